@@ -1,0 +1,53 @@
+# Shared build helpers. Every component uses these so that tests, fuzz
+# replays and object libraries are declared the same way everywhere.
+
+set(KORBA_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/FuzzReplayMain.cpp)
+
+# korba_add_gtest(<name> SOURCES a.cpp ... [LIBS lib ...] [DISPLAY])
+# A GoogleTest executable registered with CTest. DISPLAY marks tests that
+# start their own Xvfb; they get a longer timeout.
+function(korba_add_gtest name)
+  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    KORBA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORBA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(_timeout 120)
+  if(T_DISPLAY)
+    set(_timeout 300)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${_timeout} ENVIRONMENT "KORBA_SOURCE_DIR=${PROJECT_SOURCE_DIR};KORBA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# korba_add_fuzz(<name> SOURCE fuzz.cpp CORPUS dir [LIBS lib ...])
+# A fuzz target is a function LLVMFuzzerTestOneInput. Under clang with
+# KORBA_LIBFUZZER it becomes a libFuzzer binary (<name>_libfuzzer); in every
+# build it is also linked with a replay driver that feeds every file of the
+# corpus to it, and CTest runs that replay, so the seeds and every crash case
+# kept in the corpus are checked under the sanitizers on each test run.
+option(KORBA_LIBFUZZER "Also build libFuzzer binaries (clang only)" OFF)
+function(korba_add_fuzz name)
+  cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
+  add_executable(${name}_replay ${F_SOURCE} ${KORBA_FUZZ_REPLAY_MAIN})
+  target_link_libraries(${name}_replay PRIVATE ${F_LIBS} Threads::Threads)
+  add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${F_CORPUS})
+  set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 300)
+  if(KORBA_LIBFUZZER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_executable(${name}_libfuzzer ${F_SOURCE})
+    target_compile_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_libfuzzer PRIVATE ${F_LIBS} Threads::Threads)
+  endif()
+endfunction()
+
+# korba_object_part(<target> [LIBS ...]): an object library from every .cpp
+# in the calling folder (not its tests), with the core headers visible.
+function(korba_object_part target)
+  cmake_parse_arguments(P "" "" "LIBS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} OBJECT ${_src})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/libs/drawkit/includes)
+  target_link_libraries(${target} PUBLIC ${P_LIBS})
+  set_property(GLOBAL APPEND PROPERTY KORBA_DRAWKIT_PARTS ${target})
+endfunction()

@@ -1,0 +1,19 @@
+# The folders of a machine. Data folders start empty; the backup folder of
+# the settings is private to the machine's user.
+DIR=$1
+for d in var/config var/orvel/ads/vbb var/orvel/ddc var/orvel/rallyvanta/database \
+         usr/local/share/orvel/config usr/local/share/orvel/menugraphics \
+         usr/local/share/orvel/fonts usr/local/lib/orvel home/zolt etc; do
+  mkdir -p "$DIR/$d"
+  chmod 0755 "$DIR/$d"
+done
+mkdir -p "$DIR/home/zolt/var.bak/config"
+chmod 0700 "$DIR/home/zolt/var.bak" "$DIR/home/zolt/var.bak/config"
+# The hardware description of a machine without a touch controller.
+cat > "$DIR/var/config/hardware.cfg" <<'CFG'
+board: pc
+video: vesa
+touch: mouse
+sound: sb16
+CFG
+[ -f "$DIR/etc/version" ] || echo "korba 1.0" > "$DIR/etc/version"
