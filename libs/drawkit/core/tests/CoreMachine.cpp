@@ -1,0 +1,214 @@
+#include "CoreMachine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Categories.h"
+#include "DialInfo.h"
+#include "FactoryConfig.h"
+#include "Languages.h"
+#include "MachineRoot.h"
+#include "NTSysSetup.h"
+#include "NVRAMImage.h"
+#include "kglob.h"
+
+void CoreMachine::SetUp()
+{
+    char tmpl[] = "/tmp/korba-core-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    Root = tmpl;
+    setenv("KORBA_ROOT", Root.c_str(), 1);
+    for (const char* d : {"/var/config", "/usr/local/share/orvel/config", "/usr/local/share/orvel/gamegraphics/misc",
+                          "/var/orvel/rallyvanta"})
+        ASSERT_TRUE(MakeFolders(Path(d)));
+    memset(&NVRAMData, 0, sizeof NVRAMData);
+    memset(KGlob.Games, 0, sizeof KGlob.Games);
+    memset(KGlob.CategoryGames, 0, sizeof KGlob.CategoryGames);
+    memset(KGlob.CategoryDefaults, 0, sizeof KGlob.CategoryDefaults);
+    memset(KGlob.CategoryEligible, 0, sizeof KGlob.CategoryEligible);
+    memset(KGlob.AvailableLanguages, 0, sizeof KGlob.AvailableLanguages);
+    memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
+    memset(&KGlob.DialInDefault, 0, sizeof KGlob.DialInDefault);
+    for (uint32_t& s : KGlob.SubstituteLanguage)
+        s = 1;
+    KGlob.SubstituteLanguage[17] = 0x10;
+    KGlob.SubstituteLanguage[4] = 0x20000;
+    KGlob.SubstituteLanguage[21] = 8;
+    KGlob.SubstituteLanguage[3] = 0x200000;
+    KGlob.SubstituteLanguage[22] = 0x20;
+    KGlob.SubstituteLanguage[5] = 0x400000;
+    KGlob.FallbackLanguage = 1;
+    KGlob.GameCount = 0;
+    KGlob.LinkedUnits = 0;
+    KGlob.EditionCheck = nullptr;
+    KGlob.Phrases.ReleaseTransSys();
+    KGlob.TournamentPhrases.ReleaseTransSys();
+    ReloadFactoryConfig();
+}
+
+void CoreMachine::TearDown()
+{
+    KGlob.Phrases.ReleaseTransSys();
+    KGlob.TournamentPhrases.ReleaseTransSys();
+    std::string cmd = "rm -rf '" + Root + "'";
+    if (system(cmd.c_str()) != 0)
+        fprintf(stderr, "could not remove %s\n", Root.c_str());
+    unsetenv("KORBA_ROOT");
+}
+
+std::string CoreMachine::Path(const char* absolute) const { return MachinePath(absolute); }
+
+std::vector<uint8_t> CoreMachine::ReadFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        bytes.push_back(static_cast<uint8_t>(c));
+    fclose(f);
+    return bytes;
+}
+
+void CoreMachine::WriteFile(const std::string& path, const std::string& bytes)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+
+bool CoreMachine::Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+void CoreMachine::WriteGameList(const std::string& text) const
+{
+    WriteFile(Path("/usr/local/share/orvel/config/gamedata.dat"), text);
+}
+
+void CoreMachine::WriteFactory(const std::string& lines) const
+{
+    WriteFile(Path("/usr/local/share/orvel/config/factory.cfg"), "[factory]\n" + lines);
+    ReloadFactoryConfig();
+}
+
+void CoreMachine::MakeLanguageFolder(const char* folder) const
+{
+    ASSERT_TRUE(MakeFolders(Path("/usr/local/share/orvel/menugraphics/hiscore/") + folder));
+}
+
+std::string GameRecord(const std::string& art, int maxPlayers, int linkPlayers, const std::string& title,
+                       const std::string& preview, const std::string& languages)
+{
+    char text[1024];
+    snprintf(text, sizeof text, "*\n%s\n%s.so\n%s\n%s\n7\n%d\n%d\n%s\n%s\n1000\n21\n8\n9\n0\n", art.c_str(),
+             art.c_str(), title.empty() ? art.c_str() : title.c_str(), art.c_str(), maxPlayers, linkPlayers,
+             preview.c_str(), languages.c_str());
+    return text;
+}
+
+bool RunCoreDataStartup()
+{
+    static const char* const kFolders[] = {
+        "/var/orvel", "/var/orvel/ads/", "/var/orvel/ads/vbb", "/var/orvel/ads/vbb/backs",
+        "/var/orvel/ads/vbb/clipart", "/var/orvel/ads/user/", "/var/orvel/ads/nbg/", "/var/orvel/ads/melvex/",
+        "/var/orvel/ddc/", "/var/orvel/ddc/cluewhirl/", "/var/orvel/ddc/brainbout/", "/var/orvel/ddc/wordknot/",
+        "/var/orvel/ddc/letterloop/", "/var/orvel/rallyvanta/", "/var/orvel/rallyvanta/database/",
+        "/var/orvel/rallyvanta/updates/", "/usr/local/share/orvel/menugraphics/ralvo/update/", "/home/zolt",
+        "/home/zolt/var.bak", "/home/zolt/var.bak/config"};
+    for (const char* d : kFolders)
+        MakeFolders(MachinePath(d), 0777);
+
+    KGlob.SysType = 2;
+    KGlob.NVRAMKind = 0;
+    KGlob.MenuStarted = 0;
+    KGlob.RecordMode = 0;
+    KGlob.CalibrateOnStart = 0;
+    KGlob.EditionCheck = FactoryEditionIsDunro;
+    if (!NVRAMPreserved)
+        NVRAMPreserved = static_cast<uint8_t*>(calloc(1, sizeof(NVRAMImage)));
+    for (uint32_t& s : KGlob.SubstituteLanguage)
+        s = 1;
+    const uint32_t pairs[3][2] = {{0x20000, 16}, {0x200000, 8}, {0x400000, 32}};
+    for (const auto& p : pairs) {
+        KGlob.SubstituteLanguage[LangToInx(p[0])] = p[1];
+        KGlob.SubstituteLanguage[LangToInx(p[1])] = p[0];
+    }
+    KGlob.FallbackLanguage = 1;
+
+    LoadKorbaGlobals(-1);
+    GetNVRAM();
+    bool reinit = false;
+    if (NVRAMData.Initialized == 0) {
+        printf("\n\nTwo buton clear processed.\n\n");
+        reinit = true;
+        KGlob.CalibrateOnStart = 1;
+        NTNVClear(1);
+    }
+    if (NVRAMData.LayoutVersion != NVRAM_LAYOUT_VERSION) {
+        printf("\n\nNVRAM version mismatch.\n\n");
+        reinit = true;
+    }
+    Menu_InitCatDefaults();
+    if (reinit) {
+        PreserveImportantVars(2);
+        NVClear();
+        PreserveImportantVars(1);
+        ReinitNVRAM();
+        PutNVRAM();
+    }
+    KGlob.Autoplay = 0;
+    KGlob.HiScorePlayer = 255;
+
+    DetermineAvailableLanguages(KGlob.AvailableLanguages);
+    CheckLanguageData();
+    KGlob.Phrases.SetupTransSys("korba", 2, NVRAMData.CurrentLanguage);
+    KGlob.TournamentPhrases.SetupTransSys("nt_data", 2, NVRAMData.CurrentLanguage);
+
+    // The tournament client's part of the front end's start-up.
+    ReadInitConnect();
+    ReadDialInSetup(&KGlob.DialIn, MachinePath("/var/orvel/rallyvanta/dialinfo.dat").c_str(), 1,
+                    DIALINFO_LIVE_SEED);
+    { NT_SysSetup setup; }
+    return reinit;
+}
+
+CaptureOutput::CaptureOutput(int fd) : fd_(fd)
+{
+    fflush(nullptr);
+    char tmpl[] = "/tmp/korba-out-XXXXXX";
+    const int out = mkstemp(tmpl);
+    path_ = tmpl;
+    saved_ = dup(fd_);
+    dup2(out, fd_);
+    close(out);
+}
+
+CaptureOutput::~CaptureOutput() { Text(); }
+
+std::string CaptureOutput::Text()
+{
+    if (done_)
+        return text_;
+    fflush(nullptr);
+    dup2(saved_, fd_);
+    close(saved_);
+    done_ = true;
+    FILE* f = fopen(path_.c_str(), "rb");
+    if (f) {
+        int c;
+        while ((c = fgetc(f)) != EOF)
+            text_ += static_cast<char>(c);
+        fclose(f);
+    }
+    remove(path_.c_str());
+    return text_;
+}

@@ -1,0 +1,174 @@
+#include "Graphics.h"
+
+#include <allegro.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "GraphicsLinks.h"
+#include "ImageFiles.h"
+#include "MachineRoot.h"
+#include "VideoClass.h"
+#include "hostkit.h"
+
+int glob_video_mode = 0;
+int TouchScreenType = 0;
+int Mouse_Que_Size = 8;
+uint8_t GEnable = 0;
+uint32_t GTime = 0;
+uint8_t* MouseData = nullptr;
+
+int16_t KGraphics::ScreenVB = -1;
+Bitmap* KGraphics::PendingImage = nullptr;
+uint32_t KGraphics::Reserved = 0;
+BmpFont* KGraphics::Fonts[23] = {};
+BmpFont* KGraphics::FontAliases[9] = {};
+
+namespace {
+
+// Reported on standard error rather than in a platform message box: a box
+// would wait for a click that nobody at an unattended cabinet gives.
+void ReportModeFailure() { std::fprintf(stderr, "set_gfx_mode(): %s\n", allegro_error); }
+
+}  // namespace
+
+int ChooseVideoMode(const char* options) {
+    if (!options) return 0;
+    if (std::strpbrk(options, "Ff")) return GFX_XDGA2;
+    if (std::strpbrk(options, "Ww")) return GFX_XWINDOWS;
+    if (std::strpbrk(options, "Xx")) return GFX_XWINDOWS_FULLSCREEN;
+    return 0;
+}
+
+unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* options) {
+    GraphicsInstallTouchCallback();
+    GraphicsQueFlush();
+    set_color_depth(16);
+    if (!MouseData) MouseData = static_cast<uint8_t*>(std::calloc(1, MOUSE_DATA_BYTES));
+    else std::memset(MouseData, 0, MOUSE_DATA_BYTES);
+
+    const int mode = ChooseVideoMode(options);
+    glob_video_mode = mode;
+    const int width = static_cast<int>(w > 4096 ? 4096 : w), height = static_cast<int>(h > 4096 ? 4096 : h);
+
+    if (mode == GFX_XDGA2) {
+        std::printf("setting Xwin fullscreen prior to XDGA2\n");
+        std::fflush(stdout);
+        if (set_gfx_mode(GFX_XWINDOWS_FULLSCREEN, width, height, 0, 0) != 0) {
+            ReportModeFailure();
+            return 0;
+        }
+        rest(1000);
+    }
+    if (mode == GFX_XDGA2) std::printf("setting XDGA2 fullscreen\n");
+    else if (mode == GFX_XWINDOWS_FULLSCREEN) std::printf("setting XWIN fullscreen\n");
+    else if (mode == GFX_XWINDOWS) std::printf("setting XWIN windowed\n");
+    std::fflush(stdout);
+    if (set_gfx_mode(mode ? mode : GFX_AUTODETECT, width, height, 0, 0) != 0) {
+        ReportModeFailure();
+        // The earlier full-screen window must not stay up as if it were the
+        // display: nothing may draw once the mode has failed.
+        set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+        GraphicsVideo().CloseVB();
+        return 0;
+    }
+    GraphicsVideo().CloseVB();  // the current target is the new screen
+
+    TouchScreenType = Get_Touch_Screen_Type();
+    if (TouchScreenType == 1) {
+        Mouse_Que_Size = 5;
+        GraphicsOpenMicroTouch();
+    } else {
+        Mouse_Que_Size = 8;
+        GraphicsReadTouchCalibration();
+    }
+    if (mode != GFX_XDGA2) {
+        set_mouse_sprite(nullptr);
+        show_mouse(screen);
+    } else {
+        show_mouse(nullptr);
+    }
+    const char* sim = std::getenv("SIM_INPUT");
+    GraphicsSetSimulatedInput(sim && std::strcmp(sim, "YES") == 0 ? 1 : 0);
+    return static_cast<unsigned long>(mode ? mode : (gfx_driver ? gfx_driver->id : 0));
+}
+
+int Get_Touch_Screen_Type() {
+    const std::string path = MachinePath("/var/config/hardware.cfg");
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return 1;
+    char line[200];
+    int found = 0;
+    while (!found && std::fgets(line, sizeof line, f))
+        if (std::strstr(line, "microtouch")) found = 1;
+    std::fclose(f);
+    return found;
+}
+
+void ScreenText() {
+    set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+    GraphicsVideo().CloseVB();
+}
+
+void Text(const char* text) {
+    if (text) std::fputs(text, stdout);
+    std::fputc('\n', stdout);
+}
+
+void TextNoCR(const char* text) {
+    if (text) std::fputs(text, stdout);
+}
+
+void TextColor(unsigned char) {}
+void TextBackColor(unsigned char) {}
+void TextTransColor(unsigned char) {}
+void TextSetXY(unsigned long, unsigned long) {}
+
+void errorgraph() { ErrorDump("Graphics mode hasn't been set yet (use ScreenGraphics first).\n", ""); }
+
+void CheckGrab(int cmd) {
+    if (cmd == -1 && !GEnable) return;
+    const uint32_t t0 = SystemTimer();
+    if (cmd == 0 || cmd == 1)
+        GEnable = static_cast<uint8_t>(cmd);
+    else if (cmd == 2)
+        GEnable = GEnable ? 0 : 1;
+    if (GTime == 0) GTime = t0;
+    if (static_cast<int32_t>(GTime - SystemTimer()) > 0) return;
+    if (GEnable) {
+        DoScreenGrab();
+        GraphicsAddGrabFudgeTime(SystemTimer() - t0);
+    }
+    GTime += 33;
+    // Grabbing switched on long after the last grab gives one grab now and
+    // the usual pace after it, not a file on every update until caught up.
+    const uint32_t now = SystemTimer();
+    if (static_cast<int32_t>(GTime - now) <= 0) GTime = now + 33;
+}
+
+void DoScreenGrab() {
+    BITMAP* s = VideoClass::ScreenBitmap();
+    if (!s) return;
+    BITMAP* copy = create_bitmap_ex(16, 640, 480);
+    if (!copy) return;
+    clear_to_color(copy, 0);
+    blit(s, copy, 0, 0, 0, 0, 640, 480);
+    char name[32];
+    for (int i = 0; i < 1000000; ++i) {
+        std::snprintf(name, sizeof name, "grab%04d.pcx", i);
+        int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        bool ok = WritePCX(fd, copy);
+        ok = (::close(fd) == 0) && ok;
+        if (!ok) ::unlink(name);
+        break;
+    }
+    destroy_bitmap(copy);
+}

@@ -1,0 +1,21 @@
+// Shared set-up of the graphics tests: Allegro without a display, a memory
+// bitmap standing in for the 640 x 480 screen, and a private machine root.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BITMAP;
+
+namespace graphics_test {
+
+// The memory screen installed for every test (640 x 480, 16-bit).
+BITMAP* Screen();
+// A fresh folder under the test's machine root.
+std::string TempDir();
+std::vector<uint8_t> ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// Runs a shell command; its exit status.
+int Shell(const std::string& cmd);
+
+}  // namespace graphics_test

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ScreenTest.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool WaitForText(const std::string& path, const std::string& text, int timeoutMs) {
+    for (int t = 0; t < timeoutMs; t += 100) {
+        if (ReadText(path).find(text) != std::string::npos) return true;
+        SleepMs(100);
+    }
+    return false;
+}
+
+std::string TempBase() {
+    char tmpl[] = "/tmp/korba-screen-XXXXXX";
+    return mkdtemp(tmpl);
+}
+
+// A 4 x 2 IMG picture: colour 0 (transparent) at 0,0 and 3,1; red, blue,
+// white, magenta and two greys elsewhere.
+const uint16_t kPicture[8] = {0x0000, 0xF800, 0x001F, 0xFFFF, 0xF81F, 0x8410, 0x4208, 0x0000};
+
+std::string WritePicture(const std::string& dir) {
+    std::string path = dir + "/pic.img";
+    std::ofstream f(path, std::ios::binary);
+    const uint8_t head[8] = {4, 0, 0, 0, 2, 0, 0, 0};
+    f.write(reinterpret_cast<const char*>(head), 8);
+    for (uint16_t p : kPicture) {
+        const char b[2] = {static_cast<char>(p & 0xFF), static_cast<char>(p >> 8)};
+        f.write(b, 2);
+    }
+    return path;
+}
+
+}  // namespace
+
+class ScreenModes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ScreenModes, PictureReadsBackFromTheScreen) {
+    XServer x;
+    ASSERT_TRUE(x.Ok());
+    const std::string dir = TempBase();
+    const std::string out = dir + "/out.txt";
+    Program host(x, {SCREEN_HOST, GetParam(), WritePicture(dir)}, {"KORBA_ROOT=" + dir}, out);
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(WaitForText(out, "ready", 30000)) << ReadText(out);
+    EXPECT_NE(ReadText(out).find(std::string(GetParam()) == "W" ? "setting XWIN windowed" : "setting XWIN fullscreen"),
+              std::string::npos);
+
+    // Find the window by its background: green everywhere the picture is not.
+    Screenshot shot;
+    int ox = -1, oy = -1;
+    ASSERT_TRUE(WaitForScreen(x, shot, [&](const Screenshot& s) {
+        for (int y = 0; y < s.Height(); ++y)
+            for (int xx = 0; xx < s.Width(); ++xx)
+                if (s.Pixel565(xx, y) == 0x07E0) {
+                    ox = xx;
+                    oy = y;
+                    return s.Pixel565(xx + 101, y + 100) == 0xF800;
+                }
+        return false;
+    })) << "no window content found";
+    for (int i = 0; i < 8; ++i) {
+        const int px = ox + 100 + i % 4, py = oy + 100 + i / 4;
+        const uint16_t want = kPicture[i] ? kPicture[i] : 0x07E0;  // transparent shows the background
+        EXPECT_EQ(shot.Pixel565(px, py), want) << "pixel " << i;
+    }
+    EXPECT_EQ(shot.Pixel565(ox + 639, oy + 479), 0xF81F);
+    EXPECT_EQ(shot.Pixel565(ox + 599, oy + 479), 0x07E0);
+    host.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowModes, ScreenModes, ::testing::Values("W", "X"));
+
+TEST(ScreenModes, Dga2FailsCleanlyWithoutDrawing) {
+    XServer x;
+    ASSERT_TRUE(x.Ok());
+    const std::string dir = TempBase();
+    const std::string out = dir + "/out.txt";
+    Program host(x, {SCREEN_HOST, "F"}, {"KORBA_ROOT=" + dir}, out);
+    ASSERT_TRUE(host.Started());
+    EXPECT_EQ(host.Wait(60000), 3) << ReadText(out);
+    const std::string text = ReadText(out);
+    EXPECT_NE(text.find("setting Xwin fullscreen prior to XDGA2"), std::string::npos) << text;
+    EXPECT_NE(text.find("set_gfx_mode(): "), std::string::npos) << text;
+    EXPECT_NE(text.find("result 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("screen closed"), std::string::npos) << text;
+    // Nothing white was drawn anywhere.
+    Screenshot shot;
+    ASSERT_TRUE(shot.Take(x));
+    int white = 0;
+    for (int y = 0; y < shot.Height(); ++y)
+        for (int xx = 0; xx < shot.Width(); ++xx) white += shot.Pixel565(xx, y) == 0xFFFF;
+    EXPECT_EQ(white, 0);
+}

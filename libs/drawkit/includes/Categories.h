@@ -1,0 +1,36 @@
+// Categories and game availability: the fixed default category lists, the
+// games eligible per category, the operator's lists in the settings image,
+// the lists the menus show, each game's status and price, link-only games and
+// the adult-category time window.
+//
+// Promises: no list is ever written past its 30 slots; game numbers read from
+// the lists are checked against the game table before use.
+// Callers must have loaded the game table (LoadKorbaGlobals) and the settings
+// image before building lists.
+#pragma once
+#include <cstdint>
+
+enum {
+    CAT_ACTION = 0, CAT_CARDS = 1, CAT_QUIZ = 2, CAT_STRATEGY = 3, CAT_HEAD2HEAD = 4,
+    CAT_NEW = 5, CAT_EROTIC = 6, CAT_SPORTS = 7, CAT_LINKED = 8, CAT_CONTENT = 11,
+};
+
+// 1 while the erotic category may be shown.
+extern uint8_t SexCanBeOn;
+
+void Menu_InitCatDefaults();
+void InsertDefault(unsigned char category, unsigned char game, unsigned char* count, unsigned char inDefault);
+void Menu_InitCategories();
+void Menu_ResetCategory(unsigned char category, unsigned char source);
+void Menu_LoadGameList();
+void Menu_InitCatOrder();
+void PlaceGamesInMenuArray();
+void SetActiveFlags();
+void ApplyPriceInfo();
+bool LinkOnlyGame(unsigned char game);
+uint32_t TotalPlays(unsigned char game, unsigned char flags);
+char* ActNameStringForGame(unsigned char game, char* buffer);
+bool CheckSexTimer();
+void CheckSexDependencies();
+// The window rule alone: open at `hour` for start S and end E.
+bool AdultWindowOpen(int hour, int start, int end);

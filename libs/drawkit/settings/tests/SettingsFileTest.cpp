@@ -1,0 +1,266 @@
+#include "NVRAMImage.h"
+#include "TestMachine.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <unistd.h>
+
+namespace {
+
+class SettingsFile : public TestMachine {
+protected:
+    std::string File() const { return Path("/var/config/nvram.dat"); }
+    std::string Backup() const { return Path("/home/zolt/var.bak/config/nvram.dat"); }
+    uint16_t StoredSum(const std::vector<uint8_t>& f) const { return uint16_t(f[65534] | (f[65535] << 8)); }
+};
+
+} // namespace
+
+TEST_F(SettingsFile, MissingFileIsCreatedZeroedPrivateAndConsistent)
+{
+    NVRAMData.Credits = 9;
+    NVRead(nullptr, 0);
+    EXPECT_EQ(Size(File()), 65536);
+    EXPECT_EQ(Mode(File()), 0600u);
+    EXPECT_EQ(NVRAMData.Credits, 0);   // the new file is the image now
+    EXPECT_TRUE(NVCheckOK());
+}
+
+TEST_F(SettingsFile, ChecksumSumsSignedBytesOneTo65533)
+{
+    struct Case {
+        size_t offset;
+        uint8_t value;
+        uint16_t sum;
+    } cases[] = {
+        {0, 0x7F, 0x0000},      // byte 0 is not summed
+        {1, 0x80, 0xFF80},      // -128
+        {9, 0x0A, 0x000A},
+        {65533, 0xFF, 0xFFFF},  // -1
+        {60000, 0x01, 0x0001},  // the filler counts too
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file(65536, 0);
+        file[c.offset] = c.value;
+        WriteFile(File(), file);
+        FILE* f = fopen(File().c_str(), "rb+");
+        ASSERT_NE(f, nullptr);
+        NVUpdtChecksum(f);
+        fclose(f);
+        std::vector<uint8_t> back = ReadFile(File());
+        EXPECT_EQ(StoredSum(back), c.sum) << "offset " << c.offset;
+        EXPECT_EQ(ReferenceChecksum(back), c.sum);
+        EXPECT_TRUE(NVCheckOK());
+        back[c.offset == 1 ? 2 : 1] ^= 0x01;
+        WriteFile(File(), back);
+        EXPECT_FALSE(NVCheckOK());
+    }
+}
+
+TEST_F(SettingsFile, SaveWritesOnlyChangedBlocksAndTheChecksum)
+{
+    NVClear();
+    NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
+    NVRAMData.Credits = 1;
+    NVRAMData.HiScores[50][0].Score = 1234;   // block 8
+    NVWrite(nullptr, 0);
+
+    // Markers the image does not hold, in blocks the next save must not touch.
+    std::vector<uint8_t> file = ReadFile(File());
+    const size_t markers[] = {3 * 4096 + 100, 8 * 4096 + 5, 13 * 4096 + 10, 60000};
+    for (size_t m : markers)
+        file[m] = 0xEE;
+    WriteFile(File(), file);
+
+    NVRAMData.Credits = 42;                    // block 0
+    NVWrite(nullptr, 0);
+    file = ReadFile(File());
+    ASSERT_EQ(file.size(), 65536u);
+    EXPECT_EQ(file[9], 10);
+    EXPECT_EQ(file[32], 42);
+    for (size_t m : markers)
+        EXPECT_EQ(file[m], 0xEE) << "block of offset " << m << " was rewritten";
+    EXPECT_EQ(StoredSum(file), ReferenceChecksum(file));
+
+    // The last block reaches the image's last byte and is written whole.
+    reinterpret_cast<uint8_t*>(&NVRAMData)[54779] = 0x5A;
+    NVWrite(nullptr, 0);
+    file = ReadFile(File());
+    EXPECT_EQ(file[54779], 0x5A);
+    EXPECT_EQ(file[13 * 4096 + 10], 0);        // same block: rewritten from the image
+    EXPECT_EQ(file[60000], 0xEE);              // the filler is never written
+    EXPECT_EQ(StoredSum(file), ReferenceChecksum(file));
+}
+
+TEST_F(SettingsFile, SaveOnAMissingFileKeepsTheImageAndWritesItWhole)
+{
+    NVClear();
+    NVRAMData.Credits = 7;
+    NVRAMData.HiScores[100][9].Score = 99;
+    NVWrite(nullptr, 0);
+    ASSERT_EQ(unlink(File().c_str()), 0);
+
+    NVWrite(nullptr, 0);
+    EXPECT_EQ(NVRAMData.Credits, 7);
+    EXPECT_EQ(NVRAMData.HiScores[100][9].Score, 99u);
+    std::vector<uint8_t> file = ReadFile(File());
+    ASSERT_EQ(file.size(), 65536u);
+    EXPECT_EQ(Mode(File()), 0600u);
+    // Unchanged since the last save, yet written: the new file had none of it.
+    EXPECT_EQ(0, memcmp(file.data(), &NVRAMData, sizeof NVRAMData));
+    EXPECT_TRUE(NVCheckOK());
+}
+
+TEST_F(SettingsFile, ShortFileNeverHalfOverwritesTheImage)
+{
+    NVRAMData.Credits = 5;
+    NVRAMData.LayoutVersion = 10;
+    NVRAMData.SystemVolume = 60;
+    for (size_t len : {size_t(0), size_t(10), size_t(4096), size_t(54779)}) {
+        WriteFile(File(), std::vector<uint8_t>(len, 0x11));
+        NVRead(nullptr, 0);
+        EXPECT_EQ(NVRAMData.Credits, 5) << len;
+        EXPECT_EQ(NVRAMData.SystemVolume, 60) << len;
+    }
+    char buffer[16];
+    memset(buffer, 0x22, sizeof buffer);
+    WriteFile(File(), std::vector<uint8_t>(8, 0x33));
+    NVRead(buffer, 16);
+    EXPECT_EQ(buffer[0], 0x22);
+    NVRead(buffer, 8);
+    EXPECT_EQ(buffer[0], 0x33);
+}
+
+TEST_F(SettingsFile, SaveOnAShortFileGrowsItAndPutsTheChecksumAtItsPlace)
+{
+    NVClear();
+    WriteFile(File(), std::vector<uint8_t>(100, 0x01));
+    NVRAMData.Credits = 3;
+    NVWrite(nullptr, 0);
+    std::vector<uint8_t> file = ReadFile(File());
+    ASSERT_EQ(file.size(), 65536u);
+    EXPECT_EQ(StoredSum(file), ReferenceChecksum(file));
+    EXPECT_TRUE(NVCheckOK());
+}
+
+TEST_F(SettingsFile, BackupIsWholePrivateAndLeavesNoTemporaryFile)
+{
+    NVRAMData.LayoutVersion = 10;
+    NVRAMData.Credits = 77;
+    NVBackup();
+    std::vector<uint8_t> copy = ReadFile(Backup());
+    ASSERT_EQ(copy.size(), 54780u);
+    EXPECT_EQ(copy[32], 77);
+    EXPECT_EQ(Mode(Backup()), 0600u);
+    EXPECT_EQ(Mode(Path("/home/zolt/var.bak/config")), 0700u);
+    EXPECT_EQ(Mode(Path("/home/zolt/var.bak")), 0700u);
+    EXPECT_EQ(Mode(Path("/home/zolt")), 0755u);
+    DIR* d = opendir(Path("/home/zolt/var.bak/config").c_str());
+    ASSERT_NE(d, nullptr);
+    int entries = 0;
+    while (struct dirent* e = readdir(d))
+        if (e->d_name[0] != '.')
+            entries++;
+    closedir(d);
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(SettingsFile, DamagedFileIsReplacedByAWholeBackupOnly)
+{
+    struct Case {
+        const char* what;
+        long backupSize;
+        uint8_t backupVersion;
+        bool restored;
+    } cases[] = {
+        {"whole backup", 54780, 10, true},
+        {"short backup", 1000, 10, false},
+        {"long backup", 54781, 10, false},
+        {"old layout backup", 54780, 9, false},
+        {"no backup", -1, 10, false},
+    };
+    for (const Case& c : cases) {
+        NVClear();
+        NVRAMData.LayoutVersion = 10;
+        NVRAMData.Credits = 11;
+        NVWrite(nullptr, 0);
+        std::vector<uint8_t> file = ReadFile(File());
+        file[40000] ^= 0x5A;                   // damage: the checksum fails
+        WriteFile(File(), file);
+        unlink(Backup().c_str());
+        if (c.backupSize >= 0) {
+            std::vector<uint8_t> backup(size_t(c.backupSize), 0);
+            if (backup.size() > 32) {
+                backup[9] = c.backupVersion;
+                backup[32] = 99;
+            }
+            WriteFile(Backup(), backup);
+        }
+        NVRAMData.Credits = 11;
+        EXPECT_EQ(NVRecoverFromBackup(), c.restored) << c.what;
+        EXPECT_EQ(NVRAMData.Credits, c.restored ? 99 : 11) << c.what;
+        if (c.restored) {
+            EXPECT_TRUE(NVCheckOK());
+            std::vector<uint8_t> repaired = ReadFile(File());
+            EXPECT_EQ(repaired[32], 99);
+            EXPECT_EQ(repaired[40000], 0) << "every block is rewritten from the backup";
+        }
+    }
+}
+
+TEST_F(SettingsFile, LoadAndSaveApplyTheirCorrections)
+{
+    struct Case {
+        int32_t volume;
+        uint32_t pin;
+        uint8_t freePlay, addCredits;
+        uint16_t credits;
+        int32_t wantVolume;
+        uint32_t wantPin;
+        uint8_t wantFreePlay;
+        uint16_t wantCredits;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 1, 2651, 0, 0},
+        {200, 123, 0, 0, 5, 127, 123, 0, 5},
+        {-5, 0, 1, 0, 0, 1, 2651, 1, 1},       // free play shows one credit
+        {50, 0, 1, 0, 3, 50, 2651, 1, 3},
+        {50, 0, 1, 1, 0, 50, 2651, 0, 0},      // add-credit turns free play off
+    };
+    for (const Case& c : cases) {
+        memset(&NVRAMData, 0, sizeof NVRAMData);
+        NVRAMData.LayoutVersion = 10;
+        NVRAMData.SystemVolume = c.volume;
+        NVRAMData.QuickopPIN = c.pin;
+        NVRAMData.Options[OptFreePlay] = c.freePlay;
+        NVRAMData.Options[OptAddCredits] = c.addCredits;
+        NVRAMData.Credits = c.credits;
+        NVWrite(nullptr, 0);
+        memset(&NVRAMData, 0, sizeof NVRAMData);
+        GetNVRAM();
+        EXPECT_EQ(NVRAMData.SystemVolume, c.wantVolume);
+        EXPECT_EQ(NVRAMData.QuickopPIN, c.wantPin);
+        EXPECT_EQ(NVRAMData.Options[OptFreePlay], c.wantFreePlay);
+        EXPECT_EQ(NVRAMData.Credits, c.wantCredits);
+    }
+    memset(&NVRAMData, 0, sizeof NVRAMData);
+    NVRAMData.Options[OptFreePlay] = 1;
+    PutNVRAM();
+    EXPECT_EQ(NVRAMData.Credits, 1);
+    EXPECT_EQ(ReadFile(File())[32], 1);
+}
+
+TEST_F(SettingsFile, DateRangeIsTestedAgainstToday)
+{
+    EXPECT_TRUE(WithinDateRange("01-01-2000", "12-31-2999"));
+    EXPECT_FALSE(WithinDateRange("03-27-2001", "03-31-2001"));
+    EXPECT_FALSE(WithinDateRange("01-01-2999", "12-31-2999"));
+    EXPECT_FALSE(WithinDateRange("garbage", "12-31-2999"));
+    EXPECT_FALSE(WithinDateRange(nullptr, nullptr));
+    // A file named after the old promotion grants nothing.
+    FILE* f = fopen("c:\\ok", "w");
+    if (f) {
+        fclose(f);
+        EXPECT_FALSE(WithinDateRange("03-27-2001", "03-31-2001"));
+        unlink("c:\\ok");
+    }
+}

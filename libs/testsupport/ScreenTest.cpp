@@ -1,0 +1,275 @@
+#include "ScreenTest.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool Exists(const std::string& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+std::vector<std::string> EnvWith(const std::string& display, const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) == 0) continue;
+        bool replaced = false;
+        for (const auto& x : extra) {
+            size_t eq = x.find('=');
+            if (eq != std::string::npos && std::strncmp(*e, x.c_str(), eq + 1) == 0) replaced = true;
+        }
+        if (!replaced) env.push_back(*e);
+    }
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    for (const auto& x : extra) env.push_back(x);
+    return env;
+}
+
+// Starts argv with the given environment; output to outputFile or /dev/null.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    if (argv.empty()) return -1;
+    std::vector<char*> a, e;
+    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
+    e.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const char* target = out.empty() ? "/dev/null" : out.c_str();
+    posix_spawn_file_actions_addopen(&fa, 1, target, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), e.data());
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0 ? pid : -1;
+}
+
+// Waits for pid up to timeoutMs; true with *status when it ended.
+bool WaitPid(pid_t pid, int timeoutMs, int* status) {
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        pid_t r = ::waitpid(pid, status, WNOHANG);
+        if (r == pid) return true;
+        if (r < 0) return true;
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void StopPid(pid_t pid) {
+    if (pid <= 0) return;
+    int status;
+    ::kill(pid, SIGTERM);
+    if (!WaitPid(pid, 3000, &status)) {
+        ::kill(pid, SIGKILL);
+        WaitPid(pid, 3000, &status);
+    }
+}
+
+int RunQuiet(const std::string& display, const std::vector<std::string>& argv, int timeoutMs) {
+    pid_t pid = Spawn(argv, EnvWith(display, {}), "");
+    if (pid < 0) return -1;
+    int status = 0;
+    if (!WaitPid(pid, timeoutMs, &status)) {
+        StopPid(pid);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+uint32_t Be32(const uint8_t* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+int Shift(uint32_t mask) {
+    int s = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++s;
+    }
+    return s;
+}
+
+int Bits(uint32_t mask) {
+    int n = 0;
+    for (; mask; mask >>= 1) n += mask & 1;
+    return n;
+}
+
+}  // namespace
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+XServer::XServer(const std::string& screen, int timeoutMs) {
+    const int base = 100 + static_cast<int>(::getpid() % 300);
+    for (int i = 0; i < 400 && pid_ < 0; ++i) {
+        const int n = 100 + (base - 100 + i * 7) % 800;
+        if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n)))
+            continue;
+        pid_t pid = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                          EnvWith("", {}), "");
+        if (pid < 0) return;
+        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        bool up = false, died = false;
+        while (Clock::now() < end) {
+            int status;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                died = true;  // lost the number to another server
+                break;
+            }
+            if (RunQuiet(":" + std::to_string(n), {"xdpyinfo"}, 5000) == 0) {
+                up = true;
+                break;
+            }
+            SleepMs(50);
+        }
+        if (up) {
+            pid_ = pid;
+            number_ = n;
+        } else if (!died) {
+            StopPid(pid);
+        }
+    }
+}
+
+XServer::~XServer() { StopPid(pid_); }
+
+Program::Program(const XServer& x, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                 const std::string& outputFile) {
+    pid_ = Spawn(argv, EnvWith(x.Display(), env), outputFile);
+}
+
+Program::~Program() { Stop(); }
+
+int Program::Wait(int timeoutMs) {
+    if (pid_ <= 0) return -1;
+    if (!done_) {
+        int status = 0;
+        if (!WaitPid(pid_, timeoutMs, &status)) return -1;
+        done_ = true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return status_;
+}
+
+bool Program::Running() {
+    if (pid_ <= 0 || done_) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        done_ = true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+    return true;
+}
+
+void Program::Stop() {
+    if (pid_ > 0 && !done_) {
+        StopPid(pid_);
+        done_ = true;
+    }
+}
+
+int RunProgram(const XServer& x, const std::vector<std::string>& argv, int timeoutMs, const std::vector<std::string>& env) {
+    Program p(x, argv, env);
+    if (!p.Started()) return -1;
+    int rc = p.Wait(timeoutMs);
+    if (rc == -1) p.Stop();
+    return rc;
+}
+
+bool MovePointer(const XServer& x, int px, int py) {
+    return RunQuiet(x.Display(), {"xdotool", "mousemove", std::to_string(px), std::to_string(py)}, 10000) == 0;
+}
+
+bool Click(const XServer& x, int button) {
+    return RunQuiet(x.Display(), {"xdotool", "click", std::to_string(button)}, 10000) == 0;
+}
+
+bool ClickAt(const XServer& x, int px, int py, int button) { return MovePointer(x, px, py) && Click(x, button); }
+
+bool Screenshot::Take(const XServer& x) {
+    const std::string cmd = "xwd -root -silent -display " + x.Display();
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return false;
+    std::vector<uint8_t> data;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) data.insert(data.end(), buf, buf + n);
+    if (::pclose(p) != 0) return false;
+    return Parse(data);
+}
+
+bool Screenshot::Parse(const std::vector<uint8_t>& d) {
+    width_ = height_ = 0;
+    pixels_.clear();
+    raw565_.clear();
+    if (d.size() < 100) return false;
+    const uint32_t headerSize = Be32(&d[0]);
+    const uint32_t width = Be32(&d[16]), height = Be32(&d[20]);
+    const uint32_t byteOrder = Be32(&d[28]);
+    const uint32_t bpp = Be32(&d[44]), bytesPerLine = Be32(&d[48]);
+    const uint32_t rmask = Be32(&d[56]), gmask = Be32(&d[60]), bmask = Be32(&d[64]);
+    const uint32_t ncolors = Be32(&d[76]);
+    if (headerSize < 100 || width == 0 || height == 0 || width > 8192 || height > 8192) return false;
+    if (bpp != 16 && bpp != 24 && bpp != 32) return false;
+    const size_t start = static_cast<size_t>(headerSize) + static_cast<size_t>(ncolors) * 12;
+    if (bytesPerLine < width * (bpp / 8) || start > d.size() ||
+        d.size() - start < static_cast<size_t>(bytesPerLine) * height)
+        return false;
+    const int rs = Shift(rmask), gs = Shift(gmask), bs = Shift(bmask);
+    const int rb = Bits(rmask), gb = Bits(gmask), bb = Bits(bmask);
+    pixels_.resize(static_cast<size_t>(width) * height);
+    raw565_.resize(pixels_.size());
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* p = &d[start + static_cast<size_t>(y) * bytesPerLine + x * (bpp / 8)];
+            uint32_t v = 0;
+            for (uint32_t i = 0; i < bpp / 8; ++i) {
+                const uint32_t byte = p[i];
+                v |= byteOrder == 0 ? byte << (8 * i) : byte << (8 * (bpp / 8 - 1 - i));
+            }
+            uint32_t r = (v & rmask) >> rs, g = (v & gmask) >> gs, b = (v & bmask) >> bs;
+            // Reduce every visual to 5-6-5 first so that all shots compare
+            // the same way.
+            uint32_t r5 = rb >= 5 ? r >> (rb - 5) : r << (5 - rb);
+            uint32_t g6 = gb >= 6 ? g >> (gb - 6) : g << (6 - gb);
+            uint32_t b5 = bb >= 5 ? b >> (bb - 5) : b << (5 - bb);
+            const size_t i = static_cast<size_t>(y) * width + x;
+            raw565_[i] = static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
+            pixels_[i] = Rgb{static_cast<uint8_t>(r5 << 3), static_cast<uint8_t>(g6 << 2), static_cast<uint8_t>(b5 << 3)};
+        }
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
+    return true;
+}
+
+Rgb Screenshot::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return Rgb{0, 0, 0};
+    return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+uint16_t Screenshot::Pixel565(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return raw565_[static_cast<size_t>(y) * width_ + x];
+}
+
+}  // namespace testsupport

@@ -1,0 +1,274 @@
+// make-coredata: writes the core data of a stand-in machine under the
+// machine root named by KORBA_ROOT: the game list, the two phrase tables and,
+// when the machine has none yet, the factory configuration.
+//   KORBA_ROOT=DIR make-coredata
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "DbfWriter.h"
+#include "MachineRoot.h"
+
+namespace {
+
+struct Game {
+    const char* art;
+    const char* title;
+    int maxPlayers;
+    int linkPlayers;
+    const char* languages;  // hexadecimal language mask
+    int replayScore;
+    int buttonFlags;
+};
+
+// Game number = position. Game 0 is the sample module "demo"; the others
+// name stand-in titles so that every category of the menus fills.
+const Game kGames[] = {
+    {"demo", "Demo Poker", 4, 2, "FFFF", 45000, 2},       // 0
+    {"jokers", "Jokers Wild", 4, 0, "FFFF", 0, 0},        // 1
+    {"bluff", "Bluff Draw", 2, 0, "FFFF", 0, 0},          // 2
+    {"quizmax", "Quiz Max", 4, 0, "0000FFFF", 30000, 0},  // 3
+    {"rocket", "Rocket Run", 1, 0, "FFFF", 20000, 0},     // 4
+    {"mahjo", "Mahjong Tiles", 1, 0, "FFFF", 0, 0},       // 5
+    {"solit", "Solitaire Gold", 2, 2, "FFFF", 25000, 0},  // 6
+    {"bubbles", "Bubble Pop", 1, 0, "FFFF", 0, 0},        // 7
+    {"reversi", "Reversi", 2, 0, "FFFF", 0, 1},           // 8
+    {"velvet1", "Velvet Cards", 1, 0, "FFFF", 0, 0},      // 9
+    {"freecel", "Free Cell", 1, 2, "FFFF", 0, 0},         // 10
+    {"wordup", "Word Up", 4, 0, "1", 0, 0},               // 11
+    {"penalty", "Penalty Kick", 2, 2, "FFFF", 0, 0},      // 12
+    {"hearts", "Hearts", 4, 2, "FFFF", 0, 0},             // 13
+    {"tetrix", "Block Drop", 2, 2, "FFFF", 55000, 0},     // 14
+    {"photo", "Photo Hunt", 2, 2, "FFFF", 0, 0},          // 15
+    {"klondk", "Klondike", 1, 0, "FFFF", 55000, 0},       // 16
+    {"zapper", "Zapper", 1, 0, "FFFF", 0, 0},             // 17
+    {"trivia", "Trivia Rush", 4, 0, "0000FFFF", 0, 0},    // 18
+    {"gin", "Gin Rummy", 2, 0, "FFFF", 0, 0},             // 19
+    {"blaster", "Star Blaster", 1, 0, "FFFF", 0, 0},      // 20
+    {"bowling", "Strike Lanes", 4, 0, "FFFF", 0, 0},      // 21
+    {"golfpro", "Golf Pro", 4, 2, "FFFF", 0, 0},          // 22
+    {"racer", "Turbo Racer", 0, 4, "FFFF", 0, 0},         // 23
+    {"pool8", "Eight Ball", 2, 0, "FFFF", 0, 0},          // 24
+    {"spider", "Spider Web", 1, 2, "FFFF", 0, 0},         // 25
+    {"bingo", "Bingo Hall", 1, 0, "FFFF", 0, 0},          // 26
+    {"quizkid", "Quiz Kids", 4, 0, "1", 0, 0},            // 27
+    {"blocks", "Block Buster", 2, 2, "FFFF", 0, 0},       // 28
+    {"chess", "Chess Master", 2, 2, "FFFF", 0, 1},        // 29
+    {"shooter", "Space Patrol", 2, 2, "FFFF", 0, 0},      // 30
+    {"maze", "Maze Runner", 2, 2, "FFFF", 0, 0},          // 31
+    {"checkrs", "Checkers", 2, 0, "FFFF", 0, 1},          // 32
+    {"quizcat", "Category Quiz", 4, 2, "0000FFFF", 0, 0}, // 33
+    {"duel", "Card Duel", 2, 0, "FFFF", 0, 1},            // 34
+    {"crib", "Cribbage", 2, 0, "FFFF", 0, 0},             // 35
+    {"h2hpong", "Head to Head Pong", 2, 0, "FFFF", 0, 1}, // 36
+    {"sudoku", "Sudoku", 1, 0, "FFFF", 0, 0},             // 37
+    {"frogger", "Frog Hop", 2, 2, "FFFF", 0, 0},          // 38
+    {"snake", "Snake Pit", 2, 2, "FFFF", 0, 0},           // 39
+    {"breakot", "Brick Break", 1, 0, "FFFF", 0, 0},       // 40
+    {"spell", "Spell It", 1, 0, "1", 0, 0},               // 41
+    {"asteroid", "Rock Storm", 1, 0, "FFFF", 0, 0},       // 42
+    {"dominos", "Dominoes", 2, 0, "FFFF", 0, 0},          // 43
+    {"darts", "Darts 501", 4, 0, "FFFF", 0, 0},           // 44
+    {"hockey", "Air Hockey", 2, 0, "FFFF", 0, 0},         // 45
+    {"lines", "Five Lines", 1, 0, "FFFF", 0, 0},          // 46
+    {"euchre", "Euchre", 4, 0, "FFFF", 0, 0},             // 47
+    {"pyramid", "Pyramid", 1, 2, "FFFF", 0, 0},           // 48
+    {"tennis", "Court Tennis", 2, 0, "FFFF", 0, 0},       // 49
+    {"connect", "Connect Four", 2, 2, "FFFF", 0, 0},      // 50
+    {"match3", "Gem Match", 1, 0, "FFFF", 0, 0},          // 51
+    {"cluewhl", "Clue Whirl", 1, 0, "FFFF", 0, 0},        // 52
+    {"brainbt", "Brain Bout", 1, 0, "FFFF", 0, 0},        // 53
+    {"mines", "Mine Field", 1, 0, "FFFF", 0, 0},          // 54
+    {"anagram", "Anagram", 2, 0, "1", 0, 0},              // 55
+    {"golfsol", "Golf Solitaire", 1, 2, "FFFF", 0, 0},    // 56
+    {"tripeak", "Tri Peaks", 1, 2, "FFFF", 0, 0},         // 57
+    {"hangman", "Hang Ten", 2, 0, "1", 0, 0},             // 58
+    {"backgam", "Backgammon", 2, 0, "FFFF", 0, 1},        // 59
+    {"velvet2", "Velvet Dice", 1, 0, "FFFF", 0, 0},       // 60
+    {"pegs", "Peg Jump", 1, 0, "FFFF", 0, 0},             // 61
+    {"canasta", "Canasta", 2, 2, "FFFF", 0, 0},           // 62
+    {"blackjk", "Blackjack 21", 4, 0, "FFFF", 0, 0},      // 63
+    {"slide", "Slide Puzzle", 1, 0, "FFFF", 0, 0},        // 64
+    {"memory", "Memory Match", 2, 0, "FFFF", 0, 0},       // 65
+    {"lights", "Lights Out", 1, 0, "FFFF", 0, 0},         // 66
+    {"music", "Name That Tune", 4, 0, "1", 0, 0},         // 67
+    {"bball", "Hoop Shot", 2, 0, "FFFF", 0, 0},           // 68
+    {"wordknt", "Word Knot", 1, 0, "FFFF", 0, 0},         // 69
+    {"rings", "Ring Toss", 1, 0, "FFFF", 0, 0},           // 70
+    {"poker5", "Five Card Poker", 4, 0, "FFFF", 0, 0},    // 71
+    {"rummy", "Rummy 500", 2, 0, "FFFF", 0, 2},           // 72
+    {"velvet3", "Velvet Slots", 1, 0, "FFFF", 0, 0},      // 73
+    {"velvet4", "Velvet Match", 1, 0, "FFFF", 0, 0},      // 74
+    {"velvet5", "Velvet Poker", 1, 0, "FFFF", 0, 0},      // 75
+    {"velvet6", "Velvet Quiz", 1, 0, "FFFF", 0, 0},       // 76
+    {"velvet7", "Velvet Puzzle", 1, 0, "FFFF", 0, 0},     // 77
+    {"velvet8", "Velvet Photo", 1, 0, "FFFF", 0, 0},      // 78
+    {"velvet9", "Velvet Hunt", 1, 0, "FFFF", 0, 0},       // 79
+    {"velvt10", "Velvet Strip", 1, 0, "FFFF", 0, 0},      // 80
+    {"tangram", "Tangram", 1, 0, "FFFF", 0, 0},           // 81
+    {"velvt11", "Velvet Duel", 2, 0, "FFFF", 0, 0},       // 82
+    {"lettrlp", "Letter Loop", 1, 0, "FFFF", 0, 0},       // 83
+    {"h2hquiz", "Quiz Duel", 2, 0, "0000FFFF", 0, 1},     // 84
+    {"h2hcard", "War of Cards", 2, 0, "FFFF", 0, 1},      // 85
+    {"wordfnd", "Word Finder", 1, 0, "1", 0, 2},          // 86
+    {"baccara", "Baccarat", 1, 0, "FFFF", 0, 2},          // 87
+    {"crazy8", "Crazy Eights", 4, 0, "FFFF", 0, 2},       // 88
+    {"quiz3", "Quiz Marathon", 4, 0, "0000FFFF", 0, 2},   // 89
+    {"skiball", "Ski Ball", 1, 0, "FFFF", 0, 2},          // 90
+    {"spades", "Spades", 4, 0, "FFFF", 0, 2},             // 91
+    {"gomoku", "Gomoku", 2, 0, "FFFF", 0, 2},             // 92
+    {"h2hsoc", "Table Soccer", 2, 0, "FFFF", 0, 3},       // 93
+    {"curling", "Curling", 2, 0, "FFFF", 0, 2},           // 94
+    {"archery", "Archery", 4, 0, "FFFF", 0, 2},           // 95
+    {"slalom", "Slalom", 1, 0, "FFFF", 0, 2},             // 96
+    {"wordsrch", "Word Search", 1, 0, "1", 0, 2},         // 97
+    {"crossw", "Crossword", 1, 0, "1", 0, 2},             // 98
+    {"trivia2", "Trivia Tower", 4, 0, "0000FFFF", 0, 2},  // 99
+    {"ohhell", "Oh Hell", 4, 0, "FFFF", 0, 2},            // 100
+};
+
+bool WriteGameList(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    fprintf(f, "# Game list of the stand-in machine. Each record starts with a line\n"
+               "# beginning with '*' and has 14 lines: art, module, title, graphics\n"
+               "# folder, extra, players, linked machines, preview ('0' = the art\n"
+               "# name), language mask (hex), replay score, three extras, button flags.\n");
+    int n = 0;
+    for (const Game& g : kGames) {
+        fprintf(f, "\n* game %d\n", n);
+        // Only the sample module exists as a file; the others are listed so
+        // that the menus fill.
+        fprintf(f, "%s\n%s\n%s\n%s\n0\n%d\n%d\n0\n%s\n%d\n20\n0\n0\n%d\n", g.art, g.art, g.title, g.art,
+                g.maxPlayers, g.linkPlayers, g.languages, g.replayScore, g.buttonFlags);
+        n++;
+    }
+    return fclose(f) == 0;
+}
+
+bool WriteFactoryConfig(const std::string& path)
+{
+    FILE* f = fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    // Options on by default: continue, licensed content, replay, show the
+    // correct answer, quick menu and its high-score, advert, volume and
+    // calibration items, deck cards, language flags, face-up cards, and
+    // linked games (so the linked-play category fills).
+    int options[88] = {};
+    for (int n : {1, 3, 4, 9, 13, 26, 27, 28, 32, 35, 37, 38, 52})
+        options[n] = 1;
+    fprintf(f, "# Factory configuration of this machine: what a factory reset of the\n"
+               "# settings writes. Edit with care; every value is checked when read.\n"
+               "[factory]\n"
+               "# dunro or zolt\n"
+               "edition = dunro\n"
+               "# access code of the quick operator menu: up to 6 digits, each 1..6\n"
+               "quickmenu_code = 2651\n"
+               "part_number = QK7151\n"
+               "revision = V10\n"
+               "# options 0..87, each 0 or 1\n"
+               "options =");
+    for (int v : options)
+        fprintf(f, " %d", v);
+    fprintf(f, "\n"
+               "continue_cost = 1\n"
+               "# credits per player, 0..15\n"
+               "default_price = 1\n"
+               "# GAME:PRICE or GAME:off; the first entry of a game counts\n"
+               "game_exceptions = 3:2 33:2 89:2 99:2 26:off\n"
+               "# coinN = COINS CREDITS METER-PULSES DESCRIPTION (\\xNN for 8-bit signs)\n"
+               "coin0 = 1 1 1 25\\xA2\n"
+               "coin1 = 1 4 4 $1\n"
+               "coin2 = 1 20 20 $5\n"
+               "coin3 = 0 0 0\n"
+               "coin4 = 0 0 0\n"
+               "coin5 = 0 0 0\n"
+               "# language index 0..24 (0 English)\n"
+               "default_language = 0\n"
+               "# further languages: bit k = language index k + 1 (German, French, Spanish)\n"
+               "languages = 0xD\n"
+               "# credits at which the coin lockout closes\n"
+               "coin_lockout = 40\n");
+    return fclose(f) == 0;
+}
+
+PhraseTable UserInterfacePhrases()
+{
+    PhraseTable t;
+    t.titles = {"ENGLISH", "GERMAN", "FRENCH", "SPANISH", "NOTE"};
+    t.rows = {
+        {"YOU ARE ABOUT TO EXIT!", "SIE VERLASSEN DAS SPIEL!", "VOUS ALLEZ QUITTER !", "VA A SALIR!"},
+        {"ARE YOU SURE?", "SIND SIE SICHER?", "ETES-VOUS SUR ?", "ESTA SEGURO?"},
+        {"YES", "JA", "OUI", "SI"},
+        {"NO", "NEIN", "NON", "NO"},
+        {"INSERT COINS", "MUENZEN EINWERFEN", "INSEREZ DES PIECES", "INSERTE MONEDAS"},
+        {"FREE CONTINUE", "GRATIS WEITER", "CONTINUER GRATUIT", "CONTINUAR GRATIS"},
+        {"QUIT", "ENDE", "QUITTER", "SALIR"},
+        {"PLAY", "SPIELEN", "JOUER", "JUGAR"},
+        {"CREDITS", "KREDITE", "CREDITS", "CREDITOS"},
+        {"FREE PLAY", "FREISPIEL", "JEU GRATUIT", "JUEGO GRATIS"},
+        {"HIGH SCORES", "BESTENLISTE", "MEILLEURS SCORES", ""},
+        {"PLAYERS", "SPIELER", "JOUEURS", "JUGADORES"},
+        {"ENTER YOUR NAME", "NAMEN EINGEBEN", "ENTREZ VOTRE NOM", "INTRODUZCA SU NOMBRE"},
+        {"CAT1", "KUNST", "ART", "ARTE"},
+        {"CAT2", "GESCHICHTE", "HISTOIRE", "HISTORIA"},
+        {"CAT3", "SPORT", "SPORT", "DEPORTES"},
+        {"CAT4", "WISSENSCHAFT", "SCIENCE", "CIENCIA"},
+        {"CAT5", "MUSIK", "MUSIQUE", "MUSICA"},
+        {"CAT6", "FILM", "CINEMA", "CINE"},
+        {"CAT7", "GEOGRAPHIE", "GEOGRAPHIE", "GEOGRAFIA"},
+    };
+    return t;
+}
+
+PhraseTable TournamentPhrases()
+{
+    PhraseTable t;
+    t.titles = {"ENGLISH", "GERMAN", "FRENCH", "NOTE"};
+    t.rows = {
+        {"LOGIN", "ANMELDEN", "CONNEXION"},
+        {"REGISTER", "REGISTRIEREN", "S'INSCRIRE"},
+        {"ENTER YOUR PIN", "PIN EINGEBEN", "ENTREZ VOTRE PIN"},
+        {"RANKINGS", "RANGLISTE", "CLASSEMENT"},
+        {"RULES", "REGELN", "REGLES"},
+        {"WINNERS", "GEWINNER", "GAGNANTS"},
+        {"ANNOUNCEMENTS", "MITTEILUNGEN", "ANNONCES"},
+        {"Connecting to the tournament service", "Verbindung zum Turnierdienst", ""},
+        {"Call complete", "Anruf beendet", "Appel termine"},
+        {"INVALID PIN", "FALSCHE PIN", "PIN INVALIDE"},
+    };
+    return t;
+}
+
+bool Report(bool ok, const std::string& path)
+{
+    if (!ok)
+        fprintf(stderr, "make-coredata: cannot write %s\n", path.c_str());
+    return ok;
+}
+
+} // namespace
+
+int main()
+{
+    const std::string config = MachinePath("/usr/local/share/orvel/config/");
+    const std::string misc = MachinePath("/usr/local/share/orvel/gamegraphics/misc/");
+    if (!MakeFolders(config) || !MakeFolders(misc)) {
+        fprintf(stderr, "make-coredata: cannot make the data folders under %s\n", MachineRoot().c_str());
+        return 1;
+    }
+    bool ok = Report(WriteGameList(config + "gamedata.dat"), config + "gamedata.dat");
+    // The factory configuration is the installation's to edit (and later
+    // steps add sections to it): an existing one is left as it stands.
+    FILE* existing = fopen((config + "factory.cfg").c_str(), "r");
+    if (existing)
+        fclose(existing);
+    else
+        ok = Report(WriteFactoryConfig(config + "factory.cfg"), config + "factory.cfg") && ok;
+    ok = Report(WritePhraseTable(misc + "korba.dbf", UserInterfacePhrases()), misc + "korba.dbf") && ok;
+    ok = Report(WritePhraseTable(misc + "nt_data.dbf", TournamentPhrases()), misc + "nt_data.dbf") && ok;
+    return ok ? 0 : 1;
+}
