@@ -135,7 +135,7 @@ XServer::XServer(const std::string& screen, int timeoutMs) {
                 died = true;  // lost the number to another server
                 break;
             }
-            if (RunQuiet(":" + std::to_string(n), {"xdpyinfo"}, 5000) == 0) {
+            if (RunQuiet(":" + std::to_string(n), {"xdotool", "getmouselocation"}, 5000) == 0) {
                 up = true;
                 break;
             }

@@ -33,7 +33,6 @@ enum SpanState : uint8_t {
   ALPHA_NEW = 5,
   DRAWN_STEP = 20,    // + 20: drawn and unchanged
   REMOVED_STEP = 10,  // drawn - 10: removed, background to restore
-  STACKED_STEP = 30,  // + 30 while waiting on the translucency stack
 };
 
 struct SLine {
@@ -51,6 +50,10 @@ struct SLine {
   uint8_t fade;
   uint8_t state;
   uint8_t pixelBytes; // 2 for a Solid run, 4 for an Alpha run
+  // While a part of the span waits on the translucency stack: the column
+  // after that part. The span is not chosen again before it; past it (where
+  // a higher span cut the part short) it may be stacked once more.
+  uint16_t stackedUntil;
 };
 
 struct Deferred {
@@ -216,8 +219,6 @@ bool Overlap(const SLine* a, const SLine* b)
 void DrawSpanPart(const SLine* s, int from, int to, uint16_t* out, const uint16_t* back)
 {
   uint8_t st = s->state;
-  if (st >= STACKED_STEP)
-    st = uint8_t(st - STACKED_STEP);
   if (st >= DRAWN_STEP)
     st = uint8_t(st - DRAWN_STEP);
   if (st == OPAQUE_NEW + REMOVED_STEP || st == ALPHA_NEW + REMOVED_STEP) {
@@ -307,7 +308,7 @@ void ComposeLine(int line, uint16_t* out, const uint16_t* back)
   auto closeBuffer = [&]() {
     for (int i = stacked - 1; i >= 0; i--) {
       SLine* s = DSStack[i].span;
-      s->state = uint8_t(s->state - STACKED_STEP);
+      s->stackedUntil = 0;
       DrawSpanPart(s, DSStack[i].start, DSStack[i].end, HLineBuf, back);
     }
     memcpy(out + bufStart, HLineBuf + bufStart, size_t(bufEnd - bufStart) * 2);
@@ -332,7 +333,7 @@ void ComposeLine(int line, uint16_t* out, const uint16_t* back)
         nextStart = s->start;
         break;
       }
-      if (s->state >= STACKED_STEP || s->end <= x)
+      if (s->stackedUntil > x || s->end <= x)
         continue;
       if (!best || s->depth > bestDepth) {
         best = s;
@@ -340,25 +341,27 @@ void ComposeLine(int line, uint16_t* out, const uint16_t* back)
       }
     }
     if (!best) {
-      if (nextStart == INT_MAX) {
-        if (bufOpen)
-          closeBuffer();
+      // An open buffer is closed first: a span stacked in it may reach past
+      // its end and still have columns to draw.
+      if (bufOpen)
+        x = std::min(nextStart, bufEnd);
+      else if (nextStart == INT_MAX)
         break;
-      }
-      x = bufOpen ? std::min(nextStart, bufEnd) : nextStart;
+      else
+        x = nextStart;
       continue;
     }
     int e = best->end;
     if (bufOpen)
       e = std::min(e, bufEnd);
     for (SLine* t = head; t && t->start < e; t = t->next)
-      if (t->start > x && t->depth > best->depth && t->state < STACKED_STEP) {
+      if (t->start > x && t->depth > best->depth) {
         e = t->start;
         break;
       }
     if (IsTranslucent(best, bufOpen)) {
       if (stacked < COMP_DSSTACK) {
-        best->state = uint8_t(best->state + STACKED_STEP);
+        best->stackedUntil = uint16_t(e);
         DSStack[stacked++] = {best, x, e};
         if (!bufOpen) {
           bufOpen = true;
@@ -558,6 +561,7 @@ SpanHandle DrawCompBitmapToVBZ(uintptr_t id, const uint8_t* cdata, int x, int y,
           s->depth = d;
           s->line = uint16_t(row);
           s->fade = uint8_t(f);
+          s->stackedUntil = 0;
           s->state = type == CDATA_TYPE_SOLID ? OPAQUE_NEW : ALPHA_NEW;
           s->prevOfImage = lastMade;
           LinkSorted(s);

@@ -30,6 +30,3 @@ void GraphicsReadTouchCalibration();
 int GraphicsTouchButtons();
 // Credits the time a screen grab took to the game clock.
 void GraphicsAddGrabFudgeTime(uint32_t ms);
-
-// Set by the world while one exists.
-extern void (*GraphicsResetAllFontOptions)();

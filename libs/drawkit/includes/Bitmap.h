@@ -109,6 +109,22 @@ public:
     void CreateColoredSmackTextBox(char* text, FontBase* font, signed char spacing, unsigned short w,
                                    unsigned short h, short dr, short dg, short db, unsigned char effect);
 
+    // Animation frames: an FLI/FLC animation shown through an 8-bit frame
+    // (Frame8) and the Bitmap's own prepared copy of its palette (Pal).
+    void SmackAnimationLoad(char* name, unsigned char flags);
+    void SmackAnimationUnload();
+    bool SmackAnimationAdvance(unsigned char loop);
+    bool SmackAnimationAdvanceWithPal(unsigned char loop);
+    void SmackAnimationRewind();
+    void SmackAnimationJumpTo(int n);
+    bool SmackAnimationDisplay(int x, int y, unsigned char flags);
+    void SmackAnimationChangeFRate(int);
+    void AssignSmack(RADBitmap* frame);
+    void LoadSmack(char* name, unsigned char flags, unsigned char convflags);
+    void ConvertSmack(unsigned char flags);
+    bool DisplaySmack(unsigned short x, unsigned short y, unsigned char flags);
+    void InitLCPal(unsigned char);
+
     // File loaders and savers (see ImageFiles.h for the name rules)
     int LoadPCX(const char* name, int lib, int = 0, unsigned char = 0);
     int LoadJPEG(const char* name, int lib, int = 0, unsigned char = 0);

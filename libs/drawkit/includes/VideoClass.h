@@ -26,6 +26,10 @@ extern int current_color;
 // Non-zero while the screen is touched.
 int ScreenIsTouched();
 
+// Installed by the world: resets the options of the shared font set
+// (VideoClass::ClearCache calls it; null without a world).
+extern void (*GraphicsResetAllFontOptions)();
+
 class VideoClass {
 public:
     static constexpr int MAX_VB = 31;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "CDataTestUtil.h"
@@ -74,6 +75,8 @@ protected:
   }
 
   uint16_t At(int x, int y) const { return g_frameOrigin[y * g_pitch + x]; }
+
+  void RunRandomScene(unsigned seed, int frames);
 
   bool GuardsIntact() const
   {
@@ -427,6 +430,99 @@ TEST_F(CompositorTest, StackedTranslucentLayersCompositeBottomToTop)
   EXPECT_EQ(At(11, 3), RefBlend(T1, RefBlend(T2, O, 6), 15));
 }
 
+// Frame after frame of moves, removals and returns, the incrementally
+// repainted screen must equal the whole scene drawn again from nothing.
+// Depths are unique and levels stay inside 2..29, where drawing by depth
+// order with the codec gives the reference picture.
+TEST_F(CompositorTest, IncrementalFramesMatchAFullRedraw)
+{
+  // Seeds 6 and 15 once caught a translucent span whose stacked part was cut
+  // short by a higher span and never drawn beyond it.
+  for (unsigned seed : {6u, 15u, 30u, 20261214u}) {
+    SCOPED_TRACE(seed);
+    SetUp();
+    RunRandomScene(seed, 100);
+  }
+}
+
+void CompositorTest::RunRandomScene(unsigned seed, int frames)
+{
+  std::mt19937 rng(seed);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  struct Image {
+    std::vector<uint8_t> cdata;
+    int w, h, x, y, depth, fade;
+    SpanHandle handle;
+    bool shown;
+  };
+  std::vector<Image> images;
+  std::vector<int> depths(14);
+  for (size_t i = 0; i < depths.size(); i++)
+    depths[i] = 1000 + int(i) * 3;
+  std::shuffle(depths.begin(), depths.end(), rng);
+  for (size_t i = 0; i < depths.size(); i++) {
+    int w = pick(4, 60), h = pick(2, 40);
+    std::vector<uint16_t> px(size_t(w) * h), alpha(size_t(w) * h);
+    bool glass = i % 3 == 0;
+    int level = pick(40, 200);
+    for (int k = 0; k < w * h; k++) {
+      int x = k % w, y = k / w;
+      px[size_t(k)] = uint16_t(pick(1, 0xFFFF));
+      bool hole = !glass && (x * 7 + y * 3) % 11 == 0;
+      alpha[size_t(k)] = uint16_t(glass ? level : hole ? 0 : 255);
+    }
+    Image im{Encode(px, w, h, 4, &alpha), w, h, 0, 0, depths[i], glass ? 0 : pick(0, 2) * 64, 0,
+             false};
+    images.push_back(im);
+  }
+  auto place = [&](Image& im) {
+    im.x = pick(-30, 630);
+    im.y = pick(-20, 470);
+    im.handle = Add(uintptr_t(&im), im.cdata, im.x, im.y, im.w, im.depth, im.fade);
+    im.shown = true;
+  };
+  for (int y = 0; y < H; y++)
+    for (int x = 0; x < W; x++)
+      g_frameOrigin[y * g_pitch + x] = Back;
+  for (Image& im : images)
+    place(im);
+
+  std::vector<uint16_t> expected(size_t(W) * H);
+  for (int frame = 0; frame < frames; frame++) {
+    SCOPED_TRACE(frame);
+    DrawSpriteScreen();
+    std::fill(expected.begin(), expected.end(), Back);
+    std::vector<const Image*> order;
+    for (const Image& im : images)
+      if (im.shown)
+        order.push_back(&im);
+    std::sort(order.begin(), order.end(),
+              [](const Image* a, const Image* b) { return a->depth < b->depth; });
+    for (const Image* im : order)
+      DrawCompBitmapToVB(expected.data(), im->cdata.data(), im->x, im->y, W, H, 65536, 65536, 0,
+                         im->w, im->fade);
+    int wrong = 0;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++)
+        if (At(x, y) != expected[size_t(y) * W + x] && wrong++ < 3)
+          ADD_FAILURE() << "pixel " << x << "," << y << " is " << At(x, y) << ", expected "
+                        << expected[size_t(y) * W + x];
+    if (wrong)
+      break;
+    for (int changes = pick(1, 3); changes > 0; changes--) {
+      Image& im = images[size_t(pick(0, int(images.size()) - 1))];
+      if (im.shown) {
+        RemoveCompBitmapFromVBZ(im.handle);
+        im.shown = false;
+        if (pick(0, 2))
+          place(im); // moved (in the same frame as its removal)
+      } else {
+        place(im);
+      }
+    }
+  }
+}
+
 TEST_F(CompositorTest, PoolExhaustionIsReportedNotFatal)
 {
   UsePool(COMP_ALPHA_TABLE_BYTES + 16 + 5 * 64);
@@ -458,6 +554,20 @@ TEST_F(CompositorTest, PoolClearedInPlaceStillBlends)
   Add(1, glass, 5, 5, 2, 1000);
   DrawSpriteScreen();
   EXPECT_EQ(At(5, 5), RefBlend(0xF800, Back, 15));
+}
+
+// More translucent layers on one spot than the deferral stack holds: the
+// extra ones are blended at once; nothing is written outside the line.
+TEST_F(CompositorTest, DeepTranslucentPileStaysInsideTheScreen)
+{
+  auto glass = Glass(3, 1, 0x001F, 200);
+  for (int i = 0; i < COMP_DSSTACK + 40; i++)
+    Add(uintptr_t(i + 1), glass, 637, 479, 3, 1000 + i);
+  DrawSpriteScreen();
+  EXPECT_TRUE(UntouchedOutside({{637, 479, 3, 1}}));
+  EXPECT_NE(At(638, 479), Stale);
+  std::vector<uintptr_t> ids(101);
+  EXPECT_EQ(ExactClick(638, 479, ids.data(), 100), 100);
 }
 
 TEST_F(CompositorTest, NoPoolMeansNothingRegisters)

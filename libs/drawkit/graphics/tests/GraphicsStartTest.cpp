@@ -9,7 +9,9 @@
 #include "GraphicsTestEnv.h"
 #include "ImageFiles.h"
 #include "MachineRoot.h"
+#include "VideoClass.h"
 #include "hostkit.h"
+#include "kglob.h"
 
 using graphics_test::ReadFile;
 using graphics_test::TempDir;
@@ -119,4 +121,12 @@ TEST_F(GrabTest, NamesSkipExistingFilesAndTheGrabReadsBack) {
     destroy_bitmap(back);
     // ImageMagick reads our grab as the same picture.
     EXPECT_EQ(graphics_test::Shell("convert grab0002.pcx -crop 1x1+3+4 txt:- | grep -q '(255,0,0'"), 0);
+}
+
+TEST_F(GrabTest, ShowingWithTheScreenCurrentStillPollsTheGrab) {
+    KGlob.Video.CloseVB();
+    GEnable = 1;
+    GTime = SystemTimer() - 1;
+    KGlob.Video.ShowVB(-1, 0, 0);
+    EXPECT_EQ(Count(), 1);
 }

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     const unsigned long result = ScreenGraphics(640, 480, mode);
     KGlob.GraphicsResult = static_cast<uint32_t>(result);
     std::printf("result %lu\n", result);
+    std::printf("touch %d queue %d sim %d\n", TouchScreenType, Mouse_Que_Size, KGlob.SimulatedInput);
     if (!result) {
         // Start-up goes on without a screen: nothing may draw.
         KGlob.Video.Init(640, 480, 0, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -54,9 +55,19 @@ TEST_P(ScreenModes, PictureReadsBackFromTheScreen) {
     ASSERT_TRUE(x.Ok());
     const std::string dir = TempBase();
     const std::string out = dir + "/out.txt";
-    Program host(x, {SCREEN_HOST, GetParam(), WritePicture(dir)}, {"KORBA_ROOT=" + dir}, out);
+    // The window mode reads no hardware file (a MicroTouch controller) and
+    // SIM_INPUT in lower case; the full-screen one a file naming another
+    // controller and SIM_INPUT=YES.
+    const bool window = std::string(GetParam()) == "W";
+    if (!window) {
+        ASSERT_EQ(system(("mkdir -p " + dir + "/var/config && echo 'touch: elo' > " + dir + "/var/config/hardware.cfg").c_str()), 0);
+    }
+    Program host(x, {SCREEN_HOST, GetParam(), WritePicture(dir)},
+                 {"KORBA_ROOT=" + dir, std::string("SIM_INPUT=") + (window ? "yes" : "YES")}, out);
     ASSERT_TRUE(host.Started());
     ASSERT_TRUE(WaitForText(out, "ready", 30000)) << ReadText(out);
+    EXPECT_NE(ReadText(out).find(window ? "touch 1 queue 5 sim 0" : "touch 0 queue 8 sim 1"), std::string::npos)
+        << ReadText(out);
     EXPECT_NE(ReadText(out).find(std::string(GetParam()) == "W" ? "setting XWIN windowed" : "setting XWIN fullscreen"),
               std::string::npos);
 

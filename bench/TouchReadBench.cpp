@@ -1,0 +1,60 @@
+// The cost of one touch read (GetTouchCoord), which every screen makes once
+// per frame: on the window modes it samples the X pointer, on the full
+// screen it takes one event off the touch queue.
+//   build-*/bin/TouchReadBench
+#include <benchmark/benchmark.h>
+
+#include <allegro.h>
+
+#include "Graphics.h"
+#include "TouchInput.h"
+#include "kglob.h"
+
+namespace {
+
+void BM_TouchReadPointer(benchmark::State& state)
+{
+    glob_video_mode = GFX_XWINDOWS;
+    KGlob.SimulatedInput = 0;
+    int x = 0, y = 0, b = 0;
+    for (auto _ : state) {
+        GetTouchCoord(&x, &y, &b);
+        benchmark::DoNotOptimize(x + y + b);
+    }
+}
+BENCHMARK(BM_TouchReadPointer);
+
+void BM_TouchReadQueuedEvent(benchmark::State& state)
+{
+    glob_video_mode = GFX_XDGA2;
+    KGlob.SimulatedInput = 0;
+    QueFlush();
+    MouseEventType event{320, 240, 1, 0};
+    int x = 0, y = 0, b = 0;
+    for (auto _ : state) {
+        InsertQue(&event);
+        GetTouchCoord(&x, &y, &b);
+        benchmark::DoNotOptimize(x + y + b);
+    }
+    QueFlush();
+    glob_video_mode = 0;
+}
+BENCHMARK(BM_TouchReadQueuedEvent);
+
+void BM_TouchReadEmptyQueue(benchmark::State& state)
+{
+    glob_video_mode = GFX_XDGA2;
+    KGlob.SimulatedInput = 0;
+    QueFlush();
+    int x = 0, y = 0, b = 0;
+    for (auto _ : state) {
+        GetTouchCoord(&x, &y, &b);
+        benchmark::DoNotOptimize(x + y + b);
+    }
+    glob_video_mode = 0;
+}
+BENCHMARK(BM_TouchReadEmptyQueue);
+
+}  // namespace
+
+BENCHMARK_MAIN();

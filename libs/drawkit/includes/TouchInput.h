@@ -1,0 +1,116 @@
+// Touch input: the touch-event queue filled by the pointer callback, the one
+// touch read every screen uses (GetTouchCoord), the calibration of screens
+// read as the X pointer, the MicroTouch controller, the key-name reader and
+// the input recording file shared by the key and touch records.
+//
+// Promises:
+//  - MouseCallBack is the only producer and runs on Allegro's input thread;
+//    every other call belongs to the main thread. Queue state is guarded, so
+//    an insert never overlaps a read or a flush; the guard is held only for a
+//    slot copy and an index update.
+//  - Every GetTouchCoord first waits out a coin jam and sounds at most one
+//    buffered coin, then takes at most one queued event.
+//  - A touch release is queued whenever the buttons go from pressed to none,
+//    so a touch never stays held.
+//  - Nothing here hangs on a silent controller when sending a command, and a
+//    malformed calibration file or recording gives a message and defaults.
+// Owns the MicroTouch device handles (mtdev0, mtdev1) between Open_MicroTouch
+// and Close_MicroTouch; callers may use mtdev1 but must not close it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// One touch event of the queue; byte-exact, 16 bytes.
+struct MouseEventType {
+    int32_t X;
+    int32_t Y;
+    int32_t Buttons;   // bit 0 touched, bit 1 second button, 3 = second player
+    int32_t Spare;     // carried along, never set or read
+};
+static_assert(sizeof(MouseEventType) == 16, "MouseEventType is 16 bytes");
+
+constexpr int MOUSE_QUE_SLOTS = 10;
+
+// Queue state. Written under the queue guard; read them only for diagnostics.
+extern MouseEventType MouseQue[MOUSE_QUE_SLOTS];
+extern int32_t Que_Head, Que_Tail, Que_OverFlow, Que_Touch, Que_Flush_Flag;
+
+extern int32_t our_mouse_x, our_mouse_y;
+extern int32_t old_mouse_x, old_mouse_y, old_mouse_b;
+
+// Calibration of screens other than MicroTouch: screen = (raw - b) / slope.
+extern float touch_calib_slope_x, touch_calib_bx, touch_calib_slope_y, touch_calib_by;
+
+extern FILE* mtdev0;   // /dev/twscreen0 opened for reading, null when closed
+extern int mtdev1;     // /dev/twscreen1 opened read/write, -1 when closed
+
+void MouseCallBack(int flags);
+// The callback's work on one pointer report; the callback passes Allegro's
+// mouse_x, mouse_y and mouse_b. Tests and replays feed reports through here.
+void MouseReport(int rawX, int rawY, int buttons);
+void InsertQue(MouseEventType* event);
+int QueGetEvent(MouseEventType* event);
+void QueFlush();
+int GetTouchCoord(int* x, int* y, int* buttons);
+int IsScreenTouched();
+int MouseX();
+int MouseY();
+void MouseSetXY(unsigned long x, unsigned long y);
+void MouseMode(unsigned short mode);
+
+// Reads MachinePath("/var/config/touch.dat") into the calibration values.
+void Read_Touch_Calib_File();
+// The four calibration values from a file image: slope x, offset x, slope y,
+// offset y. Returns false (and fills the built-in values) when the image
+// could not be used as it stands; problems are reported on stdout.
+bool ParseTouchCalibration(const char* text, size_t length, float values[4]);
+// Puts the four values in place; the callback never sees a half-set change.
+void SetTouchCalibration(const float values[4]);
+
+void Open_MicroTouch();
+void Close_MicroTouch();
+int SendMTTouchCmd(const char* command, int frameBytes, unsigned char* reply);
+// Waits for one 3-byte reply for as long as the controller takes.
+int ResponseMTTouchCmd(int fd, unsigned char* reply);
+// The same with a limit per read; a silent controller gives what came so far.
+int ResponseMTTouchCmdWithin(int fd, unsigned char* reply, int timeoutMs);
+void Get_Multi_Player_Packet();
+// Copies a head-to-head data area (the driver's block from byte 16 on) into
+// KGlob.H2HPacket, H2HX and H2HY; nothing when it is shorter than 16 bytes.
+void DecodeMultiPlayerPacket(const uint8_t* data, size_t length);
+
+// Key names: waits for a key or a new touch. ms 0xFFFFFFFF waits for ever.
+char* getkeystr(char* text, unsigned long ms);
+char* InputChar(char* text);
+char* InputCharOrDelay(char* text, unsigned long ms);
+// The name of one key as getkeystr gives it, from the low byte of the key
+// code. When Allegro's character byte is 0 the key is named from its
+// scancode and the shift state (Allegro's KB_*_FLAG bits in shifts).
+void KeyCodeName(int keyCode, int shifts, char* text, size_t size);
+
+// The keyboard the key readers poll (Allegro's by default). Tests and
+// harnesses may put their own in place; null restores Allegro's.
+struct KeyboardSource {
+    int (*Pressed)();     // non-zero while a key waits
+    int (*Read)();        // (scancode << 8) | character, as Allegro's readkey
+    void (*Clear)();      // drops every waiting key
+};
+void SetKeyboardSource(const KeyboardSource* source);
+const KeyboardSource& Keyboard();
+
+// Input recording (KGlob.RecordMode 1) and replay (2) through "rec.dat" in
+// the working folder and KGlob.PlaybackFile. A record is its head (the key
+// or touch fields) and a u32 little-endian time of RecordClock(). Both calls
+// add the record's size to KGlob.RecordPos and then wait until that time
+// + 4 ms has passed.
+// RecordAppend: a file that cannot be opened is skipped (false, no wait).
+// PlaybackRead: false when the replay has ended (the stream is exhausted or
+// missing, or a time goes backwards or lies more than a minute ahead); replay
+// is then switched off (RecordMode 0) with a message and head is unchanged.
+bool RecordAppend(const uint8_t* head, size_t headSize);
+bool PlaybackRead(uint8_t* head, size_t headSize);
+// Milliseconds of the system timer since KGlob.RecordBase.
+uint32_t RecordClock();
+// Forgets the replay's last time, for a harness that starts a new replay.
+void PlaybackRestart();

@@ -1,0 +1,265 @@
+// The touch-event queue, the pointer callback that fills it and the touch
+// read that empties it.
+#include <allegro.h>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+
+#include "Graphics.h"
+#include "SimTouch.h"
+#include "TouchInput.h"
+#include "audiokit.h"
+#include "cabkit.h"
+#include "kglob.h"
+
+MouseEventType MouseQue[MOUSE_QUE_SLOTS];
+int32_t Que_Head = 0, Que_Tail = 0, Que_OverFlow = 0, Que_Touch = 0, Que_Flush_Flag = 0;
+
+int32_t our_mouse_x = 0, our_mouse_y = 0;
+int32_t old_mouse_x = 0, old_mouse_y = 0, old_mouse_b = 0;
+
+namespace {
+
+// The callback runs on Allegro's input thread, the readers on the main
+// thread. One short lock around the slot copy and index update keeps the two
+// apart; Que_Touch still shows the producer's busy state as it always did.
+std::mutex& QueLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Private to the producer: the last queued calibrated position and the last
+// button word the callback has seen.
+int32_t oldmousex = 0, oldmousey = 0, oldmouseb = 0;
+
+int QueSize()
+{
+    // A size outside the fixed array would index past it.
+    if (Mouse_Que_Size < 2 || Mouse_Que_Size > MOUSE_QUE_SLOTS) return MOUSE_QUE_SLOTS;
+    return Mouse_Que_Size;
+}
+
+int ScreenWidth() { return screen ? SCREEN_W : 640; }
+int ScreenHeight() { return screen ? SCREEN_H : 480; }
+
+void Clamp(int& x, int& y)
+{
+    const int w = ScreenWidth(), h = ScreenHeight();
+    if (x > w) x = w;
+    if (y > h) y = h;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+}
+
+void Queue(int x, int y, int buttons)
+{
+    MouseEventType e{x, y, buttons, 0};
+    InsertQue(&e);
+}
+
+// A calibrated coordinate, kept inside int range whatever the file held.
+int Calibrate(int raw, float offset, float slope)
+{
+    const float v = (static_cast<float>(raw) - offset) / slope;
+    if (!std::isfinite(v)) return 0;
+    if (v > 1.0e6f) return 1000000;
+    if (v < -1.0e6f) return -1000000;
+    return static_cast<int>(v);
+}
+
+void MicroTouchReport(int x, int y, int buttons)
+{
+    if ((buttons & 2) && KGlob.H2HEnabled) {
+        Get_Multi_Player_Packet();
+        const uint32_t hx = KGlob.H2HX, hy = KGlob.H2HY;
+        Queue(static_cast<int>((hx * 640u) >> 16), static_cast<int>(480u - ((hy * 480u) >> 16)), 3);
+        oldmouseb = 1;
+        return;
+    }
+    Clamp(x, y);
+    if (buttons == oldmouseb) {
+        if (x && y) {
+            Queue(x, y, buttons);
+            oldmousex = x;
+            oldmousey = y;
+        }
+    } else if (buttons == 0) {
+        // The controller may send nothing more after lifting the finger; a
+        // release waiting for a second report would leave the touch held.
+        if (x && y) {
+            oldmousex = x;
+            oldmousey = y;
+        }
+        Queue(oldmousex, oldmousey, 0);
+    }
+    oldmouseb = buttons;
+}
+
+void PointerReport(int rawX, int rawY, int buttons)
+{
+    int x = rawX, y = rawY;
+    if (rawX && rawY) {
+        float sx, bx, sy, by;
+        {
+            std::lock_guard<std::mutex> guard(QueLock());
+            sx = touch_calib_slope_x;
+            bx = touch_calib_bx;
+            sy = touch_calib_slope_y;
+            by = touch_calib_by;
+        }
+        x = Calibrate(rawX, bx, sx);
+        y = Calibrate(rawY, by, sy);
+    }
+    Clamp(x, y);
+    if (x == 0 && y == 0) {
+        if (buttons == 0) {
+            Queue(oldmousex, oldmousey, 0);
+            oldmouseb = 0;
+        }
+        return;
+    }
+    if (buttons) {
+        Queue(x, y, buttons);
+        oldmousex = x;
+        oldmousey = y;
+        oldmouseb = buttons;
+    } else if (oldmouseb) {
+        // A pointer whose button comes up away from (0, 0) must still end
+        // the touch.
+        Queue(x, y, 0);
+        oldmousex = x;
+        oldmousey = y;
+        oldmouseb = 0;
+    }
+}
+
+}  // namespace
+
+void MouseReport(int rawX, int rawY, int buttons)
+{
+    if (TouchScreenType == 1)
+        MicroTouchReport(rawX, rawY, buttons);
+    else
+        PointerReport(rawX, rawY, buttons);
+}
+
+void MouseCallBack(int)
+{
+    MouseReport(mouse_x, mouse_y, mouse_b);
+}
+
+void InsertQue(MouseEventType* event)
+{
+    std::lock_guard<std::mutex> guard(QueLock());
+    Que_Touch = -1;
+    const int size = QueSize();
+    if (Que_Tail < 0 || Que_Tail >= size) Que_Tail = 0;
+    if (Que_Head < 0 || Que_Head >= size) Que_Head = 0;
+    MouseQue[Que_Tail] = *event;
+    Que_Tail = (Que_Tail + 1) % size;
+    if (Que_Tail == Que_Head) {
+        Que_OverFlow = -1;
+        Que_Head = (Que_Head + 1) % size;
+    }
+    Que_Touch = 0;
+}
+
+int QueGetEvent(MouseEventType* event)
+{
+    std::lock_guard<std::mutex> guard(QueLock());
+    const int size = QueSize();
+    if (Que_Tail < 0 || Que_Tail >= size) Que_Tail = 0;
+    if (Que_Head < 0 || Que_Head >= size) Que_Head = Que_Tail;
+    if (Que_Head == Que_Tail) {
+        Que_OverFlow = 0;
+        event->X = 0;
+        return 0;
+    }
+    *event = MouseQue[Que_Head];
+    Que_Head = (Que_Head + 1) % size;
+    return 1;
+}
+
+void QueFlush()
+{
+    {
+        std::lock_guard<std::mutex> guard(QueLock());
+        Que_Head = Que_Tail = Que_OverFlow = 0;
+        std::memset(MouseQue, 0, sizeof MouseQue);
+        Que_Touch = 0;
+        Que_Flush_Flag = 1;
+    }
+    int x, y, b;
+    GetTouchCoord(&x, &y, &b);
+}
+
+int GetTouchCoord(int* x, int* y, int* buttons)
+{
+    while (GlobalJamFlag.load() != 0) {
+        CoinJamTaskP(GlobalJamFlag.load());
+        sleep(4);
+    }
+    // Only the touch reader takes coins off; one sound per read.
+    int coins = CoinsBuffered.load();
+    while (coins > 0 && !CoinsBuffered.compare_exchange_weak(coins, coins - 1)) {
+    }
+    if (coins > 0) PlayPreWave("coin3", 0x440);
+
+    if (KGlob.SimulatedInput) {
+        siminput(x, y, buttons);
+        return 1;
+    }
+    if (glob_video_mode == GFX_XDGA2) {
+        MouseEventType e{0, 0, 0, 0};
+        if (QueGetEvent(&e)) {
+            *x = e.X;
+            *y = e.Y;
+            *buttons = e.Buttons;
+            our_mouse_x = old_mouse_x = e.X;
+            our_mouse_y = old_mouse_y = e.Y;
+            old_mouse_b = e.Buttons;
+        } else {
+            *x = our_mouse_x = old_mouse_x;
+            *y = our_mouse_y = old_mouse_y;
+            if (Que_Flush_Flag) {
+                Que_Flush_Flag = 0;
+                old_mouse_b = 0;
+            }
+            *buttons = old_mouse_b;
+        }
+        return 1;
+    }
+    *x = our_mouse_x = mouse_x;
+    *y = our_mouse_y = mouse_y;
+    *buttons = mouse_b;
+    return 1;
+}
+
+void SetTouchCalibration(const float values[4])
+{
+    std::lock_guard<std::mutex> guard(QueLock());
+    touch_calib_slope_x = values[0];
+    touch_calib_bx = values[1];
+    touch_calib_slope_y = values[2];
+    touch_calib_by = values[3];
+}
+
+int IsScreenTouched()
+{
+    int x, y, b;
+    GetTouchCoord(&x, &y, &b);
+    return b & 0xFFFF;
+}
+
+int MouseX() { return our_mouse_x; }
+int MouseY() { return our_mouse_y; }
+
+void MouseSetXY(unsigned long x, unsigned long y)
+{
+    position_mouse(static_cast<int>(x), static_cast<int>(y));
+}
+
+void MouseMode(unsigned short) {}

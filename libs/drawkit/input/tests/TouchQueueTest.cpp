@@ -1,0 +1,264 @@
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "Graphics.h"
+#include "InputTestEnv.h"
+#include "TouchInput.h"
+#include "cabkit.h"
+#include "kglob.h"
+
+using namespace input_test;
+
+namespace {
+
+struct Read {
+    int x, y, b;
+};
+
+Read Touch()
+{
+    Read r{-1, -1, -1};
+    GetTouchCoord(&r.x, &r.y, &r.b);
+    return r;
+}
+
+void Put(int x, int y, int b)
+{
+    MouseEventType e{x, y, b, 0};
+    InsertQue(&e);
+}
+
+class TouchQueue : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+};
+
+}  // namespace
+
+TEST_F(TouchQueue, FullRingDropsTheOldestAndAnEmptyReadClearsTheOverflow)
+{
+    // Eight slots hold seven events; the eighth insert loses the first.
+    for (int i = 1; i <= 8; ++i) Put(i, 10 * i, 1);
+    EXPECT_EQ(Que_OverFlow, -1);
+    MouseEventType e{};
+    for (int i = 2; i <= 8; ++i) {
+        ASSERT_EQ(QueGetEvent(&e), 1);
+        EXPECT_EQ(e.X, i);
+        EXPECT_EQ(e.Y, 10 * i);
+    }
+    e = {55, 66, 77, 0};
+    EXPECT_EQ(QueGetEvent(&e), 0);
+    EXPECT_EQ(e.X, 0);   // only X is cleared
+    EXPECT_EQ(e.Y, 66);
+    EXPECT_EQ(Que_OverFlow, 0);
+}
+
+TEST_F(TouchQueue, MicroTouchRingHoldsFourEvents)
+{
+    Mouse_Que_Size = 5;
+    for (int i = 1; i <= 5; ++i) Put(i, i, 1);
+    MouseEventType e{};
+    int n = 0;
+    while (QueGetEvent(&e)) ++n;
+    EXPECT_EQ(n, 4);
+}
+
+TEST_F(TouchQueue, FullScreenReadsTakeOneEventEachAndRepeatTheLastWhenEmpty)
+{
+    Put(100, 120, 1);
+    Put(101, 121, 0);
+    Read r = Touch();
+    EXPECT_EQ(r.x, 100);
+    EXPECT_EQ(r.b, 1);
+    EXPECT_EQ(MouseX(), 100);
+    r = Touch();
+    EXPECT_EQ(r.x, 101);
+    EXPECT_EQ(r.b, 0);
+    Put(200, 210, 1);
+    Touch();
+    // Held: the queue is empty, the last position and buttons come again.
+    r = Touch();
+    EXPECT_EQ(r.x, 200);
+    EXPECT_EQ(r.y, 210);
+    EXPECT_EQ(r.b, 1);
+    EXPECT_EQ(old_mouse_b, 1);
+}
+
+TEST_F(TouchQueue, AfterAFlushEmptyReadsReportNoButtons)
+{
+    Put(200, 210, 1);
+    Touch();
+    QueFlush();
+    for (int i = 0; i < 3; ++i) {
+        const Read r = Touch();
+        EXPECT_EQ(r.x, 200);
+        EXPECT_EQ(r.b, 0) << "read " << i;
+    }
+}
+
+TEST_F(TouchQueue, WindowModesReportThePointerAsItIs)
+{
+    glob_video_mode = GFX_XWINDOWS;
+    Put(5, 5, 1);  // the queue is not read in the window modes
+    mouse_x = 321;
+    mouse_y = 222;
+    mouse_b = 1;
+    CoinsBuffered = 1;
+    const Read r = Touch();
+    mouse_x = mouse_y = mouse_b = 0;
+    EXPECT_EQ(r.x, 321);
+    EXPECT_EQ(r.y, 222);
+    EXPECT_EQ(r.b, 1);
+    EXPECT_EQ(our_mouse_y, 222);
+    EXPECT_EQ(CoinsBuffered.load(), 0);  // the coin is still sounded first
+}
+
+TEST_F(TouchQueue, EachReadSoundsOneBufferedCoin)
+{
+    CoinsBuffered = 2;
+    Touch();
+    EXPECT_EQ(CoinsBuffered.load(), 1);
+    Touch();
+    Touch();
+    EXPECT_EQ(CoinsBuffered.load(), 0);
+    const auto log = AudioLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0], "PlayPreWave coin3 0x0440");
+    EXPECT_EQ(log[1], "PlayPreWave coin3 0x0440");
+}
+
+TEST_F(TouchQueue, ACoinJamHoldsTheReadUntilItClears)
+{
+    GlobalJamFlag = 1;
+    std::thread clearer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        GlobalJamFlag = 0;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    Touch();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    clearer.join();
+    EXPECT_GE(waited, std::chrono::seconds(4));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+}
+
+TEST_F(TouchQueue, IsScreenTouchedGivesTheButtons)
+{
+    Put(10, 10, 0x10001);
+    EXPECT_EQ(IsScreenTouched(), 1);
+}
+
+// Pointer reports on a screen other than MicroTouch, through the
+// calibration (x = (raw - 10) / 2, y = (raw - 20) / 0.5).
+struct PointerCase {
+    const char* what;
+    int rawX, rawY, buttons;
+    bool queued;
+    int x, y, b;
+};
+
+class PointerReports : public ::testing::TestWithParam<PointerCase> {
+protected:
+    void SetUp() override
+    {
+        Reset();
+        const float calib[4] = {2.0f, 10.0f, 0.5f, 20.0f};
+        SetTouchCalibration(calib);
+        MouseReport(110, 70, 1);  // a touch at (50, 100)
+        MouseEventType e{};
+        while (QueGetEvent(&e)) {
+        }
+    }
+};
+
+TEST_P(PointerReports, QueueWhatTheCallbackSees)
+{
+    const PointerCase& c = GetParam();
+    MouseReport(c.rawX, c.rawY, c.buttons);
+    MouseEventType e{};
+    const int got = QueGetEvent(&e);
+    ASSERT_EQ(got, c.queued ? 1 : 0) << c.what;
+    if (c.queued) {
+        EXPECT_EQ(e.X, c.x) << c.what;
+        EXPECT_EQ(e.Y, c.y) << c.what;
+        EXPECT_EQ(e.Buttons, c.b) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calibrated, PointerReports,
+    ::testing::Values(
+        PointerCase{"calibrated touch", 210, 120, 1, true, 100, 200, 1},
+        PointerCase{"(0, 0) without button: release at the last touch", 0, 0, 0, true, 50, 100, 0},
+        PointerCase{"(0, 0) with a button: nothing", 0, 0, 1, false, 0, 0, 0},
+        PointerCase{"one coordinate 0: uncalibrated", 0, 77, 1, true, 0, 77, 1},
+        PointerCase{"overshoot clamps to the screen size", 5000, 5000, 1, true, 640, 480, 1},
+        PointerCase{"below the offset clamps to 0", 4, 300, 1, true, 0, 480, 1},
+        PointerCase{"button up away from (0, 0) ends the touch", 210, 120, 0, true, 100, 200, 0}));
+
+TEST_F(TouchQueue, PointerMovesWithoutATouchQueueNothing)
+{
+    MouseReport(300, 300, 0);
+    MouseEventType e{};
+    EXPECT_EQ(QueGetEvent(&e), 0);
+}
+
+TEST_F(TouchQueue, MicroTouchQueuesATouchFromItsSecondReportAndEndsItOnRelease)
+{
+    TouchScreenType = 1;
+    MouseReport(100, 100, 0);  // pointer at rest: same buttons, queued
+    MouseEventType e{};
+    ASSERT_EQ(QueGetEvent(&e), 1);
+    EXPECT_EQ(e.Buttons, 0);
+    MouseReport(120, 130, 1);  // buttons changed: nothing yet
+    EXPECT_EQ(QueGetEvent(&e), 0);
+    MouseReport(121, 131, 1);
+    ASSERT_EQ(QueGetEvent(&e), 1);
+    EXPECT_EQ(e.X, 121);
+    EXPECT_EQ(e.Buttons, 1);
+    MouseReport(122, 132, 0);  // the finger lifts: a release at once
+    ASSERT_EQ(QueGetEvent(&e), 1);
+    EXPECT_EQ(e.Buttons, 0);
+    EXPECT_EQ(e.X, 122);
+    EXPECT_EQ(QueGetEvent(&e), 0);
+}
+
+TEST_F(TouchQueue, MicroTouchSecondPlayerComesFromTheHeadToHeadPosition)
+{
+    TouchScreenType = 1;
+    KGlob.H2HEnabled = 1;
+    KGlob.H2HX = 0x8000;  // no device open: the last packet stands
+    KGlob.H2HY = 0x4000;
+    MouseReport(10, 10, 2);
+    MouseEventType e{};
+    ASSERT_EQ(QueGetEvent(&e), 1);
+    EXPECT_EQ(e.X, 320);
+    EXPECT_EQ(e.Y, 480 - 120);
+    EXPECT_EQ(e.Buttons, 3);
+}
+
+TEST_F(TouchQueue, ProducerAndConsumerNeverSeeAHalfWrittenEvent)
+{
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+        for (int i = 1; i <= 20000; ++i) Put(i, i, i);
+        done = true;
+    });
+    int seen = 0, torn = 0;
+    MouseEventType e{};
+    for (;;) {
+        const bool finished = done;
+        if (QueGetEvent(&e)) {
+            ++seen;
+            if (e.X != e.Y || e.Y != e.Buttons) ++torn;
+        } else if (finished) {
+            break;
+        }
+    }
+    producer.join();
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(torn, 0);
+}

@@ -1,0 +1,401 @@
+#include "World.h"
+
+#include <allegro.h>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_set>
+#include <vector>
+
+#include "Bitmap.h"
+#include "Compositor.h"
+#include "Graphics.h"
+#include "SObj.h"
+#include "Sprite.h"
+#include "TextSystem.h"
+#include "VideoClass.h"
+#include "WorldInternal.h"
+#include "hostkit.h"
+#include "kglob.h"
+
+uint32_t RealTimeOffset = 0;
+uint32_t SpeedMeUp = 0;
+uint32_t LastFrameSpeed = 999999999u;
+uint32_t FudgeTime = 0;
+TextSystem* textSystem = nullptr;
+
+namespace {
+
+constexpr uint32_t kFrameSpeedUnset = 999999999u;
+constexpr uint32_t kSpanMemoryBytes = 2000100;
+
+void SleepOneStep(uint32_t ms) { rest(ms); }
+int AllegroButtons() { return ScreenIsTouched(); }
+// The touch zones' sample also fills LastX, LastY and LastButtons, which the
+// sprites' hit test reads.
+void SamplePointer() { KGlob.Mouse.CheckLoc(0); }
+
+ListObjHeader** CurrentHeaderChain() { return KGlob.World ? &KGlob.World->ListHeaders : nullptr; }
+
+void WorldDeleteBmp(void* bmp) {
+    if (KGlob.World)
+        KGlob.World->DeleteBmp(static_cast<Bitmap*>(bmp), 1);
+    else
+        worldinternal::DeleteChain(static_cast<Bitmap*>(bmp));
+}
+
+// Any engine object may sit in the cleared chain, not only SObj: it is
+// deleted through its own virtual destructor.
+void WorldDeleteSprite(void* obj) { delete static_cast<Group*>(obj); }
+
+void WorldDeleteEventRecord(void* rec) { delete static_cast<Event*>(rec); }
+
+void WorldQueueZ(BitmapData* rec) {
+    WorldClass* w = KGlob.World;
+    if (!w) {
+        if (rec->Flags & 1) delete rec->Bmp;
+        delete rec;
+        return;
+    }
+    if (!w->DrawList) {
+        ListObj* made = nullptr;
+        ClearList(&made, 0);
+        w->DrawList = static_cast<ListObjHeader*>(made);
+    }
+    // New records go to the front: the later one is drawn first at equal depth.
+    LinkIntoList(w->DrawList, rec, 1);
+}
+
+// The list clearing, the Z records and the world share one owner rule:
+// whatever they delete goes through the current world.
+struct InstallWorldLinks {
+    InstallWorldLinks() {
+        ListWorld.HeaderChain = CurrentHeaderChain;
+        ListWorld.DeleteBmp = WorldDeleteBmp;
+        ListWorld.DeleteSprite = WorldDeleteSprite;
+        ListWorld.DeleteEventRecord = WorldDeleteEventRecord;
+        BitmapQueueZ = WorldQueueZ;
+    }
+} installWorldLinks;
+
+ListObjHeader* NewRegisteredChain() {
+    ListObj* made = nullptr;
+    ClearList(&made, 0);
+    return static_cast<ListObjHeader*>(made);
+}
+
+bool IsClickable(Sprite* s) {
+    return (s->ClickEvents && !s->ClickEvents->IsEmpty()) || (s->Flags & SF_CLICKABLE);
+}
+
+}  // namespace
+
+uint32_t (*WorldTimer)() = SystemTimer;
+void (*WorldDelay)(uint32_t) = SleepOneStep;
+int (*WorldPointerButtons)() = AllegroButtons;
+void (*WorldTouchSample)() = SamplePointer;
+
+void WorldSetTimer(uint32_t (*timer)()) { WorldTimer = timer ? timer : SystemTimer; }
+void WorldSetDelay(void (*delay)(uint32_t)) { WorldDelay = delay ? delay : SleepOneStep; }
+void WorldSetPointerButtons(int (*buttons)()) { WorldPointerButtons = buttons ? buttons : AllegroButtons; }
+void WorldSetTouchSample(void (*sample)()) { WorldTouchSample = sample ? sample : SamplePointer; }
+
+uint32_t WorldClock() { return WorldTimer() - RealTimeOffset; }
+
+std::vector<void*> worldinternal::ChainObjects(ListObj* header) {
+    std::vector<void*> out;
+    if (!header) return out;
+    ListObj* end = static_cast<ListObj*>(header->Data);
+    for (ListObj* n = header->Next; n && n != end; n = n->Next) out.push_back(n->Data);
+    return out;
+}
+
+void worldinternal::ForEachSpriteDeep(ListObj* header, void (*fn)(Sprite*, void*), void* ctx) {
+    // Members may be shared or cyclic by mistake; each sprite is visited once.
+    std::unordered_set<Sprite*> seen;
+    std::vector<Sprite*> todo;
+    for (void* p : ChainObjects(header)) todo.push_back(static_cast<Sprite*>(p));
+    while (!todo.empty()) {
+        Sprite* s = todo.back();
+        todo.pop_back();
+        if (!s || !seen.insert(s).second) continue;
+        fn(s, ctx);
+        if (s->Members && s->Members->Cursor)
+            for (void* p : ChainObjects(ListCursor::HeaderOf(s->Members->Cursor)))
+                todo.push_back(static_cast<Sprite*>(p));
+    }
+}
+
+void WorldClass::CDebugRout() {}
+
+void WorldClass::FreeAllMem() {
+    std::free(DGMem);
+    DGMem = nullptr;
+}
+
+void WorldClass::InitCommon(unsigned char mode) {
+    SpeedMeUp = 0;
+    UseExactClick = 0;
+    DrawTarget = nullptr;
+    ClickSlack = 12;
+    if (!textSystem) textSystem = new TextSystem(Coord(640, 480), Coord(16, 12));
+    CDebugPointer = CDebugRout;
+    Now = WorldClock();
+    ListHeaders = nullptr;
+    FPS = 30;
+    DefaultFlags = 0;
+    EventLists = 1;
+    DrawList = NewRegisteredChain();
+    LastDrawList = NewRegisteredChain();
+    BmpList = NewRegisteredChain();
+    ObjList = NewRegisteredChain();
+    ScreenList = NewRegisteredChain();
+    if (mode < 10) {
+        DGSize = kSpanMemoryBytes;
+        if (!DGMem) DGMem = static_cast<uint8_t*>(std::malloc(DGSize + 10));
+        BITMAP* back = nullptr;
+        if (KGraphics::ScreenVB >= 0 && KGraphics::ScreenVB < VideoClass::MAX_VB &&
+            KGlob.Video.VBInUse[KGraphics::ScreenVB])
+            back = KGlob.Video.VBBitmap[KGraphics::ScreenVB];
+        KGlob.EngineMode = 2;
+        if (!DGMem || !back || bitmap_color_depth(back) != 16 || back->w < 640 || back->h < 480) {
+            std::printf("FAILED TO INIT SPRITE ENGINE\n");
+        } else {
+            const int pitch = back->h > 1 ? static_cast<int>((back->line[1] - back->line[0]) / 2) : back->w;
+            CompositorSetBackground(reinterpret_cast<uint16_t*>(back->line[0]), pitch);
+            DGAInitGraph();
+            ClearSpriteScreen();
+            ListObj* d = DrawList;
+            ListObj* l = LastDrawList;
+            ClearList(&d, LIST_DELETE_OBJECTS);
+            ClearList(&l, LIST_DELETE_OBJECTS);
+        }
+    } else {
+        KGlob.EngineMode = 10;
+    }
+    KGlob.FrameCount = 0;
+    KGlob.NextFrameDue = WorldClock();
+}
+
+void WorldClass::Init(unsigned char mode) {
+    InitCommon(mode);
+    EventLists = 0;
+}
+
+void DOSLinuxWorld::Init(unsigned char mode) { InitCommon(mode); }
+
+void WorldClass::DestroyHeader(ListObjHeader*& header) {
+    if (!header) return;
+    // Out of the registered chain first, so no later clear walks a freed head.
+    for (ListObjHeader** p = &ListHeaders; *p; p = &(*p)->NextHeader) {
+        if (*p == header) {
+            *p = header->NextHeader;
+            break;
+        }
+    }
+    ListObj* h = header;
+    ClearList(&h, 0);
+    delete header;
+    header = nullptr;
+}
+
+void WorldClass::Kill() {
+    ClearScreen();
+    // Sprites and objects go before the pictures: a sprite that owns a
+    // picture also listed here frees it itself (taking it off the list), so
+    // no picture is freed twice.
+    ListObj* objs = ObjList;
+    if (objs) ClearList(&objs, LIST_DELETE_SPRITES | LIST_FROM_BACK);
+    if (objs) ClearList(&objs, LIST_DELETE_OBJECTS);
+    ListObj* sprites = ScreenList;
+    if (sprites) ClearList(&sprites, LIST_DELETE_SPRITES | LIST_FROM_BACK);
+    if (sprites) ClearList(&sprites, LIST_DELETE_OBJECTS);
+    ListObj* bmps = BmpList;
+    if (bmps) ClearList(&bmps, LIST_DELETE_BITMAPS);
+    ListObj* d = DrawList;
+    ListObj* l = LastDrawList;
+    if (d) ClearList(&d, LIST_DELETE_OBJECTS);
+    if (l) ClearList(&l, LIST_DELETE_OBJECTS);
+    DestroyHeader(ObjList);
+    DestroyHeader(ScreenList);
+    DestroyHeader(BmpList);
+    DestroyHeader(DrawList);
+    DestroyHeader(LastDrawList);
+    ListHeaders = nullptr;
+}
+
+void DOSLinuxWorld::Kill() {
+    ClearScreen();
+    ListObj* d = DrawList;
+    ListObj* l = LastDrawList;
+    if (d) ClearList(&d, LIST_DELETE_OBJECTS);
+    if (l) ClearList(&l, LIST_DELETE_OBJECTS);
+    DestroyHeader(DrawList);
+    DestroyHeader(LastDrawList);
+    // DeleteBmp lets go of each picture in the sprites still listed, so their
+    // owners never draw or free a picture that is gone.
+    ListObj* bmps = BmpList;
+    if (bmps) ClearList(&bmps, LIST_DELETE_BITMAPS | LIST_FROM_BACK);
+    DestroyHeader(BmpList);
+    DestroyHeader(ObjList);
+    DestroyHeader(ScreenList);
+}
+
+void WorldClass::NextFrame(unsigned char withObjects) {
+    ParentX = ParentY = ParentZ = 0;
+    ParentAlpha = 0;
+    ClickedSprite = nullptr;
+    ClickedSpriteZ = 0;
+    GlobalNearestClick = ClickSlack;
+
+    PrevTime = Now;
+    Now = KGlob.NextFrameDue;
+
+    InternalOldButton = KGlob.Mouse.LastButtons == 0 ? 1 : 0;
+    WorldTouchSample();
+    FillExactClickArray(KGlob.Mouse.LastX, KGlob.Mouse.LastY);
+    InternalButton = KGlob.Mouse.LastButtons == 0 ? 1 : 0;
+
+    // Events may delete other sprites outright; only those still listed run.
+    for (void* p : worldinternal::ChainObjects(ScreenList))
+        if (IsInList(ScreenList, p)) static_cast<Sprite*>(p)->DoNextFrame();
+    ParentX = ParentY = ParentZ = 0;
+    ParentAlpha = 0;
+    for (void* p : worldinternal::ChainObjects(ScreenList))
+        if (IsInList(ScreenList, p)) static_cast<Sprite*>(p)->DoCommand(0);
+
+    if (Sprite::ClicksEnabled) {
+        if (UseExactClick) {
+            Sprite* best = nullptr;
+            float bestZ = -1e8f;
+            for (int i = 0; i < EXACT_CLICK_MAX && ExactClickArray[i]; ++i) {
+                Sprite* s = ExactClickArray[i];
+                if (IsClickable(s) && s->Z > bestZ) {
+                    best = s;
+                    bestZ = s->Z;
+                }
+            }
+            ClickedSprite = best;
+        }
+        if (Sprite* s = ClickedSprite) {
+            if (s->Flags & SF_CLICKONRELEASE) CORSprite = s;
+            s->SpriteClick();
+            s->DoChain(s->ClickEvents, 0);
+        }
+    }
+    if (InternalButton == 1 && InternalOldButton == 0 && CORSprite) {
+        Sprite* s = CORSprite;
+        s->SpriteClick();
+        s->DoChain(s->ClickEvents, 2);
+        CORSprite = nullptr;
+    }
+
+    // Collected first: a sprite listed twice is still deleted once.
+    std::vector<Sprite*> doomed;
+    std::unordered_set<Sprite*> seen;
+    for (void* p : worldinternal::ChainObjects(ScreenList)) {
+        Sprite* s = static_cast<Sprite*>(p);
+        if (s && (s->Flags & SF_DELETE) && seen.insert(s).second) doomed.push_back(s);
+    }
+    for (Sprite* s : doomed) {
+        RemoveFromList(ScreenList, s);
+        delete s;
+    }
+
+    if (withObjects) {
+        // Each deletion may take later objects with it (attachment chains);
+        // the walk starts again from the front until no flagged object is left.
+        for (;;) {
+            SObj* flagged = nullptr;
+            for (void* p : worldinternal::ChainObjects(ObjList)) {
+                SObj* o = static_cast<SObj*>(p);
+                if (o && (o->ObjFlags & (OBJ_DELETE | OBJ_DELETE_ALLLISTS))) {
+                    flagged = o;
+                    break;
+                }
+            }
+            if (!flagged) break;
+            const unsigned char all = (flagged->ObjFlags & OBJ_DELETE) ? 0 : 1;
+            std::vector<SObj*> chain;
+            std::unordered_set<SObj*> inChain;
+            for (SObj* o = flagged; o && inChain.insert(o).second; o = o->NextAttached) chain.push_back(o);
+            for (SObj* o : chain) DeleteSpriteAllLists(o, all);
+        }
+    }
+    KGlob.FrameCount++;
+}
+
+void WorldClass::WaitOnFrame(unsigned long frameLength, bool touchSpeedUp) {
+    const uint32_t len = static_cast<uint32_t>(frameLength);
+    uint32_t t = WorldTimer();
+    uint32_t& due = KGlob.NextFrameDue;
+    if (LastFrameSpeed == kFrameSpeedUnset) LastFrameSpeed = len;
+    if (due == 0) due = (t - RealTimeOffset) + len;
+    if (SpeedMeUp == 0 && FudgeTime > 2) {
+        FudgeTime -= 3;
+        RealTimeOffset += 3;
+    }
+    if (t < RealTimeOffset) {
+        due = Now = PrevTime = t;
+        RealTimeOffset = 0;
+    } else if ((t - RealTimeOffset) + 3 < due - LastFrameSpeed) {
+        RealTimeOffset = t - due;
+    }
+    if ((t - RealTimeOffset) > due + len) RealTimeOffset = t - due;
+    // A touch hurries one frame only: a touch held through the wait must not
+    // turn the wait into a busy loop.
+    bool touchHurried = false;
+    while (due > t - RealTimeOffset) {
+        const int32_t diff = static_cast<int32_t>(due - (t - RealTimeOffset));
+        const uint32_t d = diff < 0 ? 0u - static_cast<uint32_t>(diff) : static_cast<uint32_t>(diff);
+        if (d >= 2u * len) break;
+        const bool touchHurry = touchSpeedUp && !touchHurried && InternalButton == 1 && WorldPointerButtons() != 0;
+        if (SpeedMeUp != 0 || touchHurry) {
+            if (SpeedMeUp != 0)
+                SpeedMeUp--;
+            else
+                touchHurried = true;
+            if (t > due) {
+                FudgeTime += due + RealTimeOffset - t;
+                RealTimeOffset = t - due;
+            } else {
+                std::printf("Can't fudge touch time speedup %i %i %i %i\n", static_cast<int>(t), static_cast<int>(due),
+                            static_cast<int>(FudgeTime), static_cast<int>(RealTimeOffset));
+                RealTimeOffset = 0;
+            }
+            t = WorldTimer();
+        } else {
+            WorldDelay(1);
+            t = WorldTimer();
+        }
+    }
+    due += len;
+    LastFrameSpeed = len;
+}
+
+int WorldClass::PlayMovie(int frames, unsigned long fps, void (*draw)(unsigned char), unsigned char withObjects) {
+    for (int i = 0; i < frames; ++i) {
+        const unsigned long f = fps ? fps : FPS;
+        WaitOnFrame(f ? 1000 / f : 33, true);
+        NextFrame(withObjects);
+        if (draw)
+            draw(0);
+        else
+            ShowAll();
+    }
+    return frames;
+}
+
+void WorldClass::DeleteList(List* list) {
+    if (!list) return;
+    list->Clear(0);
+    delete list;
+}
+
+void WorldClass::DeleteSpriteAllLists(SObj* obj, unsigned char flags) {
+    if (!obj) return;
+    if (flags & 1)
+        for (ListObjHeader* h = ListHeaders; h; h = h->NextHeader) RemoveFromList(h, static_cast<Group*>(obj));
+    delete obj;
+}
+
+SObj* WorldClass::AllocSprite(Bitmap* bmp, unsigned char flags) { return new SObj(bmp, flags); }

@@ -1,0 +1,45 @@
+// Helpers shared by the world's source files; not part of the library's
+// interface.
+#pragma once
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "Lists.h"
+
+class Sprite;
+class Bitmap;
+class SObj;
+
+namespace worldinternal {
+
+// Float or wide values brought into int range: a depth or a size far off
+// the screen must not wrap round to the other end.
+inline int SaturateInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+inline int SaturateInt(int64_t v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// The objects of a chain, in order (0 for no chain).
+std::vector<void*> ChainObjects(ListObj* header);
+
+// Calls fn on every sprite of the chain and, depth first, on its members.
+void ForEachSpriteDeep(ListObj* header, void (*fn)(Sprite*, void*), void* ctx);
+
+// Deletes a picture's whole frame chain, from its first frame on.
+void DeleteChain(Bitmap* bmp);
+
+// Removes an object's text box: the picture made for it, its format copy
+// and its watched values.
+void ReleaseTextBox(SObj* obj);
+
+}  // namespace worldinternal

@@ -1,0 +1,174 @@
+#include "WorldTestSupport.h"
+
+#include <allegro.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Compositor.h"
+#include "Graphics.h"
+#include "MachineRoot.h"
+#include "VideoClass.h"
+#include "kglob.h"
+
+namespace world_test {
+
+Clock vclock;
+Touch touch;
+
+namespace {
+
+std::string g_root;
+
+uint32_t VirtualTimer() {
+    ++vclock.reads;
+    vclock.now += vclock.costPerRead;
+    // A wait that never sleeps would spin forever; fail and move time on.
+    if (vclock.reads == 1000000) ADD_FAILURE() << "the frame wait spins without sleeping";
+    if (vclock.reads >= 1000000) vclock.now += 1000;
+    return vclock.now;
+}
+
+void VirtualSleep(uint32_t ms) {
+    ++vclock.sleeps;
+    vclock.now += ms;
+    if (vclock.pressAfterSleeps >= 0 && vclock.sleeps >= static_cast<uint32_t>(vclock.pressAfterSleeps))
+        vclock.buttons = 1;
+}
+
+int VirtualButtons() { return vclock.buttons; }
+
+void ScriptedTouch() {
+    KGlob.Mouse.LastX = touch.x;
+    KGlob.Mouse.LastY = touch.y;
+    KGlob.Mouse.LastButtons = touch.buttons;
+}
+
+class Env : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char tmpl[] = "/tmp/korba-world-XXXXXX";
+        g_root = mkdtemp(tmpl);
+        setenv("KORBA_ROOT", g_root.c_str(), 1);
+        install_allegro(SYSTEM_NONE, &errno, nullptr);
+        set_color_depth(16);
+    }
+    void TearDown() override {
+        std::string cmd = "chmod -R u+w '" + g_root + "' && rm -rf '" + g_root + "'";
+        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", g_root.c_str());
+    }
+};
+
+const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
+
+}  // namespace
+
+const std::string& MachineRootDir() { return g_root; }
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos) MakeFolders(path.substr(0, slash));
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::vector<uint8_t> out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+    return out;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+void WorldTest::SetUp() {
+    vclock = Clock();
+    touch = Touch();
+    WorldSetTimer(VirtualTimer);
+    WorldSetDelay(VirtualSleep);
+    WorldSetPointerButtons(VirtualButtons);
+    WorldSetTouchSample(ScriptedTouch);
+    RealTimeOffset = 0;
+    LastFrameSpeed = 999999999u;
+    FudgeTime = 0;
+    KGlob.NextFrameDue = 0;
+    KGlob.Mouse.LastButtons = 0;
+    InternalButton = InternalOldButton = 1;
+    CORSprite = nullptr;
+    Sprite::ClicksEnabled = 1;
+
+    screen = create_bitmap_ex(16, 640, 480);
+    clear_to_color(screen, 0);
+    VideoClass::SetScreenOverride(screen);
+    staticVB = KGlob.Video.CreateVB(640, 480);
+    KGlob.Video.CloseVB();
+    KGraphics::ScreenVB = staticVB;
+
+    world = new DOSLinuxWorld;
+    KGlob.World = world;
+    world->Init(0);
+    world->DefaultFlags = 0;
+    vclock.reads = 0;
+}
+
+void WorldTest::TearDown() {
+    if (world->ScreenList) {
+        while (world->ScreenList->First() != world->ScreenList->EndMarker())
+            delete static_cast<Sprite*>(static_cast<Group*>(world->ScreenList->First()->Data));
+    }
+    if (world->ObjList) {
+        while (world->ObjList->First() != world->ObjList->EndMarker())
+            delete static_cast<SObj*>(static_cast<Group*>(world->ObjList->First()->Data));
+    }
+    world->Kill();
+    delete world;
+    KGlob.World = nullptr;
+    for (Bitmap* b : owned) delete b;
+    owned.clear();
+    KGlob.Video.DestroyVB(staticVB);
+    VideoClass::SetScreenOverride(nullptr);
+    destroy_bitmap(screen);
+    WorldSetTimer(nullptr);
+    WorldSetDelay(nullptr);
+    WorldSetPointerButtons(nullptr);
+    WorldSetTouchSample(nullptr);
+    CORSprite = nullptr;
+}
+
+Bitmap* WorldTest::Solid(int w, int h, uint16_t colour, bool transparent) {
+    Bitmap* b = new Bitmap(w, h, transparent ? 1 : 0, &KGlob.Video, 16);
+    clear_to_color(b->AllegBmp, colour);
+    owned.push_back(b);
+    return b;
+}
+
+Bitmap* WorldTest::CompressedChain(int n) {
+    Bitmap* first = nullptr;
+    Bitmap* prev = nullptr;
+    for (int i = 0; i < n; ++i) {
+        Bitmap* b = new Bitmap(i + 1, 2, 0, &KGlob.Video, 16);
+        clear_to_color(b->AllegBmp, 0x1111 * (i + 1));
+        b->Compress(true);
+        if (!first) first = b;
+        if (prev) prev->NextFrame = b;
+        b->PrevFrame = prev;
+        prev = b;
+    }
+    return first;
+}
+
+uint16_t WorldTest::ScreenPixel(int x, int y) const {
+    return reinterpret_cast<const uint16_t*>(screen->line[y])[x];
+}
+
+}  // namespace world_test

@@ -1,0 +1,343 @@
+#include "velastart.h"
+
+#include <allegro.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#if defined(KORBA_REAL_IOPORTS) && (defined(__x86_64__) || defined(__i386__))
+#include <sys/io.h>
+#define KORBA_HAS_PORTS 1
+#endif
+
+#include "Bitmap.h"
+#include "Categories.h"
+#include "DownloadableContent.h"
+#include "FactoryConfig.h"
+#include "Graphics.h"
+#include "Languages.h"
+#include "MachineRoot.h"
+#include "MouseManager.h"
+#include "NTSysSetup.h"
+#include "NVRAMImage.h"
+#include "RADBitmap.h"
+#include "StartupParts.h"
+#include "TextSystem.h"
+#include "TouchInput.h"
+#include "World.h"
+#include "audiokit.h"
+#include "cabkit.h"
+#include "hostkit.h"
+#include "kglob.h"
+#include "langtran.h"
+
+namespace {
+
+char kProgramVersion[] = "QK7151 V10.02";
+constexpr uint8_t kLayoutVersion = 10;
+constexpr unsigned short kPreloadFlags = WAVE_KEEP | WAVE_RESIDENT;
+
+const char* const kMachineFolders[] = {
+    "/var/orvel", "/var/orvel/ads/", "/var/orvel/ads/vbb", "/var/orvel/ads/vbb/backs",
+    "/var/orvel/ads/vbb/clipart", "/var/orvel/ads/user/", "/var/orvel/ads/nbg/", "/var/orvel/ads/melvex/",
+    "/var/orvel/ddc/", "/var/orvel/ddc/cluewhirl/", "/var/orvel/ddc/brainbout/", "/var/orvel/ddc/wordknot/",
+    "/var/orvel/ddc/letterloop/", "/var/orvel/rallyvanta/", "/var/orvel/rallyvanta/database/",
+    "/var/orvel/rallyvanta/updates/", "/usr/local/share/orvel/menugraphics/ralvo/update/", "/home/zolt",
+    "/home/zolt/var.bak", "/home/zolt/var.bak/config"};
+
+const char* const kPreloadedSounds[] = {"coin3", "menunot", "cow3", "coinjam"};
+// Every coin sound a module may have left preloaded as well as the menus' own.
+const char* const kShutDownSounds[] = {"coin3", "coin30", "coin31", "coin32",
+                                       "coin33", "menunot", "cow3", "coinjam"};
+
+void SetPortAccess(int on)
+{
+#ifdef KORBA_HAS_PORTS
+    for (unsigned long p = 0x228; p <= 0x22D; ++p) {
+        if (ioperm(p, 3, on) != 0) {
+            perror("Can't ioperm port");
+            exit(1);
+        }
+    }
+#else
+    // The simulated board needs no port access, and an unprivileged process
+    // would be refused it.
+    (void)on;
+#endif
+}
+
+void LoadCentredPicture(const char* path)
+{
+    std::unique_ptr<Bitmap> picture(new Bitmap(0, 0, 1, &KGlob.Video, 16));
+    picture->LoadData(MachinePath(path).c_str(), 0, -1);
+    if (picture->Width > 0 && picture->Height > 0)
+        picture->Display(320 - picture->Width / 2, 240 - picture->Height / 2, 1);
+    KGlob.Video.ShowVB(-1, 0, 0);
+}
+
+}  // namespace
+
+char* ProgramVer = nullptr;
+RADBitmap* MouseBmp = nullptr;
+
+int DigitalVolume(int32_t percent)
+{
+    const long long volume = static_cast<long long>(percent) * 255 / 100;
+    // The settings screens store up to 127; more than 255 is not a volume the
+    // sound system takes.
+    if (volume > 255)
+        return 255;
+    if (volume < 0)
+        return 0;
+    return static_cast<int>(volume);
+}
+
+void DetermineSysTypeSetting() { KGlob.SysType = 2; }
+
+void DetermineNVRAMSetting()
+{
+    if (KGlob.SysType == 2)
+        KGlob.NVRAMKind = 0;
+}
+
+void velastart(char* mode)
+{
+    srand(static_cast<unsigned>(time(nullptr)));
+    KGlob.PartialCreditTime = 0xEFFFFFFF;
+    KGlob.World = new WorldClass;
+
+    KGlob.SysType = 2;
+    KGlob.WorldNotInit = 1;
+    KGlob.DebugLevel = 0;
+    KGlob.KeyboardEnabled = 0;
+    KGlob.TgaBrightness = 0;
+    KGlob.PlayerName = nullptr;
+    KGlob.PlayerLanguage = 0;
+    KGlob.TopScore = 0;
+    KGlob.GameStartTick = SystemTimer();
+    KGlob.TournamentGame = 0;
+    KGlob.PlayModeFlag = 0;
+    KGlob.NetworkUp = 0;
+
+    DetermineSysTypeSetting();
+    DetermineNVRAMSetting();
+    System_Init(mode);
+    System_InitClasses();
+    System_LoadGraphics();
+    if (!textSystem)
+        textSystem = new TextSystem(Coord(640, 480), Coord(16, 12));
+    set_volume(DigitalVolume(NVRAMData.SystemVolume), -1);
+}
+
+void System_Init(char* mode)
+{
+#ifdef KORBA_HAS_PORTS
+    iopl(3);
+#endif
+    for (const char* folder : kMachineFolders)
+        MakeFolders(MachinePath(folder), 0777);
+    SetPortAccess(1);
+
+    allegro_init();
+    install_keyboard();
+    install_mouse();
+    install_timer();
+    set_volume_per_voice(0);
+    // A cabinet without a sound card still runs, silently.
+    install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+
+    if (KGlob.NVRAMKind == 0) {
+        const std::string settings = MachinePath("/var/config/nvram.dat");
+        FILE* f = fopen(settings.c_str(), "rb");
+        if (f)
+            fclose(f);
+        else
+            KGlob.System.FileDebug("\nNVRAM FILE (%s) MISSING!\n", settings.c_str());
+    }
+
+    ProgramVer = kProgramVersion;
+    KGlob.GraphicsResult = ScreenGraphics(640, 480, mode);
+    if (KGlob.GraphicsResult == 0) {
+        // Nothing may draw on a display that is not there, and a cabinet
+        // with no picture must not take coins: stop so the supervisor sees it.
+        fprintf(stderr, "Display could not be opened in mode \"%s\"; stopping.\n", mode ? mode : "");
+        exit(1);
+    }
+    InitVars();
+    TextTransColor(255);
+    MouseSetXY(320, 240);
+
+    for (const char* sound : kPreloadedSounds)
+        AddPreWave(sound, kPreloadFlags);
+
+    DetermineAvailableLanguages(KGlob.AvailableLanguages);
+    CheckLanguageData();
+    KGlob.Phrases.SetupTransSys("korba", 2, NVRAMData.CurrentLanguage);
+    KGlob.TournamentPhrases.SetupTransSys("nt_data", 2, NVRAMData.CurrentLanguage);
+
+    io_setup_heartbeat();
+    InitMouse();
+
+    TextSetXY(0, 0);
+    char banner[200];
+    snprintf(banner, sizeof banner, "Linux High Color Prototype V.%s %s", __DATE__, __TIME__);
+    Text(banner);
+
+    ScreenFadeSpeed(5);
+    MouseRemoveAll();
+
+    const bool usb = KGlob.IOBoard && KGlob.IOBoard->FoundUSB();
+    for (int c = 0; c < COIN_CHANNELS; ++c)
+        KGlob.CoinInputMode[c] = NVRAMData.ChannelCoins[c] == 0 ? 0 : (usb ? 0xEF : 0xDC);
+}
+
+void InitVars()
+{
+    KGlob.MenuStarted = 0;
+    KGlob.RecordMode = 0;
+    KGlob.CalibrateOnStart = 0;
+    KGlob.IOBoard = new USBIO;
+    KGlob.System.Is486();
+    KGlob.MotherboardType = Get_Motherboard_Type();
+    KGlob.EditionCheck = FactoryEditionIsDunro;
+    System_ShowLoadScreen();
+
+    if (!NVRAMPreserved)
+        NVRAMPreserved = static_cast<uint8_t*>(calloc(1, sizeof(NVRAMImage)));
+
+    for (uint32_t& s : KGlob.SubstituteLanguage)
+        s = 1;
+    static const uint32_t kPairs[3][2] = {{0x20000, 16}, {0x200000, 8}, {0x400000, 32}};
+    for (const auto& pair : kPairs) {
+        KGlob.SubstituteLanguage[LangToInx(pair[0])] = pair[1];
+        KGlob.SubstituteLanguage[LangToInx(pair[1])] = pair[0];
+    }
+    KGlob.FallbackLanguage = 1;
+
+    LoadKorbaGlobals(-1);
+    GetNVRAM();
+
+    bool reinitialise = false;
+    if (NVRAMData.Initialized == 0) {
+        printf("\n\nTwo buton clear processed.\n\n");
+        reinitialise = true;
+        KGlob.CalibrateOnStart = 1;
+        NTNVClear(1);
+    }
+    if (NVRAMData.LayoutVersion != kLayoutVersion) {
+        printf("\n\nNVRAM version mismatch.\n\n");
+        reinitialise = true;
+    }
+    Menu_InitCatDefaults();
+    if (reinitialise) {
+        PreserveImportantVars(2);
+        NVClear();
+        PreserveImportantVars(1);
+        ReinitNVRAM();
+        PutNVRAM();
+    }
+
+    InitWaveStruc();
+    KGlob.Autoplay = 0;
+    KGlob.HiScorePlayer = 255;
+    KGlob.DDC = new DownloadableContent;
+}
+
+void System_InitClasses()
+{
+    KGlob.System.SetVideoClass(&KGlob.Video);
+    KGlob.System.SetMouseManager(&KGlob.Mouse);
+    KGlob.System.SetTranslator(&KGlob.Phrases);
+}
+
+void System_ShowLoadScreen()
+{
+    KGlob.Video.Init(640, 480, 0, 0);
+    KGraphics::ScreenVB = KGlob.Video.CreateVB(640, 480);
+    KGlob.Video.ClearVB(KGraphics::ScreenVB);
+    KGlob.Video.OpenVB(KGraphics::ScreenVB);
+    const bool dunro = KGlob.EditionCheck && KGlob.EditionCheck();
+    LoadCentredPicture(dunro ? "/usr/local/share/orvel/gamegraphics/misc/dloading.img"
+                             : "/usr/local/share/orvel/gamegraphics/misc/loading.img");
+    KGlob.Video.CloseVB();
+}
+
+void System_LoadGraphics()
+{
+    KGlob.Video.MouseOpen();
+    KGraphics::PendingImage = new Bitmap(0, 0, 1, &KGlob.Video, 16);
+    KGraphics::PendingImage->LoadData(
+        MachinePath("/usr/local/share/orvel/gamegraphics/misc/pending.img").c_str(), 0, -1);
+    LoadSharedFonts();
+}
+
+void InitMouse()
+{
+    if (KGlob.MouseVisible) {
+        MouseMode(0);
+        MouseBmp = nullptr;
+    } else {
+        MouseMode(2);
+        MouseBmp = BitmapAlloc(1, 1, 8);
+        if (MouseBmp)
+            BitmapClear(MouseBmp, 0);
+    }
+    set_mouse_sprite(nullptr);
+}
+
+void Menu_FreeGraphics()
+{
+    KGlob.Phrases.ReleaseTransSys();
+    delete KGraphics::PendingImage;
+    KGraphics::PendingImage = nullptr;
+    FreeSharedFonts();
+}
+
+void System_ShutDown()
+{
+    ScreenText();
+    set_mouse_sprite(nullptr);
+    if (MouseBmp)
+        BitmapFree(MouseBmp);
+    MouseBmp = nullptr;
+    ClearPreWave();
+    for (const char* sound : kShutDownSounds)
+        ClearAPreWave(sound);
+    SetPortAccess(0);
+}
+
+void velaend()
+{
+    io_remove_heartbeat();
+    delete KGlob.DDC;
+    KGlob.DDC = nullptr;
+    Menu_FreeGraphics();
+
+    WorldClass::FreeAllMem();
+    delete KGlob.World;
+    KGlob.World = nullptr;
+
+    Close_MicroTouch();
+    System_ShutDown();
+    ResetWaveStruc(0);
+
+    free(NVRAMPreserved);
+    NVRAMPreserved = nullptr;
+    delete KGlob.IOBoard;
+    KGlob.IOBoard = nullptr;
+    delete textSystem;
+    textSystem = nullptr;
+
+    FreeMouse();
+    KGlob.Video.ClearAll();
+}
+
+void ExplodeLibrary(char*, unsigned char) {}
+void ClearPreSmack() {}
+void ClearTouch() {}

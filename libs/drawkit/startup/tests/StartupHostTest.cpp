@@ -1,0 +1,350 @@
+// The whole start-up and shut-down, run by a host program under a private
+// Xvfb on a freshly laid out machine and on one that already holds settings.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "NVRAMImage.h"
+#include "ScreenTest.h"
+#include "velastart.h"
+
+namespace {
+
+using Section = std::map<std::string, std::string>;
+
+constexpr size_t kSettingsFileSize = 65536;
+constexpr size_t kChecksumAt = 65534;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class StartupHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/korba-startup-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/make-machine' '" + root_ + "' '" +
+                                KORBA_BINARY_DIR + "/bin' >/dev/null";
+        ASSERT_EQ(system(cmd.c_str()), 0) << "make-machine failed";
+        x_.reset(new testsupport::XServer());
+        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+    }
+
+    void TearDown() override
+    {
+        x_.reset();
+        const std::string cmd = "rm -rf '" + root_ + "'";
+        if (system(cmd.c_str()) != 0)
+            fprintf(stderr, "could not remove %s\n", root_.c_str());
+    }
+
+    // Runs the host once; fills sections_ and output_, returns the exit status.
+    // whileHeld, when given, runs while the host holds after its start.
+    int Run(const char* mode, const std::function<void()>& whileHeld = nullptr)
+    {
+        const std::string report = root_ + "/report.txt", output = root_ + "/output.txt";
+        remove(report.c_str());
+        remove(output.c_str());
+        remove(AudioLog().c_str());
+        const std::string go = root_ + "/go";
+        remove(go.c_str());
+        std::vector<std::string> argv = {STARTUP_HOST, mode, report};
+        if (whileHeld)
+            argv.push_back(go);
+        testsupport::Program host(*x_, argv,
+                                  {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + AudioLog(),
+                                   "ASAN_OPTIONS=detect_leaks=0"},
+                                  output);
+        if (whileHeld) {
+            whileHeld();
+            std::ofstream(go).put('\n');
+        }
+        const int status = host.Wait(60000);
+        output_ = ReadText(output);
+        sections_.clear();
+        std::istringstream lines(ReadText(report));
+        std::string line, section;
+        while (std::getline(lines, line)) {
+            if (line.size() > 2 && line.front() == '[') {
+                section = line.substr(1, line.size() - 2);
+                continue;
+            }
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos)
+                sections_[section][line.substr(0, eq)] = line.substr(eq + 1);
+        }
+        return status;
+    }
+
+    std::string Path(const char* absolute) const { return root_ + absolute; }
+    std::string AudioLog() const { return root_ + "/audio.log"; }
+    std::string SettingsFile() const { return Path("/var/config/nvram.dat"); }
+    const std::string& Get(const char* section, const char* key) { return sections_[section][key]; }
+
+    std::vector<uint8_t> Settings() const
+    {
+        const std::string text = ReadText(SettingsFile());
+        return std::vector<uint8_t>(text.begin(), text.end());
+    }
+
+    // Writes a changed image back with a valid checksum, as the machine's
+    // own save would have left it.
+    void StoreSettings(std::vector<uint8_t> bytes) const
+    {
+        ASSERT_EQ(bytes.size(), kSettingsFileSize);
+        uint16_t sum = 0;
+        for (size_t i = 1; i < kChecksumAt; ++i)
+            sum = static_cast<uint16_t>(sum + static_cast<int8_t>(bytes[i]));
+        bytes[kChecksumAt] = static_cast<uint8_t>(sum & 0xFF);
+        bytes[kChecksumAt + 1] = static_cast<uint8_t>(sum >> 8);
+        std::ofstream out(SettingsFile(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    static int32_t StoredVolume(const std::vector<uint8_t>& bytes)
+    {
+        int32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = static_cast<int32_t>((static_cast<uint32_t>(v) << 8) | bytes[offsetof(NVRAMImage, SystemVolume) + i]);
+        return v;
+    }
+
+    // The coin input modes a machine with these coins-needed values reports
+    // on the simulated (USB) board.
+    static std::string CoinModes(const std::vector<uint8_t>& bytes)
+    {
+        std::string modes;
+        for (int c = 0; c < 6; ++c) {
+            if (c)
+                modes += ",";
+            modes += bytes[offsetof(NVRAMImage, ChannelCoins) + c] ? "239" : "0";
+        }
+        return modes;
+    }
+
+    void ExpectEverythingTakenDown()
+    {
+        for (const char* key : {"world", "io_board", "ddc", "text_system", "preserved", "pending", "fonts",
+                                "screen", "buffers", "phrase_rows", "mouse_bmp"})
+            EXPECT_EQ(Get("ended", key), "0") << key << " still stands after velaend";
+    }
+
+    std::string root_;
+    std::unique_ptr<testsupport::XServer> x_;
+    std::map<std::string, Section> sections_;
+    std::string output_;
+};
+
+TEST_F(StartupHost, FreshMachineStartsInAWindowAndShutsDown)
+{
+    ASSERT_FALSE(Exists(SettingsFile()));
+    ASSERT_EQ(Run("W"), 0) << output_;
+
+    EXPECT_EQ(Get("started", "windowed"), "1");
+    EXPECT_EQ(Get("started", "screen_size"), "640x480");
+    EXPECT_EQ(Get("started", "depth"), "16");
+    EXPECT_NE(Get("started", "graphics"), "0");
+    EXPECT_EQ(Get("started", "version"), "QK7151 V10.02");
+    for (const char* key : {"world", "io_board", "ddc", "text_system", "preserved", "pending", "edition_check",
+                            "classes", "aliases_match"})
+        EXPECT_EQ(Get("started", key), "1") << key;
+    EXPECT_EQ(Get("started", "systype"), "2");
+    EXPECT_EQ(Get("started", "nvramkind"), "0");
+    EXPECT_EQ(Get("started", "partial_credit_time"), "EFFFFFFF");
+    EXPECT_EQ(Get("started", "hiscore_player"), "255");
+    // English for most; the languages of a pair (8 and 0x200000, 16 and
+    // 0x20000) stand in for each other.
+    EXPECT_EQ(Get("started", "substitutes"), "1,2097152,131072,16");
+    EXPECT_NE(Get("started", "phrase_rows"), "0") << "the phrase table of the machine did not open";
+    EXPECT_NE(Get("started", "tournament_rows"), "0");
+    EXPECT_EQ(Get("started", "fonts"), "23");
+    EXPECT_EQ(Get("started", "russian_lower"), "1");
+    // The pointer is hidden on a cabinet: a blank picture stands in for it.
+    EXPECT_EQ(Get("started", "mouse_bmp"), "1");
+    if (Exists(Path("/usr/local/share/orvel/fonts/b28x28.flc")) &&
+        Exists(Path("/usr/local/share/orvel/fonts/kbfont.flc"))) {
+        EXPECT_EQ(Get("started", "fonts_loaded"), "23") << "a shared font installed on the machine did not load";
+    }
+
+    // A missing settings file is reported, created, found blank and filled
+    // with factory defaults; the touch screen then asks to be calibrated.
+    EXPECT_NE(output_.find("NVRAM FILE ("), std::string::npos) << output_;
+    EXPECT_NE(output_.find("Two buton clear processed."), std::string::npos);
+    EXPECT_NE(output_.find("Linux High Color Prototype V."), std::string::npos);
+    EXPECT_EQ(Get("started", "calibrate"), "1");
+    EXPECT_EQ(Get("started", "layout"), "10");
+    EXPECT_NE(Get("started", "initialized"), "0");
+    const std::vector<uint8_t> stored = Settings();
+    ASSERT_EQ(stored.size(), kSettingsFileSize);
+    EXPECT_EQ(stored[offsetof(NVRAMImage, LayoutVersion)], 10);
+    EXPECT_EQ(Get("started", "volume"), std::to_string(DigitalVolume(StoredVolume(stored))));
+    EXPECT_EQ(Get("started", "coin_modes"), CoinModes(stored));
+
+    for (const char* folder : {"/var/orvel/ads/vbb/clipart", "/var/orvel/ads/melvex", "/var/orvel/ddc/letterloop",
+                               "/var/orvel/rallyvanta/updates", "/usr/local/share/orvel/menugraphics/ralvo/update",
+                               "/home/zolt/var.bak/config"})
+        EXPECT_TRUE(Exists(Path(folder))) << folder;
+    EXPECT_TRUE(Exists(Path("/var/config/cabkit.ctl"))) << "the I/O board heartbeat did not start";
+
+    ExpectEverythingTakenDown();
+}
+
+TEST_F(StartupHost, SoundsArePreloadedAfterTheTableIsResetAndClearedAtTheEnd)
+{
+    ASSERT_EQ(Run("W"), 0) << output_;
+    std::vector<std::string> calls;
+    std::istringstream log(ReadText(AudioLog()));
+    for (std::string line; std::getline(log, line);)
+        calls.push_back(line);
+
+    const std::vector<std::string> startup = {"InitWaveStruc", "AddPreWave coin3 0x4002", "AddPreWave menunot 0x4002",
+                                              "AddPreWave cow3 0x4002", "AddPreWave coinjam 0x4002"};
+    const std::vector<std::string> shutdown = {
+        "ClearPreWave",          "ClearAPreWave coin3",   "ClearAPreWave coin30",  "ClearAPreWave coin31",
+        "ClearAPreWave coin32",  "ClearAPreWave coin33",  "ClearAPreWave menunot", "ClearAPreWave cow3",
+        "ClearAPreWave coinjam", "ResetWaveStruc 0"};
+    std::vector<std::string> expected = startup;
+    expected.insert(expected.end(), shutdown.begin(), shutdown.end());
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(StartupHost, StoredSettingsAreKeptAndDriveVolumeAndCoinInputs)
+{
+    ASSERT_EQ(Run("W"), 0) << output_;
+    std::vector<uint8_t> bytes = Settings();
+    ASSERT_EQ(bytes.size(), kSettingsFileSize);
+    const int32_t volume = 40;
+    memcpy(&bytes[offsetof(NVRAMImage, SystemVolume)], &volume, sizeof volume);
+    bytes[offsetof(NVRAMImage, ChannelCoins) + 0] = 1;
+    bytes[offsetof(NVRAMImage, ChannelCoins) + 1] = 2;
+    bytes[offsetof(NVRAMImage, ChannelCoins) + 2] = 0;
+    bytes[offsetof(NVRAMImage, ChannelCoins) + 5] = 4;
+    StoreSettings(bytes);
+
+    ASSERT_EQ(Run("w"), 0) << output_;
+    EXPECT_EQ(output_.find("Two buton clear processed."), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("NVRAM version mismatch."), std::string::npos);
+    EXPECT_EQ(output_.find("MISSING!"), std::string::npos);
+    EXPECT_EQ(Get("started", "calibrate"), "0");
+    EXPECT_EQ(Get("started", "volume"), "102");
+    // Channel 2 needs no coins and stays off; the others take coins.
+    const std::string modes = Get("started", "coin_modes");
+    EXPECT_EQ(modes, CoinModes(bytes));
+    EXPECT_EQ(modes.substr(0, 4), "239,") << modes;
+    EXPECT_EQ(modes.substr(modes.size() - 4), ",239") << modes;
+    EXPECT_EQ(modes.find(",0,"), 7u) << modes;
+    ExpectEverythingTakenDown();
+}
+
+TEST_F(StartupHost, OlderLayoutIsReinitialisedButKeepsTheSerialNumber)
+{
+    ASSERT_EQ(Run("W"), 0) << output_;
+    std::vector<uint8_t> bytes = Settings();
+    ASSERT_EQ(bytes.size(), kSettingsFileSize);
+    bytes[offsetof(NVRAMImage, LayoutVersion)] = 9;
+    const char serial[15] = "SN-0042";
+    memcpy(&bytes[offsetof(NVRAMImage, GameSerialNo)], serial, sizeof serial);
+    StoreSettings(bytes);
+
+    ASSERT_EQ(Run("W"), 0) << output_;
+    EXPECT_NE(output_.find("NVRAM version mismatch."), std::string::npos) << output_;
+    EXPECT_EQ(output_.find("Two buton clear processed."), std::string::npos);
+    EXPECT_EQ(Get("started", "calibrate"), "0");
+    EXPECT_EQ(Get("started", "layout"), "10");
+    EXPECT_EQ(Get("started", "serial"), "SN-0042");
+    const std::vector<uint8_t> stored = Settings();
+    ASSERT_EQ(stored.size(), kSettingsFileSize);
+    EXPECT_EQ(stored[offsetof(NVRAMImage, LayoutVersion)], 10);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&stored[offsetof(NVRAMImage, GameSerialNo)])), "SN-0042");
+}
+
+// A 64 x 48 picture of one colour in the machine's own IMG format.
+void WriteIMG(const std::string& path, uint16_t colour)
+{
+    const int32_t w = 64, h = 48;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (int32_t v : {w, h})
+        for (int i = 0; i < 4; ++i)
+            out.put(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+    for (int i = 0; i < w * h; ++i) {
+        out.put(static_cast<char>(colour & 0xFF));
+        out.put(static_cast<char>(colour >> 8));
+    }
+}
+
+TEST_F(StartupHost, LoadScreenFollowsTheEdition)
+{
+    struct Case {
+        const char* edition;
+        uint16_t expected;
+    };
+    const uint16_t red = 0xF800, blue = 0x001F;
+    const Case cases[] = {{"dunro", red}, {"zolt", blue}};
+    const std::string misc = Path("/usr/local/share/orvel/gamegraphics/misc");
+    ASSERT_EQ(system(("mkdir -p '" + misc + "'").c_str()), 0);
+    WriteIMG(misc + "/dloading.img", red);
+    WriteIMG(misc + "/loading.img", blue);
+    const std::string factory = Path("/usr/local/share/orvel/config/factory.cfg");
+    const std::string original = ReadText(factory);
+    ASSERT_NE(original.find("edition = dunro"), std::string::npos);
+
+    for (const Case& c : cases) {
+        std::string text = original;
+        text.replace(text.find("edition = dunro"), 15, std::string("edition = ") + c.edition);
+        std::ofstream(factory, std::ios::trunc) << text;
+        bool shown = false;
+        uint16_t seen = 0;
+        std::vector<uint16_t> corners;
+        const int status = Run("W", [&] {
+            testsupport::Screenshot shot;
+            // Left of and above the centre, clear of the pointer at 320, 240.
+            shown = testsupport::WaitForScreen(*x_, shot, [&](const testsupport::Screenshot& s) {
+                seen = s.Pixel565(300, 225);
+                return seen == c.expected;
+            }, 30000);
+            // Centred: the corner pixels are the picture's, just outside is black.
+            for (const auto& p : std::vector<std::pair<int, int>>{{288, 216}, {351, 263}, {287, 215}, {352, 264}})
+                corners.push_back(shot.Pixel565(p.first, p.second));
+        });
+        EXPECT_EQ(status, 0) << output_;
+        EXPECT_TRUE(shown) << c.edition << ": centre shows " << std::hex << seen;
+        EXPECT_EQ(corners, (std::vector<uint16_t>{c.expected, c.expected, 0, 0})) << c.edition;
+    }
+}
+
+TEST_F(StartupHost, DisplayThatCannotOpenStopsBeforeAnythingIsDrawnOrStored)
+{
+    // The Xvfb server offers no direct-graphics full screen.
+    EXPECT_EQ(Run("F"), 1) << output_;
+    EXPECT_NE(output_.find("Display could not be opened"), std::string::npos) << output_;
+    EXPECT_TRUE(sections_.empty()) << "the host went on after a failed display";
+    EXPECT_FALSE(Exists(SettingsFile())) << "settings were touched before the display stood";
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Graphics.h"
+#include "MouseManager.h"
+#include "SystemClass.h"
+#include "TouchInput.h"
+#include "VideoClass.h"
+#include "hostkit.h"
+#include "kglob.h"
+
+namespace {
+
+std::mutex keyLock;
+std::vector<int> keys;
+
+int Pressed()
+{
+    std::lock_guard<std::mutex> g(keyLock);
+    return keys.empty() ? 0 : 1;
+}
+int Read()
+{
+    std::lock_guard<std::mutex> g(keyLock);
+    if (keys.empty()) return 0;
+    const int k = keys.front();
+    keys.erase(keys.begin());
+    return k;
+}
+void Clear()
+{
+    std::lock_guard<std::mutex> g(keyLock);
+    keys.clear();
+}
+const KeyboardSource kKeys = {Pressed, Read, Clear};
+
+void Type(int code)
+{
+    std::lock_guard<std::mutex> g(keyLock);
+    keys.push_back(code);
+}
+
+class Services : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        install_allegro(SYSTEM_NONE, &errno, nullptr);
+        set_color_depth(16);
+        canvas = create_bitmap_ex(16, 640, 480);
+        clear_to_color(canvas, makecol16(0, 0, 255));
+        VideoClass::SetScreenOverride(canvas);
+        SetKeyboardSource(&kKeys);
+    }
+    static void TearDownTestSuite()
+    {
+        SetKeyboardSource(nullptr);
+        VideoClass::SetScreenOverride(nullptr);
+        destroy_bitmap(canvas);
+    }
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/korba-system-XXXXXX";
+        dir = mkdtemp(tmpl);
+        setenv("KORBA_ROOT", dir.c_str(), 1);
+        ASSERT_EQ(getcwd(cwd, sizeof cwd), cwd);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        Clear();
+        KGlob.KeyboardEnabled = 1;
+        KGlob.RecordMode = 0;
+        glob_video_mode = GFX_XDGA2;
+        CheckGrab(0);
+        GEnable = 0;
+    }
+    void TearDown() override
+    {
+        CheckGrab(0);
+        ASSERT_EQ(chdir(cwd), 0);
+        ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+    }
+    bool Exists(const char* name) { return access(name, F_OK) == 0; }
+
+    static BITMAP* canvas;
+    std::string dir;
+    char cwd[4096];
+    SystemClass& S() { return KGlob.System; }
+};
+
+BITMAP* Services::canvas = nullptr;
+
+}  // namespace
+
+TEST_F(Services, DebugLogIsCutAt255Characters)
+{
+    testing::internal::CaptureStderr();
+    S().FileDebug("%s", std::string(300, 'x').c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(255, 'x'));
+    testing::internal::CaptureStdout();
+    WriteDebugInfo("%s", std::string(300, 'y').c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "WriteDebugInfo: " + std::string(200, 'y') + "\n");
+}
+
+TEST_F(Services, TimeMarkAndDelay)
+{
+    const uint32_t t = S().GetTime();
+    EXPECT_EQ(S().TimeMark, t);
+    S().Delay(60);
+    const uint32_t elapsed = S().GetElapsedTime();
+    EXPECT_GE(elapsed, 60u);
+    EXPECT_LT(elapsed, 1000u);
+    EXPECT_LT(S().GetElapsedTime(), 50u);  // the mark moved to now
+    EXPECT_EQ(S().MemAvail(), 0xFFFFFFFFu);
+    EXPECT_FALSE(S().Is486());
+}
+
+TEST_F(Services, CheckKeyReadsOneKeyWithoutWaiting)
+{
+    S().CheckKey();
+    EXPECT_EQ(S().LastKey, 0);
+    Type('x' | (KEY_X << 8));
+    Type('y' | (KEY_Y << 8));
+    S().CheckKey();
+    EXPECT_EQ(S().LastKey, 'x');
+    EXPECT_EQ(S().LastScancode, KEY_X);
+    S().FlushKB();
+    EXPECT_EQ(S().LastKey, 0xFF);
+    S().CheckKey();
+    EXPECT_EQ(S().LastKey, 0);
+}
+
+TEST_F(Services, DisabledKeyboardLetsOnlyEscapeThroughAndNoServiceKeys)
+{
+    KGlob.KeyboardEnabled = 0;
+    struct Case {
+        int code;
+        uint8_t key;
+    };
+    for (const Case c : {Case{'a' | (KEY_A << 8), 0}, Case{KEY_F1 << 8, 0}, Case{KEY_F2 << 8, 0},
+                         Case{27 | (KEY_ESC << 8), 27}}) {
+        Type(c.code);
+        S().CheckKey();
+        EXPECT_EQ(S().LastKey, c.key) << c.code;
+    }
+    EXPECT_EQ(GEnable, 0);
+    EXPECT_FALSE(Exists("grab0000.pcx"));
+}
+
+TEST_F(Services, ServiceKeysDumpAndGrabTheScreen)
+{
+    Type(KEY_F1 << 8);
+    S().CheckKey();
+    EXPECT_TRUE(Exists("grab0000.pcx"));
+    Type(KEY_F2 << 8);
+    S().CheckKey();
+    EXPECT_EQ(GEnable, 1);
+    Type(KEY_F3 << 8);
+    S().CheckKey();
+    EXPECT_EQ(GEnable, 0);
+}
+
+TEST_F(Services, ScreenDumpTakesTheFirstFreeNameAndKeepsTheVideoBuffer)
+{
+    for (const char* n : {"grab0000.pcx", "grab0001.pcx"}) {
+        FILE* f = fopen(n, "w");
+        ASSERT_NE(f, nullptr);
+        fclose(f);
+    }
+    KGlob.Video.Init(640, 480, 16, 0);
+    const short vb = KGlob.Video.CreateVB(640, 480);
+    ASSERT_GE(vb, 0);
+    KGlob.Video.OpenVB(vb);
+    S().HCScreenDump(1, 2, 3, 4);
+    EXPECT_TRUE(Exists("grab0002.pcx"));
+    EXPECT_EQ(KGlob.Video.GetVB(), vb);
+    KGlob.Video.CloseVB();
+    KGlob.Video.DestroyVB(vb);
+}
+
+TEST_F(Services, WaitKeyPollsTheWholeTimeAndKeepsTheLastKey)
+{
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        Type('k');
+    });
+    const auto start = std::chrono::steady_clock::now();
+    S().WaitKey(200);
+    typist.join();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(195));  // ms clock
+    EXPECT_EQ(S().LastKey, 'k');
+
+    std::thread late([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        Type('z');
+    });
+    S().WaitKey(0);
+    late.join();
+    EXPECT_EQ(S().LastKey, 'z');
+}
+
+TEST_F(Services, WaitTouchEndsOnATouchOrTheTime)
+{
+    QueFlush();
+    KGlob.Mouse.CheckLoc(0);
+    auto start = std::chrono::steady_clock::now();
+    S().WaitTouch(150);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(145));
+    MouseEventType e{10, 10, 1, 0};
+    InsertQue(&e);
+    start = std::chrono::steady_clock::now();
+    S().WaitTouch(5000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_STREQ(KGlob.Mouse.Result, "PRESS");
+}

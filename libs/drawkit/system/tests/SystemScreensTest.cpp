@@ -1,0 +1,243 @@
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "Graphics.h"
+#include "MouseManager.h"
+#include "NVRAMImage.h"
+#include "SystemClass.h"
+#include "SystemScreens.h"
+#include "TouchInput.h"
+#include "VideoClass.h"
+#include "audiokit.h"
+#include "kglob.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A touch of the given point that starts a little after the dialog opened
+// (the dialog flushes what came before) and lasts 150 ms.
+std::thread TouchLater(int x, int y, int afterMs = 150)
+{
+    return std::thread([=] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        MouseEventType press{x, y, 1, 0};
+        InsertQue(&press);
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        MouseEventType release{x, y, 0, 0};
+        InsertQue(&release);
+    });
+}
+
+class Screens : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        install_allegro(SYSTEM_NONE, &errno, nullptr);
+        set_color_depth(16);
+        canvas = create_bitmap_ex(16, 640, 480);
+        VideoClass::SetScreenOverride(canvas);
+    }
+    static void TearDownTestSuite()
+    {
+        VideoClass::SetScreenOverride(nullptr);
+        destroy_bitmap(canvas);
+    }
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/korba-screens-XXXXXX";
+        dir = mkdtemp(tmpl);
+        setenv("KORBA_ROOT", dir.c_str(), 1);
+        audio = dir + "/audio.log";
+        setenv("KORBA_AUDIO_LOG", audio.c_str(), 1);
+        ASSERT_EQ(system(("mkdir -p '" + dir + "/var/config'").c_str()), 0);
+        InitWaveStruc();
+        AddPreWave("menunot", 0x4002);
+        glob_video_mode = GFX_XDGA2;
+        KGlob.KeyboardEnabled = 1;
+        KGlob.GameQuit = 0;
+        KGlob.Mouse.RemoveAll(0);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) putpixel(canvas, x, y, makecol16(x & 255, y & 255, 128));
+        NVRAMData.Options[OptFreePlay] = 0;
+        NVRAMData.ContinueCost = 2;
+        NVRAMData.Credits = 0;
+    }
+    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0); }
+
+    bool ScreenRestored()
+    {
+        for (int y = 0; y < 480; y += 7)
+            for (int x = 0; x < 640; x += 7)
+                if (getpixel(canvas, x, y) != makecol16(x & 255, y & 255, 128)) return false;
+        return true;
+    }
+
+    static BITMAP* canvas;
+    std::string dir, audio;
+    SystemClass& S() { return KGlob.System; }
+};
+
+BITMAP* Screens::canvas = nullptr;
+
+}  // namespace
+
+// Grey: s = b + g + r + 16; red = blue = s / 8, green = s / 4.
+TEST(GreyPixels, FollowTheChannelSum)
+{
+    struct Case {
+        uint16_t in, out;
+    };
+    for (const Case c : {Case{0x0000, (2 << 11) | (4 << 5) | 2}, Case{0xFFFF, (17 << 11) | (35 << 5) | 17},
+                         Case{0xF800, (5 << 11) | (11 << 5) | 5}, Case{0x07E0, (9 << 11) | (19 << 5) | 9}}) {
+        EXPECT_EQ(GreyPixel(c.in), c.out) << std::hex << c.in;
+    }
+}
+
+TEST(ContinuePrice, TextAndItsTwoLines)
+{
+    EXPECT_EQ(ContinuePriceText(1, false), "1 CREDIT TO CONTINUE");
+    EXPECT_EQ(ContinuePriceText(6, false), "6 CREDITS TO CONTINUE");
+    EXPECT_EQ(ContinuePriceText(6, true), "FREE CONTINUE");
+    struct Case {
+        const char* text;
+        const char* first;
+        const char* second;
+    };
+    for (const Case c : {Case{"6 CREDITS TO CONTINUE", "6 CREDITS", "TO CONTINUE"},
+                         Case{"FREE CONTINUE", "FREE", "CONTINUE"}, Case{"AB CD", "AB", "CD"},
+                         Case{"A BC D", "A BC", "D"}, Case{"A B C", "A", "B C"}, Case{"NOBLANK", "NOBLANK", ""}, Case{"", "", ""}}) {
+        std::string a, b;
+        SplitAtMiddleBlank(c.text, a, b);
+        EXPECT_EQ(a, c.first) << c.text;
+        EXPECT_EQ(b, c.second) << c.text;
+    }
+}
+
+TEST_F(Screens, ExitYesQuitsTheGameAndRestoresEverything)
+{
+    PlrScore[0] = PlrScore[3] = 999;
+    KGlob.Mouse.AddZone("GAME", 0, 0, 640, 480);
+    const int before = getpixel(canvas, 5, 5);
+    int during = -1;
+    std::thread observer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        during = getpixel(canvas, 5, 5);
+    });
+    std::thread finger = TouchLater(100 + 70, 100 + 150);
+    EXPECT_TRUE(S().ConfirmExit(100, 100));
+    finger.join();
+    observer.join();
+    EXPECT_EQ(during, GreyPixel(static_cast<uint16_t>(before)));  // the game shows grey behind the dialog
+    EXPECT_EQ(KGlob.GameQuit, 1);
+    EXPECT_EQ(PlrScore[0], 0u);
+    EXPECT_EQ(PlrScore[3], 0u);
+    EXPECT_TRUE(ScreenRestored());
+    EXPECT_EQ(KGlob.Mouse.GetZoneNumber("EXIT-YES"), -1);
+    EXPECT_EQ(KGlob.Mouse.GetZoneNumber("EXIT-NO"), -1);
+    EXPECT_EQ(KGlob.Mouse.GetZoneNumber("GAME"), 0);
+    EXPECT_STREQ(KGlob.Mouse.Result, "LEFT MOUSE");
+}
+
+TEST_F(Screens, ExitNoAnswersNoWithItsSound)
+{
+    std::thread finger = TouchLater(100 + 180, 100 + 140);
+    EXPECT_FALSE(S().ConfirmExit(100, 100));
+    finger.join();
+    EXPECT_EQ(KGlob.GameQuit, 0);
+    EXPECT_NE(ReadText(audio).find("PlayPreWave menunot 0x0440"), std::string::npos);
+    EXPECT_TRUE(ScreenRestored());
+}
+
+TEST_F(Screens, ExitWithoutInputAnswersNoAfterTenSeconds)
+{
+    const auto start = Clock::now();
+    EXPECT_FALSE(S().ConfirmExit(100, 100));
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(9900));
+    EXPECT_LT(took, std::chrono::seconds(13));
+    EXPECT_EQ(KGlob.GameQuit, 0);
+}
+
+TEST_F(Screens, ContinueChargesPriceTimesPlayersOnlyWhenCovered)
+{
+    NVRAMData.Credits = 5;  // 2 x 3 = 6 are needed
+    std::thread finger = TouchLater(10, 10, 150);
+    std::thread coin([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        NVRAMData.Credits = 6;
+    });
+    const auto start = Clock::now();
+    EXPECT_TRUE(S().Continue(0, 100 - 90, nullptr, 3));
+    finger.join();
+    coin.join();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(NVRAMData.Credits, 0);
+    EXPECT_NE(ReadText(audio).find("PlayPreWave menunot 0x0040"), std::string::npos);  // the first touch
+    EXPECT_NE(ReadText(audio).find("PlayWave continue"), std::string::npos);
+    EXPECT_TRUE(ScreenRestored());
+    EXPECT_EQ(KGlob.Mouse.GetZoneNumber("CONTINUE"), -1);
+}
+
+TEST_F(Screens, FreeContinueAndQuitAndNoOffer)
+{
+    NVRAMData.Options[OptFreePlay] = 1;
+    NVRAMData.Credits = 3;
+    std::thread finger = TouchLater(50, 50);
+    EXPECT_TRUE(S().Continue(0, 0, nullptr, 2));
+    finger.join();
+    EXPECT_EQ(NVRAMData.Credits, 3);
+
+    NVRAMData.Options[OptFreePlay] = 0;
+    std::thread quit = TouchLater(220, 30);
+    EXPECT_FALSE(S().Continue(0, 0, nullptr, 1));
+    quit.join();
+
+    NVRAMData.ContinueCost = 0;
+    const auto start = Clock::now();
+    EXPECT_FALSE(S().Continue(0, 0, nullptr, 1));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+
+    NVRAMData.ContinueCost = 9;
+    ContinueCostFor(1);
+    EXPECT_EQ(NVRAMData.ContinueCost, 8);
+}
+
+TEST_F(Screens, ContinueAsksThePollFirstAndChargesNothing)
+{
+    NVRAMData.Credits = 10;
+    EXPECT_TRUE(S().Continue(0, 0, [] { return static_cast<unsigned char>(1); }, 1));
+    EXPECT_EQ(NVRAMData.Credits, 10);
+}
+
+TEST_F(Screens, ACoinRestartsTheCountdown)
+{
+    NVRAMData.ContinueCost = 4;
+    std::thread coin([] {
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        NVRAMData.Credits = 1;  // not enough: the countdown starts again
+    });
+    const auto start = Clock::now();
+    EXPECT_FALSE(S().Continue(0, 0, nullptr, 1));
+    coin.join();
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(13900));
+    EXPECT_LT(took, std::chrono::seconds(18));
+    EXPECT_EQ(NVRAMData.Credits, 1);
+}

@@ -1,0 +1,2 @@
+volume 101
+link -129

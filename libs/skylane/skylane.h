@@ -1,0 +1,84 @@
+// libskylane: packet exchange between the linked machines of one game, over
+// the game connections of the socket library (g_pCConnects_game, libwirekit)
+// and the machine identities of the link.
+//
+// A packet is a frame that states its own size:
+//   0 to (machine id, 0xFF = every machine)   1 from   2 zero (always 0)
+//   3 type   4-5 total length, little-endian, header included
+// and travels on the connections exactly as it is, so the frame is the wire
+// format. The library reads the connections itself and hands callers whole
+// packets only; a connection whose bytes are not frames (zero byte not 0, a
+// length below 6 or above LINK_MAX_PACKET) is closed as gone, since a byte
+// stream cannot be brought back into step.
+//
+// Delivery: a packet goes to the connections whose peer address ends in the
+// "to" byte; to 0xFF, or to the sender's own id, it goes to every
+// connection. Before each type-6 packet (challenge data) that the master
+// sends, the library sends the game's shared seed in a frame of its own
+// (type LINK_PKT_SEED) that the receiving library consumes; callers never
+// see it.
+//
+// Errors are system error numbers: 11 (nothing waiting), 107 (connection
+// gone, or no connection at all).
+//
+// Threads: every call takes the library's lock, so the main loop's timer may
+// flush while a screen reads packets. FlushChallengePackets touches only the
+// broadcast socket and the packets already read, never the connection set.
+#pragma once
+#include <cstdint>
+
+struct LinkPacketHeader {
+    uint8_t to;
+    uint8_t from;
+    uint8_t zero;
+    uint8_t type;
+    uint8_t length[2];
+};
+static_assert(sizeof(LinkPacketHeader) == 6, "link header is 6 bytes");
+
+const int LINK_HEADER_SIZE = 6;
+// The largest packet the link carries: the challenge data for every id.
+const int LINK_MAX_PACKET = 512;
+const uint8_t LINK_TO_ALL = 0xFF;
+// The library's own frame: 6-byte header + u32 seed, little-endian.
+const uint8_t LINK_PKT_SEED = 240;
+const int LINK_SEED_PACKET_SIZE = 10;
+
+// Sends one packet (its length from bytes 4-5). 1 = sent to every
+// connection it was addressed to; 107 = one of them was gone (it is closed
+// and left out of the set); 0 = not sent (bad header, nobody to send to, or
+// another send error).
+int SendPacket(const void* packet);
+// Copies up to length bytes of the first whole packet waiting, leaving it
+// waiting: the bytes copied, or -1 with *error 11 or 107. *error is 0 on
+// success.
+int PeekPackets(void* buffer, int length, int* error);
+// Takes the first whole packet waiting (the one PeekPackets shows), copying
+// up to length bytes of it; the rest of a longer packet is dropped. Result
+// and *error as PeekPackets.
+int GetPackets(void* buffer, int length, int* error);
+// Drops every waiting challenge broadcast and every whole packet already
+// read from the connections.
+void FlushChallengePackets();
+
+// This machine's id: set by SetMyId, else the last byte of g_IPAddr_me.
+uint8_t GetMyId();
+void SetMyId(uint8_t id);
+// The master of the current challenge. Making this machine the master
+// draws a new shared seed.
+uint8_t GetMaster();
+void SetMaster(uint8_t id);
+// The seed every machine of the game shares: the master's own, or the one
+// the master last sent; 0 before any.
+uint32_t Link_GetSeedValue();
+
+// Counts the machines on the link from the discovery socket
+// (g_pSystemSocket): this machine plus every other of the same revision, 0
+// without a discovery socket. Stores it in KorbaGlobals::LinkedUnits when the
+// process has the core's globals, and adds one to BadRevFlag (up to 255) on
+// each call while a machine of another revision is heard.
+int UpdateNumUnitsLinked();
+
+// Revision mismatches counted so far (a program may define its own; this
+// library then counts in that one).
+extern uint8_t BadRevFlag;

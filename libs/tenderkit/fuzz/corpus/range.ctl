@@ -1,0 +1,4 @@
+rate 0
+choose 4
+answer code 100000
+merchant 

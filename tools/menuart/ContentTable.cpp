@@ -1,0 +1,334 @@
+// Every picture, animation and sound of the front end and the core that is
+// loaded by name, with its size, kind and label. Sizes follow from where
+// the screens place the pictures (noted per group); a name's folder is its
+// Root. Pictures are PCX unless their loader asks for another kind.
+//
+// The picture loader reads a name ending in '0' as the first frame of a
+// numbered sequence and folds the files that follow (x0001, x0002, ...)
+// into it. That is what the sparkle wants, but the loading animation loads
+// each of its 27 frames by its own name; so its frames whose names end in
+// '0' are written as IMG, a kind the others are not, and nothing is folded.
+#include "ContentTable.h"
+
+#include <cstdio>
+
+#include "MachineRoot.h"
+
+namespace {
+
+using R = Root;
+using K = Kind;
+using L = Look;
+
+// clang-format off
+const std::vector<ContentRow> kTable = {
+    // Credits prompt (x 305, y 157) and the loading animation (x 190, y 360).
+    {R::Menu, "insert",               K::Pcx, 170, 56, L::Button, "INSERT COINS", true, 45},
+    {R::Menu, "load/load%04d",        K::PcxApart, 260, 28, L::Loader, "", true, 200, 0, 27},
+    {R::Menu, "main/miniloading",     K::Pcx, 220, 64, L::Plate, "LOADING...", true, 210},
+
+    // Advert show: exit and next buttons at (560, 15), their flashes inside.
+    {R::Menu, "ads/exit",             K::Pcx, 70, 70, L::Button, "EXIT", true, 0},
+    {R::Menu, "ads/exitnext",         K::Pcx, 70, 140, L::ExitNext, "EXIT\nNEXT", true, 0},
+    {R::Menu, "ads/litexit",          K::Pcx, 48, 46, L::LitButton, "EXIT", true, 0},
+    {R::Menu, "ads/lithelp",          K::Pcx, 48, 46, L::LitButton, "NEXT", true, 120},
+
+    // Theft-deterrent lock: lock at (163, 39); keypad and help at (113, 24)
+    // holding the digit, CLEAR/DONE and help buttons; opened lock at (283, 88).
+    {R::Menu, "shutdown/lock",        K::Pcx, 314, 270, L::Lock, "", true, 0},
+    {R::Menu, "shutdown/keypad",      K::Pcx, 414, 440, L::Keypad, "", true, 220},
+    {R::Menu, "shutdown/helpinfo",    K::Pcx, 414, 440, L::Panel, "UNLOCK HELP\n\nTOUCH THE DIGITS OF\nTHE UNLOCK PIN,\nTHEN TOUCH DONE", true, 220},
+    {R::Menu, "shutdown/unlock",      K::Pcx, 74, 120, L::Unlock, "", true, 120},
+    {R::Menu, "shutdown/pinlit",      K::Pcx, 51, 51, L::LitButton, "", true, 45},
+    {R::Menu, "shutdown/buttlit",     K::Pcx, 167, 52, L::LitButton, "", true, 45},
+    {R::Menu, "shutdown/helplit",     K::Pcx, 51, 81, L::LitButton, "?", true, 45},
+
+    // Main menu: background, panel at (76, 107), ticker strip at (0, 87),
+    // side bars 119 x 307, top bar buttons at (18, 65) and (535, 65), edition
+    // logo at (170, 0), bottom bar at y 448, jukebox volume bar at the bottom.
+    {R::Menu, "main/mainbkg",         K::Pcx, 640, 480, L::Backdrop, "", false, 220},
+    {R::Menu, "main/mainarea",        K::Pcx, 488, 341, L::Panel, "", false, 215},
+    {R::Menu, "main/alphabar",        K::Pcx, 640, 22, L::Bar, "", true, 200},
+    {R::Menu, "main/sides",           K::Pcx, 119, 307, L::Panel, "", true, 230},
+    {R::Menu, "main/bottbar",         K::Pcx, 640, 32, L::Bar, "", true, 220},
+    {R::Menu, "main/filler01",        K::Pcx, 94, 80, L::Plate, "", true, 230},
+    {R::Menu, "main/filler02",        K::Pcx, 94, 80, L::Plate, "", true, 250},
+    {R::Menu, "main/buttons/button01",  K::Pcx, 88, 36, L::Button, "", true, 210},
+    {R::Menu, "main/buttons/button01a", K::Pcx, 88, 36, L::LitButton, "", true, 210},
+    {R::Menu, "main/dunrologo",       K::Pcx, 300, 64, L::Logo, "DUNRO", false, 30},
+    {R::Menu, "main/zoltlogo",        K::Pcx, 300, 64, L::Logo, "ZOLT", false, 190},
+    {R::Menu, "main/orvel",           K::Pcx, 254, 100, L::Logo, "ORVEL", true, 10},
+    {R::Menu, "main/sparkle/sprk%04d", K::Pcx, 40, 40, L::Sparkle, "", true, 50, 0, 12},
+    {R::Menu, "game/buttons/melvex",  K::Pcx, 104, 90, L::Button, "JUKEBOX", false, 280},
+    {R::Menu, "melvex/buttons/newsongs", K::Pcx, 96, 80, L::Note, "", true, 280},
+    {R::Menu, "melvex/buttons/topsongs", K::Pcx, 96, 80, L::Note, "", true, 320},
+    {R::Menu, "melvex/buttons/volbar",  K::Pcx, 640, 40, L::Bar, "", true, 280},
+    {R::Menu, "melvex/buttons/voltick", K::Pcx, 8, 24, L::LitDot, "", true, 60},
+    {R::Menu, "main/buttons/skylbutt",  K::Pcx, 100, 90, L::Button, "NETWORK\nGAMES", true, 160},
+    {R::Menu, "main/buttons/ralvosmal", K::Pcx, 96, 80, L::Button, "TOURNA-\nMENT", true, 50},
+
+    // Category grid: three to a row, 100 pixels apart.
+    {R::Menu, "main/cats/action",     K::Pcx, 100, 76, L::Button, "Action", true, 0},
+    {R::Menu, "main/cats/card",       K::Pcx, 100, 76, L::Button, "Card Games", true, 130},
+    {R::Menu, "main/cats/quizword",   K::Pcx, 100, 76, L::Button, "Quiz & Word", true, 270},
+    {R::Menu, "main/cats/strategy",   K::Pcx, 100, 76, L::Button, "Strategy", true, 200},
+    {R::Menu, "main/cats/h2h",        K::Pcx, 100, 76, L::Button, "Head To Head", true, 20},
+    {R::Menu, "main/cats/dunro2k3",   K::Pcx, 100, 76, L::Button, "New Games", true, 45},
+    {R::Menu, "main/cats/zoltquil",   K::Pcx, 100, 76, L::Button, "New Games", true, 180},
+    {R::Menu, "main/cats/erotic",     K::Pcx, 100, 76, L::Button, "Erotic", true, 330},
+    {R::Menu, "main/cats/velasports", K::Pcx, 100, 76, L::Button, "Vela Sports", true, 100},
+    {R::Menu, "main/cats/tandemix",   K::Pcx, 100, 76, L::Button, "Tandemix", true, 160},
+
+    // Options, price, high-score and quick-menu pop-ups.
+    {R::Menu, "main/window",          K::Pcx, 440, 300, L::Panel, "", true, 225},
+    {R::Menu, "main/window2",         K::Pcx, 640, 250, L::Panel, "", true, 225},
+    {R::Menu, "main/buttons/opbutt1", K::Pcx, 180, 56, L::Button, "", true, 210},
+    {R::Menu, "main/buttons/opbutt2", K::Pcx, 180, 56, L::LitButton, "", true, 210},
+    {R::Menu, "main/options/star",    K::Pcx, 60, 60, L::Star, "", true, 50},
+    {R::Menu, "main/options/uparrow", K::Pcx, 50, 50, L::ArrowUp, "", true, 200},
+    {R::Menu, "main/options/dnarrow", K::Pcx, 50, 50, L::ArrowDown, "", true, 200},
+    {R::Menu, "main/options/hiscrwin", K::Pcx, 296, 34, L::Plate, "", true, 240},
+    {R::Menu, "main/options/pricewin", K::Pcx, 284, 34, L::Plate, "", true, 140},
+
+    // Language dialog: word buttons 106 x 39, flags 66 apart from x 179.
+    {R::Menu, "main/buttons/language/langunlit", K::Pcx, 106, 39, L::Button, "", false, 210},
+    {R::Menu, "main/buttons/language/langlit",   K::Pcx, 106, 39, L::LitButton, "", false, 210},
+    {R::Menu, "main/buttons/language/flaghl",    K::Pcx, 60, 44, L::LitButton, "", false, 45},
+    {R::Menu, "main/buttons/language/english",  K::Pcx, 56, 40, L::Flag, "EN", true, 0},
+    {R::Menu, "main/buttons/language/german",   K::Pcx, 56, 40, L::Flag, "DE", true, 40},
+    {R::Menu, "main/buttons/language/italian",  K::Pcx, 56, 40, L::Flag, "IT", true, 120},
+    {R::Menu, "main/buttons/language/french",   K::Pcx, 56, 40, L::Flag, "FR", true, 230},
+    {R::Menu, "main/buttons/language/spanish",  K::Pcx, 56, 40, L::Flag, "ES", true, 50},
+    {R::Menu, "main/buttons/language/brazil",   K::Pcx, 56, 40, L::Flag, "BR", true, 110},
+    {R::Menu, "main/buttons/language/greek",    K::Pcx, 56, 40, L::Flag, "GR", true, 210},
+    {R::Menu, "main/buttons/language/dutch",    K::Pcx, 56, 40, L::Flag, "NL", true, 20},
+    {R::Menu, "main/buttons/language/british",  K::Pcx, 56, 40, L::Flag, "GB", true, 240},
+    {R::Menu, "main/buttons/language/finnish",  K::Pcx, 56, 40, L::Flag, "FI", true, 200},
+    {R::Menu, "main/buttons/language/croatia",  K::Pcx, 56, 40, L::Flag, "HR", true, 350},
+    {R::Menu, "main/buttons/language/danish",   K::Pcx, 56, 40, L::Flag, "DK", true, 355},
+    {R::Menu, "main/buttons/language/norway",   K::Pcx, 56, 40, L::Flag, "NO", true, 345},
+    {R::Menu, "main/buttons/language/swedish",  K::Pcx, 56, 40, L::Flag, "SE", true, 215},
+    {R::Menu, "main/buttons/language/hungary",  K::Pcx, 56, 40, L::Flag, "HU", true, 130},
+    {R::Menu, "main/buttons/language/czech",    K::Pcx, 56, 40, L::Flag, "CZ", true, 225},
+    {R::Menu, "main/buttons/language/japanese", K::Pcx, 56, 40, L::Flag, "JA", true, 5},
+    {R::Menu, "main/buttons/language/latinam",  K::Pcx, 56, 40, L::Flag, "LA", true, 90},
+    {R::Menu, "main/buttons/language/turkish",  K::Pcx, 56, 40, L::Flag, "TR", true, 358},
+    {R::Menu, "main/buttons/language/russian",  K::Pcx, 56, 40, L::Flag, "RU", true, 235},
+    {R::Menu, "main/buttons/language/austral",  K::Pcx, 56, 40, L::Flag, "AU", true, 245},
+    {R::Menu, "main/buttons/language/canada",   K::Pcx, 56, 40, L::Flag, "CA", true, 0},
+    {R::Menu, "main/buttons/language/portugal", K::Pcx, 56, 40, L::Flag, "PT", true, 140},
+    {R::Menu, "main/buttons/language/irish",    K::Pcx, 56, 40, L::Flag, "IE", true, 100},
+    {R::Menu, "main/buttons/language/mexican",  K::Pcx, 56, 40, L::Flag, "MX", true, 150},
+
+    // Network-service screen: help window 415 x 300, high-score frame, the
+    // marker under the selected game, tournament buttons, one picture per
+    // game on the screen and a smaller one for the main menu's side bars.
+    {R::Menu, "skylane/skylbkg",      K::Pcx, 640, 480, L::Backdrop, "", false, 170},
+    {R::Menu, "skylane/arrows",       K::Pcx, 40, 24, L::ArrowUp, "", true, 50},
+    {R::Menu, "skylane/hiscrwin",     K::Pcx, 320, 260, L::Panel, "", true, 175},
+    {R::Menu, "skylane/helpwndw",     K::Pcx, 415, 300, L::Panel, "HELP", true, 175},
+    {R::Menu, "skylane/cats/ralvo",   K::Pcx, 120, 90, L::Button, "TOURNAMENT", true, 50},
+    {R::Menu, "skylane/cats/rvrank",  K::Pcx, 120, 90, L::Button, "RANKINGS", true, 30},
+    {R::Menu, "skylane/cats/@art",    K::Pcx, 120, 90, L::Logo, "@title", true, -1},
+    {R::Menu, "skylane/cats/scaled/@art", K::Pcx, 96, 80, L::Logo, "@title", true, -1},
+
+    // Game menu: game buttons of 140 x 52 two to a row on a 320-pixel page,
+    // master picture at (347, 26), players buttons, preview window 256 x 192
+    // with the animation at (31, 4) inside its border.
+    {R::Menu, "game/gamebkg",         K::Pcx, 640, 480, L::Backdrop, "", false, 250},
+    {R::Menu, "game/velamstr",        K::Pcx, 260, 90, L::Logo, "VELA MASTER", true, 45},
+    {R::Menu, "game/prosports01",     K::Pcx, 40, 24, L::Badge, "PRO", false, 0},
+    {R::Menu, "game/prosports02",     K::Pcx, 40, 24, L::Badge, "PRO", false, 220},
+    {R::Menu, "game/border",          K::Pcx, 256, 192, L::Frame, "", true, 45},
+    {R::Menu, "game/trivhelp",        K::Pcx, 300, 32, L::Plate, "QUIZ CATEGORIES", false, 270},
+    {R::Menu, "game/gameinfo",        K::Pcx, 415, 300, L::Panel, "GAME INFO", true, 250},
+    {R::Menu, "game/buttons/morebutt", K::Pcx, 140, 52, L::Button, "", true, 45},
+    {R::Menu, "game/buttons/gamebutt", K::Pcx, 140, 52, L::Plate, "", true, 60},
+    {R::Menu, "game/buttons/menuback", K::Pcx, 96, 64, L::Button, "", true, 0},
+    {R::Menu, "game/buttons/playbutt", K::Pcx, 90, 34, L::Button, "PREVIEW", true, 120},
+    {R::Menu, "game/buttons/stopbutt", K::Pcx, 90, 34, L::LitButton, "STOP", true, 0},
+    {R::Menu, "game/buttons/infobutt", K::Pcx, 90, 34, L::Button, "INFO", true, 200},
+    {R::Menu, "game/buttons/p1butt",  K::Pcx, 150, 46, L::Button, "1 PLAYER", true, 120},
+    {R::Menu, "game/buttons/p1butta", K::Pcx, 150, 46, L::LitButton, "1 PLAYER", true, 120},
+    {R::Menu, "game/buttons/p2butt",  K::Pcx, 150, 46, L::Button, "2 PLAYERS", true, 120},
+    {R::Menu, "game/buttons/p2butta", K::Pcx, 150, 46, L::LitButton, "2 PLAYERS", true, 120},
+    {R::Menu, "game/buttons/p3butt",  K::Pcx, 150, 46, L::Button, "3 PLAYERS", true, 120},
+    {R::Menu, "game/buttons/p3butta", K::Pcx, 150, 46, L::LitButton, "3 PLAYERS", true, 120},
+    {R::Menu, "game/buttons/p4butt",  K::Pcx, 150, 46, L::Button, "4 PLAYERS", true, 120},
+    {R::Menu, "game/buttons/p4butta", K::Pcx, 150, 46, L::LitButton, "4 PLAYERS", true, 120},
+    {R::Menu, "game/buttons/rvbuttg", K::Pcx, 150, 46, L::Button, "TOURNAMENT", true, 50},
+    {R::Menu, "game/buttons/tdbuttg", K::Pcx, 150, 46, L::Button, "CHALLENGE", true, 160},
+    {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1},
+    {R::Menu, "preview/@preview.flc", K::Flc, 192, 144, L::Preview, "@title", false, -1},
+
+    // Challenge screens (loaded without transparency): buttons at (220, 360),
+    // (350, 355), (215, 355), horn at (495, 410), time lights and players.
+    {R::Menu, "tandemix/tandembkg",   K::Pcx, 640, 480, L::Backdrop, "", false, 140},
+    {R::Menu, "tandemix/withdraw",    K::Pcx, 200, 56, L::Button, "WITHDRAW", false, 0},
+    {R::Menu, "tandemix/withdraw1",   K::Pcx, 200, 56, L::LitButton, "WITHDRAW", false, 0},
+    {R::Menu, "tandemix/startnow",    K::Pcx, 200, 56, L::Button, "START NOW", false, 120},
+    {R::Menu, "tandemix/startnow1",   K::Pcx, 200, 56, L::LitButton, "START NOW", false, 120},
+    {R::Menu, "tandemix/horn",        K::Pcx, 120, 50, L::Button, "HORN", false, 45},
+    {R::Menu, "tandemix/horn1",       K::Pcx, 120, 50, L::LitButton, "HORN", false, 45},
+    {R::Menu, "tandemix/accept",      K::Pcx, 130, 56, L::Button, "ACCEPT", false, 120},
+    {R::Menu, "tandemix/accept1",     K::Pcx, 130, 56, L::LitButton, "ACCEPT", false, 120},
+    {R::Menu, "tandemix/decline",     K::Pcx, 130, 56, L::Button, "DECLINE", false, 0},
+    {R::Menu, "tandemix/decline1",    K::Pcx, 130, 56, L::LitButton, "DECLINE", false, 0},
+    {R::Menu, "tandemix/itimedot",    K::Pcx, 16, 16, L::Dot, "", false, 120},
+    {R::Menu, "tandemix/timedot",     K::Pcx, 16, 16, L::LitDot, "", false, 120},
+    {R::Menu, "tandemix/dude",        K::Pcx, 48, 64, L::Figure, "", false, 120},
+    {R::Menu, "tandemix/decline_dude", K::Pcx, 48, 64, L::Figure, "", false, 0},
+    {R::Menu, "tandemix/link_dude",   K::Pcx, 48, 64, L::Figure, "", false, 220},
+
+    // High-score entry: name area (28, 155), score box (414, 155), rank
+    // pictures 110 x 80 at (5, 35) and (525, 35), keys 178 x 55 at y 425,
+    // timer balls 16 x 16; the post-game animations play full screen.
+    {R::Menu, "hiscore/hsbkg.img",    K::Img, 640, 480, L::HiScoreBackdrop, "NEW HIGH SCORE", false, 240},
+    {R::Menu, "hiscore/timeball.img", K::Img, 16, 16, L::LitDot, "", false, 45},
+    {R::Menu, "hiscore/replay.img",   K::Img, 640, 480, L::Backdrop, "FREE REPLAY!", false, 45},
+    {R::Menu, "hiscore/hspace.img",   K::Img, 178, 55, L::Button, "", false, 210},
+    {R::Menu, "hiscore/hbacksp.img",  K::Img, 178, 55, L::Button, "\xE2\x86\x90 BACK", false, 30},
+    {R::Menu, "hiscore/hdone.img",    K::Img, 178, 55, L::Button, "", false, 120},
+    {R::Menu, "hiscore/%02d.tga",     K::Tga, 110, 80, L::Medal, "%d", true, 45, 1, 10},
+    {R::Menu, "postgame/one.flc",     K::Flc, 640, 480, L::Postgame, "1ST PLACE!", false, 45},
+    {R::Menu, "postgame/two.flc",     K::Flc, 640, 480, L::Postgame, "2ND PLACE!", false, 200},
+    {R::Menu, "postgame/three.flc",   K::Flc, 640, 480, L::Postgame, "3RD PLACE!", false, 25},
+
+    // Load screens and the pending picture of the core.
+    {R::Misc, "loading.img",          K::Img, 400, 140, L::Logo, "ZOLT\nloading...", false, 190},
+    {R::Misc, "dloading.img",         K::Img, 400, 140, L::Logo, "DUNRO\nloading...", false, 30},
+    {R::Misc, "pending.img",          K::Img, 200, 60, L::Plate, "PENDING", true, 45},
+
+    // Touch calibration: targets 80 pixels from the corners, exit at (570, 15).
+    {R::Calib, "touchbkg",            K::Pcx, 640, 480, L::Backdrop, "", false, 200},
+    {R::Calib, "xhair",               K::Pcx, 80, 80, L::Crosshair, "", true, 0},
+    {R::Calib, "exitbtn",             K::Pcx, 60, 40, L::Button, "", false, 0},
+
+    // Sounds: length ms, start and end pitch, note steps in semitones.
+    {R::Menu, "coin3",     K::Wav, 260, 1320, L::Tone, "0 7 12", false, 1320},
+    {R::Menu, "menunot",   K::Wav, 220, 300, L::Tone, "", false, 180},
+    {R::Menu, "cow3",      K::Wav, 380, 220, L::Tone, "", false, 140},
+    {R::Menu, "coinjam",   K::Wav, 600, 180, L::Tone, "0 0 0 0", false, 180},
+    {R::Menu, "category",  K::Wav, 140, 660, L::Tone, "", false, 990},
+    {R::Menu, "endsong1",  K::Wav, 1200, 523, L::Tone, "0 4 7 12 7 12", false, 523},
+    {R::Menu, "flag",      K::Wav, 120, 880, L::Tone, "", false, 1180},
+    {R::Menu, "game",      K::Wav, 120, 740, L::Tone, "", false, 880},
+    {R::Menu, "hsdone",    K::Wav, 500, 523, L::Tone, "0 4 7", false, 523},
+    {R::Menu, "hskey",     K::Wav, 60, 1400, L::Tone, "", false, 1400},
+    {R::Menu, "info",      K::Wav, 150, 600, L::Tone, "0 5", false, 600},
+    {R::Menu, "nextpage",  K::Wav, 160, 500, L::Tone, "", false, 1000},
+    {R::Menu, "players",   K::Wav, 320, 440, L::Tone, "0 4 7 12", false, 440},
+    {R::Menu, "pricein",   K::Wav, 180, 400, L::Tone, "", false, 800},
+    {R::Menu, "priceout",  K::Wav, 180, 800, L::Tone, "", false, 400},
+    {R::Menu, "return",    K::Wav, 160, 900, L::Tone, "", false, 450},
+    {R::Menu, "boxslide",  K::Wav, 240, 200, L::Tone, "", false, 600},
+    {R::Menu, "click",     K::Wav, 40, 2000, L::Tone, "", false, 1500},
+    {R::Menu, "click5",    K::Wav, 50, 1600, L::Tone, "", false, 1200},
+    {R::Menu, "skyl",      K::Wav, 260, 600, L::Tone, "0 3 7", false, 600},
+    {R::Menu, "butpush",   K::Wav, 70, 1000, L::Tone, "", false, 700},
+    {R::Menu, "touch",     K::Wav, 50, 1800, L::Tone, "", false, 1300},
+    {R::Menu, "solveit",   K::Wav, 420, 659, L::Tone, "0 2 4 7", false, 659},
+    {R::Menu, "e-song2b",  K::Wav, 1600, 392, L::Tone, "0 4 7 12 16 19 24", false, 392},
+    {R::Menu, "doorsbkg",  K::Wav, 1500, 110, L::Tone, "", false, 330},
+    {R::Menu, "tandemix/horn",  K::Wav, 500, 349, L::Tone, "0 0 5", false, 349},
+    {R::Menu, "tandemix/bugle", K::Wav, 700, 392, L::Tone, "0 5 9 12", false, 392},
+    {R::Game54, "sjam1",   K::Wav, 2400, 262, L::Tone, "0 4 7 9 7 4 0 -5", false, 262},
+};
+// clang-format on
+
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to)
+{
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+std::string Numbered(const char* format, int n)
+{
+    char buf[256];
+    std::snprintf(buf, sizeof buf, format, n);
+    return buf;
+}
+
+std::string Ordinal(int n)
+{
+    const char* suffix = (n % 100 >= 11 && n % 100 <= 13) ? "TH" : n % 10 == 1 ? "ST" : n % 10 == 2 ? "ND" : n % 10 == 3 ? "RD" : "TH";
+    return std::to_string(n) + suffix;
+}
+
+const GameEntry* FindGame(const std::vector<GameEntry>& games, int number)
+{
+    for (const GameEntry& g : games)
+        if (g.Number == number)
+            return &g;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<ContentRow>& ContentTable() { return kTable; }
+
+std::string RootFolder(Root where, const std::vector<GameEntry>& games)
+{
+    switch (where) {
+    case Root::Menu: return MachinePath("/usr/local/share/orvel/menugraphics/");
+    case Root::Misc: return MachinePath("/usr/local/share/orvel/gamegraphics/misc/");
+    // The calibration names its folder relative to the game graphics folder
+    // ("gamegraphics/../backroom/mcalib/"); this is where that lands.
+    case Root::Calib: return MachinePath("/usr/local/share/orvel/backroom/mcalib/");
+    case Root::Game54: {
+        const GameEntry* g = FindGame(games, 54);
+        return g ? MachinePath("/usr/local/share/orvel/gamegraphics/" + g->GraphicsDir + "/") : std::string();
+    }
+    }
+    return std::string();
+}
+
+std::string KindExtension(Kind kind, const std::string& name)
+{
+    auto has = [&](const char* ext) { return name.find(ext) != std::string::npos; };
+    switch (kind) {
+    case Kind::Pcx: return ".pcx";
+    case Kind::PcxApart: return (!name.empty() && name.back() == '0') ? ".img" : ".pcx";
+    case Kind::Img: return has(".img") ? "" : ".img";
+    case Kind::Tga: return has(".tga") ? "" : ".tga";
+    case Kind::Flc: return has(".flc") ? "" : ".flc";
+    case Kind::Wav: return ".wav";
+    }
+    return std::string();
+}
+
+std::vector<ContentFile> Expand(const std::vector<GameEntry>& games, std::string* notes)
+{
+    std::vector<ContentFile> out;
+    for (const ContentRow& row : kTable) {
+        std::string folder = RootFolder(row.Where, games);
+        if (folder.empty()) {
+            if (notes)
+                *notes += std::string("no game 54 in the game list: ") + row.Name + " not made\n";
+            continue;
+        }
+        auto add = [&](const std::string& name, const std::string& label, int index, int count) {
+            ContentFile f;
+            f.Row = row;
+            f.Name = name;
+            f.Label = label;
+            f.Index = index;
+            f.FamilyCount = count;
+            f.Path = folder + name + KindExtension(row.Type, name);
+            out.push_back(f);
+        };
+        std::string name = row.Name, label = row.Label;
+        if (name.find('@') != std::string::npos) {
+            for (const GameEntry& g : games)
+                add(ReplaceAll(ReplaceAll(name, "@art", g.ArtName), "@preview", g.PreviewName),
+                    ReplaceAll(label, "@title", g.Title), g.Number, 1);
+        } else if (row.Count > 0) {
+            for (int n = row.First; n < row.First + row.Count; ++n)
+                add(Numbered(row.Name, n), label == "%d" ? Ordinal(n) : label, n - row.First, row.Count);
+        } else {
+            add(name, label, 0, 1);
+        }
+    }
+    return out;
+}

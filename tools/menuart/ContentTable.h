@@ -1,0 +1,73 @@
+// The front end's stand-in content: every picture, animation and sound that
+// the menus and the core load by name, as one table (ContentTable.cpp) and
+// its expansion into concrete files for a machine's game list.
+//
+// A table row may stand for several files: a numbered family ("%02d" or
+// "%04d" in the name, First..First+Count-1), or one file per game ("@art"
+// or "@preview" in the name, "@title" in the label). Expand() turns the
+// table into the list of files to write; the generator and its test both
+// use it, so they cannot disagree about what a machine holds.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "GameList.h"
+
+// Folder a name is relative to.
+enum class Root {
+    Menu,    // the front end's graphics folder (FileLoc in the menus)
+    Misc,    // the core's shared pictures (load screens, pending picture)
+    Calib,   // the touch calibration's folder
+    Game54,  // the folder of game 54, whose music plays on the credits screen
+};
+
+enum class Kind {
+    Pcx,       // 24-bit PCX, the first kind the picture loader tries
+    PcxApart,  // PCX, but IMG for names ending in '0' (see ContentTable.cpp)
+    Img,       // the system's raw 5-6-5 picture
+    Tga,       // 32-bit TGA with alpha
+    Flc,       // FLC animation
+    Wav,       // 16-bit mono PCM
+};
+
+enum class Look {
+    Backdrop, HiScoreBackdrop, Button, LitButton, Plate, Panel, Frame, Bar, Logo, Badge,
+    ArrowUp, ArrowDown, Star, Dot, LitDot, Figure, Crosshair, Flag, Sparkle, Medal,
+    Lock, Unlock, Keypad, Loader, Note, ExitNext, Preview, Postgame, Tone,
+};
+
+struct ContentRow {
+    Root Where;
+    const char* Name;   // relative name; pictures without extension unless their loader needs one
+    Kind Type;
+    int W, H;           // pixels; for sounds W = length in ms, H = start pitch in Hz
+    Look Style;
+    const char* Label;  // text on the picture ("" = none); for sounds the note steps
+    bool Trans;         // loaded transparent: undrawn pixels become colour 0
+    int Hue;            // colour of the piece; for sounds the end pitch in Hz
+    int First = 0, Count = 0;  // numbered family
+};
+
+const std::vector<ContentRow>& ContentTable();
+
+// One file to write.
+struct ContentFile {
+    ContentRow Row;      // Name and Label resolved
+    std::string Path;    // full path under the machine root, with extension
+    std::string Name;    // the name as the loaders ask for it
+    std::string Label;
+    int Index = 0;       // frame number within a numbered family
+    int FamilyCount = 1;
+};
+
+// All files for this game list. Game rows are skipped for games whose names
+// are unusable (GameList rejects those); a missing game 54 drops its music
+// and says so in *notes when given.
+std::vector<ContentFile> Expand(const std::vector<GameEntry>& games, std::string* notes = nullptr);
+
+// Folder of a root under the machine root (ends in '/'); empty for Game54
+// without a game 54.
+std::string RootFolder(Root where, const std::vector<GameEntry>& games);
+
+// The extension a file of this kind is written with.
+std::string KindExtension(Kind kind, const std::string& name);

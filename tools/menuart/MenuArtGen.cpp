@@ -1,0 +1,96 @@
+// make-menuart: lays the front end's stand-in pictures, animations and
+// sounds into the machine named by KORBA_ROOT (see ContentTable.cpp for the
+// whole list). Game pictures follow the machine's game list, so the core
+// data must be laid out first.
+//   KORBA_ROOT=DIR make-menuart
+// Text is drawn with the host's DejaVu Sans Bold; KORBA_MENUART_FONT names
+// another TrueType file.
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Canvas.h"
+#include "ContentTable.h"
+#include "ContentWriters.h"
+#include "GameList.h"
+#include "MachineRoot.h"
+#include "Painter.h"
+
+namespace {
+
+const char* const kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Frame times: the preview runs at about 12 frames a second, the post-game
+// celebration a little faster.
+constexpr int kPreviewFrameMs = 83;
+constexpr int kPostgameFrameMs = 66;
+
+bool Make(const ContentFile& file, std::string* why)
+{
+    size_t slash = file.Path.rfind('/');
+    if (slash != std::string::npos && !MakeFolders(file.Path.substr(0, slash))) {
+        *why = "cannot make the folder of " + file.Path;
+        return false;
+    }
+    const ContentRow& row = file.Row;
+    switch (row.Type) {
+    case Kind::Pcx:
+    case Kind::PcxApart:
+        if (file.Path.size() > 4 && file.Path.compare(file.Path.size() - 4, 4, ".img") == 0)
+            return WriteImgPicture(file.Path, PaintPicture(file), row.Trans, why);
+        return WritePcxPicture(file.Path, PaintPicture(file), row.Trans, why);
+    case Kind::Img: return WriteImgPicture(file.Path, PaintPicture(file), row.Trans, why);
+    case Kind::Tga: return WriteTgaPicture(file.Path, PaintPicture(file), why);
+    case Kind::Flc:
+        return WriteFlcAnimation(file.Path, PaintAnimation(file),
+                                 row.Style == Look::Preview ? kPreviewFrameMs : kPostgameFrameMs, why);
+    case Kind::Wav: {
+        ToneShape tone;
+        tone.LengthMs = row.W;
+        tone.StartHz = row.H;
+        tone.EndHz = row.Hue;
+        tone.Steps = ParseSteps(file.Label);
+        return WriteWavTone(file.Path, tone, why);
+    }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main()
+{
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        std::fprintf(stderr, "make-menuart: Allegro cannot start\n");
+        return 1;
+    }
+    const char* fontPath = std::getenv("KORBA_MENUART_FONT");
+    if (!fontPath || !*fontPath)
+        fontPath = kDefaultFont;
+    if (!Canvas::LoadFont(fontPath))
+        std::fprintf(stderr, "make-menuart: no TrueType font at %s; labels use the built-in font\n", fontPath);
+
+    std::vector<GameEntry> games;
+    std::string messages;
+    if (!ReadGameList(games, &messages))
+        std::fprintf(stderr, "make-menuart: no game list in the machine; game pictures are not made\n");
+    std::string notes;
+    std::vector<ContentFile> files = Expand(games, &notes);
+    messages += notes;
+    if (!messages.empty())
+        std::fprintf(stderr, "make-menuart: %s", messages.c_str());
+
+    int failed = 0;
+    for (const ContentFile& f : files) {
+        std::string why;
+        if (!Make(f, &why)) {
+            std::fprintf(stderr, "make-menuart: %s\n", why.c_str());
+            ++failed;
+        }
+    }
+    std::printf("make-menuart: %zu files for %zu games in %s\n", files.size() - size_t(failed), games.size(),
+                MachinePath("/usr/local/share/orvel/").c_str());
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,444 @@
+#include "Painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Behind opaque pictures: the dark blue the screens are built on, so that
+// rounded corners blend into any of the backgrounds.
+constexpr Rgb kBacking{14, 18, 34};
+constexpr Rgb kWhite{250, 250, 250};
+constexpr Rgb kGold{255, 206, 64};
+
+int LabelSize(const std::string& label, int h)
+{
+    int lines = 1 + int(std::count(label.begin(), label.end(), '\n'));
+    return std::max(9, std::min(30, h * 46 / 100 / lines + (lines > 1 ? 2 : 0)));
+}
+
+// A soft light spot: brightens towards its centre and fades out at the rim.
+void Glow(Canvas& cv, double cx, double cy, double r, Rgb c, int strength)
+{
+    for (int y = std::max(0, int(cy - r)); y < std::min(cv.H(), int(cy + r) + 1); ++y)
+        for (int x = std::max(0, int(cx - r)); x < std::min(cv.W(), int(cx + r) + 1); ++x) {
+            double d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / r;
+            if (d < 1.0 && Canvas::Alpha(cv.At(x, y)) != 0)
+                cv.Blend(x, y, c, int(strength * (1.0 - d) * (1.0 - d)));
+        }
+}
+
+// A gloss over the upper part of whatever is drawn there already.
+void Gloss(Canvas& cv, int x, int y, int w, int h, int strength)
+{
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            if (Canvas::Alpha(cv.At(x + i, y + j)) > 200)
+                cv.Blend(x + i, y + j, kWhite, strength * (h - j) / h);
+}
+
+// Long labels on tall buttons read better on two lines than shrunk on one.
+std::string Wrapped(const std::string& label, int w, int h)
+{
+    if (h < 50 || w >= 2 * h || label.size() < 9 || label.find('\n') != std::string::npos)
+        return label;
+    size_t best = std::string::npos;
+    for (size_t i = 0; i < label.size(); ++i)
+        if (label[i] == ' ' && (best == std::string::npos ||
+                                std::abs(int(i) * 2 - int(label.size())) < std::abs(int(best) * 2 - int(label.size()))))
+            best = i;
+    if (best == std::string::npos)
+        return label;
+    std::string out = label;
+    out[best] = '\n';
+    return out;
+}
+
+void Button(Canvas& cv, const std::string& text, int hue, bool lit)
+{
+    int w = cv.W(), h = cv.H();
+    std::string label = Wrapped(text, w, h);
+    int r = std::max(3, std::min(h / 3, 14));
+    Rgb top = lit ? Lighter(HueRgb(hue, 255), 110) : HueRgb(hue, 220);
+    Rgb bottom = lit ? HueRgb(hue, 235) : HueRgb(hue, 120);
+    if (lit)
+        cv.RoundPlate(0, 0, w, h, r + 1, kGold, Darker(kGold, 60));
+    int inset = lit ? 2 : 0;
+    cv.RoundPlate(inset, inset, w - 2 * inset, h - 2 * inset, r, top, bottom);
+    Gloss(cv, inset + 3, inset + 2, w - 2 * inset - 6, (h - 2 * inset) * 2 / 5, 70);
+    cv.Bevel(inset, inset, w - 2 * inset, h - 2 * inset, r, std::max(1, h / 24), Lighter(top, 140), Darker(bottom, 110));
+    if (!label.empty())
+        cv.Text(label, w / 2, h / 2, LabelSize(label, h), w - 10, lit ? Rgb{40, 30, 10} : kWhite, !lit);
+}
+
+void Plate(Canvas& cv, const std::string& label, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    int r = std::max(3, std::min(h / 4, 12));
+    cv.RoundPlate(0, 0, w, h, r, HueRgb(hue, 150), HueRgb(hue, 70));
+    cv.RoundFrame(0, 0, w, h, r, 2, Lighter(HueRgb(hue, 200), 60));
+    if (!label.empty())
+        cv.Text(label, w / 2, h / 2, LabelSize(label, h), w - 12, kWhite);
+}
+
+void Panel(Canvas& cv, const std::string& label, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    int r = std::min(18, std::min(w, h) / 6);
+    cv.RoundPlate(0, 0, w, h, r, HueRgb(hue, 95), HueRgb(hue + 20, 45));
+    cv.RoundFrame(0, 0, w, h, r, 3, HueRgb(hue, 210));
+    cv.RoundFrame(5, 5, w - 10, h - 10, std::max(2, r - 5), 1, Darker(HueRgb(hue, 210), 80));
+    if (label.empty())
+        return;
+    size_t nl = label.find('\n');
+    std::string title = label.substr(0, nl);
+    cv.Text(title, w / 2, 30, 24, w - 30, kGold);
+    if (nl != std::string::npos)
+        cv.Text(label.substr(nl + 1), w / 2, h / 2 + 20, 20, w - 40, kWhite);
+}
+
+void Backdrop(Canvas& cv, const std::string& label, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    cv.VGradient(0, 0, w, h, HueRgb(hue, 120), HueRgb(hue + 25, 35));
+    // A few large, faint light spots keep the gradient from looking flat
+    // without pulling the eye away from the buttons.
+    Glow(cv, w * 0.2, h * 0.25, h * 0.5, Lighter(HueRgb(hue, 200), 80), 40);
+    Glow(cv, w * 0.85, h * 0.7, h * 0.45, Lighter(HueRgb(hue + 40, 200), 60), 30);
+    Glow(cv, w * 0.55, h * 0.05, h * 0.3, kWhite, 20);
+    if (!label.empty())
+        cv.Text(label, w / 2, h / 2, 56, w - 60, kGold);
+}
+
+void HiScoreBackdrop(Canvas& cv, const std::string& label, int hue)
+{
+    Backdrop(cv, "", hue);
+    cv.Text(label, 320, 30, 30, 390, kGold);
+    cv.RoundPlate(28, 155, 384, 49, 8, Darker(HueRgb(hue, 80), 80), HueRgb(hue, 60));
+    cv.RoundFrame(28, 155, 384, 49, 8, 2, HueRgb(hue, 200));
+    cv.RoundPlate(414, 155, 200, 49, 8, Darker(HueRgb(hue, 80), 80), HueRgb(hue, 60));
+    cv.RoundFrame(414, 155, 200, 49, 8, 2, HueRgb(hue, 200));
+    cv.VGradient(0, 232, 640, 248, HueRgb(hue, 70), HueRgb(hue, 30));
+    for (int x = 0; x < 640; ++x)
+        cv.Put(x, 232, HueRgb(hue, 220));
+}
+
+void Frame(Canvas& cv, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    cv.RoundFrame(0, 0, w, h, 14, 8, HueRgb(hue, 210));
+    cv.RoundFrame(2, 2, w - 4, h - 4, 12, 2, Lighter(HueRgb(hue, 230), 120));
+    cv.RoundFrame(7, 7, w - 14, h - 14, 8, 1, Darker(HueRgb(hue, 200), 100));
+}
+
+void Bar(Canvas& cv, const std::string& label, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    cv.VGradient(0, 0, w, h, HueRgb(hue, 150), HueRgb(hue, 60));
+    for (int x = 0; x < w; ++x) {
+        cv.Put(x, 0, Lighter(HueRgb(hue, 200), 100));
+        cv.Put(x, h - 1, Darker(HueRgb(hue, 60), 80));
+    }
+    if (!label.empty())
+        cv.Text(label, w / 2, h / 2, h * 6 / 10, w - 20, kWhite);
+}
+
+void Logo(Canvas& cv, const std::string& label, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    int r = std::min(16, h / 4);
+    cv.RoundPlate(0, 0, w, h, r, Darker(kGold, 40), Darker(kGold, 140));
+    cv.RoundPlate(3, 3, w - 6, h - 6, std::max(2, r - 3), HueRgb(hue, 235), HueRgb(hue + 35, 90));
+    Gloss(cv, 6, 5, w - 12, h * 2 / 5, 60);
+    Glow(cv, w * 0.8, h * 0.75, h * 0.6, Lighter(HueRgb(hue + 180, 220), 60), 25);
+    int lines = 1 + int(std::count(label.begin(), label.end(), '\n'));
+    cv.Text(label, w / 2, h / 2, std::min(46, h * 58 / 100 / lines), w - 14, kWhite);
+}
+
+void Badge(Canvas& cv, const std::string& label, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    cv.RoundPlate(0, 0, w, h, 5, Lighter(HueRgb(hue, 240), 40), HueRgb(hue, 150));
+    cv.RoundFrame(0, 0, w, h, 5, 1, kGold);
+    cv.Text(label, w / 2, h / 2, h * 6 / 10, w - 6, kWhite);
+}
+
+void Arrow(Canvas& cv, int hue, bool up)
+{
+    int w = cv.W(), h = cv.H();
+    double cx = w / 2.0, cy = h / 2.0, r = std::min(w, h) / 2.0 - 1;
+    cv.Disc(cx, cy, r, Darker(HueRgb(hue, 160), 60));
+    cv.Disc(cx, cy - 1, r - 2, HueRgb(hue, 210));
+    Gloss(cv, 0, 0, w, h / 2, 50);
+    double s = std::min(w, h) * 0.3, dir = up ? -1 : 1;
+    cv.Polygon({cx, cy + dir * s, cx - s * 1.1, cy - dir * s * 0.6, cx + s * 1.1, cy - dir * s * 0.6}, kWhite);
+}
+
+void StarPic(Canvas& cv, int hue)
+{
+    double c = cv.W() / 2.0, r = cv.W() / 2.0 - 1;
+    cv.Star(c, c + 1, r, r * 0.45, Darker(HueRgb(hue, 255), 90));
+    cv.Star(c, c, r - 3, (r - 3) * 0.45, Lighter(HueRgb(hue, 255), 90));
+}
+
+void Dot(Canvas& cv, int hue, bool lit)
+{
+    int w = cv.W(), h = cv.H();
+    Rgb c = lit ? Lighter(HueRgb(hue, 255), 80) : Darker(HueRgb(hue, 120), 40);
+    if (w == h) {
+        cv.Disc(w / 2.0, h / 2.0, w / 2.0 - 0.5, Darker(c, 70));
+        cv.Disc(w / 2.0, h / 2.0, w / 2.0 - 2, c);
+        if (lit)
+            cv.Disc(w * 0.38, h * 0.35, w / 7.0, kWhite);
+    } else {
+        cv.RoundPlate(0, 0, w, h, std::min(w, h) / 2, Lighter(c, 60), c);
+    }
+}
+
+void Figure(Canvas& cv, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    Rgb c = HueRgb(hue, 220);
+    cv.Disc(w / 2.0, h * 0.2, h * 0.15, Lighter(c, 60));
+    cv.RoundPlate(w / 5, int(h * 0.38), w - 2 * (w / 5), int(h * 0.6), w / 4, c, Darker(c, 80));
+    Gloss(cv, 0, 0, w, h / 2, 40);
+}
+
+void Crosshair(Canvas& cv)
+{
+    double c = cv.W() / 2.0, r = cv.W() / 2.0 - 4;
+    Rgb red{230, 40, 40};
+    cv.Ring(c, c, r, 4, kWhite);
+    cv.Ring(c, c, r - 1, 2, red);
+    cv.ThickLine(c, 2, c, cv.H() - 2, 3, kWhite);
+    cv.ThickLine(2, c, cv.W() - 2, c, 3, kWhite);
+    cv.ThickLine(c, 4, c, cv.H() - 4, 1.2, red);
+    cv.ThickLine(4, c, cv.W() - 4, c, 1.2, red);
+    cv.Disc(c, c, 3, red);
+}
+
+void Flag(Canvas& cv, const std::string& code, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    cv.RoundPlate(0, 0, w, h, 5, Lighter(kGold, 60), Darker(kGold, 60));
+    Rgb a = HueRgb(hue, 220), b = HueRgb(hue + 150, 200);
+    for (int y = 2; y < h - 2; ++y)
+        for (int x = 2; x < w - 2; ++x) {
+            int band = (x - 2) * 3 / (w - 4);
+            Rgb c = band == 0 ? a : band == 1 ? Rgb{245, 245, 240} : b;
+            cv.Put(x, y, MixRgb(c, Darker(c, 90), y, h));
+        }
+    Gloss(cv, 2, 2, w - 4, h / 3, 50);
+    cv.Text(code, w / 2, h / 2, h / 2, w - 8, kWhite);
+}
+
+void Sparkle(Canvas& cv, int frame, int frames)
+{
+    double k = std::sin(M_PI * (frame + 1) / (frames + 1));
+    double c = cv.W() / 2.0, r = 3 + (cv.W() / 2.0 - 3) * k;
+    cv.Star(c, c, r, r * 0.3, kGold);
+    cv.Star(c, c, r * 0.6, r * 0.2, kWhite);
+}
+
+void Medal(Canvas& cv, const std::string& label, int hue)
+{
+    int w = cv.W();
+    double cx = w / 2.0, cy = 34, r = 30;
+    // Ribbons behind the medal, then the medal with a soft shadow: the
+    // picture is drawn with alpha blending, so partly covered edges stay.
+    cv.Polygon({cx - 22, cy + 10, cx - 6, cy + 10, cx - 10, 78, cx - 20, 70, cx - 30, 76}, HueRgb(hue + 180, 200));
+    cv.Polygon({cx + 22, cy + 10, cx + 6, cy + 10, cx + 10, 78, cx + 20, 70, cx + 30, 76}, HueRgb(hue + 180, 160));
+    for (int y = 0; y < cv.H(); ++y)
+        for (int x = 0; x < w; ++x) {
+            double dx = x - cx - 2, dy = y - cy - 3;
+            if (dx * dx + dy * dy <= r * r && Canvas::Alpha(cv.At(x, y)) == 0)
+                cv.Put(x, y, Rgb{10, 10, 10}, 80);
+        }
+    cv.Disc(cx, cy, r, Darker(HueRgb(hue, 255), 80));
+    cv.Disc(cx, cy, r - 3, HueRgb(hue, 250));
+    cv.Disc(cx - 8, cy - 9, r / 3, Lighter(HueRgb(hue, 255), 120));
+    cv.Text(label, int(cx), int(cy), 22, int(r * 1.6), Rgb{70, 40, 0}, false);
+}
+
+void Lock(Canvas& cv, bool open, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    Rgb metal{200, 200, 210};
+    // The open lock's shackle is lifted out of the body on its left leg.
+    double lift = open ? h * 0.12 : 0;
+    double ringR = w * 0.31, ringT = std::max(4.0, w * 0.08), cx = w / 2.0, top = h * 0.08 - lift;
+    if (open)
+        top = std::max(ringT / 2, top + lift * 0.5);
+    double bodyY = h * 0.45;
+    // The shackle: the upper half of a ring, its legs below.
+    for (int y = 0; y <= int(top + ringR); ++y)
+        for (int x = 0; x < w; ++x) {
+            double d = std::hypot(x + 0.5 - cx, y + 0.5 - (top + ringR));
+            double cov = std::min(ringR + 0.5 - d, d - (ringR - ringT) + 0.5);
+            if (cov > 0)
+                cv.Blend(x, y, metal, int(std::min(1.0, cov) * 255));
+        }
+    double leftEnd = open ? top + ringR + h * 0.06 : bodyY + 4;
+    cv.ThickLine(cx - ringR + ringT / 2, top + ringR, cx - ringR + ringT / 2, leftEnd, ringT, metal);
+    cv.ThickLine(cx + ringR - ringT / 2, top + ringR, cx + ringR - ringT / 2, bodyY + 4, ringT, metal);
+    Rgb body = open ? HueRgb(hue, 230) : kGold;
+    int bx = int(w * 0.08), bw = w - 2 * bx;
+    cv.RoundPlate(bx, int(bodyY), bw, int(h - bodyY - 2), w / 10, Lighter(body, 40), Darker(body, 90));
+    cv.Bevel(bx, int(bodyY), bw, int(h - bodyY - 2), w / 10, std::max(2, w / 60), Lighter(body, 140), Darker(body, 140));
+    double kx = w / 2.0, ky = bodyY + (h - bodyY) * 0.4, kr = std::max(3.0, w * 0.06);
+    cv.Disc(kx, ky, kr, Rgb{40, 28, 8});
+    cv.Polygon({kx - kr * 0.5, ky, kx + kr * 0.5, ky, kx + kr * 0.8, ky + kr * 2.6, kx - kr * 0.8, ky + kr * 2.6},
+               Rgb{40, 28, 8});
+}
+
+void Keypad(Canvas& cv, int hue)
+{
+    Panel(cv, "", hue);
+    auto key = [&](int x, int y, int w, int h) {
+        Canvas b(w, h);
+        Button(b, "", hue, false);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                uint32_t p = b.At(i, j);
+                if (Canvas::Alpha(p))
+                    cv.Blend(x + i, y + j, Canvas::ColourOf(p), Canvas::Alpha(p));
+            }
+    };
+    // Key places of the lock screen, relative to the keypad's own corner.
+    for (int i = 0; i < 5; ++i) {
+        key(42 + 70 * i, 239, 51, 51);
+        key(42 + 70 * i, 304, 51, 51);
+    }
+    key(23, 366, 167, 52);
+    key(225, 366, 167, 52);
+    key(341, 21, 51, 81);
+    cv.RoundPlate(29, 198, 358, 28, 6, Rgb{8, 20, 12}, Rgb{16, 40, 24});
+    cv.RoundFrame(29, 198, 358, 28, 6, 1, HueRgb(hue, 200));
+    cv.Text("ENTER PIN", 207, 40, 28, 300, kGold);
+}
+
+void Loader(Canvas& cv, int frame, int frames, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    cv.RoundPlate(0, 0, w, h, h / 2, Rgb{30, 34, 50}, Rgb{60, 66, 90});
+    cv.RoundFrame(0, 0, w, h, h / 2, 2, HueRgb(hue, 200));
+    int fill = (w - 8) * (frame + 1) / frames;
+    if (fill >= h - 8)
+        cv.RoundPlate(4, 4, fill, h - 8, (h - 8) / 2, Lighter(HueRgb(hue, 255), 70), HueRgb(hue, 170));
+    Gloss(cv, 4, 4, w - 8, (h - 8) / 2, 40);
+}
+
+void Note(Canvas& cv, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    Plate(cv, "", hue);
+    Rgb c = kWhite;
+    double x = w * 0.42, y = h * 0.50, r = h * 0.1;
+    cv.Disc(x, y, r, c);
+    cv.Disc(x + w * 0.22, y - h * 0.06, r, c);
+    cv.ThickLine(x + r - 1, y, x + r - 1, h * 0.12, 3, c);
+    cv.ThickLine(x + w * 0.22 + r - 1, y - h * 0.06, x + w * 0.22 + r - 1, h * 0.08, 3, c);
+    cv.ThickLine(x + r - 1, h * 0.13, x + w * 0.22 + r - 1, h * 0.09, 5, c);
+}
+
+void ExitNext(Canvas& cv, const std::string& label, int hue)
+{
+    size_t nl = label.find('\n');
+    Canvas top(cv.W(), cv.H() / 2), bottom(cv.W(), cv.H() / 2);
+    Button(top, label.substr(0, nl), hue, false);
+    Button(bottom, nl == std::string::npos ? "" : label.substr(nl + 1), hue + 120, false);
+    for (int y = 0; y < cv.H() / 2; ++y)
+        for (int x = 0; x < cv.W(); ++x) {
+            cv.Put(x, y, Canvas::ColourOf(top.At(x, y)), Canvas::Alpha(top.At(x, y)));
+            cv.Put(x, y + cv.H() / 2, Canvas::ColourOf(bottom.At(x, y)), Canvas::Alpha(bottom.At(x, y)));
+        }
+}
+
+}  // namespace
+
+int HueOf(const ContentFile& file)
+{
+    // Game pieces have no hue of their own: spread the games round the
+    // colour wheel so that neighbours on a page differ.
+    return file.Row.Hue >= 0 ? file.Row.Hue : (file.Index * 47) % 360;
+}
+
+Canvas PaintPicture(const ContentFile& file)
+{
+    const ContentRow& row = file.Row;
+    Canvas cv(row.W, row.H);
+    if (!row.Trans)
+        cv.Fill(kBacking);
+    int hue = HueOf(file);
+    const std::string& label = file.Label;
+    switch (row.Style) {
+    case Look::Backdrop: Backdrop(cv, label, hue); break;
+    case Look::HiScoreBackdrop: HiScoreBackdrop(cv, label, hue); break;
+    case Look::Button: Button(cv, label, hue, false); break;
+    case Look::LitButton: Button(cv, label, hue, true); break;
+    case Look::Plate: Plate(cv, label, hue); break;
+    case Look::Panel: Panel(cv, label, hue); break;
+    case Look::Frame: Frame(cv, hue); break;
+    case Look::Bar: Bar(cv, label, hue); break;
+    case Look::Logo: Logo(cv, label, hue); break;
+    case Look::Badge: Badge(cv, label, hue); break;
+    case Look::ArrowUp: Arrow(cv, hue, true); break;
+    case Look::ArrowDown: Arrow(cv, hue, false); break;
+    case Look::Star: StarPic(cv, hue); break;
+    case Look::Dot: Dot(cv, hue, false); break;
+    case Look::LitDot: Dot(cv, hue, true); break;
+    case Look::Figure: Figure(cv, hue); break;
+    case Look::Crosshair: Crosshair(cv); break;
+    case Look::Flag: Flag(cv, label, hue); break;
+    case Look::Sparkle: Sparkle(cv, file.Index, file.FamilyCount); break;
+    case Look::Medal: Medal(cv, label, hue); break;
+    case Look::Lock: Lock(cv, false, hue); break;
+    case Look::Unlock: Lock(cv, true, hue); break;
+    case Look::Keypad: Keypad(cv, hue); break;
+    case Look::Loader: Loader(cv, file.Index, file.FamilyCount, hue); break;
+    case Look::Note: Note(cv, hue); break;
+    case Look::ExitNext: ExitNext(cv, label, hue); break;
+    case Look::Preview:
+    case Look::Postgame:
+    case Look::Tone: break;
+    }
+    return cv;
+}
+
+std::vector<Canvas> PaintAnimation(const ContentFile& file)
+{
+    const ContentRow& row = file.Row;
+    int hue = HueOf(file);
+    std::vector<Canvas> frames;
+    if (row.Style == Look::Preview) {
+        // A ball bouncing over the game's colours, with the title below:
+        // enough to show that the preview window plays.
+        const int n = 16;
+        Canvas base(row.W, row.H);
+        Backdrop(base, "", hue);
+        for (int f = 0; f < n; ++f) {
+            Canvas cv = base;
+            double t = double(f) / n;
+            double bx = 20 + (row.W - 40) * (t < 0.5 ? 2 * t : 2 - 2 * t);
+            double by = row.H * 0.2 + (row.H * 0.42) * std::fabs(std::sin(t * 2 * M_PI * 1.5));
+            cv.Disc(bx, by, 12, Lighter(HueRgb(hue + 180, 255), 60));
+            cv.Disc(bx - 4, by - 4, 4, kWhite);
+            cv.Text(file.Label, row.W / 2, row.H - 22, 20, row.W - 16, kWhite);
+            frames.push_back(std::move(cv));
+        }
+    } else if (row.Style == Look::Postgame) {
+        const int n = 12;
+        Canvas base(row.W, row.H);
+        Backdrop(base, "", hue);
+        for (int f = 0; f < n; ++f) {
+            Canvas cv = base;
+            for (int k = 0; k < 3; ++k) {
+                double r = 30 + (f * 18 + k * 90) % 320;
+                cv.Ring(row.W / 2.0, row.H / 2.0, r, 6, Lighter(HueRgb(hue, 230), 60));
+            }
+            cv.Text(file.Label, row.W / 2, row.H / 2, 40 + f * 3, row.W - 40, kGold);
+            frames.push_back(std::move(cv));
+        }
+    }
+    return frames;
+}

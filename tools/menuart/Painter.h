@@ -1,0 +1,19 @@
+// Draws one piece of the content table: a picture as a Canvas, or the
+// frames of an animation. Everything is drawn from the row's look, label
+// and hue, so the same row always gives the same picture.
+#pragma once
+#include <vector>
+
+#include "Canvas.h"
+#include "ContentTable.h"
+
+// A still picture (every look except Preview and Postgame); for numbered
+// families the frame number of the file picks the frame (loader fill,
+// sparkle size).
+Canvas PaintPicture(const ContentFile& file);
+
+// The frames of an animation look (Preview, Postgame).
+std::vector<Canvas> PaintAnimation(const ContentFile& file);
+
+// The hue a row uses: its own, or one spread out by game number.
+int HueOf(const ContentFile& file);

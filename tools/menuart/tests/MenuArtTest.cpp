@@ -1,0 +1,340 @@
+// The generated front-end content, read back through the machine's own
+// loaders: a machine is laid out once (core data, then the content) and
+// every file the content table names must load at the size the table gives.
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "ContentTable.h"
+#include "GameList.h"
+#include "ImageFiles.h"
+#include "MachineRoot.h"
+#include "MenuArtMachine.h"
+#include "flic.h"
+
+namespace {
+
+struct BitmapDeleter {
+    void operator()(BITMAP* b) const
+    {
+        if (b)
+            destroy_bitmap(b);
+    }
+};
+using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
+
+std::vector<GameEntry> Games()
+{
+    std::vector<GameEntry> games;
+    if (MenuArtMachine().empty())
+        return games;
+    std::string messages;
+    EXPECT_TRUE(ReadGameList(games, &messages));
+    return games;
+}
+
+bool EndsWith(const std::string& s, const char* tail)
+{
+    size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+BitmapPtr LoadPicture(const std::string& path)
+{
+    std::vector<uint8_t> data;
+    if (!ReadImageFile(path, data))
+        return nullptr;
+    if (EndsWith(path, ".pcx"))
+        return BitmapPtr(DecodePCX(data.data(), data.size()));
+    if (EndsWith(path, ".img"))
+        return BitmapPtr(DecodeIMG(data.data(), data.size()));
+    if (EndsWith(path, ".tga"))
+        return BitmapPtr(DecodeTGA(data.data(), data.size()));
+    return nullptr;
+}
+
+const ContentFile* FindFile(const std::vector<ContentFile>& files, const std::string& name)
+{
+    for (const ContentFile& f : files)
+        if (f.Name == name)
+            return &f;
+    return nullptr;
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+uint32_t LE(const std::vector<uint8_t>& b, size_t at, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | b[at + size_t(i)];
+    return v;
+}
+
+// Empty when the sound is a PCM WAV of the length the table gives.
+std::string CheckWav(const ContentFile& f)
+{
+    std::vector<uint8_t> b = ReadAll(f.Path);
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVEfmt ", 8) != 0 ||
+        std::memcmp(b.data() + 36, "data", 4) != 0)
+        return "no WAV header";
+    if (LE(b, 4, 4) != b.size() - 8)
+        return "RIFF size does not match the file";
+    if (LE(b, 20, 2) != 1 || LE(b, 22, 2) != 1 || LE(b, 34, 2) != 16)
+        return "not 16-bit mono PCM";
+    uint32_t rate = LE(b, 24, 4), data = LE(b, 40, 4);
+    if (data != b.size() - 44)
+        return "data size does not match the file";
+    uint32_t expected = uint32_t(uint64_t(rate) * uint32_t(f.Row.W) / 1000) * 2;
+    if (data != expected)
+        return "length " + std::to_string(data) + " bytes, expected " + std::to_string(expected);
+    return std::string();
+}
+
+// Pixels in the middle half of a picture whose brightness stands well away
+// from the middle's typical brightness: a label's strokes.
+int LabelPixels(BITMAP* b)
+{
+    std::vector<int> lum;
+    int x0 = b->w / 4, x1 = b->w * 3 / 4, y0 = b->h / 4, y1 = b->h * 3 / 4;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            int c = getpixel(b, x, y);
+            lum.push_back(getr16(c) * 3 + getg16(c) * 6 + getb16(c));
+        }
+    std::vector<int> sorted = lum;
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    int median = sorted[sorted.size() / 2];
+    return int(std::count_if(lum.begin(), lum.end(), [&](int l) { return std::abs(l - median) > 600; }));
+}
+
+TEST(MenuArt, EveryTableFileLoadsAtItsSize)
+{
+    std::vector<GameEntry> games = Games();
+    ASSERT_GE(games.size(), 55u) << "the core data's game list";
+    std::vector<ContentFile> files = Expand(games);
+    std::vector<std::string> faults;
+    for (const ContentFile& f : files) {
+        struct stat st;
+        if (stat(f.Path.c_str(), &st) != 0) {
+            faults.push_back(f.Path + ": missing");
+            continue;
+        }
+        if (EndsWith(f.Path, ".wav")) {
+            std::string why = CheckWav(f);
+            if (!why.empty())
+                faults.push_back(f.Path + ": " + why);
+        } else if (EndsWith(f.Path, ".flc")) {
+            std::vector<char> name(f.Path.begin(), f.Path.end());
+            name.push_back(0);
+            if (open_fli(name.data()) != 0) {
+                faults.push_back(f.Path + ": the player cannot open it");
+                continue;
+            }
+            if (get_fli_width(name.data()) != f.Row.W || get_fli_height(name.data()) != f.Row.H ||
+                get_fli_frame_count(name.data()) < 2)
+                faults.push_back(f.Path + ": wrong size or a single frame");
+            for (int n = 0; n < get_fli_frame_count(name.data()); ++n)
+                if (next_fli_frame(name.data(), 0) != 0) {
+                    faults.push_back(f.Path + ": frame " + std::to_string(n + 1) + " does not decode");
+                    break;
+                }
+            close_fli(name.data());
+        } else {
+            BitmapPtr b = LoadPicture(f.Path);
+            if (!b)
+                faults.push_back(f.Path + ": the loader rejects it");
+            else if (b->w != f.Row.W || b->h != f.Row.H)
+                faults.push_back(f.Path + ": " + std::to_string(b->w) + " x " + std::to_string(b->h) + ", table says " +
+                                 std::to_string(f.Row.W) + " x " + std::to_string(f.Row.H));
+        }
+    }
+    for (const std::string& s : faults)
+        ADD_FAILURE() << s;
+    // Every game of the list has its logo, network pictures and preview.
+    EXPECT_GE(files.size(), ContentTable().size() + 4 * games.size() - 4);
+}
+
+TEST(MenuArt, LabelledPicturesShowTheirLabel)
+{
+    std::vector<ContentFile> files = Expand(Games());
+    struct Case {
+        const char* name;
+        bool labelled;
+    };
+    const Case cases[] = {
+        {"insert", true},
+        {"main/cats/action", true},
+        {"main/cats/quizword", true},
+        {"game/buttons/p1butt", true},
+        {"game/buttons/p2butta", true},
+        {"game/logos/demo", true},
+        {"tandemix/accept", true},
+        {"main/buttons/language/german", true},
+        // Buttons whose caption the screens draw themselves: plain, so the
+        // check above is seen to tell a label from a gradient.
+        {"main/buttons/button01", false},
+        {"game/buttons/gamebutt", false},
+    };
+    for (const Case& c : cases) {
+        const ContentFile* f = FindFile(files, c.name);
+        ASSERT_NE(f, nullptr) << c.name;
+        BitmapPtr b = LoadPicture(f->Path);
+        ASSERT_TRUE(b) << f->Path;
+        int strokes = LabelPixels(b.get());
+        int area = (b->w / 2) * (b->h / 2);
+        if (c.labelled)
+            EXPECT_GT(strokes, area / 20) << c.name << " shows no label";
+        else
+            EXPECT_LT(strokes, area / 50) << c.name << " is expected to be plain";
+    }
+}
+
+TEST(MenuArt, ColourZeroOnlyWhereTransparent)
+{
+    std::vector<ContentFile> files = Expand(Games());
+    int opaque = 0, transparent = 0;
+    for (const ContentFile& f : files) {
+        if (!EndsWith(f.Path, ".pcx") && !EndsWith(f.Path, ".img"))
+            continue;
+        BitmapPtr b = LoadPicture(f.Path);
+        ASSERT_TRUE(b) << f.Path;
+        long zeros = 0;
+        for (int y = 0; y < b->h; ++y)
+            for (int x = 0; x < b->w; ++x)
+                zeros += getpixel(b.get(), x, y) == 0;
+        if (f.Row.Trans) {
+            // Something is drawn; round pictures leave their corners out.
+            ++transparent;
+            EXPECT_LT(zeros, long(b->w) * b->h) << f.Path << " is empty";
+        } else {
+            // Dark parts of an opaque picture must not turn into holes.
+            ++opaque;
+            EXPECT_EQ(zeros, 0) << f.Path;
+        }
+    }
+    EXPECT_GT(opaque, 10);
+    EXPECT_GT(transparent, 100);
+    const ContentFile* insert = FindFile(files, "insert");
+    ASSERT_NE(insert, nullptr);
+    BitmapPtr b = LoadPicture(insert->Path);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(getpixel(b.get(), 0, 0), 0) << "the rounded corner is transparent";
+    EXPECT_NE(getpixel(b.get(), b->w / 2, 2), 0);
+}
+
+TEST(MenuArt, RankPicturesKeepTheirAlphaTheRightWayUp)
+{
+    // The rank pictures are blended over the high-score background: their
+    // surroundings must be clear and the medal solid, with the ribbons
+    // hanging below it (a picture stored upside down shows them on top).
+    std::vector<ContentFile> files = Expand(Games());
+    const ContentFile* f = FindFile(files, "hiscore/01.tga");
+    ASSERT_NE(f, nullptr);
+    BitmapPtr b = LoadPicture(f->Path);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(bitmap_color_depth(b.get()), 32);
+    int cx = b->w / 2;
+    EXPECT_EQ(geta32(getpixel(b.get(), 2, 2)), 0);
+    EXPECT_EQ(geta32(getpixel(b.get(), cx, 0)), 0) << "nothing above the medal";
+    EXPECT_EQ(geta32(getpixel(b.get(), cx, 34)), 255) << "the medal is solid";
+    EXPECT_EQ(geta32(getpixel(b.get(), cx - 27, 71)), 255) << "a ribbon below the medal";
+    EXPECT_EQ(geta32(getpixel(b.get(), cx - 27, 8)), 0) << "and none above it";
+    int partial = 0;
+    for (int y = 0; y < b->h; ++y)
+        for (int x = 0; x < b->w; ++x) {
+            int a = geta32(getpixel(b.get(), x, y));
+            partial += a > 0 && a < 255;
+        }
+    EXPECT_GT(partial, 20) << "soft edges and shadow";
+}
+
+TEST(MenuArt, LoadingFramesAreNotFoldedIntoOneAnimation)
+{
+    // The picture loader takes a name ending in '0' as the start of a
+    // numbered sequence of the same kind. The loading animation loads
+    // every frame by its own name, so no frame ending in '0' may have a PCX
+    // successor; the sparkle is one sequence and must stay complete.
+    std::vector<ContentFile> files = Expand(Games());
+    int loadFrames = 0, sparkFrames = 0;
+    for (const ContentFile& f : files) {
+        if (f.Name.rfind("load/load", 0) == 0) {
+            ++loadFrames;
+            bool endsInZero = f.Name.back() == '0';
+            EXPECT_EQ(EndsWith(f.Path, ".img"), endsInZero) << f.Path;
+            struct stat st;
+            std::string folder = f.Path.substr(0, f.Path.rfind('/') + 1);
+            if (endsInZero) {
+                // Neither a PCX of this name (tried first) nor an IMG
+                // successor may exist.
+                std::string base = folder + f.Name.substr(f.Name.rfind('/') + 1);
+                std::string next = base.substr(0, base.size() - 1) + "1";
+                EXPECT_NE(stat((base + ".pcx").c_str(), &st), 0) << f.Name;
+                EXPECT_NE(stat((next + ".img").c_str(), &st), 0) << f.Name;
+            }
+        }
+        if (f.Name.rfind("main/sparkle/sprk", 0) == 0) {
+            EXPECT_TRUE(EndsWith(f.Path, ".pcx")) << f.Path;
+            EXPECT_EQ(f.Name, "main/sparkle/sprk" + std::string(4 - std::to_string(sparkFrames).size(), '0') +
+                                  std::to_string(sparkFrames));
+            ++sparkFrames;
+        }
+    }
+    EXPECT_EQ(loadFrames, 27);
+    EXPECT_GT(sparkFrames, 1);
+}
+
+TEST(MenuArt, GameListRecordsThatWouldLeaveTheirFolderAreSkipped)
+{
+    auto record = [](const std::string& art, const std::string& dir, const std::string& preview) {
+        return "* game\n" + art + "\nmod\nA Title\n" + dir + "\n0\n2\n0\n" + preview + "\nFFFF\n0\n0\n0\n0\n0\n";
+    };
+    struct Case {
+        std::string art, dir, preview;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"poker", "poker", "0", true},
+        {"../../etc/x", "poker", "0", false},
+        {"poker", "../../tmp", "0", false},
+        {"poker", "poker", "a/b", false},
+        {"poker", "poker", "..", false},
+        {"averyveryverylongartname", "poker", "0", false},
+        {"poker", "po ker", "0", false},
+    };
+    for (const Case& c : cases) {
+        std::string messages;
+        std::vector<GameEntry> games = ParseGameList(record(c.art, c.dir, c.preview), &messages);
+        EXPECT_EQ(games.size(), c.kept ? 1u : 0u) << c.art << " " << c.dir << " " << c.preview;
+        EXPECT_EQ(messages.empty(), c.kept);
+    }
+    // The preview defaults to the art name; numbering counts skipped records.
+    std::string messages;
+    std::vector<GameEntry> games =
+        ParseGameList(record("bad/name", "x", "0") + record("chess", "chess", "0") + record("go", "go", "gomoku"),
+                      &messages);
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].Number, 1);
+    EXPECT_EQ(games[0].PreviewName, "chess");
+    EXPECT_EQ(games[1].PreviewName, "gomoku");
+    EXPECT_EQ(games[1].Title, "A Title");
+    // A record cut short at the end of the file is reported, not read past.
+    games = ParseGameList("* game\nchess\nmod\n", &messages);
+    EXPECT_TRUE(games.empty());
+    EXPECT_NE(messages.find("cut short"), std::string::npos);
+}
+
+}  // namespace
