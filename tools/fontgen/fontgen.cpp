@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kCodes = 363;
 
-struct FontSpec {
+struct FontShape {
     const char* name;
     const char* ttf;
     int cellW, cellH, pixels;
@@ -31,7 +31,7 @@ struct FontSpec {
 };
 
 // Names of the shared set and the keyboard font; sizes follow the names.
-const FontSpec kFonts[] = {
+const FontShape kFonts[] = {
     {"b28x28", "DejaVuSans-Bold.ttf", 28, 28, 20, 63, 63, 63},
     {"b24x24", "DejaVuSans-Bold.ttf", 24, 24, 17, 63, 63, 63},
     {"12x16", "DejaVuSansMono-Bold.ttf", 12, 16, 12, 63, 63, 63},
@@ -95,37 +95,37 @@ unsigned CodePoint(int code) {
     return 0;
 }
 
-bool RenderFont(FT_Library lib, const FontSpec& spec, const std::string& ttfDir, const std::string& outDir) {
+bool RenderFont(FT_Library lib, const FontShape& shape, const std::string& ttfDir, const std::string& outDir) {
     FT_Face face;
-    const std::string ttf = ttfDir + "/" + spec.ttf;
+    const std::string ttf = ttfDir + "/" + shape.ttf;
     if (FT_New_Face(lib, ttf.c_str(), 0, &face)) {
         std::fprintf(stderr, "fontgen: cannot open %s\n", ttf.c_str());
         return false;
     }
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(spec.pixels));
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(shape.pixels));
     const int ascent = static_cast<int>(face->size->metrics.ascender >> 6);
     const int descent = static_cast<int>(-(face->size->metrics.descender >> 6));
     // Baseline so that ascender and descender share the cell.
-    const int baseline = std::min(spec.cellH - 1, ascent + std::max(0, (spec.cellH - ascent - descent) / 2));
+    const int baseline = std::min(shape.cellH - 1, ascent + std::max(0, (shape.cellH - ascent - descent) / 2));
 
     PALETTE pal;
     std::memset(pal, 0, sizeof pal);
     for (int i = 1; i < 256; ++i) {
         const int j = (i - 1) % 63 + 1;
-        pal[i].r = static_cast<unsigned char>(spec.r * j / 63);
-        pal[i].g = static_cast<unsigned char>(spec.g * j / 63);
-        pal[i].b = static_cast<unsigned char>(spec.b * j / 63);
+        pal[i].r = static_cast<unsigned char>(shape.r * j / 63);
+        pal[i].g = static_cast<unsigned char>(shape.g * j / 63);
+        pal[i].b = static_cast<unsigned char>(shape.b * j / 63);
         if (!pal[i].r && !pal[i].g && !pal[i].b) pal[i].b = 1;   // visible, not transparent
     }
 
     FlcWriter writer;
-    const std::string path = outDir + "/" + spec.name + ".flc";
-    if (!writer.Open(path, spec.cellW, spec.cellH, 70)) {
+    const std::string path = outDir + "/" + shape.name + ".flc";
+    if (!writer.Open(path, shape.cellW, shape.cellH, 70)) {
         std::fprintf(stderr, "fontgen: %s\n", writer.Error().c_str());
         FT_Done_Face(face);
         return false;
     }
-    std::vector<uint8_t> cell(static_cast<size_t>(spec.cellW * spec.cellH));
+    std::vector<uint8_t> cell(static_cast<size_t>(shape.cellW * shape.cellH));
     for (int code = 1; code <= kCodes; ++code) {
         std::fill(cell.begin(), cell.end(), 0);
         const unsigned cp = CodePoint(code);
@@ -135,34 +135,34 @@ bool RenderFont(FT_Library lib, const FontSpec& spec, const std::string& ttfDir,
             const FT_Bitmap& bm = g->bitmap;
             const int advance = static_cast<int>(g->advance.x >> 6);
             // Centre narrow glyphs' advance box in the cell, keep wide ones at the left.
-            const int left = std::max(0, (spec.cellW - advance) / 2) + g->bitmap_left;
+            const int left = std::max(0, (shape.cellW - advance) / 2) + g->bitmap_left;
             const int top = baseline - g->bitmap_top;
             for (unsigned y = 0; y < bm.rows; ++y)
                 for (unsigned x = 0; x < bm.width; ++x) {
                     const int cx = left + static_cast<int>(x), cy = top + static_cast<int>(y);
-                    if (cx < 0 || cy < 0 || cx >= spec.cellW || cy >= spec.cellH) continue;
+                    if (cx < 0 || cy < 0 || cx >= shape.cellW || cy >= shape.cellH) continue;
                     const int cov = bm.buffer[y * static_cast<unsigned>(bm.pitch) + x];
                     if (cov < 24) continue;
-                    cell[static_cast<size_t>(cy * spec.cellW + cx)] = static_cast<uint8_t>((cov * 63 + 127) / 255);
+                    cell[static_cast<size_t>(cy * shape.cellW + cx)] = static_cast<uint8_t>((cov * 63 + 127) / 255);
                 }
             // The font loader drops glyphs whose ink is a single column wide:
             // thicken those so thin letters and marks survive.
-            int first = spec.cellW, last = -1;
-            for (int y = 0; y < spec.cellH; ++y)
-                for (int x = 0; x < spec.cellW; ++x)
-                    if (cell[static_cast<size_t>(y * spec.cellW + x)]) {
+            int first = shape.cellW, last = -1;
+            for (int y = 0; y < shape.cellH; ++y)
+                for (int x = 0; x < shape.cellW; ++x)
+                    if (cell[static_cast<size_t>(y * shape.cellW + x)]) {
                         first = std::min(first, x);
                         last = std::max(last, x);
                     }
             if (last >= 0 && first == last) {
-                const int to = last + 1 < spec.cellW ? last + 1 : last - 1;
-                for (int y = 0; y < spec.cellH; ++y) {
-                    const uint8_t v = cell[static_cast<size_t>(y * spec.cellW + last)];
-                    if (v && to >= 0) cell[static_cast<size_t>(y * spec.cellW + to)] = v;
+                const int to = last + 1 < shape.cellW ? last + 1 : last - 1;
+                for (int y = 0; y < shape.cellH; ++y) {
+                    const uint8_t v = cell[static_cast<size_t>(y * shape.cellW + last)];
+                    if (v && to >= 0) cell[static_cast<size_t>(y * shape.cellW + to)] = v;
                 }
             }
         }
-        if (!writer.AddFrame(cell.data(), spec.cellW, pal)) break;
+        if (!writer.AddFrame(cell.data(), shape.cellW, pal)) break;
     }
     FT_Done_Face(face);
     if (!writer.Close()) {
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     int failures = 0;
-    for (const FontSpec& f : kFonts)
+    for (const FontShape& f : kFonts)
         if (!RenderFont(lib, f, ttfDir, outDir)) ++failures;
     FT_Done_FreeType(lib);
     return failures ? 1 : 0;
