@@ -194,11 +194,14 @@ int SObj::DoNextFrame() {
             char text[200];
             std::snprintf(text, sizeof text, "%s", LiveText);
             int* p[4] = {WatchPtr[0], WatchPtr[1], WatchPtr[2], WatchPtr[3]};
-            const int w = Bmp ? Bmp->Width : 0, h = Bmp ? Bmp->Height : 0;
+            unsigned short boxW = 0, boxH = 0;
+            if (!worldinternal::TextBoxSize(this, boxW, boxH)) {
+                boxW = static_cast<unsigned short>(std::clamp(Bmp ? Bmp->Width : 0, 0, 65535));
+                boxH = static_cast<unsigned short>(std::clamp(Bmp ? Bmp->Height : 0, 0, 65535));
+            }
             KGlob.World->AssignString4(this, text, p[0], p[1], p[2], p[3], SaturateInt(static_cast<double>(X)),
                                        SaturateInt(static_cast<double>(Y)), SaturateInt(static_cast<double>(Z)),
-                                       LiveFont, static_cast<unsigned short>(std::clamp(w, 0, 65535)),
-                                       static_cast<unsigned short>(std::clamp(h, 0, 65535)), -2, LiveSpacing,
+                                       LiveFont, boxW, boxH, LiveJustify, LiveSpacing,
                                        LiveR, LiveG, LiveB, LiveOpaque, LiveFlag);
         }
     }

@@ -75,9 +75,15 @@ void DropRecordsOf(ListObjHeader* list, const std::unordered_set<Bitmap*>& frame
 }
 
 // Text-box pictures made for objects; only these are freed when a text box
-// is replaced, never a picture the module set on the object itself.
-std::unordered_map<SObj*, Bitmap*>& TextBoxes() {
-    static std::unordered_map<SObj*, Bitmap*> boxes;
+// is replaced, never a picture the module set on the object itself. The box
+// size is kept with it, so a score drawn again keeps its alignment in the
+// box it was given rather than in the picture's (possibly trimmed) size.
+struct TextBox {
+    Bitmap* bmp;
+    unsigned short w, h;
+};
+std::unordered_map<SObj*, TextBox>& TextBoxes() {
+    static std::unordered_map<SObj*, TextBox> boxes;
     return boxes;
 }
 
@@ -168,7 +174,7 @@ void WorldClass::DeleteBmp(Bitmap* bmp, unsigned char keepListed) {
     worldinternal::ForEachSpriteDeep(ObjList, LetGoOfPicture, &release);
     for (void* p : ChainObjects(ObjList)) LetGoOfObjectPicture(static_cast<SObj*>(p), set);
     for (auto& box : TextBoxes())
-        if (set.count(box.second)) box.second = nullptr;
+        if (set.count(box.second.bmp)) box.second.bmp = nullptr;
     if (DrawTarget)
         for (Bitmap* b : frames)
             if (b->AllegBmp == DrawTarget) SpriteDrawTarget(nullptr);
@@ -297,7 +303,7 @@ void WorldClass::AssignString4(SObj* obj, char* format, int* p1, int* p2, int* p
     obj->Y = static_cast<float>(y);
     obj->Z = static_cast<float>(z);
     obj->SetBmp(bmp);
-    TextBoxes()[obj] = bmp;
+    TextBoxes()[obj] = TextBox{bmp, w, h};
     for (int i = 0; i < 4; ++i) {
         obj->WatchPtr[i] = ptrs[i];
         obj->WatchVal[i] = i < given ? vals[i] : 0;
@@ -353,9 +359,17 @@ void WorldClass::ResetAllFontOptions() {
         if (f) WorldFonts.ResetOptions(f);
 }
 
+bool worldinternal::TextBoxSize(SObj* obj, unsigned short& w, unsigned short& h) {
+    auto box = TextBoxes().find(obj);
+    if (box == TextBoxes().end()) return false;
+    w = box->second.w;
+    h = box->second.h;
+    return true;
+}
+
 void worldinternal::ReleaseTextBox(SObj* obj) {
     auto box = TextBoxes().find(obj);
-    Bitmap* old = box != TextBoxes().end() ? box->second : nullptr;
+    Bitmap* old = box != TextBoxes().end() ? box->second.bmp : nullptr;
     if (box != TextBoxes().end()) TextBoxes().erase(box);
     if (!obj->LiveText && !old) return;
     if (old && obj->Bmp == old) {

@@ -41,5 +41,7 @@ void DeleteChain(Bitmap* bmp);
 // Removes an object's text box: the picture made for it, its format copy
 // and its watched values.
 void ReleaseTextBox(SObj* obj);
+// The box an object's text box was laid out in; false when it has none.
+bool TextBoxSize(SObj* obj, unsigned short& w, unsigned short& h);
 
 }  // namespace worldinternal

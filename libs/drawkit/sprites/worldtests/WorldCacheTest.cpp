@@ -191,6 +191,27 @@ TEST_F(WorldCache, TextBoxJustification) {
     delete o;
 }
 
+TEST_F(WorldCache, LiveScoreKeepsItsAlignmentWhenItsValueChanges) {
+    // A right-aligned or centred score must not jump to the top left of its
+    // box the first time the score changes.
+    SObj* o = world->AllocSprite(nullptr, 0);
+    struct Case {
+        int justify;
+        float offX, offY;  // after the value changed to "77" (16 of 200 px)
+    } cases[] = {{0, 92, 15}, {1, 184, 15}, {-2, 0, 0}};
+    for (const Case& c : cases) {
+        int score = 1234;
+        world->AssignString1(o, const_cast<char*>("%d"), &score, 0, 0, 0, kFont, 200, 40, c.justify, 0, 0, 0, 0, 0, 0);
+        score = 77;
+        o->DoNextFrame();
+        EXPECT_EQ(o->WatchVal[0], 77) << c.justify;
+        EXPECT_EQ(o->LiveJustify, c.justify);
+        EXPECT_FLOAT_EQ(o->OffX, c.offX) << c.justify;
+        EXPECT_FLOAT_EQ(o->OffY, c.offY) << c.justify;
+    }
+    delete o;
+}
+
 TEST_F(WorldCache, EmptyFormatRemovesTheTextBoxButNotTheObjectsOwnPicture) {
     SObj* o = world->AllocSprite(nullptr, 0);
     world->AssignString(o, const_cast<char*>("hello"), 5, 6, 7, kFont, 100, 20, 0, 0, 0, 0, 0, 0, 0);
