@@ -199,6 +199,14 @@ const std::vector<ContentRow> kTable = {
     {R::Misc, "dloading.img",         K::Img, 400, 140, L::Logo, "DUNRO\nloading...", false, 30},
     {R::Misc, "pending.img",          K::Img, 200, 60, L::Plate, "PENDING", true, 45},
 
+    // The core's two modal screens. The exit confirmation's picture holds
+    // its texts (up to 292, 120) and the YES/NO zones (up to 256, 173); the
+    // continue panel spans the CONTINUE and QUIT zones (280 x 67) with the
+    // countdown at (151, 1) of it, one frame per second left (1..10).
+    {R::Misc, "rusure",               K::Tga, 320, 190, L::Panel, "", true, 210},
+    {R::Misc, "continue.flc",         K::Flc, 280, 67, L::Postgame, "", false, 120},
+    {R::Misc, "contnums.flc",         K::Flc, 56, 64, L::Preview, "", false, 45},
+
     // Touch calibration: targets 80 pixels from the corners, exit at (570, 15).
     {R::Calib, "touchbkg",            K::Pcx, 640, 480, L::Backdrop, "", false, 200},
     {R::Calib, "xhair",               K::Pcx, 80, 80, L::Crosshair, "", true, 0},

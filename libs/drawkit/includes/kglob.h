@@ -157,6 +157,10 @@ extern char Dashes[11];
 // /var/config/coins.cfg. which = -1 loads everything; 0..13 re-reads that
 // line of every loaded record.
 void LoadKorbaGlobals(signed char which);
+// The data half of start-up: language substitutes, the game table, and the
+// settings image (factory re-initialised when new or of another layout).
+// True when it re-initialised.
+bool LoadGameTableAndSettings();
 void ZeroOutGameStatus();
 void ResetCoinMapping();
 void SaveCoinMapping();

@@ -40,7 +40,6 @@
 namespace {
 
 char kProgramVersion[] = "QK7151 V10.02";
-constexpr uint8_t kLayoutVersion = 10;
 constexpr unsigned short kPreloadFlags = WAVE_KEEP | WAVE_RESIDENT;
 
 const char* const kMachineFolders[] = {
@@ -208,40 +207,7 @@ void InitVars()
     KGlob.EditionCheck = FactoryEditionIsDunro;
     System_ShowLoadScreen();
 
-    if (!NVRAMPreserved)
-        NVRAMPreserved = static_cast<uint8_t*>(calloc(1, sizeof(NVRAMImage)));
-
-    for (uint32_t& s : KGlob.SubstituteLanguage)
-        s = 1;
-    static const uint32_t kPairs[3][2] = {{0x20000, 16}, {0x200000, 8}, {0x400000, 32}};
-    for (const auto& pair : kPairs) {
-        KGlob.SubstituteLanguage[LangToInx(pair[0])] = pair[1];
-        KGlob.SubstituteLanguage[LangToInx(pair[1])] = pair[0];
-    }
-    KGlob.FallbackLanguage = 1;
-
-    LoadKorbaGlobals(-1);
-    GetNVRAM();
-
-    bool reinitialise = false;
-    if (NVRAMData.Initialized == 0) {
-        printf("\n\nTwo buton clear processed.\n\n");
-        reinitialise = true;
-        KGlob.CalibrateOnStart = 1;
-        NTNVClear(1);
-    }
-    if (NVRAMData.LayoutVersion != kLayoutVersion) {
-        printf("\n\nNVRAM version mismatch.\n\n");
-        reinitialise = true;
-    }
-    Menu_InitCatDefaults();
-    if (reinitialise) {
-        PreserveImportantVars(2);
-        NVClear();
-        PreserveImportantVars(1);
-        ReinitNVRAM();
-        PutNVRAM();
-    }
+    LoadGameTableAndSettings();
 
     InitWaveStruc();
     KGlob.Autoplay = 0;

@@ -97,11 +97,11 @@ void DrawDialogText(BITMAP* onto, const char* english, int size, int w, int h, i
         desc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
         desc.SetDefaultColour(pass.colour);
         ts->SetTextDescription(desc);
+        // The engine keeps the bitmap and frees it at its next render.
         BITMAP* b = ts->GetAllegroBitmap(copy.c_str(), w, h, true, true);
         if (!b) continue;
         set_alpha_blender();
         draw_trans_sprite(onto, b, x + pass.dx, y + pass.dx);
-        destroy_bitmap(b);
     }
 }
 

@@ -133,38 +133,7 @@ bool RunCoreDataStartup()
     KGlob.RecordMode = 0;
     KGlob.CalibrateOnStart = 0;
     KGlob.EditionCheck = FactoryEditionIsDunro;
-    if (!NVRAMPreserved)
-        NVRAMPreserved = static_cast<uint8_t*>(calloc(1, sizeof(NVRAMImage)));
-    for (uint32_t& s : KGlob.SubstituteLanguage)
-        s = 1;
-    const uint32_t pairs[3][2] = {{0x20000, 16}, {0x200000, 8}, {0x400000, 32}};
-    for (const auto& p : pairs) {
-        KGlob.SubstituteLanguage[LangToInx(p[0])] = p[1];
-        KGlob.SubstituteLanguage[LangToInx(p[1])] = p[0];
-    }
-    KGlob.FallbackLanguage = 1;
-
-    LoadKorbaGlobals(-1);
-    GetNVRAM();
-    bool reinit = false;
-    if (NVRAMData.Initialized == 0) {
-        printf("\n\nTwo buton clear processed.\n\n");
-        reinit = true;
-        KGlob.CalibrateOnStart = 1;
-        NTNVClear(1);
-    }
-    if (NVRAMData.LayoutVersion != NVRAM_LAYOUT_VERSION) {
-        printf("\n\nNVRAM version mismatch.\n\n");
-        reinit = true;
-    }
-    Menu_InitCatDefaults();
-    if (reinit) {
-        PreserveImportantVars(2);
-        NVClear();
-        PreserveImportantVars(1);
-        ReinitNVRAM();
-        PutNVRAM();
-    }
+    const bool reinit = LoadGameTableAndSettings();
     KGlob.Autoplay = 0;
     KGlob.HiScorePlayer = 255;
 
