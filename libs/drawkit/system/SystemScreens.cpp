@@ -33,6 +33,7 @@ KSmack* AnimationOpen(unsigned char, char* name, unsigned char where) __attribut
 void AnimationClose(KSmack* h) __attribute__((weak));
 void AnimationToBitmap(KSmack* h, RADBitmap* b) __attribute__((weak));
 unsigned long AnimationGoto(KSmack* h, unsigned long n) __attribute__((weak));
+void AnimationAdvance(KSmack* h, unsigned char loop) __attribute__((weak));
 RADBitmap* allocframe(unsigned long w, unsigned long h, int depth) __attribute__((weak));
 void freeframe(RADBitmap* b) __attribute__((weak));
 
@@ -62,18 +63,31 @@ std::string Translated(const char* english)
 
 BITMAP* Screen() { return VideoClass::ScreenBitmap(); }
 
+// In a window the pointer is a sprite drawn on the screen itself: it must be
+// off while the screen is copied or drawn, or the copy holds the pointer and
+// its saved background later paints over what the dialogs put back.
+class PointerHidden {
+public:
+    PointerHidden() { scare_mouse(); }
+    ~PointerHidden() { unscare_mouse(); }
+    PointerHidden(const PointerHidden&) = delete;
+    PointerHidden& operator=(const PointerHidden&) = delete;
+};
+
 BitmapPtr CopyOfScreen()
 {
     BITMAP* s = Screen();
     BitmapPtr copy(create_bitmap_ex(16, kScreenW, kScreenH));
     if (!copy) return copy;
     clear_to_color(copy.get(), 0);
+    PointerHidden hidden;
     if (s) blit(s, copy.get(), 0, 0, 0, 0, kScreenW, kScreenH);
     return copy;
 }
 
 void Show(BITMAP* picture)
 {
+    PointerHidden hidden;
     if (BITMAP* s = Screen()) blit(picture, s, 0, 0, 0, 0, kScreenW, kScreenH);
 }
 
@@ -138,15 +152,27 @@ void DrawFrame(RADBitmap* frame, int x, int y)
         pal[i].g = frame->Pal[i].g & 63;
         pal[i].b = frame->Pal[i].b & 63;
     }
-    select_palette(pal);
     BITMAP* converted = create_bitmap_ex(16, frame->Bmp->w, frame->Bmp->h);
-    if (converted) {
-        clear_to_color(converted, bitmap_mask_color(converted));
-        masked_blit(frame->Bmp, converted, 0, 0, 0, 0, frame->Bmp->w, frame->Bmp->h);
-        masked_blit(converted, s, 0, 0, x, y, converted->w, converted->h);
-        destroy_bitmap(converted);
-    }
+    if (!converted) return;
+    // Only a plain blit converts between depths (a masked one reads the
+    // 8-bit pixels as 16-bit ones), so the see-through colour is marked
+    // afterwards from the frame's own indices.
+    select_palette(pal);
+    blit(frame->Bmp, converted, 0, 0, 0, 0, frame->Bmp->w, frame->Bmp->h);
     unselect_palette();
+    const int mask = bitmap_mask_color(converted);
+    for (int py = 0; py < converted->h; ++py)
+        for (int px = 0; px < converted->w; ++px) {
+            if (getpixel(frame->Bmp, px, py) == 0)
+                putpixel(converted, px, py, mask);
+            else if (getpixel(converted, px, py) == mask)
+                putpixel(converted, px, py, mask - 1);  // a drawn colour that would vanish
+        }
+    {
+        PointerHidden hidden;
+        masked_blit(converted, s, 0, 0, x, y, converted->w, converted->h);
+    }
+    destroy_bitmap(converted);
 }
 
 // An animation of the misc folder opened for drawing frame by frame.
@@ -154,7 +180,7 @@ class Animation {
 public:
     explicit Animation(const char* name)
     {
-        if (!AnimationOpen || !allocframe || !AnimationToBitmap || !AnimationGoto) return;
+        if (!AnimationOpen || !allocframe || !AnimationToBitmap || !AnimationGoto || !AnimationAdvance) return;
         char n[64];
         snprintf(n, sizeof n, "%s", name);
         handle = AnimationOpen(0, n, kMiscFolder);
@@ -174,8 +200,10 @@ public:
     void Draw(unsigned long frame, int x, int y)
     {
         if (!handle || !target) return;
+        // Going to a frame only positions the player; the frame and its
+        // palette reach the target when it is decoded.
         AnimationGoto(handle, frame);
-        for (int i = 0; i < 256; ++i) target->Pal[i] = handle->Pal[i];
+        AnimationAdvance(handle, 0);
         DrawFrame(target, x, y);
     }
 
@@ -216,6 +244,7 @@ public:
         std::unique_ptr<Bitmap> b(Render(text, 0));
         if (b && b->Width > squeezeAbove) b.reset(Render(text, squeezeTo));
         if (!b) return;
+        PointerHidden hidden;
         b->Display(cx - b->Width / 2, y);
     }
 

@@ -29,19 +29,28 @@ void DrawBands()
 {
     BITMAP* s = VideoClass::ScreenBitmap();
     if (!s) return;
+    scare_mouse();
     for (int i = 0; i < 8; ++i)
         rectfill(s, i * 80, 0, i * 80 + 79, 479, kBands[i]);
+    unscare_mouse();
 }
 
-// Every fourth pixel of every fourth row is the band it was before.
-bool BandsStand()
+// Every second pixel of every second row is the band it was before. The
+// pointer sprite of the window is taken off while the screen is read.
+bool BandsStand(FILE* out)
 {
     BITMAP* s = VideoClass::ScreenBitmap();
     if (!s) return false;
-    for (int y = 0; y < 480; y += 4)
-        for (int x = 0; x < 640; x += 4)
-            if (static_cast<uint16_t>(getpixel(s, x, y)) != kBands[x / 80]) return false;
-    return true;
+    scare_mouse();
+    bool same = true;
+    for (int y = 0; y < 480 && same; y += 2)
+        for (int x = 0; x < 640 && same; x += 2)
+            if (static_cast<uint16_t>(getpixel(s, x, y)) != kBands[x / 80]) {
+                fprintf(out, "first_difference=%d,%d\n", x, y);
+                same = false;
+            }
+    unscare_mouse();
+    return same;
 }
 
 bool Option(const char* arg, const char* name, int& value)
@@ -89,7 +98,8 @@ int main(int argc, char** argv)
 
     DrawBands();
     const int vbBefore = KGlob.Video.GetVB();
-    fprintf(out, "bands_drawn=%d\n", BandsStand());
+    const bool drawn = BandsStand(out);
+    fprintf(out, "bands_drawn=%d\n", drawn);
     fflush(out);
 
     const auto started = std::chrono::steady_clock::now();
@@ -112,7 +122,8 @@ int main(int argc, char** argv)
     }
     fprintf(out, "continue_cost=%u\n", static_cast<unsigned>(NVRAMData.ContinueCost));
     fprintf(out, "game_end_time_set=%d\n", KGlob.System.GameEndTime != 0);
-    fprintf(out, "restored=%d\n", BandsStand());
+    const bool restored = BandsStand(out);
+    fprintf(out, "restored=%d\n", restored);
     fprintf(out, "vb_kept=%d\n", KGlob.Video.GetVB() == vbBefore);
     fflush(out);
 
