@@ -1,0 +1,291 @@
+// Each module run end to end by the host under a private Xvfb on a freshly
+// laid out machine, driven with the X pointer and the I/O board's control
+// FIFO, as a player at the cabinet would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScreenTest.h"
+
+namespace {
+
+using testsupport::Rgb;
+using testsupport::Screenshot;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int MsSince(Clock::time_point t)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+// A touch that lasts as a finger's does: the window mode reads the pointer
+// as it is at each frame, so a press must outlast a frame or two.
+bool Touch(const testsupport::XServer& x, int px, int py)
+{
+    const std::string cmd = "DISPLAY=" + x.Display() + " xdotool mousemove " + std::to_string(px) + " " +
+                            std::to_string(py) + " mousedown 1 sleep 0.2 mouseup 1";
+    return system(cmd.c_str()) == 0;
+}
+
+// The demo's target is the only pure red on its screen.
+bool FindRed(const Screenshot& shot, int& x, int& y)
+{
+    for (int py = 70; py < shot.Height(); py += 4)
+        for (int px = 0; px < shot.Width(); px += 4)
+            if (shot.Pixel565(px, py) == 0xF800 && shot.Pixel565(px + 20, py + 20) == 0xF800) {
+                x = px + 20;
+                y = py + 20;
+                return true;
+            }
+    return false;
+}
+
+class ModuleRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/korba-modules-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/make-machine' '" + root_ + "' '" +
+                                KORBA_BINARY_DIR + "/bin' >/dev/null";
+        ASSERT_EQ(system(cmd.c_str()), 0) << "make-machine failed";
+        x_.reset(new testsupport::XServer());
+        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+    }
+
+    void TearDown() override
+    {
+        host_.reset();
+        x_.reset();
+        const std::string cmd = "rm -rf '" + root_ + "'";
+        if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", root_.c_str());
+    }
+
+    // Starts the host on a module and waits until it is about to enter it.
+    void Start(const char* module, int players = 1)
+    {
+        remove(Output().c_str());
+        host_.reset(new testsupport::Program(
+            *x_, {MODULE_HOST, module, std::to_string(players)},
+            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
+            Output()));
+        ASSERT_TRUE(host_->Started());
+        const auto start = Clock::now();
+        while (ReadText(Output()).find("started\n") == std::string::npos) {
+            ASSERT_TRUE(host_->Running()) << ReadText(Output());
+            ASSERT_LT(MsSince(start), 30000) << "the host did not start";
+            testsupport::SleepMs(100);
+        }
+    }
+
+    // Waits for the host's end; the module's results by name.
+    std::map<std::string, std::string> Finish(int timeoutMs)
+    {
+        status_ = host_->Wait(timeoutMs);
+        std::map<std::string, std::string> values;
+        std::istringstream lines(ReadText(Output()));
+        std::string line;
+        while (std::getline(lines, line)) {
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+        return values;
+    }
+
+    // Waits for the target, touches it; false when none showed.
+    bool HitTarget()
+    {
+        Screenshot shot;
+        int tx = 0, ty = 0;
+        if (!testsupport::WaitForScreen(*x_, shot, [&](const Screenshot& s) { return FindRed(s, tx, ty); }))
+            return false;
+        EXPECT_TRUE(Touch(*x_, tx, ty));
+        testsupport::SleepMs(300);
+        return true;
+    }
+
+    bool Coin()
+    {
+        const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/cabctl' -r '" + root_ + "' coin 0";
+        return system(cmd.c_str()) == 0;
+    }
+
+    std::string Output() const { return root_ + "/output.txt"; }
+    std::string root_;
+    std::unique_ptr<testsupport::XServer> x_;
+    std::unique_ptr<testsupport::Program> host_;
+    int status_ = -1;
+};
+
+TEST_F(ModuleRun, DemoScoresEachTouchedTargetAndEndsByItself)
+{
+    Start("demo");
+    const auto begin = Clock::now();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(HitTarget()) << "no target on the screen";
+    // A touch beside the target scores nothing.
+    ASSERT_TRUE(Touch(*x_, 5, 475));
+    auto r = Finish(40000);
+    ASSERT_EQ(status_, 0) << ReadText(Output());
+    EXPECT_GE(MsSince(begin), 15000) << "the game ended before its time";
+    EXPECT_EQ(r["result"], "0");
+    EXPECT_EQ(r["game_quit"], "0");
+    EXPECT_EQ(r["score0"], "30");
+    EXPECT_EQ(r["score1"], "0");
+}
+
+TEST_F(ModuleRun, DemoPlayersTakeTurns)
+{
+    Start("demo", 2);
+    Screenshot shot;
+    int tx, ty;
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot, [&](const Screenshot& s) { return FindRed(s, tx, ty); }));
+    const auto firstSeen = Clock::now();
+    ASSERT_TRUE(HitTarget());
+    // The second turn starts 10 s into the game; the target was seen after
+    // the start, so 10.5 s after that lies safely within the second turn.
+    testsupport::SleepMs(10500 - MsSince(firstSeen));
+    ASSERT_TRUE(HitTarget());
+    ASSERT_TRUE(HitTarget());
+    auto r = Finish(30000);
+    ASSERT_EQ(status_, 0) << ReadText(Output());
+    EXPECT_EQ(r["score0"], "10");
+    EXPECT_EQ(r["score1"], "20");
+    EXPECT_EQ(r["game_quit"], "0");
+}
+
+TEST_F(ModuleRun, DemoExitCornerAndYesEndsTheGameEarly)
+{
+    Start("demo");
+    ASSERT_TRUE(HitTarget());
+    const auto begin = Clock::now();
+    ASSERT_TRUE(Touch(*x_, 600, 30));
+    // The confirmation greys the game: its blue background is gone.
+    Screenshot shot;
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot, [](const Screenshot& s) { return s.Pixel565(5, 470) != 0x000C; }, 5000));
+    testsupport::SleepMs(300);
+    ASSERT_TRUE(Touch(*x_, 160 + 101, 120 + 155));
+    auto r = Finish(10000);
+    ASSERT_EQ(status_, 0) << ReadText(Output());
+    EXPECT_LT(MsSince(begin), 10000);
+    EXPECT_EQ(r["game_quit"], "1");
+    EXPECT_EQ(r["result"], "0");
+    // Leaving through the confirmation forfeits the score.
+    EXPECT_EQ(r["score0"], "0");
+}
+
+TEST_F(ModuleRun, IdleReturnsOnATouch)
+{
+    Start("idle");
+    // Without winners pictures the moving title's band is on the screen.
+    Screenshot shot;
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot, [](const Screenshot& s) {
+        for (int x = 0; x < s.Width(); x += 8)
+            if (s.Pixel565(x, 222) == 0x0010) return true;
+        return false;
+    }));
+    ASSERT_TRUE(host_->Running()) << "the attract module returned untouched";
+    ASSERT_TRUE(Touch(*x_, 320, 240));
+    auto r = Finish(10000);
+    ASSERT_EQ(status_, 0) << ReadText(Output());
+    EXPECT_EQ(r["result"], "0");
+}
+
+TEST_F(ModuleRun, IdleCyclesThroughTheWinnersPicturesPresent)
+{
+    // Two of the four pictures, with a gap between them; any full-screen
+    // picture of the machine will do.
+    const std::string art = root_ + "/usr/local/share/orvel/menugraphics/hiscore/";
+    const std::string winners = root_ + "/var/orvel/rallyvanta/";
+    const std::string cmd = "cp '" + art + "replay.img' '" + winners + "tourn0.img' && cp '" + art + "hsbkg.img' '" +
+                            winners + "tourn2.img'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    Start("idle");
+    Screenshot shot;
+    // The loading screen is black in its corner; a picture is not.
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot, [](const Screenshot& s) { return s.Pixel565(4, 470) != 0; }));
+    const uint16_t first = shot.Pixel565(4, 470);
+    for (int x = 0; x < shot.Width(); x += 8) ASSERT_NE(shot.Pixel565(x, 222), 0x0010) << "title shown over pictures";
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot, [&](const Screenshot& s) { return s.Pixel565(4, 470) != first && s.Pixel565(4, 470) != 0; },
+        10000))
+        << "the show stayed on its first picture";
+    ASSERT_TRUE(Touch(*x_, 320, 240));
+    auto r = Finish(10000);
+    ASSERT_EQ(status_, 0) << ReadText(Output());
+    EXPECT_EQ(r["result"], "0");
+}
+
+TEST_F(ModuleRun, IdleReturnsWhenACoinArrives)
+{
+    Start("idle");
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(host_->Running()) << "the attract module returned untouched";
+    ASSERT_TRUE(Coin());
+    auto r = Finish(10000);
+    ASSERT_EQ(status_, 0) << ReadText(Output());
+    EXPECT_EQ(r["result"], "0");
+}
+
+TEST_F(ModuleRun, JukeboxScreenReturnsOnlyOnItsBackButton)
+{
+    std::ofstream(root_ + "/var/config/melvex.ctl") << "volume 77\nmessage HELLO\n";
+    Start("melvex");
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Touch(*x_, 320, 200));
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(host_->Running()) << "a touch beside BACK left the jukebox screen";
+    ASSERT_TRUE(Touch(*x_, 100, 430));
+    auto r = Finish(10000);
+    ASSERT_EQ(status_, 0) << ReadText(Output());
+    EXPECT_EQ(r["result"], "0");
+}
+
+// The status lines below the first are there only for a linked jukebox.
+TEST_F(ModuleRun, JukeboxScreenShowsTheLinkStateOnlyWithAJukebox)
+{
+    struct Case {
+        bool linked;
+        bool stateLineShown;
+    };
+    for (const Case& c : {Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(c.linked ? "linked" : "no jukebox");
+        const std::string ctl = root_ + "/var/config/melvex.ctl";
+        if (c.linked)
+            std::ofstream(ctl) << "volume 77\n";
+        else
+            remove(ctl.c_str());
+        Start("melvex");
+        Screenshot shot;
+        // The BACK button's green marks a finished screen.
+        ASSERT_TRUE(testsupport::WaitForScreen(
+            *x_, shot, [](const Screenshot& s) { return s.Pixel565(25, 405) == 0x0400; }));
+        bool text = false;
+        for (int y = 132; y < 164 && !text; ++y)
+            for (int x = 20; x < 620 && !text; ++x) text = shot.Pixel565(x, y) == 0xFFFF;
+        EXPECT_EQ(text, c.stateLineShown);
+        ASSERT_TRUE(Touch(*x_, 100, 430));
+        auto r = Finish(10000);
+        ASSERT_EQ(status_, 0) << ReadText(Output());
+        host_.reset();
+    }
+}
+
+}  // namespace
