@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ScreenTest.h"
+#include "TestMachine.h"
 
 namespace {
 
@@ -60,12 +61,9 @@ class ModuleRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korba-modules-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/make-machine' '" + root_ + "' '" +
-                                KORBA_BINARY_DIR + "/bin' >/dev/null";
-        ASSERT_EQ(system(cmd.c_str()), 0) << "make-machine failed";
+        machine_.reset(new testsupport::TestMachine("korba-modules"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Root();
         x_.reset(new testsupport::XServer());
         ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
     }
@@ -74,8 +72,7 @@ protected:
     {
         host_.reset();
         x_.reset();
-        const std::string cmd = "rm -rf '" + root_ + "'";
-        if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", root_.c_str());
+        machine_.reset();
     }
 
     // Starts the host on a module and waits until it is about to enter it.
@@ -128,6 +125,7 @@ protected:
     }
 
     std::string Output() const { return root_ + "/output.txt"; }
+    std::unique_ptr<testsupport::TestMachine> machine_;
     std::string root_;
     std::unique_ptr<testsupport::XServer> x_;
     std::unique_ptr<testsupport::Program> host_;

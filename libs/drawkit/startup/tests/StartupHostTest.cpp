@@ -19,6 +19,7 @@
 
 #include "NVRAMImage.h"
 #include "ScreenTest.h"
+#include "TestMachine.h"
 #include "velastart.h"
 
 namespace {
@@ -46,12 +47,9 @@ class StartupHost : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korba-startup-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/make-machine' '" + root_ + "' '" +
-                                KORBA_BINARY_DIR + "/bin' >/dev/null";
-        ASSERT_EQ(system(cmd.c_str()), 0) << "make-machine failed";
+        machine_.reset(new testsupport::TestMachine("korba-startup"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Root();
         x_.reset(new testsupport::XServer());
         ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
     }
@@ -59,9 +57,7 @@ protected:
     void TearDown() override
     {
         x_.reset();
-        const std::string cmd = "rm -rf '" + root_ + "'";
-        if (system(cmd.c_str()) != 0)
-            fprintf(stderr, "could not remove %s\n", root_.c_str());
+        machine_.reset();
     }
 
     // Runs the host once; fills sections_ and output_, returns the exit status.
@@ -155,6 +151,7 @@ protected:
             EXPECT_EQ(Get("ended", key), "0") << key << " still stands after velaend";
     }
 
+    std::unique_ptr<testsupport::TestMachine> machine_;
     std::string root_;
     std::unique_ptr<testsupport::XServer> x_;
     std::map<std::string, Section> sections_;

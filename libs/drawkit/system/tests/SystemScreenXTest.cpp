@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ScreenTest.h"
+#include "TestMachine.h"
 #include "flic.h"
 
 namespace {
@@ -186,12 +187,9 @@ class SystemScreenX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korba-sysscreen-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/make-machine' '" + root_ + "' '" +
-                                KORBA_BINARY_DIR + "/bin' >/dev/null";
-        ASSERT_EQ(system(cmd.c_str()), 0) << "make-machine failed";
+        machine_.reset(new testsupport::TestMachine("korba-sysscreen"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Root();
         x_.reset(new testsupport::XServer());
         ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
     }
@@ -199,8 +197,7 @@ protected:
     void TearDown() override
     {
         x_.reset();
-        const std::string cmd = "rm -rf '" + root_ + "'";
-        if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", root_.c_str());
+        machine_.reset();
     }
 
     // Runs the host with these arguments; whileOpen runs meanwhile. Fills
@@ -250,6 +247,7 @@ protected:
     std::string Misc(const char* name) const { return root_ + "/usr/local/share/orvel/gamegraphics/misc/" + name; }
     int Number(const char* key) { return report_.count(key) ? atoi(report_[key].c_str()) : -1; }
 
+    std::unique_ptr<testsupport::TestMachine> machine_;
     std::string root_;
     std::unique_ptr<testsupport::XServer> x_;
     std::map<std::string, std::string> report_;

@@ -1,0 +1,33 @@
+#include "TestMachine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace testsupport {
+
+TestMachine::TestMachine(const char* prefix)
+{
+    std::string tmpl = std::string("/tmp/") + prefix + "-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data()))
+        return;
+    root_ = buf.data();
+    const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/make-machine' '" + root_ + "' '" +
+                            KORBA_BINARY_DIR + "/bin' >/dev/null";
+    ok_ = system(cmd.c_str()) == 0;
+    if (!ok_)
+        fprintf(stderr, "make-machine failed for %s\n", root_.c_str());
+}
+
+TestMachine::~TestMachine()
+{
+    if (root_.empty())
+        return;
+    const std::string cmd = "rm -rf '" + root_ + "'";
+    if (system(cmd.c_str()) != 0)
+        fprintf(stderr, "could not remove %s\n", root_.c_str());
+}
+
+}  // namespace testsupport

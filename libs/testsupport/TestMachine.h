@@ -1,0 +1,27 @@
+// A whole machine for a test: a temporary machine root laid out by
+// tools/make-machine with the built content generators. The folder is
+// removed when the object goes. A test whose target uses this must depend on
+// the generators: korba_needs_machine_tools(<target>) in its CMakeLists.
+#pragma once
+#include <string>
+
+namespace testsupport {
+
+class TestMachine {
+public:
+    // prefix names the folder under /tmp ("korba-startup" → /tmp/korba-startup-XXXXXX).
+    explicit TestMachine(const char* prefix);
+    ~TestMachine();
+    TestMachine(const TestMachine&) = delete;
+    TestMachine& operator=(const TestMachine&) = delete;
+
+    // True when the machine was laid out completely.
+    bool Ok() const { return ok_; }
+    const std::string& Root() const { return root_; }
+
+private:
+    std::string root_;
+    bool ok_ = false;
+};
+
+}  // namespace testsupport
