@@ -1,4 +1,6 @@
 #include "FontTestEnv.h"
+#include <memory>
+#include "OfflineRoot.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,16 +17,14 @@ namespace font_test {
 namespace {
 
 BITMAP* memoryScreen = nullptr;
+std::unique_ptr<testsupport::OfflineRoot> offline;
 std::string root;
 
 class Env : public ::testing::Environment {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/korba-fonts-XXXXXX";
-        root = mkdtemp(tmpl);
-        setenv("KORBA_ROOT", root.c_str(), 1);
-        install_allegro(SYSTEM_NONE, &errno, nullptr);
-        set_color_depth(16);
+        offline.reset(new testsupport::OfflineRoot("korba-fonts"));
+        root = offline->Path();
         memoryScreen = create_bitmap_ex(16, 640, 480);
         clear_to_color(memoryScreen, 0);
         VideoClass::SetScreenOverride(memoryScreen);
@@ -38,8 +38,7 @@ public:
         VideoClass::SetScreenOverride(nullptr);
         VideoClass::current_bitmap = nullptr;
         destroy_bitmap(memoryScreen);
-        std::string cmd = "rm -rf '" + root + "'";
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root.c_str());
+        offline.reset();
     }
 };
 

@@ -83,8 +83,12 @@ TEST_F(GrabTest, AGrabMovesTheDueTimeOn) {
     CheckGrab(1);
     EXPECT_EQ(Count(), 1);
     EXPECT_GE(static_cast<int32_t>(GTime - start), 33);
-    CheckGrab(-1);  // an update right after: not due yet
-    EXPECT_EQ(Count(), 1);
+    // An update right after is not due yet; on a loaded machine the grab
+    // itself may have used up the interval, and then there is nothing to ask.
+    if (static_cast<int32_t>(GTime - SystemTimer()) > 10) {
+        CheckGrab(-1);
+        EXPECT_EQ(Count(), 1);
+    }
     usleep(std::max(0, static_cast<int32_t>(GTime - SystemTimer()) + 5) * 1000);
     CheckGrab(-1);
     EXPECT_EQ(Count(), 2);

@@ -1,4 +1,6 @@
 #include "GraphicsTestEnv.h"
+#include <memory>
+#include "OfflineRoot.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -16,16 +18,14 @@ namespace graphics_test {
 namespace {
 
 BITMAP* memoryScreen = nullptr;
+std::unique_ptr<testsupport::OfflineRoot> offline;
 std::string root;
 
 class Env : public ::testing::Environment {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/korba-graphics-XXXXXX";
-        root = mkdtemp(tmpl);
-        setenv("KORBA_ROOT", root.c_str(), 1);
-        install_allegro(SYSTEM_NONE, &errno, nullptr);
-        set_color_depth(16);
+        offline.reset(new testsupport::OfflineRoot("korba-graphics"));
+        root = offline->Path();
         memoryScreen = create_bitmap_ex(16, 640, 480);
         clear_to_color(memoryScreen, 0);
         VideoClass::SetScreenOverride(memoryScreen);
@@ -33,8 +33,7 @@ public:
     void TearDown() override {
         VideoClass::SetScreenOverride(nullptr);
         destroy_bitmap(memoryScreen);
-        std::string cmd = "rm -rf '" + root + "'";
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root.c_str());
+        offline.reset();
     }
 };
 

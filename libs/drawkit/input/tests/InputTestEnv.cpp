@@ -1,4 +1,6 @@
 #include "InputTestEnv.h"
+#include <memory>
+#include "OfflineRoot.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@ namespace input_test {
 
 namespace {
 
+std::unique_ptr<testsupport::OfflineRoot> offline;
 std::string root;
 std::mutex keyLock;
 std::vector<int> keys;
@@ -57,12 +60,9 @@ class Env : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korba-input-XXXXXX";
-        root = mkdtemp(tmpl);
-        setenv("KORBA_ROOT", root.c_str(), 1);
+        offline.reset(new testsupport::OfflineRoot("korba-input"));
+        root = offline->Path();
         setenv("KORBA_AUDIO_LOG", (root + "/audio.log").c_str(), 1);
-        install_allegro(SYSTEM_NONE, &errno, nullptr);
-        set_color_depth(16);
         if (!MouseData) MouseData = static_cast<uint8_t*>(calloc(1, MOUSE_DATA_BYTES));
         InitWaveStruc();
         AddPreWave("coin3", 0x4002);
@@ -73,8 +73,7 @@ public:
     {
         SetKeyboardSource(nullptr);
         FreeMouse();
-        const std::string cmd = "rm -rf '" + root + "'";
-        if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", root.c_str());
+        offline.reset();
     }
 };
 

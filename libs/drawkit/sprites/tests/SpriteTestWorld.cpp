@@ -1,4 +1,6 @@
 #include "SpriteTestWorld.h"
+#include <memory>
+#include "OfflineRoot.h"
 
 #include <allegro.h>
 
@@ -24,16 +26,13 @@ void ScriptedTouch() {
 class Env : public ::testing::Environment {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/korba-sprites-XXXXXX";
-        root = mkdtemp(tmpl);
-        setenv("KORBA_ROOT", root.c_str(), 1);
-        install_allegro(SYSTEM_NONE, &errno, nullptr);
-        set_color_depth(16);
+        offline.reset(new testsupport::OfflineRoot("korba-sprites"));
+        root = offline->Path();
     }
     void TearDown() override {
-        std::string cmd = "rm -rf '" + root + "'";
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root.c_str());
+        offline.reset();
     }
+    std::unique_ptr<testsupport::OfflineRoot> offline;
     std::string root;
 };
 

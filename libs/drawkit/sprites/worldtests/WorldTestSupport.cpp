@@ -1,4 +1,6 @@
 #include "WorldTestSupport.h"
+#include <memory>
+#include "OfflineRoot.h"
 
 #include <allegro.h>
 #include <sys/stat.h>
@@ -20,6 +22,7 @@ Touch touch;
 
 namespace {
 
+std::unique_ptr<testsupport::OfflineRoot> offline;
 std::string g_root;
 
 uint32_t VirtualTimer() {
@@ -49,15 +52,11 @@ void ScriptedTouch() {
 class Env : public ::testing::Environment {
 public:
     void SetUp() override {
-        char tmpl[] = "/tmp/korba-world-XXXXXX";
-        g_root = mkdtemp(tmpl);
-        setenv("KORBA_ROOT", g_root.c_str(), 1);
-        install_allegro(SYSTEM_NONE, &errno, nullptr);
-        set_color_depth(16);
+        offline.reset(new testsupport::OfflineRoot("korba-world"));
+        g_root = offline->Path();
     }
     void TearDown() override {
-        std::string cmd = "chmod -R u+w '" + g_root + "' && rm -rf '" + g_root + "'";
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", g_root.c_str());
+        offline.reset();
     }
 };
 
