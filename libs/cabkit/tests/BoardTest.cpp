@@ -2,6 +2,7 @@
 // lines written into the FIFO, results read from the settings image, the
 // shared words and the output log.
 #include "cabkit.h"
+#include "WaitFor.h"
 
 #include <atomic>
 #include <chrono>
@@ -29,13 +30,7 @@ namespace {
 
 bool WaitFor(const std::function<bool()>& done, int ms = 5000)
 {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (done())
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return done();
+  return testsupport::WaitFor(done, ms);
 }
 
 uint16_t Credits()

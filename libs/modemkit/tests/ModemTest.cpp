@@ -1,6 +1,7 @@
 // The simulated dial-up line against a listener on loopback, driven the way
 // the tournament client drives a modem: configure, start, poll the states.
 #include "modemkit.h"
+#include "WaitFor.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -19,16 +20,7 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-}
+using testsupport::WaitFor;
 
 struct Listener {
     int fd = -1;

@@ -3,6 +3,7 @@
 // wire is checked as it stands; one test runs a real second machine in a
 // child process through a whole challenge handshake.
 #include "skylane.h"
+#include "WaitFor.h"
 
 #include "wirekit.h"
 
@@ -26,16 +27,7 @@ const uint32_t ME = 0x7F00003D;    // 127.0.0.61, id 61
 const uint32_t PEER = 0x7F00003E;  // 127.0.0.62, id 62
 const uint32_t BCAST = 0x7FFFFFFF;
 
-bool WaitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
+using testsupport::WaitFor;
 
 int FreePort()
 {

@@ -1,6 +1,7 @@
 // The link's pieces: the interface table of a machine root, broadcasts
 // between machines on loopback, the game connections and discovery.
 #include "wirekit.h"
+#include "WaitFor.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -26,16 +27,7 @@ uint32_t Addr(const char* text)
     return WirekitParseAddress(text);
 }
 
-bool WaitFor(const std::function<bool()>& done, int ms = 3000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
-}
+using testsupport::WaitFor;
 
 // A UDP port that was free a moment ago, shared by the machines of a test.
 int FreeUdpPort()
