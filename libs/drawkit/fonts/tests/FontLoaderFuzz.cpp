@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the bitmap-font loader as a font file and draws
 // a text with whatever loaded: a damaged font must only fail to load.
 #include <allegro.h>
+#include "OfflineRoot.h"
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,14 +19,11 @@ namespace {
 std::string FontFile() {
     static std::string path;
     if (!path.empty()) return path;
-    char tmpl[] = "/tmp/korba-fontfuzz-XXXXXX";
-    const std::string root = mkdtemp(tmpl);
-    setenv("KORBA_ROOT", root.c_str(), 1);
-    const std::string dir = root + "/usr/local/share/orvel/fonts";
+    // Lives as long as the process; the folder goes with it at exit.
+    static testsupport::OfflineRoot root("korba-fontfuzz");
+    const std::string dir = root.Path() + "/usr/local/share/orvel/fonts";
     const std::string cmd = "mkdir -p '" + dir + "'";
     if (std::system(cmd.c_str()) != 0) std::abort();
-    install_allegro(SYSTEM_NONE, &errno, nullptr);
-    set_color_depth(16);
     NVRAMData.CurrentLanguage = 1;
     path = dir + "/fuzz.flc";
     return path;

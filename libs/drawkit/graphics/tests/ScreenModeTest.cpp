@@ -25,10 +25,18 @@ bool WaitForText(const std::string& path, const std::string& text, int timeoutMs
     return false;
 }
 
-std::string TempBase() {
-    char tmpl[] = "/tmp/korba-screen-XXXXXX";
-    return mkdtemp(tmpl);
-}
+// A scratch folder that goes with the test.
+struct TempBase {
+    TempBase() {
+        char tmpl[] = "/tmp/korba-screen-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempBase() {
+        const std::string cmd = "rm -rf '" + path + "'";
+        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path.c_str());
+    }
+    std::string path;
+};
 
 // A 4 x 2 IMG picture: colour 0 (transparent) at 0,0 and 3,1; red, blue,
 // white, magenta and two greys elsewhere.
@@ -53,7 +61,8 @@ class ScreenModes : public ::testing::TestWithParam<const char*> {};
 TEST_P(ScreenModes, PictureReadsBackFromTheScreen) {
     XServer x;
     ASSERT_TRUE(x.Ok());
-    const std::string dir = TempBase();
+    TempBase base;
+    const std::string& dir = base.path;
     const std::string out = dir + "/out.txt";
     // The window mode reads no hardware file (a MicroTouch controller) and
     // SIM_INPUT in lower case; the full-screen one a file naming another
@@ -99,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(WindowModes, ScreenModes, ::testing::Values("W", "X"));
 TEST(ScreenModes, Dga2FailsCleanlyWithoutDrawing) {
     XServer x;
     ASSERT_TRUE(x.Ok());
-    const std::string dir = TempBase();
+    TempBase base;
+    const std::string& dir = base.path;
     const std::string out = dir + "/out.txt";
     Program host(x, {SCREEN_HOST, "F"}, {"KORBA_ROOT=" + dir}, out);
     ASSERT_TRUE(host.Started());

@@ -2,6 +2,7 @@
 // every frame it accepts through the compositor: damaged files must end the
 // animation cleanly, never reach the span walkers unchecked.
 #include <allegro.h>
+#include "OfflineRoot.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -29,11 +30,9 @@ std::vector<uint16_t> frame(640 * 480);
 std::string path;
 
 void Setup() {
-    char tmpl[] = "/tmp/korba-diskanim-fuzz-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    path = std::string(dir ? dir : "/tmp") + "/anim.spr";
-    install_allegro(SYSTEM_NONE, &errno, nullptr);
-    set_color_depth(16);
+    // Lives as long as the process; the folder goes with it at exit.
+    static testsupport::OfflineRoot root("korba-diskanim-fuzz");
+    path = root.Path() + "/anim.spr";
     DOSLinuxWorld* world = new DOSLinuxWorld;
     KGlob.World = world;
     world->Init(0);
