@@ -69,7 +69,9 @@ void BM_DrawCompBitmapFullScreen(benchmark::State& state)
 }
 BENCHMARK(BM_DrawCompBitmapFullScreen)->Arg(0)->Arg(1);
 
-void BM_AllegroBlitFullScreen(benchmark::State& state)
+// Allegro's own full-screen copy of the same pixels, plain or masked.
+template <void (*Copy)(BITMAP*, BITMAP*, int, int, int, int, int, int)>
+void AllegroFullScreen(benchmark::State& state)
 {
   StartAllegro();
   const Picture& p = Pic();
@@ -78,30 +80,23 @@ void BM_AllegroBlitFullScreen(benchmark::State& state)
   for (int y = 0; y < H; y++)
     memcpy(src->line[y], p.pixels.data() + size_t(y) * W, W * 2);
   for (auto _ : state) {
-    blit(src, dst, 0, 0, 0, 0, W, H);
+    Copy(src, dst, 0, 0, 0, 0, W, H);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
   destroy_bitmap(src);
   destroy_bitmap(dst);
 }
+
+void BM_AllegroBlitFullScreen(benchmark::State& state)
+{
+  AllegroFullScreen<blit>(state);
+}
 BENCHMARK(BM_AllegroBlitFullScreen);
 
 void BM_AllegroMaskedBlitFullScreen(benchmark::State& state)
 {
-  StartAllegro();
-  const Picture& p = Pic();
-  BITMAP* src = create_bitmap_ex(16, W, H);
-  BITMAP* dst = create_bitmap_ex(16, W, H);
-  for (int y = 0; y < H; y++)
-    memcpy(src->line[y], p.pixels.data() + size_t(y) * W, W * 2);
-  for (auto _ : state) {
-    masked_blit(src, dst, 0, 0, 0, 0, W, H);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations());
-  destroy_bitmap(src);
-  destroy_bitmap(dst);
+  AllegroFullScreen<masked_blit>(state);
 }
 BENCHMARK(BM_AllegroMaskedBlitFullScreen);
 

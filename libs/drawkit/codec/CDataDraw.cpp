@@ -34,30 +34,6 @@ inline int Level(uint8_t t)
   return t > 31 ? 31 : t;
 }
 
-// Moves p past the current line. False when the image ended (or the stream
-// holds a word no drawer knows) before the line did.
-bool SkipLine(const uint8_t*& p)
-{
-  for (;;) {
-    uint16_t w = GetWord(p);
-    p += 2;
-    int n = w & 0x3FF;
-    switch (w >> 10) {
-    case CDATA_TYPE_TRANS:
-      break;
-    case CDATA_TYPE_SOLID:
-      p += 2 * n;
-      break;
-    case CDATA_TYPE_ALPHA:
-      p += 4 * n;
-      break;
-    case CDATA_TYPE_EOL:
-      return true;
-    default:
-      return false;
-    }
-  }
-}
 
 struct VBDraw {
   uint16_t* dst;

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "CData.h"
+
 inline uint16_t GetWord(const uint8_t* p)
 {
   return uint16_t(p[0] | (p[1] << 8));
@@ -37,4 +39,29 @@ inline uint16_t Narrow32(uint32_t sum)
 inline uint16_t Blend32(uint16_t s, uint16_t d, int t)
 {
   return Narrow32(Spread(s) * uint32_t(32 - t) + Spread(d) * uint32_t(t));
+}
+
+// Moves p past the current line. False when the image ended (or the stream
+// holds a word no drawer knows) before the line did.
+inline bool SkipLine(const uint8_t*& p)
+{
+  for (;;) {
+    uint16_t w = GetWord(p);
+    p += 2;
+    int n = w & 0x3FF;
+    switch (w >> 10) {
+    case CDATA_TYPE_TRANS:
+      break;
+    case CDATA_TYPE_SOLID:
+      p += 2 * n;
+      break;
+    case CDATA_TYPE_ALPHA:
+      p += 4 * n;
+      break;
+    case CDATA_TYPE_EOL:
+      return true;
+    default:
+      return false;
+    }
+  }
 }

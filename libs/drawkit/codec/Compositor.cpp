@@ -406,28 +406,6 @@ void ReportPoolExhausted()
     CDebugPointer();
 }
 
-bool SkipLine(const uint8_t*& p)
-{
-  for (;;) {
-    uint16_t w = GetWord(p);
-    p += 2;
-    int n = w & 0x3FF;
-    switch (w >> 10) {
-    case CDATA_TYPE_TRANS:
-      break;
-    case CDATA_TYPE_SOLID:
-      p += 2 * n;
-      break;
-    case CDATA_TYPE_ALPHA:
-      p += 4 * n;
-      break;
-    case CDATA_TYPE_EOL:
-      return true;
-    default:
-      return false;
-    }
-  }
-}
 
 } // namespace
 
