@@ -1,10 +1,165 @@
-// korba: the front end of the machine.
+// korba: the machine's main program. Starts the core library, prepares the
+// tournament tables, builds the menu world and the first screen, runs the
+// menu loop until it is told to stop, and takes everything down again.
+#include <allegro.h>
+
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Categories.h"
+#include "GameMenuScreen.h"
+#include "Graphics.h"
+#include "IdleTimer.h"
+#include "MachineRoot.h"
+#include "MainMenuScreen.h"
+#include "MenuClass.h"
+#include "MenuDefs.h"
+#include "NVRAMImage.h"
+#include "Sprite.h"
+#include "TextBitmaps.h"
+#include "TournamentLink.h"
+#include "TournamentStartup.h"
+#include "World.h"
+#include "audiokit.h"
+#include "hostkit.h"
+#include "kglob.h"
+#include "melvex.h"
+#include "velastart.h"
+#include "wirekit.h"
+
+void AddPreSounds();
+void cleanup();
+
+namespace {
+
+// The menus' own world, current from start-up step 7 to the end of cleanup.
+WorldClass* MenuWorld = nullptr;
+
+void StepFrames(WorldClass* world, int frames)
+{
+    if (world == nullptr) return;
+    const unsigned long length = world->FPS != 0 ? 1000 / world->FPS : 33;
+    for (int i = 0; i < frames; ++i) {
+        world->NextFrame(0);
+        world->WaitOnFrame(length, false);
+    }
+}
+
+// Forgets the world's loaded pictures without freeing them: every screen
+// has freed its own already.
+void ForgetWorldBitmaps(WorldClass* world)
+{
+    ListObjHeader* header = world->BmpList;
+    if (header == nullptr) return;
+    ListObj* end = header->EndMarker();
+    ListObj* node = header->First();
+    while (node != nullptr && node != end) {
+        ListObj* next = node->Next;
+        node->UnLink();
+        node = next;
+    }
+}
+
+}  // namespace
+
+void AddPreSounds()
+{
+    static const char* const kSounds[] = {
+        "category", "endsong1", "flag",    "game",     "hsdone", "hskey",    "info",
+        "nextpage", "players",  "pricein", "menunot",  "priceout", "return", "boxslide",
+        "click",    "click5",   "skyl",    "butpush",  "solveit",
+    };
+    loader(0, 190, 360);
+    for (const char* name : kSounds) AddPreWave(name, std::strcmp(name, "endsong1") == 0 ? 0x4002 : 2);
+}
+
+void cleanup()
+{
+    remove_int(Idle_Timer);
+    remove_int(Poll_Timer);
+    StepFrames(MenuWorld, 15);
+    unload_global_bitmaps();
+
+    // The network-service menu, the linked-play screens and (with
+    // tournaments) the tournament screens go here too once they are built.
+    GameMenuScreen::DeleteInstance();
+    MainMenuScreen::DeleteInstance();
+    MenuClass::DeleteInstance();
+
+    if (MenuWorld != nullptr) ForgetWorldBitmaps(MenuWorld);
+    delete g_pSystemSocket;
+    g_pSystemSocket = nullptr;
+    delete g_pNetInterfaces;
+    g_pNetInterfaces = nullptr;
+    StepFrames(MenuWorld, 15);
+    if (MenuWorld != nullptr) {
+        MenuWorld->Kill();
+        delete MenuWorld;
+        MenuWorld = nullptr;
+    }
+}
 
 int main(int argc, char** argv)
 {
-  (void)argc;
-  (void)argv;
-  printf("korba: the menus are not part of this build yet\n");
-  return 0;
+    char defaultMode[] = "F";
+    char* mode = argc > 1 ? argv[1] : defaultMode;
+    velastart(mode);
+
+    KGlob.TgaBrightness = 0;
+    Menu_InitCatOrder();
+    Menu_LoadGameList();
+    if (NTournSupported(0)) PrepareTournaments();
+
+    MenuClass* menu = MenuClass::GetInstance();
+    menu->ApplyPrice();
+
+    KGlob.CurrentGame = GAME_IN_MENU;
+    const std::string menuFolder = MachinePath("/usr/local/share/orvel/menugraphics/");
+    std::snprintf(FileLoc, 256, "%s", menuFolder.c_str());
+
+    Randomize(SystemTimer());
+
+    WS = KGlob.World;
+    MenuWorld = new DOSLinuxWorld();
+    KGlob.World = MenuWorld;
+    Trans = KGlob.System.Phrases;
+    MenuWorld->Init(0);
+    MenuWorld->DefaultFlags = 0;
+
+    if (glob_video_mode != GFX_XDGA2) {
+        KGlob.MouseVisible = 1;
+        set_mouse_sprite(nullptr);
+        show_mouse(screen);
+    } else {
+        KGlob.MouseVisible = 0;
+    }
+
+    Sprite::ClicksEnabled = 0;
+    AddPreSounds();
+
+    g_pNetInterfaces = new CNetworkInterfaces();
+    g_pNetInterfaces->GetAddress("eth0");
+    InitNetwork(g_pNetInterfaces);
+    std::printf("Network is [%s] KGlob [%p]\n", KGlob.NetworkUp ? "Up" : "Down", static_cast<void*>(&KGlob));
+    if (g_pSystemSocket != nullptr) g_pSystemSocket->Process_Now();
+
+    const uint32_t melvexStart = SystemTimer();
+    s_MelvexIface = StartMelovendra();
+    std::printf("Melovendra init time = %d msec\n", static_cast<int>(SystemTimer() - melvexStart));
+
+    menu->Initialize();
+    menu->SetScreenType(SCREENTYPE_MAIN_MENU);
+    MainMenuScreen* mainMenu = MainMenuScreen::GetInstance();
+    menu->CurrentScreen = mainMenu;
+    mainMenu->SetBotScrollText(" ");
+    mainMenu->BuildScreen();
+
+    menu->StartMenu();
+
+    cleanup();
+    KGlob.World = WS;
+    velaend();
+    return 1;
 }
+END_OF_MAIN()

@@ -2,6 +2,7 @@
 
 #include "MachineRoot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <strings.h>
 
@@ -26,21 +27,28 @@ const Family kMono = {"Luxi Mono", {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.t
 struct NameEntry {
   const char* name;
   const Family* family;
+  int percent;  // pixels per 100 units of size
 };
 const NameEntry kNames[] = {
-  {"default", &kSans},
-  {"menu", &kSans},
-  {"betula", &kSerif},
-  {"Luxi Mono", &kMono},
+  {"default", &kSans, 100},
+  {"menu", &kSans, 45},
+  {"betula", &kSerif, 100},
+  {"Luxi Mono", &kMono, 100},
 };
 
-const Family& FamilyOf(const char* fontName)
+const NameEntry* EntryOf(const char* fontName)
 {
   if (fontName)
     for (const NameEntry& e : kNames)
       if (strcasecmp(e.name, fontName) == 0)
-        return *e.family;
-  return kSans;
+        return &e;
+  return nullptr;
+}
+
+const Family& FamilyOf(const char* fontName)
+{
+  const NameEntry* e = EntryOf(fontName);
+  return e ? *e->family : kSans;
 }
 
 int StyleIndex(bool bold, bool italic)
@@ -93,6 +101,13 @@ FT_Face FontTable::Open(const char* file)
   // Remembered either way, so a missing file is reported once.
   mFaces[file] = face;
   return face;
+}
+
+int FontTable::PixelSize(const char* fontName, int pointSize)
+{
+  const NameEntry* e = EntryOf(fontName);
+  const long percent = e ? e->percent : 100;
+  return (int)std::max(1L, (pointSize * percent + 50) / 100);
 }
 
 FT_Face FontTable::Face(const char* fontName, bool bold, bool italic)

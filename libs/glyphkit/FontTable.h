@@ -29,6 +29,11 @@ public:
   // The file name a font name and style map to (for tests and messages).
   static const char* FileFor(const char* fontName, bool bold, bool italic);
 
+  // The pixel size a text description's size stands for. The machine's menu
+  // face is set in a smaller unit than the others: the front end's boxes
+  // (credits 26 in a 12-pixel strip, labels 23 in 18 pixels) are made for it.
+  static int PixelSize(const char* fontName, int pointSize);
+
 private:
   FT_Face Open(const char* file);
 

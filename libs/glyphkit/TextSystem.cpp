@@ -186,7 +186,7 @@ bool TextSystem::LayOut(const char* text, bool markup, bool hinted, int boxW, in
 {
   out = TextLayout();
   const char* fontName = mDesc.FontName();
-  int pixels = std::min(kMaxPixelSize, std::max(1, mDesc.PointSize()));
+  int pixels = std::min(kMaxPixelSize, FontTable::PixelSize(mDesc.FontName(), mDesc.PointSize()));
   FT_Face base = mFonts->Face(fontName, false, false);
   if (!base)
     return false;
@@ -297,7 +297,7 @@ bool TextSystem::Render(const char* text, bool markup, bool hinted, int w, int h
   TextLayout layout;
   if (!LayOut(text, markup, hinted, w, h, layout))
     return true;  // no font: an empty, transparent box
-  int pixels = std::min(kMaxPixelSize, std::max(1, mDesc.PointSize()));
+  int pixels = std::min(kMaxPixelSize, FontTable::PixelSize(mDesc.FontName(), mDesc.PointSize()));
   FT_Int32 load = FT_LOAD_RENDER | (hinted ? FT_LOAD_TARGET_NORMAL : FT_LOAD_NO_HINTING);
   for (const PlacedGlyph& g : layout.glyphs) {
     SetSize(g.face, pixels);

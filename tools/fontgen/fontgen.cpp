@@ -30,7 +30,8 @@ struct FontShape {
     int r, g, b;   // colour of full coverage, 0..63
 };
 
-// Names of the shared set and the keyboard font; sizes follow the names.
+// Names of the shared set, the keyboard fonts and the calibration font;
+// sizes follow the names.
 const FontShape kFonts[] = {
     {"b28x28", "DejaVuSans-Bold.ttf", 28, 28, 20, 63, 63, 63},
     {"b24x24", "DejaVuSans-Bold.ttf", 24, 24, 17, 63, 63, 63},
@@ -55,6 +56,10 @@ const FontShape kFonts[] = {
     {"sgnptr23", "DejaVuSans-Bold.ttf", 23, 23, 17, 63, 63, 40},
     {"spn21", "DejaVuSans.ttf", 21, 21, 15, 63, 63, 63},
     {"ms16x16", "DejaVuSansMono.ttf", 16, 16, 12, 63, 63, 63},
+    // The calibration screens' texts and the high-score keyboard's letters
+    // (drawn on black keys, so light).
+    {"optfnt", "DejaVuSans-Bold.ttf", 24, 24, 18, 63, 63, 63},
+    {"kbfont2", "DejaVuSans-Bold.ttf", 40, 40, 30, 63, 63, 50},
 };
 
 // Windows-1252 0x80..0x9F; 0 where the code page has no character.

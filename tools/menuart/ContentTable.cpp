@@ -67,17 +67,18 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "main/buttons/skylbutt",  K::Pcx, 100, 90, L::Button, "NETWORK\nGAMES", true, 160},
     {R::Menu, "main/buttons/ralvosmal", K::Pcx, 96, 80, L::Button, "TOURNA-\nMENT", true, 50},
 
-    // Category grid: three to a row, 100 pixels apart.
-    {R::Menu, "main/cats/action",     K::Pcx, 100, 76, L::Button, "Action", true, 0},
-    {R::Menu, "main/cats/card",       K::Pcx, 100, 76, L::Button, "Card Games", true, 130},
-    {R::Menu, "main/cats/quizword",   K::Pcx, 100, 76, L::Button, "Quiz & Word", true, 270},
-    {R::Menu, "main/cats/strategy",   K::Pcx, 100, 76, L::Button, "Strategy", true, 200},
-    {R::Menu, "main/cats/h2h",        K::Pcx, 100, 76, L::Button, "Head To Head", true, 20},
-    {R::Menu, "main/cats/dunro2k3",   K::Pcx, 100, 76, L::Button, "New Games", true, 45},
-    {R::Menu, "main/cats/zoltquil",   K::Pcx, 100, 76, L::Button, "New Games", true, 180},
-    {R::Menu, "main/cats/erotic",     K::Pcx, 100, 76, L::Button, "Erotic", true, 330},
-    {R::Menu, "main/cats/velasports", K::Pcx, 100, 76, L::Button, "Vela Sports", true, 100},
-    {R::Menu, "main/cats/tandemix",   K::Pcx, 100, 76, L::Button, "Tandemix", true, 160},
+    // Category grid: three to a row, 100 pixels apart. The menu writes each
+    // category's translated name under its button; the pictures carry a sign.
+    {R::Menu, "main/cats/action",     K::Pcx, 100, 76, L::Button, "\xE2\x9A\xA1", true, 0},
+    {R::Menu, "main/cats/card",       K::Pcx, 100, 76, L::Button, "\xE2\x99\xA0\xE2\x99\xA5", true, 130},
+    {R::Menu, "main/cats/quizword",   K::Pcx, 100, 76, L::Button, "?!", true, 270},
+    {R::Menu, "main/cats/strategy",   K::Pcx, 100, 76, L::Button, "\xE2\x99\x9C", true, 200},
+    {R::Menu, "main/cats/h2h",        K::Pcx, 100, 76, L::Button, "\xE2\x9A\x94", true, 20},
+    {R::Menu, "main/cats/dunro2k3",   K::Pcx, 100, 76, L::Button, "\xE2\x98\x85", true, 45},
+    {R::Menu, "main/cats/zoltquil",   K::Pcx, 100, 76, L::Button, "\xE2\x98\x85", true, 180},
+    {R::Menu, "main/cats/erotic",     K::Pcx, 100, 76, L::Button, "\xE2\x99\xA5", true, 330},
+    {R::Menu, "main/cats/velasports", K::Pcx, 100, 76, L::Button, "\xE2\x9A\x91", true, 100},
+    {R::Menu, "main/cats/tandemix",   K::Pcx, 100, 76, L::Button, "\xE2\x87\x84", true, 160},
 
     // Options, price, high-score and quick-menu pop-ups.
     {R::Menu, "main/window",          K::Pcx, 440, 300, L::Panel, "", true, 225},
@@ -133,10 +134,11 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "skylane/cats/scaled/@art", K::Pcx, 96, 80, L::Logo, "@title", true, -1},
 
     // Game menu: game buttons of 140 x 52 two to a row on a 320-pixel page,
-    // master picture at (347, 26), players buttons, preview window 256 x 192
+    // master picture at (347, 26) framing the logo at (403, 57), players
+    // buttons 80 apart, tournament and challenge 115 apart, preview window 256 x 192
     // with the animation at (31, 4) inside its border.
     {R::Menu, "game/gamebkg",         K::Pcx, 640, 480, L::Backdrop, "", false, 250},
-    {R::Menu, "game/velamstr",        K::Pcx, 260, 90, L::Logo, "VELA MASTER", true, 45},
+    {R::Menu, "game/velamstr",        K::Pcx, 260, 90, L::Marquee, "VELA MASTER", true, 45},
     {R::Menu, "game/prosports01",     K::Pcx, 40, 24, L::Badge, "PRO", false, 0},
     {R::Menu, "game/prosports02",     K::Pcx, 40, 24, L::Badge, "PRO", false, 220},
     {R::Menu, "game/border",          K::Pcx, 256, 192, L::Frame, "", true, 45},
@@ -148,16 +150,16 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "game/buttons/playbutt", K::Pcx, 90, 34, L::Button, "PREVIEW", true, 120},
     {R::Menu, "game/buttons/stopbutt", K::Pcx, 90, 34, L::LitButton, "STOP", true, 0},
     {R::Menu, "game/buttons/infobutt", K::Pcx, 90, 34, L::Button, "INFO", true, 200},
-    {R::Menu, "game/buttons/p1butt",  K::Pcx, 150, 46, L::Button, "1 PLAYER", true, 120},
-    {R::Menu, "game/buttons/p1butta", K::Pcx, 150, 46, L::LitButton, "1 PLAYER", true, 120},
-    {R::Menu, "game/buttons/p2butt",  K::Pcx, 150, 46, L::Button, "2 PLAYERS", true, 120},
-    {R::Menu, "game/buttons/p2butta", K::Pcx, 150, 46, L::LitButton, "2 PLAYERS", true, 120},
-    {R::Menu, "game/buttons/p3butt",  K::Pcx, 150, 46, L::Button, "3 PLAYERS", true, 120},
-    {R::Menu, "game/buttons/p3butta", K::Pcx, 150, 46, L::LitButton, "3 PLAYERS", true, 120},
-    {R::Menu, "game/buttons/p4butt",  K::Pcx, 150, 46, L::Button, "4 PLAYERS", true, 120},
-    {R::Menu, "game/buttons/p4butta", K::Pcx, 150, 46, L::LitButton, "4 PLAYERS", true, 120},
-    {R::Menu, "game/buttons/rvbuttg", K::Pcx, 150, 46, L::Button, "TOURNAMENT", true, 50},
-    {R::Menu, "game/buttons/tdbuttg", K::Pcx, 150, 46, L::Button, "CHALLENGE", true, 160},
+    {R::Menu, "game/buttons/p1butt",  K::Pcx, 76, 46, L::Button, "1\nPLAYER", true, 120},
+    {R::Menu, "game/buttons/p1butta", K::Pcx, 76, 46, L::LitButton, "1\nPLAYER", true, 120},
+    {R::Menu, "game/buttons/p2butt",  K::Pcx, 76, 46, L::Button, "2\nPLAYERS", true, 120},
+    {R::Menu, "game/buttons/p2butta", K::Pcx, 76, 46, L::LitButton, "2\nPLAYERS", true, 120},
+    {R::Menu, "game/buttons/p3butt",  K::Pcx, 76, 46, L::Button, "3\nPLAYERS", true, 120},
+    {R::Menu, "game/buttons/p3butta", K::Pcx, 76, 46, L::LitButton, "3\nPLAYERS", true, 120},
+    {R::Menu, "game/buttons/p4butt",  K::Pcx, 76, 46, L::Button, "4\nPLAYERS", true, 120},
+    {R::Menu, "game/buttons/p4butta", K::Pcx, 76, 46, L::LitButton, "4\nPLAYERS", true, 120},
+    {R::Menu, "game/buttons/rvbuttg", K::Pcx, 110, 46, L::Button, "TOURNAMENT", true, 50},
+    {R::Menu, "game/buttons/tdbuttg", K::Pcx, 110, 46, L::Button, "CHALLENGE", true, 160},
     {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1},
     {R::Menu, "preview/@preview.flc", K::Flc, 192, 144, L::Preview, "@title", false, -1},
 
@@ -211,6 +213,8 @@ const std::vector<ContentRow> kTable = {
     {R::Calib, "touchbkg",            K::Pcx, 640, 480, L::Backdrop, "", false, 200},
     {R::Calib, "xhair",               K::Pcx, 80, 80, L::Crosshair, "", true, 0},
     {R::Calib, "exitbtn",             K::Pcx, 60, 40, L::Button, "", false, 0},
+    // The calibration plays its target sound from its own folder.
+    {R::Calib, "cow3",                K::Wav, 380, 220, L::Tone, "", false, 140},
 
     // Sounds: length ms, start and end pitch, note steps in semitones.
     {R::Menu, "coin3",     K::Wav, 260, 1320, L::Tone, "0 7 12", false, 1320},

@@ -33,7 +33,7 @@ enum class Kind {
 enum class Look {
     Backdrop, HiScoreBackdrop, Button, LitButton, Plate, Panel, Frame, Bar, Logo, Badge,
     ArrowUp, ArrowDown, Star, Dot, LitDot, Figure, Crosshair, Flag, Sparkle, Medal,
-    Lock, Unlock, Keypad, Loader, Note, ExitNext, Preview, Postgame, Tone,
+    Lock, Unlock, Keypad, Loader, Note, ExitNext, Preview, Postgame, Tone, Marquee,
 };
 
 struct ContentRow {

@@ -155,6 +155,25 @@ void Logo(Canvas& cv, const std::string& label, int hue)
     cv.Text(label, w / 2, h / 2, std::min(46, h * 58 / 100 / lines), w - 14, kWhite);
 }
 
+// The game menu's master picture lies over the selected game's logo: a gold
+// frame with the title on top and an undrawn (transparent) window where the
+// 140 x 52 logo shows through.
+void Marquee(Canvas& cv, const std::string& label, int hue)
+{
+    const int w = cv.W(), h = cv.H();
+    const int wx = 56, wy = 31, ww = 140, wh = 52;
+    Canvas plate(w, h);
+    Logo(plate, "", hue);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool window = x >= wx - 1 && x < wx + ww + 1 && y >= wy - 1 && y < wy + wh + 1;
+            const uint32_t p = plate.At(x, y);
+            if (!window && Canvas::Alpha(p) != 0) cv.Put(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
+        }
+    cv.RoundFrame(wx - 3, wy - 3, ww + 6, wh + 6, 4, 2, kGold);
+    cv.Text(label, w / 2, wy / 2 + 1, wy * 7 / 10, w - 20, kWhite);
+}
+
 void Badge(Canvas& cv, const std::string& label, int hue)
 {
     int w = cv.W(), h = cv.H();
@@ -381,6 +400,7 @@ Canvas PaintPicture(const ContentFile& file)
     case Look::Frame: Frame(cv, hue); break;
     case Look::Bar: Bar(cv, label, hue); break;
     case Look::Logo: Logo(cv, label, hue); break;
+    case Look::Marquee: Marquee(cv, label, hue); break;
     case Look::Badge: Badge(cv, label, hue); break;
     case Look::ArrowUp: Arrow(cv, hue, true); break;
     case Look::ArrowDown: Arrow(cv, hue, false); break;

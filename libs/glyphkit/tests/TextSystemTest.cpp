@@ -490,3 +490,24 @@ TEST_F(GlyphTranslation, SetNamesCannotLeaveTheirFolder)
 }
 
 }  // namespace
+
+// The menu face is set in a smaller unit: its glyphs stand at a bit under
+// half the height the same size gives the other faces.
+TEST_F(GlyphText, MenuFaceIsSetInItsSmallerUnit)
+{
+  auto inkRows = [&](const char* font) {
+    Describe(font, 60);
+    const std::string a = AlphaOf("H");
+    int top = -1, bottom = -1;
+    for (int y = 0; y < H; y++)
+      for (int x = 0; x < W; x++)
+        if (a[y * W + x]) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    return top < 0 ? 0 : bottom - top + 1;
+  };
+  const int menu = inkRows("menu"), other = inkRows("default");
+  ASSERT_GT(other, 0);
+  EXPECT_NEAR(menu * 100.0 / other, 45.0, 6.0) << menu << " vs " << other << " rows";
+}

@@ -1,0 +1,24 @@
+// The background every screen builds on.
+#include "BaseScreen.h"
+
+#include "Bitmap.h"
+#include "Graphics.h"
+#include "VideoClass.h"
+#include "World.h"
+#include "kglob.h"
+
+void BaseScreen::SetBack(Bitmap* bmp)
+{
+    if (bmp == nullptr) return;
+    VideoClass& video = KGlob.Video;
+    const short vb = KGraphics::ScreenVB;
+    video.ClearVB(vb);
+    video.OpenVB(vb);
+    bmp->Display(0, 0, 1);
+    // The pixels now live in the background buffer; the caller keeps the
+    // object to reload it on the next build.
+    bmp->FreeMemory();
+    video.ShowVB(-1, 0, 0);
+    video.CloseVB();
+    if (KGlob.World != nullptr) KGlob.World->SetBack(vb);
+}

@@ -1,0 +1,56 @@
+// The front end's plain globals and the exit marker.
+#include <allegro.h>
+
+#include <cstdio>
+#include <string>
+
+#include "IdleTimer.h"
+#include "MachineRoot.h"
+#include "MenuDefs.h"
+#include "TextDesc.h"
+
+WorldClass* WS = nullptr;
+UniversalTranslator* Trans = nullptr;
+CNetworkInterfaces* g_pNetInterfaces = nullptr;
+CMelvexNetInterface* s_MelvexIface = nullptr;
+volatile uint8_t MenuRunning = 1;
+uint8_t tourn_channel = 0;
+uint32_t move_delay = 0;
+Bitmap* MenuBmp = nullptr;
+Bitmap* MenuBmpWhite = nullptr;
+TextDesc textDesc("menu", 12);
+uint8_t SKYL = 0;
+
+Bitmap* GameLogos[GAME_LOGO_COUNT] = {};
+Bitmap* VelaMasterBmp = nullptr;
+Bitmap* MelvexLogo = nullptr;
+Bitmap* ReleaseLogo = nullptr;
+Bitmap* pickbutton = nullptr;
+Bitmap* uparrowBmp = nullptr;
+Bitmap* dnarrowBmp = nullptr;
+Bitmap* button01 = nullptr;
+Bitmap* button01lit = nullptr;
+RGB greypal[256];
+
+// English names; the screens translate them for the titles. The ampersand
+// is written as markup because every title goes through the text engine.
+const char* CategoryText[9] = {
+    "Action", "Card Games", "Quiz &amp; Word", "Strategy", "Head To Head",
+    "New Games", "Erotic", "Vela Sports", "Tandemix",
+};
+
+volatile int IdleTime = 0;
+volatile uint8_t cleardialogs = 1;
+
+void CreateExitMarker()
+{
+    // Whatever started us only looks for the file; failing to make it must
+    // never keep the machine from stopping.
+    const std::string path = MachinePath("/var/config/commandline");
+    FILE* f = std::fopen(path.c_str(), "w+");
+    if (f == nullptr) {
+        std::fprintf(stderr, "Could not create exit marker %s\n", path.c_str());
+        return;
+    }
+    std::fclose(f);
+}

@@ -1,0 +1,101 @@
+// GameMenuScreen: the player picks a game of one category (pages of ten
+// picture buttons) and then how to play it (players, tournament, challenge).
+// Pages, logos and buttons are made ahead (LoadGraphics, RefreshCategory);
+// building and clearing the screen only moves groups.
+#pragma once
+#include <cstdint>
+
+#include "BaseScreen.h"
+
+class Bitmap;
+class Sprite;
+class ButtonGroup;
+class GameMenuButton;
+class MelovendraStdButton;
+class NumPlayerButton;
+class PreviewButton;
+struct GameData;
+
+class GameMenuScreen : public BaseScreen {
+public:
+    static GameMenuScreen* GetInstance();
+    static void DeleteInstance();
+
+    void ClearScreen() override;
+    void BuildScreen() override;
+    void Idle() override;
+    void ClearDialogs() override;
+    void LoadGraphics() override;
+
+    void RefreshCategory(unsigned char cat);
+    void DeleteCategory(unsigned char cat);
+    GameMenuButton* GameMenuButtonFactory(unsigned char game, unsigned char cat);
+    void NextPage(unsigned char cat);
+    void SelectGameInCurrentCategory(unsigned char game);
+    void ClickFirst();
+    void UnHiliteButtons(unsigned char delay);
+    void ShowGameLogo(GameMenuButton* b);
+    void HideGameLogo(int delay);
+    void NumPlayerSelect(GameData* g, int always, int x, int y);
+    void RefreshNumPlayers();
+    void ClearScores();
+
+    // Game details: high-score panel, information pop-up and preview.
+    void CreateHighScores(unsigned char game, int x, int y);
+    void LoadInfo(unsigned char game);
+    // The selected game's help text as a container sprite of text lines;
+    // the caller owns it.
+    Sprite* LoadInfo();
+    void InfoPopUp();
+    void StartPreview(bool loop);
+    void StopPreview(bool show);
+    void ShowOneFrame();
+    // One attempt at the preview's next frame (Idle, at most every 10 ms).
+    void AdvancePreview();
+    void SetCreateScoresOn(unsigned char on) { CreateScoresOn = on; }
+
+    Bitmap* Background;
+    uint8_t Category;
+    ButtonGroup* PageGroup[12];
+    Sprite* CategoryTitle[12];
+    int GameCount[12];
+    ButtonGroup* InfoDialog;
+    Sprite* InfoText;
+    Sprite* MasterSprite;
+    MelovendraStdButton* JukeboxButton;
+    GameMenuButton* SelectedButton;
+    uint32_t ScoreTime;
+    uint8_t ResetPage;
+    uint32_t PulseTime;
+    uint32_t BadgeTime;
+    uint8_t PulseOn;
+    NumPlayerButton* PlayerButtons[6];
+    uint8_t ShownPlayers;
+    int BadgeCount;
+    Sprite* Badges[32];
+    unsigned char Fli[255];
+    uint8_t PreviewFlags;
+    Bitmap* BadgeBmp1;
+    Bitmap* BadgeBmp2;
+    ButtonGroup* PreviewFrame;
+    Bitmap* PreviewBmp;
+    PreviewButton* PreviewBtn;
+    Sprite* PreviewSprite;
+    Sprite* PreviewBorder;
+    Bitmap* QuizHelpBmp;
+    ButtonGroup* ScorePanel;
+    ButtonGroup* SideBar;
+    ButtonGroup* PreviewBar;
+    Bitmap* MoreBmp;
+    Sprite* GameLogo;
+    Bitmap* GameButtBmp;
+    Bitmap* GameButtHiliteBmp;
+    Bitmap* MenuBackBmp;
+    uint8_t PreviewLoop;
+    uint8_t CreateScoresOn;
+
+private:
+    GameMenuScreen();
+    ~GameMenuScreen() override;
+    static GameMenuScreen* Instance;
+};

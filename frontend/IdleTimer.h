@@ -1,0 +1,14 @@
+// The idle count of the menus: one tick per 10 s of no player activity,
+// counted by an Allegro timer that runs only while the menus are shown.
+#pragma once
+#include <cstdint>
+
+extern volatile int IdleTime;
+extern volatile uint8_t cleardialogs;
+
+void Idle_Timer();
+// Restarts the idle timer and the count (every screen change, module return
+// and player action counts as activity).
+void ResetTimer();
+// Stops the idle timer and zeroes the count.
+void DisableTimer();

@@ -1,0 +1,158 @@
+// MainMenuScreen: the player's first screen and the one every module run,
+// operator visit and idle period returns to: the category grid, the top and
+// bottom bars, the side bars (network games, tournament, jukebox), the
+// tickers and the pop-ups. Created and loaded once; built and cleared on
+// every visit; between visits everything stays in the world, hidden.
+//
+// Owns every picture it loads (released through the world), its bars,
+// pop-ups, tickers, volume bar and jukebox buttons. The category rows and
+// the sparkle are listed by the world and retired with SF_DELETE. Other
+// code may show, hide, move or relabel the public buttons and sprites but
+// must not delete them; LinkCategoryBtn, LeftBarBtn and the jukebox member
+// buttons live inside groups and go with them. RefreshCategories and
+// RefreshSideBars replace the rows and bars: never keep those pointers
+// across either call.
+#pragma once
+#include <cstdint>
+
+#include "BaseScreen.h"
+
+class Bitmap;
+class Sprite;
+class ButtonGroup;
+class MenuButton;
+class MainMenuButton;
+class OptionsButton;
+class SelLanguageButton;
+class MelovendraStdButton;
+class MelovendraNewButton;
+class MelovendraTopButton;
+class CreditsMenuButton;
+class AdvertButton;
+class QuickopMenuButton;
+class GotoGameMenuButton;
+
+class MainMenuScreen : public BaseScreen {
+public:
+    static MainMenuScreen* GetInstance();
+    static void DeleteInstance();
+
+    void ClearScreen() override;
+    void BuildScreen() override;
+    void Idle() override;
+    void ClearDialogs() override;
+    void LoadGraphics() override;
+
+    void RefreshCategories(bool show);
+    // The rules behind the grid and the side bars, callable on their own:
+    // whether a game is listed by the price and high-score pop-ups now;
+    // whether tournaments are offered on the menus (tournaments supported,
+    // and not on free play unless the operator allows them there); the
+    // active content-pack games of the side bar (slots[i] = game or -1),
+    // counted; whether the sparkle may run over grid place (col, row).
+    static bool GameListedNow(unsigned char game);
+    static bool TournamentsShown();
+    static int CountContentSlots(int slots[4]);
+    bool SparkleAllowed(int col, int row) const;
+    // The wipe that opens the menu after a screen of type `previous`; -1
+    // when none plays (the menu was already shown).
+    static int EntryWipe(unsigned char previous);
+    void RefreshSideBars();
+    void ChangeLanguage();
+
+    unsigned char GetFlags() const { return static_cast<unsigned char>(Flags & 0xFF); }
+    void SetFlag(unsigned char bits) { Flags |= bits; }
+    void ClearFlag(unsigned char bits) { Flags &= ~static_cast<uint32_t>(bits); }
+
+    // Pop-ups, price texts, quick-menu code entry and tickers.
+    void OptionsPopUp();
+    void PricePopUp(bool first);
+    void HighScorePopUp(bool first);
+    void LanguagePopUp();
+    void OrvelInfoPopUp();
+    void QuickopPopUp();
+    void QuickopPopDown();
+    void CheckQuickop(int digit);
+    void CreatePricingStrings();
+    void ClearCurrPriceGame();
+    void ClearCurrHighGame();
+    // The price text of a game's button; `out` must hold PRICE_TEXT_SIZE bytes.
+    static constexpr int PRICE_TEXT_SIZE = 64;
+    static char* GetGamePriceString(char* out, unsigned char game, int mode);
+    void SetScrollText();
+    void SetBotScrollText(const char* text);
+    void TopScrollText(bool reload = false);
+    void BottomScrollText(bool reload = false);
+
+    Bitmap* Background;
+    OptionsButton* OptionsBtn;
+    SelLanguageButton* LanguageBtn;
+    Sprite* MainArea;
+    MainMenuButton* LinkCategoryBtn;
+    MenuButton* LeftBarBtn;
+    MelovendraStdButton* JukeboxLeftBtn;
+    MelovendraStdButton* JukeboxRightBtn;
+    MelovendraNewButton* JukeboxLeftNewBtn;
+    MelovendraNewButton* JukeboxRightNewBtn;
+    MelovendraTopButton* JukeboxLeftTopBtn;
+    MelovendraTopButton* JukeboxRightTopBtn;
+    Bitmap* NewSongsBmp;
+    Bitmap* TopSongsBmp;
+    Bitmap* Filler2Bmp;
+    Sprite* LanguageHilite;
+    ButtonGroup* LeftBar;
+    ButtonGroup* RightBar;
+    uint8_t QuickopFailures;
+    uint32_t QuickopLockUntil;
+    Sprite* CreditsLabel;
+    CreditsMenuButton* CreditsBtn;
+    Sprite* AdvertLabel;
+    AdvertButton* AdvertBtn;
+    Sprite* HighScoreLabel;
+    Sprite* PriceLabel;
+    Sprite* QuickopLabel;
+    Sprite* TopTicker;
+    Sprite* AlphaBar;
+    Sprite* BottomTicker;
+    Sprite* VolumeBar;
+    Sprite* VolumeTicks[50];
+    Bitmap* VolumeBarBmp;
+    Bitmap* VolumeTickBmp;
+    Bitmap* SidesBmp;
+    int32_t QuickopEntry;
+    int32_t QuickopPlace;
+    Bitmap* OptButtonBmp;
+    Bitmap* OptButtonLitBmp;
+    Bitmap* StarBmp;
+    Bitmap* HighScoreRowBmp;
+    Bitmap* PriceRowBmp;
+    Bitmap* WindowBmp;
+    Bitmap* Window2Bmp;
+    QuickopMenuButton* QuickopMenuBtn;
+    Sprite* QuickopTitle;
+    uint8_t CategoryCount;
+    uint8_t GameList[255];
+    uint8_t GameCount;
+    uint32_t Flags;
+    ButtonGroup* CategoryRows[3];
+    ButtonGroup* TopBar;
+    ButtonGroup* BottomBar;
+    ButtonGroup* OptionsDialog;
+    ButtonGroup* HighScoreDialog;
+    ButtonGroup* PriceDialog;
+    ButtonGroup* QuickopDialog;
+    ButtonGroup* LanguageDialog;
+    ButtonGroup* MakerInfoDialog;
+    GotoGameMenuButton* HighScoreRows[8];
+    GotoGameMenuButton* PriceRows[10];
+    Sprite* CoinPriceTexts[6];
+    Sprite* Sparkle;
+    Bitmap* SparkleBmp;
+    uint32_t NextSparkle;
+
+private:
+    void BuildPopUps();
+    MainMenuScreen();
+    ~MainMenuScreen() override;
+    static MainMenuScreen* Instance;
+};

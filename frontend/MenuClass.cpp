@@ -1,0 +1,490 @@
+// The menu controller: flags, screen changes, the main loop and its own
+// steps (service keys, game start, simulated play, category-game jump,
+// linked-play check) and the network poll.
+#include "MenuClass.h"
+
+#include <allegro.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "Bitmap.h"
+#include "BaseScreen.h"
+#include "Categories.h"
+#include "ChallengeLink.h"
+#include "CreditsDisplay.h"
+#include "Credits.h"
+#include "DownloadableContent.h"
+#include "GameMenuScreen.h"
+#include "HiScore.h"
+#include "IdleTimer.h"
+#include "MainMenuScreen.h"
+#include "MenuButtons.h"
+#include "MenuFrames.h"
+#include "NVRAMImage.h"
+#include "Sprite.h"
+#include "TournamentLink.h"
+#include "World.h"
+#include "audiokit.h"
+#include "hostkit.h"
+#include "kglob.h"
+#include "skylane.h"
+#include "wirekit.h"
+
+MenuClass* MenuClass::Instance = nullptr;
+
+MenuClass* MenuClass::GetInstance()
+{
+    if (Instance == nullptr) Instance = new MenuClass();
+    return Instance;
+}
+
+void MenuClass::DeleteInstance()
+{
+    delete Instance;
+    Instance = nullptr;
+}
+
+MenuClass::MenuClass()
+    : CurrentScreen(nullptr), LockKeypad(nullptr), LockUnlocked(nullptr), LockPinButtons{},
+      LockHelpButton(nullptr), LockHelpOk(nullptr), LockHelpInfo(nullptr), LockCorners{},
+      LockPinText(nullptr), CreditsText(nullptr), PinEntry{}, ShowCredits(1), ScreenType(0),
+      GameID(NO_GAME), Locked(0), CatGame(NO_GAME), Flags(0), ReplayWon(0), PendingScreen(nullptr),
+      PassKey(0), PassShift(false), SimGame(0), SimPlays(0), SimPlaysPerGame(2)
+{
+    KGlob.NumPlayers = 0;
+}
+
+MenuClass::~MenuClass()
+{
+    // The insert picture may still be fading; the world deletes it on its
+    // next frame.
+    if (CreditsText != nullptr) CreditsText->Flags |= SF_DELETE;
+    CreditsText = nullptr;
+    if (CreditsSprite != nullptr) {
+        Bitmap* bmp = CreditsSprite->Bmp;
+        const bool owned = (CreditsSprite->Flags & SF_OWNBMP) != 0;
+        delete CreditsSprite;
+        if (!owned) delete bmp;
+        CreditsSprite = nullptr;
+    }
+}
+
+void MenuClass::SetFlag(unsigned long bits)
+{
+    Flags.fetch_or(static_cast<uint32_t>(bits));
+}
+
+void MenuClass::ClearFlag(unsigned long bits)
+{
+    Flags.fetch_and(~static_cast<uint32_t>(bits));
+}
+
+bool MenuClass::TestFlag(unsigned long bits) const
+{
+    return (Flags.load() & static_cast<uint32_t>(bits)) != 0;
+}
+
+void MenuClass::SetCatGame(unsigned char game)
+{
+    CatGame = game;
+    SetFlag(MF_FIND_CAT_GAME);
+}
+
+unsigned char MenuClass::FindGameInCategory(unsigned char game)
+{
+    // Empty slots hold 255 too; only a real game can be found.
+    if (game >= MAX_GAMES) return 255;
+    if (NVRAMData.Games[game].Status == 0) return 255;
+    for (unsigned char cat = 0; cat < 9; ++cat)
+        for (int slot = 0; slot < CATEGORY_SLOTS; ++slot)
+            if (KGlob.CategoryGames[cat][slot] == game) return cat;
+    for (int slot = 0; slot < CATEGORY_SLOTS; ++slot)
+        if (KGlob.CategoryGames[11][slot] == game) return 11;
+    return 255;
+}
+
+// ---------------------------------------------------------------------------
+// Screen protocol
+
+void MenuClass::ChangeScreens(BaseScreen* next)
+{
+    Sprite::ClicksEnabled = 0;
+    if (next != nullptr) PendingScreen = next;
+}
+
+void MenuClass::CheckScreenChange()
+{
+    const bool dunro = MenuFramesDunro();
+    Sprite::ClicksEnabled = 0;
+    if (CurrentScreen != nullptr) {
+        CurrentScreen->ClearScreen();
+        PlayMenuFrames(dunro ? 6 : 3);
+    }
+    if (KGlob.World != nullptr) KGlob.World->ClearScreen();
+    CurrentScreen = PendingScreen;
+    PendingScreen = nullptr;
+    if (CurrentScreen != nullptr) CurrentScreen->BuildScreen();
+    PlayMenuFrames(dunro ? 12 : 3);
+    if (ScreenType == SCREENTYPE_GAME_MENU && GameID == NO_GAME) GameMenuScreen::GetInstance()->ClickFirst();
+    ResetTimer();
+    Sprite::ClicksEnabled = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Set-up and the main loop
+
+void MenuClass::Initialize()
+{
+    move_delay = MenuFramesDunro() ? 100 : 0;
+    MenuBmp = new Bitmap(0, 0, 0, nullptr, 16);
+    MenuBmpWhite = new Bitmap(0, 0, 0, nullptr, 16);
+
+    Bitmap* insert = KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>("insert"), 1, 1.0f) : nullptr;
+    CreditsText = new Sprite(insert, SF_ONSCREEN | SF_OWNBMP);
+    CreditsText->SetCord(305, 157, 20000, 0);
+    CreditsText->Disable(0, false);
+
+    // The network-service menu, the linked-play screens and the tournament
+    // screens load here too once they are part of the build.
+    GameMenuScreen::GetInstance()->LoadGraphics();
+    MainMenuScreen* mainMenu = MainMenuScreen::GetInstance();
+    mainMenu->LoadGraphics();
+    if (DetermineAdvertCount() == 0 && mainMenu->AdvertBtn != nullptr)
+        mainMenu->AdvertBtn->Disable(0, false);
+
+    CurrentScreen = mainMenu;
+    PendingScreen = nullptr;
+    ChangeLanguage();
+}
+
+int MenuClass::StartMenu()
+{
+    KGlob.System.FlushKB();
+    ResetTimer();
+    if (timer_driver != nullptr) install_int(Poll_Timer, 1000);
+    Sprite::ClicksEnabled = 1;
+    KGlob.MenuStarted = 1;
+    SimGame = 0;
+    SimPlays = 0;
+    SimPlaysPerGame = 2;
+
+    while (MenuRunning != 0) {
+        if (!RunPass()) break;
+    }
+
+    if (CurrentScreen != nullptr) CurrentScreen->ClearScreen();
+    PlayMenuFrames(6);
+    return 1;
+}
+
+bool MenuClass::RunPass()
+{
+    PlayMenuFrames(1);                                        // 1
+    ReadPassKey();                                            // 2
+    if (TestFlag(MF_FIND_CAT_GAME)) FindCatGame();            // 3
+    if (!ServiceKeys()) return false;                         // 4
+
+    if (NVRAMData.Options[OptTheftDeterrent] != 0 && NVRAMData.TheftDetTime != 0 &&   // 5
+        TheftDeadlinePassed(NVRAMData.TheftDetTime, NVRAMData.TheftDetWeek,
+                            static_cast<int32_t>(std::time(nullptr))))
+        CheckTheftDeterrent();
+
+    CheckTandemix();                                          // 6
+    if (s_MelvexIface != nullptr) CheckMelvex();              // 7
+    CheckIdle();                                              // 8
+    CheckIOButtons();                                         // 9
+    if (CheckSexTimer()) MainMenuScreen::GetInstance()->RefreshCategories(false);   // 10
+    if (TestFlag(MF_CREDITS_SCREEN)) CreditsScreen();         // 11
+    if (KGlob.SimulatedInput) SimulatedPlay();                // 12
+
+    if (TestFlag(MF_START_GAME)) {                            // 13
+        StartRequestedGame();
+        ClearFlag(MF_START_GAME);
+    } else if (TestFlag(MF_TOURN_GAME)) {
+        ChooseTournamentGame();
+        ClearFlag(MF_TOURN_GAME);
+    }
+
+    CheckForCC();                                             // 14
+    if (PendingScreen != nullptr) CheckScreenChange();        // 15
+    if (CurrentScreen != nullptr) CurrentScreen->Idle();      // 16
+    RefreshCredits(nullptr, false);                           // 17
+    if (KGlob.NVRAMDirty == 1) {                              // 18
+        KGlob.NVRAMDirty = 0;
+        PutNVRAM();
+    }
+    return true;
+}
+
+void MenuClass::ReadPassKey()
+{
+    PassKey = 0;
+    PassShift = false;
+    if (ScreenType == SCREENTYPE_TOURN_LOGIN) {
+        // Typed characters belong to the login prompt; only ESC still
+        // serves as a service key there. The login screen takes the
+        // character once the tournament screens are part of the build.
+        if (keypressed()) {
+            const int c = readkey() & 0xFF;
+            IdleTime = 0;
+            if (c == 27) PassKey = 27;
+        }
+        return;
+    }
+    KGlob.System.CheckKey();
+    const uint8_t c = KGlob.System.LastKey;
+    if (c == 0 || c == 0xFF) return;
+    PassShift = key[KEY_LSHIFT] || key[KEY_RSHIFT];
+    PassKey = static_cast<uint8_t>(std::tolower(c));
+}
+
+bool MenuClass::ServiceKeys()
+{
+    if (PassKey == 'x') {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execlp("xterm", "xterm", static_cast<char*>(nullptr));
+            // No terminal: this copy must never run a second menu loop.
+            _exit(127);
+        }
+        if (pid < 0) std::printf("fork failed\n");
+        MenuRunning = 0;
+    } else if (PassKey == 'h') {
+        PlrScore[0] = 99999;
+        KGlob.NumPlayers = 1;
+        KGlob.CurrentGame = 0;
+        HiScore(0);
+    }
+    if (PassKey == 'm') {
+        set_mouse_sprite(nullptr);
+        KGlob.MouseVisible = 1;
+        show_mouse(screen);
+    }
+    if (PassKey == 27) {
+        CreateExitMarker();
+        MenuRunning = 0;
+        return false;
+    }
+    return true;
+}
+
+bool TheftDeadlinePassed(int32_t armed, uint32_t weeks, int32_t now)
+{
+    const int32_t deadline =
+        static_cast<int32_t>(static_cast<uint32_t>(armed) + weeks * 604800u);
+    return now > deadline || now < armed;
+}
+
+// ---------------------------------------------------------------------------
+// Game start, tournament choice, simulated play
+
+void MenuClass::StartRequestedGame()
+{
+    if (KGlob.SimulatedInput) {
+        SetupRun();
+        return;
+    }
+    if (KGlob.TournamentGame) {
+        // The game comes from the slot the tournament menu shows; that
+        // screen sets GameID once it is part of the build.
+        const uint8_t cost = NT_GetGameCost(tourn_channel);
+        if (NVRAMData.Options[OptFreePlay] == 0 && cost > NVRAMData.Credits) {
+            InsertCoins();
+            return;
+        }
+        NT_IncrementPlays(tourn_channel);
+        UseCredits(cost, GameID);
+        RefreshCredits(nullptr, true);
+        SetupRun();
+        return;
+    }
+    const uint8_t cost = static_cast<uint8_t>(GetGameCost(GameID) * KGlob.NumPlayers);
+    if (!GameCostValidate(KGlob.NumPlayers, GameID)) {
+        InsertCoins();
+        return;
+    }
+    PlayPreWave("players", 64);
+    UseCredits(cost, GameID);
+    RefreshCredits(nullptr, true);
+    if (KGlob.DDC != nullptr && KGlob.DDC->IsDDCGame(GameID)) KGlob.DDC->IncrementDDCPlays(GameID, KGlob.NumPlayers);
+    SetupRun();
+}
+
+void MenuClass::ChooseTournamentGame()
+{
+    const unsigned char n = NT_TotalCurRunningGame();
+    PlayMenuFrames(6);
+    Sprite::ClicksEnabled = 1;
+    std::printf("MenuClass::StartMenu() - Rallyvanta Game! Num tourns %d, Game %d\n", n, GameID);
+    // The slots are searched for the game, and the login screen requested,
+    // once the running-tournament table is part of the build; until then
+    // no tournament is ever running (n is 0).
+}
+
+unsigned char NextSimulatedGame(int& game, int& plays, int& playsPerGame)
+{
+    if (const char* v = std::getenv("SIM_NUM_PLAYS")) playsPerGame = std::atoi(v);
+    if (++plays >= playsPerGame) {
+        ++game;
+        if (game == 34) ++game;
+        plays = 0;
+    }
+    if (game > 99) game = 0;
+    // A number from the environment picks a module; one outside the game
+    // table would index past it, so it is not taken.
+    if (const char* v = std::getenv("SIM_GAME")) {
+        const int g = std::atoi(v);
+        if (g >= 0 && g <= 100)
+            game = g;
+        else
+            std::fprintf(stderr, "SIM_GAME %s is not a game number (0-100); ignored\n", v);
+    }
+    if (std::getenv("SIM_RAND") != nullptr) game = Random(101);
+    return static_cast<unsigned char>(game);
+}
+
+void MenuClass::SimulatedPlay()
+{
+    const unsigned char game = NextSimulatedGame(SimGame, SimPlays, SimPlaysPerGame);
+    SetFlag(MF_START_GAME);
+    GameID = game;
+    KGlob.NumPlayers = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Category-game jump and linked play
+
+void MenuClass::FindCatGame()
+{
+    ClearFlag(MF_FIND_CAT_GAME);
+    if (CatGame == NO_GAME) return;
+    const unsigned char c = FindGameInCategory(CatGame);
+    if (c == 255) return;
+    if (c != 11) {
+        const bool dunro = MenuFramesDunro();
+        if (CurrentScreen != nullptr) CurrentScreen->ClearScreen();
+        PlayMenuFrames(dunro ? 6 : 3);
+        GameMenuScreen* gameMenu = GameMenuScreen::GetInstance();
+        CurrentScreen = gameMenu;
+        gameMenu->Category = c;
+        gameMenu->SelectGameInCurrentCategory(CatGame);
+        gameMenu->ResetPage = 0;
+        gameMenu->BuildScreen();
+        SetScreenType(SCREENTYPE_GAME_MENU);
+        PlayMenuFrames(dunro ? 12 : 6);
+        Sprite::ClicksEnabled = 1;
+        if (GameMenuButton::firstclick && gameMenu->SelectedButton != nullptr) {
+            gameMenu->SelectedButton->SpriteClick();
+            GameMenuButton::firstclick = 0;
+        }
+    } else {
+        if (KGlob.DDC != nullptr && !(KGlob.DDC->IsDDCGame(CatGame) && KGlob.DDC->DDCGameActive(CatGame, nullptr)))
+            return;
+        // The network-service menu opens on the game here once it is part
+        // of the build.
+    }
+    CatGame = NO_GAME;
+}
+
+void MenuClass::CheckTandemix()
+{
+    static uint32_t lastCheck = 0;
+    MainMenuScreen* mainMenu = MainMenuScreen::GetInstance();
+    if (mainMenu->LinkCategoryBtn == nullptr) return;
+    const uint32_t now = SystemTimer();
+    if (now - lastCheck < 2000) return;
+    lastCheck = now;
+
+    Sprite* linkButton = mainMenu->LinkCategoryBtn;
+    if (KGlob.LinkedUnits < 2 || NVRAMData.Options[OptLinkedGames] == 0)
+        linkButton->Disable(0, false);
+    else
+        linkButton->Enable(0);
+
+    if (ScreenType == SCREENTYPE_GAME_MENU) GameMenuScreen::GetInstance()->RefreshNumPlayers();
+
+    if (TestFlag(MF_LINK_CHALLENGE)) {
+        PlayMenuFrames(6);
+        Sprite::ClicksEnabled = 1;
+        DisableTimer();
+        if (GameCostValidate(1, GameID)) {
+            std::printf("Tandemix Challenger Networked [%s]\n", KGlob.NetworkUp ? "Yes" : "No");
+            PlayPreWave("butpush", 64);
+            // The linked-play master screen takes the game here once the
+            // challenge screens are part of the build.
+        } else {
+            InsertCoins();
+        }
+        ResetTimer();
+        ClearFlag(MF_LINK_CHALLENGE);
+    } else if (TestFlag(MF_LINK_RECEIVED)) {
+        DisableTimer();
+        std::printf("Tandemix Challenged Networked [%s]\n", KGlob.NetworkUp ? "Yes" : "No");
+        // The linked-play slave screen takes the game here once the
+        // challenge screens are part of the build.
+        ClearFlag(MF_LINK_RECEIVED);
+        ResetTimer();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Network poll
+
+namespace {
+
+// A fresh link address on "eth0:0" after another machine claimed ours.
+void RebuildLink()
+{
+    delete g_pSystemSocket;
+    g_pSystemSocket = nullptr;
+    delete g_pCBcast_challenge;
+    g_pCBcast_challenge = nullptr;
+    delete g_pCConnects_game;
+    g_pCConnects_game = nullptr;
+    if (g_pNetInterfaces == nullptr) return;
+
+    const uint32_t old = g_pNetInterfaces->GetAddress("eth0:0");
+    const uint32_t fresh = (old & 0xFFFFFF00u) | static_cast<uint32_t>(Random(249) + 1);
+    g_pNetInterfaces->SetAddress("eth0:0", fresh);
+    g_IPAddr_me = g_pNetInterfaces->GetAddress("eth0:0");
+    const uint32_t broadcast = g_pNetInterfaces->GetBroadcast("eth0:0");
+    SetMyId(static_cast<uint8_t>(g_IPAddr_me & 0xFF));
+    g_pCConnects_game = new CConnections(120);
+    g_pSystemSocket = new CSystemSocket(g_IPAddr_me, false);
+    g_pCBcast_challenge = new CBroadcastSocket(broadcast, 4703);
+}
+
+}  // namespace
+
+void Poll_Timer()
+{
+    if (!KGlob.NetworkUp) return;
+    MenuClass* menu = MenuClass::GetInstance();
+    // The linked-play and tournament screens stop the poll the same way
+    // once they are part of the build.
+    const unsigned char mainFlags = MainMenuScreen::GetInstance()->GetFlags();
+    if ((mainFlags & (0x10 | 0x08)) != 0 || KGlob.CurrentGame == 255) {
+        FlushChallengePackets();
+        return;
+    }
+    if (NVRAMData.Options[OptLinkedGames] == 0) {
+        KGlob.LinkedUnits = 0;
+        return;
+    }
+    if (g_pSystemSocket == nullptr || KGlob.CurrentGame < GAME_IN_MENU) return;
+    if (g_pSystemSocket->Process()) {
+        UpdateNumUnitsLinked();
+        unsigned char game = 0;
+        if (NVRAMData.Options[OptLinkedGames] != 0 && CheckForChallenge(&game)) {
+            menu->SetGameID(game);
+            menu->SetFlag(MF_LINK_RECEIVED);
+        }
+    } else {
+        RebuildLink();
+    }
+}
+END_OF_FUNCTION(Poll_Timer)

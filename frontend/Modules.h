@@ -1,0 +1,36 @@
+// Loading and running modules: games, the attract and jukebox modules and
+// the operator plug-ins are shared objects in the module folder, entered once
+// through "__EntryPoint" and unloaded when it returns.
+//
+// Promises: a module is loaded for exactly one call of its entry; whatever
+// goes wrong (missing file, a file that will not load, no entry) is logged
+// and counts as -1, as if the module had returned at once. Only plain names
+// reach the loader: a name that could leave the module folder is refused.
+// Before a module runs, a settings image marked dirty is saved (always before
+// the operator plug-ins, which re-read the file on entry), so no credit
+// booked since the last save is lost to the module's own load and save.
+// Main thread only.
+#pragma once
+#include <cstdint>
+
+// Runs one module file; -1 when the module did not run. `name` must be a
+// plain file name (no '/' and no ".."): anything else is refused.
+int DLLCall(const char* name, const char* symbol);
+
+// Runs module `number` with everything around it; the entry's result for
+// MODULE_MELVEX and MODULE_IDLE, else -1.
+int ExecuteModule(int number, const char* symbol);
+
+// The longest module name the loader accepts (the game list's names are at
+// most 20 characters).
+constexpr int MODULE_NAME_MAX = 63;
+
+// Number and art name of the module just run (the high-score pass reads
+// them); exported to the modules.
+extern uint8_t PlayGame;
+extern char ActiveGame[32];
+// A module may change the adult-content availability for its run: it sets
+// SexCanBeOnSaved and keeps the old value in SexCanBeOnOrig; the front end
+// puts that value back after the module.
+extern uint8_t SexCanBeOnSaved;
+extern uint8_t SexCanBeOnOrig;

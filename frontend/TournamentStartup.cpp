@@ -1,0 +1,97 @@
+// The tournament side of the front end's start-up.
+#include "TournamentStartup.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "CDBPlayer.h"
+#include "CDBase.h"
+#include "DialInfo.h"
+#include "MachineRoot.h"
+#include "NVRAMImage.h"
+#include "TournamentLink.h"
+#include "kglob.h"
+
+namespace {
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Puts back a table whose write was interrupted: the backup is the last
+// complete copy. Failures leave things as they are.
+void RestoreFromBackup(const std::string& folder, const char* table, const char* backup)
+{
+    std::remove((folder + table).c_str());
+    std::rename((folder + backup).c_str(), (folder + table).c_str());
+}
+
+}  // namespace
+
+void RestoreInterruptedTables()
+{
+    const std::string db = CDBase::DatabaseFolder();
+    if (FileExists(db + "tourney.bak")) RestoreFromBackup(db, "tourney.dbf", "tourney.bak");
+    if (FileExists(db + "player.bak")) {
+        RestoreFromBackup(db, "player.dbf", "player.bak");
+        // The index backup keeps a name of its own; without one the old
+        // index goes and the next open rebuilds it.
+        RestoreFromBackup(db, "player.idx", "playidx.bak");
+    }
+    if (FileExists(db + "scores.bak")) RestoreFromBackup(db, "scores.dbf", "scores.bak");
+    if (FileExists(db + "location.bak")) RestoreFromBackup(db, "location.dbf", "location.bak");
+}
+
+// An unreadable player table would break every login: tournaments are
+// switched off by moving the tournament table aside.
+static void DisableTournaments()
+{
+    const std::string db = CDBase::DatabaseFolder();
+    const std::string table = db + "tourney.dbf";
+    const std::string off = db + "tourney.off";
+    if (std::rename(table.c_str(), off.c_str()) != 0) {
+        KGlob.System.FileDebug("Already did this once!\n");
+        // With no tournament table left, tourney.off is the only copy of
+        // it: tournaments are off already, and it must not be thrown away.
+        if (!FileExists(table)) return;
+        std::remove(off.c_str());
+        if (std::rename(table.c_str(), off.c_str()) != 0) KGlob.System.FileDebug("Could not disable Rallyvanta!\n");
+    }
+}
+
+void OpenPlayerTable()
+{
+    const std::string db = CDBase::DatabaseFolder();
+    CDBPlayer players(nullptr);
+    if (!FileExists(db + "player.dbf")) {
+        players.Create();
+        KGlob.PlayerDBStatus = players.RecordCount();
+        return;
+    }
+    if (players.Open()) {
+        KGlob.PlayerDBStatus = players.RecordCount();
+        return;
+    }
+    KGlob.System.FileDebug("ERROR: Could not open existing player database! Shutting down Rallyvanta\n");
+    DisableTournaments();
+    KGlob.PlayerDBStatus = 0;
+}
+
+void PrepareTournaments()
+{
+    KGlob.TournamentPhrases.SetLanguage(NVRAMData.CurrentLanguage);
+    NT_Translate_Init();
+    RestoreInterruptedTables();
+    // The running-tournament table's ranking trees are cleared here once
+    // that table is part of the build.
+    OpenPlayerTable();
+    ReadInitConnect();
+    ReadDialInSetup(&KGlob.DialIn, MachinePath("/var/orvel/rallyvanta/dialinfo.dat").c_str(), 1, 0);
+    NT_UpdateNTSetting();
+    KGlob.LastConnectResult = NT_Check_For_Missed_Connection(0);
+}
+

@@ -1,0 +1,227 @@
+// The touch calibration on a real screen: the calibration host runs on a
+// freshly laid out machine in window mode under a private Xvfb and is
+// touched through the X pointer, which in window mode reports screen pixels.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "ScreenTest.h"
+#include "TestMachine.h"
+#include "WaitFor.h"
+
+namespace {
+
+using testsupport::SleepMs;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool Xdotool(const testsupport::XServer& x, const std::string& args)
+{
+    const std::string cmd = "DISPLAY=" + x.Display() + " xdotool " + args + " >/dev/null 2>&1";
+    return system(cmd.c_str()) == 0;
+}
+
+// A touch held for ms milliseconds at px, py.
+bool Press(const testsupport::XServer& x, int px, int py, int ms)
+{
+    if (!testsupport::MovePointer(x, px, py)) return false;
+    SleepMs(100);
+    if (!Xdotool(x, "mousedown 1")) return false;
+    SleepMs(ms);
+    return Xdotool(x, "mouseup 1");
+}
+
+class CalibrationScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine.reset(new testsupport::TestMachine("korba-calibscreen"));
+        ASSERT_TRUE(machine->Ok());
+        server.reset(new testsupport::XServer());
+        ASSERT_TRUE(server->Ok());
+        output = machine->Root() + "/host.out";
+        touchFile = machine->Root() + "/var/config/touch.dat";
+        remove(touchFile.c_str());
+    }
+
+    void Start(const std::string& what)
+    {
+        host.reset(new testsupport::Program(*server, {CALIBRATION_HOST, what, "W"},
+                                            {"KORBA_ROOT=" + machine->Root()}, output));
+        ASSERT_TRUE(host->Started());
+        ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(output).find("started") != std::string::npos; }, 60000))
+            << ReadText(output);
+        // The routine has drawn its background once the middle of the
+        // screen is no longer black.
+        testsupport::Screenshot shot;
+        ASSERT_TRUE(testsupport::WaitForScreen(
+            *server, shot, [](const testsupport::Screenshot& s) { return s.Pixel565(320, 300) != 0; }, 20000));
+        SleepMs(300);
+    }
+
+    bool MakeDevFolder() { return mkdir((machine->Root() + "/dev").c_str(), 0755) == 0 || errno == EEXIST; }
+
+    std::unique_ptr<testsupport::TestMachine> machine;
+    std::unique_ptr<testsupport::XServer> server;
+    std::unique_ptr<testsupport::Program> host;
+    std::string output, touchFile;
+};
+
+TEST_F(CalibrationScreen, TwoLongTouchesCalibrateAndTheExitCornerEndsTheTest)
+{
+    Start("calibrate");
+    EXPECT_NE(std::string::npos, ReadText(output).find("ELO_Calibrate!!"));
+
+    // A short touch anywhere is a slip: it must not be taken for target A.
+    ASSERT_TRUE(Press(*server, 300, 300, 100));
+    SleepMs(300);
+    EXPECT_FALSE(Exists(touchFile));
+    // Target A is at (80, 420), B at (560, 60); both are touched a little
+    // off, right and down by (4, 3) and (6, 1).
+    ASSERT_TRUE(Press(*server, 84, 423, 1500));
+    SleepMs(400);
+    EXPECT_FALSE(Exists(touchFile));
+    ASSERT_TRUE(Press(*server, 566, 61, 1500));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Exists(touchFile); }, 10000));
+    // Slopes 1 (the pointer already reports pixels), offsets the mean
+    // displacement: (4 + 6) / 2 and (3 + 1) / 2.
+    EXPECT_EQ("1\n5\n1\n2\n", ReadText(touchFile));
+
+    // The test screen runs until the pointer reaches the exit corner.
+    ASSERT_TRUE(testsupport::MovePointer(*server, 300, 300));
+    SleepMs(500);
+    EXPECT_TRUE(host->Running());
+    ASSERT_TRUE(testsupport::MovePointer(*server, 560, 30));
+    SleepMs(500);
+    EXPECT_TRUE(host->Running());
+    // Right of x 570 and above the button's height + 15, though outside the
+    // button picture (570..629, 15..54) itself.
+    ASSERT_TRUE(testsupport::MovePointer(*server, 638, 4));
+    EXPECT_EQ(0, host->Wait(15000));
+    const std::string out = ReadText(output);
+    EXPECT_NE(std::string::npos, out.find("done result=0")) << out;
+    // The driver took the new values at once.
+    EXPECT_NE(std::string::npos, out.find("calibration=1 5 1 2")) << out;
+}
+
+TEST_F(CalibrationScreen, TheTouchTestEndsOnlyOnTheExitButton)
+{
+    Start("test");
+    // In window mode a touch is read from the pointer's state as it stands,
+    // so every touch is held a little longer than one sample.
+    ASSERT_TRUE(Press(*server, 300, 300, 200));
+    SleepMs(500);
+    EXPECT_TRUE(host->Running());
+    ASSERT_TRUE(Press(*server, 600, 30, 200));
+    EXPECT_EQ(0, host->Wait(15000));
+    EXPECT_NE(std::string::npos, ReadText(output).find("done result=0"));
+    EXPECT_FALSE(Exists(touchFile));
+}
+
+// A MicroTouch controller played by the test through a pseudo-terminal: the
+// machine's /dev/twscreen1 names the terminal's slave side, in raw mode.
+class FakeController {
+public:
+    explicit FakeController(const std::string& devicePath)
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        const char* name = ptsname(master_);
+        if (!name) return;
+        slave_ = open(name, O_RDWR | O_NOCTTY);
+        if (slave_ < 0) return;
+        termios t;
+        if (tcgetattr(slave_, &t) != 0) return;
+        cfmakeraw(&t);
+        if (tcsetattr(slave_, TCSANOW, &t) != 0) return;
+        ok_ = symlink(name, devicePath.c_str()) == 0;
+    }
+    ~FakeController()
+    {
+        if (slave_ >= 0) close(slave_);
+        if (master_ >= 0) close(master_);
+    }
+    bool Ok() const { return ok_; }
+
+    // What the front end sent within ms milliseconds.
+    std::string Received(size_t want, int ms)
+    {
+        std::string got;
+        while (got.size() < want) {
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, ms) <= 0) break;
+            char buf[64];
+            const ssize_t n = read(master_, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, static_cast<size_t>(n));
+        }
+        return got;
+    }
+    bool Reply(const std::string& bytes) { return write(master_, bytes.data(), bytes.size()) == ssize_t(bytes.size()); }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    bool ok_ = false;
+};
+
+TEST_F(CalibrationScreen, AMicroTouchControllerCalibratesItselfOnTwoTouches)
+{
+    std::ofstream(machine->Root() + "/var/config/hardware.cfg") << "board: pc\ntouch: microtouch\n";
+    ASSERT_TRUE(MakeDevFolder());
+    std::ofstream(machine->Root() + "/dev/twscreen0").flush();
+    FakeController controller(machine->Root() + "/dev/twscreen1");
+    ASSERT_TRUE(controller.Ok());
+
+    Start("calibrate");
+    EXPECT_EQ(std::string::npos, ReadText(output).find("ELO_Calibrate!!"));
+    // The calibrate command, then the controller's acknowledgement.
+    EXPECT_EQ(std::string("\x01" "CX\r"), controller.Received(4, 10000));
+    ASSERT_TRUE(controller.Reply("\x01" "0\r"));
+    // Until the controller reports both targets touched, the test screen
+    // does not come: its exit button does nothing yet.
+    SleepMs(500);
+    ASSERT_TRUE(Press(*server, 600, 30, 200));
+    SleepMs(500);
+    EXPECT_TRUE(host->Running());
+    ASSERT_TRUE(controller.Reply("\x01" "1\r"));   // target A touched
+    SleepMs(300);
+    EXPECT_TRUE(host->Running());
+    ASSERT_TRUE(controller.Reply("\x01" "2\r"));   // target B touched
+    SleepMs(500);
+    ASSERT_TRUE(Press(*server, 300, 300, 200));
+    SleepMs(500);
+    EXPECT_TRUE(host->Running());
+    ASSERT_TRUE(Press(*server, 600, 30, 200));
+    EXPECT_EQ(0, host->Wait(15000));
+    const std::string out = ReadText(output);
+    EXPECT_NE(std::string::npos, out.find("done result=0")) << out;
+    EXPECT_EQ(std::string::npos, out.find("MT Com Error")) << out;
+    // The controller keeps its calibration itself: no file is written.
+    EXPECT_FALSE(Exists(touchFile));
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The front end run end to end, as the machine runs it: korba in window mode
+// on a freshly laid out machine under a private Xvfb, touched through the X
+// pointer, paid through the I/O board's control FIFO, its books read back
+// from nvram.dat afterwards.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "NVRAMImage.h"
+#include "ScreenTest.h"
+#include "TestMachine.h"
+#include "WaitFor.h"
+
+namespace {
+
+using testsupport::Screenshot;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+
+// A pixel of an installed picture as the 16-bit screen shows it, read with
+// ImageMagick so that the test does not trust the system's own loaders.
+uint16_t PicturePixel565(const std::string& path, int x, int y)
+{
+    const std::string cmd = "convert '" + path + "' -format '%[fx:int(255*p{" + std::to_string(x) + "," +
+                            std::to_string(y) + "}.r)] %[fx:int(255*p{" + std::to_string(x) + "," +
+                            std::to_string(y) + "}.g)] %[fx:int(255*p{" + std::to_string(x) + "," +
+                            std::to_string(y) + "}.b)]' info: 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return 0;
+    int r = 0, g = 0, b = 0;
+    const int n = fscanf(p, "%d %d %d", &r, &g, &b);
+    pclose(p);
+    if (n != 3) return 0;
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+// Close enough for a picture that went through the 16-bit conversion.
+bool Near565(uint16_t a, uint16_t b)
+{
+    auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+    return d(a >> 11, b >> 11) <= 1 && d((a >> 5) & 63, (b >> 5) & 63) <= 2 && d(a & 31, b & 31) <= 1;
+}
+
+// Samples of a full-screen picture at places no sprite of its screen covers.
+struct Backdrop {
+    std::vector<std::pair<int, int>> points;
+    std::vector<uint16_t> values;
+
+    void Load(const std::string& path, std::vector<std::pair<int, int>> at)
+    {
+        points = std::move(at);
+        values.clear();
+        for (auto& p : points) values.push_back(PicturePixel565(path, p.first, p.second));
+    }
+    bool Shown(const Screenshot& s) const
+    {
+        for (size_t i = 0; i < points.size(); ++i)
+            if (!Near565(s.Pixel565(points[i].first, points[i].second), values[i])) return false;
+        return !points.empty();
+    }
+};
+
+class FrontEndRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine_.reset(new testsupport::TestMachine("korba-frontend"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Root();
+        x_.reset(new testsupport::XServer());
+        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        const std::string art = root_ + "/usr/local/share/orvel/";
+        calibration_.Load(art + "backroom/mcalib/touchbkg.pcx", {{320, 470}, {10, 200}, {630, 300}});
+        mainMenu_.Load(art + "menugraphics/main/mainbkg.pcx", {{20, 300}, {620, 300}, {40, 420}});
+        gameMenu_.Load(art + "menugraphics/game/gamebkg.pcx", {{5, 470}, {635, 470}, {300, 100}});
+    }
+
+    void TearDown() override
+    {
+        korba_.reset();
+        x_.reset();
+        machine_.reset();
+    }
+
+    void Start(std::vector<std::string> env = {})
+    {
+        env.push_back("KORBA_ROOT=" + root_);
+        env.push_back("KORBA_AUDIO_LOG=" + root_ + "/audio.log");
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        started_ = Clock::now();
+        korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, Output()));
+        ASSERT_TRUE(korba_->Started());
+    }
+
+    std::string Output() const { return root_ + "/output.txt"; }
+
+    // A finger held long enough for the calibration to take it.
+    bool Press(int px, int py, int ms)
+    {
+        char sleep[32];
+        snprintf(sleep, sizeof sleep, "%.2f", ms / 1000.0);
+        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool mousemove " + std::to_string(px) + " " +
+                                std::to_string(py) + " mousedown 1 sleep " + sleep + " mouseup 1";
+        return system(cmd.c_str()) == 0;
+    }
+    bool Touch(int px, int py) { return Press(px, py, 200); }
+
+    bool Key(const char* key)
+    {
+        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool key " + key;
+        return system(cmd.c_str()) == 0;
+    }
+
+    bool Coin()
+    {
+        const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/cabctl' -r '" + root_ + "' coin 0";
+        return system(cmd.c_str()) == 0;
+    }
+
+    bool WaitFor(const Backdrop& b, int timeoutMs = 30000)
+    {
+        return testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) { return b.Shown(s); }, timeoutMs);
+    }
+
+    // A factory-fresh machine calibrates first: two long presses on the
+    // targets, then the exit corner of the test screen.
+    void Calibrate()
+    {
+        ASSERT_TRUE(WaitFor(calibration_)) << "no calibration screen\n" << ReadText(Output());
+        testsupport::SleepMs(500);
+        ASSERT_TRUE(Press(80, 420, 800));
+        testsupport::SleepMs(400);
+        ASSERT_TRUE(Press(560, 60, 800));
+        testsupport::SleepMs(600);
+        ASSERT_TRUE(Touch(600, 30));
+    }
+
+    void ReachMainMenu()
+    {
+        Start();
+        Calibrate();
+        ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu\n" << ReadText(Output());
+        // Let the slide-ins settle.
+        testsupport::SleepMs(1500);
+    }
+
+    bool ReadSettings(NVRAMImage& image)
+    {
+        std::ifstream in(root_ + "/var/config/nvram.dat", std::ios::binary);
+        in.read(reinterpret_cast<char*>(&image), sizeof image);
+        return in.gcount() == static_cast<std::streamsize>(sizeof image);
+    }
+
+    // The credits display: the strip the counter is drawn into.
+    std::vector<uint16_t> CreditsPixels()
+    {
+        shot_.Take(*x_);
+        std::vector<uint16_t> v;
+        for (int y = 25; y < 37; ++y)
+            for (int x = 534; x < 634; ++x) v.push_back(shot_.Pixel565(x, y));
+        return v;
+    }
+
+    std::unique_ptr<testsupport::TestMachine> machine_;
+    std::string root_;
+    std::unique_ptr<testsupport::XServer> x_;
+    std::unique_ptr<testsupport::Program> korba_;
+    Screenshot shot_;
+    Backdrop calibration_, mainMenu_, gameMenu_;
+    Clock::time_point started_;
+};
+
+TEST_F(FrontEndRun, FreshMachineCalibratesThenShowsTheMainMenuAndStopsOnEscape)
+{
+    ReachMainMenu();
+    // The calibration stored what the window reports: pointer = pixels.
+    EXPECT_EQ(ReadText(root_ + "/var/config/touch.dat"), "1\n0\n1\n0\n");
+    ASSERT_TRUE(korba_->Running());
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1) << ReadText(Output());
+    EXPECT_TRUE(Exists(root_ + "/var/config/commandline"));
+}
+
+TEST_F(FrontEndRun, ACoinRaisesTheCreditsOnScreen)
+{
+    ReachMainMenu();
+    const std::vector<uint16_t> before = CreditsPixels();
+    ASSERT_TRUE(Coin());
+    bool changed = false;
+    for (int i = 0; i < 30 && !changed; ++i) {
+        testsupport::SleepMs(200);
+        changed = CreditsPixels() != before;
+    }
+    EXPECT_TRUE(changed) << "the credits display did not change after a coin";
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1);
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_GT(image.Credits, 0u);
+}
+
+// The card-games category's button: the second of the grid's first row.
+constexpr int kCardCategoryX = 139 + 113 + 50, kCardCategoryY = 118 + 38;
+// The players buttons of a four-player game: 80 apart from x 315, line 363.
+constexpr int kOnePlayerX = 315 + 30, kPlayersY = 363 + 20;
+// Game buttons: two to a row from (16, 114), 148 and 61 pixels apart. The
+// card games' page lists Demo Poker (game 0) fifth, Jokers Wild (game 1,
+// whose module is not installed) seventh.
+constexpr int kDemoPokerX = 16 + 148 + 70, kDemoPokerY = 114 + 2 * 61 + 20;
+constexpr int kJokersX = 16 + 70, kJokersY = 114 + 3 * 61 + 20;
+
+TEST_F(FrontEndRun, AGameIsChargedBookedRunAndTheMenusComeBack)
+{
+    ReachMainMenu();
+    ASSERT_TRUE(Coin());
+    ASSERT_TRUE(Coin());
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
+    ASSERT_TRUE(WaitFor(gameMenu_, 15000)) << "no game menu\n" << ReadText(Output());
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Touch(kDemoPokerX, kDemoPokerY));
+    testsupport::SleepMs(1000);
+    NVRAMImage before;
+    ASSERT_TRUE(ReadSettings(before));
+    ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+    // The sample game covers the screen with its own backdrop until its
+    // 20 seconds are over; then the game menu stands again.
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) { return !gameMenu_.Shown(s); },
+                                           10000))
+        << "the game did not start\n" << ReadText(Output());
+    ASSERT_TRUE(WaitFor(gameMenu_, 60000)) << "the menus did not come back\n" << ReadText(Output());
+    const std::string log = ReadText(Output());
+    EXPECT_NE(log.find("<<demo>> opened"), std::string::npos) << log;
+    EXPECT_NE(log.find("<<demo>> closed"), std::string::npos) << log;
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1);
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    const unsigned price = before.Games[0].Price & 0x0F;
+    ASSERT_GT(price, 0u);
+    EXPECT_EQ(after.Credits + price, before.Credits) << "one player charged once";
+    EXPECT_EQ((after.Games[0].CurrCredits & 0x0FFF), (before.Games[0].CurrCredits & 0x0FFF) + price);
+    EXPECT_EQ(after.Games[0].LifeCredits, before.Games[0].LifeCredits + price);
+}
+
+TEST_F(FrontEndRun, AMissingModuleIsReportedAndTheMenusComeBack)
+{
+    ReachMainMenu();
+    ASSERT_TRUE(Coin());
+    testsupport::SleepMs(1000);
+    ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
+    ASSERT_TRUE(WaitFor(gameMenu_, 15000)) << "no game menu\n" << ReadText(Output());
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Touch(kJokersX, kJokersY));
+    testsupport::SleepMs(800);
+    ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(Output()).find("not found") != std::string::npos; },
+                                     15000))
+        << ReadText(Output());
+    ASSERT_TRUE(WaitFor(gameMenu_, 20000)) << "the menus did not come back\n" << ReadText(Output());
+    EXPECT_TRUE(korba_->Running());
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1);
+}
+
+TEST_F(FrontEndRun, SimulatedPlayStartsGamesByItselfWithoutCharging)
+{
+    Start({"SIM_GAME=5", "SIM_NUM_PLAYS=1", "SIM_INPUT=YES"});
+    Calibrate();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return Count(ReadText(Output()), "<<mahjo>> not found") >= 3; }, 60000))
+        << ReadText(Output());
+    ASSERT_TRUE(Key("Escape"));
+    korba_->Wait(20000);
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_EQ(image.Credits, 0u);
+    EXPECT_EQ(image.Games[5].CurrCredits & 0x0FFF, 0u);
+}
+
+}  // namespace

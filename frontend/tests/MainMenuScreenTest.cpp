@@ -1,0 +1,208 @@
+// The main menu on the real screen: korba in window mode on a freshly laid
+// out machine under a private Xvfb. Pictures are compared with the installed
+// files as ImageMagick reads them, so the test does not trust the system's
+// own loaders.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ScreenTest.h"
+#include "TestMachine.h"
+
+namespace {
+
+using testsupport::Screenshot;
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+uint16_t PicturePixel565(const std::string& path, int x, int y)
+{
+    const std::string at = std::to_string(x) + "," + std::to_string(y);
+    const std::string cmd = "convert '" + path + "' -format '%[fx:int(255*p{" + at + "}.r)] %[fx:int(255*p{" + at +
+                            "}.g)] %[fx:int(255*p{" + at + "}.b)]' info: 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return 0;
+    int r = 0, g = 0, b = 0;
+    const int n = fscanf(p, "%d %d %d", &r, &g, &b);
+    pclose(p);
+    if (n != 3) return 0;
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+bool Near565(uint16_t a, uint16_t b)
+{
+    auto d = [](int x, int y) { return x > y ? x - y : y - x; };
+    return d(a >> 11, b >> 11) <= 1 && d((a >> 5) & 63, (b >> 5) & 63) <= 2 && d(a & 31, b & 31) <= 1;
+}
+
+// Screen points that must show given points of an installed picture.
+struct Expect {
+    std::vector<std::pair<int, int>> screen;
+    std::vector<uint16_t> values;
+
+    // The picture's pixel (px, py) is expected at screen (sx, sy).
+    void Add(const std::string& picture, int px, int py, int sx, int sy)
+    {
+        screen.push_back({sx, sy});
+        values.push_back(PicturePixel565(picture, px, py));
+    }
+    bool Shown(const Screenshot& s) const
+    {
+        for (size_t i = 0; i < screen.size(); ++i)
+            if (!Near565(s.Pixel565(screen[i].first, screen[i].second), values[i])) return false;
+        return !screen.empty();
+    }
+    // Which points differ, for the failure message.
+    std::string Differences(const Screenshot& s) const
+    {
+        std::string out;
+        char line[96];
+        for (size_t i = 0; i < screen.size(); ++i) {
+            const uint16_t got = s.Pixel565(screen[i].first, screen[i].second);
+            if (Near565(got, values[i])) continue;
+            snprintf(line, sizeof line, "at %d,%d: 0x%04x, picture 0x%04x\n", screen[i].first, screen[i].second,
+                     got, values[i]);
+            out += line;
+        }
+        return out;
+    }
+};
+
+// The second category button of the first row (card games) and the game
+// menu's back-to-menu button.
+constexpr int kCardsX = 139 + 113 + 50, kCardsY = 118 + 38;
+constexpr int kBackX = 9 + 48, kBackY = 12 + 32;
+
+class MainMenuScreenRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine_.reset(new testsupport::TestMachine("korba-mainmenu-screen"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Root();
+        art_ = root_ + "/usr/local/share/orvel/menugraphics/";
+        x_.reset(new testsupport::XServer());
+        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        calibration_.Add(root_ + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx", 320, 470, 320, 470);
+        calibration_.Add(root_ + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx", 10, 200, 10, 200);
+        gameMenu_.Add(art_ + "game/gamebkg.pcx", 5, 470, 5, 470);
+        gameMenu_.Add(art_ + "game/gamebkg.pcx", 635, 470, 635, 470);
+    }
+
+    void TearDown() override
+    {
+        korba_.reset();
+        x_.reset();
+        machine_.reset();
+    }
+
+    void Start()
+    {
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"};
+        korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
+        ASSERT_TRUE(korba_->Started());
+    }
+
+    bool Press(int px, int py, int ms)
+    {
+        char sleep[32];
+        snprintf(sleep, sizeof sleep, "%.2f", ms / 1000.0);
+        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool mousemove " + std::to_string(px) + " " +
+                                std::to_string(py) + " mousedown 1 sleep " + sleep + " mouseup 1";
+        return system(cmd.c_str()) == 0;
+    }
+    bool Touch(int px, int py) { return Press(px, py, 200); }
+
+    bool WaitFor(const Expect& e, int timeoutMs = 30000)
+    {
+        return testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) { return e.Shown(s); }, timeoutMs);
+    }
+
+    // A factory-fresh machine calibrates first.
+    void Calibrate()
+    {
+        ASSERT_TRUE(WaitFor(calibration_)) << "no calibration screen\n" << Output();
+        testsupport::SleepMs(500);
+        ASSERT_TRUE(Press(80, 420, 800));
+        testsupport::SleepMs(400);
+        ASSERT_TRUE(Press(560, 60, 800));
+        testsupport::SleepMs(600);
+        ASSERT_TRUE(Touch(600, 30));
+    }
+
+    std::string Output() const { return ReadText(root_ + "/output.txt"); }
+
+    // The main menu with its grid: the background where the bars would be
+    // when they are out, and the first two category pictures in place.
+    Expect MainMenuWithTuckedBars()
+    {
+        Expect e;
+        e.Add(art_ + "main/mainbkg.pcx", 20, 300, 20, 300);
+        e.Add(art_ + "main/mainbkg.pcx", 620, 300, 620, 300);
+        e.Add(art_ + "main/mainbkg.pcx", 40, 420, 40, 420);
+        e.Add(art_ + "main/cats/action.pcx", 50, 20, 139 + 50, 118 + 20);
+        e.Add(art_ + "main/cats/card.pcx", 50, 20, 139 + 113 + 50, 118 + 20);
+        return e;
+    }
+
+    std::unique_ptr<testsupport::TestMachine> machine_;
+    std::string root_, art_;
+    std::unique_ptr<testsupport::XServer> x_;
+    std::unique_ptr<testsupport::Program> korba_;
+    Screenshot shot_;
+    Expect calibration_, gameMenu_;
+};
+
+TEST_F(MainMenuScreenRun, SecondVisitShowsTheBackgroundAndGridAgainWithTheBarsTucked)
+{
+    // Read before the run: loading a picture converts and removes its file.
+    const Expect mainMenu = MainMenuWithTuckedBars();
+    Start();
+    Calibrate();
+    ASSERT_TRUE(WaitFor(mainMenu)) << "no main menu\n" << mainMenu.Differences(shot_) << Output();
+    testsupport::SleepMs(1500);
+
+    ASSERT_TRUE(Touch(kCardsX, kCardsY));
+    ASSERT_TRUE(WaitFor(gameMenu_, 15000)) << "no game menu\n" << Output();
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Touch(kBackX, kBackY));
+    EXPECT_TRUE(WaitFor(mainMenu, 15000)) << "the main menu did not come back whole\n"
+                                          << mainMenu.Differences(shot_) << Output();
+    EXPECT_TRUE(korba_->Running());
+}
+
+TEST_F(MainMenuScreenRun, AJukeboxThatWantsTheBarsBringsThemOutWithItsButtons)
+{
+    {
+        std::ofstream ctl(root_ + "/var/config/melvex.ctl");
+        ctl << "visible 1\nsidebars 1\n";
+    }
+    // Left bar at x 0 and right bar at x 532, each with the jukebox logo at
+    // x 13 and 542, y 155 (the right one's first pixels lie under the main
+    // panel's edge, which shares its depth). Read before the run, which
+    // converts the files.
+    Expect bars;
+    bars.Add(art_ + "main/sides.pcx", 5, 300, 0 + 5, 138 + 300);
+    bars.Add(art_ + "main/sides.pcx", 105, 300, 532 + 105, 138 + 300);
+    bars.Add(art_ + "game/buttons/melvex.pcx", 40, 20, 13 + 40, 155 + 20);
+    bars.Add(art_ + "game/buttons/melvex.pcx", 40, 20, 542 + 40, 155 + 20);
+    Start();
+    Calibrate();
+    EXPECT_TRUE(WaitFor(bars)) << "the side bars did not come out\n" << bars.Differences(shot_) << Output();
+    EXPECT_TRUE(korba_->Running());
+}
+
+}  // namespace

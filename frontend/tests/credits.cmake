@@ -1,0 +1,7 @@
+# The credits display, prices, language names and the credits screen on a
+# real menu world without a display. The phrase table writer of the content
+# tools makes the test's own translated table.
+korba_add_gtest(credits_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CreditsTest.cpp ${CMAKE_SOURCE_DIR}/tools/coredata/DbfWriter.cpp
+  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport)
+target_include_directories(credits_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/coredata)

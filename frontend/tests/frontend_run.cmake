@@ -1,0 +1,8 @@
+# The program itself under Xvfb on a machine laid out by tools/make-machine.
+korba_add_gtest(frontend_run_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrontEndRunTest.cpp
+  LIBS drawkit testsupport
+  DISPLAY)
+target_compile_definitions(frontend_run_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
+add_dependencies(frontend_run_tests korba module_demo module_idle module_melvex)
+korba_needs_machine_tools(frontend_run_tests)

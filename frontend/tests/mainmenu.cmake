@@ -1,0 +1,13 @@
+# The main menu's grid, side bars and sparkle on a world without a display.
+korba_add_gtest(mainmenu_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainMenuTest.cpp
+  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport)
+
+# The main menu on the real screen: korba under Xvfb on a laid-out machine.
+korba_add_gtest(mainmenu_screen_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainMenuScreenTest.cpp
+  LIBS testsupport
+  DISPLAY)
+target_compile_definitions(mainmenu_screen_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
+add_dependencies(mainmenu_screen_tests korba)
+korba_needs_machine_tools(mainmenu_screen_tests)
