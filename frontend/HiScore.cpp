@@ -21,7 +21,6 @@
 #include "langtran.h"
 
 HiScoreWork* HiScrG = nullptr;
-uint8_t PlrCat[4];
 
 namespace {
 

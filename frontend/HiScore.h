@@ -49,10 +49,8 @@ static_assert(sizeof(HiScoreWork) == 23 * 70 + 5 + 5 * sizeof(Bitmap*) + 2, "wor
 // The working block; null outside a pass.
 extern HiScoreWork* HiScrG;
 
-// Each player's question category (0..6), written by the quiz modules. The
-// number and art name of the game that ran (PlayGame, ActiveGame) are the
-// module loader's (Modules.h).
-extern uint8_t PlrCat[4];
+// PlrCat, PlayGame and ActiveGame are the core library's (kglob.h).
+#include "kglob.h"
 
 // The whole pass after a game; the result is the free replay won (0, 1, 2).
 unsigned char HiScore(unsigned char unused);

@@ -22,10 +22,6 @@
 #include "kglob.h"
 #include "skylane.h"
 
-uint8_t PlayGame;
-char ActiveGame[32];
-uint8_t SexCanBeOnSaved;
-uint8_t SexCanBeOnOrig;
 
 namespace {
 

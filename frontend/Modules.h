@@ -25,12 +25,7 @@ int ExecuteModule(int number, const char* symbol);
 // most 20 characters).
 constexpr int MODULE_NAME_MAX = 63;
 
-// Number and art name of the module just run (the high-score pass reads
-// them); exported to the modules.
-extern uint8_t PlayGame;
-extern char ActiveGame[32];
-// A module may change the adult-content availability for its run: it sets
-// SexCanBeOnSaved and keeps the old value in SexCanBeOnOrig; the front end
-// puts that value back after the module.
-extern uint8_t SexCanBeOnSaved;
-extern uint8_t SexCanBeOnOrig;
+// PlayGame and ActiveGame (kglob.h) and SexCanBeOnSaved/SexCanBeOnOrig
+// (Categories.h) are the core library's; the loader keeps them.
+#include "Categories.h"
+#include "kglob.h"

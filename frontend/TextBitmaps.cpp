@@ -155,11 +155,14 @@ void Fade16To(BITMAP* dst, BITMAP* src, int level, int x, int y) {
 void Fade16(BITMAP* src, int level, int x, int y) { Fade16To(screen, src, level, x, y); }
 
 void WipeOnto(BITMAP* dst, unsigned char type, BITMAP* src) {
-    if (!dst || !src) return;
-    if (src->w < kWipeW || src->h < kWipeH || bitmap_color_depth(src) != 16 || dst->w < kWipeW ||
+    // The doors (15) open on what the screen shows: the game start passes
+    // no picture for them.
+    const bool drawsSrc = type != 15;
+    if (!dst || (drawsSrc && !src)) return;
+    if ((drawsSrc && (src->w < kWipeW || src->h < kWipeH || bitmap_color_depth(src) != 16)) || dst->w < kWipeW ||
         dst->h < kWipeH) {
-        std::fprintf(stderr, "Wipes: a %dx%d picture cannot be wiped onto a %dx%d screen; skipped\n", src->w,
-                     src->h, dst->w, dst->h);
+        std::fprintf(stderr, "Wipes: a %dx%d picture cannot be wiped onto a %dx%d screen; skipped\n",
+                     src ? src->w : 0, src ? src->h : 0, dst->w, dst->h);
         return;
     }
     switch (type) {
@@ -310,7 +313,7 @@ void WipeOnto(BITMAP* dst, unsigned char type, BITMAP* src) {
 
 void Wipes(unsigned char type, BITMAP* src, bool always) {
     if (!always && !EditionIsDunro()) return;
-    if (!screen || !src) return;
+    if (!screen) return;
     acquire_screen();
     WipeOnto(screen, type, src);
     release_screen();

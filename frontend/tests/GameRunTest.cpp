@@ -17,6 +17,7 @@
 #include "Categories.h"
 #include "GameRun.h"
 #include "MachineRoot.h"
+#include "MainMenuScreen.h"
 #include "MenuButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
@@ -586,6 +587,57 @@ TEST_F(GameRun, TheTestCreditStopsAt65534)
     EXPECT_FLOAT_EQ(1.0f, NVRAMData.CoinCountCurrent[2]);
     EXPECT_FLOAT_EQ(0.0f, NVRAMData.CoinCountCurrent[0] + NVRAMData.CoinCountCurrent[3] +
                               NVRAMData.CoinCountCurrent[4] + NVRAMData.CoinCountCurrent[5]);
+}
+
+struct OperatorCase {
+    uint32_t flags;
+    uint8_t inputs;
+    const char* ran;        // the plug-in's module number as it saw it
+    uint32_t flagsAfter;
+};
+
+TEST_F(GameRun, TheOperatorEntriesBeatTheTestCreditKeyAndTheMainMenuComesBack)
+{
+    const OperatorCase cases[] = {
+        {MF_OPERATOR_MENU, 0, "game=255", 0},
+        {0, 0x01, "game=255", 0},
+        {MF_QUICK_MENU, 0, "game=251", 0},
+        // One plug-in per pass: the quick menu first, the setup next time.
+        {MF_QUICK_MENU | MF_OPERATOR_MENU, 0, "game=251", MF_OPERATOR_MENU},
+    };
+    MenuClass* menu = MenuClass::GetInstance();
+    for (const OperatorCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " inputs " << int(c.inputs));
+        remove(ModuleLog().c_str());
+        NVRAMData.Credits = 7;
+        RecordingScreen shown(SCREENTYPE_GAME_MENU);
+        menu->CurrentScreen = &shown;
+        menu->PendingScreen = nullptr;
+        menu->PassKey = 'c';
+        menu->PassShift = true;
+        menu->Flags = c.flags;
+        IO[2] = c.inputs;
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        menu->CheckIOButtons();
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        IO[2] = 0;
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_EQ(1u, lines.size());
+        EXPECT_EQ(0u, lines[0].find("plugin"));
+        EXPECT_NE(std::string::npos, lines[0].find(c.ran)) << lines[0];
+        EXPECT_EQ(7, NVRAMData.Credits);
+        EXPECT_EQ(1, shown.Clears);
+        EXPECT_EQ(nullptr, menu->CurrentScreen);
+        EXPECT_EQ(SCREENTYPE_MAIN_MENU, menu->GetScreenType());
+        EXPECT_EQ(MainMenuScreen::GetInstance(), menu->PendingScreen);
+        EXPECT_EQ(c.flagsAfter, menu->Flags.load());
+    }
+    menu->PassKey = 0;
+    menu->PassShift = false;
+    menu->PendingScreen = nullptr;
+    menu->Flags = 0;
 }
 
 TEST_F(GameRun, NoTestCreditAtTheCeiling)

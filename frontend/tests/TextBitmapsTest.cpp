@@ -228,6 +228,17 @@ TEST(Wipes, FinalScreenShowsSrcWhereTheEffectCoversIt) {
     KGlob.EditionCheck = nullptr;
 }
 
+// The game start opens the doors with no picture: they show what the
+// screen held, so nothing else is needed.
+TEST(Wipes, DoorsOpenWithoutAPicture) {
+    BITMAP* shot = create_bitmap_ex(16, 640, 480);
+    clear_to_color(shot, kOld);
+    WipeOnto(shot, 15, nullptr);
+    std::string why;
+    EXPECT_TRUE(CheckScreen(shot, [](int, int) { return 0; }, why)) << why;
+    destroy_bitmap(shot);
+}
+
 TEST(Wipes, SmallOrDeepPictureIsRefused) {
     BITMAP* shot = create_bitmap_ex(16, 640, 480);
     clear_to_color(shot, kOld);

@@ -8,6 +8,8 @@
 #include "kglob.h"
 
 uint8_t SexCanBeOn;
+uint8_t SexCanBeOnSaved;
+uint8_t SexCanBeOnOrig;
 
 namespace {
 

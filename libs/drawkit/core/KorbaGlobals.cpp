@@ -12,6 +12,9 @@ KorbaGlobals KGlob;
 
 uint32_t PlrScore[4];
 uint8_t BonusPlay;
+uint8_t PlrCat[4];
+uint8_t PlayGame;
+char ActiveGame[32];
 char FileLoc[FILE_LOC_SIZE];
 uint32_t Ralvo_meter_on_cnt;
 char Dashes[11] = "          ";

@@ -17,6 +17,11 @@ enum {
 
 // 1 while the erotic category may be shown.
 extern uint8_t SexCanBeOn;
+// A module may change the availability for its run: it sets SexCanBeOnSaved
+// and keeps the old value in SexCanBeOnOrig; the front end puts that value
+// back after the module.
+extern uint8_t SexCanBeOnSaved;
+extern uint8_t SexCanBeOnOrig;
 
 void Menu_InitCatDefaults();
 void InsertDefault(unsigned char category, unsigned char game, unsigned char* count, unsigned char inDefault);

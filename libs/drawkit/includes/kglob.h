@@ -145,6 +145,11 @@ extern KorbaGlobals KGlob;
 extern uint32_t PlrScore[4];
 // Free replay won: 0 none, 1, or 2 (two players tied); nothing is booked then.
 extern uint8_t BonusPlay;
+// Each player's question category (0..6), written by the quiz modules.
+extern uint8_t PlrCat[4];
+// Number and art name of the module just run (the high-score pass reads them).
+extern uint8_t PlayGame;
+extern char ActiveGame[32];
 // Folder against which relative picture and sound names are resolved.
 constexpr int FILE_LOC_SIZE = 320;
 extern char FileLoc[FILE_LOC_SIZE];
