@@ -274,6 +274,90 @@ TEST_F(FrontEndRun, AGameIsChargedBookedRunAndTheMenusComeBack)
     EXPECT_EQ(after.Games[0].LifeCredits, before.Games[0].LifeCredits + price);
 }
 
+// The sample game's target is the only pure red on its screen.
+bool FindTarget(const Screenshot& shot, int& x, int& y)
+{
+    for (int py = 70; py < shot.Height(); py += 4)
+        for (int px = 0; px < shot.Width(); px += 4)
+            if (shot.Pixel565(px, py) == 0xF800 && shot.Pixel565(px + 20, py + 20) == 0xF800) {
+                x = px + 20;
+                y = py + 20;
+                return true;
+            }
+    return false;
+}
+
+// The centre of a key of the English high-score keyboard (rows of 9, 8 and
+// 9 keys, 63 pixels apart, from y 232).
+void KeyCentre(char letter, int& x, int& y)
+{
+    const char* rows[3] = {"ABCDEFGHI", "JKLMNOPQ", "RSTUVWXYZ"};
+    const int starts[3] = {36, 68, 36};
+    for (int r = 0; r < 3; ++r)
+        if (const char* p = strchr(rows[r], letter)) {
+            x = starts[r] + 63 * static_cast<int>(p - rows[r]) + 31;
+            y = 232 + 64 * r + 32;
+        }
+}
+
+TEST_F(FrontEndRun, AScoreThatMakesTheTableIsNamedAndSaved)
+{
+    ReachMainMenu();
+    ASSERT_TRUE(Coin());
+    testsupport::SleepMs(1000);
+    ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
+    ASSERT_TRUE(WaitFor(gameMenu_, 15000)) << "no game menu\n" << ReadText(Output());
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Touch(kDemoPokerX, kDemoPokerY));
+    testsupport::SleepMs(1000);
+    NVRAMImage before;
+    ASSERT_TRUE(ReadSettings(before));
+    ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+    for (int hit = 0; hit < 2; ++hit) {
+        int tx = 0, ty = 0;
+        ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) { return FindTarget(s, tx, ty); },
+                                               15000))
+            << "no target\n" << ReadText(Output());
+        ASSERT_TRUE(Touch(tx, ty));
+        testsupport::SleepMs(400);
+    }
+    // After the game: the first-place animation, then the keyboard. A touch
+    // above the keys ends the animation; the keyboard's area is black at its
+    // left edge.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(Output()).find("Player made list") != std::string::npos; },
+                                     40000))
+        << ReadText(Output());
+    testsupport::SleepMs(2000);
+    ASSERT_TRUE(Touch(320, 60));
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, [](const Screenshot& s) { return s.Pixel565(2, 240) == 0; },
+                                           20000));
+    testsupport::SleepMs(500);
+    for (char c : std::string("ANN")) {
+        int kx = 0, ky = 0;
+        KeyCentre(c, kx, ky);
+        ASSERT_TRUE(Press(kx, ky, 250));
+        testsupport::SleepMs(300);
+    }
+    ASSERT_TRUE(Press(421 + 89, 422 + 27, 250));   // DONE
+    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "the menus did not come back\n" << ReadText(Output());
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1);
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    EXPECT_STREQ(after.HiScores[0][0].Name, "ANN");
+    EXPECT_EQ(+after.HiScores[0][0].Score, 20u);
+    EXPECT_NE(+after.HiScores[0][0].Date, 0);
+    // The second entry is what was first before.
+    EXPECT_EQ(0, memcmp(&after.HiScores[0][1], &before.HiScores[0][0], sizeof(HScores)));
+    // One one-player game counted in the play statistics.
+    // (The records are packed: copy the fields out before comparing.)
+    const unsigned playsBefore = before.Games[0].CurrStats.PlayerPlays[0];
+    const unsigned playsAfter = after.Games[0].CurrStats.PlayerPlays[0];
+    const unsigned longest = after.Games[0].CurrStats.MaxTime;
+    EXPECT_EQ(playsAfter, playsBefore + 1);
+    EXPECT_GT(longest, 0u);
+}
+
 TEST_F(FrontEndRun, AMissingModuleIsReportedAndTheMenusComeBack)
 {
     ReachMainMenu();
