@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "PicturePixels.h"
 #include "ScreenTest.h"
 #include "TestMachine.h"
 
@@ -29,34 +30,20 @@ bool Xdotool(const testsupport::XServer& x, const std::string& args)
     return system(("DISPLAY=" + x.Display() + " xdotool " + args).c_str()) == 0;
 }
 
-// The main menu's backdrop at three places nothing covers, against the
-// installed picture (read with ImageMagick), 5-6-5 levels.
+// A backdrop at three places nothing covers, against the installed picture.
 struct Marks {
     int at[3][2] = {{20, 300}, {620, 300}, {40, 420}};
-    int rgb[3][3] = {};
+    uint16_t values[3] = {};
     bool Load(const std::string& picture)
     {
-        for (int i = 0; i < 3; ++i) {
-            char cmd[512];
-            snprintf(cmd, sizeof cmd,
-                     "convert '%s' -format '%%[fx:int(31*p{%d,%d}.r+0.5)] %%[fx:int(63*p{%d,%d}.g+0.5)] "
-                     "%%[fx:int(31*p{%d,%d}.b+0.5)]' info:",
-                     picture.c_str(), at[i][0], at[i][1], at[i][0], at[i][1], at[i][0], at[i][1]);
-            FILE* p = popen(cmd, "r");
-            if (!p) return false;
-            const int n = fscanf(p, "%d %d %d", &rgb[i][0], &rgb[i][1], &rgb[i][2]);
-            pclose(p);
-            if (n != 3) return false;
-        }
+        for (int i = 0; i < 3; ++i)
+            if ((values[i] = testsupport::PicturePixel565(picture, at[i][0], at[i][1])) == 0) return false;
         return true;
     }
     bool Shown(const Screenshot& s) const
     {
-        for (int i = 0; i < 3; ++i) {
-            const uint16_t v = s.Pixel565(at[i][0], at[i][1]);
-            if (abs((v >> 11) - rgb[i][0]) > 1 || abs(((v >> 5) & 63) - rgb[i][1]) > 2 || abs((v & 31) - rgb[i][2]) > 1)
-                return false;
-        }
+        for (int i = 0; i < 3; ++i)
+            if (!testsupport::Near565(s.Pixel565(at[i][0], at[i][1]), values[i])) return false;
         return true;
     }
 };
@@ -104,11 +91,11 @@ int main()
             return 1;
         }
         testsupport::SleepMs(500);
-        Xdotool(x, "mousemove 80 420 mousedown 1 sleep 0.8 mouseup 1");
+        testsupport::Press(x, 80, 420, 800);
         testsupport::SleepMs(400);
-        Xdotool(x, "mousemove 560 60 mousedown 1 sleep 0.8 mouseup 1");
+        testsupport::Press(x, 560, 60, 800);
         testsupport::SleepMs(600);
-        Xdotool(x, "mousemove 600 30 mousedown 1 sleep 0.2 mouseup 1");
+        testsupport::Press(x, 600, 30, 200);
         if (!testsupport::WaitForScreen(x, shot, [&](const Screenshot& s) { return menu.Shown(s); }, 60000)) {
             fprintf(stderr, "no main menu after the calibration\n");
             return 1;

@@ -19,40 +19,16 @@
 #include "ScreenTest.h"
 #include "TestMachine.h"
 #include "WaitFor.h"
+#include "TestFiles.h"
 
 namespace {
 
+using testsupport::ReadText;
+using testsupport::Exists;
+
 using testsupport::SleepMs;
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-bool Xdotool(const testsupport::XServer& x, const std::string& args)
-{
-    const std::string cmd = "DISPLAY=" + x.Display() + " xdotool " + args + " >/dev/null 2>&1";
-    return system(cmd.c_str()) == 0;
-}
-
-// A touch held for ms milliseconds at px, py.
-bool Press(const testsupport::XServer& x, int px, int py, int ms)
-{
-    if (!testsupport::MovePointer(x, px, py)) return false;
-    SleepMs(100);
-    if (!Xdotool(x, "mousedown 1")) return false;
-    SleepMs(ms);
-    return Xdotool(x, "mouseup 1");
-}
+using testsupport::Press;
 
 class CalibrationScreen : public ::testing::Test {
 protected:

@@ -15,16 +15,11 @@
 #include "MachineRoot.h"
 #include "OfflineRoot.h"
 #include "TouchInput.h"
+#include "TestFiles.h"
 
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadText;
 
 int FilesIn(const std::string& folder)
 {

@@ -39,8 +39,11 @@
 #include "TournamentStartup.h"
 #include "World.h"
 #include "kglob.h"
+#include "TestFiles.h"
 
 namespace {
+
+using testsupport::Exists;
 
 class Env : public ::testing::Environment {
 public:
@@ -447,12 +450,6 @@ void KeyClear() { queuedKey = 0; }
 const KeyboardSource kTestKeys{KeyPressed, KeyRead, KeyClear};
 
 std::string Marker() { return MachinePath("/var/config/commandline"); }
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
 
 long SizeOf(const std::string& path)
 {

@@ -20,57 +20,19 @@
 #include "ScreenTest.h"
 #include "TestMachine.h"
 #include "WaitFor.h"
+#include "TestFiles.h"
+#include "PicturePixels.h"
 
 namespace {
 
+using testsupport::Near565;
+using testsupport::PicturePixel565;
+using testsupport::ReadText;
+using testsupport::Exists;
+using testsupport::Count;
+
 using testsupport::Screenshot;
 using Clock = std::chrono::steady_clock;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
-
-
-// A pixel of an installed picture as the 16-bit screen shows it, read with
-// ImageMagick so that the test does not trust the system's own loaders.
-uint16_t PicturePixel565(const std::string& path, int x, int y)
-{
-    const std::string cmd = "convert '" + path + "' -format '%[fx:int(255*p{" + std::to_string(x) + "," +
-                            std::to_string(y) + "}.r)] %[fx:int(255*p{" + std::to_string(x) + "," +
-                            std::to_string(y) + "}.g)] %[fx:int(255*p{" + std::to_string(x) + "," +
-                            std::to_string(y) + "}.b)]' info: 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return 0;
-    int r = 0, g = 0, b = 0;
-    const int n = fscanf(p, "%d %d %d", &r, &g, &b);
-    pclose(p);
-    if (n != 3) return 0;
-    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-// Close enough for a picture that went through the 16-bit conversion.
-bool Near565(uint16_t a, uint16_t b)
-{
-    auto d = [](int x, int y) { return x > y ? x - y : y - x; };
-    return d(a >> 11, b >> 11) <= 1 && d((a >> 5) & 63, (b >> 5) & 63) <= 2 && d(a & 31, b & 31) <= 1;
-}
 
 // Samples of a full-screen picture at places no sprite of its screen covers.
 struct Backdrop {
@@ -90,6 +52,16 @@ struct Backdrop {
         return !points.empty();
     }
 };
+
+// The card-games category's button: the second of the grid's first row.
+constexpr int kCardCategoryX = 139 + 113 + 50, kCardCategoryY = 118 + 38;
+// The players buttons of a four-player game: 80 apart from x 315, line 363.
+constexpr int kOnePlayerX = 315 + 30, kPlayersY = 363 + 20;
+// Game buttons: two to a row from (16, 114), 148 and 61 pixels apart. The
+// card games' page lists Demo Poker (game 0) fifth, Jokers Wild (game 1,
+// whose module is not installed) seventh.
+constexpr int kDemoPokerX = 16 + 148 + 70, kDemoPokerY = 114 + 2 * 61 + 20;
+constexpr int kJokersX = 16 + 70, kJokersY = 114 + 3 * 61 + 20;
 
 class FrontEndRun : public ::testing::Test {
 protected:
@@ -125,15 +97,7 @@ protected:
 
     std::string Output() const { return root_ + "/output.txt"; }
 
-    // A finger held long enough for the calibration to take it.
-    bool Press(int px, int py, int ms)
-    {
-        char sleep[32];
-        snprintf(sleep, sizeof sleep, "%.2f", ms / 1000.0);
-        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool mousemove " + std::to_string(px) + " " +
-                                std::to_string(py) + " mousedown 1 sleep " + sleep + " mouseup 1";
-        return system(cmd.c_str()) == 0;
-    }
+    bool Press(int px, int py, int ms) { return testsupport::Press(*x_, px, py, ms); }
     bool Touch(int px, int py) { return Press(px, py, 200); }
 
     bool Key(const char* key)
@@ -170,9 +134,25 @@ protected:
     {
         Start();
         Calibrate();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu\n" << ReadText(Output());
         // Let the slide-ins settle.
         testsupport::SleepMs(1500);
+    }
+
+    // From a fresh start to game `gameX, gameY` selected on the card games'
+    // page, with `coins` coins paid.
+    void SelectCardGame(int coins, int gameX, int gameY)
+    {
+        ReachMainMenu();
+        if (HasFatalFailure()) return;
+        for (int i = 0; i < coins; ++i) ASSERT_TRUE(Coin());
+        testsupport::SleepMs(1500);
+        ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
+        ASSERT_TRUE(WaitFor(gameMenu_, 15000)) << "no game menu\n" << ReadText(Output());
+        testsupport::SleepMs(1500);
+        ASSERT_TRUE(Touch(gameX, gameY));
+        testsupport::SleepMs(1000);
     }
 
     bool ReadSettings(NVRAMImage& image)
@@ -204,6 +184,7 @@ protected:
 TEST_F(FrontEndRun, FreshMachineCalibratesThenShowsTheMainMenuAndStopsOnEscape)
 {
     ReachMainMenu();
+    if (HasFatalFailure()) return;
     // The calibration stored what the window reports: pointer = pixels.
     EXPECT_EQ(ReadText(root_ + "/var/config/touch.dat"), "1\n0\n1\n0\n");
     ASSERT_TRUE(korba_->Running());
@@ -215,6 +196,7 @@ TEST_F(FrontEndRun, FreshMachineCalibratesThenShowsTheMainMenuAndStopsOnEscape)
 TEST_F(FrontEndRun, ACoinRaisesTheCreditsOnScreen)
 {
     ReachMainMenu();
+    if (HasFatalFailure()) return;
     const std::vector<uint16_t> before = CreditsPixels();
     ASSERT_TRUE(Coin());
     bool changed = false;
@@ -230,27 +212,11 @@ TEST_F(FrontEndRun, ACoinRaisesTheCreditsOnScreen)
     EXPECT_GT(image.Credits, 0u);
 }
 
-// The card-games category's button: the second of the grid's first row.
-constexpr int kCardCategoryX = 139 + 113 + 50, kCardCategoryY = 118 + 38;
-// The players buttons of a four-player game: 80 apart from x 315, line 363.
-constexpr int kOnePlayerX = 315 + 30, kPlayersY = 363 + 20;
-// Game buttons: two to a row from (16, 114), 148 and 61 pixels apart. The
-// card games' page lists Demo Poker (game 0) fifth, Jokers Wild (game 1,
-// whose module is not installed) seventh.
-constexpr int kDemoPokerX = 16 + 148 + 70, kDemoPokerY = 114 + 2 * 61 + 20;
-constexpr int kJokersX = 16 + 70, kJokersY = 114 + 3 * 61 + 20;
 
 TEST_F(FrontEndRun, AGameIsChargedBookedRunAndTheMenusComeBack)
 {
-    ReachMainMenu();
-    ASSERT_TRUE(Coin());
-    ASSERT_TRUE(Coin());
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
-    ASSERT_TRUE(WaitFor(gameMenu_, 15000)) << "no game menu\n" << ReadText(Output());
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(Touch(kDemoPokerX, kDemoPokerY));
-    testsupport::SleepMs(1000);
+    SelectCardGame(2, kDemoPokerX, kDemoPokerY);
+    if (HasFatalFailure()) return;
     NVRAMImage before;
     ASSERT_TRUE(ReadSettings(before));
     ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
@@ -302,14 +268,8 @@ void KeyCentre(char letter, int& x, int& y)
 
 TEST_F(FrontEndRun, AScoreThatMakesTheTableIsNamedAndSaved)
 {
-    ReachMainMenu();
-    ASSERT_TRUE(Coin());
-    testsupport::SleepMs(1000);
-    ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
-    ASSERT_TRUE(WaitFor(gameMenu_, 15000)) << "no game menu\n" << ReadText(Output());
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(Touch(kDemoPokerX, kDemoPokerY));
-    testsupport::SleepMs(1000);
+    SelectCardGame(1, kDemoPokerX, kDemoPokerY);
+    if (HasFatalFailure()) return;
     NVRAMImage before;
     ASSERT_TRUE(ReadSettings(before));
     ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
@@ -360,14 +320,8 @@ TEST_F(FrontEndRun, AScoreThatMakesTheTableIsNamedAndSaved)
 
 TEST_F(FrontEndRun, AMissingModuleIsReportedAndTheMenusComeBack)
 {
-    ReachMainMenu();
-    ASSERT_TRUE(Coin());
-    testsupport::SleepMs(1000);
-    ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
-    ASSERT_TRUE(WaitFor(gameMenu_, 15000)) << "no game menu\n" << ReadText(Output());
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(Touch(kJokersX, kJokersY));
-    testsupport::SleepMs(800);
+    SelectCardGame(1, kJokersX, kJokersY);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(Output()).find("not found") != std::string::npos; },
                                      15000))

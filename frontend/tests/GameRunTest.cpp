@@ -28,31 +28,15 @@
 #include "VideoClass.h"
 #include "cabkit.h"
 #include "kglob.h"
+#include "TestFiles.h"
 
 namespace {
 
+using testsupport::ReadText;
+using testsupport::Exists;
+using testsupport::Count;
+
 std::string g_root;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-int Count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
 
 bool CopyTo(const char* from, const std::string& to)
 {

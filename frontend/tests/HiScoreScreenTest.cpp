@@ -16,21 +16,16 @@
 #include "NVRAMImage.h"
 #include "ScreenTest.h"
 #include "TestMachine.h"
+#include "TestFiles.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::ReadText;
 
 // One pixel of an IMG picture (8-byte size header, then 5-6-5 pixels).
 int ImgPixel(const std::string& path, int x, int y)
 {
-    const std::string img = ReadAll(path);
+    const std::string img = ReadText(path);
     if (img.size() < 8) return -1;
     int32_t w, h;
     memcpy(&w, img.data(), 4);
@@ -106,16 +101,16 @@ TEST_F(HiScoreScreen, TypedNameIsSavedToTheSettingsFile)
             return s.Pixel565(421 + 20, 422 + 8) == doneColour && s.Pixel565(2, 240) == 0;
         }, 30000);
     }
-    ASSERT_TRUE(keyboard) << ReadAll(root_ + "/output.txt");
+    ASSERT_TRUE(keyboard) << ReadText(root_ + "/output.txt");
 
     for (char c : std::string("ZOE"))
         TouchLetter(c);
     Touch(421 + 89, 422 + 27);   // DONE
-    ASSERT_EQ(host.Wait(30000), 0) << ReadAll(root_ + "/output.txt");
+    ASSERT_EQ(host.Wait(30000), 0) << ReadText(root_ + "/output.txt");
 
-    const std::string out = ReadAll(report);
+    const std::string out = ReadText(report);
     EXPECT_NE(out.find("position=0"), std::string::npos) << out;
-    const std::string file = ReadAll(root_ + "/var/config/nvram.dat");
+    const std::string file = ReadText(root_ + "/var/config/nvram.dat");
     ASSERT_GE(file.size(), sizeof(NVRAMImage));
     NVRAMImage saved;
     memcpy(&saved, file.data(), sizeof saved);

@@ -15,38 +15,16 @@
 
 #include "ScreenTest.h"
 #include "TestMachine.h"
+#include "TestFiles.h"
+#include "PicturePixels.h"
 
 namespace {
 
+using testsupport::Near565;
+using testsupport::PicturePixel565;
+using testsupport::ReadText;
+
 using testsupport::Screenshot;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-uint16_t PicturePixel565(const std::string& path, int x, int y)
-{
-    const std::string at = std::to_string(x) + "," + std::to_string(y);
-    const std::string cmd = "convert '" + path + "' -format '%[fx:int(255*p{" + at + "}.r)] %[fx:int(255*p{" + at +
-                            "}.g)] %[fx:int(255*p{" + at + "}.b)]' info: 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return 0;
-    int r = 0, g = 0, b = 0;
-    const int n = fscanf(p, "%d %d %d", &r, &g, &b);
-    pclose(p);
-    if (n != 3) return 0;
-    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-}
-
-bool Near565(uint16_t a, uint16_t b)
-{
-    auto d = [](int x, int y) { return x > y ? x - y : y - x; };
-    return d(a >> 11, b >> 11) <= 1 && d((a >> 5) & 63, (b >> 5) & 63) <= 2 && d(a & 31, b & 31) <= 1;
-}
 
 // Screen points that must show given points of an installed picture.
 struct Expect {
@@ -116,14 +94,7 @@ protected:
         ASSERT_TRUE(korba_->Started());
     }
 
-    bool Press(int px, int py, int ms)
-    {
-        char sleep[32];
-        snprintf(sleep, sizeof sleep, "%.2f", ms / 1000.0);
-        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool mousemove " + std::to_string(px) + " " +
-                                std::to_string(py) + " mousedown 1 sleep " + sleep + " mouseup 1";
-        return system(cmd.c_str()) == 0;
-    }
+    bool Press(int px, int py, int ms) { return testsupport::Press(*x_, px, py, ms); }
     bool Touch(int px, int py) { return Press(px, py, 200); }
 
     bool WaitFor(const Expect& e, int timeoutMs = 30000)

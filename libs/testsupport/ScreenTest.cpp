@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -205,6 +206,14 @@ bool Click(const XServer& x, int button) {
 }
 
 bool ClickAt(const XServer& x, int px, int py, int button) { return MovePointer(x, px, py) && Click(x, button); }
+
+bool Press(const XServer& x, int px, int py, int ms) {
+    char sleep[32];
+    snprintf(sleep, sizeof sleep, "%.3f", ms / 1000.0);
+    const std::string cmd = "DISPLAY=" + x.Display() + " xdotool mousemove " + std::to_string(px) + " " +
+                            std::to_string(py) + " sleep 0.1 mousedown 1 sleep " + sleep + " mouseup 1";
+    return system(cmd.c_str()) == 0;
+}
 
 bool Screenshot::Take(const XServer& x) {
     const std::string cmd = "xwd -root -silent -display " + x.Display();

@@ -65,6 +65,10 @@ int RunProgram(const XServer& x, const std::vector<std::string>& argv, int timeo
 bool MovePointer(const XServer& x, int px, int py);
 bool Click(const XServer& x, int button = 1);
 bool ClickAt(const XServer& x, int px, int py, int button = 1);
+// A finger on the touch screen: the pointer moved to px, py, then after
+// 100 ms button 1 held there for ms milliseconds (the window modes read the
+// pointer at each frame, so a touch must outlast a frame or two).
+bool Press(const XServer& x, int px, int py, int ms);
 
 // A screenshot of the root window.
 struct Rgb {

@@ -15,20 +15,15 @@
 
 #include "ScreenTest.h"
 #include "TestMachine.h"
+#include "TestFiles.h"
 
 namespace {
+
+using testsupport::ReadText;
 
 using testsupport::Rgb;
 using testsupport::Screenshot;
 using Clock = std::chrono::steady_clock;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int MsSince(Clock::time_point t)
 {

@@ -69,7 +69,7 @@ const std::vector<ContentRow> kTable = {
 
     // Category grid: three to a row, 100 pixels apart. The menu writes each
     // category's translated name under its button; the pictures carry a sign.
-    {R::Menu, "main/cats/action",     K::Pcx, 100, 76, L::Button, "\xE2\x9A\xA1", true, 0},
+    {R::Menu, "main/cats/action",     K::Pcx, 100, 76, L::Button, "\xE2\x96\xBA", true, 0},
     {R::Menu, "main/cats/card",       K::Pcx, 100, 76, L::Button, "\xE2\x99\xA0\xE2\x99\xA5", true, 130},
     {R::Menu, "main/cats/quizword",   K::Pcx, 100, 76, L::Button, "?!", true, 270},
     {R::Menu, "main/cats/strategy",   K::Pcx, 100, 76, L::Button, "\xE2\x99\x9C", true, 200},

@@ -21,27 +21,17 @@
 #include "ScreenTest.h"
 #include "TestMachine.h"
 #include "velastart.h"
+#include "TestFiles.h"
 
 namespace {
+
+using testsupport::ReadText;
+using testsupport::Exists;
 
 using Section = std::map<std::string, std::string>;
 
 constexpr size_t kSettingsFileSize = 65536;
 constexpr size_t kChecksumAt = 65534;
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
 
 class StartupHost : public ::testing::Test {
 protected:

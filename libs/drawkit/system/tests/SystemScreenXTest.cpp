@@ -22,8 +22,11 @@
 #include "ScreenTest.h"
 #include "TestMachine.h"
 #include "flic.h"
+#include "TestFiles.h"
 
 namespace {
+
+using testsupport::ReadText;
 
 using testsupport::Screenshot;
 
@@ -65,14 +68,6 @@ struct Picture {
     std::vector<uint16_t> colour;
     std::vector<bool> opaque;
 };
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // A 32-bit uncompressed TGA; only fully opaque pixels count as opaque, as
 // blended ones depend on the blender's rounding.
