@@ -210,7 +210,7 @@ const std::vector<ContentRow> kTable = {
     {R::Misc, "contnums.flc",         K::Flc, 56, 64, L::Preview, "", false, 45},
 
     // Touch calibration: targets 80 pixels from the corners, exit at (570, 15).
-    {R::Calib, "touchbkg",            K::Pcx, 640, 480, L::Backdrop, "", false, 200},
+    {R::Calib, "touchbkg",            K::Pcx, 640, 480, L::Backdrop, "", false, 120},
     {R::Calib, "xhair",               K::Pcx, 80, 80, L::Crosshair, "", true, 0},
     {R::Calib, "exitbtn",             K::Pcx, 60, 40, L::Button, "", false, 0},
     // The calibration plays its target sound from its own folder.
