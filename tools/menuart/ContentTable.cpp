@@ -46,6 +46,7 @@ const std::vector<ContentRow> kTable = {
     // Main menu: background, panel at (76, 107), ticker strip at (0, 87),
     // side bars 119 x 307, top bar buttons at (18, 65) and (535, 65), edition
     // logo at (170, 0), bottom bar at y 448, jukebox volume bar at the bottom.
+    // The top bar buttons are light: their captions are drawn in slate blue.
     {R::Menu, "main/mainbkg",         K::Pcx, 640, 480, L::Backdrop, "", false, 220},
     {R::Menu, "main/mainarea",        K::Pcx, 488, 341, L::Panel, "", false, 215},
     {R::Menu, "main/alphabar",        K::Pcx, 640, 22, L::Bar, "", true, 200},
@@ -53,8 +54,8 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "main/bottbar",         K::Pcx, 640, 32, L::Bar, "", true, 220},
     {R::Menu, "main/filler01",        K::Pcx, 94, 80, L::Plate, "", true, 230},
     {R::Menu, "main/filler02",        K::Pcx, 94, 80, L::Plate, "", true, 250},
-    {R::Menu, "main/buttons/button01",  K::Pcx, 88, 36, L::Button, "", true, 210},
-    {R::Menu, "main/buttons/button01a", K::Pcx, 88, 36, L::LitButton, "", true, 210},
+    {R::Menu, "main/buttons/button01",  K::Pcx, 88, 36, L::Button, "", true, 50},
+    {R::Menu, "main/buttons/button01a", K::Pcx, 88, 36, L::LitButton, "", true, 50},
     {R::Menu, "main/dunrologo",       K::Pcx, 300, 64, L::Logo, "DUNRO", false, 30},
     {R::Menu, "main/zoltlogo",        K::Pcx, 300, 64, L::Logo, "ZOLT", false, 190},
     {R::Menu, "main/orvel",           K::Pcx, 254, 100, L::Logo, "ORVEL", true, 10},

@@ -157,21 +157,22 @@ void Logo(Canvas& cv, const std::string& label, int hue)
 
 // The game menu's master picture lies over the selected game's logo: a gold
 // frame with the title on top and an undrawn (transparent) window where the
-// 140 x 52 logo shows through.
+// 140 x 52 logo shows through. Its top rows stay undrawn as well: the credits
+// display (y 25 to 37 on the screen) runs across them.
 void Marquee(Canvas& cv, const std::string& label, int hue)
 {
     const int w = cv.W(), h = cv.H();
-    const int wx = 56, wy = 31, ww = 140, wh = 52;
-    Canvas plate(w, h);
+    const int top = 12, wx = 56, wy = 31, ww = 140, wh = 52;
+    Canvas plate(w, h - top);
     Logo(plate, "", hue);
-    for (int y = 0; y < h; ++y)
+    for (int y = top; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool window = x >= wx - 1 && x < wx + ww + 1 && y >= wy - 1 && y < wy + wh + 1;
-            const uint32_t p = plate.At(x, y);
+            const uint32_t p = plate.At(x, y - top);
             if (!window && Canvas::Alpha(p) != 0) cv.Put(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
         }
     cv.RoundFrame(wx - 3, wy - 3, ww + 6, wh + 6, 4, 2, kGold);
-    cv.Text(label, w / 2, wy / 2 + 1, wy * 7 / 10, w - 20, kWhite);
+    cv.Text(label, w / 2, (top + wy - 3) / 2, (wy - 3 - top) * 8 / 10, w - 20, kWhite);
 }
 
 void Badge(Canvas& cv, const std::string& label, int hue)
