@@ -284,9 +284,14 @@ int List::Count() const {
     return count;
 }
 
+// Every frame asks this of each sprite's event lists, so it looks only at
+// the cursor's neighbours instead of walking back to the chain's head.
 bool List::IsEmpty() const {
-    ListObj* header = ListCursor::HeaderOf(Cursor);
-    return !header || !IsItem(header->Next);
+    const ListObj* c = Cursor;
+    if (!c) return true;
+    if (IsItem(c)) return false;
+    if (IsHeader(c)) return !IsItem(c->Next);
+    return !IsItem(c->Prev);   // the end marker: empty when the head precedes it
 }
 
 bool List::MoveForward() {

@@ -226,3 +226,28 @@ TEST(Lists, TypedCursorWalksAndClears) {
     ListT<Item> own(static_cast<ListObj*>(nullptr));
     EXPECT_EQ(own.OwnsChain, 1);
 }
+
+// Emptiness is told from wherever the cursor stands: on the head, on an
+// item, or past the last item on the end marker.
+TEST(Lists, IsEmptyWhereverTheCursorStands) {
+    Item a(1), b(2);
+    List l;
+    EXPECT_TRUE(l.IsEmpty());                 // on the head of an empty chain
+    l.Advance(5);
+    EXPECT_TRUE(l.IsEmpty());                 // walked onto the end marker
+    l.Push(&a);
+    l.Push(&b);
+    EXPECT_FALSE(l.IsEmpty());                // on the first item
+    l.Advance(1);
+    EXPECT_FALSE(l.IsEmpty());                // on the last item
+    l.Advance(1);
+    ASSERT_EQ(l.Current, nullptr);
+    EXPECT_FALSE(l.IsEmpty());                // on the end marker behind two items
+    l.Backup(5);
+    EXPECT_FALSE(l.IsEmpty());                // back on the head
+    l.Remove(&a);
+    l.Remove(&b);
+    EXPECT_TRUE(l.IsEmpty());
+    l.Advance(3);
+    EXPECT_TRUE(l.IsEmpty());
+}
