@@ -1,14 +1,17 @@
 #include "MelvexControl.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "ControlFile.h"
 #include "MachineRoot.h"
 #include "melvex.h"
 
 namespace {
+
+using controlfile::ParseNumber;
+using controlfile::SplitWord;
 
 enum ArgType { Number, Flag, Text, Word };
 
@@ -44,34 +47,6 @@ const KeyRule* FindRule(const std::string& key)
     if (key == r.name)
       return &r;
   return nullptr;
-}
-
-// Decimal only, the whole word, inside [min, max].
-bool ParseNumber(const std::string& word, long min, long max, long& out)
-{
-  if (word.empty() || word.size() > 12)
-    return false;
-  const char* s = word.c_str();
-  char* end = nullptr;
-  errno = 0;
-  long v = strtol(s, &end, 10);
-  if (errno || *end || end == s || v < min || v > max)
-    return false;
-  out = v;
-  return true;
-}
-
-// Splits off the first blank-separated word; rest starts after one blank.
-void SplitWord(const std::string& line, std::string& word, std::string& rest)
-{
-  size_t sp = line.find(' ');
-  if (sp == std::string::npos) {
-    word = line;
-    rest.clear();
-  } else {
-    word = line.substr(0, sp);
-    rest = line.substr(sp + 1);
-  }
 }
 
 bool ParseSetting(const std::string& body, bool asRequest, MxSetting& out, std::string& why)
@@ -124,42 +99,19 @@ bool ParseSetting(const std::string& body, bool asRequest, MxSetting& out, std::
 bool ParseMelvexControl(const char* data, size_t size, MxControl& out, std::string& error)
 {
   out = MxControl();
-  error.clear();
-  if (size > MX_CONTROL_MAX_BYTES) {
-    error = "file larger than " + std::to_string((size_t)MX_CONTROL_MAX_BYTES) + " bytes";
-    return false;
-  }
   MxControl parsed;
-  size_t pos = 0;
-  int lineNo = 0;
-  while (pos < size) {
-    const char* nl = static_cast<const char*>(memchr(data + pos, '\n', size - pos));
-    size_t len = nl ? (size_t)(nl - (data + pos)) : size - pos;
-    std::string line(data + pos, len);
-    pos += len + (nl ? 1 : 0);
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    std::string why;
-    if (line.size() > MX_LINE_MAX)
-      why = "line longer than " + std::to_string((size_t)MX_LINE_MAX) + " bytes";
-    else if (line.find('\0') != std::string::npos)
-      why = "NUL byte in line";
-    if (why.empty()) {
-      if (line.empty() || line[0] == '#')
-        continue;
-      std::string first, rest;
-      SplitWord(line, first, rest);
-      MxSetting s;
-      bool request = first == "poll";
-      if (ParseSetting(request ? rest : line, request, s, why)) {
-        (request ? parsed.requests : parsed.start).push_back(std::move(s));
-        continue;
-      }
-    }
-    error = "line " + std::to_string(lineNo) + ": " + why;
+  auto take = [&](const std::string& line, std::string& why) {
+    std::string first, rest;
+    SplitWord(line, first, rest);
+    MxSetting s;
+    bool request = first == "poll";
+    if (!ParseSetting(request ? rest : line, request, s, why))
+      return false;
+    (request ? parsed.requests : parsed.start).push_back(std::move(s));
+    return true;
+  };
+  if (!controlfile::ForEachLine(data, size, MX_CONTROL_MAX_BYTES, MX_LINE_MAX, take, error))
     return false;
-  }
   out = std::move(parsed);
   return true;
 }
@@ -169,22 +121,17 @@ bool LoadMelvexControl(MxControl& out, std::string& error)
   out = MxControl();
   error.clear();
   std::string path = MachinePath("/var/config/melvex.ctl");
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
-    if (errno != ENOENT)
-      error = path + ": " + strerror(errno);
+  std::string data;
+  switch (controlfile::ReadWhole(path, MX_CONTROL_MAX_BYTES, data, error)) {
+  case controlfile::Read::Missing:
     return false;
-  }
-  // One byte more than allowed tells an oversized file from a full one.
-  std::string data(MX_CONTROL_MAX_BYTES + 1, '\0');
-  size_t n = fread(&data[0], 1, data.size(), f);
-  bool readError = ferror(f) != 0;
-  fclose(f);
-  if (readError) {
-    error = path + ": read error";
+  case controlfile::Read::Failed:
+    error = path + ": " + error;
     return false;
+  case controlfile::Read::Ok:
+    break;
   }
-  if (!ParseMelvexControl(data.data(), n, out, error)) {
+  if (!ParseMelvexControl(data.data(), data.size(), out, error)) {
     error = path + " " + error;
     return false;
   }

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "CardData.h"
+#include "ControlFile.h"
 #include "MachineRoot.h"
 #include "TenderControl.h"
 #include "TenderSession.h"
 
 namespace {
+
+using controlfile::Read;
 
 void Record(const std::string& line)
 {
@@ -22,29 +25,6 @@ void Record(const std::string& line)
   fclose(f);
 }
 
-// Reads the whole file when it is of a size the parser takes; "missing" is
-// told apart from "unreadable".
-enum class Read { Ok, Missing, Failed };
-Read ReadControl(const std::string& path, std::string& bytes, std::string& error)
-{
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
-    if (errno == ENOENT)
-      return Read::Missing;
-    error = strerror(errno);
-    return Read::Failed;
-  }
-  bytes.assign(TK_CONTROL_MAX_BYTES + 1, '\0');
-  size_t n = fread(&bytes[0], 1, bytes.size(), f);
-  bool bad = ferror(f) != 0;
-  fclose(f);
-  bytes.resize(n);
-  if (bad) {
-    error = "read error";
-    return Read::Failed;
-  }
-  return Read::Ok;
-}
 
 std::string CopyText(const char* text)
 {
@@ -73,7 +53,7 @@ CreditCardSystem* CreditCardSystem::Instance()
   State& s = *instance->s_;
   std::string path = MachinePath("/var/config/tenderkit.ctl");
   std::string bytes, error;
-  Read r = ReadControl(path, bytes, error);
+  Read r = controlfile::ReadWhole(path, TK_CONTROL_MAX_BYTES, bytes, error);
   if (r == Read::Missing) {
     s.loaded = false;
     s.present = false;

@@ -1,32 +1,15 @@
 #include "TenderControl.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "ControlFile.h"
 #include "tenderkit.h"
 
 namespace {
 
-bool ParseNumber(const std::string& word, long min, long max, long& out)
-{
-  if (word.empty() || word.size() > 12)
-    return false;
-  char* end = nullptr;
-  errno = 0;
-  long v = strtol(word.c_str(), &end, 10);
-  if (errno || *end || end == word.c_str() || v < min || v > max)
-    return false;
-  out = v;
-  return true;
-}
-
-void SplitWord(const std::string& line, std::string& word, std::string& rest)
-{
-  size_t sp = line.find(' ');
-  word = line.substr(0, sp);
-  rest = sp == std::string::npos ? std::string() : line.substr(sp + 1);
-}
+using controlfile::ParseNumber;
+using controlfile::SplitWord;
 
 bool ParseAnswer(const std::string& arg, int& code)
 {
@@ -99,32 +82,10 @@ bool ParseLine(const std::string& line, TkControl& c, std::string& why)
 bool ParseTenderControl(const char* data, size_t size, TkControl& out, std::string& error)
 {
   out = TkControl();
-  error.clear();
-  if (size > TK_CONTROL_MAX_BYTES) {
-    error = "file larger than " + std::to_string((size_t)TK_CONTROL_MAX_BYTES) + " bytes";
-    return false;
-  }
   TkControl parsed;
-  size_t pos = 0;
-  int lineNo = 0;
-  while (pos < size) {
-    const char* nl = static_cast<const char*>(memchr(data + pos, '\n', size - pos));
-    size_t len = nl ? (size_t)(nl - (data + pos)) : size - pos;
-    std::string line(data + pos, len);
-    pos += len + (nl ? 1 : 0);
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    std::string why;
-    if (line.size() > TK_LINE_MAX)
-      why = "line longer than " + std::to_string((size_t)TK_LINE_MAX) + " bytes";
-    else if (line.find('\0') != std::string::npos)
-      why = "NUL byte in line";
-    else if (line.empty() || line[0] == '#' || ParseLine(line, parsed, why))
-      continue;
-    error = "line " + std::to_string(lineNo) + ": " + why;
+  auto take = [&](const std::string& line, std::string& why) { return ParseLine(line, parsed, why); };
+  if (!controlfile::ForEachLine(data, size, TK_CONTROL_MAX_BYTES, TK_LINE_MAX, take, error))
     return false;
-  }
   out = std::move(parsed);
   return true;
 }
