@@ -106,11 +106,7 @@ protected:
         return system(cmd.c_str()) == 0;
     }
 
-    bool Coin()
-    {
-        const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/cabctl' -r '" + root_ + "' coin 0";
-        return system(cmd.c_str()) == 0;
-    }
+    bool Coin() { return machine_->Coin(0); }
 
     bool WaitFor(const Backdrop& b, int timeoutMs = 30000)
     {
@@ -240,18 +236,9 @@ TEST_F(FrontEndRun, AGameIsChargedBookedRunAndTheMenusComeBack)
     EXPECT_EQ(after.Games[0].LifeCredits, before.Games[0].LifeCredits + price);
 }
 
-// The sample game's target is the only pure red on its screen.
-bool FindTarget(const Screenshot& shot, int& x, int& y)
-{
-    for (int py = 70; py < shot.Height(); py += 4)
-        for (int px = 0; px < shot.Width(); px += 4)
-            if (shot.Pixel565(px, py) == 0xF800 && shot.Pixel565(px + 20, py + 20) == 0xF800) {
-                x = px + 20;
-                y = py + 20;
-                return true;
-            }
-    return false;
-}
+// The sample game's target is the only pure red on its screen, below its
+// top strip.
+bool FindTarget(const Screenshot& shot, int& x, int& y) { return testsupport::FindSolidSquare(shot, 0xF800, 70, x, y); }
 
 // The centre of a key of the English high-score keyboard (rows of 9, 8 and
 // 9 keys, 63 pixels apart, from y 232).

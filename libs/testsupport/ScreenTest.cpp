@@ -207,6 +207,17 @@ bool Click(const XServer& x, int button) {
 
 bool ClickAt(const XServer& x, int px, int py, int button) { return MovePointer(x, px, py) && Click(x, button); }
 
+bool FindSolidSquare(const Screenshot& shot, uint16_t colour, int top, int& x, int& y) {
+    for (int py = top; py < shot.Height(); py += 4)
+        for (int px = 0; px < shot.Width(); px += 4)
+            if (shot.Pixel565(px, py) == colour && shot.Pixel565(px + 20, py + 20) == colour) {
+                x = px + 20;
+                y = py + 20;
+                return true;
+            }
+    return false;
+}
+
 bool Press(const XServer& x, int px, int py, int ms) {
     char sleep[32];
     snprintf(sleep, sizeof sleep, "%.3f", ms / 1000.0);

@@ -98,6 +98,10 @@ private:
     std::vector<uint16_t> raw565_;
 };
 
+// A solid square of `colour` (at least 21 pixels a side) below row `top`:
+// its centre, found on a 4-pixel grid; false when there is none.
+bool FindSolidSquare(const Screenshot& shot, uint16_t colour, int top, int& x, int& y);
+
 // Polls Screenshot until pred holds or the timeout passes; the last shot
 // is left in shot.
 template <class Pred>

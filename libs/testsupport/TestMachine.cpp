@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -19,6 +20,13 @@ TestMachine::TestMachine(const char* prefix)
     ok_ = system(cmd.c_str()) == 0;
     if (!ok_)
         fprintf(stderr, "make-machine failed for %s\n", root_.c_str());
+}
+
+bool TestMachine::Coin(int channel) const
+{
+    const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/cabctl' -r '" + root_ + "' coin " +
+                            std::to_string(channel) + " >/dev/null";
+    return system(cmd.c_str()) == 0;
 }
 
 TestMachine::~TestMachine()

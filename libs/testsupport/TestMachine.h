@@ -18,6 +18,9 @@ public:
     // True when the machine was laid out completely.
     bool Ok() const { return ok_; }
     const std::string& Root() const { return root_; }
+    // A coin in the given channel through the I/O board's control FIFO
+    // (tools/cabctl); true when the line was written.
+    bool Coin(int channel = 0) const;
 
 private:
     std::string root_;

@@ -39,18 +39,8 @@ bool Touch(const testsupport::XServer& x, int px, int py)
     return system(cmd.c_str()) == 0;
 }
 
-// The demo's target is the only pure red on its screen.
-bool FindRed(const Screenshot& shot, int& x, int& y)
-{
-    for (int py = 70; py < shot.Height(); py += 4)
-        for (int px = 0; px < shot.Width(); px += 4)
-            if (shot.Pixel565(px, py) == 0xF800 && shot.Pixel565(px + 20, py + 20) == 0xF800) {
-                x = px + 20;
-                y = py + 20;
-                return true;
-            }
-    return false;
-}
+// The demo's target is the only pure red on its screen, below its top strip.
+bool FindRed(const Screenshot& shot, int& x, int& y) { return testsupport::FindSolidSquare(shot, 0xF800, 70, x, y); }
 
 class ModuleRun : public ::testing::Test {
 protected:
@@ -113,11 +103,7 @@ protected:
         return true;
     }
 
-    bool Coin()
-    {
-        const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/cabctl' -r '" + root_ + "' coin 0";
-        return system(cmd.c_str()) == 0;
-    }
+    bool Coin() { return machine_->Coin(0); }
 
     std::string Output() const { return root_ + "/output.txt"; }
     std::unique_ptr<testsupport::TestMachine> machine_;

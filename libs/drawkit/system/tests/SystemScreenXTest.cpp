@@ -224,12 +224,7 @@ protected:
         EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
     }
 
-    void Coin()
-    {
-        const std::string cmd =
-            std::string("'") + KORBA_SOURCE_DIR + "/tools/cabctl' -r '" + root_ + "' coin 0 >/dev/null";
-        EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
-    }
+    void Coin() { EXPECT_TRUE(machine_->Coin(0)); }
 
     // The dialog has greyed the screen: two corners of it show grey bands.
     bool WaitForGrey(Screenshot& shot, int timeoutMs = 30000)
