@@ -79,19 +79,18 @@ const char* ToUtf8(const char* text)
     return textSystem ? textSystem->OrvelStringToUTF8(text, NVRAMData.CurrentLanguage) : text;
 }
 
-// Colour and alpha planes of marked-up UTF-8 text from the text engine, made
-// into a new 16-bit picture (null when the engine gave nothing).
+// Marked-up UTF-8 text from the text engine as a new 16-bit picture, or
+// into `into`; null when the engine gave nothing.
 Bitmap* RenderPlanes(const char* text, int w, int h, Bitmap* into = nullptr)
 {
     if (!textSystem || !text)
         return nullptr;
-    unsigned char* colour = nullptr;
-    unsigned char* alpha = nullptr;
-    if (!textSystem->GetSpriteChannels(text, &colour, &alpha, w, h, true, true))
-        return nullptr;
     Bitmap* bmp = into ? into : new Bitmap(0, 0, 0, nullptr, 16);
-    bmp->TTFtoCData(colour, alpha, w, h);
-    return bmp;
+    if (DrawTextInto(bmp, text, w, h, true, true))
+        return bmp;
+    if (!into)
+        delete bmp;
+    return nullptr;
 }
 
 TextDesc MenuDesc(int size, const Colour& colour)
@@ -110,10 +109,11 @@ void SetEngineDesc(const TextDesc& desc)
 }
 
 // Renders one line of marked-up UTF-8 text into a w x h picture with the
-// description given. The menus' nominal sizes are larger than the boxes
-// they are drawn into, which would cut the text off (a wrapped line is
-// centred out of the box altogether), so the size steps down until the whole
-// line fits. The fitted description stays set on the engine.
+// description given. A line at its nominal size can still stand taller or
+// wider than its box (the credits strip is 12 pixels high; translations run
+// long), which would cut it off (a wrapped line is centred out of the box
+// altogether), so the size steps down until the whole line fits. The fitted
+// description stays set on the engine.
 Bitmap* RenderFitted(const char* utf8, TextDesc desc, int w, int h, Bitmap* into = nullptr)
 {
     if (!textSystem || !utf8)

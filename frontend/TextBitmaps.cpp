@@ -51,16 +51,22 @@ bool EditionIsDunro() { return KGlob.EditionCheck && KGlob.EditionCheck(); }
 
 void (*LoaderShow)(const char* name, int x, int y) = ShowLoaderFrameThroughWorld;
 
-Bitmap* CreateText(const char* text, int w, int h, bool a, bool b) {
-    Bitmap* bmp = new Bitmap(0, 0, 0, nullptr, 16);
+bool DrawTextInto(Bitmap* bmp, const char* text, int w, int h, bool a, bool b) {
     unsigned char* colour = nullptr;
     unsigned char* alpha = nullptr;
+    if (!bmp || !textSystem || !textSystem->GetSpriteChannels(text ? text : "", &colour, &alpha, w, h, a, b))
+        return false;
+    bmp->TTFtoCData(colour, alpha, w, h);
+    return true;
+}
+
+Bitmap* CreateText(const char* text, int w, int h, bool a, bool b) {
+    Bitmap* bmp = new Bitmap(0, 0, 0, nullptr, 16);
     if (!textSystem) {
         std::fprintf(stderr, "CreateText: no text engine; \"%s\" left blank\n", text ? text : "");
         return bmp;
     }
-    textSystem->GetSpriteChannels(text ? text : "", &colour, &alpha, w, h, a, b);
-    bmp->TTFtoCData(colour, alpha, w, h);
+    DrawTextInto(bmp, text, w, h, a, b);
     return bmp;
 }
 

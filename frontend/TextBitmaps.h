@@ -11,6 +11,10 @@ class Bitmap;
 // CreateText and CreateText8 render with the description last handed to the
 // text engine; the two flags are the engine's (hinted, markup).
 Bitmap* CreateText(const char* text, int w, int h, bool a, bool b);
+// The text engine's colour and alpha planes of text (with the description
+// set on the engine) made into bmp's picture; false when there is no engine
+// or it gave nothing (bmp is left as it was).
+bool DrawTextInto(Bitmap* bmp, const char* text, int w, int h, bool a, bool b);
 Bitmap* CreateText8(const char* text, int w, int h, bool a, bool compress);
 Bitmap* CreateTextToo(char* text, int w, int h, ...);
 
