@@ -1,15 +1,14 @@
-// The controller's idle step, and the steps whose features are not in this
-// build yet (theft-deterrent lock, jukebox polling, advert show, challenge
-// link). The missing ones do nothing and report "nothing there".
+// The controller's idle step: the advert show on request, the end of the
+// quick-menu lock-out, the attract module after six idle counts, and the
+// closing of dialogs left open.
 #include <allegro.h>
 #include <sys/mman.h>
 
-#include "ChallengeLink.h"
 #include "IdleTimer.h"
-#include "MainMenuScreen.h"
 #include "MenuClass.h"
 #include "MenuFrames.h"
 #include "NVRAMImage.h"
+#include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "audiokit.h"
 #include "hostkit.h"
@@ -24,13 +23,8 @@ void MenuClass::CheckIdle()
         return;
     }
 
-    MainMenuScreen* mainMenu = MainMenuScreen::GetInstance();
-    // The quick-menu lock-out ends on its own; the alarm stops with it.
-    if (mainMenu->QuickopFailures > 2 &&
-        static_cast<int32_t>(SystemTimer() - mainMenu->QuickopLockUntil) > 0) {
-        PlayPreWave("coinjam", 0x1000);
-        mainMenu->QuickopFailures = 2;
-    }
+    HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
+    if (home != nullptr) home->EndQuickopLockout();
 
     if (PassKey == 'i' || IdleTime >= 6 || TestFlag(MF_IDLE_DONE)) {
         ClearFlag(MF_IDLE_DONE);
@@ -58,7 +52,7 @@ void MenuClass::CheckIdle()
         ResetTimer();
         CurrentScreen = nullptr;
         SetScreenType(SCREENTYPE_MAIN_MENU);
-        ChangeScreens(MainMenuScreen::GetInstance());
+        ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
         if (NVRAMData.CurrentLanguage != language) ChangeLanguage();
         return;
     }
@@ -67,27 +61,6 @@ void MenuClass::CheckIdle()
         if (CurrentScreen != nullptr && ScreenType != SCREENTYPE_TOURN_RULES) CurrentScreen->ClearDialogs();
         cleardialogs = 0;
     }
-    if (IdleTime > 0 && ScreenType == SCREENTYPE_MAIN_MENU) mainMenu->QuickopPopDown();
+    if (IdleTime > 0 && ScreenType == SCREENTYPE_MAIN_MENU && home != nullptr) home->QuickopPopDown();
     if (mouse_b != 0) ResetTimer();
 }
-
-// Will show the lock screen and its PIN entry once the theft-deterrent lock
-// is built; until then the machine stays usable.
-void MenuClass::CheckTheftDeterrent() {}
-
-// Will poll the jukebox and act on its buttons once the jukebox link is built.
-void MenuClass::CheckMelvex() {}
-
-// Will count the rendered advert screens and the operator's pictures; with
-// none the main menu keeps its advert button disabled.
-unsigned MenuClass::DetermineAdvertCount() { return 0; }
-
-// Will run the advert show; until then the request is simply dropped.
-void MenuClass::ShowAdverts()
-{
-    ClearFlag(MF_ADVERTS);
-    IdleTime = 0;
-}
-
-// Will read the challenge broadcasts once the challenge link is built.
-bool CheckForChallenge(unsigned char*) { return false; }

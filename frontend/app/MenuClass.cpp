@@ -18,13 +18,11 @@
 #include "CreditsDisplay.h"
 #include "Credits.h"
 #include "DownloadableContent.h"
-#include "GameMenuScreen.h"
 #include "HiScore.h"
 #include "IdleTimer.h"
-#include "MainMenuScreen.h"
-#include "MenuButtons.h"
 #include "MenuFrames.h"
 #include "NVRAMImage.h"
+#include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "TournamentLink.h"
 #include "World.h"
@@ -129,7 +127,8 @@ void MenuClass::CheckScreenChange()
     PendingScreen = nullptr;
     if (CurrentScreen != nullptr) CurrentScreen->BuildScreen();
     PlayMenuFrames(dunro ? 12 : 3);
-    if (ScreenType == SCREENTYPE_GAME_MENU && GameID == NO_GAME) GameMenuScreen::GetInstance()->ClickFirst();
+    if (ScreenType == SCREENTYPE_GAME_MENU && GameID == NO_GAME)
+        if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU)) games->ClickFirst();
     ResetTimer();
     Sprite::ClicksEnabled = 1;
 }
@@ -148,15 +147,25 @@ void MenuClass::Initialize()
     CreditsText->SetCord(305, 157, 20000, 0);
     CreditsText->Disable(0, false);
 
-    // The network-service menu, the linked-play screens and the tournament
-    // screens load here too once they are part of the build.
-    GameMenuScreen::GetInstance()->LoadGraphics();
-    MainMenuScreen* mainMenu = MainMenuScreen::GetInstance();
-    mainMenu->LoadGraphics();
-    if (DetermineAdvertCount() == 0 && mainMenu->AdvertBtn != nullptr)
-        mainMenu->AdvertBtn->Disable(0, false);
+    // Every screen of the build loads its pictures once, the main menu last;
+    // the tournament screens only where tournaments are supported.
+    static const struct {
+        unsigned char Type;
+        unsigned char Part;
+    } kLoadOrder[] = {
+        {SCREENTYPE_GAME_MENU, 0}, {SCREENTYPE_NET_MENU, 0},   {SCREENTYPE_LINK, 0},
+        {SCREENTYPE_LINK, 1},      {SCREENTYPE_TOURN_MENU, 0}, {SCREENTYPE_TOURN_LOGIN, 0},
+        {SCREENTYPE_MAIN_MENU, 0},
+    };
+    const bool tournaments = NTournSupported(0) != 0;
+    for (const auto& entry : kLoadOrder) {
+        if (!tournaments && (entry.Type == SCREENTYPE_TOURN_MENU || entry.Type == SCREENTYPE_TOURN_LOGIN)) continue;
+        if (BaseScreen* screen = ScreenOf(entry.Type, entry.Part)) screen->LoadGraphics();
+    }
+    HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
+    if (DetermineAdvertCount() == 0 && home != nullptr) home->DisableAdvertButton();
 
-    CurrentScreen = mainMenu;
+    CurrentScreen = ScreenOf(SCREENTYPE_MAIN_MENU);
     PendingScreen = nullptr;
     ChangeLanguage();
 }
@@ -183,25 +192,32 @@ int MenuClass::StartMenu()
 
 bool MenuClass::RunPass()
 {
-    PlayMenuFrames(1);                                        // 1
-    ReadPassKey();                                            // 2
-    if (TestFlag(MF_FIND_CAT_GAME)) FindCatGame();            // 3
-    if (!ServiceKeys()) return false;                         // 4
+    // One world frame, then the pass's key and the category-game jump it
+    // may have asked for; ESC among the service keys ends the loop here.
+    PlayMenuFrames(1);
+    ReadPassKey();
+    if (TestFlag(MF_FIND_CAT_GAME)) FindCatGame();
+    if (!ServiceKeys()) return false;
 
-    if (NVRAMData.Options[OptTheftDeterrent] != 0 && NVRAMData.TheftDetTime != 0 &&   // 5
+    // The lock screen holds the loop once the theft-deterrent time is up.
+    if (NVRAMData.Options[OptTheftDeterrent] != 0 && NVRAMData.TheftDetTime != 0 &&
         TheftDeadlinePassed(NVRAMData.TheftDetTime, NVRAMData.TheftDetWeek,
                             static_cast<int32_t>(std::time(nullptr))))
         CheckTheftDeterrent();
 
-    CheckTandemix();                                          // 6
-    if (s_MelvexIface != nullptr) CheckMelvex();              // 7
-    CheckIdle();                                              // 8
-    CheckIOButtons();                                         // 9
-    if (CheckSexTimer()) MainMenuScreen::GetInstance()->RefreshCategories(false);   // 10
-    if (TestFlag(MF_CREDITS_SCREEN)) CreditsScreen();         // 11
-    if (KGlob.SimulatedInput) SimulatedPlay();                // 12
+    // Linked play, the jukebox, idle handling and the operator's entries.
+    CheckTandemix();
+    if (s_MelvexIface != nullptr) CheckMelvex();
+    CheckIdle();
+    CheckIOButtons();
+    // Adult-content availability changed: the main menu's grid follows.
+    if (CheckSexTimer())
+        if (HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU)) home->RefreshCategories(false);
+    if (TestFlag(MF_CREDITS_SCREEN)) CreditsScreen();
+    if (KGlob.SimulatedInput) SimulatedPlay();
 
-    if (TestFlag(MF_START_GAME)) {                            // 13
+    // A requested game start, else a tournament game's choice of slot.
+    if (TestFlag(MF_START_GAME)) {
         StartRequestedGame();
         ClearFlag(MF_START_GAME);
     } else if (TestFlag(MF_TOURN_GAME)) {
@@ -209,11 +225,14 @@ bool MenuClass::RunPass()
         ClearFlag(MF_TOURN_GAME);
     }
 
-    CheckForCC();                                             // 14
-    if (PendingScreen != nullptr) CheckScreenChange();        // 15
-    if (CurrentScreen != nullptr) CurrentScreen->Idle();      // 16
-    RefreshCredits(nullptr, false);                           // 17
-    if (KGlob.NVRAMDirty == 1) {                              // 18
+    // Card payment, the requested screen change, the current screen's own
+    // step, the credits display when the count changed, and at most one
+    // settings save however many changes marked the image dirty.
+    CheckForCC();
+    if (PendingScreen != nullptr) CheckScreenChange();
+    if (CurrentScreen != nullptr) CurrentScreen->Idle();
+    RefreshCredits(nullptr, false);
+    if (KGlob.NVRAMDirty == 1) {
         KGlob.NVRAMDirty = 0;
         PutNVRAM();
     }
@@ -366,20 +385,18 @@ void MenuClass::FindCatGame()
     if (c == 255) return;
     if (c != 11) {
         const bool dunro = MenuFramesDunro();
-        if (CurrentScreen != nullptr) CurrentScreen->ClearScreen();
-        PlayMenuFrames(dunro ? 6 : 3);
-        GameMenuScreen* gameMenu = GameMenuScreen::GetInstance();
-        CurrentScreen = gameMenu;
-        gameMenu->Category = c;
-        gameMenu->SelectGameInCurrentCategory(CatGame);
-        gameMenu->ResetPage = 0;
-        gameMenu->BuildScreen();
-        SetScreenType(SCREENTYPE_GAME_MENU);
-        PlayMenuFrames(dunro ? 12 : 6);
-        Sprite::ClicksEnabled = 1;
-        if (GameMenuButton::firstclick && gameMenu->SelectedButton != nullptr) {
-            gameMenu->SelectedButton->SpriteClick();
-            GameMenuButton::firstclick = 0;
+        BaseScreen* gameMenu = ScreenOf(SCREENTYPE_GAME_MENU);
+        GameListRole* games = dynamic_cast<GameListRole*>(gameMenu);
+        if (games != nullptr) {
+            if (CurrentScreen != nullptr) CurrentScreen->ClearScreen();
+            PlayMenuFrames(dunro ? 6 : 3);
+            CurrentScreen = gameMenu;
+            games->OpenOnGame(c, CatGame);
+            gameMenu->BuildScreen();
+            SetScreenType(SCREENTYPE_GAME_MENU);
+            PlayMenuFrames(dunro ? 12 : 6);
+            Sprite::ClicksEnabled = 1;
+            games->RepeatFirstClick();
         }
     } else {
         if (KGlob.DDC != nullptr && !(KGlob.DDC->IsDDCGame(CatGame) && KGlob.DDC->DDCGameActive(CatGame, nullptr)))
@@ -393,19 +410,20 @@ void MenuClass::FindCatGame()
 void MenuClass::CheckTandemix()
 {
     static uint32_t lastCheck = 0;
-    MainMenuScreen* mainMenu = MainMenuScreen::GetInstance();
-    if (mainMenu->LinkCategoryBtn == nullptr) return;
+    HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
+    Sprite* linkButton = home != nullptr ? home->LinkedPlayButton() : nullptr;
+    if (linkButton == nullptr) return;
     const uint32_t now = SystemTimer();
     if (now - lastCheck < 2000) return;
     lastCheck = now;
 
-    Sprite* linkButton = mainMenu->LinkCategoryBtn;
     if (KGlob.LinkedUnits < 2 || NVRAMData.Options[OptLinkedGames] == 0)
         linkButton->Disable(0, false);
     else
         linkButton->Enable(0);
 
-    if (ScreenType == SCREENTYPE_GAME_MENU) GameMenuScreen::GetInstance()->RefreshNumPlayers();
+    if (ScreenType == SCREENTYPE_GAME_MENU)
+        if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU)) games->RefreshNumPlayers();
 
     if (TestFlag(MF_LINK_CHALLENGE)) {
         PlayMenuFrames(6);
@@ -466,7 +484,8 @@ void Poll_Timer()
     MenuClass* menu = MenuClass::GetInstance();
     // The linked-play and tournament screens stop the poll the same way
     // once they are part of the build.
-    const unsigned char mainFlags = MainMenuScreen::GetInstance()->GetFlags();
+    const HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
+    const unsigned char mainFlags = home != nullptr ? home->GetFlags() : 0;
     if ((mainFlags & (0x10 | 0x08)) != 0 || KGlob.CurrentGame == 255) {
         FlushChallengePackets();
         return;

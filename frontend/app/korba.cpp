@@ -8,14 +8,13 @@
 #include <string>
 
 #include "Categories.h"
-#include "GameMenuScreen.h"
 #include "Graphics.h"
 #include "IdleTimer.h"
 #include "MachineRoot.h"
-#include "MainMenuScreen.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
+#include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "TextBitmaps.h"
 #include "TournamentLink.h"
@@ -33,7 +32,8 @@ void cleanup();
 
 namespace {
 
-// The menus' own world, current from start-up step 7 to the end of cleanup.
+// The menus' own world, current from the moment start-up makes it until
+// the end of cleanup.
 WorldClass* MenuWorld = nullptr;
 
 void StepFrames(WorldClass* world, int frames)
@@ -81,10 +81,7 @@ void cleanup()
     StepFrames(MenuWorld, 15);
     unload_global_bitmaps();
 
-    // The network-service menu, the linked-play screens and (with
-    // tournaments) the tournament screens go here too once they are built.
-    GameMenuScreen::DeleteInstance();
-    MainMenuScreen::DeleteInstance();
+    ReleaseScreens();
     MenuClass::DeleteInstance();
 
     if (MenuWorld != nullptr) ForgetWorldBitmaps(MenuWorld);
@@ -150,10 +147,10 @@ int main(int argc, char** argv)
 
     menu->Initialize();
     menu->SetScreenType(SCREENTYPE_MAIN_MENU);
-    MainMenuScreen* mainMenu = MainMenuScreen::GetInstance();
+    BaseScreen* mainMenu = ScreenOf(SCREENTYPE_MAIN_MENU);
     menu->CurrentScreen = mainMenu;
-    mainMenu->SetBotScrollText(" ");
-    mainMenu->BuildScreen();
+    if (HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU)) home->SetBotScrollText(" ");
+    if (mainMenu != nullptr) mainMenu->BuildScreen();
 
     menu->StartMenu();
 

@@ -18,7 +18,7 @@
 #include "IdleTimer.h"
 #include "MachineRoot.h"
 #include "MainMenuScreen.h"
-#include "MenuButtons.h"
+#include "MainMenuButtons.h"
 #include "MenuClass.h"
 #include "NVRAMImage.h"
 #include "Sprite.h"

@@ -75,152 +75,6 @@ public:
     int StartX;
 };
 
-class MainMenuButton : public MenuButton {
-public:
-    explicit MainMenuButton(Bitmap* a);
-    ~MainMenuButton() override;
-    int SpriteClick() override;
-    unsigned char GetCat() const { return Category; }
-    void SetCat(unsigned char c) { Category = c; }
-    uint8_t Category;
-};
-
-class OrvelInfoButton : public MenuButton {
-public:
-    OrvelInfoButton();
-    int SpriteClick() override;
-};
-
-class OptionsButton : public MenuButton {
-public:
-    OptionsButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-    Bitmap* LabelBmp;   // caption bitmap stored by the language change; owned by the caption
-};
-
-class QuickopButton : public MenuButton {
-public:
-    QuickopButton(int digit, Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-    int Digit;
-};
-
-class QuickopMenuButton : public MenuButton {
-public:
-    QuickopMenuButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-};
-
-class CreditsMenuButton : public MenuButton {
-public:
-    CreditsMenuButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-};
-
-class PriceButton : public MenuButton {
-public:
-    PriceButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-};
-
-class PricePgUpButton : public MenuButton {
-public:
-    PricePgUpButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-};
-
-class HighScoreButton : public MenuButton {
-public:
-    HighScoreButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-};
-
-class HighScorePgUpButton : public MenuButton {
-public:
-    HighScorePgUpButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-};
-
-class SelLanguageButton : public MenuButton {
-public:
-    SelLanguageButton(Bitmap* a, Bitmap* b);
-    ~SelLanguageButton() override;
-    int SpriteClick() override;
-};
-
-class LanguageButton : public MenuButton {
-public:
-    LanguageButton(unsigned long language, Bitmap* a);
-    ~LanguageButton() override;
-    int SpriteClick() override;
-    uint32_t Language;
-};
-
-class MelovendraStdButton : public MenuButton {
-public:
-    MelovendraStdButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-};
-
-class MelovendraTopButton : public MenuButton {
-public:
-    MelovendraTopButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-    virtual void Change(Bitmap* bmp, int clickable, int x, char* text);
-};
-
-class MelovendraNewButton : public MelovendraTopButton {
-public:
-    MelovendraNewButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-};
-
-class GameMenuButton : public MenuButton {
-public:
-    GameMenuButton(unsigned char category, Bitmap* normal, Bitmap* clickBkg, Bitmap* clickBkgHilite);
-    int SpriteClick() override;
-    void SetGameID(unsigned char id) { GameID = id; }
-    unsigned char GetGameID() const { return GameID; }
-
-    uint8_t Category;
-    uint8_t GameID;
-    static uint8_t LastGameID;   // 255 = none
-    static uint8_t firstclick;   // 1 while program code simulates a touch
-};
-
-class PreviewButton : public MenuButton {
-public:
-    PreviewButton(Bitmap* off, Bitmap* on);
-    ~PreviewButton() override;
-    int SpriteClick() override;
-    void ResetState(bool off);
-    uint8_t State;
-};
-
-class InfoButton : public MenuButton {
-public:
-    explicit InfoButton(Bitmap* a);
-    ~InfoButton() override;
-    int SpriteClick() override;
-};
-
-class NumPlayerButton : public MenuButton {
-public:
-    NumPlayerButton(Bitmap* normal, Bitmap* pressed, int value);
-    ~NumPlayerButton() override;
-    int SpriteClick() override;
-    int Value;   // 1..4 players, 254 challenge, 255 tournament
-    Bitmap* PressedBmp;
-};
-
-class BackToMenuButton : public MenuButton {
-public:
-    BackToMenuButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-    void SetMenu(unsigned char m) { Menu = m; }
-    uint8_t Menu;
-};
-
 class CloseDialogButton : public MenuButton {
 public:
     CloseDialogButton(ButtonGroup** dialog, bool deleteDialog, bool clearAll, Bitmap* bmp, int w, int h,
@@ -245,16 +99,19 @@ public:
     int SpriteClick() override;
 };
 
-class AdvertButton : public MenuButton {
-public:
-    AdvertButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-};
+// Shared by the buttons of every screen.
+namespace MenuButtonParts {
+// Sound flags of a button's click.
+constexpr uint16_t kFlagsPlain = 64;
+constexpr uint16_t kFlagsButton = 1088;
 
-class GotoGameMenuButton : public MenuButton {
-public:
-    GotoGameMenuButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-    virtual void SetGameID(unsigned char game) { Game = game; }
-    uint8_t Game;
-};
+inline Group* AsGroup(Sprite* s) { return static_cast<Group*>(s); }
+// Pictures a button class deletes itself: the world may list them (LoadBmp),
+// so they leave through the world when there is one.
+void DeletePicture(Bitmap* b);
+void Flash(MenuButton* b);
+// Whether the tournament login or a tournament game's return is shown, and
+// what a player leaving those screens resets.
+bool OnTournamentScreen();
+void LeaveTournamentScreens();
+}  // namespace MenuButtonParts

@@ -26,7 +26,7 @@
 #include "MachineRoot.h"
 #include "GameMenuScreen.h"
 #include "MainMenuScreen.h"
-#include "MenuButtons.h"
+#include "MainMenuButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"

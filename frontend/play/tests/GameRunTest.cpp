@@ -18,7 +18,7 @@
 #include "GameRun.h"
 #include "MachineRoot.h"
 #include "MainMenuScreen.h"
-#include "MenuButtons.h"
+#include "GameMenuButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "Modules.h"

@@ -3,7 +3,7 @@
 // missing panel or a missing animation would, and never fakes content.
 #include "GameMenuScreen.h"
 
-#include "MenuButtons.h"
+#include "GameMenuButtons.h"
 #include "Sprite.h"
 #include "World.h"
 

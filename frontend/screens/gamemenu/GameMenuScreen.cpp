@@ -10,7 +10,8 @@
 #include "Bitmap.h"
 #include "CreditsDisplay.h"
 #include "MainMenuScreen.h"
-#include "MenuButtons.h"
+#include "GameMenuButtons.h"
+#include "JukeboxButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
@@ -122,6 +123,10 @@ ButtonGroup* FirstPageOf(ButtonGroup* page) {
     return nullptr;
 }
 
+}  // namespace
+
+namespace {
+const ScreenRegistrar<GameMenuScreen> kRegistrar(SCREENTYPE_GAME_MENU);
 }  // namespace
 
 GameMenuScreen* GameMenuScreen::GetInstance() {
@@ -436,6 +441,20 @@ void GameMenuScreen::SelectGameInCurrentCategory(unsigned char game) {
 
 void GameMenuScreen::ClickFirst() {
     if (Category < 12 && PageGroup[Category]) PageGroup[Category]->ClickFirst();
+}
+
+void GameMenuScreen::OpenOnGame(unsigned char category, unsigned char game) {
+    Category = category;
+    SelectGameInCurrentCategory(game);
+    // The build keeps the page of the selected game.
+    ResetPage = 0;
+}
+
+void GameMenuScreen::RepeatFirstClick() {
+    if (GameMenuButton::firstclick && SelectedButton != nullptr) {
+        SelectedButton->SpriteClick();
+        GameMenuButton::firstclick = 0;
+    }
 }
 
 void GameMenuScreen::UnHiliteButtons(unsigned char delay) {

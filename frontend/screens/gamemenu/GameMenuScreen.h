@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "BaseScreen.h"
+#include "ScreenRegistry.h"
 
 class Bitmap;
 class Sprite;
@@ -16,7 +17,7 @@ class NumPlayerButton;
 class PreviewButton;
 struct GameData;
 
-class GameMenuScreen : public BaseScreen {
+class GameMenuScreen : public BaseScreen, public GameListRole {
 public:
     static GameMenuScreen* GetInstance();
     static void DeleteInstance();
@@ -32,12 +33,14 @@ public:
     GameMenuButton* GameMenuButtonFactory(unsigned char game, unsigned char cat);
     void NextPage(unsigned char cat);
     void SelectGameInCurrentCategory(unsigned char game);
-    void ClickFirst();
+    void ClickFirst() override;
+    void OpenOnGame(unsigned char category, unsigned char game) override;
+    void RepeatFirstClick() override;
     void UnHiliteButtons(unsigned char delay);
     void ShowGameLogo(GameMenuButton* b);
     void HideGameLogo(int delay);
     void NumPlayerSelect(GameData* g, int always, int x, int y);
-    void RefreshNumPlayers();
+    void RefreshNumPlayers() override;
     void ClearScores();
 
     // Game details: high-score panel, information pop-up and preview.

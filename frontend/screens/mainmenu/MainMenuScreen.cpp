@@ -12,7 +12,8 @@
 #include "CreditsDisplay.h"
 #include "DownloadableContent.h"
 #include "GameMenuScreen.h"
-#include "MenuButtons.h"
+#include "JukeboxButtons.h"
+#include "MainMenuButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
@@ -22,6 +23,7 @@
 #include "TextSystem.h"
 #include "TournamentLink.h"
 #include "World.h"
+#include "audiokit.h"
 #include "hostkit.h"
 #include "kglob.h"
 #include "langtran.h"
@@ -158,6 +160,10 @@ bool HasPendingEvents(const Sprite* s) { return s->TimedEvents && !s->TimedEvent
 
 }  // namespace
 
+namespace {
+const ScreenRegistrar<MainMenuScreen> kRegistrar(SCREENTYPE_MAIN_MENU);
+}  // namespace
+
 MainMenuScreen* MainMenuScreen::GetInstance()
 {
     if (!Instance) Instance = new MainMenuScreen();
@@ -168,6 +174,24 @@ void MainMenuScreen::DeleteInstance()
 {
     delete Instance;
     Instance = nullptr;
+}
+
+Sprite* MainMenuScreen::LinkedPlayButton() const
+{
+    return LinkCategoryBtn;
+}
+
+void MainMenuScreen::DisableAdvertButton()
+{
+    if (AdvertBtn != nullptr) AdvertBtn->Disable(0, false);
+}
+
+void MainMenuScreen::EndQuickopLockout()
+{
+    if (QuickopFailures > 2 && static_cast<int32_t>(SystemTimer() - QuickopLockUntil) > 0) {
+        PlayPreWave("coinjam", 0x1000);
+        QuickopFailures = 2;
+    }
 }
 
 MainMenuScreen::MainMenuScreen()
@@ -320,7 +344,7 @@ int MainMenuScreen::EntryWipe(unsigned char previous)
 
 void MainMenuScreen::LoadGraphics()
 {
-    // 1-3: ticker strip, tickers and the jukebox volume bar.
+    // The ticker strip, the tickers and the jukebox volume bar.
     AlphaBar = new Sprite(Load("main/alphabar", 1), SF_ONSCREEN | SF_OWNBMP);
     AlphaBar->SetCord(0, 87, 500, 0);
     TopTicker = new Sprite(nullptr, SF_ONSCREEN);
@@ -337,11 +361,11 @@ void MainMenuScreen::LoadGraphics()
         VolumeTicks[i]->Disable(0, false);
     }
 
-    // 4-5
+    // The scroll texts; no touch counts while the menu loads.
     SetScrollText();
     Sprite::ClicksEnabled = 0;
 
-    // 6-8: side bar picture and the left jukebox button.
+    // The side bar picture and the left jukebox button.
     SidesBmp = Load("main/sides", 1);
     JukeboxLeftBtn = JukeboxRightBtn = nullptr;
     JukeboxLeftNewBtn = JukeboxRightNewBtn = nullptr;
@@ -352,7 +376,7 @@ void MainMenuScreen::LoadGraphics()
     TopSongsBmp = Load("melvex/buttons/topsongs", 1);
     JukeboxLeftBtn = MakeJukeboxButton(NewSongsBmp, TopSongsBmp, 2, 96, 180, JukeboxLeftNewBtn, JukeboxLeftTopBtn);
 
-    // 9: pace the loading animation by what the side bars will hold.
+    // Pace the loading animation by what the side bars will hold.
     int slots[4];
     SKYL = static_cast<uint8_t>(CountContentSlots(slots));
     int steps = 1;
@@ -360,11 +384,11 @@ void MainMenuScreen::LoadGraphics()
     if (!NTournSupported(0)) steps += 8;
     for (int i = 0; i < steps; ++i) loader(0, 190, 360);
 
-    // 10
+    // The background.
     Background = Load("main/mainbkg", 0);
     loader(0, 190, 360);
 
-    // 11-13: top bar, main panel.
+    // The top bar with its buttons and logo, and the main panel.
     TopBar = new ButtonGroup(60000, 0, 10, 640, 100, 10, 10, 0, 0);
     TopBar->AddElementAt(new OrvelInfoButton(), 0, 0, 10);
     MainArea = new Sprite(Load("main/mainarea", 1), SF_ONSCREEN | SF_OWNBMP);
@@ -382,7 +406,7 @@ void MainMenuScreen::LoadGraphics()
     TopBar->AddElementAt(new Sprite(ReleaseLogo, 0), 170, 0, 10);
     TopBar->SetCord(0, 0, 10, 0);
 
-    // 14-16
+    // The bottom bar and the pictures of the pop-up windows and buttons.
     Filler2Bmp = Load("main/filler02", 1);
     BottomBar = new ButtonGroup(0, 448, 10, 640, 32, 10, 10, 0, 0);
     BottomBar->AddBackground(new Sprite(Load("main/bottbar", 1), SF_OWNBMP), 0, 0);
@@ -393,10 +417,10 @@ void MainMenuScreen::LoadGraphics()
     OptButtonLitBmp = Load("main/buttons/opbutt2", 1);
     LanguageDialog = nullptr;
 
-    // 17: the pop-ups, all parked closed.
+    // The pop-ups, all parked closed.
     BuildPopUps();
 
-    // 18-19
+    // The sparkle, hidden; the loading animation ends and touches count again.
     SparkleBmp = Load("main/sparkle/sprk0000", 1);
     Sparkle = new Sprite(SparkleBmp, SF_ONSCREEN);
     Sparkle->SetCord(HIDDEN_X, 0, 200, 0);

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "BaseScreen.h"
+#include "ScreenRegistry.h"
 
 class Bitmap;
 class Sprite;
@@ -32,7 +33,7 @@ class AdvertButton;
 class QuickopMenuButton;
 class GotoGameMenuButton;
 
-class MainMenuScreen : public BaseScreen {
+class MainMenuScreen : public BaseScreen, public HomeScreenRole {
 public:
     static MainMenuScreen* GetInstance();
     static void DeleteInstance();
@@ -43,7 +44,10 @@ public:
     void ClearDialogs() override;
     void LoadGraphics() override;
 
-    void RefreshCategories(bool show);
+    void RefreshCategories(bool show) override;
+    Sprite* LinkedPlayButton() const override;
+    void DisableAdvertButton() override;
+    void EndQuickopLockout() override;
     // The rules behind the grid and the side bars, callable on their own:
     // whether a game is listed by the price and high-score pop-ups now;
     // whether tournaments are offered on the menus (tournaments supported,
@@ -60,7 +64,7 @@ public:
     void RefreshSideBars();
     void ChangeLanguage();
 
-    unsigned char GetFlags() const { return static_cast<unsigned char>(Flags & 0xFF); }
+    unsigned char GetFlags() const override { return static_cast<unsigned char>(Flags & 0xFF); }
     void SetFlag(unsigned char bits) { Flags |= bits; }
     void ClearFlag(unsigned char bits) { Flags &= ~static_cast<uint32_t>(bits); }
 
@@ -71,7 +75,7 @@ public:
     void LanguagePopUp();
     void OrvelInfoPopUp();
     void QuickopPopUp();
-    void QuickopPopDown();
+    void QuickopPopDown() override;
     void CheckQuickop(int digit);
     void CreatePricingStrings();
     void ClearCurrPriceGame();
@@ -80,7 +84,7 @@ public:
     static constexpr int PRICE_TEXT_SIZE = 64;
     static char* GetGamePriceString(char* out, unsigned char game, int mode);
     void SetScrollText();
-    void SetBotScrollText(const char* text);
+    void SetBotScrollText(const char* text) override;
     void TopScrollText(bool reload = false);
     void BottomScrollText(bool reload = false);
 

@@ -17,7 +17,7 @@
 #include "Compositor.h"
 #include "GameMenuScreen.h"
 #include "MachineRoot.h"
-#include "MenuButtons.h"
+#include "GameMenuButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"

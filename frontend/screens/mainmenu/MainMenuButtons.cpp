@@ -1,0 +1,185 @@
+// The main menu's buttons. They open the main menu's pop-ups, or ask the
+// menu controller for a screen, a category jump or the advert show.
+#include "MainMenuButtons.h"
+
+#include <cstdint>
+
+#include "GameMenuScreen.h"
+#include "MainMenuScreen.h"
+#include "MenuClass.h"
+#include "MenuDefs.h"
+#include "NVRAMImage.h"
+#include "TextBitmaps.h"
+#include "World.h"
+#include "audiokit.h"
+#include "kglob.h"
+
+using namespace MenuButtonParts;
+
+// --- Main menu buttons ----------------------------------------------------
+
+MainMenuButton::MainMenuButton(Bitmap* a) : MenuButton(a, nullptr, nullptr, nullptr), Category(0) {}
+
+MainMenuButton::~MainMenuButton() {
+    if (Bmp == NormalBmp) Bmp = nullptr;
+    DeletePicture(NormalBmp);
+    NormalBmp = nullptr;
+}
+
+int MainMenuButton::SpriteClick() {
+    Flash(this);
+    GameMenuScreen* games = GameMenuScreen::GetInstance();
+    if (Category <= 11) {
+        PlayPreWave("category", kFlagsPlain);
+        games->Category = Category;
+    }
+    MenuClass::GetInstance()->ChangeScreens(games);
+    return 1;
+}
+
+OrvelInfoButton::OrvelInfoButton() : MenuButton(nullptr, nullptr, nullptr, nullptr) {
+    SetSize(62, 55);
+    Flags |= SF_CLICKABLE;
+}
+
+int OrvelInfoButton::SpriteClick() {
+    MainMenuScreen::GetInstance()->OrvelInfoPopUp();
+    return 1;
+}
+
+OptionsButton::OptionsButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), LabelBmp(nullptr) {}
+
+int OptionsButton::SpriteClick() {
+    Flash(this);
+    MainMenuScreen::GetInstance()->OptionsPopUp();
+    return 1;
+}
+
+QuickopButton::QuickopButton(int digit, Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), Digit(digit) {}
+
+int QuickopButton::SpriteClick() {
+    Flash(this);
+    PlayPreWave("butpush", kFlagsButton);
+    MainMenuScreen::GetInstance()->CheckQuickop(Digit);
+    return 1;
+}
+
+QuickopMenuButton::QuickopMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+
+int QuickopMenuButton::SpriteClick() {
+    Flash(this);
+    MainMenuScreen::GetInstance()->QuickopPopUp();
+    return 1;
+}
+
+CreditsMenuButton::CreditsMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+
+int CreditsMenuButton::SpriteClick() {
+    Flash(this);
+    DisableAllClicks(0);
+    EnableAllClicks(200);
+    MenuClass::GetInstance()->SetFlag(MF_CREDITS_SCREEN);
+    return 1;
+}
+
+PriceButton::PriceButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+
+int PriceButton::SpriteClick() {
+    Flash(this);
+    MainMenuScreen::GetInstance()->PricePopUp(true);
+    return 1;
+}
+
+PricePgUpButton::PricePgUpButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {
+    SetSize(static_cast<int>(W) + 20, static_cast<int>(H) + 10);
+}
+
+int PricePgUpButton::SpriteClick() {
+    Flash(this);
+    MainMenuScreen::GetInstance()->PricePopUp(false);
+    return 1;
+}
+
+HighScoreButton::HighScoreButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {
+    SetSize(static_cast<int>(W) + 20, static_cast<int>(H) + 10);
+}
+
+int HighScoreButton::SpriteClick() {
+    Flash(this);
+    MainMenuScreen::GetInstance()->HighScorePopUp(true);
+    return 1;
+}
+
+HighScorePgUpButton::HighScorePgUpButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {
+    SetSize(static_cast<int>(W) + 20, static_cast<int>(H) + 10);
+}
+
+int HighScorePgUpButton::SpriteClick() {
+    Flash(this);
+    MainMenuScreen::GetInstance()->HighScorePopUp(false);
+    return 1;
+}
+
+SelLanguageButton::SelLanguageButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+
+SelLanguageButton::~SelLanguageButton() {
+    if (Bmp == NormalBmp) Bmp = nullptr;
+    DeletePicture(NormalBmp);
+    NormalBmp = nullptr;
+}
+
+int SelLanguageButton::SpriteClick() {
+    Flash(this);
+    MainMenuScreen::GetInstance()->LanguagePopUp();
+    return 1;
+}
+
+LanguageButton::LanguageButton(unsigned long language, Bitmap* a)
+    : MenuButton(a, a, nullptr, nullptr), Language(static_cast<uint32_t>(language)) {}
+
+LanguageButton::~LanguageButton() {
+    if (Bmp == NormalBmp) Bmp = nullptr;
+    DeletePicture(NormalBmp);
+    NormalBmp = nullptr;
+    HiliteBmp = nullptr;
+}
+
+int LanguageButton::SpriteClick() {
+    MainMenuScreen* menu = MainMenuScreen::GetInstance();
+    Sprite* marker = menu->LanguageHilite;
+    if (marker) {
+        // One drawn frame of the marker over the chosen flag.
+        marker->Enable(0);
+        marker->SetCord(X, Y, Z + 4000, 0);
+        if (KGlob.World) KGlob.World->ShowAll();
+        marker->Disable(0, false);
+    }
+    NVRAMData.CurrentLanguage = Language;
+    PutNVRAM();
+    PlayPreWave("flag", kFlagsButton);
+    menu->ClearDialogs();
+    MenuClass::GetInstance()->ChangeLanguage();
+    return 1;
+}
+
+AdvertButton::AdvertButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+
+int AdvertButton::SpriteClick() {
+    Flash(this);
+    PlayPreWave("butpush", kFlagsButton);
+    Sprite::ClicksEnabled = 0;
+    MenuClass::GetInstance()->SetFlag(MF_ADVERTS);
+    return 1;
+}
+
+GotoGameMenuButton::GotoGameMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), Game(255) {
+    Flags |= SF_CLICKABLE;
+}
+
+int GotoGameMenuButton::SpriteClick() {
+    Sprite::ClicksEnabled = 0;
+    Flash(this);
+    PlayPreWave("butpush", kFlagsButton);
+    MenuClass::GetInstance()->SetCatGame(Game);
+    return 1;
+}
