@@ -268,3 +268,21 @@ TEST_F(ModuleRun, JukeboxScreenShowsTheLinkStateOnlyWithAJukebox)
 }
 
 }  // namespace
+
+// The showcase module, built as a project of its own against the public
+// headers only, checks each part of the module interface on the real screen
+// and reports it; the sound of its frame-counted object reaches the sound
+// library.
+TEST_F(ModuleRun, ShowcaseRunsEveryPartOfTheModuleInterface)
+{
+    Start("showcase");
+    auto r = Finish(60000);
+    const std::string out = ReadText(Output());
+    ASSERT_EQ(status_, 0) << out;
+    EXPECT_EQ(r["result"], "0") << out;
+    for (const char* part : {"palette", "crossfade", "zoom", "library", "sobj", "explode", "fade"})
+        EXPECT_NE(out.find(std::string("showcase: ") + part + " ok"), std::string::npos) << part << "\n" << out;
+    EXPECT_NE(out.find("items=2 first=12x16"), std::string::npos) << out;
+    EXPECT_NE(ReadText(root_ + "/audio.log").find("PlayPreWave showcase.wav 0x0040"), std::string::npos)
+        << ReadText(root_ + "/audio.log");
+}

@@ -6,7 +6,7 @@ BIN=$2
 LIB=$BIN/../lib
 DEST=$DIR/usr/local/lib/orvel
 mkdir -p "$DEST" || exit 1
-for mod in demo idle melvex; do
+for mod in demo idle melvex showcase; do
   if [ -f "$LIB/$mod.so" ]; then
     cp "$LIB/$mod.so" "$DEST/$mod.so" || exit 1
   else

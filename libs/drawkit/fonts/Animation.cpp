@@ -172,6 +172,12 @@ void AnimationAdvanceNoPalette(KSmack* h, unsigned char loop) { AnimationStep(h,
 
 unsigned long AnimationGoto(KSmack* h, unsigned long n) {
     if (!h) return n;
+    // Decoding up to a frame the animation does not have would run the
+    // player round and round for as long as the number is large.
+    if (n > h->Frames) {
+        std::printf("AnimationGoto: frame %lu of %u refused\n", n, h->Frames);
+        return h->Frame;
+    }
     // Frame 1 always restarts: after a reopen the next decode is the first
     // frame again, which is what rewinding callers rely on.
     if (h->Frame == n && n != 1) return n;

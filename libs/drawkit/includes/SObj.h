@@ -6,12 +6,12 @@
 // optional live text that is rendered again whenever a watched integer
 // changes, and a drawing depth taken from Z or, while Z is -9999, from Y.
 //
-// This file holds what the world's frame loop, screen clearing and text boxes
-// rely on: construction into the world's object list, the attachment chain,
-// the event window runner with the delete and hide events, the live-text
-// refresh and compositor drawing. The frame-counted moves, curves, number
-// curves, animations and sounds plug into the same Event record (Type 1..7)
-// and are not part of this file.
+// Events (Type 1..7): animations along a frame chain, sounds, deletion,
+// moves, curves, number curves and hiding. An event's callback runs once in
+// every world frame of its window; a callback may delete its own object, add
+// events or strip them while the list is walked.
+// Every count, window and width a caller gives is checked: a bad one is
+// refused with a message and adds no event.
 //
 // Owns: its event records with their data records, and its live-text copy.
 // Callers delete an SObj directly or flag it (ObjFlags bits 5/6) for the
@@ -74,7 +74,71 @@ public:
     SObj* Obj = nullptr;
 };
 
+// Data record of the animation event (type 1).
+class AnimSeq : public Group {
+public:
+    SObj* Obj = nullptr;
+    int8_t Dir = 1;           // +1 when First < Last, else -1
+    int First = 1, Last = 1, Current = 1;
+    Bitmap* Chain = nullptr;  // first frame of the chain
+    uint8_t Flags = 0;        // bit 0: delete the object after the last loop; bit 1: first call pending
+    int LoopsLeft = 1;
+};
+
+// Data record of the sound event (type 2).
+class Sound : public Group {
+public:
+    char Name[60] = {};
+    uint16_t Flags = 0;
+};
+
+// Data record of the move event (type 4).
+class MoveDat : public Group {
+public:
+    int X1 = 0, Y1 = 0, Z1 = 0;
+    int Step = 0;
+    int Steps = 1;
+    float DX = 0, DY = 0, DZ = 0;
+    SObj* Obj = nullptr;
+    uint8_t Ease = 0;
+};
+
+// Data record of the curve event (type 5): start, end, and per-step changes
+// towards the start and end control points.
+class CurveDat : public Group {
+public:
+    int X1 = 0, Y1 = 0, Z1 = 0;
+    int X2 = 0, Y2 = 0, Z2 = 0;
+    int Step = 0;
+    int Steps = 1;
+    float DX1 = 0, DY1 = 0, DZ1 = 0;
+    float DX2 = 0, DY2 = 0, DZ2 = 0;
+    SObj* Obj = nullptr;
+    uint8_t Ease = 0;
+    int CX1 = 0, CY1 = 0, CZ1 = 0, CX2 = 0, CY2 = 0, CZ2 = 0;
+};
+
+// Data record of the number curve event (type 6). Width: 1 signed byte,
+// 2 16-bit, 4 32-bit, 5 unsigned byte.
+class CurveNumDat : public Group {
+public:
+    int From = 0, To = 0;
+    int Step = 0;
+    int Steps = 1;
+    float D1 = 0, D2 = 0;
+    SObj* Obj = nullptr;
+    uint8_t Ease = 0;
+    int Ctl1 = 0, Ctl2 = 0;
+    uint8_t Width = 4;
+    void* Target = nullptr;
+};
+
+void RunAnimEvent(void* seq);
+void PlaySoundEvent(void* sound);
 void DeleteEvent(void* bullet);
+void MoveSpriteEvent(void* move);
+void CurveSpriteEvent(void* curve);
+void CurveNumEvent(void* curve);
 void HideEvent(void* hide);
 
 class SObj : public Sprite {
@@ -85,6 +149,9 @@ public:
     int DoNextFrame() override;
     int DoDraw() override;
     void Draw();
+    // Copies what the object covered and covers from the current video
+    // buffer to the screen.
+    void DrawScreen();
 
     void SetXSize(int w);
     void SetYSize(int h);
@@ -95,6 +162,25 @@ public:
 
     // Adds a record at the front of Events (the object owns it from then on).
     Event* AddFrameEvent(int type, void (*callback)(void*), Group* data, uint32_t start, uint32_t end);
+    void RunAnim(Bitmap* chain, int first, int last, int loops, int delay, unsigned char flags);
+    void LoopAllAnim(Bitmap* chain, int loops, unsigned char flags, int delay);
+    void LoopRestAnim(unsigned char flags);
+    void LoopObjAnim(Bitmap* chain, int a, int b, int c, int loops, int delay, unsigned char flags);
+    void LoopObjAnimAfterLast(Bitmap* chain, int a, int b, int c, int loops, int delay, unsigned char flags);
+    void PlaySound(char* name, unsigned short flags, unsigned long delay);
+    void MoveSprite(int x1, int y1, int z1, int x2, int y2, int z2, int frames, int delay, unsigned char ease);
+    void CurveSprite(int x1, int y1, int z1, int cx1, int cy1, int cz1, int x2, int y2, int z2, int cx2, int cy2,
+                     int cz2, int frames, int delay, unsigned char ease);
+    void CurveNum(unsigned char width, unsigned long target, int from, int ctl1, int to, int ctl2, int frames,
+                  int delay, unsigned char ease);
+    void CurveNum(int* target, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease);
+    void CurveNum(short* target, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease);
+    void CurveNum(signed char* target, int from, int ctl1, int to, int ctl2, int frames, int delay,
+                  unsigned char ease);
+    void CurveNum(unsigned char* target, int from, int ctl1, int to, int ctl2, int frames, int delay,
+                  unsigned char ease);
+    void DebugSprite();
+    void DebugEventList();
     void DeleteAfterLast(int frames, unsigned char allLists);
     void HideAfterLast(int frames);
     void StripEvents(int type);
@@ -147,4 +233,10 @@ public:
     int ClipLeft = 0, ClipTop = 0, ClipRight = 0, ClipBottom = 0;
     int PrevClip[4] = {0, 0, 0, 0};
     int ModuleM[22] = {};
+
+private:
+    // Set while DoNextFrame walks the events: the destructor clears it, so
+    // the walk learns that a callback deleted the object.
+    bool* walkAlive_ = nullptr;
+    void AddWindowEvent(int type, void (*callback)(void*), Group* data, int frames, int delay);
 };

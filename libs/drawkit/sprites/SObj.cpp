@@ -59,6 +59,7 @@ SObj::SObj(Bitmap* bmp, unsigned char flags) : Sprite(nullptr, 0) {
 }
 
 SObj::~SObj() {
+    if (walkAlive_) *walkAlive_ = false;
     RemoveCompBitmapFromVBZ(CompEntry);
     CompEntry = 0;
     if (WorldClass* w = KGlob.World) {
@@ -206,20 +207,28 @@ int SObj::DoNextFrame() {
         }
     }
     if (HideFrames == 0 && Events) {
+        // Callbacks may delete this object, add events or strip them: the walk
+        // runs over a copy of the list, skips records no longer listed and
+        // stops at once when the object is gone.
         const uint32_t now = KGlob.FrameCount;
-        List walker(static_cast<ListObj*>(Events));
-        while (walker.Current) {
-            Event* e = static_cast<Event*>(walker.Current);
+        bool alive = true;
+        bool* outer = walkAlive_;
+        walkAlive_ = &alive;
+        for (void* p : ChainObjects(Events)) {
+            if (!IsInList(Events, p)) continue;
+            Event* e = static_cast<Event*>(p);
             if (e->StartFrame <= now && now <= e->EndFrame) {
                 if (e->Callback) e->Callback(e->Data);
-                walker.Advance(1);
+                if (!alive) {
+                    if (outer) *outer = false;
+                    return 1;
+                }
             } else if (e->EndFrame < now) {
-                walker.UnLinkAndAdvance();
+                RemoveFromList(Events, e);
                 delete e;
-            } else {
-                walker.Advance(1);
             }
         }
+        walkAlive_ = outer;
     }
     if (CountDown) --CountDown;
     const int v = HideFrames ? 0 : Visible;

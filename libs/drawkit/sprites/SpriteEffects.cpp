@@ -1,6 +1,7 @@
 // Effects built only from the sprite interface: an outline behind a sprite,
 // and bursting a sprite into copies that shrink and fade.
 #include <cmath>
+#include <cstdio>
 
 #include "Bitmap.h"
 #include "Sprite.h"
@@ -15,6 +16,8 @@ using spritemath::SatInt;
 
 namespace {
 
+constexpr int kMaxBurstCopies = 1000;
+
 // The sprite's member list, created when missing.
 List* MemberList(Sprite* s) {
     if (!s->Members) s->Members = new List();
@@ -24,6 +27,12 @@ List* MemberList(Sprite* s) {
 void Burst(Sprite* s, int count, int step, int duration, unsigned long delay, bool explode) {
     WorldClass* w = KGlob.World;
     if (!w || count <= 0) return;
+    // Every copy is a sprite of its own on the screen list; a count beyond
+    // what a screen can show would only exhaust memory.
+    if (count > kMaxBurstCopies) {
+        std::printf("Sprite burst of %d copies refused (at most %d)\n", count, kMaxBurstCopies);
+        return;
+    }
     MemberList(s);
     s->ProcessAssignedString();
     String* text = s->Text;   // the copies get no caption; it comes back below

@@ -70,6 +70,21 @@ TEST_F(Effects, ExplodeShowsCopiesOneByOneAndClearsUp) {
     EXPECT_EQ(copies, 0);
 }
 
+TEST_F(Effects, BurstCountsBeyondAScreenfulAreRefused) {
+    Bitmap* pic = Solid(20, 10, 0xFFFF);
+    ProbeSprite* s = new ProbeSprite(pic, SF_ONSCREEN);
+    for (int count : {0, -3, 1001, 2000000000}) {
+        s->EffectExplode(count, 100, 800, 0);
+        s->EffectImplode(count, 100, 800, 0);
+        int copies, shown;
+        CountCopies(world, s, copies, shown);
+        EXPECT_EQ(copies, 0) << count;
+    }
+    EXPECT_EQ(s->Flags & SF_DELETE, 0);
+    EXPECT_TRUE(s->TimedEvents == nullptr || s->TimedEvents->IsEmpty()) << "no deletion was scheduled";
+    delete s;
+}
+
 TEST_F(Effects, ImplodeCopiesStayInPlaceBehindEachOther) {
     Bitmap* pic = new Bitmap(20, 10, 1, &KGlob.Video, 16);   // owned by the sprite
     clear_to_color(pic->AllegBmp, 0x07E0);
