@@ -513,7 +513,9 @@ TEST_F(Controller, EscapeSavesTheSettingsOnceTheLoopIsLeft)
     NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
     NVRAMData.Credits = 3;
     KGlob.NVRAMDirty = 1;
-    SetKeyboardSource(&kTestKeys);
+    // ESC arrives once the loop runs: the flush at its start keeps it.
+    static const KeyboardSource keepOnFlush{KeyPressed, KeyRead, [] {}};
+    SetKeyboardSource(&keepOnFlush);
     queuedKey = (KEY_ESC << 8) | 27;
     const uint8_t calibrate = KGlob.CalibrateOnStart;
 

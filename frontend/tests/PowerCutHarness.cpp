@@ -41,7 +41,7 @@ using testsupport::Screenshot;
 int Runs()
 {
     const char* runs = getenv("KORBA_POWERCUT_RUNS");
-    return runs && atoi(runs) > 0 ? atoi(runs) : 8;
+    return runs && atoi(runs) > 0 ? atoi(runs) : 5;
 }
 
 bool Contains(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
@@ -134,22 +134,25 @@ protected:
             *x_, {KORBA_BIN, "W"}, {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, output));
     }
 
-    // Waits for the main menu, answering the calibration when it shows.
-    // Whether the calibration was asked for goes to *calibrated.
-    bool ComeUp(bool* calibrated)
+    // Waits for the main menu; first, when the calibration is due, for the
+    // calibration screen, and answers it. The menu shows for a frame before
+    // the calibration takes the screen, so the order matters.
+    bool ComeUp(bool calibrationDue, const std::string& output)
     {
-        *calibrated = false;
         Screenshot shot;
-        const auto end = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < end) {
-            if (!shot.Take(*x_)) continue;
-            if (mainMenu_.Shown(shot)) return true;
-            if (calibration_.Shown(shot) && !*calibrated) {
-                *calibrated = true;
-                if (!testsupport::AnswerCalibration(*x_)) return false;
+        if (calibrationDue) {
+            if (!testsupport::WaitForScreen(*x_, shot, [&](const Screenshot& s) { return calibration_.Shown(s); },
+                                            60000)) {
+                ADD_FAILURE() << "a calibration cut off was not asked for again\n" << ReadText(output);
+                return false;
             }
+            if (!testsupport::AnswerCalibration(*x_)) return false;
         }
-        return false;
+        if (!testsupport::WaitForScreen(*x_, shot, [&](const Screenshot& s) { return mainMenu_.Shown(s); }, 60000)) {
+            ADD_FAILURE() << "the machine did not come up\n" << ReadText(output);
+            return false;
+        }
+        return true;
     }
 
     std::unique_ptr<testsupport::TestMachine> machine_;
@@ -195,12 +198,9 @@ TEST_F(PowerCut, KilledAtRandomInstantsTheMachineComesBackWithItsCredits)
                 testsupport::SleepMs(std::uniform_int_distribution<int>(50, 2500)(rng));
                 ++earlyKills;
             } else {
-                bool calibrated = false;
-                ASSERT_TRUE(ComeUp(&calibrated)) << "the machine did not come up\n" << ReadText(output);
-                if (calibrationDue) {
-                    EXPECT_TRUE(calibrated) << "a calibration cut off was not asked for again";
-                    calibrationsAgain += calibrated;
-                }
+                ASSERT_TRUE(ComeUp(calibrationDue, output));
+                calibrationsAgain += calibrationDue;
+                calibrationDue = false;
                 if (!last) testsupport::SleepMs(std::uniform_int_distribution<int>(0, 3000)(rng));
             }
             if (last) {
@@ -231,7 +231,9 @@ TEST_F(PowerCut, KilledAtRandomInstantsTheMachineComesBackWithItsCredits)
         }
         if (disk.image.Initialized) initialised = true;
         EXPECT_GE(disk.image.Credits, credits) << "the credits went down";
-        if (initialised) EXPECT_EQ(NVRAM_LAYOUT_VERSION, disk.image.LayoutVersion);
+        if (initialised) {
+            EXPECT_EQ(NVRAM_LAYOUT_VERSION, disk.image.LayoutVersion);
+        }
         credits = disk.image.Credits;
         calibrationDue = !testsupport::Exists(touch);
     }

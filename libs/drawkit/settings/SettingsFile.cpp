@@ -135,11 +135,12 @@ bool SyncFolder(const std::string& folder)
 }
 
 // Replaces `target` by a file holding exactly `data`: written whole to
-// `temp` (same folder), synced, renamed over the target, and the rename
-// synced. A temporary file left by a save that was cut off is removed first;
-// a symbolic link in its place is removed, never followed.
+// `temp` (same folder), synced, renamed over the target, and, with
+// `durable`, the rename synced too. A temporary file left by a save that was
+// cut off is removed first; a symbolic link in its place is removed, never
+// followed.
 bool ReplaceFile(const std::string& target, const std::string& temp, const uint8_t* data, size_t size,
-                 unsigned mode)
+                 unsigned mode, bool durable)
 {
     unlink(temp.c_str());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -158,7 +159,8 @@ bool ReplaceFile(const std::string& target, const std::string& temp, const uint8
     }
     // Without this the rename itself may not survive a power cut; the old
     // whole file would come back, which is safe, but a paid credit would not.
-    SyncFolder(ParentOf(target));
+    if (durable)
+        SyncFolder(ParentOf(target));
     return true;
 }
 
@@ -233,7 +235,9 @@ bool WriteBackupImage(const uint8_t* image)
     MakeFolders(MachinePath(kBackupHome), 0755);
     if (!MakeFolders(MachinePath(kBackupFolder), 0700))
         return false;
-    return ReplaceFile(MachinePath(kBackupFile), MachinePath(kBackupTemp), image, NVRAM_IMAGE_SIZE, 0600);
+    // A backup rename lost to a power cut leaves the older backup, still
+    // whole and still good; its folder needs no sync of its own.
+    return ReplaceFile(MachinePath(kBackupFile), MachinePath(kBackupTemp), image, NVRAM_IMAGE_SIZE, 0600, false);
 }
 
 } // namespace
@@ -243,7 +247,7 @@ void NVClear()
     std::string path = SettingsPath();
     PrepareSettingsFolder();
     static const uint8_t zeros[NVRAM_FILE_SIZE] = {};
-    if (!ReplaceFile(path, MachinePath(kSettingsTemp), zeros, sizeof zeros, 0600)) {
+    if (!ReplaceFile(path, MachinePath(kSettingsTemp), zeros, sizeof zeros, 0600, true)) {
         printf("NVWrite(): Error -- could NOT open NVRAM file <<%s>> for writing\n", path.c_str());
         return;
     }
@@ -330,7 +334,7 @@ void NVWrite(char*, int)
         memcpy(TmpNVData, &NVRAMData, NVRAM_IMAGE_SIZE);
     }
     StoreSum(TmpNVData);
-    if (!ReplaceFile(path, MachinePath(kSettingsTemp), TmpNVData, NVRAM_FILE_SIZE, 0600)) {
+    if (!ReplaceFile(path, MachinePath(kSettingsTemp), TmpNVData, NVRAM_FILE_SIZE, 0600, true)) {
         printf("NVWrite(): Error -- could NOT open NVRAM file <<%s>> for writing\n", path.c_str());
         return;
     }

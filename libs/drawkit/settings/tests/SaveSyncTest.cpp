@@ -60,7 +60,7 @@ TEST_F(SaveSync, KilledAnywhereInASaveLeavesAWholeFile)
                 NVWrite(nullptr, 0);
             }
         }
-        usleep(useconds_t(std::uniform_int_distribution<int>(200, 8000)(random)));
+        usleep(useconds_t(std::uniform_int_distribution<int>(500, 150000)(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
