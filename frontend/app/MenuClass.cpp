@@ -13,6 +13,7 @@
 
 #include "Bitmap.h"
 #include "BaseScreen.h"
+#include "Calibration.h"
 #include "Categories.h"
 #include "ChallengeLink.h"
 #include "CreditsDisplay.h"
@@ -173,6 +174,8 @@ void MenuClass::Initialize()
 int MenuClass::StartMenu()
 {
     KGlob.System.FlushKB();
+    // A first-start calibration that never finished is still due.
+    if (TouchCalibrationDue()) KGlob.CalibrateOnStart = 1;
     ResetTimer();
     if (timer_driver != nullptr) install_int(Poll_Timer, 1000);
     Sprite::ClicksEnabled = 1;
@@ -184,6 +187,10 @@ int MenuClass::StartMenu()
     while (MenuRunning != 0) {
         if (!RunPass()) break;
     }
+    // ESC leaves its pass before the save step: a coin credited in that
+    // pass reaches the file here.
+    KGlob.NVRAMDirty = 0;
+    PutNVRAM();
 
     if (CurrentScreen != nullptr) CurrentScreen->ClearScreen();
     PlayMenuFrames(6);

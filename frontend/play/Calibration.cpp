@@ -289,9 +289,29 @@ bool WriteTouchCalibration(const TouchCalibration& c, const std::string& path)
     if (!ok) {
         printf("Cannot write the touch calibration %s: %s\n", target.c_str(), strerror(errno));
         unlink(temp.c_str());
+    } else {
+        // The rename must reach the disk too: until it has, the calibration
+        // is still due at the next start.
+        const int folder = open(target.substr(0, target.rfind('/') + 1).c_str(), O_RDONLY | O_DIRECTORY);
+        if (folder >= 0) {
+            fsync(folder);
+            close(folder);
+        }
     }
     fflush(stdout);
     return ok;
+}
+
+bool TouchCalibrationDue()
+{
+    if (TouchScreenType) return false;
+    const int fd = open(MachinePath("/var/config/touch.dat").c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return true;
+    char text[4096];
+    const ssize_t n = read(fd, text, sizeof text);
+    close(fd);
+    float values[4];
+    return n <= 0 || !ParseTouchCalibration(text, static_cast<size_t>(n), values);
 }
 
 int Calibrate_TouchScreen(unsigned char keep)

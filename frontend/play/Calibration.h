@@ -33,3 +33,9 @@ TouchCalibration EloCalibrationFromTargets(int raX, int raY, int rbX, int rbY, i
 // either the old one or the whole new one. False, with a message, when it
 // could not be written.
 bool WriteTouchCalibration(const TouchCalibration& c, const std::string& path = std::string());
+
+// True while the touch screen is read through touch.dat and that file does
+// not hold a whole calibration: a calibration cut off (by a power cut, say)
+// is asked for again at the next start instead of leaving the machine on the
+// built-in values.
+bool TouchCalibrationDue();

@@ -338,7 +338,11 @@ void MenuClass::CheckForCC()
     board->GetCardSwipeData(0);
     credit_popup(5.0f, 10.0f, 20.0f, 0, 0);
     WipeSwipe(board);
-    ClearFlag(0xFFFFFFFFul);
+    // The pop-up answers the player's touches: a request a touch made
+    // meanwhile is the player's and goes. What the timers, the modules and
+    // the network set for later passes stays.
+    ClearFlag(MF_START_GAME | MF_LINK_CHALLENGE | MF_TOURN_GAME | MF_JUKEBOX | MF_ADVERTS | MF_CREDITS_SCREEN |
+              MF_FIND_CAT_GAME);
     RefreshCredits(nullptr, false);
     IdleTime = 0;
 }

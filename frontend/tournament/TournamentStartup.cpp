@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -23,11 +24,15 @@ bool FileExists(const std::string& path)
 }
 
 // Puts back a table whose write was interrupted: the backup is the last
-// complete copy. Failures leave things as they are.
-void RestoreFromBackup(const std::string& folder, const char* table, const char* backup)
+// complete copy. One rename replaces the table, so a failure leaves both
+// files as they were instead of no table at all.
+bool RestoreFromBackup(const std::string& folder, const char* table, const char* backup)
 {
-    std::remove((folder + table).c_str());
-    std::rename((folder + backup).c_str(), (folder + table).c_str());
+    const std::string from = folder + backup;
+    const std::string to = folder + table;
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != ENOENT) KGlob.System.FileDebug("Could not restore '%s' from '%s'\n", to.c_str(), from.c_str());
+    return false;
 }
 
 }  // namespace
@@ -40,7 +45,8 @@ void RestoreInterruptedTables()
         RestoreFromBackup(db, "player.dbf", "player.bak");
         // The index backup keeps a name of its own; without one the old
         // index goes and the next open rebuilds it.
-        RestoreFromBackup(db, "player.idx", "playidx.bak");
+        if (!RestoreFromBackup(db, "player.idx", "playidx.bak") && !FileExists(db + "playidx.bak"))
+            std::remove((db + "player.idx").c_str());
     }
     if (FileExists(db + "scores.bak")) RestoreFromBackup(db, "scores.dbf", "scores.bak");
     if (FileExists(db + "location.bak")) RestoreFromBackup(db, "location.dbf", "location.bak");

@@ -503,6 +503,35 @@ TEST_F(Controller, EscapeEndsThePassAtOnce)
     KGlob.NVRAMDirty = 0;
 }
 
+TEST_F(Controller, EscapeSavesTheSettingsOnceTheLoopIsLeft)
+{
+    ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
+    const std::string file = MachinePath("/var/config/nvram.dat");
+    std::remove(file.c_str());
+    // A coin credited in the pass that ESC ends.
+    NVRAMData.Initialized = 1;
+    NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
+    NVRAMData.Credits = 3;
+    KGlob.NVRAMDirty = 1;
+    // ESC arrives once the loop runs: the flush at its start keeps it.
+    static const KeyboardSource keepOnFlush{KeyPressed, KeyRead, [] {}};
+    SetKeyboardSource(&keepOnFlush);
+    queuedKey = (KEY_ESC << 8) | 27;
+    const uint8_t calibrate = KGlob.CalibrateOnStart;
+
+    menu->StartMenu();
+    KGlob.CalibrateOnStart = calibrate;
+
+    EXPECT_EQ(0, MenuRunning);
+    EXPECT_EQ(0, KGlob.NVRAMDirty);
+    NVRAMImage saved;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    EXPECT_EQ(1u, std::fread(&saved, sizeof saved, 1, f));
+    std::fclose(f);
+    EXPECT_EQ(3, saved.Credits);
+}
+
 TEST_F(Controller, KeysAreLowerCasedWithTheShiftStateBeside)
 {
     SetKeyboardSource(&kTestKeys);
@@ -695,6 +724,17 @@ TEST_F(StartupTables, InterruptedWritesComeBackFromTheirBackups)
         RestoreInterruptedTables();
         for (auto [name, text] : c.after) EXPECT_EQ(text, ReadText(name)) << c.name << ": " << name;
     }
+}
+
+TEST_F(StartupTables, ABackupThatCannotTakeTheTablesPlaceLeavesTheTable)
+{
+    // A backup name taken by a folder: the rename fails, and the table must
+    // still be there afterwards.
+    WriteText("tourney.dbf", "T");
+    ASSERT_TRUE(MakeFolders(Db("tourney.bak")));
+    RestoreInterruptedTables();
+    EXPECT_EQ("T", ReadText("tourney.dbf"));
+    rmdir(Db("tourney.bak").c_str());
 }
 
 TEST_F(StartupTables, PlayerTableIsMadeOrCounted)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "NVRAMImage.h"
+#include "FrontEndScreens.h"
 #include "ScreenTest.h"
 #include "TestMachine.h"
 #include "WaitFor.h"
@@ -25,8 +26,6 @@
 
 namespace {
 
-using testsupport::Near565;
-using testsupport::PicturePixel565;
 using testsupport::ReadText;
 using testsupport::Exists;
 using testsupport::Count;
@@ -34,24 +33,7 @@ using testsupport::Count;
 using testsupport::Screenshot;
 using Clock = std::chrono::steady_clock;
 
-// Samples of a full-screen picture at places no sprite of its screen covers.
-struct Backdrop {
-    std::vector<std::pair<int, int>> points;
-    std::vector<uint16_t> values;
-
-    void Load(const std::string& path, std::vector<std::pair<int, int>> at)
-    {
-        points = std::move(at);
-        values.clear();
-        for (auto& p : points) values.push_back(PicturePixel565(path, p.first, p.second));
-    }
-    bool Shown(const Screenshot& s) const
-    {
-        for (size_t i = 0; i < points.size(); ++i)
-            if (!Near565(s.Pixel565(points[i].first, points[i].second), values[i])) return false;
-        return !points.empty();
-    }
-};
+using testsupport::Backdrop;
 
 // The card-games category's button: the second of the grid's first row.
 constexpr int kCardCategoryX = 139 + 113 + 50, kCardCategoryY = 118 + 38;
@@ -73,8 +55,8 @@ protected:
         x_.reset(new testsupport::XServer());
         ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
         const std::string art = root_ + "/usr/local/share/orvel/";
-        calibration_.Load(art + "backroom/mcalib/touchbkg.pcx", {{320, 470}, {10, 200}, {630, 300}});
-        mainMenu_.Load(art + "menugraphics/main/mainbkg.pcx", {{20, 300}, {620, 300}, {40, 420}});
+        testsupport::LoadCalibrationBackdrop(calibration_, root_);
+        testsupport::LoadMainMenuBackdrop(mainMenu_, root_);
         gameMenu_.Load(art + "menugraphics/game/gamebkg.pcx", {{5, 470}, {635, 470}, {300, 100}});
     }
 
@@ -118,12 +100,7 @@ protected:
     void Calibrate()
     {
         ASSERT_TRUE(WaitFor(calibration_)) << "no calibration screen\n" << ReadText(Output());
-        testsupport::SleepMs(500);
-        ASSERT_TRUE(Press(80, 420, 800));
-        testsupport::SleepMs(400);
-        ASSERT_TRUE(Press(560, 60, 800));
-        testsupport::SleepMs(600);
-        ASSERT_TRUE(Touch(600, 30));
+        ASSERT_TRUE(testsupport::AnswerCalibration(*x_));
     }
 
     void ReachMainMenu()

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Calibration.h"
+#include "Graphics.h"
 #include "MachineRoot.h"
 #include "OfflineRoot.h"
 #include "TouchInput.h"
@@ -152,6 +153,39 @@ TEST(TouchCalibrationFile, TheOldFileStaysWhenTheNewOneCannotTakeItsPlace)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(1, FilesIn(folder));
     EXPECT_EQ(1, FilesIn(folder + "/touch.dat"));
+}
+
+TEST(TouchCalibrationFile, StaysDueUntilAWholeFileIsWritten)
+{
+    // A power cut during the first-start calibration must not leave the
+    // machine on the built-in values: until touch.dat holds four values the
+    // calibration is asked for at every start.
+    const std::string path = MachinePath("/var/config/touch.dat");
+    struct Case {
+        const char* what;
+        const char* text;   // null: no file
+        int controller;
+        bool due;
+    } cases[] = {
+        {"never written", nullptr, 0, true},
+        {"empty", "", 0, true},
+        {"cut short", "1\n0\n", 0, true},
+        {"whole", "1\n0\n1\n0\n", 0, false},
+        {"MicroTouch calibrates itself", nullptr, 1, false},
+    };
+    const int type = TouchScreenType;
+    for (const Case& c : cases) {
+        std::remove(path.c_str());
+        if (c.text) std::ofstream(path) << c.text;
+        TouchScreenType = c.controller;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.due, TouchCalibrationDue()) << c.what;
+        testing::internal::GetCapturedStdout();
+    }
+    TouchScreenType = type;
+    ASSERT_TRUE(WriteTouchCalibration({1, 0, 1, 0}));
+    EXPECT_FALSE(TouchCalibrationDue());
+    std::remove(path.c_str());
 }
 
 }  // namespace

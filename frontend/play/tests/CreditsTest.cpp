@@ -563,7 +563,9 @@ TEST_F(CardPayment, SwipeWaitsWhileClicksAreOffAndIsTakenAfterwards)
     NVRAMData.Credits = 0;
     menu->RefreshCredits(nullptr, true);
     Sprite* before = CreditsSprite;
-    menu->SetFlag(MF_CREDITS_SCREEN | MF_START_GAME);
+    // Player requests go with the payment; a challenge received by the
+    // network poll and a module's operator request stay for their handlers.
+    menu->SetFlag(MF_CREDITS_SCREEN | MF_START_GAME | MF_LINK_RECEIVED | MF_OPERATOR_MENU);
     IdleTime = 5;
     Swipe("%B4111111111111111^DOE/JOHN^2512?");
 
@@ -573,7 +575,8 @@ TEST_F(CardPayment, SwipeWaitsWhileClicksAreOffAndIsTakenAfterwards)
     EXPECT_EQ(frames, start);
     EXPECT_NE(board->CardSwipeWaiting, 0);
     EXPECT_EQ(NVRAMData.Credits, 0);
-    EXPECT_EQ(menu->Flags.load(), static_cast<uint32_t>(MF_CREDITS_SCREEN | MF_START_GAME));
+    EXPECT_EQ(menu->Flags.load(),
+              static_cast<uint32_t>(MF_CREDITS_SCREEN | MF_START_GAME | MF_LINK_RECEIVED | MF_OPERATOR_MENU));
     EXPECT_EQ(IdleTime, 5);
 
     Sprite::ClicksEnabled = 1;
@@ -581,7 +584,8 @@ TEST_F(CardPayment, SwipeWaitsWhileClicksAreOffAndIsTakenAfterwards)
     EXPECT_EQ(frames - start, 6);
     EXPECT_EQ(board->CardSwipeWaiting, 0);
     EXPECT_EQ(NVRAMData.Credits, 20);  // 5.00 at 4 credits each
-    EXPECT_EQ(menu->Flags.load(), 0u);
+    EXPECT_EQ(menu->Flags.load(), static_cast<uint32_t>(MF_LINK_RECEIVED | MF_OPERATOR_MENU));
+    menu->ClearFlag(MF_LINK_RECEIVED | MF_OPERATOR_MENU);
     EXPECT_EQ(IdleTime, 0);
     EXPECT_NE(CreditsSprite, before);
     // The track text does not stay behind in the board object.

@@ -314,33 +314,47 @@ extern NVRAMImage NVRAMData;
 // --- The settings file ----------------------------------------------------
 // Layout of /var/config/nvram.dat: the image at 0, zero filler up to 65,534,
 // then a u16 checksum: the sum of bytes 1..65,533 taken as signed bytes.
+// The backup /home/zolt/var.bak/config/nvram.dat is the image alone.
+//
+// Every write of either file goes whole to a temporary file in the same
+// folder, is synced and then renamed over the old file: at every instant the
+// disk holds the old file or the new one, never a mix. Neither follows a
+// symbolic link; both are created 0600 (the image holds the PINs).
 
-// Creates (or truncates) the settings file as 65,536 zero bytes and zeroes
-// the image. When the file cannot be made, says so and leaves the image as it
-// was.
+// Makes the settings file 65,536 zero bytes and zeroes the image. When the
+// file cannot be made, says so and leaves the image as it was.
 void NVClear();
 // Null buffer: reads the image from the file into NVRAMData. Otherwise reads
 // `size` bytes of the file into buffer. A missing file is created zeroed
 // first. A file too short for the request leaves the target untouched and
 // says so: half an image is worse than the one already in memory.
 void NVRead(char* buffer, int size);
-// Saves NVRAMData: writes only the 4,096-byte blocks that changed since the
-// last save of this process, then the checksum, and syncs to disk at most
-// every 2 s. The arguments do not change what is saved.
+// Saves NVRAMData: the whole file, its checksum computed from the image in
+// memory, synced before it replaces the old file; then the same image as the
+// backup. Every save syncs. The arguments do not change what is saved.
 void NVWrite(char* buffer, int size);
 // Recomputes the checksum of the open file (counting bytes the file lacks
 // as zero) and writes it at 65,534.
 void NVUpdtChecksum(FILE* f);
 // True when the file's stored checksum matches its contents.
 bool NVCheckOK();
-// Writes the image to the backup file through a fresh temporary file that is
-// renamed over the old copy, so the backup is only ever a whole image.
+// Writes the image to the backup file, whole or not at all.
 void NVBackup();
-// Checks the settings file's checksum at start-up; when it fails, reports it
-// and, if the backup copy is whole (54,780 bytes, version 10), loads the
-// image from it into NVRAMData and returns true. Otherwise returns false and
-// leaves the image alone.
-bool NVRecoverFromBackup();
+
+// Which copy the start-up load took the settings from.
+enum class NVLoadSource {
+    SettingsFile,   // the settings file: whole, checksum holds
+    Backup,         // the backup: the settings file was missing, short or damaged
+    Nothing,        // no good copy: the image is marked uninitialised
+};
+// The start-up load: the settings file when it is whole and its checksum
+// holds; else the backup when it is a whole initialised image of this
+// layout, reported on standard error and in the error log, and written back
+// to the settings file at once; else it reports, just as loudly, that the
+// settings will be re-initialised, and leaves the image with Initialized 0
+// (holding the damaged file's image when the file was whole, so that the
+// re-initialisation keeps its lifetime books).
+NVLoadSource NVLoadGoodCopy();
 
 // Loads the image with its corrections (PIN, volume, free play credit, ...).
 void GetNVRAM();

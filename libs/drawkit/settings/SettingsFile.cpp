@@ -1,9 +1,13 @@
-// The settings file: the image, zero filler and a signed-byte checksum.
+// The settings file: the image, zero filler and a signed-byte checksum, and
+// its backup copy.
 //
-// Saves go block by block against a shadow of what this process last wrote,
-// because the machine's disk is flash: after a game only the block holding
-// the credits and the game's books changes, and that is all we write. The
-// disk sync is rate-limited for the same reason.
+// The machine can lose power at any instant, and the file holds the credits
+// the players paid for. So a save never changes the file in place: the whole
+// new file goes to a temporary file beside it, reaches the disk, and is then
+// renamed over the old one. At every instant the disk holds a whole file,
+// either the old one or the new one. After the settings file, the same image
+// goes to the backup copy the same way; start-up falls back on that copy
+// when the settings file is missing, cut short or fails its checksum.
 #include "NVRAMImage.h"
 
 #include "MachineRoot.h"
@@ -13,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -25,18 +30,15 @@ alignas(8) NVRAMImage NVRAMData;
 namespace {
 
 const char kSettingsFile[] = "/var/config/nvram.dat";
+const char kSettingsTemp[] = "/var/config/nvram.dat.new";
 const char kBackupHome[] = "/home/zolt";
 const char kBackupFolder[] = "/home/zolt/var.bak/config";
 const char kBackupFile[] = "/home/zolt/var.bak/config/nvram.dat";
-const uint32_t kSyncInterval = 2000;
+const char kBackupTemp[] = "/home/zolt/var.bak/config/nvram.bak";
+const char kErrorLog[] = "/var/orvel/log";
 
+// The whole file as this process last wrote or checked it.
 uint8_t TmpNVData[NVRAM_FILE_SIZE];
-uint8_t NVDataCopy[NVRAM_IMAGE_SIZE];
-uint32_t NextSyncTime = 0;
-bool EverSynced = false;
-// Set when the file's contents are unknown (restored from the backup): the
-// next save then rewrites every block whatever the shadow says.
-bool ForceFullWrite = false;
 
 std::string SettingsPath() { return MachinePath(kSettingsFile); }
 
@@ -46,45 +48,24 @@ std::string ParentOf(const std::string& path)
     return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
 }
 
-// Opens the settings file for update, creating it zero-filled when it is
-// missing. The live image is never touched here: a vanished file must not
-// cost the settings held in memory. The shadow is reset with the file so the
-// next save writes every block the image holds.
-FILE* OpenOrCreateForUpdate(const std::string& path, bool* created)
-{
-    *created = false;
-    FILE* f = fopen(path.c_str(), "rb+");
-    if (f)
-        return f;
-    std::string parent = ParentOf(path);
-    if (!parent.empty())
-        MakeFolders(parent, 0755);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        return nullptr;
-    fchmod(fd, 0600);
-    f = fdopen(fd, "wb+");
-    if (!f) {
-        close(fd);
-        return nullptr;
-    }
-    memset(TmpNVData, 0, sizeof TmpNVData);
-    if (fwrite(TmpNVData, 1, sizeof TmpNVData, f) != sizeof TmpNVData) {
-        fclose(f);
-        return nullptr;
-    }
-    fflush(f);
-    memset(NVDataCopy, 0, sizeof NVDataCopy);
-    *created = true;
-    return f;
-}
-
-int16_t SignedSum(const uint8_t* file)
+uint16_t SignedSum(const uint8_t* file)
 {
     uint16_t sum = 0;
     for (size_t i = 1; i < NVRAM_CHECKSUM_OFFSET; i++)
         sum = uint16_t(sum + uint16_t(int16_t(int8_t(file[i]))));
-    return int16_t(sum);
+    return sum;
+}
+
+uint16_t StoredSum(const uint8_t* file)
+{
+    return uint16_t(file[NVRAM_CHECKSUM_OFFSET] | (file[NVRAM_CHECKSUM_OFFSET + 1] << 8));
+}
+
+void StoreSum(uint8_t* file)
+{
+    uint16_t sum = SignedSum(file);
+    file[NVRAM_CHECKSUM_OFFSET] = uint8_t(sum & 0xFF);
+    file[NVRAM_CHECKSUM_OFFSET + 1] = uint8_t(sum >> 8);
 }
 
 // Reads as much of the file as there is into TmpNVData, the rest zero.
@@ -97,9 +78,166 @@ size_t ReadWholeFile(FILE* f)
     return got;
 }
 
-bool TimeReached(uint32_t now, uint32_t deadline)
+// Reads up to `size` bytes of the file at `path` without following a final
+// symbolic link; the rest of `out` is zero. Returns the bytes read, or -1 when
+// the file cannot be opened. `longer` is set when the file holds more.
+long ReadUpTo(const std::string& path, uint8_t* out, size_t size, bool* longer)
 {
-    return int32_t(now - deadline) > 0;
+    memset(out, 0, size);
+    if (longer)
+        *longer = false;
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, out + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    if (longer) {
+        uint8_t extra;
+        ssize_t n;
+        do
+            n = read(fd, &extra, 1);
+        while (n < 0 && errno == EINTR);
+        *longer = n > 0;
+    }
+    close(fd);
+    return long(got);
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool SyncFolder(const std::string& folder)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+// Replaces `target` by a file holding exactly `data`: written whole to
+// `temp` (same folder), synced, renamed over the target, and, with
+// `durable`, the rename synced too. A temporary file left by a save that was
+// cut off is removed first; a symbolic link in its place is removed, never
+// followed.
+bool ReplaceFile(const std::string& target, const std::string& temp, const uint8_t* data, size_t size,
+                 unsigned mode, bool durable)
+{
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, mode) == 0;
+    ok = ok && WriteAll(fd, data, size);
+    ok = ok && fdatasync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        int e = errno;
+        unlink(temp.c_str());
+        errno = e;
+        return false;
+    }
+    // Without this the rename itself may not survive a power cut; the old
+    // whole file would come back, which is safe, but a paid credit would not.
+    if (durable)
+        SyncFolder(ParentOf(target));
+    return true;
+}
+
+bool PrepareSettingsFolder()
+{
+    std::string parent = ParentOf(SettingsPath());
+    return parent.empty() || MakeFolders(parent, 0755);
+}
+
+// Both the standard error and the machine's error log that the operator
+// reads in the diagnostics: a lost or restored settings file must never pass
+// unnoticed.
+void ReportLoudly(const char* text)
+{
+    ErrorDump(text, "");
+    std::string log = MachinePath(kErrorLog);
+    std::string folder = ParentOf(log);
+    if (!folder.empty())
+        MakeFolders(folder, 0755);
+    int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    char stamp[32] = "";
+    time_t now = time(nullptr);
+    struct tm tmNow;
+    if (localtime_r(&now, &tmNow))
+        strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &tmNow);
+    std::string line = std::string(stamp) + text;
+    while (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    line += '\n';
+    WriteAll(fd, reinterpret_cast<const uint8_t*>(line.data()), line.size());
+    close(fd);
+}
+
+// Loads the image from a whole file image, under the credit lock so no coin
+// lands half-way through the copy.
+void LoadImage(const uint8_t* image)
+{
+    CabCreditsGuard guard;
+    memcpy(&NVRAMData, image, sizeof NVRAMData);
+}
+
+// Why the settings file at `path` cannot be used, or null when it is whole
+// and its checksum holds. `file` receives what could be read of it.
+const char* SettingsFileFault(const std::string& path, uint8_t* file, long* got)
+{
+    *got = ReadUpTo(path, file, NVRAM_FILE_SIZE, nullptr);
+    if (*got < 0)
+        return "missing";
+    if (*got == 0)
+        return "empty";
+    if (size_t(*got) < NVRAM_FILE_SIZE)
+        return "cut short";
+    if (StoredSum(file) != SignedSum(file))
+        return "damaged (its checksum fails)";
+    return nullptr;
+}
+
+// The backup when it is a whole initialised image of this layout.
+bool ReadGoodBackup(NVRAMImage* copy)
+{
+    bool longer = false;
+    long got = ReadUpTo(MachinePath(kBackupFile), reinterpret_cast<uint8_t*>(copy), sizeof *copy, &longer);
+    return got == long(sizeof *copy) && !longer && copy->Initialized != 0 &&
+           copy->LayoutVersion == NVRAM_LAYOUT_VERSION;
+}
+
+bool WriteBackupImage(const uint8_t* image)
+{
+    // The backup holds the PINs: its folders are the machine user's alone.
+    MakeFolders(MachinePath(kBackupHome), 0755);
+    if (!MakeFolders(MachinePath(kBackupFolder), 0700))
+        return false;
+    // A backup rename lost to a power cut leaves the older backup, still
+    // whole and still good; its folder needs no sync of its own.
+    return ReplaceFile(MachinePath(kBackupFile), MachinePath(kBackupTemp), image, NVRAM_IMAGE_SIZE, 0600, false);
 }
 
 } // namespace
@@ -107,25 +245,15 @@ bool TimeReached(uint32_t now, uint32_t deadline)
 void NVClear()
 {
     std::string path = SettingsPath();
-    std::string parent = ParentOf(path);
-    if (!parent.empty())
-        MakeFolders(parent, 0755);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-    FILE* f = fd >= 0 ? fdopen(fd, "wb+") : nullptr;
-    if (!f) {
-        if (fd >= 0)
-            close(fd);
+    PrepareSettingsFolder();
+    static const uint8_t zeros[NVRAM_FILE_SIZE] = {};
+    if (!ReplaceFile(path, MachinePath(kSettingsTemp), zeros, sizeof zeros, 0600, true)) {
         printf("NVWrite(): Error -- could NOT open NVRAM file <<%s>> for writing\n", path.c_str());
         return;
     }
-    fchmod(fd, 0600);
-    memset(&NVRAMData, 0, sizeof NVRAMData);
     memset(TmpNVData, 0, sizeof TmpNVData);
-    memset(NVDataCopy, 0, sizeof NVDataCopy);
-    fwrite(TmpNVData, 1, sizeof TmpNVData, f);
-    fflush(f);
-    fdatasync(fileno(f));
-    fclose(f);
+    CabCreditsGuard guard;
+    memset(&NVRAMData, 0, sizeof NVRAMData);
 }
 
 void NVUpdtChecksum(FILE* f)
@@ -133,9 +261,7 @@ void NVUpdtChecksum(FILE* f)
     if (!f)
         return;
     ReadWholeFile(f);
-    uint16_t sum = uint16_t(SignedSum(TmpNVData));
-    TmpNVData[NVRAM_CHECKSUM_OFFSET] = uint8_t(sum & 0xFF);
-    TmpNVData[NVRAM_CHECKSUM_OFFSET + 1] = uint8_t(sum >> 8);
+    StoreSum(TmpNVData);
     // At its fixed place, not "2 before the end": a short file grows to its
     // full size instead of getting the sum in the middle of its data.
     if (fseek(f, long(NVRAM_CHECKSUM_OFFSET), SEEK_SET) == 0)
@@ -158,8 +284,7 @@ bool NVCheckOK()
     fclose(f);
     if (got < NVRAM_FILE_SIZE)
         return false;
-    uint16_t stored = uint16_t(TmpNVData[NVRAM_CHECKSUM_OFFSET] | (TmpNVData[NVRAM_CHECKSUM_OFFSET + 1] << 8));
-    return stored == uint16_t(SignedSum(TmpNVData));
+    return StoredSum(TmpNVData) == SignedSum(TmpNVData);
 }
 
 void NVRead(char* buffer, int size)
@@ -188,112 +313,89 @@ void NVRead(char* buffer, int size)
                "the settings in memory are kept\n", path.c_str(), got, want);
         return;
     }
-    if (target == reinterpret_cast<char*>(&NVRAMData)) {
-        // The I/O board writes Credits from its own thread; under its lock
-        // no coin lands half-way through the copy.
-        CabCreditsGuard guard;
+    if (target == reinterpret_cast<char*>(&NVRAMData))
+        LoadImage(staging);
+    else
         memcpy(target, staging, want);
-    } else {
-        memcpy(target, staging, want);
-    }
 }
 
 void NVWrite(char*, int)
 {
     std::string path = SettingsPath();
-    bool created = false;
-    FILE* f = OpenOrCreateForUpdate(path, &created);
-    if (!f) {
+    PrepareSettingsFolder();
+    // The filler belongs to nobody: it keeps whatever the file holds.
+    static uint8_t old[NVRAM_FILE_SIZE];
+    ReadUpTo(path, old, NVRAM_FILE_SIZE, nullptr);
+    memcpy(TmpNVData + NVRAM_IMAGE_SIZE, old + NVRAM_IMAGE_SIZE, NVRAM_CHECKSUM_OFFSET - NVRAM_IMAGE_SIZE);
+    {
+        // One snapshot under the credit lock: a coin the I/O library adds
+        // meanwhile is either wholly in this save or wholly in the next.
+        CabCreditsGuard guard;
+        memcpy(TmpNVData, &NVRAMData, NVRAM_IMAGE_SIZE);
+    }
+    StoreSum(TmpNVData);
+    if (!ReplaceFile(path, MachinePath(kSettingsTemp), TmpNVData, NVRAM_FILE_SIZE, 0600, true)) {
         printf("NVWrite(): Error -- could NOT open NVRAM file <<%s>> for writing\n", path.c_str());
         return;
     }
-    const uint8_t* image = reinterpret_cast<const uint8_t*>(&NVRAMData);
-    bool failed = false;
-    for (size_t ofs = 0; ofs < NVRAM_IMAGE_SIZE; ofs += NVRAM_BLOCK_SIZE) {
-        size_t len = NVRAM_IMAGE_SIZE - ofs < NVRAM_BLOCK_SIZE ? NVRAM_IMAGE_SIZE - ofs : NVRAM_BLOCK_SIZE;
-        // Copy first: the I/O library may change Credits meanwhile, and the
-        // shadow must hold exactly what went to the file.
-        uint8_t block[NVRAM_BLOCK_SIZE];
-        memcpy(block, image + ofs, len);
-        if (ForceFullWrite || memcmp(block, NVDataCopy + ofs, len) != 0) {
-            if (fseek(f, long(ofs), SEEK_SET) != 0 || fwrite(block, 1, len, f) != len) {
-                printf("NVWrite(): Error -- could NOT write NVRAM file <<%s>>\n", path.c_str());
-                // Leave the shadow stale so the next save tries this block again.
-                failed = true;
-                continue;
-            }
-            memcpy(NVDataCopy + ofs, block, len);
-        }
-    }
-    ForceFullWrite = ForceFullWrite && failed;
-    fflush(f);
-    NVUpdtChecksum(f);
-    uint32_t now = SystemTimer();
-    if (!EverSynced || TimeReached(now, NextSyncTime)) {
-        fflush(f);
-        fdatasync(fileno(f));
-        EverSynced = true;
-    }
-    NextSyncTime = now + kSyncInterval;
-    fclose(f);
+    // Only after the settings file holds the new image: the backup is the
+    // last copy that reached the settings file whole.
+    if (!WriteBackupImage(TmpNVData))
+        printf("NVWrite(): Error -- could NOT write the NVRAM backup <<%s>>: %s\n",
+               MachinePath(kBackupFile).c_str(), strerror(errno));
 }
 
 void NVBackup()
 {
-    // The backup holds the PINs: its folders are the machine user's alone.
-    MakeFolders(MachinePath(kBackupHome), 0755);
-    std::string folder = MachinePath(kBackupFolder);
-    MakeFolders(folder, 0700);
-    std::string tmpl = folder + "/nvram.XXXXXX";
-    std::string name(tmpl);
-    int fd = mkstemp(&name[0]);
-    if (fd < 0)
-        return;
-    fchmod(fd, 0600);
-    FILE* f = fdopen(fd, "wb");
-    if (!f) {
-        close(fd);
-        unlink(name.c_str());
-        return;
-    }
-    bool ok = fwrite(&NVRAMData, 1, sizeof NVRAMData, f) == sizeof NVRAMData;
-    ok = fflush(f) == 0 && ok;
-    ok = fdatasync(fileno(f)) == 0 && ok;
-    ok = fclose(f) == 0 && ok;
-    if (!ok || rename(name.c_str(), MachinePath(kBackupFile).c_str()) != 0)
-        unlink(name.c_str());
-}
-
-bool NVRecoverFromBackup()
-{
-    if (NVCheckOK())
-        return false;
-    std::string path = SettingsPath();
-    printf("NVRAM file <<%s>> fails its checksum\n", path.c_str());
-    std::string backup = MachinePath(kBackupFile);
-    FILE* b = fopen(backup.c_str(), "rb");
-    if (!b) {
-        printf("NVRAM backup <<%s>> is missing; going on with the settings file as it is\n", backup.c_str());
-        return false;
-    }
-    static NVRAMImage copy;
-    size_t got = fread(&copy, 1, sizeof copy, b);
-    int extra = fgetc(b);
-    fclose(b);
-    if (got != sizeof copy || extra != EOF || copy.LayoutVersion != NVRAM_LAYOUT_VERSION) {
-        printf("NVRAM backup <<%s>> is not a whole version %d image; going on with the settings file as it is\n",
-               backup.c_str(), int(NVRAM_LAYOUT_VERSION));
-        return false;
-    }
+    static uint8_t image[NVRAM_IMAGE_SIZE];
     {
         CabCreditsGuard guard;
-        memcpy(&NVRAMData, &copy, sizeof copy);
+        memcpy(image, &NVRAMData, sizeof image);
     }
-    // The file's blocks are unknown now; make the next save rewrite them all.
-    ForceFullWrite = true;
-    NVWrite(nullptr, 0);
-    printf("NVRAM settings restored from the backup <<%s>>\n", backup.c_str());
-    return true;
+    WriteBackupImage(image);
+}
+
+NVLoadSource NVLoadGoodCopy()
+{
+    std::string path = SettingsPath();
+    std::string backup = MachinePath(kBackupFile);
+    static uint8_t file[NVRAM_FILE_SIZE];
+    long got = 0;
+    const char* fault = SettingsFileFault(path, file, &got);
+    if (!fault) {
+        memcpy(TmpNVData, file, sizeof file);
+        LoadImage(file);
+        printf("NVRAM settings loaded from <<%s>>\n", path.c_str());
+        return NVLoadSource::SettingsFile;
+    }
+
+    static NVRAMImage copy;
+    char text[1024];
+    if (ReadGoodBackup(&copy)) {
+        LoadImage(reinterpret_cast<const uint8_t*>(&copy));
+        snprintf(text, sizeof text,
+                 "NVRAM file <<%s>> is %s; the settings were restored from the backup <<%s>>\n", path.c_str(),
+                 fault, backup.c_str());
+        ReportLoudly(text);
+        // Put the settings file back whole at once, so it never stays the
+        // bad copy while the backup is the only good one.
+        NVWrite(nullptr, 0);
+        return NVLoadSource::Backup;
+    }
+
+    snprintf(text, sizeof text,
+             "NVRAM file <<%s>> is %s and there is no good backup <<%s>>: "
+             "the settings are re-initialised to factory values\n",
+             path.c_str(), fault, backup.c_str());
+    ReportLoudly(text);
+    // A whole but damaged image still lends the factory re-initialisation
+    // the fields it keeps (lifetime books, serial number, PIN); marking it
+    // uninitialised sends start-up down that path.
+    if (size_t(got) != NVRAM_FILE_SIZE)
+        memset(file, 0, sizeof file);
+    LoadImage(file);
+    NVRAMData.Initialized = 0;
+    return NVLoadSource::Nothing;
 }
 
 void INI_NV_Read() {}

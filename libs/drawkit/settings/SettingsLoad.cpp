@@ -32,11 +32,11 @@ void GetNVRAM()
     Loading = true;
     if (!FirstLoadDone) {
         FirstLoadDone = true;
-        // A start-up load: a damaged file is replaced by the whole backup
-        // when there is one (this also loads it into the image).
-        NVRecoverFromBackup();
+        // The start-up load takes the first good copy and says which.
+        NVLoadGoodCopy();
+    } else {
+        NVRead(reinterpret_cast<char*>(&NVRAMData), int(sizeof NVRAMData));
     }
-    NVRead(reinterpret_cast<char*>(&NVRAMData), int(sizeof NVRAMData));
     CheckSexDependencies();
     SetupCreditPulseWeights();
     SetActiveFlags();

@@ -1,11 +1,16 @@
-// The settings file is on flash: a burst of saves must reach the disk with
-// one sync, not one per save. Counting the syncs needs a stand-in for
-// fdatasync, which this test program provides for the whole executable.
+// A save is only a save once it is on the disk: every one syncs the new file
+// before it replaces the old, however close together the saves come (a run
+// of coins). Counting the syncs needs a stand-in for fdatasync, which this
+// test program provides for the whole executable.
 #include "NVRAMImage.h"
 #include "TestMachine.h"
 
 #include <atomic>
+#include <csignal>
+#include <cstring>
+#include <random>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -20,21 +25,54 @@ extern "C" int fdatasync(int fd)
 
 using SaveSync = TestMachine;
 
-TEST_F(SaveSync, SavesLessThanTwoSecondsApartSyncOnce)
+TEST_F(SaveSync, EverySaveOfARunSyncsBothCopies)
 {
     NVClear();
-    usleep(2100 * 1000);                 // clear of any earlier save's window
-    int before = DataSyncs.load();
-    NVRAMData.Credits = 1;
+    for (int i = 1; i <= 10; i++) {
+        int before = DataSyncs.load();
+        NVRAMData.Credits = uint16_t(i);
+        NVWrite(nullptr, 0);
+        EXPECT_EQ(DataSyncs.load(), before + 2) << "save " << i << ": the settings file and its backup";
+    }
+    EXPECT_EQ(ReadFile(Path("/var/config/nvram.dat"))[32], 10);
+    EXPECT_EQ(ReadFile(Path("/home/zolt/var.bak/config/nvram.dat"))[32], 10);
+}
+
+// A process killed at any instant of a save leaves a whole settings file
+// whose checksum holds, holding the credits of the last save or of the one
+// before, never fewer.
+TEST_F(SaveSync, KilledAnywhereInASaveLeavesAWholeFile)
+{
+    NVClear();
+    NVRAMData.Initialized = 1;
+    NVRAMData.LayoutVersion = 10;
     NVWrite(nullptr, 0);
-    EXPECT_EQ(DataSyncs.load(), before + 1);
-    usleep(500 * 1000);
-    NVRAMData.Credits = 2;
-    NVWrite(nullptr, 0);
-    EXPECT_EQ(DataSyncs.load(), before + 1) << "second save of the burst synced";
-    EXPECT_EQ(ReadFile(Path("/var/config/nvram.dat"))[32], 2) << "yet its blocks reached the file";
-    usleep(2100 * 1000);
-    NVRAMData.Credits = 3;
-    NVWrite(nullptr, 0);
-    EXPECT_EQ(DataSyncs.load(), before + 2);
+    std::mt19937 random(12345);
+    uint16_t last = 0;
+    for (int round = 0; round < 40; round++) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Each save changes the credits and a far block of the image.
+            for (uint16_t c = uint16_t(last + 1);; c++) {
+                NVRAMData.Credits = c;
+                NVRAMData.HiScores[100][0].Score = c;
+                NVWrite(nullptr, 0);
+            }
+        }
+        usleep(useconds_t(std::uniform_int_distribution<int>(500, 150000)(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::vector<uint8_t> file = ReadFile(Path("/var/config/nvram.dat"));
+        ASSERT_EQ(file.size(), 65536u) << "round " << round;
+        ASSERT_EQ(uint16_t(file[65534] | (file[65535] << 8)), ReferenceChecksum(file)) << "round " << round;
+        NVRAMImage image;
+        memcpy(&image, file.data(), sizeof image);
+        EXPECT_EQ(image.HiScores[100][0].Score, image.Credits) << "a mix of two saves, round " << round;
+        EXPECT_GE(image.Credits, last) << "round " << round;
+        last = image.Credits;
+        NVRAMData = image;
+    }
+    EXPECT_GT(last, 0) << "no save finished in any round";
 }

@@ -57,7 +57,7 @@ TEST_F(SettingsFile, ChecksumSumsSignedBytesOneTo65533)
     }
 }
 
-TEST_F(SettingsFile, SaveWritesOnlyChangedBlocksAndTheChecksum)
+TEST_F(SettingsFile, SaveWritesTheWholeImageKeepsTheFillerAndItsBackup)
 {
     NVClear();
     NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
@@ -65,31 +65,30 @@ TEST_F(SettingsFile, SaveWritesOnlyChangedBlocksAndTheChecksum)
     NVRAMData.HiScores[50][0].Score = 1234;   // block 8
     NVWrite(nullptr, 0);
 
-    // Markers the image does not hold, in blocks the next save must not touch.
+    // Bytes the image does not hold: in the image they are put back from
+    // memory, in the filler they are kept.
     std::vector<uint8_t> file = ReadFile(File());
-    const size_t markers[] = {3 * 4096 + 100, 8 * 4096 + 5, 13 * 4096 + 10, 60000};
-    for (size_t m : markers)
+    const size_t inImage[] = {3 * 4096 + 100, 8 * 4096 + 5, 13 * 4096 + 10};
+    for (size_t m : inImage)
         file[m] = 0xEE;
+    file[60000] = 0xEE;
     WriteFile(File(), file);
 
-    NVRAMData.Credits = 42;                    // block 0
+    NVRAMData.Credits = 42;
     NVWrite(nullptr, 0);
     file = ReadFile(File());
     ASSERT_EQ(file.size(), 65536u);
-    EXPECT_EQ(file[9], 10);
-    EXPECT_EQ(file[32], 42);
-    for (size_t m : markers)
-        EXPECT_EQ(file[m], 0xEE) << "block of offset " << m << " was rewritten";
+    EXPECT_EQ(0, memcmp(file.data(), &NVRAMData, sizeof NVRAMData));
+    for (size_t m : inImage)
+        EXPECT_EQ(file[m], 0) << "offset " << m;
+    EXPECT_EQ(file[60000], 0xEE) << "the filler is never written";
     EXPECT_EQ(StoredSum(file), ReferenceChecksum(file));
+    EXPECT_EQ(Mode(File()), 0600u);
+    EXPECT_FALSE(Exists(File() + ".new"));
 
-    // The last block reaches the image's last byte and is written whole.
-    reinterpret_cast<uint8_t*>(&NVRAMData)[54779] = 0x5A;
-    NVWrite(nullptr, 0);
-    file = ReadFile(File());
-    EXPECT_EQ(file[54779], 0x5A);
-    EXPECT_EQ(file[13 * 4096 + 10], 0);        // same block: rewritten from the image
-    EXPECT_EQ(file[60000], 0xEE);              // the filler is never written
-    EXPECT_EQ(StoredSum(file), ReferenceChecksum(file));
+    std::vector<uint8_t> copy = ReadFile(Backup());
+    ASSERT_EQ(copy.size(), 54780u);
+    EXPECT_EQ(0, memcmp(copy.data(), &NVRAMData, sizeof NVRAMData));
 }
 
 TEST_F(SettingsFile, SaveOnAMissingFileKeepsTheImageAndWritesItWhole)
@@ -165,45 +164,84 @@ TEST_F(SettingsFile, BackupIsWholePrivateAndLeavesNoTemporaryFile)
     EXPECT_EQ(entries, 1);
 }
 
-TEST_F(SettingsFile, DamagedFileIsReplacedByAWholeBackupOnly)
+TEST_F(SettingsFile, StartUpTakesTheFirstGoodCopyAndSaysWhich)
 {
+    enum FileState { Good, Damaged, Empty, Half, Missing };
+    enum BackupState { Whole, Short, Long, OldLayout, Uninitialised, None };
     struct Case {
         const char* what;
-        long backupSize;
-        uint8_t backupVersion;
-        bool restored;
+        FileState file;
+        BackupState backup;
+        NVLoadSource source;
+        uint16_t credits;      // 5 in the file, 9 in the backup
     } cases[] = {
-        {"whole backup", 54780, 10, true},
-        {"short backup", 1000, 10, false},
-        {"long backup", 54781, 10, false},
-        {"old layout backup", 54780, 9, false},
-        {"no backup", -1, 10, false},
+        {"good file", Good, Whole, NVLoadSource::SettingsFile, 5},
+        {"value changed behind the checksum", Damaged, Whole, NVLoadSource::Backup, 9},
+        {"empty file", Empty, Whole, NVLoadSource::Backup, 9},
+        {"half file", Half, Whole, NVLoadSource::Backup, 9},
+        {"missing file", Missing, Whole, NVLoadSource::Backup, 9},
+        {"short backup", Damaged, Short, NVLoadSource::Nothing, 5},
+        {"long backup", Damaged, Long, NVLoadSource::Nothing, 5},
+        {"old layout backup", Damaged, OldLayout, NVLoadSource::Nothing, 5},
+        {"uninitialised backup", Missing, Uninitialised, NVLoadSource::Nothing, 0},
+        {"no backup", Half, None, NVLoadSource::Nothing, 0},
     };
     for (const Case& c : cases) {
         NVClear();
+        NVRAMData.Initialized = 1;
         NVRAMData.LayoutVersion = 10;
-        NVRAMData.Credits = 11;
+        NVRAMData.Credits = 5;
+        NVRAMData.CoinCreditsLifetime = 500;
         NVWrite(nullptr, 0);
         std::vector<uint8_t> file = ReadFile(File());
-        file[40000] ^= 0x5A;                   // damage: the checksum fails
-        WriteFile(File(), file);
+        switch (c.file) {
+        case Good: break;
+        case Damaged: file[36] ^= 1; break;    // the checksum fails
+        case Empty: file.clear(); break;
+        case Half: file.resize(32768); break;
+        case Missing: break;
+        }
+        if (c.file == Missing)
+            unlink(File().c_str());
+        else
+            WriteFile(File(), file);
         unlink(Backup().c_str());
-        if (c.backupSize >= 0) {
-            std::vector<uint8_t> backup(size_t(c.backupSize), 0);
-            if (backup.size() > 32) {
-                backup[9] = c.backupVersion;
-                backup[32] = 99;
-            }
+        if (c.backup != None) {
+            std::vector<uint8_t> backup(c.backup == Short ? 1000 : c.backup == Long ? 54781 : 54780, 0);
+            backup[0] = c.backup == Uninitialised ? 0 : 1;
+            backup[9] = c.backup == OldLayout ? 9 : 10;
+            backup[32] = 9;
             WriteFile(Backup(), backup);
         }
-        NVRAMData.Credits = 11;
-        EXPECT_EQ(NVRecoverFromBackup(), c.restored) << c.what;
-        EXPECT_EQ(NVRAMData.Credits, c.restored ? 99 : 11) << c.what;
-        if (c.restored) {
-            EXPECT_TRUE(NVCheckOK());
-            std::vector<uint8_t> repaired = ReadFile(File());
-            EXPECT_EQ(repaired[32], 99);
-            EXPECT_EQ(repaired[40000], 0) << "every block is rewritten from the backup";
+        unlink(Path("/var/orvel/log").c_str());
+        memset(&NVRAMData, 0x44, sizeof NVRAMData);
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(NVLoadGoodCopy(), c.source) << c.what;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(NVRAMData.Credits, c.credits) << c.what;
+        std::vector<uint8_t> log = ReadFile(Path("/var/orvel/log"));
+        std::string logText(log.begin(), log.end());
+        switch (c.source) {
+        case NVLoadSource::SettingsFile:
+            EXPECT_EQ(NVRAMData.Initialized, 1) << c.what;
+            EXPECT_EQ(err, "") << c.what;
+            EXPECT_FALSE(Exists(Path("/var/orvel/log"))) << c.what;
+            break;
+        case NVLoadSource::Backup:
+            EXPECT_NE(err.find("restored from the backup"), std::string::npos) << c.what << err;
+            EXPECT_NE(logText.find("restored from the backup"), std::string::npos) << c.what;
+            // The settings file is whole again at once, holding the backup.
+            EXPECT_TRUE(NVCheckOK()) << c.what;
+            EXPECT_EQ(ReadFile(File())[32], 9) << c.what;
+            break;
+        case NVLoadSource::Nothing:
+            EXPECT_NE(err.find("re-initialised"), std::string::npos) << c.what << err;
+            EXPECT_NE(logText.find("re-initialised"), std::string::npos) << c.what;
+            EXPECT_EQ(NVRAMData.Initialized, 0) << c.what;
+            // A whole damaged file still lends its kept fields to the reset.
+            EXPECT_EQ(NVRAMData.CoinCreditsLifetime, c.file == Damaged ? 500u : 0u) << c.what;
+            break;
         }
     }
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     PutFile(file, data, size);
     PutFile(backup, data, size);
-    NVRecoverFromBackup();
+    NVLoadGoodCopy();
     NVCheckOK();
     GetNVRAM();
     if (NVRAMData.SystemVolume < 1 || NVRAMData.SystemVolume > 127 || NVRAMData.QuickopPIN == 0)
