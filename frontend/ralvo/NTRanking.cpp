@@ -118,17 +118,14 @@ bool OpenSharedScores()
     return false;
 }
 
-// Ranks come from the service: one below 1 or past the table's size is a
-// damaged record and would only make the trees lie.
-bool RankUsable(long rank, const CDBPlayerScores& s, unsigned long record)
+// Ranks come from the service and count every location's players, so a
+// local table may hold rank 5,000 among ten records; only a rank below -1
+// (-1 = not ranked yet, 0 = unused) is a damaged record.
+bool RankUsable(long rank, unsigned long record)
 {
-    if (rank <= 0) return false;
-    if (static_cast<unsigned long>(rank) > s.RecordCount()) {
-        KGlob.System.FileDebug("Score record %lu holds rank %ld of %lu records: skipped\n", record, rank,
-                               static_cast<unsigned long>(s.RecordCount()));
-        return false;
-    }
-    return true;
+    if (rank > 0) return true;
+    if (rank < -1) KGlob.System.FileDebug("Score record %lu holds rank %ld: skipped\n", record, rank);
+    return false;
 }
 
 }  // namespace
@@ -171,7 +168,7 @@ bool Build_Ranking_Tree(long tournament, SIndex** roots, char* table)
     for (unsigned long n = 1; n <= count; ++n) {
         if (!scores.Read_Record(n) || scores.TournID != tournament) continue;
         for (int g = 0; g < NT_GROUPS; ++g)
-            if (RankUsable(scores.Rank[g], scores, n)) Add_Tree_Node(roots[g], scores.Rank[g], scores.Total[g], n);
+            if (RankUsable(scores.Rank[g], n)) Add_Tree_Node(roots[g], scores.Rank[g], scores.Total[g], n);
     }
     return true;
 }
@@ -188,7 +185,7 @@ bool Build_All_Ranking_Trees(NT_GameSetting* slots)
             if (slots[i].TournID == scores.TournID) slot = &slots[i];
         if (!slot) continue;
         for (int g = 0; g < NT_GROUPS; ++g)
-            if (RankUsable(scores.Rank[g], scores, n)) Add_Tree_Node(slot->RankTrees[g], scores.Rank[g], scores.Total[g], n);
+            if (RankUsable(scores.Rank[g], n)) Add_Tree_Node(slot->RankTrees[g], scores.Rank[g], scores.Total[g], n);
         Add_Player_Records_Node(slot->PlayerTree, scores.PlayerID, 0, n);
     }
     return true;

@@ -6,8 +6,8 @@
 // and the first node met on the way down answers a lookup.
 //
 // Nodes are owned by their tree; Delete_Tree frees a whole tree without
-// recursion. Records from the service are outside input: a rank below 1 or
-// above the score table's record count is skipped with a debug line.
+// recursion. Records from the service are outside input: a damaged rank
+// (below -1) is skipped with a debug line.
 // Main thread only.
 #pragma once
 #include <cstddef>
