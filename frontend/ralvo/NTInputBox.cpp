@@ -11,6 +11,7 @@
 #include "Fonts.h"
 #include "Graphics.h"
 #include "NTSysSetup.h"
+#include "NTRunning.h"
 #include "NVRAMImage.h"
 #include "VideoClass.h"
 #include "audiokit.h"
@@ -35,12 +36,6 @@ constexpr int kBoxX = 100;
 constexpr int kBoxY = 180;
 
 bool HaveDisplay() { return VideoClass::CurrentTarget() != nullptr; }
-
-const char* Tr(const char* phrase)
-{
-    const char* t = KGlob.TournamentPhrases.Translate(phrase, NVRAMData.CurrentLanguage);
-    return t ? t : phrase;
-}
 
 BmpFont* LabelFont() { return KGraphics::Fonts[6]; }   // "18x18w"
 BmpFont* PanicFont() { return KGraphics::Fonts[13]; }  // "aoblk22"
@@ -82,7 +77,7 @@ public:
             f->SetJustify(2, 0);
             f->SetColorEffect(0, 0, 0, 0);
         }
-        DrawBox(f, Tr(label), kBoxX + dx + 10, kBoxY + 163, 96, 20, 0);
+        DrawBox(f, NT_Phrase(label), kBoxX + dx + 10, kBoxY + 163, 96, 20, 0);
         KGlob.Mouse.AddZone(zone, kBoxX + dx + 10, kBoxY + 153, 96, 40);
     }
 
@@ -305,8 +300,8 @@ void NT_Display_Database_Panic()
         f->SetJustify(2, 0);
         f->SetColorEffect(0, 0, -255, 0);
     }
-    DrawBox(f, Tr("COULD NOT CONNECT TO DATABASE"), kBoxX + 20, kBoxY + 30, 400, 28, 1);
-    DrawBox(f, Tr("PLEASE TRY AGAIN LATER"), kBoxX + 20, kBoxY + 110, 400, 28, 1);
+    DrawBox(f, NT_Phrase("COULD NOT CONNECT TO DATABASE"), kBoxX + 20, kBoxY + 30, 400, 28, 1);
+    DrawBox(f, NT_Phrase("PLEASE TRY AGAIN LATER"), kBoxX + 20, kBoxY + 110, 400, 28, 1);
     box.AddButton("OK", "LOK", 260);
     static const char* const kZones[] = {"LOK"};
     box.Wait(60000, kZones, 1, true);

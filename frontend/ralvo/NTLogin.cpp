@@ -123,12 +123,6 @@ void AddButton(Bitmap* b, const char* zone, int x, int y)
 
 BmpFont* BoxFont() { return KGraphics::Fonts[6]; }  // "18x18w"
 
-const char* Tr(const char* phrase)
-{
-    const char* t = KGlob.TournamentPhrases.Translate(phrase, NVRAMData.CurrentLanguage);
-    return t ? t : phrase;
-}
-
 bool Is(const char* zone, const char* name) { return zone && strcasecmp(zone, name) == 0; }
 
 void Sound(const char* name, unsigned short flags = kKeyFlags) { PlayPreWave(name, flags); }
@@ -449,7 +443,7 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
     Bitmap* button = Load("N_TOURN\\NT_MESSB", true);
     auto textButton = [&](const char* text, const char* zone, int x, int y) {
         Show(button, x, y);
-        label(Tr(text), x + 10, y + 12, 96, 20);
+        label(NT_Phrase(text), x + 10, y + 12, 96, 20);
         KGlob.Mouse.AddZone(zone, x, y, button ? button->Width : 116, button ? button->Height : 44);
     };
     std::vector<Bitmap*> owned;
@@ -476,7 +470,7 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
             }
             const char* name = item == 8 && MachineCountryCode() == 1 ? "PROVINCE" : NT_PromptStr[item];
             char line[96];
-            std::snprintf(line, sizeof line, "%s: %s", Tr(name), Trimmed(ItemPlace(static_cast<unsigned char>(item))).c_str());
+            std::snprintf(line, sizeof line, "%s: %s", NT_Phrase(name), Trimmed(ItemPlace(static_cast<unsigned char>(item))).c_str());
             if (font) font->SetJustify(0, 0);
             label(line, left + 24, y, w - 48, 18);
         }
@@ -494,7 +488,7 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
             char zone[8];
             std::snprintf(zone, sizeof zone, "MON%d", m);
             pictureButton("N_TOURN\\NT_MON", zone, left + 15 + (m % 3) * 130, top + 20 + (m / 3) * 65,
-                          Tr(kMonths[m]));
+                          NT_Phrase(kMonths[m]));
         }
         break;
     case 2:
@@ -616,7 +610,7 @@ bool InputOneItem(unsigned char item, char* place)
             PadTo(place, width, " ");
             return true;
         }
-        PadTo(place, width, std::string(1, Tr(g == 1 ? "M" : "F")[0]).c_str());
+        PadTo(place, width, std::string(1, NT_Phrase(g == 1 ? "M" : "F")[0]).c_str());
         return true;
     }
     if (item == 5) {

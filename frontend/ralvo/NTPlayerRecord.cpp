@@ -38,13 +38,6 @@ std::string CleanHandle(const char* handle)
 
 std::string CleanPin(const char* pin) { return std::string(pin ? pin : "", pin ? strnlen(pin, 4) : 0); }
 
-void CopyCut(char* to, size_t width, const char* from)
-{
-    const size_t n = from ? strnlen(from, width) : 0;
-    if (n) std::memcpy(to, from, n);
-    to[n] = 0;
-}
-
 bool GroupInUse(unsigned char slot, int g) { return NT_Info[slot].Groups[g][0] != 0; }
 
 // player.dbf, opened and checked; the database-failure box otherwise.
@@ -91,12 +84,12 @@ void FillNewScoreRecord(CDBPlayerScores& s, unsigned char slot, long id, const N
     s.NewPlays = 0;
     s.NumPlays = 0;
     s.Language = r->language;
-    CopyCut(s.Handle, 10, r->handle);
-    CopyCut(s.City, 16, r->city);
-    CopyCut(s.State, 16, r->state);
+    NT_CopyCut(s.Handle, 10, r->handle);
+    NT_CopyCut(s.City, 16, r->city);
+    NT_CopyCut(s.State, 16, r->state);
     {
         NT_SysSetup setup;
-        CopyCut(s.Location, sizeof s.Location - 1, setup.GetLocationInfo(0));
+        NT_CopyCut(s.Location, sizeof s.Location - 1, setup.GetLocationInfo(0));
     }
     for (int g = 0; g < NT_GROUPS; ++g) {
         for (uint32_t& v : s.Score[g])
@@ -223,15 +216,15 @@ bool NT_FoundRecord(unsigned char slot, NT_RECORD* record)
     record->record = players.CurrentRecord;
     record->id = static_cast<int32_t>(id);
     record->language = static_cast<uint8_t>(players.Language & 0xFF);
-    CopyCut(record->firstName, 20, players.FirstName);
-    CopyCut(record->lastName, 20, players.LastName);
-    CopyCut(record->address, 28, players.Address);
-    CopyCut(record->city, 16, players.City);
-    CopyCut(record->state, 16, players.State);
-    CopyCut(record->postalCode, 16, players.PostalCode);
-    CopyCut(record->country, 16, players.Country);
-    CopyCut(record->phone, 20, players.Phone);
-    CopyCut(record->email, 45, players.Email);
+    NT_CopyCut(record->firstName, 20, players.FirstName);
+    NT_CopyCut(record->lastName, 20, players.LastName);
+    NT_CopyCut(record->address, 28, players.Address);
+    NT_CopyCut(record->city, 16, players.City);
+    NT_CopyCut(record->state, 16, players.State);
+    NT_CopyCut(record->postalCode, 16, players.PostalCode);
+    NT_CopyCut(record->country, 16, players.Country);
+    NT_CopyCut(record->phone, 20, players.Phone);
+    NT_CopyCut(record->email, 45, players.Email);
 
     CDBPlayerScores scores;
     if (!OpenScores(scores)) return false;
@@ -305,19 +298,19 @@ bool NT_AddRecord(unsigned char slot, NT_RECORD* record)
     players.ID = 0;
     players.TempID = static_cast<int32_t>(tempId);
     players.Language = record->language;
-    CopyCut(players.Handle, 10, handle.c_str());
-    CopyCut(players.PIN, 4, pin.c_str());
-    CopyCut(players.FirstName, 20, record->firstName);
-    CopyCut(players.LastName, 20, record->lastName);
-    CopyCut(players.Address, 28, record->address);
-    CopyCut(players.City, 16, record->city);
-    CopyCut(players.State, 16, record->state);
-    CopyCut(players.PostalCode, 16, record->postalCode);
-    CopyCut(players.Country, 16, record->country);
-    CopyCut(players.Phone, 20, record->phone);
-    CopyCut(players.Email, 45, record->email);
-    CopyCut(players.Sex, 1, record->sex);
-    CopyCut(players.Optional, 45, record->optional);
+    NT_CopyCut(players.Handle, 10, handle.c_str());
+    NT_CopyCut(players.PIN, 4, pin.c_str());
+    NT_CopyCut(players.FirstName, 20, record->firstName);
+    NT_CopyCut(players.LastName, 20, record->lastName);
+    NT_CopyCut(players.Address, 28, record->address);
+    NT_CopyCut(players.City, 16, record->city);
+    NT_CopyCut(players.State, 16, record->state);
+    NT_CopyCut(players.PostalCode, 16, record->postalCode);
+    NT_CopyCut(players.Country, 16, record->country);
+    NT_CopyCut(players.Phone, 20, record->phone);
+    NT_CopyCut(players.Email, 45, record->email);
+    NT_CopyCut(players.Sex, 1, record->sex);
+    NT_CopyCut(players.Optional, 45, record->optional);
     int day = 0, month = 0, year = 0;
     players.Birthday[0] = 0;
     if (std::sscanf(record->birthday, "%d/%d/%d", &day, &month, &year) == 3 && year >= 0 && year <= 9999 &&

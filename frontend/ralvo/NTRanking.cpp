@@ -332,17 +332,11 @@ void Draw(BmpFont* f, const char* text, int x, int y, int w, int h)
                               NVRAMData.CurrentLanguage, 0, 1);
 }
 
-const char* Tr(const char* phrase)
-{
-    const char* t = KGlob.TournamentPhrases.Translate(phrase, NVRAMData.CurrentLanguage);
-    return t ? t : phrase;
-}
-
 // "STARTS"/"STARTED" or "ENDS"/"ENDED" and the time, one status line.
 void StatusLine(BmpFont* f, const char* label, long when, int y, bool lit)
 {
     char text[NT_TIME_STR_SIZE];
-    std::snprintf(text, sizeof text, "%s:", Tr(label));
+    std::snprintf(text, sizeof text, "%s:", NT_Phrase(label));
     f->SetColorEffect(0, lit ? -255 : 0, lit ? -255 : 0, 0);
     Draw(f, text, 16, y, 80, f->Height());
     NT_GetTimeStr(text, when);
@@ -384,7 +378,7 @@ void NT_ShowLastUpdate(int x, int y)
     f->SetCharSpacing(4);
     f->SetJustify(0, 0);
     char text[64];
-    std::snprintf(text, sizeof text, "%s:", Tr("LAST UPDATE"));
+    std::snprintf(text, sizeof text, "%s:", NT_Phrase("LAST UPDATE"));
     Draw(f, text, x, y, 136, 20);
     long last;
     {
@@ -399,7 +393,7 @@ void NT_ShowLastUpdate(int x, int y)
         std::snprintf(text, sizeof text, "%d:%02d %d/%d/%d", tm.tm_hour, tm.tm_min,
                       english ? tm.tm_mon + 1 : tm.tm_mday, english ? tm.tm_mday : tm.tm_mon + 1, tm.tm_year + 1900);
     } else {
-        std::snprintf(text, sizeof text, "%s", Tr("N/A"));
+        std::snprintf(text, sizeof text, "%s", NT_Phrase("N/A"));
     }
     f->SetColorEffect(0, 0, -255, 0);
     Draw(f, text, x + 140, y, 120, 20);

@@ -37,14 +37,6 @@ NT_Clock g_clock = nullptr;
 
 bool ValidSlot(unsigned char slot) { return slot < NT_SLOTS; }
 
-// Copies at most width characters and always ends the copy.
-void CopyCut(char* to, size_t width, const char* from)
-{
-    const size_t n = strnlen(from, width);
-    std::memcpy(to, from, n);
-    to[n] = 0;
-}
-
 bool MeetsRunningTest(const NT_GameSetting& s, time_t now)
 {
     return s.Status == TOURN_STATUS_RUNNING || (s.Start <= now && now < s.End);
@@ -96,10 +88,10 @@ bool FillSlot(NT_GameSetting& s, const CDBTournament& t)
     s.TotalCredits = static_cast<uint32_t>(t.TotCredits);
     s.GameOpts = t.GameOpts;
     s.Scope = static_cast<uint8_t>(t.Scope);
-    CopyCut(s.Name, sizeof s.Name - 1, t.Name);
+    NT_CopyCut(s.Name, sizeof s.Name - 1, t.Name);
     for (int g = 0; g < NT_GROUPS; ++g) {
-        CopyCut(s.Prizes[g], sizeof s.Prizes[g] - 1, t.Prize[g]);
-        CopyCut(s.Groups[g], sizeof s.Groups[g] - 1, t.Group[g]);
+        NT_CopyCut(s.Prizes[g], sizeof s.Prizes[g] - 1, t.Prize[g]);
+        NT_CopyCut(s.Groups[g], sizeof s.Groups[g] - 1, t.Group[g]);
     }
     return changed;
 }
@@ -119,6 +111,19 @@ NT_GameSetting NT_Info[NT_SLOTS] = {EmptySlot(), EmptySlot(), EmptySlot(), Empty
 uint8_t tourn_channel = 0;
 
 void NT_SetClock(NT_Clock clock) { g_clock = clock; }
+
+const char* NT_Phrase(const char* english)
+{
+    const char* t = KGlob.TournamentPhrases.Translate(english, NVRAMData.CurrentLanguage);
+    return t ? t : english;
+}
+
+void NT_CopyCut(char* to, size_t width, const char* from)
+{
+    const size_t n = from ? strnlen(from, width) : 0;
+    if (n) std::memcpy(to, from, n);
+    to[n] = 0;
+}
 
 time_t NT_Now() { return g_clock ? g_clock() : time(nullptr); }
 
@@ -341,11 +346,29 @@ void DrawText(BmpFont* font, const char* text, int x, int y, int w)
                                  static_cast<unsigned short>(font->Height()), 0, NVRAMData.CurrentLanguage, 0, 1);
 }
 
-// "STARTS:"/"STARTED:" or "ENDS:"/"ENDED:" in the current language.
-void LabelText(char* out, size_t size, const char* phrase)
+// One line of a slot's times: "STARTS:" or "STARTED:" (a scheduled slot
+// then runs), or "ENDS:" or "ENDED:" (a running slot then ends), and the
+// time right-aligned after it.
+void TimeLine(BmpFont* font, unsigned char slot, bool endLine, int x, int y)
 {
-    const char* t = KGlob.TournamentPhrases.Translate(phrase, NVRAMData.CurrentLanguage);
-    std::snprintf(out, size, "%s:", t ? t : phrase);
+    NT_GameSetting& s = NT_Info[slot];
+    const time_t when = endLine ? s.End : s.Start;
+    const bool passed = NT_Now() >= when;
+    const uint8_t from = endLine ? TOURN_STATUS_RUNNING : TOURN_STATUS_SCHEDULED;
+    if (passed && s.Status == from) {
+        s.Status = static_cast<uint8_t>(from + 1);
+        Save_Tournament_Status(slot);
+    }
+    static const char* const kLabels[2][2] = {{"STARTS", "STARTED"}, {"ENDS", "ENDED"}};
+    char text[NT_TIME_STR_SIZE];
+    std::snprintf(text, sizeof text, "%s:", NT_Phrase(kLabels[endLine][passed]));
+    font->SetColorEffect(-255, 0, 0, 0);
+    font->SetJustify(0, 0);
+    DrawText(font, text, x - 9, y, 80);
+    font->SetColorEffect(0, 0, 0, 0);
+    font->SetJustify(1, 0);
+    NT_GetTimeStr(text, static_cast<long>(when));
+    DrawText(font, text, x + 71 - 100, y, 100);
 }
 
 }  // namespace
@@ -356,48 +379,13 @@ void NT_DispInfo(unsigned char slot, unsigned short x, unsigned short y)
     NT_GameSetting& s = NT_Info[slot];
     BmpFont* font = SlotFont();
     if (!font || s.Status < TOURN_STATUS_SCHEDULED || s.Status > TOURN_STATUS_ENDED) return;
-    const time_t now = NT_Now();
-    char text[NT_TIME_STR_SIZE];
-
     font->SmackKernOn();
     font->SetCharSpacing(4);
     font->SetColorEffect(0, 0, -255, 0);
     font->SetJustify(2, 0);
     DrawText(font, s.Name, x - 9, y + 72, 180);
-    font->SetColorEffect(-255, 0, 0, 0);
-
-    font->SetJustify(0, 0);
-    if (now < s.Start) {
-        LabelText(text, sizeof text, "STARTS");
-    } else {
-        LabelText(text, sizeof text, "STARTED");
-        if (s.Status == TOURN_STATUS_SCHEDULED) {
-            s.Status = TOURN_STATUS_RUNNING;
-            Save_Tournament_Status(slot);
-        }
-    }
-    DrawText(font, text, x - 9, y + 92, 80);
-    font->SetColorEffect(0, 0, 0, 0);
-    font->SetJustify(1, 0);
-    NT_GetTimeStr(text, static_cast<long>(s.Start));
-    DrawText(font, text, x + 71 - 100, y + 92, 100);
-
-    font->SetColorEffect(-255, 0, 0, 0);
-    font->SetJustify(0, 0);
-    if (now < s.End) {
-        LabelText(text, sizeof text, "ENDS");
-    } else {
-        LabelText(text, sizeof text, "ENDED");
-        if (s.Status == TOURN_STATUS_RUNNING) {
-            s.Status = TOURN_STATUS_ENDED;
-            Save_Tournament_Status(slot);
-        }
-    }
-    DrawText(font, text, x - 9, y + 108, 80);
-    font->SetColorEffect(0, 0, 0, 0);
-    font->SetJustify(1, 0);
-    NT_GetTimeStr(text, static_cast<long>(s.End));
-    DrawText(font, text, x + 71 - 100, y + 108, 100);
+    TimeLine(font, slot, false, x, y + 92);
+    TimeLine(font, slot, true, x, y + 108);
     font->SetJustify(0, 0);
 }
 

@@ -80,5 +80,10 @@ bool NT_GetTournNames();
 unsigned char NTournSupported(unsigned char mask);
 bool NT_WinnersIDLEScr(unsigned char, unsigned char, unsigned char);
 
+// A phrase in the current language through the tournament phrase table.
+const char* NT_Phrase(const char* english);
+// Copies at most width characters of from (null: none) and ends the copy.
+void NT_CopyCut(char* to, size_t width, const char* from);
+
 // The front end's start-up clears the tree roots before the first rebuild.
 void NT_ClearTreeRoots();

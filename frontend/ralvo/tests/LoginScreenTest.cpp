@@ -37,12 +37,7 @@ protected:
         machine_.reset();
     }
 
-    void Touch(int px, int py)
-    {
-        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool mousemove " + std::to_string(px) + " " +
-                                std::to_string(py) + " mousedown 1 sleep 0.25 mouseup 1 sleep 0.3";
-        EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
-    }
+    void Touch(int px, int py) { EXPECT_TRUE(testsupport::Press(*x_, px, py, 250)); }
     void Type(const std::string& keys)
     {
         for (char c : keys) {
