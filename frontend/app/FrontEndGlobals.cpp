@@ -14,7 +14,6 @@ UniversalTranslator* Trans = nullptr;
 CNetworkInterfaces* g_pNetInterfaces = nullptr;
 CMelvexNetInterface* s_MelvexIface = nullptr;
 volatile uint8_t MenuRunning = 1;
-uint8_t tourn_channel = 0;
 uint32_t move_delay = 0;
 Bitmap* MenuBmp = nullptr;
 Bitmap* MenuBmpWhite = nullptr;

@@ -13,6 +13,8 @@
 #pragma once
 #include <cstdint>
 
+#include "FoulNames.h"
+
 class Bitmap;
 struct HScores;
 
@@ -67,9 +69,6 @@ void SaveNames();
 unsigned long CheckScoreDates(HScores* table, long now);
 // Clears the expired entries of a game's tables; returns the removal bits.
 unsigned long CheckHiScoreDates(unsigned char game);
-// True when name contains a word of the foul-name list (0 players, 1
-// tournament). A missing list is reported and the name counts as clean.
-bool HiScr_CheckFoulName(char* name, unsigned char list);
 // The free replay decision; sets and returns BonusPlay.
 unsigned char REPLAY_CheckForReplay(int first, int second, int, int, unsigned char);
 // True when text holds a character other than a blank.
@@ -80,6 +79,3 @@ bool MTMustHasName(unsigned char);
 
 // The settings-image table t of the pass (or null outside the game's tables).
 HScores* HiScoreTable(unsigned char table);
-// The foul-name test against one list file; opened tells whether the file
-// could be read.
-bool NameInFoulList(const char* name, const char* path, bool* opened);

@@ -157,11 +157,15 @@ struct TournamentSlot {
 };
 
 // Reads slot `slot` of the tournament table the client keeps in memory.
-// The tournament client's slot table is not part of this build: no slot
-// holds a game, so tournament prices never replace the menu prices.
-bool ReadTournamentSlot(int /*slot*/, TournamentSlot* /*out*/)
+// Credits past one byte are taken as 255, as the tournament price is.
+bool ReadTournamentSlot(int slot, TournamentSlot* out)
 {
-    return false;
+    if (slot < 0 || slot >= NT_SLOTS || !out)
+        return false;
+    out->Game = NT_Info[slot].Game;
+    out->Status = NT_Info[slot].Status;
+    out->Credits = NT_Info[slot].Credits > 255 ? 255 : NT_Info[slot].Credits;
+    return true;
 }
 
 constexpr unsigned char TOURN_RUNNING = 2;

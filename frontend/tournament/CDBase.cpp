@@ -9,6 +9,7 @@
 
 #include "MachineRoot.h"
 #include "RecordCipher.h"
+#include "TableDebug.h"
 
 namespace {
 
@@ -511,11 +512,19 @@ void CDBase::ConvertToDBF(char* p, unsigned long& v)
 }
 void CDBase::ConvertToDBF(char* p, unsigned short& v) { PutU16(reinterpret_cast<uint8_t*>(p), v); }
 
+// A number that needs more than the field's 8 characters would keep only its
+// first digits (123456789 read back as 12345678): it is stored as the
+// nearest number that fits, and the clamp is logged.
 void CDBase::ConvertToNumberField(char* p, long v)
 {
+  if (v > kDbfNumberFieldMax || v < kDbfNumberFieldMin) {
+    const long clamped = v > kDbfNumberFieldMax ? kDbfNumberFieldMax : kDbfNumberFieldMin;
+    TableDebugInfo("Number %ld does not fit its table field: stored as %ld\n", v, clamped);
+    v = clamped;
+  }
   char text[32];
   snprintf(text, sizeof text, "%8ld", v);
-  memcpy(p, text, kDbfNumberWidth);  // a longer number keeps its first 8
+  memcpy(p, text, kDbfNumberWidth);
 }
 
 void CDBase::ConvertFromNumberField(const char* p, long& v) { v = ParseStoredNumber(p, kDbfNumberWidth); }
@@ -548,6 +557,9 @@ void CDBase::PutNumber(uint32_t offset, long v)
 
 bool CDBase::NumberEquals(uint32_t offset, long v) const
 {
+  // No field holds a number it cannot store.
+  if (static_cast<int32_t>(v) > kDbfNumberFieldMax || static_cast<int32_t>(v) < kDbfNumberFieldMin)
+    return false;
   char text[kDbfNumberWidth];
   ConvertToNumberField(text, static_cast<int32_t>(v));
   return memcmp(&Buffer[offset], text, kDbfNumberWidth) == 0;

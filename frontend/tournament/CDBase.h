@@ -66,6 +66,8 @@ constexpr int kDbfMaxFields = 255;       // the field count is one byte
 constexpr int kDbfMaxFieldLength = 127;
 constexpr int kDbfMaxRecordLength = 1 + 2048;  // flag + the cipher's largest block
 constexpr int kDbfNumberWidth = 8;       // "%8ld"
+constexpr long kDbfNumberFieldMax = 99999999;   // the most 8 characters hold
+constexpr long kDbfNumberFieldMin = -9999999;
 constexpr int kDbfLongWidth = 11;        // "%ld", NUL-padded
 constexpr int kDbfPathMax = 254;
 

@@ -1,15 +1,10 @@
-// What the front end calls of the tournament client. The client's screens
-// and service sessions are not part of this build: with the tournament
-// option off (the factory setting) NTournSupported says so and nothing else
-// here is reached; with it on, no tournament is ever running.
+// What the front end calls of the tournament client: the running-tournament
+// table and its play booking (NTRunning.h), and the two calls of the
+// service connection made at start-up.
 #pragma once
 #include <cstdint>
 
-unsigned char NTournSupported(unsigned char mask);
-unsigned char NT_TotalCurRunningGame();
-bool NT_IsNTRunningGame(unsigned char game);
-unsigned char NT_GetGameCost(unsigned char slot);
-void NT_IncrementPlays(unsigned char slot);
-void NT_UpdateNTSetting();
+#include "NTRunning.h"
+
 unsigned char NT_Check_For_Missed_Connection(long t);
 void NT_Translate_Init();

@@ -92,8 +92,7 @@ void PrepareTournaments()
     KGlob.TournamentPhrases.SetLanguage(NVRAMData.CurrentLanguage);
     NT_Translate_Init();
     RestoreInterruptedTables();
-    // The running-tournament table's ranking trees are cleared here once
-    // that table is part of the build.
+    NT_ClearTreeRoots();
     OpenPlayerTable();
     ReadInitConnect();
     ReadDialInSetup(&KGlob.DialIn, MachinePath("/var/orvel/rallyvanta/dialinfo.dat").c_str(), 1, 0);

@@ -383,6 +383,36 @@ int HueOf(const ContentFile& file)
     return file.Row.Hue >= 0 ? file.Row.Hue : (file.Index * 47) % 360;
 }
 
+// The tournament login's keyboards: keys 54 x 50 at a 60 x 56 pitch, the
+// layout the login flow puts its touch zones on.
+void LoginKeys(Canvas& cv, const std::string& rows, int hue)
+{
+    int y = 0;
+    size_t at = 0;
+    while (at <= rows.size()) {
+        size_t end = rows.find('\n', at);
+        if (end == std::string::npos) end = rows.size();
+        int x = 0;
+        for (size_t i = at; i < end; ++i) {
+            if (rows[i] == ' ') {
+                x += 30;
+                continue;
+            }
+            Canvas key(54, 50);
+            Button(key, std::string(1, rows[i]), hue, false);
+            for (int j = 0; j < key.H(); ++j)
+                for (int k = 0; k < key.W(); ++k) {
+                    const uint32_t p = key.At(k, j);
+                    if (Canvas::Alpha(p) && x + k < cv.W() && y + j < cv.H())
+                        cv.Blend(x + k, y + j, Canvas::ColourOf(p), Canvas::Alpha(p));
+                }
+            x += 60;
+        }
+        y += 56;
+        at = end + 1;
+    }
+}
+
 Canvas PaintPicture(const ContentFile& file)
 {
     const ContentRow& row = file.Row;
@@ -418,6 +448,7 @@ Canvas PaintPicture(const ContentFile& file)
     case Look::Keypad: Keypad(cv, hue); break;
     case Look::Loader: Loader(cv, file.Index, file.FamilyCount, hue); break;
     case Look::Note: Note(cv, hue); break;
+    case Look::LoginKeys: LoginKeys(cv, label, hue); break;
     case Look::ExitNext: ExitNext(cv, label, hue); break;
     case Look::Preview:
     case Look::Postgame:

@@ -1,0 +1,442 @@
+// Ranking trees, ranking lines and the rankings module's small displays.
+//
+// The trees keep the lookup rule of a plain search tree (equal keys lie
+// after the earlier one, the earliest inserted answers) but are kept
+// balanced as a treap whose priorities are a hash of the node's address:
+// the service sends score records in rank order, and a plain tree built
+// from them would be a list that every lookup walks to the end.
+#include "NTRanking.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "CDBPlayerScores.h"
+#include "CDBTournament.h"
+#include "Fonts.h"
+#include "Graphics.h"
+#include "NTPlayerRecord.h"
+#include "NTRunning.h"
+#include "NTSysSetup.h"
+#include "NVRAMImage.h"
+#include "kglob.h"
+
+NT_RANKINGRECORD NT_CurRankRec = {};
+CDBPlayerScores* g_pCDBScores = nullptr;
+int32_t NT_CurRankingMax = 0;
+SIndex* SpecialPRankHead[3] = {nullptr, nullptr, nullptr};
+
+SIndex::SIndex() : key(0), value(0), record(0), left(nullptr), right(nullptr), parent(nullptr) {}
+
+namespace {
+
+uint32_t Priority(const SIndex* n)
+{
+    uint64_t x = reinterpret_cast<uintptr_t>(n);
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return static_cast<uint32_t>(x);
+}
+
+// Turns n above its parent, keeping the in-order sequence.
+void RotateUp(SIndex*& root, SIndex* n)
+{
+    SIndex* p = n->parent;
+    SIndex* g = p->parent;
+    if (p->left == n) {
+        p->left = n->right;
+        if (n->right) n->right->parent = p;
+        n->right = p;
+    } else {
+        p->right = n->left;
+        if (n->left) n->left->parent = p;
+        n->left = p;
+    }
+    p->parent = n;
+    n->parent = g;
+    if (!g)
+        root = n;
+    else if (g->left == p)
+        g->left = n;
+    else
+        g->right = n;
+}
+
+// The earliest inserted node of the key: the leftmost of the equal keys.
+SIndex* FindFirst(SIndex* root, long key)
+{
+    SIndex* hit = nullptr;
+    SIndex* n = root;
+    while (n) {
+        if (key < n->key) {
+            n = n->left;
+        } else if (key > n->key) {
+            n = n->right;
+        } else {
+            hit = n;
+            n = n->left;
+        }
+    }
+    return hit;
+}
+
+void EmptyLine(NT_RANKINGRECORD* line)
+{
+    std::memset(line, 0, sizeof *line);
+}
+
+// The player's language index as the screens may use it.
+uint8_t CheckedLanguage(long language, long player)
+{
+    const long index = language & 0xFF;
+    if (index < 32) return static_cast<uint8_t>(index);
+    KGlob.System.FileDebug("Player %ld has unknown language index %ld: shown in English\n", player, index);
+    return 0;
+}
+
+void FillLine(NT_RANKINGRECORD* line, const CDBPlayerScores& s, unsigned char group)
+{
+    EmptyLine(line);
+    std::memcpy(line->handle, s.Handle, 10);
+    line->handle[10] = 0;
+    std::strncpy(line->city, s.City, sizeof line->city);
+    std::strncpy(line->state, s.State, sizeof line->state);
+    std::memcpy(line->location, s.Location, strnlen(s.Location, sizeof line->location - 1));
+    line->rank = s.Rank[group];
+    line->total = s.Total[group];
+    line->language = CheckedLanguage(s.Language, s.PlayerID);
+}
+
+bool OpenSharedScores()
+{
+    if (g_pCDBScores) return true;
+    g_pCDBScores = new CDBPlayerScores();
+    if (g_pCDBScores->Open()) return true;
+    delete g_pCDBScores;
+    g_pCDBScores = nullptr;
+    return false;
+}
+
+// Ranks come from the service and count every location's players, so a
+// local table may hold rank 5,000 among ten records; only a rank below -1
+// (-1 = not ranked yet, 0 = unused) is a damaged record.
+bool RankUsable(long rank, unsigned long record)
+{
+    if (rank > 0) return true;
+    if (rank < -1) KGlob.System.FileDebug("Score record %lu holds rank %ld: skipped\n", record, rank);
+    return false;
+}
+
+}  // namespace
+
+bool Add_Tree_Node(SIndex*& root, long key, long value, long record)
+{
+    SIndex* node = new SIndex();
+    node->key = static_cast<int32_t>(key);
+    node->value = static_cast<int32_t>(value);
+    node->record = static_cast<uint32_t>(record);
+    if (!root) {
+        root = node;
+        return true;
+    }
+    SIndex* at = root;
+    for (;;) {
+        SIndex*& next = key < at->key ? at->left : at->right;
+        if (!next) {
+            next = node;
+            node->parent = at;
+            break;
+        }
+        at = next;
+    }
+    while (node->parent && Priority(node) > Priority(node->parent))
+        RotateUp(root, node);
+    return true;
+}
+
+bool Add_Player_Records_Node(SIndex*& root, long key, long value, long record)
+{
+    return Add_Tree_Node(root, key, value, record);
+}
+
+bool Build_Ranking_Tree(long tournament, SIndex** roots, char* table)
+{
+    CDBPlayerScores scores(table);
+    if (!scores.Open()) return true;
+    const unsigned long count = scores.RecordCount();
+    for (unsigned long n = 1; n <= count; ++n) {
+        if (!scores.Read_Record(n) || scores.TournID != tournament) continue;
+        for (int g = 0; g < NT_GROUPS; ++g)
+            if (RankUsable(scores.Rank[g], n)) Add_Tree_Node(roots[g], scores.Rank[g], scores.Total[g], n);
+    }
+    return true;
+}
+
+bool Build_All_Ranking_Trees(NT_GameSetting* slots)
+{
+    CDBPlayerScores scores;
+    if (!scores.Open()) return true;
+    const unsigned long count = scores.RecordCount();
+    for (unsigned long n = 1; n <= count; ++n) {
+        if (!scores.Read_Record(n)) continue;
+        NT_GameSetting* slot = nullptr;
+        for (int i = 0; i < NT_SLOTS && !slot; ++i)
+            if (slots[i].TournID == scores.TournID) slot = &slots[i];
+        if (!slot) continue;
+        for (int g = 0; g < NT_GROUPS; ++g)
+            if (RankUsable(scores.Rank[g], n)) Add_Tree_Node(slot->RankTrees[g], scores.Rank[g], scores.Total[g], n);
+        Add_Player_Records_Node(slot->PlayerTree, scores.PlayerID, 0, n);
+    }
+    return true;
+}
+
+void Delete_Tree(SIndex* root)
+{
+    SIndex* n = root;
+    while (n) {
+        if (n->left) {
+            n = n->left;
+        } else if (n->right) {
+            n = n->right;
+        } else {
+            SIndex* up = n->parent;
+            if (up) (up->left == n ? up->left : up->right) = nullptr;
+            delete n;
+            n = up;
+        }
+    }
+}
+
+void Delete_Ranking_Tree(SIndex** roots)
+{
+    for (int g = 0; g < NT_GROUPS; ++g) {
+        if (!roots[g]) continue;
+        Delete_Tree(roots[g]);
+        roots[g] = nullptr;
+    }
+}
+
+long Find_Rank_In_Tree(SIndex* root, long key)
+{
+    const SIndex* n = FindFirst(root, key);
+    return n ? static_cast<long>(n->record) : 0;
+}
+
+long Find_Scores_Record_In_Player_Tree(SIndex* root, long id) { return Find_Rank_In_Tree(root, id); }
+
+long Find_Player_Record_In_Player_Tree(SIndex* root, long id)
+{
+    const SIndex* n = FindFirst(root, id);
+    return n ? n->value : 0;
+}
+
+SIndex* Find_Rank_Struct(SIndex* root, long key) { return FindFirst(root, key); }
+SIndex* Find_Player_Scores_Struct(SIndex* root, long id) { return FindFirst(root, id); }
+
+long Find_Max_Rank(SIndex* root, unsigned char flag)
+{
+    if (!root) return 0;
+    const SIndex* before = nullptr;
+    const SIndex* n = root;
+    while (n) {
+        if (!flag && n->value == 0) return before ? before->key : 0;
+        before = n;
+        n = n->right;
+    }
+    return before->key;
+}
+
+bool GetRankingRecord(unsigned char group, long rank, SIndex* tree, signed char step, NT_RANKINGRECORD* line)
+{
+    if (!line) return false;
+    EmptyLine(line);
+    if (group >= NT_GROUPS || !OpenSharedScores()) return false;
+    long record = 0;
+    long r = rank;
+    do {
+        record = Find_Rank_In_Tree(tree, r);
+        r += step;
+        if (record || step == 0 || r < 1) break;
+    } while (r <= NT_CurRankingMax);
+    if (!record || !g_pCDBScores->Read_Record(static_cast<unsigned long>(record))) return false;
+    if (g_pCDBScores->Total[group] == 0 && g_pCDBScores->PlayerID != NT_CurRecord.id) return false;
+    FillLine(line, *g_pCDBScores, group);
+    return true;
+}
+
+bool NT_GetSpecialRankingRecord(unsigned char group, long rank, NT_RANKINGRECORD* line)
+{
+    if (!line || group >= NT_GROUPS || !g_pCDBScores) return false;
+    const long record = Find_Rank_In_Tree(SpecialPRankHead[group], rank);
+    const int32_t keptRank = line->rank;
+    if (!record || !g_pCDBScores->Read_Record(static_cast<unsigned long>(record))) {
+        EmptyLine(line);
+        line->rank = keptRank;
+        return false;
+    }
+    if (g_pCDBScores->Total[group] == 0 && g_pCDBScores->PlayerID != NT_CurRecord.id) {
+        EmptyLine(line);
+        line->rank = keptRank;
+        return false;
+    }
+    FillLine(line, *g_pCDBScores, group);
+    line->rank = keptRank;
+    return true;
+}
+
+bool NT_RecordEmpty(NT_RANKINGRECORD* line)
+{
+    for (int i = 0; i < 10; ++i) {
+        if (line->handle[i] == ' ') continue;
+        return line->handle[i] == 0;
+    }
+    return true;
+}
+
+bool NT_FormatNumN(char* text, size_t size)
+{
+    if (!text) return false;
+    const size_t len = strnlen(text, size);
+    if (len == 0 || len == size) return len == 0;
+    const size_t grown = len + (len - 1) / 3;
+    if (grown + 1 > size) return false;
+    text[grown] = 0;
+    size_t from = len;
+    size_t to = grown;
+    int digits = 0;
+    while (from > 0) {
+        text[--to] = text[--from];
+        if (++digits == 3 && from > 0) {
+            text[--to] = ',';
+            digits = 0;
+        }
+    }
+    return true;
+}
+
+// Outside callers pass a buffer sized for the commas; a number has at most
+// 10 digits and 3 commas.
+void NT_FormatNum(char* text)
+{
+    NT_FormatNumN(text, text ? strnlen(text, 64) + 5 : 0);
+}
+
+namespace {
+
+BmpFont* RankFont() { return KGraphics::Fonts[6]; }  // "18x18w"
+
+void Draw(BmpFont* f, const char* text, int x, int y, int w, int h)
+{
+    f->DisplayWithSmackedFont(text, x, y, static_cast<unsigned short>(w), static_cast<unsigned short>(h), 0,
+                              NVRAMData.CurrentLanguage, 0, 1);
+}
+
+// "STARTS"/"STARTED" or "ENDS"/"ENDED" and the time, one status line.
+void StatusLine(BmpFont* f, const char* label, long when, int y, bool lit)
+{
+    char text[NT_TIME_STR_SIZE];
+    std::snprintf(text, sizeof text, "%s:", NT_Phrase(label));
+    f->SetColorEffect(0, lit ? -255 : 0, lit ? -255 : 0, 0);
+    Draw(f, text, 16, y, 80, f->Height());
+    NT_GetTimeStr(text, when);
+    f->SetColorEffect(0, lit ? -255 : 0, -255, 0);
+    Draw(f, text, 100, y, 120, f->Height());
+}
+
+}  // namespace
+
+void NT_DisplayPrize(unsigned char group)
+{
+    BmpFont* f = RankFont();
+    if (!f || group >= NT_GROUPS || tourn_channel >= NT_SLOTS) return;
+    f->SetColorEffect(0, 0, 0, 0);
+    f->SmackKernOff();
+    f->SetJustify(2, 0);
+    Draw(f, NT_Info[tourn_channel].Prizes[group], 14, 100, 460, 20);
+}
+
+void NT_ShowPrize(unsigned char slot, unsigned char group)
+{
+    BmpFont* f = RankFont();
+    if (!f || group >= NT_GROUPS || slot >= NT_SLOTS) return;
+    f->SetCharSpacing(4);
+    f->SetJustify(2, 0);
+    f->SmackKernOn();
+    f->SetColorEffect(0, 0, 0, 0);
+    Draw(f, NT_Info[slot].Prizes[group], 380, 440, 260, f->Height());
+    f->SetCharSpacing(10);
+    f->SetJustify(0, 0);
+}
+
+void NT_ShowLastUpdate(int x, int y)
+{
+    BmpFont* f = RankFont();
+    if (!f) return;
+    const unsigned char spacing = f->CharSpacing();
+    f->SmackKernOn();
+    f->SetCharSpacing(4);
+    f->SetJustify(0, 0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s:", NT_Phrase("LAST UPDATE"));
+    Draw(f, text, x, y, 136, 20);
+    long last;
+    {
+        NT_SysSetup setup;
+        last = setup.GetLastSuccessTime();
+    }
+    if (last) {
+        const time_t t = last;
+        struct tm tm;
+        localtime_r(&t, &tm);
+        const bool english = NVRAMData.CurrentLanguage == 1;
+        std::snprintf(text, sizeof text, "%d:%02d %d/%d/%d", tm.tm_hour, tm.tm_min,
+                      english ? tm.tm_mon + 1 : tm.tm_mday, english ? tm.tm_mday : tm.tm_mon + 1, tm.tm_year + 1900);
+    } else {
+        std::snprintf(text, sizeof text, "%s", NT_Phrase("N/A"));
+    }
+    f->SetColorEffect(0, 0, -255, 0);
+    Draw(f, text, x + 140, y, 120, 20);
+    f->SetCharSpacing(spacing);
+}
+
+void NT_ShowStartAndEnd(unsigned char flags)
+{
+    BmpFont* f = RankFont();
+    if (!f || tourn_channel >= NT_SLOTS) return;
+    NT_GameSetting& s = NT_Info[tourn_channel];
+    const time_t now = NT_Now();
+    f->SmackKernOn();
+    f->SetCharSpacing(4);
+    if (flags && now < s.Start) flags = 2;
+    if (now >= s.Start && s.Status == TOURN_STATUS_SCHEDULED) {
+        s.Status = TOURN_STATUS_RUNNING;
+        Save_Tournament_Status(tourn_channel);
+    }
+    StatusLine(f, now < s.Start ? "STARTS" : "STARTED", static_cast<long>(s.Start), 425, flags == 2);
+    if (now >= s.End && s.Status == TOURN_STATUS_RUNNING) {
+        s.Status = TOURN_STATUS_ENDED;
+        Save_Tournament_Status(tourn_channel);
+    }
+    StatusLine(f, now < s.End ? "ENDS" : "ENDED", static_cast<long>(s.End), 445, flags == 1);
+    f->SetCharSpacing(10);
+}
+
+void NT_DispHS_AVS(unsigned long) {}
+void NT_RenderAllTournsScreen() {}
+void NT_RenderOneAllTLine(unsigned char, short, short, short) {}
+void NT_DeActivateSpecialTrees() {}
+void NT_ActivateSpecialTrees(unsigned long) {}
+void NT_RankUpOneRec() {}
+void NT_RankDnOneRec() {}
+void NT_ShowRanking(unsigned char) {}
+void NT_InitRankingBmps() { std::printf("NT_InitRankingBmps() placeholder\n"); }
+void NT_RenderMainRankingScreen() { std::printf("NT_RenderMainRankingScreen() placeholder\n"); }
+void NT_ValidateScope() { std::printf("NT_ValidateScope( void ) placeholder\n"); }
+void NT_RenderSubRankingScreen() { std::printf("NT_RenderSubRankingScreen( void ) placeholder\n"); }
+void NT_ResetCurRankingStart() { std::printf("NT_ResetCurRankingStart placeholder\n"); }
+unsigned long NT_UpdateScores(unsigned long)
+{
+    std::printf("NT_Rank:NT_UpdateScores() stub.\n");
+    return 0;
+}

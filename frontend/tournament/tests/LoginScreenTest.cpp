@@ -1,0 +1,141 @@
+// The keyboard login on a real display: a host runs NT_Login in a window
+// under a private Xvfb on a machine with seeded tournaments; the test
+// touches the on-screen keys with xdotool and reads the result and the
+// player table back.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "NTLogin.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "TestMachine.h"
+
+namespace {
+
+using testsupport::ReadText;
+
+class LoginScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine_.reset(new testsupport::TestMachine("korba-login-x"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Root();
+        const std::string seed = "KORBA_ROOT=" + root_ + " " + KORBA_BINARY_DIR + "/bin/tourneyseed --players 40 >/dev/null";
+        ASSERT_EQ(system(seed.c_str()), 0) << seed;
+        x_.reset(new testsupport::XServer());
+        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+    }
+    void TearDown() override
+    {
+        x_.reset();
+        machine_.reset();
+    }
+
+    void Touch(int px, int py) { EXPECT_TRUE(testsupport::Press(*x_, px, py, 250)); }
+    void Type(const std::string& keys)
+    {
+        for (char c : keys) {
+            int x = 0, y = 0;
+            ASSERT_TRUE(NT_KeyPlace(c, false, &x, &y)) << c;
+            Touch(x + NT_KEY_W / 2, y + NT_KEY_H / 2);
+        }
+    }
+    void Done() { Touch(488 + 65, 420 + 25); }
+
+    // The keyboard is up once the last key of its bottom row is drawn.
+    bool WaitForKeyboard()
+    {
+        int x = 0, y = 0;
+        NT_KeyPlace('M', false, &x, &y);
+        testsupport::Screenshot shot;
+        return testsupport::WaitForScreen(*x_, shot, [&](const testsupport::Screenshot& s) {
+            return s.Pixel565(x + NT_KEY_W / 2, y + 4) != 0 && s.Pixel565(488 + 65, 420 + 5) != 0;
+        }, 20000);
+    }
+
+    // Waits for the screen at (px, py) to change from what it shows now.
+    bool WaitForChange(int px, int py)
+    {
+        testsupport::Screenshot shot;
+        if (!shot.Take(*x_)) return false;
+        const uint16_t before = shot.Pixel565(px, py);
+        return testsupport::WaitForScreen(*x_, shot, [&](const testsupport::Screenshot& s) {
+            return s.Pixel565(px, py) != before;
+        }, 10000);
+    }
+
+    std::string Dump(const std::string& table)
+    {
+        const std::string cmd = std::string(DBFDUMP_PATH) + " " + root_ + "/var/orvel/rallyvanta/database/" + table +
+                                " 2>&1";
+        std::string out;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    }
+
+    std::unique_ptr<testsupport::TestMachine> machine_;
+    std::unique_ptr<testsupport::XServer> x_;
+    std::string root_;
+};
+
+TEST_F(LoginScreen, ASeededPlayerLogsInWithHandleAndPin)
+{
+    const std::string report = root_ + "/report.txt";
+    testsupport::Program host(*x_, {LOGIN_SCREEN_HOST, report}, {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"},
+                              root_ + "/output.txt");
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(WaitForKeyboard()) << ReadText(root_ + "/output.txt");
+    Type("DEMO");
+    Done();
+    Type("1234");
+    Done();
+    ASSERT_EQ(host.Wait(30000), 0) << ReadText(root_ + "/output.txt");
+    const std::string out = ReadText(report);
+    EXPECT_NE(out.find("result=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("handle=DEMO"), std::string::npos) << out;
+    EXPECT_NE(out.find("id=1\n"), std::string::npos) << out;
+    EXPECT_EQ(ReadText(root_ + "/output.txt").find("1234"), std::string::npos) << "no PIN is ever printed";
+}
+
+TEST_F(LoginScreen, ANewPlayerRegistersAndIsStored)
+{
+    const std::string report = root_ + "/report.txt";
+    testsupport::Program host(*x_, {LOGIN_SCREEN_HOST, report, "quick"},
+                              {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(WaitForKeyboard()) << ReadText(root_ + "/output.txt");
+    Touch(25 + 75, 113 + 25);  // NEWPLAYER
+    Type("NEWBIE");
+    Done();
+    Type("5555");
+    Done();
+    Type("5555");
+    Done();
+    // The review box: FINISH at its bottom right.
+    ASSERT_TRUE(WaitForChange(462, 283)) << ReadText(root_ + "/output.txt");
+    Touch(462, 283);
+    // The confirmation box: OK.
+    ASSERT_TRUE(WaitForChange(418, 353)) << ReadText(root_ + "/output.txt");
+    Touch(418, 353);
+    ASSERT_EQ(host.Wait(30000), 0) << ReadText(root_ + "/output.txt");
+    const std::string out = ReadText(report);
+    EXPECT_NE(out.find("result=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("handle=NEWBIE"), std::string::npos) << out;
+    EXPECT_NE(out.find("id=9999959\n"), std::string::npos) << out << " (40 players before)";
+    const std::string players = Dump("player.dbf");
+    EXPECT_NE(players.find("41 ' ' ID=\"       0\" TEMPID=\" 9999959\" HANDLE=\"NEWBIE\""), std::string::npos) << players;
+}
+
+}  // namespace
