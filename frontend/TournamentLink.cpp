@@ -46,8 +46,4 @@ void NT_IncrementPlays(unsigned char) {}
 // Will rebuild the running-tournament table from the tournament table.
 void NT_UpdateNTSetting() {}
 
-// Will compare the call-in hours with the last successful call.
-unsigned char NT_Check_For_Missed_Connection(long) { return 0; }
 
-// Will load the tournament messages for the current phrase language.
-void NT_Translate_Init() {}
