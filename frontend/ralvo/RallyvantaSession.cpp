@@ -34,6 +34,7 @@ CRallyvantaSocket* g_pCTournSocket = nullptr;
 uint8_t NT_last_attempt_error = 0;
 int last_update_hour = 0;
 void (*g_output_fn)(const char* format, ...) = nullptr;
+uint32_t (*g_call_clock_ms)() = SystemTimer;
 uint8_t g_broken_count = 0;
 
 const char kRallyvantaFolder[] = "/var/orvel/rallyvanta";
@@ -609,7 +610,7 @@ bool CRallyvantaSocket::Process()
     }
     if (!PlayerIndex && !PlayerTable) {
         bool ok = Init_Files();
-        LastActivity = SystemTimer();
+        LastActivity = g_call_clock_ms();
         if (!ok)
             return false;
     }
@@ -645,7 +646,7 @@ bool CRallyvantaSocket::Process()
     } else if (got > 0) {
         RxCount += uint32_t(got);
         BytesReceived += uint32_t(got);
-        LastActivity = SystemTimer();
+        LastActivity = g_call_clock_ms();
         const uint8_t* base = reinterpret_cast<const uint8_t*>(&RxPacket);
         int total = PacketU16(base, 2, kPacketHeader);
         if (RxCount >= uint32_t(kPacketHeader) && (total < kPacketHeader || total > kPacketMax)) {
@@ -658,13 +659,13 @@ bool CRallyvantaSocket::Process()
         }
     }
 
-    if (LoggedIn && LoggedInSince && SystemTimer() - LoggedInSince > kLoggedInLimitMs) {
+    if (LoggedIn && LoggedInSince && g_call_clock_ms() - LoggedInSince > kLoggedInLimitMs) {
         fprintf(stderr, "CRallyvantaSocket: logged-in session ran past its time limit\n");
         Set_NT_Modem_Error(9);
         LoggedIn = 0;
         return false;
     }
-    uint32_t quiet = SystemTimer() - LastActivity;
+    uint32_t quiet = g_call_clock_ms() - LastActivity;
     if ((result || SessionDone) && quiet <= kSilenceLimitMs) {
         InProcess = result ? 0 : 1;
         return result;

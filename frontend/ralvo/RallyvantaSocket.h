@@ -289,6 +289,9 @@ extern uint8_t NT_last_attempt_error;
 extern int last_update_hour;
 // The progress-line output function, or null.
 extern void (*g_output_fn)(const char* format, ...);
+// The millisecond clock of a call's limits and pauses (SystemTimer); a test
+// may run it faster to reach a limit in moments.
+extern uint32_t (*g_call_clock_ms)();
 // Failed modem recoveries counted by outside modules; at 20 no call is made.
 extern uint8_t g_broken_count;
 

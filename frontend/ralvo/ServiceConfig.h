@@ -47,3 +47,7 @@ bool ReadServiceLoginText(char* out, size_t size);
 // the host's clock is left alone and the time is appended to
 // var/config/clock.log, where tests and the demo read it.
 bool SetMachineClock(time_t when);
+
+// The time a login sets the clock to: the minute the service gave, the hour
+// kept unless the two minutes lie on either side of an hour's turn.
+time_t NT_ServiceClockTarget(time_t now, int serverMinute);

@@ -93,12 +93,21 @@ void AutomaticReboot(const char* line)
     long last = setup.GetLastRebootTime();
     if (!(now < last || now - last > kRebootGapSeconds))
         return;
+    int code = NT_last_attempt_error;
     setup.SetLastRebootTime(now);
     setup.SetLastAttemptErr(10);
+    if (!s_display_text) {
+        // A call without its status box still says why the machine restarts.
+        if (!OutputL)
+            OutputL = new LINEINFO(120, 400, 400, 60, nullptr);
+        char t[200];
+        Trans(t, net_error[code % NET_ERROR_COUNT]);
+        OutputL->OutStr("%s", t);
+    }
     KGlob.System.FileDebug("ERROR: %s  - Automatic Reboot\n", line);
     printf("ERROR: %s  - Automatic Reboot\n", line);
     fflush(nullptr);
-    usleep(3000 * 1000);
+    WaitKeepingProgress(g_pCTournSocket, 3000);
     exit(1);
 }
 
@@ -171,8 +180,8 @@ void StepProgress(UserBitmap* bitmap, int x, int y)
 
 void WaitKeepingProgress(CRallyvantaSocket* session, uint32_t ms)
 {
-    uint32_t end = SystemTimer() + ms;
-    while (int32_t(end - SystemTimer()) > 0) {
+    uint32_t end = g_call_clock_ms() + ms;
+    while (int32_t(end - g_call_clock_ms()) > 0) {
         if (session)
             session->ProgressStep();
         usleep(50 * 1000);
@@ -280,7 +289,7 @@ bool CRallyvantaSocket::Connect_PPP()
         Output(net_error[32]);
         return true;
     }
-    if ((errno == ENONET || errno == EALREADY) && SystemTimer() - LastActivity <= kDialUpLimitMs) {
+    if ((errno == ENONET || errno == EALREADY) && g_call_clock_ms() - LastActivity <= kDialUpLimitMs) {
         usleep(100 * 1000);
         return true;
     }
@@ -316,14 +325,14 @@ bool CRallyvantaSocket::Connect_Server()
         ConnectState = 8;
         OutputPair("CONNECTING TO SERVER", ServerName);
     }
-    if (SystemTimer() - LastActivity <= kSilenceLimitMs) {
+    if (g_call_clock_ms() - LastActivity <= kSilenceLimitMs) {
         ConnectResult = Connect(int(ntohl(ServerIp.Addr)), ServerPort, 10);
         if (ConnectResult == 115 || ConnectResult == 114 || ConnectResult == 4)
             return true;
         if (ConnectResult == 106) {
             linger l = {1, 0};
             setsockopt(m_Socket, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-            LastActivity = SystemTimer();
+            LastActivity = g_call_clock_ms();
             Output("PROCESSING...");
             ConnectState = 9;
             return true;
@@ -393,7 +402,7 @@ void NT_Output_Info(const char* format, ...)
 
 void NT_Connect_To_Server(unsigned char display, long port)
 {
-    uint32_t start = SystemTimer(), lastStep = start;
+    uint32_t start = g_call_clock_ms(), lastStep = start;
     NT_last_attempt_error = 0;
     s_display_text = display;
     s_stage = 0;
@@ -429,8 +438,8 @@ void NT_Connect_To_Server(unsigned char display, long port)
         if (!keep)
             return;
         uint32_t until = kClosingPauseMs + (KGlob.Autoplay ? 10000 : 0);
-        uint32_t t0 = SystemTimer();
-        while (SystemTimer() - t0 < until) {
+        uint32_t t0 = g_call_clock_ms();
+        while (g_call_clock_ms() - t0 < until) {
             if (s)
                 s->ProgressStep();
             else
@@ -480,13 +489,13 @@ void NT_Connect_To_Server(unsigned char display, long port)
     bool left = false, running = true;
     int autoplayStep = 0;
     for (;;) {
-        if (SystemTimer() - start > kCallLimitMs && !s->LoggedIn)
+        if (g_call_clock_ms() - start > kCallLimitMs && !s->LoggedIn)
             break;
         if (!s->Process()) {
             running = false;
             break;
         }
-        uint32_t now = SystemTimer();
+        uint32_t now = g_call_clock_ms();
         if ((s->BytesReceived > progress->User && now - lastStep > 1) || now - lastStep >= 251) {
             if (s->BytesReceived > progress->User)
                 progress->User += (s->BytesReceived - progress->User) / 20 + 15;
@@ -588,6 +597,11 @@ void NT_Idle_Dead_Modem_Reboot()
 
 unsigned char NT_Check_For_Missed_Connection(long t)
 {
+    return MissedConnectionAt(t, time(nullptr));
+}
+
+unsigned char MissedConnectionAt(long t, time_t nowT)
+{
     if (!NTournSupported(1))
         return 4;
     if (t == 0) {
@@ -598,7 +612,7 @@ unsigned char NT_Check_For_Missed_Connection(long t)
             if (setup.GetIndexedSuccessTime(i) > t)
                 t = setup.GetIndexedSuccessTime(i);
     }
-    time_t lastT = time_t(t), nowT = time(nullptr);
+    time_t lastT = time_t(t);
     tm last, now;
     localtime_r(&lastT, &last);
     localtime_r(&nowT, &now);

@@ -3,6 +3,7 @@
 // missed-call decision of start-up and the entries for the attract module.
 #pragma once
 #include <cstdint>
+#include <ctime>
 
 #include "Bitmap.h"
 
@@ -38,6 +39,8 @@ void NT_Connect_To_Server(unsigned char display, long port);
 extern "C" unsigned char NT_Idle_Connect_To_Server();
 extern "C" void NT_Idle_Dead_Modem_Reboot();
 unsigned char NT_Check_For_Missed_Connection(long lastSuccess);
+// The same decision as it falls at the local time `now`.
+unsigned char MissedConnectionAt(long lastSuccess, time_t now);
 void NT_Output_Info(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The current status box, or null.
 extern LINEINFO* OutputL;

@@ -51,7 +51,7 @@ bool CRallyvantaSocket::Process_Login_Request()
 {
     Output("LOGGING IN TO RALLYVANTA SERVER");
     LoggedIn = 1;
-    LoggedInSince = SystemTimer();
+    LoggedInSince = g_call_clock_ms();
     const uint8_t* req = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t reqLength = size_t(RxEnd - req);
     bool hasMinute = reqLength >= 6;
@@ -99,7 +99,7 @@ bool CRallyvantaSocket::Process_Login_Request()
                 NVRAMData.TheftDetTime = 1;
                 PutNVRAM();
             }
-            LastActivity = SystemTimer();
+            LastActivity = g_call_clock_ms();
         }
     }
     return SendPacket(r, sizeof r);

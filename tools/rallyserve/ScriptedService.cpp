@@ -36,17 +36,16 @@ bool SendAll(int fd, const uint8_t* p, size_t n)
 
 }  // namespace
 
-ScriptedService::ScriptedService(int port)
+ScriptedService::ScriptedService(int port, const char* host)
 {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a = {};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(uint16_t(port));
     socklen_t len = sizeof a;
-    if (bind(listener_, (sockaddr*)&a, sizeof a) != 0 || listen(listener_, 4) != 0 ||
+    if (inet_pton(AF_INET, host, &a.sin_addr) != 1 || bind(listener_, (sockaddr*)&a, sizeof a) != 0 || listen(listener_, 4) != 0 ||
         getsockname(listener_, (sockaddr*)&a, &len) != 0) {
         close(listener_);
         listener_ = -1;

@@ -17,8 +17,10 @@
 
 class ScriptedService {
 public:
-    // Listens on 127.0.0.1:port (0: any free port).
-    explicit ScriptedService(int port = 0);
+    // Listens on host:port (host a dotted loopback address; port 0: any free
+    // port). Tests that must use a fixed port give each machine its own
+    // loopback address.
+    explicit ScriptedService(int port = 0, const char* host = "127.0.0.1");
     ~ScriptedService();
     int Port() const { return port_; }
     bool Listening() const { return listener_ >= 0; }
