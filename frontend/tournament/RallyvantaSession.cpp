@@ -1,0 +1,777 @@
+// The session's life: start, framing and dispatch, the table backups, the
+// commit with its data snapshot, the in-memory trees and the end.
+#include "RallyvantaSocket.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+
+#include "CDBLocation.h"
+#include "CDBPlayer.h"
+#include "CDBPlayerScores.h"
+#include "CDBTournament.h"
+#include "DialInfo.h"
+#include "MachineRoot.h"
+#include "NTSysSetup.h"
+#include "ServiceConnection.h"
+#include "hostkit.h"
+#include "kglob.h"
+#include "modemkit.h"
+
+CRallyvantaSocket* g_pCTournSocket = nullptr;
+uint8_t NT_last_attempt_error = 0;
+int last_update_hour = 0;
+void (*g_output_fn)(const char* format, ...) = nullptr;
+uint32_t (*g_call_clock_ms)() = SystemTimer;
+uint8_t g_broken_count = 0;
+
+const char kRallyvantaFolder[] = "/var/orvel/rallyvanta";
+const char kRallyvantaDatabase[] = "/var/orvel/rallyvanta/database/";
+
+namespace {
+
+const char kSnapshotFolder[] = "/home/zolt/var.ralvo";
+// A logged-in session is not bounded by the call's own limit; this bounds it.
+const uint32_t kLoggedInLimitMs = 3600000;
+
+struct TableFiles {
+    const char* Table;
+    const char* Backup;
+};
+// Backup order; the restore walks the same pairs.
+const TableFiles kTables[] = {
+    {"player.dbf", "player.bak"},   {"player.idx", "playidx.bak"}, {"location.dbf", "location.bak"},
+    {"tourney.dbf", "tourney.bak"}, {"scores.dbf", "scores.bak"},
+};
+
+std::string Db(const char* name) { return std::string(CDBase::DatabaseFolder()) + name; }
+
+bool Exists(const std::string& p)
+{
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+
+// Copies one file keeping its mode, owner and times; no shell is involved.
+bool CopyKeeping(const std::string& from, const std::string& to, const struct stat& st)
+{
+    if (!CopyFile(from.c_str(), to.c_str()))
+        return false;
+    chmod(to.c_str(), st.st_mode & 07777);
+    if (lchown(to.c_str(), st.st_uid, st.st_gid) != 0) {
+        // Owners only carry over for root; the copy stands either way.
+    }
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, to.c_str(), times, 0);
+    return true;
+}
+
+bool CopyTree(const std::string& from, const std::string& to, int depth)
+{
+    struct stat st;
+    if (depth > 16 || lstat(from.c_str(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return true;  // links are not followed out of the data folder
+    if (S_ISREG(st.st_mode))
+        return CopyKeeping(from, to, st);
+    if (!S_ISDIR(st.st_mode))
+        return true;
+    if (mkdir(to.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    DIR* d = opendir(from.c_str());
+    if (!d)
+        return false;
+    bool ok = true;
+    while (dirent* e = readdir(d)) {
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
+            continue;
+        ok = CopyTree(from + "/" + e->d_name, to + "/" + e->d_name, depth + 1) && ok;
+    }
+    closedir(d);
+    chmod(to.c_str(), st.st_mode & 07777);
+    if (lchown(to.c_str(), st.st_uid, st.st_gid) != 0) {
+    }
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, to.c_str(), times, 0);
+    return ok;
+}
+
+// The tournament data as it stood at a commit, kept apart for the service
+// team; readable by root alone.
+void TakeSnapshot()
+{
+    std::string folder = MachinePath(kSnapshotFolder);
+    if (!MakeFolders(folder, 0700) || chmod(folder.c_str(), 0700) != 0) {
+        fprintf(stderr, "Error backing up databases.\n");
+        return;
+    }
+    if (!CopyTree(MachinePath(kRallyvantaFolder), folder + "/rallyvanta", 0)) {
+        fprintf(stderr, "Error backing up databases.\n");
+        return;
+    }
+    time_t now = time(nullptr);
+    char line[64];
+    strftime(line, sizeof line, "%a %b %d %H:%M:%S %Y\n", localtime(&now));
+    std::string done = folder + "/backup.done";
+    std::string tmp = done + ".tmp";
+    FILE* f = fopen(tmp.c_str(), "w");
+    if (!f)
+        return;
+    fputs(line, f);
+    fflush(f);
+    fsync(fileno(f));
+    fclose(f);
+    rename(tmp.c_str(), done.c_str());
+}
+
+void LogCompletion()
+{
+    time_t now = time(nullptr);
+    tm t;
+    localtime_r(&now, &t);
+    KGlob.System.FileDebug("Rallyvanta Server Connection Complete - %d:%02d:%02d %d/%d/%d\n", t.tm_hour, t.tm_min,
+                           t.tm_sec, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+}
+
+}  // namespace
+
+uint16_t PacketU16(const uint8_t* p, size_t off, size_t limit)
+{
+    if (off + 2 > limit)
+        return 0;
+    return uint16_t(p[off] | (p[off + 1] << 8));
+}
+
+uint32_t PacketU32(const uint8_t* p, size_t off, size_t limit)
+{
+    if (off + 4 > limit)
+        return 0;
+    return uint32_t(p[off]) | (uint32_t(p[off + 1]) << 8) | (uint32_t(p[off + 2]) << 16) | (uint32_t(p[off + 3]) << 24);
+}
+
+void PutU16(uint8_t* p, size_t off, uint16_t v)
+{
+    p[off] = uint8_t(v);
+    p[off + 1] = uint8_t(v >> 8);
+}
+
+void PutU32(uint8_t* p, size_t off, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        p[off + i] = uint8_t(v >> (8 * i));
+}
+
+void PacketText(const uint8_t* p, size_t off, size_t width, size_t limit, char* out, size_t outSize)
+{
+    size_t n = 0;
+    while (n + 1 < outSize && n < width && off + n < limit && p[off + n])
+        out[n] = char(p[off + n]), n++;
+    out[n] = 0;
+}
+
+void PutText(uint8_t* p, size_t off, size_t width, const char* text)
+{
+    memset(p + off, 0, width);
+    size_t n = strnlen(text, width - 1);
+    memcpy(p + off, text, n);
+}
+
+CRallyvantaSocket::CRallyvantaSocket(long port)
+{
+    memset(&RxPacket, 0, sizeof RxPacket);
+    memset(&LocalScores, 0, sizeof LocalScores);
+    ServerPort = int(port);
+    KGlob.DialIn.LastSessionOk = 0;
+    PacketText(reinterpret_cast<const uint8_t*>(KGlob.DialIn.ServerAddress), 0, sizeof KGlob.DialIn.ServerAddress,
+               sizeof KGlob.DialIn.ServerAddress, ServerName, sizeof ServerName);
+    DirectLan = ProbeDirectLan(ServerName, m_LastError);
+    time_t now = time(nullptr);
+    {
+        NT_SysSetup setup;
+        setup.SetLastAttemptTime(long(now), 0, KGlob.LastConnectResult);
+    }
+    NT_last_attempt_error = 0;
+    fprintf(stderr, "Attempting Rallyvanta Server Connection - %s\n", ctime(&now));
+    InProcess = 0;
+}
+
+CRallyvantaSocket::~CRallyvantaSocket()
+{
+    InProcess = 1;
+    if (NT_last_attempt_error == 0 && g_output_fn)
+        Output("PROCESSING DATA DO NOT TURN OFF");
+    else
+        WaitKeepingProgress(this, 4000);
+    if (!DirectLan)
+        PPP_Stop();
+    Close();
+    Close_All_Databases();
+    if (!Committed)
+        RestoreTables();
+    else
+        // A session that stopped before its exchange (or committed) must
+        // leave no backup behind: the next start-up would roll the tables
+        // back over plays made since.
+        for (const TableFiles& t : kTables)
+            remove(Db(t.Backup).c_str());
+    if (XferFile)
+        fclose(XferFile);
+    XferFile = nullptr;
+    fflush(nullptr);
+    sync();
+    if (RebootRequested) {
+        KGlob.System.FileDebug("Rallyvanta Server: Reboot Requested");
+        fprintf(stderr, "Rallyvanta Server: Reboot Requested\n");
+        LogCompletion();
+        exit(1);
+    }
+    if (NT_last_attempt_error == 0 && PlayerIndex && g_output_fn)
+        Output("NOW PROCESSING DATA, THANK YOU!");
+    Delete_Player_Index(PlayerIndex);
+    Delete_Player_Index(LocationIndex);
+    PlayerIndex = LocationIndex = nullptr;
+    DeleteTournLists();
+    LogCompletion();
+}
+
+void CRallyvantaSocket::DeleteTournLists()
+{
+    for (STournListItem* i = TournLists; i; i = i->Next)
+        for (SPlayer*& t : i->Trees) {
+            Delete_Player_Index(t);
+            t = nullptr;
+        }
+    delete TournLists;
+    TournLists = CurrentTournItem = nullptr;
+}
+
+void CRallyvantaSocket::RestoreTables()
+{
+    // Only a table whose backup exists is put back, and by one rename, so a
+    // failure midway never leaves a table missing.
+    for (const TableFiles& t : kTables)
+        if (Exists(Db(t.Backup)))
+            rename(Db(t.Backup).c_str(), Db(t.Table).c_str());
+}
+
+void CRallyvantaSocket::Output(const char* english)
+{
+    if (!g_output_fn)
+        return;
+    char text[512];
+    if (strlen(english) >= sizeof text)
+        return;
+    KGlob.TournamentPhrases.Trans(text, english);
+    g_output_fn("%s", text);
+}
+
+void CRallyvantaSocket::OutputPair(const char* english, const char* detail)
+{
+    if (!g_output_fn)
+        return;
+    char text[512];
+    if (strlen(english) >= sizeof text)
+        return;
+    KGlob.TournamentPhrases.Trans(text, english);
+    g_output_fn("%s: %s", text, detail);
+}
+
+void CRallyvantaSocket::ProgressStep() { StepProgress(ProgressBitmap, ProgressX, ProgressY); }
+
+void CRallyvantaSocket::Set_NT_Modem_Error(char code)
+{
+    NT_last_attempt_error = uint8_t(code);
+    NT_SysSetup setup;
+    if (code == 0 || setup.GetLastAttemptErr() == 0)
+        setup.SetLastAttemptErr(code);
+}
+
+bool CRallyvantaSocket::SendPacket(const uint8_t* p, int length)
+{
+    return Send(reinterpret_cast<char*>(const_cast<uint8_t*>(p)), length, 0) != -1;
+}
+
+bool CRallyvantaSocket::SendBare(uint16_t type)
+{
+    uint8_t h[4];
+    PutU16(h, 0, type);
+    PutU16(h, 2, 4);
+    return SendPacket(h, 4);
+}
+
+bool CRallyvantaSocket::Process_Goodbye_Request()
+{
+    bool ok = SendBare(PKT_GOODBYE_REPLY);
+    LoggedIn = 0;
+    return ok;
+}
+
+void CRallyvantaSocket::BackupTable(const char* table, const char* backup)
+{
+    std::string tmp = Db("temp.dat"), bak = Db(backup);
+    if (!CopyFile(Db(table).c_str(), tmp.c_str()))
+        return;
+    if (rename(tmp.c_str(), bak.c_str()) == 0)
+        return;
+    KGlob.System.FileDebug("Backup database '%s' already exists! Removing.\n", bak.c_str());
+    remove(bak.c_str());
+    if (rename(tmp.c_str(), bak.c_str()) != 0)
+        KGlob.System.FileDebug("Could not backup database '%s'!\n", bak.c_str());
+}
+
+// which: 0 location, 1 tournament, 2 scores. A table that does not open is
+// made new, and the new file gets its backup so a failed call removes what it
+// made.
+bool CRallyvantaSocket::OpenOrCreate(int which)
+{
+    static const char* const backups[] = {"location.bak", "tourney.bak", "scores.bak"};
+    static const char* const tables[] = {"location.dbf", "tourney.dbf", "scores.dbf"};
+    CDBase* t = which == 0 ? static_cast<CDBase*>(new CDBLocation()) :
+                which == 1 ? static_cast<CDBase*>(new CDBTournament()) :
+                             static_cast<CDBase*>(new CDBPlayerScores());
+    if (!t->Open()) {
+        if (!t->Create()) {
+            delete t;
+            return false;
+        }
+        delete t;
+        BackupTable(tables[which], backups[which]);
+        t = which == 0 ? static_cast<CDBase*>(new CDBLocation()) :
+            which == 1 ? static_cast<CDBase*>(new CDBTournament()) :
+                         static_cast<CDBase*>(new CDBPlayerScores());
+        if (!t->Open()) {
+            delete t;
+            return false;
+        }
+    }
+    if (which == 0)
+        LocationTable = static_cast<CDBLocation*>(t);
+    else if (which == 1)
+        TournTable = static_cast<CDBTournament*>(t);
+    else
+        ScoresTable = static_cast<CDBPlayerScores*>(t);
+    return true;
+}
+
+bool CRallyvantaSocket::Init_Files()
+{
+    memset(LoginCheck, 0, sizeof LoginCheck);
+    if (FILE* f = fopen(MachinePath("/var/config/check.ini").c_str(), "rb")) {
+        size_t n = fread(LoginCheck, 1, 8, f);
+        LoginCheck[n] = 0;
+        fclose(f);
+    }
+    ProgressStep();
+    ScoresPhase = 0;
+    for (const TableFiles& t : kTables)
+        BackupTable(t.Table, t.Backup);
+
+    PlayerTable = new CDBPlayer();
+    if (!PlayerTable->Open() || PlayerTable->RecordCount() < KGlob.PlayerDBStatus) {
+        delete PlayerTable;
+        PlayerTable = nullptr;
+        Set_NT_Modem_Error(38);
+        Output(net_error[38]);
+        return false;
+    }
+    Build_Player_Info_Index();
+    ProgressStep();
+    OpenOrCreate(0);
+    Build_Location_Info_Index();
+    ProgressStep();
+    OpenOrCreate(1);
+    PlayersAnnounced = RankingsAnnounced = Committed = 0;
+    OpenOrCreate(2);
+    return true;
+}
+
+void CRallyvantaSocket::Close_All_Databases()
+{
+    delete PlayerTable;
+    delete TournTable;
+    delete ScoresTable;
+    delete LocationTable;
+    PlayerTable = nullptr;
+    TournTable = nullptr;
+    ScoresTable = nullptr;
+    LocationTable = nullptr;
+}
+
+void CRallyvantaSocket::Commit(bool closeTables)
+{
+    Committed = 1;
+    for (const TableFiles& t : kTables)
+        remove(Db(t.Backup).c_str());
+    if (closeTables)
+        Close_All_Databases();
+    TakeSnapshot();
+}
+
+bool CRallyvantaSocket::Add_Player_Node(SPlayer*& root, long key, long value)
+{
+    SPlayer* n = new (std::nothrow) SPlayer;
+    if (!n) {
+        KGlob.System.FileDebug("CRallyvantaSocket::Add_Player_Node() - Out of memory adding player %d\n", int(key));
+        return false;
+    }
+    n->Key = int32_t(key);
+    n->Value = uint32_t(value);
+    SPlayer** place = &root;
+    SPlayer* parent = nullptr;
+    while (*place) {
+        parent = *place;
+        place = key > parent->Key ? &parent->Right : &parent->Left;
+    }
+    n->Parent = parent;
+    *place = n;
+    return true;
+}
+
+SPlayer* CRallyvantaSocket::Find_Player_Struct(SPlayer* root, long key)
+{
+    ProgressStep();
+    while (root && root->Key != key)
+        root = key > root->Key ? root->Right : root->Left;
+    return root;
+}
+
+long CRallyvantaSocket::Find_Player_ID(SPlayer* root, long key)
+{
+    SPlayer* n = Find_Player_Struct(root, key);
+    return n ? long(n->Value) : 0;
+}
+
+STournListItem* CRallyvantaSocket::Find_Tourn_Lists(long tournamentId)
+{
+    STournListItem** place = &TournLists;
+    while (*place) {
+        if ((*place)->TournId == tournamentId)
+            return *place;
+        place = &(*place)->Next;
+    }
+    *place = new STournListItem;
+    (*place)->TournId = int32_t(tournamentId);
+    return *place;
+}
+
+void CRallyvantaSocket::Delete_Player_Index(SPlayer* root)
+{
+    // Without recursion: a tree of a whole player table is deep when its IDs
+    // arrive in order.
+    int count = 0, steps = 0;
+    SPlayer* n = root;
+    while (n) {
+        if (n->Left) {
+            n = n->Left;
+            continue;
+        }
+        if (n->Right) {
+            n = n->Right;
+            continue;
+        }
+        SPlayer* parent = n->Parent;
+        if (parent)
+            (parent->Left == n ? parent->Left : parent->Right) = nullptr;
+        delete n;
+        n = parent;
+        if (ProgressBitmap && ++count % 100 == 0) {
+            ProgressStep();
+            if (++steps % 10 == 0)
+                Output(steps % 20 == 0 ? "NOW PROCESSING DATA, THANK YOU!" : "PROCESSING DATA DO NOT TURN OFF");
+        }
+    }
+}
+
+bool CRallyvantaSocket::Build_Player_Info_Index()
+{
+    Delete_Player_Index(PlayerIndex);
+    PlayerIndex = nullptr;
+    if (!PlayerTable)
+        return false;
+    bool ok = true;
+    if (PlayerTable->IndexFile) {
+        FILE* f = PlayerTable->IndexFile;
+        fseek(f, 0, SEEK_SET);
+        uint8_t block[CDBPlayer::kIndexEntrySize * CDBPlayer::kIndexBlockEntries];
+        size_t got;
+        int blocks = 0;
+        std::vector<uint32_t> dead;
+        while ((got = fread(block, 1, sizeof block, f)) >= size_t(CDBPlayer::kIndexEntrySize)) {
+            if (++blocks % 100 == 0)
+                ProgressStep();
+            for (size_t e = 0; e + CDBPlayer::kIndexEntrySize <= got; e += CDBPlayer::kIndexEntrySize) {
+                const uint8_t* p = block + e;
+                uint32_t rec = PacketU32(p, 0, 25), id = PacketU32(p, 5, 25), temp = PacketU32(p, 9, 25);
+                if (p[4] == '*')
+                    continue;
+                if (id) {
+                    ok = Add_Player_Node(PlayerIndex, long(int32_t(id)), rec) && ok;
+                    if (id > MaxPlayerId)
+                        MaxPlayerId = id;
+                } else if (temp) {
+                    ok = Add_Player_Node(PlayerIndex, long(int32_t(temp)), rec) && ok;
+                    if (int32_t(temp) < NextTempId)
+                        NextTempId = int32_t(temp);
+                } else {
+                    dead.push_back(rec);
+                }
+            }
+            if (got < sizeof block)
+                break;
+        }
+        for (uint32_t rec : dead)
+            if (PlayerTable->Read_Record(rec))
+                PlayerTable->Delete();
+    } else {
+        int n = 0;
+        for (bool more = PlayerTable->Read_First_Record(); more; more = PlayerTable->Read_Next_Record()) {
+            if (++n % 4096 == 0)
+                ProgressStep();
+            if (PlayerTable->ID) {
+                ok = Add_Player_Node(PlayerIndex, PlayerTable->ID, PlayerTable->CurrentRecord) && ok;
+                if (uint32_t(PlayerTable->ID) > MaxPlayerId)
+                    MaxPlayerId = uint32_t(PlayerTable->ID);
+            } else {
+                ok = Add_Player_Node(PlayerIndex, PlayerTable->TempID, PlayerTable->CurrentRecord) && ok;
+                if (PlayerTable->TempID < NextTempId)
+                    NextTempId = PlayerTable->TempID;
+            }
+        }
+    }
+    if (!ok)
+        Process_Goodbye_Request();
+    return ok;
+}
+
+bool CRallyvantaSocket::Build_Location_Info_Index()
+{
+    Delete_Player_Index(LocationIndex);
+    LocationIndex = nullptr;
+    if (!LocationTable)
+        return false;
+    int n = 0;
+    for (bool more = LocationTable->Read_First_Record(); more; more = LocationTable->Read_Next_Record()) {
+        if (++n % 50 == 0)
+            ProgressStep();
+        if (!Add_Player_Node(LocationIndex, LocationTable->ID, LocationTable->CurrentRecord))
+            return false;
+        if (uint32_t(LocationTable->ID) > MaxLocationId)
+            MaxLocationId = uint32_t(LocationTable->ID);
+    }
+    return true;
+}
+
+// One receive call: the header's 4 bytes first, then exactly the rest of the
+// packet it announces. -1 failed (the error is kept), else the bytes taken.
+int CRallyvantaSocket::ReceiveStep()
+{
+    uint8_t* base = reinterpret_cast<uint8_t*>(&RxPacket);
+    int want;
+    if (RxCount < uint32_t(kPacketHeader)) {
+        want = kPacketHeader - int(RxCount);
+    } else {
+        want = int(PacketU16(base, 2, kPacketHeader)) - int(RxCount);
+    }
+    if (want <= 0)
+        return 0;
+    int got = Receive(base + RxCount, want, 0);
+    if (got < 0) {
+        int e = GetLastError();
+        if (e == EAGAIN || e == EALREADY)
+            return 0;
+        SocketErrorDump(e, "CRallyvantaSocket::Process() - Socket receive error");
+        return -1;
+    }
+    return got;
+}
+
+bool CRallyvantaSocket::Process()
+{
+    if (InProcess)
+        return true;
+    InProcess = 1;
+    bool result = true;
+    if (NT_last_attempt_error) {
+        LoggedIn = 0;
+        return false;
+    }
+    if (!PlayerIndex && !PlayerTable) {
+        bool ok = Init_Files();
+        LastActivity = g_call_clock_ms();
+        if (!ok)
+            return false;
+    }
+    if (!DirectLan) {
+        if (ConnectState < 3) {
+            if (!Connect_PPP())
+                return false;
+            InProcess = 0;
+            return true;
+        }
+        if (PPP_Is_Up() < 0 && errno != ENONET) {
+            Set_NT_Modem_Error(7);
+            Output(net_error[7]);
+        }
+    }
+    if (ConnectState <= 4) {
+        if (!Get_Server_By_Name())
+            return false;
+        InProcess = 0;
+        return true;
+    }
+    if (ConnectResult != 106) {
+        if (!Connect_Server())
+            return false;
+        RxCount = 0;
+        InProcess = 0;
+        return true;
+    }
+
+    int got = ReceiveStep();
+    if (got < 0) {
+        result = false;
+    } else if (got > 0) {
+        RxCount += uint32_t(got);
+        BytesReceived += uint32_t(got);
+        LastActivity = g_call_clock_ms();
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(&RxPacket);
+        int total = PacketU16(base, 2, kPacketHeader);
+        if (RxCount >= uint32_t(kPacketHeader) && (total < kPacketHeader || total > kPacketMax)) {
+            fprintf(stderr, "CRallyvantaSocket: packet of type %u announces %d bytes; ending the session\n",
+                    unsigned(PacketU16(base, 0, kPacketHeader)), total);
+            result = false;
+        } else if (RxCount >= uint32_t(kPacketHeader) && RxCount == uint32_t(total)) {
+            RxCount = 0;
+            result = Dispatch();
+        }
+    }
+
+    if (LoggedIn && LoggedInSince && g_call_clock_ms() - LoggedInSince > kLoggedInLimitMs) {
+        fprintf(stderr, "CRallyvantaSocket: logged-in session ran past its time limit\n");
+        Set_NT_Modem_Error(9);
+        LoggedIn = 0;
+        return false;
+    }
+    uint32_t quiet = g_call_clock_ms() - LastActivity;
+    if ((result || SessionDone) && quiet <= kSilenceLimitMs) {
+        InProcess = result ? 0 : 1;
+        return result;
+    }
+    if (quiet <= kSilenceLimitMs) {
+        Set_NT_Modem_Error(34);
+        if (GetLastError() != 0) {
+            NT_SysSetup setup;
+            setup.SetLastAttemptInfo(GetLastError());
+        }
+    } else {
+        Set_NT_Modem_Error(9);
+    }
+    LoggedIn = 0;
+    InProcess = 1;
+    return false;
+}
+
+bool CRallyvantaSocket::DispatchPacket(const uint8_t* packet, int length)
+{
+    if (length < kPacketHeader || length > kPacketMax || PacketU16(packet, 2, size_t(length)) != length)
+        return false;
+    memcpy(&RxPacket, packet, size_t(length));
+    return Dispatch();
+}
+
+bool CRallyvantaSocket::Dispatch()
+{
+    uint8_t* base = reinterpret_cast<uint8_t*>(&RxPacket);
+    size_t length = PacketU16(base, 2, kPacketHeader);
+    // Replies are built over the request: nothing of an earlier, longer
+    // packet may show through.
+    memset(base + length, 0, sizeof RxPacket - length);
+    RxEnd = base + length;
+    if (ClearBooksPending)
+        Clear_Server_Books();
+    switch (RxPacket.Type) {
+    case PKT_LOGIN_REQUEST: return Process_Login_Request();
+    case PKT_TOURN: return Process_Tourn_Request();
+    case PKT_LIST_REQUEST: return Process_List_Request();
+    case PKT_NEW_PLAYER_REQUEST: return Process_New_Player_Request();
+    case PKT_LOCAL_SCORES_REQUEST: return Process_Local_Score_Request();
+    case PKT_GROUP_RANK: return Process_Rank_Request();
+    case PKT_PLAYERS: return Process_Player_Request();
+    case PKT_MACHINE_OPTIONS: return Process_Machine_Options();
+    case PKT_BOOKS_REQUEST: return Process_Books_Request();
+    case PKT_ADDITIONAL_BOOKS_REQUEST: return Process_Additional_Books_Request();
+    case PKT_LOCATION: return Process_Location_Request();
+    case PKT_COMM_LOG_REQUEST: return Process_Comm_Log_Request();
+    case PKT_FTP_SEND_REQUEST: return Process_FTP_Send_Req();
+    case PKT_FTP_SEND_ACK: return Process_FTP_Send_ACK();
+    case PKT_FTP_RECV_REQUEST: return Process_FTP_Recv_Req();
+    case PKT_FTP_RECV_DATA: return Process_FTP_Recv_Resp();
+    case PKT_FTP_DELETE_REQUEST: return Process_FTP_Delete_Req();
+    case PKT_SETUP_OPTIONS: return Process_Setup_Options_Request();
+    case PKT_GAME_PRICING: return Process_Game_Pricing_Request();
+    case PKT_DIALING_OPTIONS: return Process_Dialing_Options_Request();
+    case PKT_LOGIN_INFO: return Process_Login_Info_Request();
+    case PKT_BILLING_INFO: return Process_Billing_Info_Request();
+    case PKT_GOODBYE: return HandleGoodbye();
+    case PKT_IGNORED: return true;
+    default:
+        Process_Goodbye_Request();
+        Output("SERVER ERROR REPORTED");
+        return false;
+    }
+}
+
+bool CRallyvantaSocket::HandleGoodbye()
+{
+    time_t now = time(nullptr);
+    tm t;
+    localtime_r(&now, &t);
+    last_update_hour = t.tm_hour;
+    Process_Goodbye_Request();
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(&RxPacket);
+    char text[128];
+    PacketText(base, 4, sizeof text, size_t(RxEnd - base), text, sizeof text);
+    if (g_output_fn) {
+        char server[128], said[256];
+        KGlob.TournamentPhrases.Trans(server, "SERVER");
+        if (strlen(text) < sizeof said)
+            KGlob.TournamentPhrases.Trans(said, text);
+        else
+            said[0] = 0;
+        g_output_fn("%s: %s", server, said);
+    }
+    if (strcmp(text, "SERVER ERROR.") == 0) {
+        Set_NT_Modem_Error(13);
+        return false;
+    }
+    if (!Committed) {
+        ScoresPhase = PlayersAnnounced = 1;
+        Commit(false);
+    }
+    if (strcmp(text, "COMPLETE.") == 0) {
+        {
+            NT_SysSetup setup;
+            setup.SetLastSuccessTime(long(now));
+        }
+        KGlob.DialIn.LastSessionOk = 1;
+        SessionDone = 1;
+    } else if (strcmp(text, "INVALID MACHINE SERIAL NUMBER.") == 0 || strcmp(text, "NO MACHINE SERIAL NUMBER.") == 0) {
+        Set_NT_Modem_Error(14);
+    } else if (strcmp(text, "COMMUNICATIONS VERSION MISMATCH.") == 0) {
+        Set_NT_Modem_Error(33);
+    }
+    return false;
+}

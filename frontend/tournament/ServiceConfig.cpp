@@ -1,0 +1,202 @@
+#include "ServiceConfig.h"
+
+#include <fcntl.h>
+#include <linux/rtc.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "MachineRoot.h"
+
+namespace {
+
+const char kFactoryCfg[] = "/usr/local/share/orvel/config/factory.cfg";
+const char kLoginFile[] = "/usr/local/share/orvel/config/service.login";
+const char* const kDefaultFolders[] = {
+    "/var/orvel/rallyvanta",
+    "/var/orvel/ads",
+    "/usr/local/share/orvel/menugraphics/ralvo",
+    "/var/orvel/updates",
+};
+
+// One "name = value" of the [tournament] section; false when absent.
+bool TournamentSetting(const char* name, std::string& value)
+{
+    FILE* f = fopen(MachinePath(kFactoryCfg).c_str(), "r");
+    if (!f)
+        return false;
+    char line[2048];
+    bool inSection = false, found = false;
+    while (fgets(line, sizeof line, f)) {
+        char key[64], rest[2048];
+        if (sscanf(line, " [%63[^]]]", key) == 1) {
+            inSection = strcmp(key, "tournament") == 0;
+            continue;
+        }
+        if (!inSection || sscanf(line, " %63[A-Za-z0-9_] = %2047[^\n]", key, rest) != 2 || strcmp(key, name) != 0)
+            continue;
+        size_t n = strlen(rest);
+        while (n && (rest[n - 1] == ' ' || rest[n - 1] == '\t' || rest[n - 1] == '\r'))
+            rest[--n] = 0;
+        value = rest;
+        found = true;
+    }
+    fclose(f);
+    return found;
+}
+
+// realpath of an existing folder, "" when it does not resolve.
+std::string RealFolder(const std::string& path)
+{
+    char buf[PATH_MAX];
+    if (!realpath(path.c_str(), buf))
+        return std::string();
+    return buf;
+}
+
+}  // namespace
+
+ServiceTransferSettings ReadServiceTransferSettings()
+{
+    ServiceTransferSettings s;
+    std::string value;
+    if (TournamentSetting("transfer_folders", value)) {
+        char* save = nullptr;
+        for (char* t = strtok_r(&value[0], " \t,", &save); t; t = strtok_r(nullptr, " \t,", &save))
+            if (t[0] == '/')
+                s.Folders.push_back(t);
+            else
+                fprintf(stderr, "factory.cfg: [tournament] transfer_folders: '%s' is not an absolute folder; ignored\n",
+                        t);
+    } else {
+        for (const char* f : kDefaultFolders)
+            s.Folders.push_back(f);
+    }
+    if (TournamentSetting("transfer_max_bytes", value)) {
+        char* end = nullptr;
+        unsigned long long v = strtoull(value.c_str(), &end, 10);
+        if (!value.empty() && *end == 0 && v > 0 && v <= 0x7FFFFFFFull)
+            s.MaxFileBytes = uint32_t(v);
+        else
+            fprintf(stderr, "factory.cfg: [tournament] transfer_max_bytes must be 1..2147483647; using %u\n",
+                    s.MaxFileBytes);
+    }
+    return s;
+}
+
+bool ConfineServicePath(const char* path, std::string& hostPath, std::string& why)
+{
+    why.clear();
+    if (!path || path[0] != '/') {
+        why = "not a full path";
+        return false;
+    }
+    std::string host = MachinePath(path);
+    size_t slash = host.rfind('/');
+    std::string parent = host.substr(0, slash == 0 ? 1 : slash);
+    std::string base = host.substr(slash + 1);
+    if (base.empty() || base == "." || base == "..") {
+        why = "names no file";
+        return false;
+    }
+    std::string real = RealFolder(parent);
+    if (real.empty()) {
+        why = "folder does not exist";
+        return false;
+    }
+    std::string full = real + (real == "/" ? "" : "/") + base;
+    struct stat st;
+    if (lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link may point anywhere: it is judged by what it points at.
+        std::string target = RealFolder(full);
+        if (target.empty()) {
+            why = "dangling link";
+            return false;
+        }
+        full = target;
+    }
+    for (const std::string& folder : ReadServiceTransferSettings().Folders) {
+        std::string allowed = RealFolder(MachinePath(folder));
+        if (allowed.empty())
+            continue;
+        if (full.size() > allowed.size() + 1 && full.compare(0, allowed.size(), allowed) == 0 &&
+            full[allowed.size()] == '/') {
+            hostPath = full;
+            return true;
+        }
+    }
+    why = "outside the allowed folders";
+    return false;
+}
+
+bool ReadServiceLoginText(char* out, size_t size)
+{
+    memset(out, 0, size);
+    std::string path = MachinePath(kLoginFile);
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        fprintf(stderr, "Rallyvanta: no service login file %s\n", path.c_str());
+        return false;
+    }
+    struct stat st;
+    char text[kLoginTextLength + 2] = {};
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) == 0 &&
+              (st.st_uid == 0 || st.st_uid == geteuid());
+    ssize_t n = ok ? read(fd, text, sizeof text - 1) : 0;
+    close(fd);
+    if (!ok) {
+        fprintf(stderr, "Rallyvanta: %s must be a file readable by its owner alone; not used\n", path.c_str());
+        return false;
+    }
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r'))
+        text[--n] = 0;
+    bool letters = n == kLoginTextLength;
+    for (ssize_t i = 0; letters && i < n; i++)
+        letters = text[i] >= 'a' && text[i] <= 'z';
+    if (!letters || size < size_t(kLoginTextLength)) {
+        fprintf(stderr, "Rallyvanta: %s does not hold %d lower-case letters; not used\n", path.c_str(),
+                kLoginTextLength);
+        return false;
+    }
+    memcpy(out, text, kLoginTextLength);
+    return true;
+}
+
+bool SetMachineClock(time_t when)
+{
+    if (!MachineRoot().empty()) {
+        FILE* f = fopen(MachinePath("/var/config/clock.log").c_str(), "a");
+        if (!f)
+            return false;
+        fprintf(f, "%lld\n", (long long)when);
+        fclose(f);
+        return true;
+    }
+    timeval tv = {when, 0};
+    if (settimeofday(&tv, nullptr) != 0)
+        return false;
+    int fd = open("/dev/rtc", O_RDWR | O_CLOEXEC);
+    tm t;
+    localtime_r(&when, &t);
+    rtc_time rt = {};
+    rt.tm_sec = t.tm_sec;
+    rt.tm_min = t.tm_min;
+    rt.tm_hour = t.tm_hour;
+    rt.tm_mday = t.tm_mday;
+    rt.tm_mon = t.tm_mon;
+    rt.tm_year = t.tm_year;
+    if (fd < 0 || ioctl(fd, RTC_SET_TIME, &rt) != 0) {
+        int e = errno;
+        printf("RTC set failed with error %d - '%s'\n", e, strerror(e));
+    }
+    if (fd >= 0)
+        close(fd);
+    return true;
+}

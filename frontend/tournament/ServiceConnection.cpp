@@ -1,0 +1,649 @@
+// One call of the machine to the tournament service.
+#include "ServiceConnection.h"
+
+#include <allegro.h>
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "CDBase.h"
+#include "DialInfo.h"
+#include "NTSysSetup.h"
+#include "NVRAMImage.h"
+#include "TournamentLink.h"
+#include "RallyvantaSocket.h"
+#include "NTRunning.h"
+#include "audiokit.h"
+#include "hostkit.h"
+#include "kglob.h"
+#include "modemkit.h"
+#include "ntmessages.h"
+
+LINEINFO* OutputL = nullptr;
+
+namespace {
+
+const uint32_t kCallLimitMs = 1200000;
+const uint32_t kDialUpLimitMs = 150000;
+const uint32_t kClosingPauseMs = 3500;
+const long kRebootGapSeconds = 14400;
+const char kArt[] = "/usr/local/share/orvel/menugraphics/ralvo/update/";
+
+uint8_t s_display_text = 0;
+Bitmap* s_pBitmap_bad = nullptr;
+int s_stage = 0;  // stages lit on the strip, 0..5
+
+// The strip of five stages, drawn by hand where the pictures are missing so
+// that the steps show on any machine.
+void DrawStrip(int lit, bool failed, int failX, int failY)
+{
+    if (!screen)
+        return;
+    acquire_screen();
+    for (int i = 0; i < 5; i++) {
+        int x = 110 + i * 84;
+        int c = i < lit ? makecol(0, 200, 0) : makecol(60, 60, 60);
+        rectfill(screen, x, 180, x + 70, 200, c);
+        rect(screen, x, 180, x + 70, 200, makecol(0, 255, 255));
+    }
+    if (failed)
+        rectfill(screen, failX, failY, failX + 30, failY + 30, makecol(255, 0, 0));
+    release_screen();
+}
+
+void ShowFailureMark(int x, int y)
+{
+    if (s_pBitmap_bad && s_pBitmap_bad->AllegBmp)
+        s_pBitmap_bad->Display(x, y);
+    DrawStrip(s_stage, true, x, y);
+}
+
+void LightStage(int stage)
+{
+    if (stage > s_stage)
+        s_stage = stage;
+    DrawStrip(s_stage, false, 0, 0);
+}
+
+void Trans(char* out, const char* english)
+{
+    char t[512];
+    if (strlen(english) >= 400) {
+        snprintf(out, 200, "%.199s", english);
+        return;
+    }
+    KGlob.TournamentPhrases.Trans(t, english);
+    snprintf(out, 200, "%s", t);
+}
+
+// The automatic reboot of errors 10, 19 and 38: at most once in four hours.
+void AutomaticReboot(const char* line)
+{
+    NT_SysSetup setup;
+    long now = long(time(nullptr));
+    long last = setup.GetLastRebootTime();
+    if (!(now < last || now - last > kRebootGapSeconds))
+        return;
+    int code = NT_last_attempt_error;
+    setup.SetLastRebootTime(now);
+    setup.SetLastAttemptErr(10);
+    if (!s_display_text) {
+        // A call without its status box still says why the machine restarts.
+        if (!OutputL)
+            OutputL = new LINEINFO(120, 400, 400, 60, nullptr);
+        char t[200];
+        Trans(t, net_error[code % NET_ERROR_COUNT]);
+        OutputL->OutStr("%s", t);
+    }
+    KGlob.System.FileDebug("ERROR: %s  - Automatic Reboot\n", line);
+    printf("ERROR: %s  - Automatic Reboot\n", line);
+    fflush(nullptr);
+    WaitKeepingProgress(g_pCTournSocket, 3000);
+    exit(1);
+}
+
+}  // namespace
+
+UserBitmap::UserBitmap(int w, int h, unsigned char flags, VideoClass* video, unsigned char depth)
+    : Bitmap(w, h, flags, video, depth)
+{
+}
+
+UserBitmap::~UserBitmap() {}
+
+LINEINFO::LINEINFO(int x, int y, int w, int h, void*) : X(x), Y(y), W(w), H(h)
+{
+    if (screen) {
+        BITMAP* b = create_bitmap(w, h);
+        if (b)
+            blit(screen, b, x, y, 0, 0, w, h);
+        Saved = b;
+        OutStr("%s", "");
+    }
+}
+
+LINEINFO::~LINEINFO()
+{
+    if (Saved && screen)
+        blit(static_cast<BITMAP*>(Saved), screen, 0, 0, X, Y, W, H);
+    if (Saved)
+        destroy_bitmap(static_cast<BITMAP*>(Saved));
+}
+
+void LINEINFO::OutStr(const char* format, ...)
+{
+    char line[200];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    snprintf(Shown[0], sizeof Shown[0], "%s", Previous);
+    snprintf(Shown[1], sizeof Shown[1], "%s", line);
+    if (screen) {
+        acquire_screen();
+        rectfill(screen, X, Y, X + W - 1, Y + H - 1, makecol(0, 0, 0));
+        rect(screen, X, Y, X + W - 1, Y + H - 1, makecol(0, 255, 255));
+        if (Previous[0])
+            textout_centre_ex(screen, font, Previous, X + W / 2, Y + H / 3 - 4, makecol(255, 255, 255), -1);
+        textout_centre_ex(screen, font, line, X + W / 2, Y + 2 * (H / 3) - 4, makecol(255, 255, 0), -1);
+        release_screen();
+    }
+    if (strncmp(line, Previous, 10) != 0)
+        snprintf(Previous, sizeof Previous, "%s", line);
+}
+
+void StepProgress(UserBitmap* bitmap, int x, int y)
+{
+    if (!bitmap)
+        return;
+    if (bitmap->Anim) {
+        bitmap->DisplaySmack(uint16_t(x), uint16_t(y), 0);
+        bitmap->SmackAnimationAdvance(4);
+    } else if (screen) {
+        static int spin = 0;
+        spin = (spin + 1) % 8;
+        acquire_screen();
+        rectfill(screen, x, y, x + 110, y + 14, makecol(0, 0, 0));
+        rectfill(screen, x + spin * 14, y, x + spin * 14 + 12, y + 14, makecol(0, 160, 255));
+        release_screen();
+    }
+}
+
+void WaitKeepingProgress(CRallyvantaSocket* session, uint32_t ms)
+{
+    uint32_t end = g_call_clock_ms() + ms;
+    while (int32_t(end - g_call_clock_ms()) > 0) {
+        if (session)
+            session->ProgressStep();
+        usleep(50 * 1000);
+    }
+}
+
+uint8_t ProbeDirectLan(const char* serverName, int& lastError)
+{
+    in_addr a;
+    if (inet_pton(AF_INET, serverName, &a) != 1)
+        return 0;
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in sa = {};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(7);
+    sa.sin_addr = a;
+    uint32_t start = SystemTimer();
+    int err = 0;
+    for (;;) {
+        err = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : errno;
+        if ((err != EINPROGRESS && err != EALREADY) || SystemTimer() - start > 500)
+            break;
+        usleep(10 * 1000);
+    }
+    lastError = err;
+    close(fd);
+    return err == EHOSTUNREACH || err == ENETUNREACH ? 0 : 1;
+}
+
+void DialledNumberText(char* out, unsigned size)
+{
+    const _DIALINFO& d = KGlob.DialIn;
+    char number[41];
+    snprintf(number, sizeof number, "%s", d.AccessNumber);
+    const char* tail = number;
+    if (!d.IncludeAreaCode) {
+        int digits = 0;
+        for (int i = int(strlen(number)) - 1; i >= 0; i--)
+            if (number[i] >= '0' && number[i] <= '9' && ++digits == 7) {
+                tail = number + i;
+                break;
+            }
+    }
+    snprintf(out, size, "%s%s", d.DialPrefix, tail);
+}
+
+bool CRallyvantaSocket::Connect_PPP()
+{
+    char text[200];
+    if (ConnectState == 0) {
+        ConnectState = 1;
+        if (g_output_fn) {
+            // The access number is shown masked: only its last four digits.
+            char number[64];
+            DialledNumberText(number, sizeof number);
+            size_t len = strlen(number);
+            for (size_t i = 0; i + 4 < len; i++)
+                if (number[i] >= '0' && number[i] <= '9')
+                    number[i] = '*';
+            Trans(text, net_error[21]);
+            g_output_fn("%s: %s", text, number);
+        }
+        int code = PPP_Config("Ralvo");
+        if (code != 0) {
+            Set_NT_Modem_Error(char(code));
+            Output(net_error[code % NET_ERROR_COUNT]);
+            return false;
+        }
+        code = PPP_Start("Ralvo");
+        if (code == 19) {
+            Set_NT_Modem_Error(1);
+            Output(net_error[1]);
+            return false;
+        }
+        if (code > 0) {
+            Set_NT_Modem_Error(char(code));
+            Output(net_error[code % NET_ERROR_COUNT]);
+            return false;
+        }
+    }
+    int r = ConnectState == 2 ? 20 : PPP_Is_Dialing();
+    if (r == 0)
+        return false;
+    if (r != 20 && r != 21) {
+        Set_NT_Modem_Error(char(r));
+        Output(net_error[r % NET_ERROR_COUNT]);
+        return false;
+    }
+    int online = PPP_Is_Online();
+    if (online == 0)
+        return true;
+    if (online != 20) {
+        Set_NT_Modem_Error(char(online));
+        Output(net_error[online % NET_ERROR_COUNT]);
+        return false;
+    }
+    if (ConnectState < 2) {
+        ConnectState = 2;
+        Output(net_error[20]);
+    }
+    if (PPP_Is_Up() == 0) {
+        ConnectState = 3;
+        Output(net_error[32]);
+        return true;
+    }
+    if ((errno == ENONET || errno == EALREADY) && g_call_clock_ms() - LastActivity <= kDialUpLimitMs) {
+        usleep(100 * 1000);
+        return true;
+    }
+    Set_NT_Modem_Error(6);
+    Output(net_error[6]);
+    return false;
+}
+
+bool CRallyvantaSocket::Get_Server_By_Name()
+{
+    if (ConnectState < 4) {
+        ConnectState = 4;
+        OutputPair("LOOKING UP SERVER", ServerName);
+    }
+    addrinfo hints = {}, *res = nullptr;
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    if (ServerName[0] && getaddrinfo(ServerName, nullptr, &hints, &res) == 0 && res) {
+        ServerIp.Addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
+        freeaddrinfo(res);
+        ConnectState = 5;
+        return true;
+    }
+    Set_NT_Modem_Error(37);
+    OutputPair(net_error[37], ServerName);
+    return false;
+}
+
+bool CRallyvantaSocket::Connect_Server()
+{
+    char text[200], at[200], nr[200];
+    if (ConnectState < 8) {
+        ConnectState = 8;
+        OutputPair("CONNECTING TO SERVER", ServerName);
+    }
+    if (g_call_clock_ms() - LastActivity <= kSilenceLimitMs) {
+        ConnectResult = Connect(int(ntohl(ServerIp.Addr)), ServerPort, 10);
+        if (ConnectResult == 115 || ConnectResult == 114 || ConnectResult == 4)
+            return true;
+        if (ConnectResult == 106) {
+            linger l = {1, 0};
+            setsockopt(m_Socket, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+            LastActivity = g_call_clock_ms();
+            Output("PROCESSING...");
+            ConnectState = 9;
+            return true;
+        }
+    }
+    Set_NT_Modem_Error(12);
+    if (g_output_fn) {
+        Trans(at, "SERVER AT");
+        Trans(nr, "NOT RESPONDING");
+        snprintf(text, sizeof text, "%s %s %s", at, ServerName, nr);
+        g_output_fn("%s", text);
+    }
+    return false;
+}
+
+void NT_Output_Info(const char* format, ...)
+{
+    char line[200];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    if (s_display_text && OutputL)
+        OutputL->OutStr("%s", line);
+    char t[200];
+    if (strstr(line, NT_Get_Translation(20))) {
+        LightStage(2);
+        NT_SysSetup setup;
+        setup.SetLastAttemptInfo(0);
+    } else if (strcmp(line, NT_Get_Translation(32)) == 0) {
+        LightStage(3);
+    } else if (strcmp(line, NT_Get_Translation(21)) == 0) {
+        LightStage(1);
+    } else if (strcmp(line, NT_Get_Translation(22)) == 0) {
+        ShowFailureMark(222, 212);
+    } else if (Trans(t, "CONNECTING TO SERVER"), strncmp(line, t, strlen(t)) == 0) {
+        LightStage(4);
+    } else if (Trans(t, "PROCESSING..."), strcmp(line, t) == 0) {
+        LightStage(5);
+    } else if (Trans(t, "PROCESSING TOURNAMENT INFORMATION"), strcmp(line, t) == 0) {
+        LightStage(5);
+    }
+    switch (NT_last_attempt_error) {
+    case 1: case 14: case 15: case 16: case 18: case 35:
+        ShowFailureMark(154, 268);
+        break;
+    case 2: case 3: case 22: case 23:
+        ShowFailureMark(222, 212);
+        break;
+    case 4: case 5: case 6: case 7: case 8: case 9: case 24: case 25: case 28: case 29: case 30: case 31:
+        ShowFailureMark(290, 208);
+        break;
+    case 10: case 19: case 38:
+        ShowFailureMark(154, 268);
+        AutomaticReboot(line);
+        break;
+    case 11:
+        ShowFailureMark(366, 212);
+        break;
+    case 12: case 13: case 17:
+        ShowFailureMark(434, 268);
+        break;
+    default:
+        break;
+    }
+}
+
+void NT_Connect_To_Server(unsigned char display, long port)
+{
+    uint32_t start = g_call_clock_ms(), lastStep = start;
+    NT_last_attempt_error = 0;
+    s_display_text = display;
+    s_stage = 0;
+    std::string art = kArt;
+    Bitmap back(0, 0, 0, &KGlob.Video, 16);
+    if (screen) {
+        if (back.LoadPCX((art + "ntbigback").c_str(), -1))
+            back.Display(0, 0);
+        else
+            clear_to_color(screen, makecol(0, 0, 40));
+    }
+    s_pBitmap_bad = new Bitmap(0, 0, 0, &KGlob.Video, 16);
+    s_pBitmap_bad->LoadPCX((art + "badx").c_str(), -1);
+    UserBitmap* progress = new UserBitmap(0, 0, 0, &KGlob.Video, 16);
+    progress->User = 0;
+    DrawStrip(0, false, 0, 0);
+    StepProgress(progress, 265, 336);
+    if (display) {
+        OutputL = new LINEINFO(120, 400, 400, 60, nullptr);
+        char t[200];
+        Trans(t, "CONNECTING TO SERVER");
+        OutputL->OutStr("%s", t);
+    }
+    auto release = [&]() {
+        g_output_fn = nullptr;
+        delete OutputL;
+        OutputL = nullptr;
+        delete progress;
+        delete s_pBitmap_bad;
+        s_pBitmap_bad = nullptr;
+    };
+    auto pause = [&](bool keep, CRallyvantaSocket* s) {
+        if (!keep)
+            return;
+        uint32_t until = kClosingPauseMs + (KGlob.Autoplay ? 10000 : 0);
+        uint32_t t0 = g_call_clock_ms();
+        while (g_call_clock_ms() - t0 < until) {
+            if (s)
+                s->ProgressStep();
+            else
+                StepProgress(progress, 265, 336);
+            usleep(50 * 1000);
+        }
+    };
+
+    if (g_broken_count >= 20) {
+        ShowFailureMark(154, 268);
+        time_t now = time(nullptr);
+        last_update_hour = localtime(&now)->tm_hour;
+        NT_SysSetup setup;
+        setup.SetLastAttemptTime(long(now), 10, KGlob.LastConnectResult);
+        NT_last_attempt_error = 10;
+        char t[200];
+        Trans(t, "MODEM BROKEN");
+        NT_Output_Info("%s", t);
+        pause(display, nullptr);
+        release();
+        return;
+    }
+    if (!KGlob.DialIn.ServerAddress[0] || KGlob.DialIn.ServerAddress[0] == ' ') {
+        fprintf(stderr, "Invalid Rallyvanta Server Address - %.40s\n", KGlob.DialIn.ServerAddress);
+        NT_SysSetup setup;
+        setup.SetLastAttemptTime(long(time(nullptr)), 35, KGlob.LastConnectResult);
+        NT_last_attempt_error = 35;
+        char t[200];
+        Trans(t, net_error[35]);
+        NT_Output_Info("%s", t);
+        pause(display, nullptr);
+        release();
+        return;
+    }
+
+    g_output_fn = NT_Output_Info;
+    if (!g_pCTournSocket)
+        g_pCTournSocket = new CRallyvantaSocket(port);
+    CRallyvantaSocket* s = g_pCTournSocket;
+    s->ProgressBitmap = progress;
+    s->ProgressX = 265;
+    s->ProgressY = 336;
+    if (NT_last_attempt_error == 0) {
+        LightStage(1);
+        s->ProgressStep();
+    }
+    bool left = false, running = true;
+    int autoplayStep = 0;
+    for (;;) {
+        if (g_call_clock_ms() - start > kCallLimitMs && !s->LoggedIn)
+            break;
+        if (!s->Process()) {
+            running = false;
+            break;
+        }
+        uint32_t now = g_call_clock_ms();
+        if ((s->BytesReceived > progress->User && now - lastStep > 1) || now - lastStep >= 251) {
+            if (s->BytesReceived > progress->User)
+                progress->User += (s->BytesReceived - progress->User) / 20 + 15;
+            s->ProgressStep();
+            lastStep = now;
+        }
+        KGlob.System.CheckKey();
+        const char* zone = KGlob.Mouse.CheckLoc(0);
+        if ((zone && strcasecmp(zone, "EXIT") == 0) || KGlob.System.LastKey == 27) {
+            KGlob.Autoplay = 0;
+            PlayPreWave("cow3", 1088);
+            left = true;
+            break;
+        }
+        static const char* const seq[] = {"AutoplayZone1", "AutoplayZone2", "AutoplayZone3"};
+        if (zone) {
+            bool inSeq = false;
+            for (int i = 0; i < 3; i++)
+                if (strcmp(zone, seq[i]) == 0) {
+                    inSeq = true;
+                    autoplayStep = i == autoplayStep ? autoplayStep + 1 : 0;
+                }
+            if (!inSeq && autoplayStep == 3) {
+                PlayPreWave("cow3", 1088);
+                autoplayStep = 0;
+                KGlob.Autoplay = !KGlob.Autoplay;
+            }
+        } else if (KGlob.System.LastKey == 'A') {
+            PlayPreWave("cow3", 1088);
+            autoplayStep = 0;
+            KGlob.Autoplay = !KGlob.Autoplay;
+        }
+        usleep(1000);
+    }
+    if (running && !left) {
+        delete s;
+        g_pCTournSocket = nullptr;
+        if (OutputL) {
+            char t[200];
+            Trans(t, "TIMEOUT WAITING FOR CONNECTION");
+            OutputL->OutStr("%s", t);
+        }
+    } else if (!left && s->SessionDone) {
+        delete s;
+        g_pCTournSocket = nullptr;
+        KGlob.TournSettingsChanged = 1;
+        KGlob.LastConnectResult = 4;
+    } else if (left) {
+        s->ConnectState = 9;
+        s->Process_Goodbye_Request();
+        s->Set_NT_Modem_Error(39);
+        if (OutputL) {
+            char t[200];
+            Trans(t, "EXIT");
+            OutputL->OutStr("%s", t);
+        }
+    } else if (!s->LoggedIn) {
+        delete s;
+        g_pCTournSocket = nullptr;
+    }
+    pause(display || left, g_pCTournSocket);
+    if (g_pCTournSocket) {
+        delete g_pCTournSocket;
+        g_pCTournSocket = nullptr;
+    }
+    release();
+}
+
+unsigned char NT_Idle_Connect_To_Server()
+{
+    NT_Connect_To_Server(0, 17751);
+    return NT_UpdateNTSetting() ? 1 : 0;
+}
+
+void NT_Idle_Dead_Modem_Reboot()
+{
+    if (screen) {
+        clear_to_color(screen, makecol(0, 0, 0));
+        Bitmap back(0, 0, 0, &KGlob.Video, 16);
+        if (back.LoadPCX((std::string(kArt) + "ntbigback").c_str(), -1))
+            back.Display(320 - back.Width / 2, 480 - back.Height);
+        s_stage = 0;
+        ShowFailureMark(154, 268);
+    }
+    s_display_text = 1;
+    OutputL = new LINEINFO(120, 400, 400, 60, nullptr);
+    char t[200];
+    Trans(t, "MODEM BROKEN");
+    OutputL->OutStr("%s", t);
+    {
+        NT_SysSetup setup;
+        setup.SetLastAttemptTime(long(time(nullptr)), 10, 1);
+    }
+    KGlob.System.FileDebug("ERROR: %s  - Automatic Reboot\n", t);
+    printf("ERROR: %s  - Automatic Reboot\n", t);
+    fflush(nullptr);
+    exit(1);
+}
+
+unsigned char NT_Check_For_Missed_Connection(long t)
+{
+    return MissedConnectionAt(t, time(nullptr));
+}
+
+unsigned char MissedConnectionAt(long t, time_t nowT)
+{
+    if (!NTournSupported(1))
+        return 4;
+    if (t == 0) {
+        NT_SysSetup setup;
+        t = setup.GetIndexedSuccessTime(0);
+        // The newest success of the call log.
+        for (char i = 0; i < NT_CALL_LOG_ENTRIES; i++)
+            if (setup.GetIndexedSuccessTime(i) > t)
+                t = setup.GetIndexedSuccessTime(i);
+    }
+    time_t lastT = time_t(t);
+    tm last, now;
+    localtime_r(&lastT, &last);
+    localtime_r(&nowT, &now);
+    int from = last.tm_hour, to = now.tm_hour;
+    const uint8_t* hours = KGlob.DialIn.UpdateHours;
+    if (t == 0 || last.tm_year < now.tm_year || last.tm_yday < now.tm_yday) {
+        tm yesterday = now;
+        yesterday.tm_mday -= 1;
+        yesterday.tm_isdst = -1;
+        time_t y = mktime(&yesterday);
+        localtime_r(&y, &yesterday);
+        if (t != 0 && last.tm_year == yesterday.tm_year && last.tm_yday == yesterday.tm_yday) {
+            to += 24;
+        } else {
+            from = -1;
+            to = 24;
+        }
+    } else if (hours[to % 24] && to > from) {
+        const char* serial = NVRAMData.GameSerialNo;
+        size_t len = strnlen(serial, sizeof NVRAMData.GameSerialNo);
+        int m = len ? (static_cast<unsigned char>(serial[len - 1]) % 10) * 6 : 0;
+        if (m + 10 < now.tm_min)
+            to += 1;
+    } else if (to == from) {
+        to -= 1;
+    } else if (to < from) {
+        to += 24;
+    }
+    for (int h = from + 1; h < to; h++)
+        if (hours[((h % 24) + 24) % 24])
+            return 1;
+    return 4;
+}

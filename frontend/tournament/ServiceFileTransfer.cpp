@@ -1,0 +1,233 @@
+// The session's file transfer: the service fetches, sends and deletes files
+// of the machine, within the folders the installation allows, and every
+// transfer is logged in xferlog.txt.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "CDBase.h"
+#include "MachineRoot.h"
+#include "RallyvantaSocket.h"
+#include "ServiceConfig.h"
+#include "hostkit.h"
+#include "kglob.h"
+
+namespace {
+
+const char kUpdatesFolder[] = "/var/orvel/rallyvanta/updates";
+
+std::string Updates(const char* name)
+{
+    std::string folder = MachinePath(kUpdatesFolder);
+    MakeFolders(folder, 0755);
+    return folder + "/" + name;
+}
+
+}  // namespace
+
+bool CRallyvantaSocket::Log_File_Transfer(long kind, const char* path, const char* result)
+{
+    Output("NO ERROR");
+    FILE* f = fopen(Updates("xferlog.txt").c_str(), "a");
+    if (!f)
+        return false;
+    time_t now = time(nullptr);
+    tm t;
+    localtime_r(&now, &t);
+    fprintf(f, "%02d:%02d:%02d %02d/%02d/%04d - ", t.tm_hour, t.tm_min, t.tm_sec, t.tm_mon + 1, t.tm_mday,
+            t.tm_year + 1900);
+    const char* what = kind == PKT_FTP_RECV_REQUEST ? "Received File:  '%s' - " :
+                       kind == PKT_FTP_SEND_REQUEST ? "Sent File:      '%s' - " :
+                       kind == PKT_FTP_DELETE_REQUEST ? "Deleted File:   '%s' - " :
+                                                        "Logging:        '%s' - ";
+    fprintf(f, what, path);
+    if (result && result[0])
+        fprintf(f, "%s\n", result);
+    else
+        fputs("Success\n", f);
+    fclose(f);
+    return true;
+}
+
+bool CRallyvantaSocket::ConfinedPath(const char* servicePath, long kind, char* out, size_t outSize)
+{
+    std::string host, why;
+    if (ConfineServicePath(servicePath, host, why) && host.size() < outSize) {
+        snprintf(out, outSize, "%s", host.c_str());
+        return true;
+    }
+    if (why.empty())
+        why = "path too long";
+    fprintf(stderr, "Rallyvanta: file request refused: %s\n", why.c_str());
+    Log_File_Transfer(kind, servicePath, ("Refused: " + why).c_str());
+    return false;
+}
+
+// The path of a file request: at most 83 characters, ending in a NUL inside
+// the packet. False for anything longer.
+static bool RequestPath(const uint8_t* p, size_t n, char* out)
+{
+    memset(out, 0, kXferNameMax + 1);
+    size_t i = 0;
+    while (5 + i < n && p[5 + i]) {
+        if (i == size_t(kXferNameMax))
+            return false;
+        out[i] = char(p[5 + i]);
+        i++;
+    }
+    return 5 + i < n || i == 0;
+}
+
+bool CRallyvantaSocket::NextSendChunk()
+{
+    static uint8_t buf[16 + kXferChunkMax];
+    size_t got = 0;
+    if (XferFile && XferDone < XferSize) {
+        size_t want = XferSize - XferDone < uint32_t(kXferChunkMax) ? XferSize - XferDone : size_t(kXferChunkMax);
+        got = fread(buf + 16, 1, want, XferFile);
+    }
+    PutU16(buf, 0, PKT_FTP_SEND_DATA);
+    PutU16(buf, 2, uint16_t(16 + got));
+    PutU32(buf, 4, XferDone);
+    PutU32(buf, 8, XferSize);
+    PutU32(buf, 12, uint32_t(got));
+    char pct[16];
+    snprintf(pct, sizeof pct, "%u%%", XferSize ? unsigned(uint64_t(XferDone) * 100 / XferSize) : 100u);
+    OutputPair("SENDING FILE", pct);
+    if (got == 0)
+        Log_File_Transfer(PKT_FTP_SEND_REQUEST, XferName, "");
+    XferDone += uint32_t(got);
+    return SendPacket(buf, int(16 + got));
+}
+
+bool CRallyvantaSocket::Process_FTP_Send_Req()
+{
+    if (!Committed)
+        Commit(true);
+    if (XferFile)
+        fclose(XferFile);
+    XferFile = nullptr;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
+    size_t n = size_t(RxEnd - p);
+    char path[kXferNameMax + 1], host[4096];
+    if (!RequestPath(p, n, path) || !path[0] || !ConfinedPath(path, PKT_FTP_SEND_REQUEST, host, sizeof host))
+        return SendBare(PKT_FTP_SEND_NAK);
+    struct stat st;
+    FILE* f = fopen(host, "rb");
+    if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) ||
+        uint64_t(st.st_size) > ReadServiceTransferSettings().MaxFileBytes) {
+        if (f)
+            fclose(f);
+        return SendBare(PKT_FTP_SEND_NAK);
+    }
+    XferFile = f;
+    XferDone = 0;
+    XferSize = uint32_t(st.st_size);
+    strcpy(XferName, path);
+    OutputPair("SENDING FILE", path);
+    return NextSendChunk();
+}
+
+bool CRallyvantaSocket::Process_FTP_Send_ACK()
+{
+    // An acknowledgement with no send going on is answered like a refused
+    // file: nothing is read from a closed file.
+    if (!XferFile)
+        return SendBare(PKT_FTP_SEND_NAK);
+    return NextSendChunk();
+}
+
+bool CRallyvantaSocket::Process_FTP_Recv_Req()
+{
+    if (!Committed)
+        Commit(true);
+    if (XferFile)
+        fclose(XferFile);
+    XferFile = nullptr;
+    RxFileBytes = 0;
+    XferName[0] = 0;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
+    size_t n = size_t(RxEnd - p);
+    char path[kXferNameMax + 1], host[4096];
+    if (!RequestPath(p, n, path) || !path[0] || !ConfinedPath(path, PKT_FTP_RECV_REQUEST, host, sizeof host))
+        return SendBare(PKT_FTP_RECV_NAK);
+    strcpy(XferName, path);
+    XferFile = fopen(Updates("ftptemp.dat").c_str(), "w+b");
+    if (!XferFile)
+        return SendBare(PKT_FTP_RECV_NAK);
+    OutputPair("RECEIVING FILE", path);
+    return SendBare(PKT_FTP_RECV_ACK);
+}
+
+bool CRallyvantaSocket::Process_FTP_Recv_Resp()
+{
+    if (!XferFile || !XferName[0])
+        return SendBare(PKT_FTP_RECV_NAK);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
+    size_t n = size_t(RxEnd - p);
+    uint32_t offset = PacketU32(p, 4, n), size = PacketU32(p, 8, n), chunk = PacketU32(p, 12, n);
+    uint32_t cap = ReadServiceTransferSettings().MaxFileBytes;
+    if (chunk != 0) {
+        // The chunk must be what the packet holds, and lie inside the file
+        // size it announces and the configured cap.
+        if (n < 16 || chunk != n - 16 || size > cap || uint64_t(offset) + chunk > size) {
+            fprintf(stderr, "Rallyvanta: file chunk does not fit its packet or size; refused\n");
+            fclose(XferFile);
+            XferFile = nullptr;
+            remove(Updates("ftptemp.dat").c_str());
+            Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, "Refused: bad chunk");
+            return SendBare(PKT_FTP_RECV_NAK);
+        }
+        bool ok = SendBare(PKT_FTP_RECV_ACK);
+        RxFileBytes += chunk;
+        if (fseek(XferFile, long(offset), SEEK_SET) != 0 || fwrite(p + 16, 1, chunk, XferFile) != chunk)
+            fprintf(stderr, "Rallyvanta: writing the received file failed\n");
+        char pct[16];
+        snprintf(pct, sizeof pct, "%u%%", size ? unsigned(uint64_t(RxFileBytes) * 100 / size) : 100u);
+        OutputPair("RECEIVING FILE", pct);
+        return ok;
+    }
+    std::string tmp = Updates("ftptemp.dat");
+    fflush(XferFile);
+    fsync(fileno(XferFile));
+    fclose(XferFile);
+    XferFile = nullptr;
+    char host[4096];
+    // The target is judged again: a link may have been put in its way since.
+    bool ok = ConfinedPath(XferName, PKT_FTP_RECV_REQUEST, host, sizeof host);
+    if (ok && rename(tmp.c_str(), host) != 0) {
+        if (!CopyFile(tmp.c_str(), host)) {
+            const char* why = strerror(errno);
+            Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, why);
+            XferName[0] = 0;
+            return SendBare(PKT_FTP_RECV_NAK);
+        }
+    }
+    if (ok)
+        Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, "");
+    XferName[0] = 0;
+    return SendBare(ok ? PKT_FTP_RECV_ACK : PKT_FTP_RECV_NAK);
+}
+
+bool CRallyvantaSocket::Process_FTP_Delete_Req()
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
+    size_t n = size_t(RxEnd - p);
+    RebootRequested = n > 4 ? p[4] : 0;
+    if (!Committed)
+        Commit(true);
+    char path[kXferNameMax + 1], host[4096];
+    if (!RequestPath(p, n, path))
+        return SendBare(PKT_FTP_DELETE_REPLY);
+    if (path[0] && ConfinedPath(path, PKT_FTP_DELETE_REQUEST, host, sizeof host)) {
+        remove(host);
+        Log_File_Transfer(PKT_FTP_DELETE_REQUEST, path, "");
+    }
+    return SendBare(PKT_FTP_DELETE_REPLY);
+}

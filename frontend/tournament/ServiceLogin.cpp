@@ -1,0 +1,552 @@
+// The session's handlers of the login and of the tournament tables'
+// exchange: tournaments, the tournament list, new and known players, local
+// scores out and group rankings in.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "CDBLocation.h"
+#include "CDBPlayer.h"
+#include "CDBPlayerScores.h"
+#include "CDBTournament.h"
+#include "MachineHardwareId.h"
+#include "NVRAMImage.h"
+#include "RallyvantaSocket.h"
+#include "ServiceConfig.h"
+#include "cabkit.h"
+#include "hostkit.h"
+#include "kglob.h"
+
+namespace {
+
+const char kVersionString[] = "QK7151 V10.02";
+const uint32_t kSuspiciousRecord = 20000000;
+
+// The clock rule of a login: the minute follows the service, the hour is
+// kept unless the two minutes lie on either side of an hour's turn.
+time_t ServiceClockTarget(time_t now, int serverMinute)
+{
+    tm t;
+    localtime_r(&now, &t);
+    int m = t.tm_min, s = serverMinute;
+    if (s < 30) {
+        if (m >= 30 && m - s >= 30)
+            t.tm_hour += 1;
+    } else if (m < 31 && s - m >= 30) {
+        t.tm_hour -= 1;
+    }
+    t.tm_min = s;
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
+}  // namespace
+
+time_t NT_ServiceClockTarget(time_t now, int serverMinute) { return ServiceClockTarget(now, serverMinute); }
+
+bool CRallyvantaSocket::Process_Login_Request()
+{
+    Output("LOGGING IN TO RALLYVANTA SERVER");
+    LoggedIn = 1;
+    LoggedInSince = g_call_clock_ms();
+    const uint8_t* req = reinterpret_cast<const uint8_t*>(&RxPacket);
+    size_t reqLength = size_t(RxEnd - req);
+    bool hasMinute = reqLength >= 6;
+    int serverMinute = hasMinute ? int16_t(PacketU16(req, 4, reqLength)) : -1;
+
+    uint8_t r[166] = {};
+    PutU16(r, 0, PKT_LOGIN_REPLY);
+    PutU16(r, 2, sizeof r);
+    PutU16(r, 4, 10);
+    char serial[16] = {};
+    memcpy(serial, NVRAMData.GameSerialNo, sizeof NVRAMData.GameSerialNo);
+    PutText(r, 6, 16, serial);
+    ReadServiceLoginText(reinterpret_cast<char*>(r + 22), 28);
+    MachineHardwareId(r + 50);
+    int major = 0, minor = 0;
+    sscanf(kVersionString, "QK7151 V%d.%d", &major, &minor);
+    PutU32(r, 59, uint32_t(major));
+    PutU32(r, 63, uint32_t(minor));
+    memcpy(r + 67, LoginCheck, 9);
+    r[75] = 0;
+    PutU32(r, 76, uint32_t(time(nullptr)));
+    const _DIALINFO& d = KGlob.DialIn;
+    r[80] = d.ServiceAccount;
+    // The account travels only when the service issued it.
+    if (d.ServiceAccount) {
+        memcpy(r + 81, d.AccessNumber, 15);
+        memcpy(r + 96, d.UserName, 25);
+        memcpy(r + 121, d.Password, 25);
+    }
+    memcpy(r + 146, NVRAMData.SystemPartNo, 8);
+    r[154] = ' ';
+    memcpy(r + 155, NVRAMData.SystemPartRev, 4);
+
+    if (hasMinute && serverMinute >= 0 && serverMinute < 60) {
+        time_t before = time(nullptr);
+        tm t;
+        localtime_r(&before, &t);
+        if (t.tm_min != serverMinute) {
+            time_t target = ServiceClockTarget(before, serverMinute);
+            SetMachineClock(target);
+            io_setup_heartbeat();
+            // Judged against the time read before the change: a clock set
+            // back re-arms the theft deterrent.
+            if (NVRAMData.Options[OptTheftDeterrent] && target < before) {
+                NVRAMData.TheftDetTime = 1;
+                PutNVRAM();
+            }
+            LastActivity = g_call_clock_ms();
+        }
+    }
+    return SendPacket(r, sizeof r);
+}
+
+bool CRallyvantaSocket::Process_Tourn_Request()
+{
+    if (!TournTable)
+        return false;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
+    size_t n = size_t(RxEnd - p);
+    long id = long(PacketU32(p, 4, n));
+    uint32_t status = PacketU32(p, 12, n);
+    time_t now = time(nullptr);
+    auto fill = [&](bool all) {
+        CDBTournament& t = *TournTable;
+        t.ID = int32_t(id);
+        t.Game = int32_t(PacketU32(p, 8, n));
+        t.Start = now + int32_t(PacketU32(p, 16, n));
+        t.End = now + int32_t(PacketU32(p, 20, n));
+        t.ShowDate = now + int32_t(PacketU32(p, 498, n));
+        t.Credits = int32_t(PacketU32(p, 24, n));
+        t.GameOpts = PacketU32(p, 28, n);
+        t.RandSeed = PacketU32(p, 184, n);
+        t.SeedInc = PacketU32(p, 188, n);
+        PacketText(p, 32, 51, n, t.Name, sizeof t.Name);
+        PacketText(p, 83, 101, n, t.Desc, sizeof t.Desc);
+        if (all) {
+            for (int g = 0; g < 3; g++) {
+                PacketText(p, 192 + 51 * g, 51, n, t.Group[g], sizeof t.Group[g]);
+                PacketText(p, 345 + 51 * g, 51, n, t.Prize[g], sizeof t.Prize[g]);
+            }
+            CDBase::TodayText(t.LastUpdt);
+        }
+    };
+    if (status == TOURN_STATUS_CLOSED || status == TOURN_STATUS_DELETED) {
+        if (TournTable->Find_ID(id, FIND_FIRST)) {
+            if (TournTable->Status != TOURN_STATUS_CLOSED) {
+                fill(false);
+                TournTable->Status = TOURN_STATUS_CLOSED;
+                TournTable->Write_Record();
+                if (ScoresTable)
+                    ScoresTable->Delete_Tournament_Records(id);
+            } else if (status == TOURN_STATUS_DELETED) {
+                TournTable->Delete();
+                char name[32];
+                CDBPlayerScores::TournamentTableName(id, name, sizeof name);
+                remove((std::string(CDBase::DatabaseFolder()) + name).c_str());
+            }
+        }
+    } else if (status >= TOURN_STATUS_SCHEDULED && status <= TOURN_STATUS_ENDED) {
+        bool found = TournTable->Find_ID(id, FIND_FIRST);
+        int32_t plays = found ? TournTable->TotPlays : 0, credits = found ? TournTable->TotCredits : 0;
+        if (!found) {
+            TournTable->New_Record();
+            memset(TournTable->Name, 0, sizeof TournTable->Name);
+        }
+        fill(true);
+        TournTable->Status = int32_t(status);
+        TournTable->TotPlays = plays;
+        TournTable->TotCredits = credits;
+        TournTable->Write_Record();
+    }
+    return SendBare(PKT_TOURN_ACK);
+}
+
+bool CRallyvantaSocket::Process_List_Request()
+{
+    Output("PROCESSING TOURNAMENT INFORMATION");
+    if (!TournTable)
+        return false;
+    uint8_t r[142] = {};
+    PutU16(r, 0, PKT_LIST_REPLY);
+    PutU16(r, 2, sizeof r);
+    PutU32(r, 4, MaxPlayerId);
+    PutU32(r, 8, MaxLocationId);
+    memcpy(r + 12, "00000000", 8);
+    static const long order[] = {TOURN_STATUS_RUNNING, TOURN_STATUS_ENDED, TOURN_STATUS_SCHEDULED,
+                                 TOURN_STATUS_CLOSED};
+    int count = 0;
+    for (long status : order) {
+        for (bool f = TournTable->Find_Status(status, FIND_FIRST); f && count < 10;
+             f = TournTable->Find_Status(status, FIND_NEXT)) {
+            if (count == 0)
+                memcpy(r + 12, TournTable->LastUpdt, 8);
+            PutU32(r, 22 + 4 * count, uint32_t(TournTable->ID));
+            PutU32(r, 62 + 4 * count, uint32_t(TournTable->TotCredits));
+            PutU32(r, 102 + 4 * count, uint32_t(TournTable->TotPlays));
+            count++;
+        }
+    }
+    return SendPacket(r, sizeof r);
+}
+
+// The next new player (a TEMPID at or above NextTempId), or the bare header.
+bool CRallyvantaSocket::ReplyNextNewPlayer()
+{
+    uint8_t r[374] = {};
+    while (NextTempId != kNoTempId && PlayerTable) {
+        // The walk steps to the next larger temporary ID that exists, not +1:
+        // temporary IDs have gaps.
+        SPlayer* best = nullptr;
+        for (SPlayer* n = PlayerIndex; n;) {
+            if (n->Key >= NextTempId) {
+                if (!best || n->Key < best->Key)
+                    best = n;
+                n = n->Left;
+            } else {
+                n = n->Right;
+            }
+        }
+        ProgressStep();
+        if (!best)
+            break;
+        NextTempId = best->Key == kNoTempId ? kNoTempId : best->Key + 1;
+        if (!PlayerTable->Read_Record(best->Value) || PlayerTable->TempID != best->Key || PlayerTable->ID != 0)
+            continue;
+        CDBPlayer& pl = *PlayerTable;
+        NewPlayerRecord = best->Value;
+        NewPlayerTemp = pl.TempID;
+        PutU16(r, 0, PKT_NEW_PLAYER_REPLY);
+        PutU16(r, 2, sizeof r);
+        PutU32(r, 4, uint32_t(pl.TempID));
+        PutU32(r, 8, uint32_t(pl.Language));
+        PutText(r, 12, 13, pl.Handle);
+        PutText(r, 25, 5, pl.PIN);
+        PutText(r, 30, 31, pl.City);
+        PutText(r, 61, 36, pl.State);
+        PutText(r, 97, 9, pl.DateAdded);
+        PutText(r, 106, 9, pl.LastUpdate);
+        PutText(r, 115, 9, pl.Birthday);
+        PutText(r, 124, 21, pl.FirstName);
+        PutText(r, 145, 21, pl.LastName);
+        PutText(r, 166, 31, pl.Address);
+        PutText(r, 197, 17, pl.PostalCode);
+        PutText(r, 214, 31, pl.Country);
+        PutText(r, 245, 21, pl.Phone);
+        PutText(r, 266, 51, pl.Email);
+        PutText(r, 317, 51, pl.Optional);
+        r[368] = uint8_t(pl.Sex[0]);
+        return SendPacket(r, sizeof r);
+    }
+    NewPlayerRecord = 0;
+    if (ScoresTable) {
+        ScoresTable->Read_First_Record();
+        Build_Local_Scores_Packet();
+    }
+    return SendBare(PKT_NEW_PLAYER_REPLY);
+}
+
+void CRallyvantaSocket::ApplyPermanentId(int32_t tempId, int32_t id, const uint8_t* p, size_t n, bool rewriteAll)
+{
+    if (!ScoresTable)
+        return;
+    for (STournListItem* item = TournLists; item; item = item->Next) {
+        SPlayer* node = Find_Player_Struct(item->Trees[0], tempId);
+        if (!node || !ScoresTable->Read_Record(node->Value))
+            continue;
+        ScoresTable->PlayerID = id;
+        ScoresTable->Language = int32_t(PacketU32(p, 8, n));
+        PacketText(p, 12, 13, n, ScoresTable->Handle, sizeof ScoresTable->Handle);
+        PacketText(p, 30, 31, n, ScoresTable->City, sizeof ScoresTable->City);
+        PacketText(p, 61, 36, n, ScoresTable->State, sizeof ScoresTable->State);
+        ScoresTable->Write_Record();
+        int entries = (LocalScores.Length - kPacketHeader) / kLocalScoreEntry;
+        for (int e = 0; e < entries; e++) {
+            uint8_t* entry = LocalScores.Entries + e * kLocalScoreEntry;
+            if (int32_t(PacketU32(entry, 4, kLocalScoreEntry)) == tempId)
+                PutU32(entry, 4, uint32_t(id));
+        }
+        Add_Player_Node(item->Trees[0], id, node->Value);
+    }
+    if (!rewriteAll) {
+        if (tempId != 0 && tempId != id)
+            ScoresTable->Update_Player_ID(id, tempId);
+        return;
+    }
+    for (bool f = ScoresTable->Find_Player_ID(tempId, 0); f; f = ScoresTable->Find_Player_ID(tempId, 1)) {
+        ScoresTable->PlayerID = id;
+        ScoresTable->Language = int32_t(PacketU32(p, 8, n));
+        PacketText(p, 12, 13, n, ScoresTable->Handle, sizeof ScoresTable->Handle);
+        PacketText(p, 30, 31, n, ScoresTable->City, sizeof ScoresTable->City);
+        PacketText(p, 61, 36, n, ScoresTable->State, sizeof ScoresTable->State);
+        ScoresTable->Write_Record();
+    }
+}
+
+bool CRallyvantaSocket::Process_New_Player_Request()
+{
+    if (!PlayersAnnounced) {
+        Output("PROCESSING PLAYER INFORMATION");
+        PlayersAnnounced = 1;
+    }
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
+    size_t n = size_t(RxEnd - p);
+    if (n <= size_t(kPacketHeader))
+        return ReplyNextNewPlayer();
+    int32_t id = int32_t(PacketU32(p, 4, n));
+    if (id == 0 || !PlayerTable)
+        return false;
+    // The answer is about the player sent last; without one there is
+    // nothing to apply it to.
+    if (NewPlayerRecord == 0 || !PlayerTable->Read_Record(NewPlayerRecord))
+        return ReplyNextNewPlayer();
+    CDBPlayer& pl = *PlayerTable;
+    int32_t temp = NewPlayerTemp;
+    char handle[13], pin[5];
+    PacketText(p, 12, 13, n, handle, sizeof handle);
+    PacketText(p, 25, 5, n, pin, sizeof pin);
+    if (handle[0] && pin[0]) {
+        bool same = strncmp(handle, pl.Handle, 12) == 0 && strncmp(pin, pl.PIN, 4) == 0;
+        if (!same) {
+            strcpy(pl.Handle, handle);
+            strcpy(pl.PIN, pin);
+            pl.Language = int32_t(PacketU32(p, 8, n));
+        }
+        ApplyPermanentId(temp, id, p, n, !same);
+        // The score updates moved the table's current record.
+        PlayerTable->Read_Record(NewPlayerRecord);
+        if (!same) {
+            strcpy(pl.Handle, handle);
+            strcpy(pl.PIN, pin);
+            pl.Language = int32_t(PacketU32(p, 8, n));
+        }
+    } else {
+        memset(pl.Handle, 0, sizeof pl.Handle);
+        memset(pl.PIN, 0, sizeof pl.PIN);
+        pl.TempID = 0;
+        pl.ID = 0;
+    }
+    pl.ID = id;
+    pl.TempID = 0;
+    pl.Location = int32_t(PacketU32(p, 124, n));
+    PacketText(p, 30, 31, n, pl.City, sizeof pl.City);
+    PacketText(p, 61, 36, n, pl.State, sizeof pl.State);
+    PacketText(p, 97, 9, n, pl.DateAdded, sizeof pl.DateAdded);
+    PacketText(p, 106, 9, n, pl.LastUpdate, sizeof pl.LastUpdate);
+    pl.Write_Record();
+    if (pl.Handle[0]) {
+        Add_Player_Node(PlayerIndex, id, NewPlayerRecord);
+        if (uint32_t(id) > MaxPlayerId)
+            MaxPlayerId = uint32_t(id);
+    } else {
+        pl.Delete();
+    }
+    return ReplyNextNewPlayer();
+}
+
+void CRallyvantaSocket::Build_Local_Scores_Packet()
+{
+    memset(&LocalScores, 0, sizeof LocalScores);
+    LocalScores.Type = PKT_LOCAL_SCORES_REPLY;
+    LocalScores.Length = kPacketHeader;
+    if (!ScoresTable || ScoresTable->AtEnd || ScoresTable->CurrentRecord == 0)
+        return;
+    if (!TournLists)
+        Find_Tourn_Lists(ScoresTable->TournID);
+    int count = 0;
+    bool ok = true;
+    do {
+        CDBPlayerScores& s = *ScoresTable;
+        if (s.Dirty) {
+            uint8_t* e = LocalScores.Entries + count * kLocalScoreEntry;
+            PutU32(e, 0, uint32_t(s.TournID));
+            PutU32(e, 4, uint32_t(s.PlayerID));
+            PutU32(e, 8, uint32_t(s.NewPlays));
+            int g = 0;
+            for (int k = 2; k >= 0; k--)
+                if (s.Rank[k] > 0) {
+                    g = k;
+                    break;
+                }
+            for (int j = 0; j < CDBPlayerScores::kScores; j++)
+                if (s.ScDate[j]) {
+                    PutU32(e, 12 + 4 * j, s.Score[g][j]);
+                    PutU32(e, 32 + 4 * j, uint32_t(s.ScDate[j]));
+                }
+            for (time_t& t : s.ScDate)
+                t = 0;
+            s.Dirty = 0;
+            s.NewPlays = 0;
+            s.Write_Record();
+            count++;
+            LocalScores.Length = uint16_t(kPacketHeader + count * kLocalScoreEntry);
+        }
+        STournListItem* item = Find_Tourn_Lists(s.TournID);
+        ok = Add_Player_Node(item->Trees[0], s.PlayerID, s.CurrentRecord) && ok;
+    } while (count < kLocalScoresMax && ScoresTable->Read_Next_Record());
+    if (!ok)
+        Process_Goodbye_Request();
+}
+
+bool CRallyvantaSocket::Process_Local_Score_Request()
+{
+    if (!ScoresPhase) {
+        Output("PROCESSING SCORES");
+        ScoresPhase = 1;
+        if (!ScoresTable)
+            return SendBare(PKT_LOCAL_SCORES_REPLY);
+    }
+    bool ok = SendPacket(reinterpret_cast<const uint8_t*>(&LocalScores), LocalScores.Length);
+    Build_Local_Scores_Packet();
+    return ok;
+}
+
+bool CRallyvantaSocket::Process_Player_Request()
+{
+    if (ScoresPhase) {
+        Output("PROCESSING PLAYER INFORMATION");
+        ScoresPhase = 0;
+    }
+    bool ok = SendBare(PKT_PLAYERS_ACK);
+    if (!PlayerIndex)
+        Build_Player_Info_Index();
+    if (!PlayerTable)
+        return ok;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
+    size_t n = size_t(RxEnd - p);
+    for (size_t off = kPacketHeader; off + 97 <= n; off += 97) {
+        const uint8_t* e = p + off;
+        int32_t id = int32_t(PacketU32(e, 0, 97));
+        if (id == 0)
+            continue;
+        char handle[13];
+        PacketText(e, 8, 13, 97, handle, sizeof handle);
+        long rec = Find_Player_ID(PlayerIndex, id);
+        CDBPlayer& pl = *PlayerTable;
+        if (rec == 0 || !pl.Read_Record(rec)) {
+            if (!handle[0])
+                continue;
+            pl.New_Record();
+            memset(pl.FirstName, 0, sizeof pl.FirstName);
+            rec = 0;
+        }
+        pl.ID = id;
+        pl.TempID = 0;
+        pl.Language = int32_t(PacketU32(e, 4, 97));
+        pl.Location = int32_t(PacketU32(e, 93, 97));
+        strcpy(pl.Handle, handle);
+        PacketText(e, 21, 5, 97, pl.PIN, sizeof pl.PIN);
+        PacketText(e, 26, 31, 97, pl.City, sizeof pl.City);
+        PacketText(e, 57, 36, 97, pl.State, sizeof pl.State);
+        pl.Write_Record();
+        if (rec == 0) {
+            Add_Player_Node(PlayerIndex, id, pl.CurrentRecord);
+            if (uint32_t(id) > MaxPlayerId)
+                MaxPlayerId = uint32_t(id);
+        }
+        if (!pl.Handle[0] || !pl.PIN[0])
+            pl.Delete();
+    }
+    return ok;
+}
+
+bool CRallyvantaSocket::Process_Rank_Request()
+{
+    if (!RankingsAnnounced || !ScoresPhase) {
+        Output("PROCESSING RANKINGS");
+        RankingsAnnounced = ScoresPhase = 1;
+        delete ScoresTable;
+        ScoresTable = nullptr;
+        remove((std::string(CDBase::DatabaseFolder()) + "scores.dbf").c_str());
+        ScoresTable = new CDBPlayerScores();
+        if (!ScoresTable->Create() || !ScoresTable->Open()) {
+            delete ScoresTable;
+            ScoresTable = nullptr;
+        }
+        DeleteTournLists();
+        CurrentRankTourn = 0;
+    }
+    bool ok = SendBare(PKT_GROUP_RANK_ACK);
+    if (!ScoresTable)
+        return ok;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
+    size_t n = size_t(RxEnd - p);
+    int done = 0;
+    for (size_t off = kPacketHeader; off + 34 <= n && done < 481; off += 34, done++) {
+        const uint8_t* e = p + off;
+        int group = int16_t(PacketU16(e, 0, 34));
+        uint32_t tourn = PacketU32(e, 2, 34);
+        int32_t player = int32_t(PacketU32(e, 6, 34));
+        int32_t rank = int32_t(PacketU32(e, 10, 34));
+        if (tourn == 0)
+            break;
+        if (group < 0 || group > 2)
+            continue;
+        if (tourn != CurrentRankTourn) {
+            CurrentRankTourn = tourn;
+            CurrentTournItem = Find_Tourn_Lists(long(tourn));
+            if (!PlayerIndex)
+                Build_Player_Info_Index();
+        }
+        STournListItem* item = CurrentTournItem;
+        CDBPlayerScores& s = *ScoresTable;
+        uint32_t rec = uint32_t(Find_Player_ID(item->Trees[0], player));
+        if (rec > kSuspiciousRecord) {
+            KGlob.System.FileDebug("Suspicious record number in player ranking (%d)\n", int(rec));
+            rec = 0;
+        }
+        if (rec == 0 || !s.Read_Record(rec)) {
+            s.New_Record();
+            s.TournID = int32_t(tourn);
+            s.PlayerID = player;
+            memset(s.Score, 0, sizeof s.Score);
+            memset(s.ScDate, 0, sizeof s.ScDate);
+            s.NumPlays = s.NewPlays = 0;
+            for (int g = 0; g < 3; g++)
+                s.Rank[g] = s.Total[g] = -1;
+            long prec = Find_Player_ID(PlayerIndex, player);
+            if (prec && PlayerTable && PlayerTable->Read_Record(prec)) {
+                s.Language = PlayerTable->Language;
+                snprintf(s.Handle, sizeof s.Handle, "%.12s", PlayerTable->Handle);
+                snprintf(s.City, sizeof s.City, "%.30s", PlayerTable->City);
+                snprintf(s.State, sizeof s.State, "%.35s", PlayerTable->State);
+                s.Location[0] = 0;
+                long lrec = Find_Player_ID(LocationIndex, PlayerTable->Location);
+                if (lrec && LocationTable && LocationTable->Read_Record(lrec))
+                    snprintf(s.Location, sizeof s.Location, "%s", LocationTable->Name);
+            } else {
+                s.Language = 0;
+                strcpy(s.Handle, "PLAYER");
+                s.City[0] = s.State[0] = s.Location[0] = 0;
+            }
+            // Written first so the record has its number for the tree.
+            s.Dirty = 0;
+            s.Write_Record();
+            if (!Add_Player_Node(item->Trees[0], player, s.CurrentRecord)) {
+                Process_Goodbye_Request();
+                return false;
+            }
+        }
+        long total = 0;
+        for (int j = 0; j < 5; j++) {
+            s.Score[group][j] = PacketU32(e, 14 + 4 * j, 34);
+            total += long(s.Score[group][j]);
+        }
+        s.Total[group] = int32_t(total);
+        int32_t r = rank;
+        SPlayer* holder;
+        while ((holder = Find_Player_Struct(item->Trees[group + 1], r)) && int32_t(holder->Value) != player &&
+               r < 0x7FFFFFFF)
+            r++;
+        s.Rank[group] = r;
+        if (!holder)
+            Add_Player_Node(item->Trees[group + 1], r, uint32_t(player));
+        s.Dirty = 0;
+        s.Write_Record();
+    }
+    return ok;
+}

@@ -1,0 +1,428 @@
+// The connection around a session: the missed-call decision of start-up,
+// the entries of the attract module, the dial-up path, the limits of a call
+// and the automatic reboot.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cstdarg>
+#include <ctime>
+
+#include "ServiceTestSupport.h"
+#include "modemkit.h"
+
+namespace {
+
+// A local time of the fixed test day (2026-03-10), in the machine's zone.
+time_t At(int dayOffset, int hour, int minute)
+{
+    tm t = {};
+    t.tm_year = 126;
+    t.tm_mon = 2;
+    t.tm_mday = 10 + dayOffset;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_isdst = -1;
+    return mktime(&t);
+}
+
+class MissedCall : public ServiceCall {
+protected:
+    void SetUp() override
+    {
+        ServiceCall::SetUp();
+        NVRAMData.Options[OptTournament] = 1;
+        strcpy(NVRAMData.GameSerialNo, "K000002");
+    }
+};
+
+TEST_F(MissedCall, FollowsTheCallHoursSinceTheLastSuccess)
+{
+    struct Case {
+        const char* name;
+        time_t last;  // 0: no success known
+        int hour;     // the one call hour, -1 none
+        const char* serial;
+        time_t now;
+        int want;
+    } cases[] = {
+        {"yesterday 23:10, hour 1, now 02:00", At(-1, 23, 10), 1, "K000002", At(0, 2, 0), 1},
+        {"today 00:30, hour 1, minute 0, now 01:05", At(0, 0, 30), 1, "K000002", At(0, 1, 5), 4},
+        {"today 00:30, hour 1, minute 0, now 01:11", At(0, 0, 30), 1, "K000002", At(0, 1, 11), 1},
+        // The character code counts, not the digit: '7' is 55, minute 30.
+        {"serial ending in 7, now 01:35", At(0, 0, 30), 1, "K000007", At(0, 1, 35), 4},
+        {"serial ending in 7, now 01:41", At(0, 0, 30), 1, "K000007", At(0, 1, 41), 1},
+        {"empty serial, now 01:11", At(0, 0, 30), 1, "", At(0, 1, 11), 1},
+        {"hour passed earlier today", At(0, 3, 0), 5, "K000002", At(0, 9, 0), 1},
+        {"hour still to come today", At(0, 3, 0), 12, "K000002", At(0, 9, 0), 4},
+        {"success within the call hour", At(0, 1, 2), 1, "K000002", At(0, 1, 50), 4},
+        {"two days ago, hour later today", At(-2, 10, 0), 20, "K000002", At(0, 9, 0), 1},
+        {"never a success", 0, 20, "K000002", At(0, 9, 0), 1},
+        {"no call hours", At(-3, 10, 0), -1, "K000002", At(0, 9, 0), 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memset(KGlob.DialIn.UpdateHours, 0, sizeof KGlob.DialIn.UpdateHours);
+        if (c.hour >= 0)
+            KGlob.DialIn.UpdateHours[c.hour] = 1;
+        memset(NVRAMData.GameSerialNo, 0, sizeof NVRAMData.GameSerialNo);
+        strcpy(NVRAMData.GameSerialNo, c.serial);
+        EXPECT_EQ(c.want, MissedConnectionAt(long(c.last), c.now));
+    }
+}
+
+TEST_F(MissedCall, StartUpTakesTheNewestSuccessOfTheCallLog)
+{
+    memset(KGlob.DialIn.UpdateHours, 1, sizeof KGlob.DialIn.UpdateHours);
+    {
+        NT_SysSetup setup;
+        setup.SetLastAttemptTime(long(time(nullptr)) - 3 * 86400, 0, 4);
+        setup.SetLastSuccessTime(long(time(nullptr)) - 3 * 86400);
+    }
+    EXPECT_EQ(1, NT_Check_For_Missed_Connection(0));
+    {
+        NT_SysSetup setup;
+        setup.SetLastAttemptTime(long(time(nullptr)), 0, 4);
+        setup.SetLastSuccessTime(long(time(nullptr)));
+    }
+    EXPECT_EQ(4, NT_Check_For_Missed_Connection(0));
+    NVRAMData.Options[OptTournament] = 0;
+    EXPECT_EQ(4, MissedConnectionAt(0, time(nullptr)));
+}
+
+TEST_F(ServiceCall, IdleEntryCallsOnTheIdlePortAndCompletes)
+{
+    std::string address = OwnLoopbackAddress();
+    ScriptedService service(17751, address.c_str());
+    ASSERT_TRUE(service.Listening()) << address;
+    strcpy(KGlob.DialIn.ServerAddress, address.c_str());
+    KGlob.LastConnectResult = 2;
+    std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+    s += Goodbye("COMPLETE.") + "expect 65282 4\n";
+    bool ok = false;
+    std::thread t([&] { ok = service.Run(s, 20000); });
+    NT_Idle_Connect_To_Server();
+    t.join();
+    EXPECT_TRUE(ok);
+    for (const std::string& f : service.Failures())
+        ADD_FAILURE() << f;
+    EXPECT_EQ(0, NT_last_attempt_error);
+    EXPECT_EQ(1, KGlob.TournSettingsChanged);
+    EXPECT_EQ(4, KGlob.LastConnectResult);
+    // The attempt keeps the attempt byte it was made with.
+    NT_SysSetup setup;
+    EXPECT_EQ(2, setup.GetIndexedRetryCount(0));
+    EXPECT_NE(0, setup.GetIndexedSuccessTime(0));
+}
+
+TEST_F(ServiceCall, DeadModemRebootRecordsTheBrokenModemAndEnds)
+{
+    EXPECT_EXIT(NT_Idle_Dead_Modem_Reboot(), ::testing::ExitedWithCode(1), "");
+    NT_SysSetup setup;
+    EXPECT_EQ(10, setup.GetIndexedAttemptErr(0));
+    EXPECT_EQ(1, setup.GetIndexedRetryCount(0));
+    EXPECT_NEAR(double(time(nullptr)), double(setup.GetIndexedAttemptTime(0)), 60.0);
+}
+
+TEST_F(ServiceCall, BrokenModemCountStopsTheCallBeforeAnySession)
+{
+    {
+        // Restarted a minute ago: the broken modem is recorded without
+        // another restart.
+        NT_SysSetup setup;
+        setup.SetLastRebootTime(long(time(nullptr)) - 60);
+    }
+    g_broken_count = 20;
+    ScriptedService service;
+    NT_Connect_To_Server(0, service.Port());
+    EXPECT_EQ(10, NT_last_attempt_error);
+    NT_SysSetup setup;
+    EXPECT_EQ(10, setup.GetIndexedAttemptErr(0));
+}
+
+TEST_F(ServiceCall, MissingServerAddressIsErrorThirtyFive)
+{
+    memset(KGlob.DialIn.ServerAddress, 0, sizeof KGlob.DialIn.ServerAddress);
+    NT_Connect_To_Server(0, 15000);
+    EXPECT_EQ(35, NT_last_attempt_error);
+    NT_SysSetup setup;
+    EXPECT_EQ(35, setup.GetIndexedAttemptErr(0));
+}
+
+// Errors 10, 19 and 38 restart the machine, at most once in four hours (and
+// again when the clock stands before the last restart).
+TEST_F(ServiceCall, AutomaticRebootAtMostOnceInFourHours)
+{
+    struct Case {
+        const char* name;
+        long lastReboot;  // seconds from now; 0: never
+        int error;
+        int exitCode;
+    } cases[] = {
+        {"never rebooted, error 38", 0, 38, 1},
+        {"five hours ago, error 19", -5 * 3600, 19, 1},
+        {"one hour ago, error 38", -3600, 38, 0},
+        {"just under four hours ago, error 10", -4 * 3600 + 120, 10, 0},
+        {"in the future, error 38", 3600, 38, 1},
+        {"error 12 never reboots", -5 * 3600, 12, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long now = long(time(nullptr));
+        {
+            NT_SysSetup setup;
+            setup.SetLastRebootTime(c.lastReboot ? now + c.lastReboot : 0);
+        }
+        EXPECT_EXIT(
+            {
+                RunCallClockFaster(50);
+                NT_last_attempt_error = uint8_t(c.error);
+                NT_Output_Info("%s", "LINE DOWN");
+                exit(0);
+            },
+            ::testing::ExitedWithCode(c.exitCode), "");
+        NT_SysSetup setup;
+        if (c.exitCode == 1) {
+            EXPECT_NEAR(double(now), double(setup.GetLastRebootTime()), 60.0);
+        } else {
+            EXPECT_EQ(c.lastReboot ? now + c.lastReboot : 0, setup.GetLastRebootTime());
+        }
+    }
+    // Twice within four hours: the second error leaves the machine running.
+    {
+        NT_SysSetup setup;
+        setup.SetLastRebootTime(0);
+    }
+    auto error38 = [] {
+        NT_last_attempt_error = 38;
+        NT_Output_Info("%s", "LINE DOWN");
+        exit(0);
+    };
+    EXPECT_EXIT(error38(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(error38(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(DialledNumber, ShortNumberKeepsTheTailWithTheLastSevenDigits)
+{
+    struct Case {
+        const char* prefix;
+        const char* number;
+        uint8_t includeAreaCode;
+        const char* want;
+    } cases[] = {
+        {"9,", "1-800-555-0100", 0, "9,555-0100"},
+        {"9,", "1-800-555-0100", 1, "9,1-800-555-0100"},
+        {"", "5550100", 0, "5550100"},
+        {"", "0100", 0, "0100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
+        strcpy(KGlob.DialIn.DialPrefix, c.prefix);
+        strcpy(KGlob.DialIn.AccessNumber, c.number);
+        KGlob.DialIn.IncludeAreaCode = c.includeAreaCode;
+        char out[80];
+        DialledNumberText(out, sizeof out);
+        EXPECT_STREQ(c.want, out);
+    }
+}
+
+// A listener standing for the far end of the telephone line: the kernel
+// answers the dial, nothing more is needed of it.
+class LineEnd {
+public:
+    LineEnd()
+    {
+        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd_, 4) == 0 &&
+            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port_ = ntohs(a.sin_port);
+    }
+    ~LineEnd() { close(fd_); }
+    int Port() const { return port_; }
+    // Whether a dial reached this end.
+    bool Dialled()
+    {
+        int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0)
+            return false;
+        close(c);
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+void WriteProfile(const std::string& line)
+{
+    ASSERT_TRUE(MakeFolders(MachinePath("/etc/ppp/peers")));
+    WriteAll(MachinePath("/etc/ppp/peers/Ralvo"), line + "\n");
+}
+
+std::vector<std::string> g_lines;
+void RecordLine(const char* format, ...)
+{
+    char line[256];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    g_lines.push_back(line);
+}
+
+// A server given by name is not on the local network: the call dials first.
+TEST_F(ServiceCall, NamedServerIsReachedThroughTheDialUpLine)
+{
+    LineEnd line;
+    ASSERT_NE(0, line.Port());
+    WriteProfile("line 127.0.0.1:" + std::to_string(line.Port()));
+    strcpy(KGlob.DialIn.ServerAddress, "localhost");
+    strcpy(KGlob.DialIn.AccessNumber, "1-800-555-0100");
+    std::string before = ReadAll(db_ + "tourney.dbf");
+
+    ScriptedService service;
+    std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+    s += ScriptedService::Packet(PKT_TOURN, Tourn(701, 2, "DIAL CUP")) + "expect 34 4\n";
+    s += Goodbye("COMPLETE.") + "expect 65282 4\n";
+    ASSERT_TRUE(Call(s, service));
+    EXPECT_TRUE(line.Dialled());
+    EXPECT_EQ(0, NT_last_attempt_error);
+    EXPECT_EQ(1, KGlob.DialIn.LastSessionOk);
+    EXPECT_NE(std::string::npos, Dump(db_ + "tourney.dbf").find("DIAL CUP"));
+}
+
+TEST_F(ServiceCall, DialStagesShowTheNumberMaskedAndBringTheLineUp)
+{
+    LineEnd line;
+    WriteProfile("line 127.0.0.1:" + std::to_string(line.Port()));
+    strcpy(KGlob.DialIn.ServerAddress, "localhost");
+    strcpy(KGlob.DialIn.DialPrefix, "9,");
+    strcpy(KGlob.DialIn.AccessNumber, "1-800-555-0100");
+    KGlob.DialIn.IncludeAreaCode = 1;
+    g_lines.clear();
+    g_output_fn = RecordLine;
+    {
+        CRallyvantaSocket session(15000);
+        ASSERT_EQ(0, session.DirectLan);
+        session.LastActivity = g_call_clock_ms();
+        bool up = false;
+        for (int i = 0; i < 2000 && !up; i++) {
+            ASSERT_TRUE(session.Connect_PPP()) << "error " << int(NT_last_attempt_error);
+            up = session.ConnectState == 3;
+            usleep(2000);
+        }
+        EXPECT_TRUE(up);
+        EXPECT_EQ(0, NT_last_attempt_error);
+    }
+    g_output_fn = nullptr;
+    ASSERT_FALSE(g_lines.empty());
+    std::string all;
+    for (const std::string& l : g_lines)
+        all += l + "\n";
+    EXPECT_EQ(std::string::npos, all.find("555-0100")) << all;
+    EXPECT_NE(std::string::npos, all.find("*,*-***-***-0100")) << all;
+}
+
+TEST_F(ServiceCall, DialUpFailuresKeepTheLibrarysCode)
+{
+    struct Case {
+        const char* name;
+        bool profile;
+        bool answered;
+        int error;
+    } cases[] = {
+        {"no profile", false, false, 15},
+        {"nobody answers the line", true, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        remove(MachinePath("/etc/ppp/peers/Ralvo").c_str());
+        int port;
+        {
+            LineEnd closed;
+            port = closed.Port();
+        }
+        if (c.profile)
+            WriteProfile("line 127.0.0.1:" + std::to_string(port));
+        strcpy(KGlob.DialIn.ServerAddress, "localhost");
+        std::string before = ReadAll(db_ + "player.dbf");
+        // The failed session's closing pause need not take its real time.
+        RunCallClockFaster(20);
+        NT_Connect_To_Server(0, 15000);
+        g_call_clock_ms = SystemTimer;
+        EXPECT_EQ(c.error, NT_last_attempt_error) << net_error[NT_last_attempt_error % NET_ERROR_COUNT];
+        EXPECT_EQ(before, ReadAll(db_ + "player.dbf"));
+        NT_SysSetup setup;
+        EXPECT_EQ(c.error, setup.GetIndexedAttemptErr(0));
+    }
+}
+
+// Runs a call whose service is expected to be left hanging (its later sends
+// may fail); the call's own outcome is what the test checks.
+void CallIgnoringTheService(ScriptedService& service, const std::string& script)
+{
+    std::thread t([&] { service.Run(script, 20000); });
+    NT_Connect_To_Server(0, service.Port());
+    t.join();
+}
+
+TEST_F(ServiceCall, SilentServiceTimesOutAndRestoresTheTables)
+{
+    std::string before = ReadAll(db_ + "tourney.dbf");
+    ScriptedService service;
+    std::string s = ScriptedService::Packet(PKT_TOURN, Tourn(801, 2, "QUIET CUP")) + "expect 34 4\n";
+    s += "sleep 4000\n";
+    RunCallClockFaster(100);
+    CallIgnoringTheService(service, s);
+    EXPECT_EQ(9, NT_last_attempt_error);
+    EXPECT_EQ(before, ReadAll(db_ + "tourney.dbf"));
+    EXPECT_EQ(0, KGlob.DialIn.LastSessionOk);
+    EXPECT_EQ(0, KGlob.TournSettingsChanged);
+    NT_SysSetup setup;
+    EXPECT_EQ(9, setup.GetIndexedAttemptErr(0));
+}
+
+// A service that keeps the line busy without logging the machine in is cut
+// off after twenty minutes; one that logged in, after its overall limit.
+TEST_F(ServiceCall, CallsEndAtTheirOverallLimits)
+{
+    struct Case {
+        const char* name;
+        bool login;
+        uint32_t factor;
+        int error;
+    } cases[] = {
+        {"never logged in", false, 1000, 0},
+        {"logged in", true, 1000, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string before = ReadAll(db_ + "tourney.dbf");
+        ScriptedService service;
+        std::string s;
+        if (c.login)
+            s += ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+        s += ScriptedService::Packet(PKT_TOURN, Tourn(901, 2, "ENDLESS CUP")) + "expect 34 4\n";
+        for (int i = 0; i < 400; i++)
+            s += ScriptedService::Packet(PKT_IGNORED, {}) + "sleep 20\n";
+        RunCallClockFaster(c.factor);
+        uint32_t started = SystemTimer();
+        CallIgnoringTheService(service, s);
+        g_call_clock_ms = SystemTimer;
+        EXPECT_LT(SystemTimer() - started, 7000u);
+        EXPECT_EQ(c.error, NT_last_attempt_error);
+        EXPECT_EQ(before, ReadAll(db_ + "tourney.dbf"));
+        EXPECT_EQ(0, KGlob.DialIn.LastSessionOk);
+        EXPECT_EQ(0, KGlob.TournSettingsChanged);
+        EXPECT_EQ(0, g_pCTournSocket);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// Calls to the stand-in tournament service on loopback, the machine being a
+// temporary machine root.
+#include "ServiceTestSupport.h"
+
+namespace {
+
+TEST_F(ServiceCall, WholeCallExchangesTablesSettingsAndFiles)
+{
+    std::string file(40000, 'x');
+    for (size_t i = 0; i < file.size(); i++)
+        file[i] = char('a' + i % 26);
+    WriteAll(MachinePath("/var/orvel/ads/send.txt"), file);
+
+    std::string s;
+    s += ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+    s += ScriptedService::Packet(PKT_TOURN, Tourn(501, 2, "SPRING CUP")) + "expect 34 4\n";
+    s += ScriptedService::Packet(PKT_TOURN, Tourn(502, 1, "SUMMER CUP")) + "expect 34 4\n";
+    s += ScriptedService::Packet(PKT_LIST_REQUEST, {}) + "expect 66 142\n";
+    // The one new player goes out; the service answers with its permanent ID.
+    s += ScriptedService::Packet(PKT_NEW_PLAYER_REQUEST, {}) + "expect 82 374\n";
+    std::vector<uint8_t> answer(120, 0);
+    PutU32(answer.data(), 0, 9001);
+    PutText(answer.data(), 8, 13, "ZOE");
+    PutText(answer.data(), 21, 5, "1234");
+    PutText(answer.data(), 26, 31, "OSLO");
+    s += ScriptedService::Packet(PKT_NEW_PLAYER_REQUEST, answer) + "expect 82 4\n";
+    s += ScriptedService::Packet(PKT_LOCAL_SCORES_REQUEST, {}) + "expect 104 4\n";
+    std::vector<uint8_t> players(97, 0);
+    PutU32(players.data(), 0, 9002);
+    PutText(players.data(), 8, 13, "MAX");
+    PutText(players.data(), 21, 5, "9999");
+    s += ScriptedService::Packet(PKT_PLAYERS, players) + "expect 130 4\n";
+    std::vector<uint8_t> rank(34, 0);
+    PutU16(rank.data(), 0, 0);
+    PutU32(rank.data(), 2, 501);
+    PutU32(rank.data(), 6, 9002);
+    PutU32(rank.data(), 10, 1);
+    PutU32(rank.data(), 14, 500);
+    s += ScriptedService::Packet(PKT_GROUP_RANK, rank) + "expect 116 4\n";
+    s += ScriptedService::Packet(PKT_BOOKS_REQUEST, {}) + "expect 194 1074\nexpect 195 1074\n";
+    std::vector<uint8_t> dial(311, 0);
+    PutText(dial.data(), 0, 100, "ATZ");
+    PutText(dial.data(), 111, 41, "555-0100");
+    PutText(dial.data(), 193, 41, "secret");
+    PutText(dial.data(), 234, 41, "127.0.0.1");
+    dial[307] = 3;
+    s += ScriptedService::Packet(PKT_DIALING_OPTIONS, dial) + "expect 546 315\n";
+    // A file fetched from the machine, one sent to it, one hostile path.
+    std::vector<uint8_t> req(1, 0);
+    std::string path = "/var/orvel/ads/send.txt";
+    req.insert(req.end(), path.begin(), path.end());
+    req.push_back(0);
+    s += ScriptedService::Packet(PKT_FTP_SEND_REQUEST, req) + "expect 258 16331\n";
+    s += ScriptedService::Packet(PKT_FTP_SEND_ACK, {}) + "expect 258 16331\n";
+    s += ScriptedService::Packet(PKT_FTP_SEND_ACK, {}) + "expect 258 7386\n";
+    s += ScriptedService::Packet(PKT_FTP_SEND_ACK, {}) + "expect 258 16\n";
+    std::vector<uint8_t> recv(1, 0);
+    std::string target = "/var/orvel/ads/got.txt";
+    recv.insert(recv.end(), target.begin(), target.end());
+    recv.push_back(0);
+    s += ScriptedService::Packet(PKT_FTP_RECV_REQUEST, recv) + "expect 275 4\n";
+    std::vector<uint8_t> data(12, 0);
+    PutU32(data.data(), 4, 5);
+    PutU32(data.data(), 8, 5);
+    data.insert(data.end(), {'h', 'e', 'l', 'l', 'o'});
+    s += ScriptedService::Packet(PKT_FTP_RECV_DATA, data) + "expect 275 4\n";
+    std::vector<uint8_t> last(12, 0);
+    PutU32(last.data(), 0, 5);
+    PutU32(last.data(), 4, 5);
+    s += ScriptedService::Packet(PKT_FTP_RECV_DATA, last) + "expect 275 4\n";
+    std::vector<uint8_t> hostile(1, 0);
+    std::string evil = "/var/orvel/ads/../../../etc/passwd";
+    hostile.insert(hostile.end(), evil.begin(), evil.end());
+    hostile.push_back(0);
+    s += ScriptedService::Packet(PKT_FTP_SEND_REQUEST, hostile) + "expect 260 4\n";
+    s += Goodbye("COMPLETE.") + "expect 65282 4\n";
+
+    ScriptedService service;
+    ASSERT_TRUE(service.Listening());
+    ASSERT_TRUE(Call(s, service));
+    EXPECT_EQ(0, NT_last_attempt_error);
+    EXPECT_EQ(1, KGlob.TournSettingsChanged);
+    EXPECT_EQ(1, KGlob.DialIn.LastSessionOk);
+
+    // The login reply: protocol version, software version, the time.
+    const std::vector<uint8_t>& login = service.Received()[0];
+    EXPECT_EQ(10, PacketU16(login.data(), 4, 166));
+    EXPECT_EQ(10u, PacketU32(login.data(), 59, 166));
+    EXPECT_EQ(2u, PacketU32(login.data(), 63, 166));
+    // The new player with its temporary ID, then the dialing reply without
+    // the password.
+    EXPECT_EQ(7u, PacketU32(service.Received()[4].data(), 4, 374));
+    const std::vector<uint8_t>& dialReply = service.Received()[11];
+    ASSERT_EQ(315u, dialReply.size());
+    EXPECT_EQ("555-0100", std::string(reinterpret_cast<const char*>(dialReply.data() + 115)));
+    EXPECT_EQ(0, dialReply[197]);
+    EXPECT_EQ(3, dialReply[311]);
+
+    std::string tourney = Dump(db_ + "tourney.dbf");
+    EXPECT_NE(std::string::npos, tourney.find("SPRING CUP")) << tourney;
+    EXPECT_NE(std::string::npos, tourney.find("SUMMER CUP")) << tourney;
+    std::string player = Dump(db_ + "player.dbf");
+    EXPECT_NE(std::string::npos, player.find("9001")) << player;
+    EXPECT_NE(std::string::npos, player.find("MAX")) << player;
+    std::string scores = Dump(db_ + "scores.dbf");
+    EXPECT_NE(std::string::npos, scores.find("9002")) << scores;
+
+    EXPECT_EQ("hello", ReadAll(MachinePath("/var/orvel/ads/got.txt")));
+    std::string log = ReadAll(MachinePath("/var/orvel/rallyvanta/updates/xferlog.txt"));
+    EXPECT_NE(std::string::npos, log.find("Sent File:      '/var/orvel/ads/send.txt' - Success")) << log;
+    EXPECT_NE(std::string::npos, log.find("Received File:  '/var/orvel/ads/got.txt' - Success")) << log;
+    EXPECT_NE(std::string::npos, log.find("Refused")) << log;
+
+    // dialinfo.dat holds what the service set, scrambled as the machine
+    // keeps it.
+    _DIALINFO stored;
+    ReadDialInSetup(&stored, MachinePath("/var/orvel/rallyvanta/dialinfo.dat").c_str(), 0, DIALINFO_LIVE_SEED);
+    EXPECT_STREQ("555-0100", stored.AccessNumber);
+    EXPECT_STREQ("secret", stored.Password);
+    EXPECT_EQ(1, stored.UpdateHours[3]);
+
+    // Committed: no backups, a snapshot, a success in the call log.
+    struct stat st;
+    EXPECT_NE(0, stat((db_ + "tourney.bak").c_str(), &st));
+    ASSERT_EQ(0, stat(MachinePath("/home/zolt/var.ralvo").c_str(), &st));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+    EXPECT_EQ(0, stat(MachinePath("/home/zolt/var.ralvo/backup.done").c_str(), &st));
+    NT_SysSetup setup;
+    EXPECT_NE(0, setup.GetIndexedSuccessTime(0));
+}
+
+TEST_F(ServiceCall, CallsThatFailMidwayRestoreEveryTable)
+{
+    struct Case {
+        const char* name;
+        std::string tail;
+        int error;
+    } cases[] = {
+        {"early goodbye", "close\n", 34},
+        {"header of 3 bytes", "raw 11000300\n", 34},
+        {"header of 20000 bytes", "raw 1100204e\n", 34},
+        {"server error", Goodbye("SERVER ERROR.") + "expect 65282 4\n", 34},
+        {"unknown request", ScriptedService::Packet(4242, {}) + "expect 65282 4\n", 34},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string before = ReadAll(db_ + "tourney.dbf"), players = ReadAll(db_ + "player.dbf");
+        std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+        s += ScriptedService::Packet(PKT_TOURN, Tourn(601, 2, "LOST CUP")) + "expect 34 4\n";
+        s += c.tail;
+        ScriptedService service;
+        Call(s, service);
+        EXPECT_EQ(c.error, NT_last_attempt_error);
+        EXPECT_EQ(before, ReadAll(db_ + "tourney.dbf"));
+        EXPECT_EQ(players, ReadAll(db_ + "player.dbf"));
+        struct stat st;
+        EXPECT_NE(0, stat((db_ + "tourney.bak").c_str(), &st));
+        NT_SysSetup setup;
+        EXPECT_NE(0, setup.GetIndexedAttemptErr(0));
+    }
+}
+
+TEST_F(ServiceCall, RefusedConnectionIsRecordedAndChangesNothing)
+{
+    std::string before = ReadAll(db_ + "player.dbf");
+    int port;
+    {
+        ScriptedService closed;
+        port = closed.Port();
+    }
+    NT_Connect_To_Server(0, port);
+    EXPECT_EQ(12, NT_last_attempt_error);
+    EXPECT_EQ(before, ReadAll(db_ + "player.dbf"));
+    NT_SysSetup setup;
+    EXPECT_EQ(12, setup.GetIndexedAttemptErr(0));
+}
+
+}  // namespace

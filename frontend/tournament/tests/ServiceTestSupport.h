@@ -1,0 +1,153 @@
+// The machine and the stand-in service of the tests that make calls: a
+// temporary machine root with a player and an empty tournament table, the
+// service run in a thread for one call, and builders of common packets.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CDBPlayer.h"
+#include "CDBTournament.h"
+#include "DialInfo.h"
+#include "MachineRoot.h"
+#include "NTSysSetup.h"
+#include "NVRAMImage.h"
+#include "RallyvantaSocket.h"
+#include "ScriptedService.h"
+#include "ServiceConnection.h"
+#include "hostkit.h"
+#include "kglob.h"
+
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline void WriteAll(const std::string& path, const std::string& data)
+{
+    std::ofstream f(path, std::ios::binary);
+    f << data;
+}
+
+inline std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+inline std::string Dump(const std::string& table)
+{
+    std::string cmd = std::string(DBFDUMP_PATH) + " " + table + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p))
+        out += buf;
+    if (p)
+        pclose(p);
+    return out;
+}
+
+class ServiceCall : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/korba-call-XXXXXX";
+        ASSERT_TRUE(mkdtemp(dir));
+        root_ = dir;
+        setenv("KORBA_ROOT", dir, 1);
+        ASSERT_TRUE(MakeFolders(MachinePath("/var/orvel/rallyvanta/database")));
+        ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
+        ASSERT_TRUE(MakeFolders(MachinePath("/var/orvel/ads")));
+        db_ = CDBase::DatabaseFolder();
+        {
+            CDBPlayer players;
+            ASSERT_TRUE(players.Create());
+            players.New_Record();
+            players.TempID = 7;
+            strcpy(players.Handle, "ZOE");
+            strcpy(players.PIN, "1234");
+            ASSERT_TRUE(players.Write_Record());
+        }
+        {
+            CDBTournament t;
+            ASSERT_TRUE(t.Create());
+        }
+        memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
+        strcpy(KGlob.DialIn.ServerAddress, "127.0.0.1");
+        KGlob.PlayerDBStatus = 0;
+        KGlob.TournSettingsChanged = 0;
+        KGlob.LastConnectResult = 0;
+        KGlob.Autoplay = 0;
+        NT_last_attempt_error = 0;
+        g_broken_count = 0;
+        g_call_clock_ms = SystemTimer;
+    }
+    void TearDown() override
+    {
+        g_call_clock_ms = SystemTimer;
+        system(("rm -rf " + root_).c_str());
+        unsetenv("KORBA_ROOT");
+    }
+    // Runs one call against the script; true when the service's checks held.
+    bool Call(const std::string& script, ScriptedService& service)
+    {
+        bool ok = false;
+        std::thread t([&] { ok = service.Run(script, 20000); });
+        NT_Connect_To_Server(0, service.Port());
+        t.join();
+        for (const std::string& f : service.Failures())
+            ADD_FAILURE() << f;
+        return ok;
+    }
+    std::string root_, db_;
+};
+
+// The call's clock running `factor` times as fast as the real one from now
+// on, so that a test reaches the call's limits in moments.
+inline uint32_t g_fast_clock_start = 0;
+inline uint32_t g_fast_clock_factor = 1;
+inline uint32_t FastClock()
+{
+    return g_fast_clock_start + (SystemTimer() - g_fast_clock_start) * g_fast_clock_factor;
+}
+inline void RunCallClockFaster(uint32_t factor)
+{
+    g_fast_clock_start = SystemTimer();
+    g_fast_clock_factor = factor;
+    g_call_clock_ms = FastClock;
+}
+
+// A loopback address of this test process alone, for services that must
+// listen on a fixed port.
+inline std::string OwnLoopbackAddress()
+{
+    unsigned pid = unsigned(getpid());
+    return "127." + std::to_string(100 + (pid >> 16) % 150) + "." + std::to_string((pid >> 8) & 255) + "." +
+           std::to_string(pid & 255);
+}
+
+inline std::string Goodbye(const char* text)
+{
+    return ScriptedService::Packet(PKT_GOODBYE, std::vector<uint8_t>(text, text + strlen(text) + 1));
+}
+
+inline std::vector<uint8_t> Tourn(uint32_t id, uint32_t status, const char* name)
+{
+    std::vector<uint8_t> t(498, 0);
+    PutU32(t.data(), 0, id);
+    PutU32(t.data(), 4, 3);
+    PutU32(t.data(), 8, status);
+    PutU32(t.data(), 16, 86400);
+    PutText(t.data(), 28, 51, name);
+    return t;
+}

@@ -1,0 +1,47 @@
+// A stand-in tournament service: it accepts one call on loopback and plays
+// the service's side from a script, checking each reply of the machine.
+//
+// Script, one step a line ('#' comments):
+//   send TYPE [HEX]       a packet: header (TYPE, 4 + payload) and the payload
+//   raw HEX               bytes as they are (wrong lengths, split headers)
+//   expect TYPE [LENGTH]  one packet from the machine, type and total length
+//                         checked (any length when not given)
+//   sleep MS              silence
+//   close                 hang up at once (an early goodbye)
+// A failed check ends the script; Failures() says what failed.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ScriptedService {
+public:
+    // Listens on host:port (host a dotted loopback address; port 0: any free
+    // port). Tests that must use a fixed port give each machine its own
+    // loopback address.
+    explicit ScriptedService(int port = 0, const char* host = "127.0.0.1");
+    ~ScriptedService();
+    int Port() const { return port_; }
+    bool Listening() const { return listener_ >= 0; }
+    // Accepts one call (waiting at most acceptMs) and runs the script.
+    // True when every step passed.
+    bool Run(const std::string& script, int acceptMs = 30000);
+    const std::vector<std::string>& Failures() const { return failures_; }
+    // Every packet the machine sent, whole.
+    const std::vector<std::vector<uint8_t>>& Received() const { return received_; }
+
+    // Script helpers.
+    static std::string Hex(const void* data, size_t size);
+    static std::string Packet(uint16_t type, const std::vector<uint8_t>& payload);
+
+private:
+    bool ReadPacket(int fd, std::vector<uint8_t>& out, int ms);
+    int port_ = 0;
+    int listener_ = -1;
+    std::vector<std::string> failures_;
+    std::vector<std::vector<uint8_t>> received_;
+};
+
+// The steps of a whole call as a real one makes them, for the demo.
+std::string WholeCallScript();
