@@ -9,5 +9,7 @@ korba_add_gtest(mainmenu_screen_tests
   LIBS testsupport
   DISPLAY)
 target_compile_definitions(mainmenu_screen_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
+# The menus' layout constants: the buttons the test touches.
+target_include_directories(mainmenu_screen_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 add_dependencies(mainmenu_screen_tests korba)
 korba_needs_machine_tools(mainmenu_screen_tests)
