@@ -1,11 +1,13 @@
 // Small file helpers shared by the tests: whole files as text, existence,
-// and counting a marker in a program's output.
+// counting a marker in a program's output, and waiting for one to appear.
 #pragma once
 #include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "WaitFor.h"
 
 namespace testsupport {
 
@@ -29,6 +31,12 @@ inline int Count(const std::string& text, const std::string& what)
     for (size_t at = text.find(what); !what.empty() && at != std::string::npos; at = text.find(what, at + what.size()))
         ++n;
     return n;
+}
+
+// Waits until the file holds `text` or the time runs out.
+inline bool WaitForText(const std::string& path, const std::string& text, int ms)
+{
+    return WaitFor([&] { return ReadText(path).find(text) != std::string::npos; }, ms);
 }
 
 }  // namespace testsupport

@@ -15,8 +15,8 @@ TestMachine::TestMachine(const char* prefix)
     if (!mkdtemp(buf.data()))
         return;
     root_ = buf.data();
-    const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/make-machine' '" + root_ + "' '" +
-                            KORBA_BINARY_DIR + "/bin' >/dev/null";
+    const std::string cmd = std::string("sh '") + KORBA_SOURCE_DIR + "/libs/testsupport/copy-test-machine.sh' '" +
+                            root_ + "' '" + KORBA_SOURCE_DIR + "' '" + KORBA_BINARY_DIR + "'";
     ok_ = system(cmd.c_str()) == 0;
     if (!ok_)
         fprintf(stderr, "make-machine failed for %s\n", root_.c_str());

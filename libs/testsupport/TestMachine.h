@@ -1,5 +1,6 @@
 // A whole machine for a test: a temporary machine root laid out by
-// tools/make-machine with the built content generators. The folder is
+// tools/make-machine with the built content generators (a copy of the
+// build's one laid-out machine, with a link of its own). The folder is
 // removed when the object goes. A test whose target uses this must depend on
 // the generators: korba_needs_machine_tools(<target>) in its CMakeLists.
 #pragma once

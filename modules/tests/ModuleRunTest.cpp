@@ -32,12 +32,7 @@ int MsSince(Clock::time_point t)
 
 // A touch that lasts as a finger's does: the window mode reads the pointer
 // as it is at each frame, so a press must outlast a frame or two.
-bool Touch(const testsupport::XServer& x, int px, int py)
-{
-    const std::string cmd = "DISPLAY=" + x.Display() + " xdotool mousemove " + std::to_string(px) + " " +
-                            std::to_string(py) + " mousedown 1 sleep 0.2 mouseup 1";
-    return system(cmd.c_str()) == 0;
-}
+bool Touch(const testsupport::XServer& x, int px, int py) { return testsupport::Press(x, px, py, 200); }
 
 // The demo's target is the only pure red on its screen, below its top strip.
 bool FindRed(const Screenshot& shot, int& x, int& y) { return testsupport::FindSolidSquare(shot, 0xF800, 70, x, y); }
@@ -69,12 +64,10 @@ protected:
             {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
             Output()));
         ASSERT_TRUE(host_->Started());
-        const auto start = Clock::now();
-        while (ReadText(Output()).find("started\n") == std::string::npos) {
-            ASSERT_TRUE(host_->Running()) << ReadText(Output());
-            ASSERT_LT(MsSince(start), 30000) << "the host did not start";
-            testsupport::SleepMs(100);
-        }
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return !host_->Running() || ReadText(Output()).find("started\n") != std::string::npos; }, 30000))
+            << "the host did not start";
+        ASSERT_TRUE(host_->Running()) << ReadText(Output());
     }
 
     // Waits for the host's end; the module's results by name.

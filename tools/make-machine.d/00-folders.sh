@@ -17,10 +17,3 @@ touch: mouse
 sound: sb16
 CFG
 [ -f "$DIR/etc/version" ] || echo "korba 1.0" > "$DIR/etc/version"
-# The machine's network interfaces, as the network library reads them: one
-# line per interface, "NAME ADDRESS BROADCAST". Loopback addresses keep a
-# demo or test machine off every real network.
-[ -f "$DIR/var/config/netif.cfg" ] || cat > "$DIR/var/config/netif.cfg" <<'NET'
-eth0 127.0.0.10 127.255.255.255
-eth0:0 127.0.0.10 127.255.255.255
-NET

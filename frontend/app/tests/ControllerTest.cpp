@@ -31,6 +31,7 @@
 #include "MachineRoot.h"
 #include "MenuClass.h"
 #include "NVRAMImage.h"
+#include "CoreGlobals.h"
 #include "OfflineRoot.h"
 #include "RecordCipher.h"
 #include "Sprite.h"
@@ -91,7 +92,6 @@ class Controller : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
         WorldSetTimer(VirtualTimer);
         WorldSetDelay(VirtualDelay);
         WorldSetTouchSample(CountFrame);
@@ -118,8 +118,6 @@ protected:
         menu->PendingScreen = nullptr;
         world->Kill();
         delete world;
-        KGlob.World = nullptr;
-        KGlob.EditionCheck = nullptr;
         WorldSetTimer(nullptr);
         WorldSetDelay(nullptr);
         WorldSetTouchSample(nullptr);
@@ -128,6 +126,7 @@ protected:
         MenuRunning = 1;
     }
 
+    testsupport::CoreGlobalsGuard globals;
     DOSLinuxWorld* world = nullptr;
     MenuClass* menu = nullptr;
 };

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "MenuLayout.h"
 #include "NVRAMImage.h"
 #include "FrontEndScreens.h"
 #include "ScreenTest.h"
@@ -36,14 +37,14 @@ using Clock = std::chrono::steady_clock;
 using testsupport::Backdrop;
 
 // The card-games category's button: the second of the grid's first row.
-constexpr int kCardCategoryX = 139 + 113 + 50, kCardCategoryY = 118 + 38;
+constexpr int kCardCategoryX = MAIN_GRID_X + 113 + 50, kCardCategoryY = MAIN_GRID_ROW_Y[0] + 38;
 // The players buttons of a four-player game: 80 apart from x 315, line 363.
-constexpr int kOnePlayerX = 315 + 30, kPlayersY = 363 + 20;
-// Game buttons: two to a row from (16, 114), 148 and 61 pixels apart. The
+constexpr int kOnePlayerX = 315 + 30, kPlayersY = GAME_PLAYERS_Y + 20;
+// Game buttons: two to a row from the list's corner, 148 and 61 pixels apart. The
 // card games' page lists Demo Poker (game 0) fifth, Jokers Wild (game 1,
 // whose module is not installed) seventh.
-constexpr int kDemoPokerX = 16 + 148 + 70, kDemoPokerY = 114 + 2 * 61 + 20;
-constexpr int kJokersX = 16 + 70, kJokersY = 114 + 3 * 61 + 20;
+constexpr int kDemoPokerX = GAME_LIST_X + 148 + 70, kDemoPokerY = GAME_LIST_Y + 2 * 61 + 20;
+constexpr int kJokersX = GAME_LIST_X + 70, kJokersY = GAME_LIST_Y + 3 * 61 + 20;
 
 class FrontEndRun : public ::testing::Test {
 protected:
@@ -172,12 +173,8 @@ TEST_F(FrontEndRun, ACoinRaisesTheCreditsOnScreen)
     if (HasFatalFailure()) return;
     const std::vector<uint16_t> before = CreditsPixels();
     ASSERT_TRUE(Coin());
-    bool changed = false;
-    for (int i = 0; i < 30 && !changed; ++i) {
-        testsupport::SleepMs(200);
-        changed = CreditsPixels() != before;
-    }
-    EXPECT_TRUE(changed) << "the credits display did not change after a coin";
+    EXPECT_TRUE(testsupport::WaitFor([&] { return CreditsPixels() != before; }, 10000))
+        << "the credits display did not change after a coin";
     ASSERT_TRUE(Key("Escape"));
     EXPECT_EQ(korba_->Wait(20000), 1);
     NVRAMImage image;

@@ -4,5 +4,7 @@ korba_add_gtest(frontend_run_tests
   LIBS drawkit testsupport
   DISPLAY)
 target_compile_definitions(frontend_run_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
+# The menus' layout constants: the buttons the test touches.
+target_include_directories(frontend_run_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 add_dependencies(frontend_run_tests korba module_demo module_idle module_melvex)
 korba_needs_machine_tools(frontend_run_tests)

@@ -29,6 +29,7 @@
 #include "MainMenuButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
+#include "MenuWorld.h"
 #include "NVRAMImage.h"
 #include "OfflineRoot.h"
 #include "Sprite.h"
@@ -124,11 +125,10 @@ std::vector<unsigned char> Picture(Sprite* s)
     return std::vector<unsigned char>(s->Bmp->CData, s->Bmp->CData + s->Bmp->CDataSize);
 }
 
-class Credits : public ::testing::Test {
+class Credits : public MenuWorld {
 protected:
     void SetUp() override
     {
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
         NVRAMData.CurrentLanguage = LANG_ENGLISH;
         WorldSetTimer(VirtualTimer);
         WorldSetDelay(VirtualDelay);
@@ -136,11 +136,7 @@ protected:
         frames = 0;
         touchAtFrame = -1;
         mostSprites = 0;
-        world = new DOSLinuxWorld;
-        KGlob.World = world;
-        testing::internal::CaptureStdout();
-        world->Init(0);
-        testing::internal::GetCapturedStdout();
+        MenuWorld::SetUp();
         KGlob.EngineMode = 2;
         frame.assign(640 * 480, 0);
         CompositorSetBackground(nullptr, 640);
@@ -163,19 +159,10 @@ protected:
     {
         // Sprites still listed belong to the test; the menus' world leaves them.
         CreditsSprite = nullptr;
-        while (world->ScreenList->First() != world->ScreenList->EndMarker())
-            delete static_cast<Sprite*>(static_cast<Group*>(world->ScreenList->First()->Data));
         menu->CreditsText = nullptr;
-        menu->CurrentScreen = nullptr;
-        world->Kill();
-        delete world;
-        KGlob.World = nullptr;
+        MenuWorld::TearDown();
         for (Bitmap* b : bitmaps) delete b;
-        WorldSetTimer(nullptr);
-        WorldSetDelay(nullptr);
-        WorldSetTouchSample(nullptr);
         glob_video_mode = 0;
-        Sprite::ClicksEnabled = 1;
         std::remove(MachinePath("/usr/local/share/orvel/config/credits.txt").c_str());
     }
 
@@ -198,7 +185,6 @@ protected:
         return s;
     }
 
-    DOSLinuxWorld* world = nullptr;
     MenuClass* menu = nullptr;
     std::vector<uint16_t> frame;
     std::vector<Bitmap*> bitmaps;

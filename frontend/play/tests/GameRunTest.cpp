@@ -15,6 +15,7 @@
 
 #include "BaseScreen.h"
 #include "Categories.h"
+#include "CoreGlobals.h"
 #include "GameRun.h"
 #include "MachineRoot.h"
 #include "MainMenuScreen.h"
@@ -100,19 +101,15 @@ protected:
         SetGame(1, "othermod", "othermod");
         SetGame(2, "../outside", "outside");
         KGlob.GameCount = 3;
-        KGlob.World = nullptr;
         WS = nullptr;
-        KGlob.TournamentGame = 0;
         KGlob.NumPlayers = 1;
-        KGlob.NVRAMDirty = 0;
-        memset(NVRAMData.Options, 0, sizeof NVRAMData.Options);
-        memset(NVRAMData.HiScores, 0, sizeof NVRAMData.HiScores);
-        NVRAMData.Credits = 0;
         savedHiScore = HiScorePass;
         MenuRunning = 1;
         MenuClass::GetInstance()->Flags = 0;
     }
     void TearDown() override { HiScorePass = savedHiScore; }
+
+    testsupport::CoreGlobalsGuard globals;
 
     std::vector<std::string> LogLines() const
     {

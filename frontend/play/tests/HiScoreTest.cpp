@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreGlobals.h"
 #include "HiScore.h"
 #include "Modules.h"
 #include "NVRAMImage.h"
@@ -52,18 +53,11 @@ protected:
         root = MakeTempRoot();
         ASSERT_FALSE(root.empty());
         setenv("KORBA_ROOT", root.c_str(), 1);
-        memset(&NVRAMData, 0, sizeof NVRAMData);
         NVRAMData.CurrentLanguage = 1;
-        memset(PlrScore, 0, sizeof PlrScore);
-        memset(PlrCat, 0, sizeof PlrCat);
         snprintf(ActiveGame, sizeof ActiveGame, "Spacerun");
         PlayGame = 5;
         KGlob.CurrentGame = 5;
         KGlob.NumPlayers = 1;
-        KGlob.PlayModeFlag = 0;
-        KGlob.LinkGameActive = 0;
-        KGlob.NVRAMDirty = 0;
-        BonusPlay = 0;
     }
     void TearDown() override
     {
@@ -74,6 +68,7 @@ protected:
     }
 
     std::string root;
+    testsupport::CoreGlobalsGuard globals;
 };
 
 // ---- Who enters where ----------------------------------------------------

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreGlobals.h"
 #include "Graphics.h"
 #include "HiScore.h"
 #include "ImageFiles.h"
@@ -222,9 +223,7 @@ protected:
         fclose(f);
         snprintf(FileLoc, FILE_LOC_SIZE, "%s", menu.c_str());
 
-        memset(&NVRAMData, 0, sizeof NVRAMData);
         NVRAMData.CurrentLanguage = 1;
-        KGlob.Autoplay = 0;
         KGlob.Mouse.RemoveAll(0);
         QueFlush();
         InitWaveStruc();
@@ -252,6 +251,8 @@ protected:
         ASSERT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
         unsetenv("KORBA_ROOT");
     }
+
+    testsupport::CoreGlobalsGuard globals;
 
     // A working block with one new entry of player 1 at position 4.
     hiscore* OneNewEntry(uint32_t score)

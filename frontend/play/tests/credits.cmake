@@ -3,5 +3,5 @@
 # tools makes the test's own translated table.
 korba_add_gtest(credits_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CreditsTest.cpp ${CMAKE_SOURCE_DIR}/tools/coredata/DbfWriter.cpp
-  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport)
+  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport frontend_testsupport)
 target_include_directories(credits_tests PRIVATE ${CMAKE_SOURCE_DIR}/tools/coredata)

@@ -14,6 +14,7 @@
 #include "JukeboxButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
+#include "MenuLayout.h"
 #include "NVRAMImage.h"
 #include "Sprite.h"
 #include "TextBitmaps.h"
@@ -36,7 +37,7 @@ constexpr uint8_t PREVIEW_PLAYING = 2;
 constexpr uint8_t TWO_PLAYERS_ONLY = 1;
 constexpr uint8_t BADGE_FLAG = 2;
 constexpr int PAGE_TURN_X = 130, PAGE_TURN_Y = 305;
-constexpr int PLAYERS_X = 306, PLAYERS_Y = 363;
+constexpr int PLAYERS_X = GAME_PLAYERS_X, PLAYERS_Y = GAME_PLAYERS_Y;
 constexpr int SCORES_X = 306, SCORES_Y = 119;
 constexpr uint32_t QUIZ_TURN_MS = 5000;
 // A ring that lost its way must not keep a walk going for ever.
@@ -224,7 +225,7 @@ void GameMenuScreen::LoadGraphics() {
     Sprite* label = new Sprite(MenuBmpWhite, 0);
     back->Members->LinkInto(label, 2);
     label->SetCord(16, 9, 10, 0);
-    SideBar->AddElementAt(back, 9, 12, 10);
+    SideBar->AddElementAt(back, MENU_BACK_X, MENU_BACK_Y, 10);
 
     BadgeBmp1 = Load("game/prosports01", 0);
     BadgeBmp2 = Load("game/prosports02", 0);
@@ -273,7 +274,7 @@ void GameMenuScreen::RefreshCategory(unsigned char cat) {
     // table never has to be emptied wholesale here.
     if (PageGroup[cat]) DeleteCategory(cat);
 
-    ButtonGroup* first = new ButtonGroup(-640, 114, 10, 320, 480, 8, 9, 0, 0);
+    ButtonGroup* first = new ButtonGroup(-640, GAME_LIST_Y, 10, 320, 480, 8, 9, 0, 0);
     PageGroup[cat] = first;
 
     textDesc.SetPointSize(28);
@@ -300,7 +301,7 @@ void GameMenuScreen::RefreshCategory(unsigned char cat) {
         // than ten games.
         if (onPage >= GAMES_PER_PAGE) {
             page->AddElementAt(GameMenuButtonFactory(255, cat), PAGE_TURN_X, PAGE_TURN_Y, 10);
-            ButtonGroup* next = new ButtonGroup(-640, 114, 10, 320, 480, 8, 9, 0, 0);
+            ButtonGroup* next = new ButtonGroup(-640, GAME_LIST_Y, 10, 320, 480, 8, 9, 0, 0);
             page->NextPage = next;
             next->NextPage = first;
             page->LastPage = 0;
@@ -404,7 +405,7 @@ void GameMenuScreen::NextPage(unsigned char cat) {
     PageGroup[cat] = next;
     HideGameLogo(0);
     if (old != next) Park(old, 0);
-    next->SetCord(16, 114, 10, 0);
+    next->SetCord(GAME_LIST_X, GAME_LIST_Y, 10, 0);
     next->ClickFirst();
 }
 
@@ -577,10 +578,10 @@ void GameMenuScreen::BuildScreen() {
 
     Sprite* title = Category < 12 ? CategoryTitle[Category] : nullptr;
     if (!Dunro() || previous == SCREENTYPE_GAME_MENU) {
-        if (page) page->SetCord(16, 114, 10, move_delay);
+        if (page) page->SetCord(GAME_LIST_X, GAME_LIST_Y, 10, move_delay);
         if (title) title->SetCord(0, 90, 8, move_delay);
     } else {
-        if (page) page->Move(-320, 114, 10, 16, 114, 10, 2 * move_delay, move_delay, 0);
+        if (page) page->Move(-320, GAME_LIST_Y, 10, GAME_LIST_X, GAME_LIST_Y, 10, 2 * move_delay, move_delay, 0);
         if (title) title->Move(-320, 90, 10, 0, 90, 10, move_delay, 0, 0);
         PlayPreWave("boxslide", 1088);
     }

@@ -16,6 +16,7 @@
 #include "MainMenuButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
+#include "MenuLayout.h"
 #include "NVRAMImage.h"
 #include "Sprite.h"
 #include "SpriteText.h"
@@ -34,8 +35,8 @@ MainMenuScreen* MainMenuScreen::Instance = nullptr;
 namespace {
 
 constexpr float HIDDEN_X = SPRITE_HIDDEN_X;
-constexpr int ROW_X = 139;
-constexpr int ROW_Y[3] = {118, 218, 320};
+constexpr int ROW_X = MAIN_GRID_X;
+constexpr const int (&ROW_Y)[3] = MAIN_GRID_ROW_Y;
 constexpr int ROW_Z = 600;
 constexpr int LEFT_BAR_X = 80, LEFT_BAR_OUT_X = 0;
 constexpr int RIGHT_BAR_X = 452, RIGHT_BAR_OUT_X = 532;

@@ -23,6 +23,7 @@
 #include "MainMenuButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
+#include "MenuWorld.h"
 #include "OfflineRoot.h"
 #include "TouchInput.h"
 #include "World.h"
@@ -128,15 +129,11 @@ public:
     int Reentered = 0;
 };
 
-class Buttons : public ::testing::Test {
+class Buttons : public MenuWorld {
 protected:
     void SetUp() override {
         std::remove(audioLog.c_str());
-        world = new DOSLinuxWorld;
-        KGlob.World = world;
-        testing::internal::CaptureStdout();
-        world->Init(0);
-        testing::internal::GetCapturedStdout();
+        MenuWorld::SetUp();
         KGlob.EngineMode = 2;
         frame.assign(640 * 480, 0);
         CompositorSetBackground(nullptr, 640);
@@ -165,19 +162,9 @@ protected:
         // The game menu's logo sprite goes with the world's screen list below.
         games->GameLogo = nullptr;
         games->SelectedButton = nullptr;
-        if (world->ScreenList) {
-            while (world->ScreenList->First() != world->ScreenList->EndMarker())
-                delete static_cast<Sprite*>(static_cast<Group*>(world->ScreenList->First()->Data));
-        }
-        world->Kill();
-        delete world;
-        KGlob.World = nullptr;
+        MenuWorld::TearDown();
         for (Bitmap* b : pictures) delete b;
         pictures.clear();
-        WorldSetTimer(nullptr);
-        Sprite::ClicksEnabled = 1;
-        MenuClass::GetInstance()->CurrentScreen = nullptr;
-        MenuClass::GetInstance()->PendingScreen = nullptr;
     }
 
     // A w x h picture of one colour, owned by the test.
@@ -194,7 +181,6 @@ protected:
         return b;
     }
 
-    DOSLinuxWorld* world = nullptr;
     std::vector<uint16_t> frame;
     std::vector<Bitmap*> pictures;
 };

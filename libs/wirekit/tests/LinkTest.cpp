@@ -287,14 +287,12 @@ TEST(WirekitDiscovery, MachinesCountEachOther)
         sendto(fd, j, strlen(j), 0, (sockaddr*)&to, sizeof to);
     // Claims a's address, but comes from 127.0.0.33: not a conflict.
     sendto(fd, forged, sizeof forged, 0, (sockaddr*)&to, sizeof to);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(a.Process());
-    EXPECT_EQ(a.Get_Linked_Count(), 1);
-
-    // A machine of another revision is counted apart.
+    // A machine of another revision is counted apart. It comes last, so
+    // once a has counted it, a has read everything sent before it.
     unsigned char other[16] = {'K', 'L', 'N', 'K', 0x01, 0x0F, 0, 0, 33, 0, 0, 127, 9, 9, 9, 9};
     sendto(fd, other, sizeof other, 0, (sockaddr*)&to, sizeof to);
     ASSERT_TRUE(WaitFor([&] { return a.Process() && a.Get_Mismatch_Count() == 1; }));
+    EXPECT_TRUE(a.Process());
     EXPECT_EQ(a.Get_Linked_Count(), 1);
     close(fd);
 }

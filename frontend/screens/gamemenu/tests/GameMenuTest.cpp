@@ -20,6 +20,7 @@
 #include "GameMenuButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
+#include "MenuWorld.h"
 #include "NVRAMImage.h"
 #include "OfflineRoot.h"
 #include "Sprite.h"
@@ -69,17 +70,13 @@ public:
 
 const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
 
-class GameMenuTest : public ::testing::Test {
+class GameMenuTest : public MenuWorld {
 protected:
     void SetUp() override {
         fakeClock = 100000;
         WorldSetTimer([]() -> uint32_t { return fakeClock; });
         RealTimeOffset = 0;
-        world = new DOSLinuxWorld;
-        KGlob.World = world;
-        testing::internal::CaptureStdout();
-        world->Init(0);
-        testing::internal::GetCapturedStdout();
+        MenuWorld::SetUp();
         world->Now = world->PrevTime = fakeClock;
         KGlob.EngineMode = 2;
         frame.assign(640 * 480, 0);
@@ -121,19 +118,11 @@ protected:
 
     void TearDown() override {
         GameMenuScreen::DeleteInstance();
-        // What the screen retired waits for a frame that never comes.
-        if (world->ScreenList) {
-            while (world->ScreenList->First() != world->ScreenList->EndMarker())
-                delete static_cast<Sprite*>(static_cast<Group*>(world->ScreenList->First()->Data));
-        }
-        world->Kill();
-        delete world;
-        KGlob.World = nullptr;
+        MenuWorld::TearDown();
         for (Bitmap*& l : GameLogos) l = nullptr;
         for (Bitmap* b : logos) delete b;
         logos.clear();
         MelvexLogo = VelaMasterBmp = uparrowBmp = dnarrowBmp = nullptr;
-        WorldSetTimer(nullptr);
     }
 
     // One world frame at the virtual clock (flagged sprites are deleted).
@@ -202,7 +191,6 @@ protected:
         return false;
     }
 
-    DOSLinuxWorld* world = nullptr;
     GameMenuScreen* screen = nullptr;
     std::vector<uint16_t> frame;
     std::vector<Bitmap*> logos;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "MenuLayout.h"
 #include "ScreenTest.h"
 #include "TestMachine.h"
 #include "TestFiles.h"
@@ -61,8 +62,8 @@ struct Expect {
 
 // The second category button of the first row (card games) and the game
 // menu's back-to-menu button.
-constexpr int kCardsX = 139 + 113 + 50, kCardsY = 118 + 38;
-constexpr int kBackX = 9 + 48, kBackY = 12 + 32;
+constexpr int kCardsX = MAIN_GRID_X + 113 + 50, kCardsY = MAIN_GRID_ROW_Y[0] + 38;
+constexpr int kBackX = MENU_BACK_X + 48, kBackY = MENU_BACK_Y + 32;
 
 class MainMenuScreenRun : public ::testing::Test {
 protected:

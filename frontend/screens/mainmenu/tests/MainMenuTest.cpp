@@ -24,6 +24,7 @@
 #include "JukeboxButtons.h"
 #include "MainMenuButtons.h"
 #include "MenuDefs.h"
+#include "MenuWorld.h"
 #include "NVRAMImage.h"
 #include "OfflineRoot.h"
 #include "Sprite.h"
@@ -83,15 +84,11 @@ Bitmap* Logo()
     return logo;
 }
 
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public MenuWorld {
 protected:
     void SetUp() override
     {
-        world = new DOSLinuxWorld;
-        KGlob.World = world;
-        testing::internal::CaptureStdout();
-        world->Init(0);
-        testing::internal::GetCapturedStdout();
+        MenuWorld::SetUp();
         WorldSetTouchSample(NoTouch);
         world->Now = world->PrevTime = 10000;
         KGlob.NextFrameDue = world->Now;
@@ -116,15 +113,7 @@ protected:
         MainMenuScreen::DeleteInstance();
         delete s_MelvexIface;
         s_MelvexIface = nullptr;
-        // What the screen retired waits for a frame that never comes.
-        if (world->ScreenList) {
-            while (world->ScreenList->First() != world->ScreenList->EndMarker())
-                delete static_cast<Sprite*>(static_cast<Group*>(world->ScreenList->First()->Data));
-        }
-        world->Kill();
-        WorldSetTouchSample(nullptr);
-        delete world;
-        KGlob.World = nullptr;
+        MenuWorld::TearDown();
         for (Bitmap*& l : GameLogos) l = nullptr;
         MelvexLogo = ReleaseLogo = button01 = button01lit = nullptr;
         std::remove(MachinePath("/var/config/melvex.ctl").c_str());
@@ -199,7 +188,6 @@ protected:
         }
     }
 
-    DOSLinuxWorld* world = nullptr;
     GameMenuScreen* gameMenu = nullptr;
     MainMenuScreen* screen = nullptr;
 };

@@ -1,7 +1,7 @@
 # The main menu's grid, side bars and sparkle on a world without a display.
 korba_add_gtest(mainmenu_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainMenuTest.cpp
-  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport)
+  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport frontend_testsupport)
 
 # The main menu on the real screen: korba under Xvfb on a laid-out machine.
 korba_add_gtest(mainmenu_screen_tests
@@ -9,5 +9,7 @@ korba_add_gtest(mainmenu_screen_tests
   LIBS testsupport
   DISPLAY)
 target_compile_definitions(mainmenu_screen_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
+# The menus' layout constants: the buttons the test touches.
+target_include_directories(mainmenu_screen_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
 add_dependencies(mainmenu_screen_tests korba)
 korba_needs_machine_tools(mainmenu_screen_tests)

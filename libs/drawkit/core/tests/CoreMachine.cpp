@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Categories.h"
+#include "CoreGlobals.h"
 #include "DialInfo.h"
 #include "FactoryConfig.h"
 #include "Languages.h"
@@ -25,14 +26,7 @@ void CoreMachine::SetUp()
     for (const char* d : {"/var/config", "/usr/local/share/orvel/config", "/usr/local/share/orvel/gamegraphics/misc",
                           "/var/orvel/rallyvanta"})
         ASSERT_TRUE(MakeFolders(Path(d)));
-    memset(&NVRAMData, 0, sizeof NVRAMData);
-    memset(KGlob.Games, 0, sizeof KGlob.Games);
-    memset(KGlob.CategoryGames, 0, sizeof KGlob.CategoryGames);
-    memset(KGlob.CategoryDefaults, 0, sizeof KGlob.CategoryDefaults);
-    memset(KGlob.CategoryEligible, 0, sizeof KGlob.CategoryEligible);
-    memset(KGlob.AvailableLanguages, 0, sizeof KGlob.AvailableLanguages);
-    memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
-    memset(&KGlob.DialInDefault, 0, sizeof KGlob.DialInDefault);
+    testsupport::ResetCoreGlobals();
     for (uint32_t& s : KGlob.SubstituteLanguage)
         s = 1;
     KGlob.SubstituteLanguage[17] = 0x10;
@@ -42,9 +36,6 @@ void CoreMachine::SetUp()
     KGlob.SubstituteLanguage[22] = 0x20;
     KGlob.SubstituteLanguage[5] = 0x400000;
     KGlob.FallbackLanguage = 1;
-    KGlob.GameCount = 0;
-    KGlob.LinkedUnits = 0;
-    KGlob.EditionCheck = nullptr;
     KGlob.Phrases.ReleaseTransSys();
     KGlob.TournamentPhrases.ReleaseTransSys();
     ReloadFactoryConfig();

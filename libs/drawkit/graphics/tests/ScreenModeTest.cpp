@@ -5,25 +5,11 @@
 #include <sstream>
 
 #include "ScreenTest.h"
+#include "TestFiles.h"
 
 using namespace testsupport;
 
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool WaitForText(const std::string& path, const std::string& text, int timeoutMs) {
-    for (int t = 0; t < timeoutMs; t += 100) {
-        if (ReadText(path).find(text) != std::string::npos) return true;
-        SleepMs(100);
-    }
-    return false;
-}
 
 // A scratch folder that goes with the test.
 struct TempBase {

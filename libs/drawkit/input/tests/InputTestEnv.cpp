@@ -91,14 +91,6 @@ std::string TempDir()
     return system(cmd.c_str()) == 0 ? d : root;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream f(path, std::ios::binary);

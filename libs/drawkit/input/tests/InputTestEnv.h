@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace input_test {
 
 std::string Root();
 // A fresh folder under the root.
 std::string TempDir();
-std::string ReadText(const std::string& path);
+using testsupport::ReadText;
 void WriteText(const std::string& path, const std::string& text);
 // The audio call log of this process (KORBA_AUDIO_LOG), emptied by Reset.
 std::vector<std::string> AudioLog();

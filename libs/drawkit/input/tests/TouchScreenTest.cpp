@@ -6,38 +6,15 @@
 #include <string>
 
 #include "ScreenTest.h"
+#include "TestFiles.h"
 
 using namespace testsupport;
 
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool WaitForText(const std::string& path, const std::string& text, int timeoutMs)
-{
-    for (int t = 0; t < timeoutMs; t += 100) {
-        if (ReadText(path).find(text) != std::string::npos) return true;
-        SleepMs(100);
-    }
-    return false;
-}
-
 // A touch that lasts as a finger's does: the window modes read the pointer
 // as it is at each sample, so a press must outlast a sample or two.
-bool Touch(const XServer& x, int px, int py)
-{
-    if (!MovePointer(x, px, py)) return false;
-    const std::string xdo = "DISPLAY=" + x.Display() + " xdotool ";
-    if (system((xdo + "mousedown 1").c_str()) != 0) return false;
-    SleepMs(200);
-    return system((xdo + "mouseup 1").c_str()) == 0;
-}
+bool Touch(const XServer& x, int px, int py) { return Press(x, px, py, 200); }
 
 }  // namespace
 
@@ -82,12 +59,7 @@ TEST(TouchScreen, PointerClicksInTheWindowMode)
     EXPECT_NE(text.find(" 0\n", press), std::string::npos) << text;
 
     ASSERT_EQ(system(("'" CABCTL "' -r '" + dir + "' coin 0").c_str()), 0);
-    bool sounded = false;
-    for (int t = 0; t < 10000 && !sounded; t += 100) {
-        sounded = ReadText(audio).find("PlayPreWave coin3 0x0440") != std::string::npos;
-        SleepMs(100);
-    }
-    EXPECT_TRUE(sounded) << ReadText(audio);
+    EXPECT_TRUE(WaitForText(audio, "PlayPreWave coin3 0x0440", 10000)) << ReadText(audio);
     host.Stop();
     ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }

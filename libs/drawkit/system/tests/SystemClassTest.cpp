@@ -13,6 +13,7 @@
 #include "Graphics.h"
 #include "MouseManager.h"
 #include "SystemClass.h"
+#include "TestFiles.h"
 #include "TouchInput.h"
 #include "VideoClass.h"
 #include "hostkit.h"
@@ -86,7 +87,6 @@ protected:
         ASSERT_EQ(chdir(cwd), 0);
         ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
     }
-    bool Exists(const char* name) { return access(name, F_OK) == 0; }
 
     static BITMAP* canvas;
     std::string dir;
@@ -150,14 +150,14 @@ TEST_F(Services, DisabledKeyboardLetsOnlyEscapeThroughAndNoServiceKeys)
         EXPECT_EQ(S().LastKey, c.key) << c.code;
     }
     EXPECT_EQ(GEnable, 0);
-    EXPECT_FALSE(Exists("grab0000.pcx"));
+    EXPECT_FALSE(testsupport::Exists("grab0000.pcx"));
 }
 
 TEST_F(Services, ServiceKeysDumpAndGrabTheScreen)
 {
     Type(KEY_F1 << 8);
     S().CheckKey();
-    EXPECT_TRUE(Exists("grab0000.pcx"));
+    EXPECT_TRUE(testsupport::Exists("grab0000.pcx"));
     Type(KEY_F2 << 8);
     S().CheckKey();
     EXPECT_EQ(GEnable, 1);
@@ -178,7 +178,7 @@ TEST_F(Services, ScreenDumpTakesTheFirstFreeNameAndKeepsTheVideoBuffer)
     ASSERT_GE(vb, 0);
     KGlob.Video.OpenVB(vb);
     S().HCScreenDump(1, 2, 3, 4);
-    EXPECT_TRUE(Exists("grab0002.pcx"));
+    EXPECT_TRUE(testsupport::Exists("grab0002.pcx"));
     EXPECT_EQ(KGlob.Video.GetVB(), vb);
     KGlob.Video.CloseVB();
     KGlob.Video.DestroyVB(vb);
@@ -190,10 +190,12 @@ TEST_F(Services, WaitKeyPollsTheWholeTimeAndKeepsTheLastKey)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         Type('k');
     });
+    // The key comes early in a long wait, so that a slow start of the wait
+    // on a loaded machine still sees it.
     const auto start = std::chrono::steady_clock::now();
-    S().WaitKey(200);
+    S().WaitKey(1000);
     typist.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(195));  // ms clock
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(995));  // ms clock
     EXPECT_EQ(S().LastKey, 'k');
 
     std::thread late([] {

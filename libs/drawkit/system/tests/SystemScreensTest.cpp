@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -14,7 +15,9 @@
 #include "NVRAMImage.h"
 #include "SystemClass.h"
 #include "SystemScreens.h"
+#include "TestFiles.h"
 #include "TouchInput.h"
+#include "WaitFor.h"
 #include "VideoClass.h"
 #include "audiokit.h"
 #include "kglob.h"
@@ -22,21 +25,16 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testsupport::ReadText;
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-// A touch of the given point that starts a little after the dialog opened
-// (the dialog flushes what came before) and lasts 150 ms.
-std::thread TouchLater(int x, int y, int afterMs = 150)
+// A touch of the given point once the dialog has put up its zone `zone`
+// (the dialog flushes what came before), lasting 150 ms. `beforeTouch` runs
+// while the dialog waits for that touch.
+std::thread TouchWhenShown(const char* zone, int x, int y, std::function<void()> beforeTouch = nullptr)
 {
     return std::thread([=] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        EXPECT_TRUE(testsupport::WaitFor([&] { return KGlob.Mouse.GetZoneNumber(zone) != -1; }, 10000)) << zone;
+        if (beforeTouch) beforeTouch();
         MouseEventType press{x, y, 1, 0};
         InsertQue(&press);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
@@ -136,14 +134,9 @@ TEST_F(Screens, ExitYesQuitsTheGameAndRestoresEverything)
     KGlob.Mouse.AddZone("GAME", 0, 0, 640, 480);
     const int before = getpixel(canvas, 5, 5);
     int during = -1;
-    std::thread observer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        during = getpixel(canvas, 5, 5);
-    });
-    std::thread finger = TouchLater(100 + 70, 100 + 150);
+    std::thread finger = TouchWhenShown("EXIT-YES", 100 + 70, 100 + 150, [&] { during = getpixel(canvas, 5, 5); });
     EXPECT_TRUE(S().ConfirmExit(100, 100));
     finger.join();
-    observer.join();
     EXPECT_EQ(during, GreyPixel(static_cast<uint16_t>(before)));  // the game shows grey behind the dialog
     EXPECT_EQ(KGlob.GameQuit, 1);
     EXPECT_EQ(PlrScore[0], 0u);
@@ -157,7 +150,7 @@ TEST_F(Screens, ExitYesQuitsTheGameAndRestoresEverything)
 
 TEST_F(Screens, ExitNoAnswersNoWithItsSound)
 {
-    std::thread finger = TouchLater(100 + 180, 100 + 140);
+    std::thread finger = TouchWhenShown("EXIT-NO", 100 + 180, 100 + 140);
     EXPECT_FALSE(S().ConfirmExit(100, 100));
     finger.join();
     EXPECT_EQ(KGlob.GameQuit, 0);
@@ -178,9 +171,10 @@ TEST_F(Screens, ExitWithoutInputAnswersNoAfterTenSeconds)
 TEST_F(Screens, ContinueChargesPriceTimesPlayersOnlyWhenCovered)
 {
     NVRAMData.Credits = 5;  // 2 x 3 = 6 are needed
-    std::thread finger = TouchLater(10, 10, 150);
-    std::thread coin([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    std::thread finger = TouchWhenShown("CONTINUE", 10, 10);
+    // The coin comes once the first touch has been answered.
+    std::thread coin([&] {
+        EXPECT_TRUE(testsupport::WaitForText(audio, "PlayPreWave menunot 0x0040", 10000));
         NVRAMData.Credits = 6;
     });
     const auto start = Clock::now();
@@ -199,13 +193,13 @@ TEST_F(Screens, FreeContinueAndQuitAndNoOffer)
 {
     NVRAMData.Options[OptFreePlay] = 1;
     NVRAMData.Credits = 3;
-    std::thread finger = TouchLater(50, 50);
+    std::thread finger = TouchWhenShown("CONTINUE", 50, 50);
     EXPECT_TRUE(S().Continue(0, 0, nullptr, 2));
     finger.join();
     EXPECT_EQ(NVRAMData.Credits, 3);
 
     NVRAMData.Options[OptFreePlay] = 0;
-    std::thread quit = TouchLater(220, 30);
+    std::thread quit = TouchWhenShown("QUIT", 220, 30);
     EXPECT_FALSE(S().Continue(0, 0, nullptr, 1));
     quit.join();
 
@@ -229,15 +223,22 @@ TEST_F(Screens, ContinueAsksThePollFirstAndChargesNothing)
 TEST_F(Screens, ACoinRestartsTheCountdown)
 {
     NVRAMData.ContinueCost = 4;
-    std::thread coin([] {
-        std::this_thread::sleep_for(std::chrono::seconds(4));
-        NVRAMData.Credits = 1;  // not enough: the countdown starts again
-    });
+    Clock::time_point coinAt;
     const auto start = Clock::now();
+    std::thread coin([&] {
+        // Well into the countdown, then a coin that is not enough: the
+        // countdown starts again.
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        coinAt = Clock::now();
+        NVRAMData.Credits = 1;
+    });
     EXPECT_FALSE(S().Continue(0, 0, nullptr, 1));
+    const auto end = Clock::now();
     coin.join();
-    const auto took = Clock::now() - start;
-    EXPECT_GE(took, std::chrono::milliseconds(13900));
-    EXPECT_LT(took, std::chrono::seconds(18));
+    // Ten full seconds after the coin; without the restart it would end six
+    // seconds after it.
+    EXPECT_GE(end - coinAt, std::chrono::milliseconds(9900));
+    EXPECT_LT(end - coinAt, std::chrono::seconds(14));
+    EXPECT_GE(end - start, std::chrono::milliseconds(13900));
     EXPECT_EQ(NVRAMData.Credits, 1);
 }
