@@ -357,7 +357,8 @@ void TakeRouting(CheckState& s, const LayoutEntry& e, int id, const std::string&
 
 }  // namespace
 
-void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>& problems)
+void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>& problems,
+                        std::vector<int>* made)
 {
     CheckState s;
     s.problems = &problems;
@@ -396,30 +397,30 @@ void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<Lay
             }
             continue;
         }
-        bool made = true;
+        bool ok = true;
         switch (e.type) {
         case LIT_IMAGEREF:
         case LIT_TEXTBOX:
-            made = CheckRef(s, e, LP_REFA, "an IMAGE", isImage, true);
+            ok = CheckRef(s, e, LP_REFA, "an IMAGE", isImage, true);
             break;
         case LIT_POPBUTTON:
         case LIT_TOGGLEBUTTON:
-            made = CheckRef(s, e, LP_REFA, "an IMAGE", isImage, true);
-            made = CheckRef(s, e, LP_REFB, "an IMAGE", isImage, true) && made;
+            ok = CheckRef(s, e, LP_REFA, "an IMAGE", isImage, true);
+            ok = CheckRef(s, e, LP_REFB, "an IMAGE", isImage, true) && ok;
             break;
         case LIT_SPINNER: {
-            made = CheckRef(s, e, LP_REFA, "a TEXTBOX", [](int t) { return t == LIT_TEXTBOX; }, true);
+            ok = CheckRef(s, e, LP_REFA, "a TEXTBOX", [](int t) { return t == LIT_TEXTBOX; }, true);
             const bool hasUp = e.params->Get(LP_REFB)[0] != 0;
             const bool hasDown = e.params->Get(LP_REFC)[0] != 0;
             if (!hasUp && !hasDown) {
                 problems.push_back({e.line, "SPINNER needs REFB or REFC (an ACTIVEAREA)"});
-                made = false;
+                ok = false;
             }
             const bool up = hasUp && CheckRef(s, e, LP_REFB, "an ACTIVEAREA", IsArea, false);
             const bool down = hasDown && CheckRef(s, e, LP_REFC, "an ACTIVEAREA", IsArea, false);
             if (!up && !down)
-                made = false;
-            if (made) {
+                ok = false;
+            if (ok) {
                 const std::string by = "spinner " + std::to_string(id) + " on line " + std::to_string(e.line);
                 TakeRouting(s, e, e.params->Number(LP_REFA), by);
                 if (up)
@@ -434,7 +435,7 @@ void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<Lay
         }
         if (s.later.count(id) && s.later[id] == e.line)
             s.later.erase(id);
-        if (!made)
+        if (!ok)
             continue;
         if (id == 0)
             problems.push_back({e.line, name + ": control id 0 sends no commands and cannot be looked up"});
@@ -443,4 +444,7 @@ void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<Lay
         else
             s.made[id] = e.type;
     }
+    if (made)
+        for (const auto& m : s.made)
+            made->push_back(m.first);
 }

@@ -128,4 +128,6 @@ LayoutRead ReadLayoutFile(const std::string& path, std::string& data, std::strin
 // anything: references to missing, later or wrong kinds of controls,
 // control id 0, duplicate ids, and a group or spinner taking over the
 // routing of a control that a toggle group or spinner already routes.
-void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>& problems);
+// made, when given, receives the ids of the controls that would be made.
+void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>& problems,
+                        std::vector<int>* made = nullptr);
