@@ -25,11 +25,6 @@ constexpr int KEYBOARD_FIRST = 9400;
 constexpr int KEYBOARD_DELETE = 9438;
 constexpr int KEYBOARD_ENTER = 9439;
 
-int LoadUtility(MenuSystem* dialog, const char* file)
-{
-    return dialog->AppendLayout(LAYER_DIALOG, const_cast<char*>(UTILITY_LAYOUT_DIR), const_cast<char*>(file));
-}
-
 // A text shown in a text control or a text box of the dialog layer.
 void ShowText(Layout* layout, int ctrlId, const char* text, int format)
 {
@@ -67,21 +62,6 @@ void Append(char* text, char c)
     }
 }
 
-// Frames until the dialog's exit flag is set; with a time-out, the flag is
-// also set once more than that many ms passed (the exit code stays 0).
-int PlayUntilExit(MenuSystem* dialog, KorbaGlobals* globals, int timeoutMs)
-{
-    if (!globals || !globals->World)
-        return dialog->GetExitCode();
-    const uint32_t start = ToolkitClock();
-    while (!dialog->IsExiting()) {
-        globals->World->PlayMovie(1, 0, nullptr, 0);
-        if (timeoutMs > 0 && ToolkitClock() - start > static_cast<uint32_t>(timeoutMs))
-            dialog->SetExit(0, MENU_EXIT);
-    }
-    return dialog->GetExitCode();
-}
-
 const char* MessageLayout(int kind)
 {
     if (kind == DIALOG_KIND_OK)
@@ -102,23 +82,36 @@ const char* DialogLayout(int kind)
 
 }  // namespace
 
-UTL_MessageBox::UTL_MessageBox(KorbaGlobals* globals, char* text, int kind, int seconds)
-    : MenuSystem(globals, nullptr), mTimeout(seconds > 0 ? seconds * 1000 : 0)
+UTL_Dialog::UTL_Dialog(KorbaGlobals* globals, const char* file, int timeoutMs)
+    : MenuSystem(globals, nullptr), mTimeout(timeoutMs)
 {
-    std::snprintf(mText, sizeof mText, "%s", text ? text : "");
-    if (const char* file = MessageLayout(kind))
-        mLoaded = LoadUtility(this, file);
+    if (file)
+        mLoaded = AppendLayout(LAYER_DIALOG, const_cast<char*>(UTILITY_LAYOUT_DIR), const_cast<char*>(file));
 }
 
-UTL_MessageBox::~UTL_MessageBox()
+UTL_Dialog::~UTL_Dialog()
 {
     RemoveLayout(LAYER_DIALOG);
 }
 
-int UTL_MessageBox::ProcessCommand(int, int ctrlId, int command)
+int UTL_Dialog::Run()
+{
+    // Without its layout there is nothing to touch: loop no frame at all.
+    if (!mLoaded || !mGlobals || !mGlobals->World)
+        return TK_FALSE;
+    const uint32_t start = ToolkitClock();
+    while (!IsExiting()) {
+        mGlobals->World->PlayMovie(1, 0, nullptr, 0);
+        if (mTimeout > 0 && ToolkitClock() - start > static_cast<uint32_t>(mTimeout))
+            SetExit(0, MENU_EXIT);
+    }
+    return GetExitCode();
+}
+
+int UTL_ButtonDialog::ProcessCommand(int, int ctrlId, int command)
 {
     if (command == CMD_CREATE && ctrlId == 0) {
-        ShowText(this, MESSAGE_TEXT, mText, 4);
+        ShowTexts();
         return TK_TRUE;
     }
     if (command == CMD_CLICK_LEFT && ButtonResult(ctrlId)) {
@@ -129,15 +122,22 @@ int UTL_MessageBox::ProcessCommand(int, int ctrlId, int command)
     return TK_FALSE;
 }
 
-int UTL_MessageBox::Run()
+UTL_MessageBox::UTL_MessageBox(KorbaGlobals* globals, char* text, int kind, int seconds)
+    : UTL_ButtonDialog(globals, MessageLayout(kind), seconds > 0 ? seconds * 1000 : 0)
 {
-    if (!mLoaded)
-        return TK_FALSE;
-    return PlayUntilExit(this, mGlobals, mTimeout);
+    std::snprintf(mText, sizeof mText, "%s", text ? text : "");
+    // The texts are shown when the layer is announced, which happened in
+    // the base's constructor before they were copied: show them now.
+    ShowTexts();
+}
+
+void UTL_MessageBox::ShowTexts()
+{
+    ShowText(this, MESSAGE_TEXT, mText, 4);
 }
 
 UTL_DialogBox::UTL_DialogBox(KorbaGlobals* globals, char* text, int format, int kind)
-    : MenuSystem(globals, nullptr), mFormat(format)
+    : UTL_ButtonDialog(globals, DialogLayout(kind), 0), mFormat(format)
 {
     const char* all = text ? text : "";
     const char* bar = std::strchr(all, '|');
@@ -147,45 +147,17 @@ UTL_DialogBox::UTL_DialogBox(KorbaGlobals* globals, char* text, int format, int 
     } else {
         std::snprintf(mTitle, sizeof mTitle, "%s", all);
     }
-    if (const char* file = DialogLayout(kind))
-        mLoaded = LoadUtility(this, file);
+    ShowTexts();
 }
 
-UTL_DialogBox::~UTL_DialogBox()
+void UTL_DialogBox::ShowTexts()
 {
-    RemoveLayout(LAYER_DIALOG);
+    ShowText(this, MESSAGE_TEXT, mTitle, 4);
+    ShowText(this, DIALOG_BODY, mBody, mFormat);
 }
 
-int UTL_DialogBox::ProcessCommand(int, int ctrlId, int command)
+UTL_EnterNumber::UTL_EnterNumber(KorbaGlobals* globals) : UTL_Dialog(globals, "utility.enternumber.layout", 0)
 {
-    if (command == CMD_CREATE && ctrlId == 0) {
-        ShowText(this, MESSAGE_TEXT, mTitle, 4);
-        ShowText(this, DIALOG_BODY, mBody, mFormat);
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT && ButtonResult(ctrlId)) {
-        mResult = ButtonResult(ctrlId);
-        SetExit(TK_TRUE, MENU_EXIT);
-        return TK_TRUE;
-    }
-    return TK_FALSE;
-}
-
-int UTL_DialogBox::Run()
-{
-    if (!mLoaded)
-        return TK_FALSE;
-    return PlayUntilExit(this, mGlobals, 0);
-}
-
-UTL_EnterNumber::UTL_EnterNumber(KorbaGlobals* globals) : MenuSystem(globals, nullptr)
-{
-    mLoaded = LoadUtility(this, "utility.enternumber.layout");
-}
-
-UTL_EnterNumber::~UTL_EnterNumber()
-{
-    RemoveLayout(LAYER_DIALOG);
 }
 
 int UTL_EnterNumber::ProcessCommand(int, int ctrlId, int command)
@@ -208,26 +180,14 @@ int UTL_EnterNumber::ProcessCommand(int, int ctrlId, int command)
     return TK_TRUE;
 }
 
-int UTL_EnterNumber::Run()
-{
-    if (!mLoaded)
-        return TK_FALSE;
-    return PlayUntilExit(this, mGlobals, 0);
-}
-
 double UTL_EnterNumber::GetNumber() const
 {
     return mText[0] ? std::atof(mText) : 0.0;
 }
 
-UTL_EnterText::UTL_EnterText(KorbaGlobals* globals) : MenuSystem(globals, nullptr)
+UTL_EnterText::UTL_EnterText(KorbaGlobals* globals) : UTL_Dialog(globals, "utility.entertext.layout", 0)
 {
-    mLoaded = LoadUtility(this, "utility.entertext.layout");
-}
-
-UTL_EnterText::~UTL_EnterText()
-{
-    RemoveLayout(LAYER_DIALOG);
+    ShowText(this, KEYBOARD_DISPLAY, mText, 4);
 }
 
 int UTL_EnterText::ProcessCommand(int layer, int ctrlId, int command)
@@ -247,13 +207,6 @@ int UTL_EnterText::ProcessCommand(int layer, int ctrlId, int command)
         ShowText(this, KEYBOARD_DISPLAY, mText, 4);
     }
     return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
-int UTL_EnterText::Run()
-{
-    if (!mLoaded)
-        return TK_FALSE;
-    return PlayUntilExit(this, mGlobals, 0);
 }
 
 int MessageBox(char* text, int kind, int seconds)

@@ -28,65 +28,79 @@ constexpr int ENTRY_TEXT_MAX = 9;
 
 extern const char* const UTILITY_LAYOUT_DIR;
 
-class UTL_MessageBox : public MenuSystem {
+// What the four dialogs share: modal for their whole life, their layer
+// loaded from the utility folder and removed at the end, and frames played
+// until a key or button (or, with a time-out, the clock) ends them.
+class UTL_Dialog : public MenuSystem {
 public:
-    UTL_MessageBox(KorbaGlobals* globals, char* text, int kind, int seconds);
-    ~UTL_MessageBox() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
+    ~UTL_Dialog() override;
+    // Answers the exit code: -1 when a key or button ended the dialog, 0
+    // after a time-out or when the layout could not be loaded.
     int Run() override;
-    int GetExitVal() const { return mResult; }
+
+protected:
+    UTL_Dialog(KorbaGlobals* globals, const char* file, int timeoutMs);
 
 private:
     ModalScope mModal;
-    char mText[MESSAGE_TEXT_MAX + 1] = {};
-    int mResult = -1;
-    int mTimeout = 0;
     int mLoaded = TK_FALSE;
+    int mTimeout = 0;
 };
 
-class UTL_DialogBox : public MenuSystem {
+// The message box and the dialog box: buttons 9500-9502 end them with
+// DIALOG_OK, DIALOG_YES or DIALOG_NO.
+class UTL_ButtonDialog : public UTL_Dialog {
 public:
-    UTL_DialogBox(KorbaGlobals* globals, char* text, int format, int kind);
-    ~UTL_DialogBox() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
-    int Run() override;
     int GetExitVal() const { return mResult; }
 
+protected:
+    UTL_ButtonDialog(KorbaGlobals* globals, const char* file, int timeoutMs) : UTL_Dialog(globals, file, timeoutMs) {}
+    // Fills the texts once the layer is loaded.
+    virtual void ShowTexts() = 0;
+
 private:
-    ModalScope mModal;
+    int mResult = -1;
+};
+
+class UTL_MessageBox : public UTL_ButtonDialog {
+public:
+    UTL_MessageBox(KorbaGlobals* globals, char* text, int kind, int seconds);
+
+private:
+    void ShowTexts() override;
+    char mText[MESSAGE_TEXT_MAX + 1] = {};
+};
+
+class UTL_DialogBox : public UTL_ButtonDialog {
+public:
+    UTL_DialogBox(KorbaGlobals* globals, char* text, int format, int kind);
+
+private:
+    void ShowTexts() override;
     char mTitle[DIALOG_TEXT_MAX + 1] = {};
     char mBody[DIALOG_TEXT_MAX + 1] = {};
     int mFormat = 0;
-    int mResult = -1;
-    int mLoaded = TK_FALSE;
 };
 
-class UTL_EnterNumber : public MenuSystem {
+class UTL_EnterNumber : public UTL_Dialog {
 public:
     explicit UTL_EnterNumber(KorbaGlobals* globals);
-    ~UTL_EnterNumber() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
-    int Run() override;
     double GetNumber() const;
 
 private:
-    ModalScope mModal;
     char mText[ENTRY_TEXT_MAX + 1] = {};
-    int mLoaded = TK_FALSE;
 };
 
-class UTL_EnterText : public MenuSystem {
+class UTL_EnterText : public UTL_Dialog {
 public:
     explicit UTL_EnterText(KorbaGlobals* globals);
-    ~UTL_EnterText() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
-    int Run() override;
     const char* GetText() const { return mText; }
 
 private:
-    ModalScope mModal;
     char mText[ENTRY_TEXT_MAX + 1] = {};
-    int mLoaded = TK_FALSE;
 };
 
 int MessageBox(char* text, int kind, int seconds);
