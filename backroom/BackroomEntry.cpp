@@ -1,0 +1,7 @@
+// Entry of the backroom plug-in: the full operator setup. The root menu is
+// not part of this build yet: the entry returns at once and the front end
+// carries on.
+extern "C" int __EntryPoint()
+{
+    return 0;
+}

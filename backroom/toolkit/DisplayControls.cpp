@@ -1,0 +1,259 @@
+#include "DisplayControls.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Bitmap.h"
+#include "Sprite.h"
+#include "TextSystem.h"
+#include "World.h"
+#include "kglob.h"
+
+namespace {
+
+constexpr int DEFAULT_POINT_SIZE = 25;
+constexpr size_t TRANSLATION_ROOM = 1024;
+
+unsigned short ScreenFlag(int onScreen)
+{
+    return onScreen ? SF_ONSCREEN : 0;
+}
+
+Bitmap* EmptyPicture()
+{
+    return new Bitmap(0, 0, 1, &KGlob.Video, 16);
+}
+
+// A rendered picture the world may still have in this frame's draw records.
+void DropPicture(Bitmap* picture)
+{
+    if (!picture)
+        return;
+    if (KGlob.World)
+        KGlob.World->DeleteBmp(picture, 1);
+    else
+        delete picture;
+}
+
+}  // namespace
+
+Image::Image(int ctrlId, KorbaGlobals* globals, char* file, int onScreen) : Control(ctrlId)
+{
+    mSprite = new Sprite(nullptr, ScreenFlag(onScreen));
+    if (IsValid()) {
+        SetBmp(globals, file);
+        SetLoc(0, 0, 0);
+    }
+}
+
+int Image::SetBmp(KorbaGlobals* globals, char* file)
+{
+    if (!IsValid() || !globals || !globals->World)
+        return TK_FALSE;
+    if (file && *file) {
+        Bitmap* loaded = globals->World->LoadBmp(file, 1, 1.0f);
+        if (!loaded)
+            return TK_FALSE;
+        RefreshBitmap(loaded, 0);
+    } else {
+        Bitmap* empty = EmptyPicture();
+        std::printf("Creating Bmp2:  %x\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(empty)));
+        RefreshBitmap(empty, TK_TRUE);
+    }
+    return TK_TRUE;
+}
+
+int Image::RefreshBitmap(Bitmap* bitmap, int link)
+{
+    if (!IsValid())
+        return TK_FALSE;
+    mSprite->SetBmp(bitmap, 0);
+    mWidth = bitmap ? bitmap->Width : 0;
+    mHeight = bitmap ? bitmap->Height : 0;
+    mSprite->SetSize(mWidth, mHeight);
+    mBitmap = bitmap;
+    if (link && bitmap) {
+        std::printf("Linking Into List:  %x\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(bitmap)));
+        WorldClass* world = KGlob.World;
+        if (world) {
+            if (!world->BmpList) {
+                ListObj* made = nullptr;
+                ClearList(&made, 0);
+                world->BmpList = static_cast<ListObjHeader*>(made);
+            }
+            LinkIntoList(world->BmpList, bitmap, 1);
+        }
+    }
+    return TK_TRUE;
+}
+
+ImageRef::ImageRef(int ctrlId, Image* image, int onScreen) : Control(ctrlId)
+{
+    mSprite = new Sprite(nullptr, ScreenFlag(onScreen));
+    if (IsValid()) {
+        SetImage(image);
+        SetLoc(0, 0, 0);
+    }
+}
+
+int ImageRef::SetImage(Image* image)
+{
+    if (!IsValid() || !image || !image->GetBmp())
+        return TK_FALSE;
+    Bitmap* picture = image->GetBmp();
+    mSprite->SetBmp(picture, 0);
+    mWidth = picture->Width;
+    mHeight = picture->Height;
+    mSprite->SetSize(mWidth, mHeight);
+    mImage = image;
+    return TK_TRUE;
+}
+
+TextSystem* TTFText::TextSys = nullptr;
+int TTFText::TextSysRefCnt = 0;
+
+TTFText::TTFText(int ctrlId, char* text, int width, int height, char* font, int size, int format, int colour)
+    : Control(ctrlId)
+{
+    if (!TextSys) {
+        TextSys = new TextSystem(Coord(640, 480), Coord(12, 10));
+        TextSys->SetCurrentLanguage(1);
+        TextSys->LoadTranslations("setup");
+    }
+    ++TextSysRefCnt;
+    mWidth = width;
+    mHeight = height;
+    mStyle = new TextDesc((font && *font) ? font : "default", size < 1 ? DEFAULT_POINT_SIZE : size);
+    mSprite = new Sprite(nullptr, SF_ONSCREEN);
+    mRendered = EmptyPicture();
+    if (IsValid()) {
+        mMarkup = TK_TRUE;
+        SetText(text, format, colour);
+        SetLoc(0, 0, 0);
+    }
+}
+
+TTFText::~TTFText()
+{
+    delete mSprite;
+    mSprite = nullptr;
+    DropPicture(mRendered);
+    delete mStyle;
+    if (--TextSysRefCnt < 1 && TextSys) {
+        delete TextSys;
+        TextSys = nullptr;
+    }
+}
+
+int TTFText::IsValid()
+{
+    return Control::IsValid() && TextSys && mStyle && mRendered ? TK_TRUE : TK_FALSE;
+}
+
+int TTFText::SetFormat(int format, int colour)
+{
+    if (!mStyle)
+        return TK_FALSE;
+    if (format & 2)
+        mStyle->SetAlignment(TextDesc::ALIGN_LEFT);
+    else if (format & 8)
+        mStyle->SetAlignment(TextDesc::ALIGN_RIGHT);
+    else
+        mStyle->SetAlignment(TextDesc::ALIGN_CENTRE);
+    mStyle->SetJustify((format & 1) != 0);
+    mStyle->SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
+    mStyle->SetDefaultColour(Colour((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
+    return TK_TRUE;
+}
+
+char* TTFText::Translate(char* text)
+{
+    static char translated[TRANSLATION_ROOM];
+    if (!text || !TextSys)
+        return text;
+    const char* own = TextSys->Translate(text);
+    if (std::strcmp(own, TextSystem::kNotFound) != 0) {
+        std::snprintf(translated, sizeof translated, "%s", own);
+        return translated;
+    }
+    // The phrase table writes the English text back when it has none, so
+    // only a text that fits the buffer may go to it.
+    if (std::strlen(text) >= sizeof translated)
+        return text;
+    KGlob.Phrases.Trans(translated, text);
+    translated[sizeof translated - 1] = 0;
+    return translated;
+}
+
+int TTFText::SetText(char* text, int format, int colour)
+{
+    if (!IsValid())
+        return TK_FALSE;
+    SetFormat(format, colour);
+    TextSys->SetTextDescription(*mStyle);
+    unsigned char* rgba = nullptr;
+    unsigned char* alpha = nullptr;
+    char* shown = Translate(text ? text : const_cast<char*>(""));
+    TextSys->GetSpriteChannels(shown, &rgba, &alpha, mWidth, mHeight, true, mMarkup != 0);
+    if (!rgba || !alpha)
+        return TK_FALSE;
+    Bitmap* fresh = EmptyPicture();
+    fresh->TTFtoCData(rgba, alpha, mWidth, mHeight);
+    mSprite->SetBmp(fresh, 0);
+    mSprite->SetSize(mWidth, mHeight);
+    DropPicture(mRendered);
+    mRendered = fresh;
+    return TK_TRUE;
+}
+
+int TTFText::SetMarkup(int on)
+{
+    mMarkup = on;
+    return TK_TRUE;
+}
+
+TextBox::TextBox(int ctrlId, Bitmap* background, char* text, char* font, int size, int format, int colour)
+    : Control(ctrlId)
+{
+    if (!background)
+        return;
+    mWidth = background->Width;
+    mHeight = background->Height;
+    mSprite = new Sprite(background, SF_ONSCREEN);
+    mSprite->SetSize(mWidth, mHeight);
+    mCaption = new TTFText(0, text, mWidth, mHeight, font, size, format, colour);
+    SetLoc(0, 0, 0);
+}
+
+TextBox::~TextBox()
+{
+    delete mCaption;
+}
+
+int TextBox::IsValid()
+{
+    return Control::IsValid() && mCaption ? TK_TRUE : TK_FALSE;
+}
+
+int TextBox::SetText(char* text, int format)
+{
+    if (!IsValid())
+        return TK_FALSE;
+    return mCaption->SetText(text, format, TEXT_WHITE);
+}
+
+int TextBox::ShowState(int state)
+{
+    if (!IsValid())
+        return TK_FALSE;
+    Control::ShowState(state);
+    return mCaption->ShowState(state);
+}
+
+int TextBox::SetLoc(int x, int y, int z)
+{
+    if (!IsValid())
+        return TK_FALSE;
+    Control::SetLoc(x, y, z);
+    return mCaption->SetLoc(x, y, z + 1);
+}

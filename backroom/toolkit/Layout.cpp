@@ -1,0 +1,420 @@
+#include "Layout.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "MachineRoot.h"
+#include "kglob.h"
+
+namespace {
+
+constexpr int ARRANGE_MAX = 100;
+
+int ColourOf(const _LayoutItemParam& b)
+{
+    const int colour = b.Number(LP_COLOR);
+    return colour == 0 ? TEXT_WHITE : colour;
+}
+
+char* Slot(_LayoutItemParam* b, int slot)
+{
+    return b->Value[slot];
+}
+
+}  // namespace
+
+Layout::Layout(KorbaGlobals* globals) : mGlobals(globals)
+{
+}
+
+Layout::~Layout()
+{
+    RemoveLayout(0);
+}
+
+int Layout::SendCommand(int layer, int ctrlId, int command)
+{
+    if (ctrlId == 0)
+        return ProcessCommand(layer, 0, command);
+    _LayoutItem* item = GetItem(layer, ctrlId);
+    if (!item)
+        return TK_FALSE;
+    return item->control->ProcessCommand(ctrlId, command);
+}
+
+int Layout::ProcessCommand(int, int, int)
+{
+    return TK_FALSE;
+}
+
+int Layout::AppendLayout(int layer, char* dir, char* file)
+{
+    const std::string folder = MachinePath(std::string(LAYOUT_BASE) + (dir ? dir : ""));
+    const std::string path = folder + (file ? file : "");
+    std::string data, error;
+    const LayoutRead read = ReadLayoutFile(path, data, error);
+    if (read == LayoutRead::Missing || read == LayoutRead::Failed) {
+        std::printf("Layout::AppendLayout() - Unable to open layout file %s!\n", path.c_str());
+        return TK_FALSE;
+    }
+    std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", folder.c_str());
+    if (read == LayoutRead::TooLarge) {
+        std::fprintf(stderr, "layout %s: %s\n", path.c_str(), error.c_str());
+        return TK_FALSE;
+    }
+    std::vector<LayoutEntry> entries;
+    std::vector<LayoutProblem> problems;
+    const bool usable = ParseLayoutData(data.data(), data.size(), entries, problems);
+    if (usable)
+        CheckLayoutEntries(entries, problems);
+    for (const LayoutProblem& p : problems)
+        std::fprintf(stderr, "layout %s:%d: %s\n", path.c_str(), p.line, p.reason.c_str());
+    if (!usable)
+        return TK_FALSE;
+    for (LayoutEntry& e : entries) {
+        if (e.type < 0)
+            continue;
+        if (e.group)
+            CreateGroup(layer, e.type, e.params.get());
+        else
+            CreateItem(layer, e.type, e.params.get());
+    }
+    SendCommand(layer, 0, CMD_CREATE);
+    return TK_TRUE;
+}
+
+int Layout::CreateItem(int layer, int type, _LayoutItemParam* b)
+{
+    if (!b)
+        return TK_FALSE;
+    const int id = b->Number(LP_CTRLID);
+    auto ref = [&](int slot) -> Control* {
+        if (!b->Get(slot)[0])
+            return nullptr;
+        _LayoutItem* item = GetItem(layer, b->Number(slot));
+        return item ? item->control : nullptr;
+    };
+    auto image = [&](int slot) { return dynamic_cast<Image*>(ref(slot)); };
+    Control* made = nullptr;
+    switch (type) {
+    case LIT_IMAGE:
+        made = new LayoutImage(this, layer, id, mGlobals, Slot(b, LP_FILE), b->Number(LP_VISIBLE));
+        break;
+    case LIT_IMAGEREF:
+        if (Image* source = image(LP_REFA))
+            made = new LayoutImageRef(this, layer, id, source, b->Number(LP_VISIBLE));
+        break;
+    case LIT_TEXT:
+        made = new LayoutTTFText(this, layer, id, Slot(b, LP_TEXT), b->Number(LP_WIDTH), b->Number(LP_HEIGHT),
+                                 Slot(b, LP_FONT), b->Number(LP_SIZE), b->Number(LP_FORMAT), ColourOf(*b));
+        break;
+    case LIT_TEXTBOX:
+        if (Image* background = image(LP_REFA))
+            made = new LayoutTextBox(this, layer, id, background->GetBmp(), Slot(b, LP_TEXT), Slot(b, LP_FONT),
+                                     b->Number(LP_SIZE), b->Number(LP_FORMAT), ColourOf(*b));
+        break;
+    case LIT_ACTIVEAREA: {
+        auto* area = new LayoutActiveArea(this, layer, id, b->Number(LP_WIDTH), b->Number(LP_HEIGHT));
+        area->Enable(b->Number(LP_DISABLE) ? TK_FALSE : TK_TRUE);
+        area->SoundOn(b->Number(LP_MODE) == 1 ? TK_FALSE : TK_TRUE);
+        made = area;
+        break;
+    }
+    case LIT_POPBUTTON:
+    case LIT_TOGGLEBUTTON: {
+        Image* normal = image(LP_REFA);
+        Image* pressed = image(LP_REFB);
+        if (!normal || !pressed)
+            break;
+        Button* button;
+        if (type == LIT_POPBUTTON)
+            button = new LayoutPopButton(this, layer, id, normal->GetBmp(), pressed->GetBmp(), 100UL);
+        else
+            button = new LayoutToggleButton(this, layer, id, normal->GetBmp(), pressed->GetBmp());
+        if (b->Get(LP_TEXT)[0])
+            button->SetText(Slot(b, LP_TEXT), Slot(b, LP_FONT), b->Number(LP_SIZE), ColourOf(*b));
+        button->Enable(b->Number(LP_DISABLE) ? TK_FALSE : TK_TRUE);
+        made = button;
+        break;
+    }
+    case LIT_SPINNER: {
+        auto* display = dynamic_cast<TextBox*>(ref(LP_REFA));
+        auto* up = dynamic_cast<ActiveArea*>(ref(LP_REFB));
+        auto* down = dynamic_cast<ActiveArea*>(ref(LP_REFC));
+        if (!display || (!up && !down))
+            break;
+        auto* spinner = new LayoutSpinner(this, layer, id, display, up, down, Slot(b, LP_TEXT), 0, 1);
+        spinner->SetRange(b->Number(LP_MIN), b->Number(LP_MAX));
+        spinner->SetValue(b->Number(LP_VALUE));
+        spinner->SetStep(b->Number(LP_STEP));
+        made = spinner;
+        break;
+    }
+    case LIT_TIMER:
+        made = new LayoutTimer(this, layer, id, b->Number(LP_VALUE));
+        break;
+    default:
+        break;
+    }
+    if (!made)
+        return TK_FALSE;
+    made->SetLoc(b->Number(LP_X), b->Number(LP_Y), b->Number(LP_Z));
+    made->ShowState(b->Number(LP_SHOWSTATE));
+    return InsertItem(new _LayoutItem{type, layer, id, made, nullptr});
+}
+
+int Layout::CreateGroup(int layer, int type, _LayoutItemParam* b)
+{
+    if (!b || (type != LGT_CTRLGROUP && type != LGT_TOGGLEGROUP))
+        return TK_FALSE;
+    GControl* group;
+    LayoutToggleGroup* toggles = nullptr;
+    if (type == LGT_CTRLGROUP) {
+        group = new LayoutCtrlGroup();
+    } else {
+        toggles = new LayoutToggleGroup(b->Number(LP_MODE));
+        group = toggles;
+    }
+    for (int slot = LP_REFA; slot < LAYOUT_PARAM_COUNT; ++slot) {
+        const int ref = b->Number(slot);
+        _LayoutItem* item = ref ? GetItem(layer, ref) : nullptr;
+        if (!item)
+            continue;
+        if (toggles) {
+            if (auto* t = dynamic_cast<ToggleButton*>(item->control))
+                toggles->Add(t);
+        } else {
+            group->AddCtrl(item->control);
+        }
+    }
+    return InsertGroup(new _LayoutGroupList{type, layer, b->Number(LP_CTRLID), group, nullptr});
+}
+
+int Layout::InsertItem(_LayoutItemList* record)
+{
+    if (!record)
+        return TK_FALSE;
+    _LayoutItem** end = &mItems;
+    while (*end)
+        end = &(*end)->next;
+    record->next = nullptr;
+    *end = record;
+    SendCommand(record->layer, record->ctrlId, CMD_CREATE);
+    return TK_TRUE;
+}
+
+int Layout::RemoveItem(_LayoutItemList* record, _LayoutItemList** out)
+{
+    for (_LayoutItem** link = &mItems; *link; link = &(*link)->next) {
+        if (*link != record)
+            continue;
+        SendCommand(record->layer, record->ctrlId, CMD_DESTROY);
+        // The screen's handler may itself have removed records: look again.
+        for (_LayoutItem** again = &mItems; *again; again = &(*again)->next) {
+            if (*again == record) {
+                *again = record->next;
+                record->next = nullptr;
+                if (out)
+                    *out = record;
+                return TK_TRUE;
+            }
+        }
+        return TK_FALSE;
+    }
+    return TK_FALSE;
+}
+
+void Layout::PurgeItemList(int layer, int ctrlId)
+{
+    auto matches = [&](const _LayoutItem* r) {
+        if (layer == 0)
+            return true;
+        return r->layer == layer && (ctrlId == 0 || r->ctrlId == ctrlId);
+    };
+    // Collected first: the destroy handlers must not pull the list out from
+    // under the walk.
+    std::vector<_LayoutItem*> doomed;
+    for (_LayoutItem* r = mItems; r; r = r->next)
+        if (matches(r))
+            doomed.push_back(r);
+    for (_LayoutItem* r : doomed) {
+        _LayoutItem* taken = nullptr;
+        if (RemoveItem(r, &taken) && taken) {
+            // A spinner routes its display and areas: they must not keep
+            // pointing at it once it is gone.
+            if (Router* gone = dynamic_cast<Router*>(taken->control))
+                for (_LayoutItem* other = mItems; other; other = other->next)
+                    if (other->control->GetRouter() == gone)
+                        other->control->SetRouter(nullptr);
+            delete taken->control;
+            delete taken;
+        }
+    }
+}
+
+int Layout::InsertGroup(_LayoutGroupList* record)
+{
+    if (!record)
+        return TK_FALSE;
+    _LayoutGroupList** end = &mGroups;
+    while (*end)
+        end = &(*end)->next;
+    record->next = nullptr;
+    *end = record;
+    return TK_TRUE;
+}
+
+int Layout::RemoveGroup(_LayoutGroupList* record, _LayoutGroupList** out)
+{
+    for (_LayoutGroupList** link = &mGroups; *link; link = &(*link)->next) {
+        if (*link == record) {
+            *link = record->next;
+            record->next = nullptr;
+            if (out)
+                *out = record;
+            return TK_TRUE;
+        }
+    }
+    return TK_FALSE;
+}
+
+void Layout::PurgeGroupList(int layer, int ctrlId)
+{
+    _LayoutGroupList** link = &mGroups;
+    while (*link) {
+        _LayoutGroupList* r = *link;
+        const bool match = layer == 0 || (r->layer == layer && (ctrlId == 0 || r->ctrlId == ctrlId));
+        if (!match) {
+            link = &r->next;
+            continue;
+        }
+        *link = r->next;
+        // The members stay, but must no longer name the group as router.
+        for (Control* c = r->group->GetCtrl(0); c; c = r->group->GetCtrl(0)) {
+            if (c->GetRouter() == r->group)
+                c->SetRouter(nullptr);
+            r->group->RemoveCtrl(c);
+        }
+        delete r->group;
+        delete r;
+    }
+}
+
+int Layout::CountItems(int layer) const
+{
+    int n = 0;
+    for (_LayoutItem* r = mItems; r; r = r->next)
+        if (r->layer == layer)
+            ++n;
+    return n;
+}
+
+int Layout::CountGroups(int layer) const
+{
+    int n = 0;
+    for (_LayoutGroupList* r = mGroups; r; r = r->next)
+        if (r->layer == layer)
+            ++n;
+    return n;
+}
+
+_LayoutItem* Layout::GetItem(int layer, int ctrlId) const
+{
+    for (_LayoutItem* r = mItems; r; r = r->next)
+        if (r->layer == layer && r->ctrlId == ctrlId)
+            return r;
+    return nullptr;
+}
+
+_LayoutGroupList* Layout::GetGroup(int layer, int ctrlId) const
+{
+    for (_LayoutGroupList* r = mGroups; r; r = r->next)
+        if (r->layer == layer && r->ctrlId == ctrlId)
+            return r;
+    return nullptr;
+}
+
+int Layout::DestroyItem(int layer, int ctrlId)
+{
+    const int before = CountItems(layer);
+    PurgeItemList(layer, ctrlId);
+    return CountItems(layer) < before ? TK_TRUE : TK_FALSE;
+}
+
+int Layout::DestroyGroup(int layer, int ctrlId)
+{
+    const int before = CountGroups(layer);
+    PurgeGroupList(layer, ctrlId);
+    return CountGroups(layer) < before ? TK_TRUE : TK_FALSE;
+}
+
+int Layout::RemoveLayout(int layer)
+{
+    PurgeGroupList(layer, 0);
+    PurgeItemList(layer, 0);
+    SendCommand(layer, 0, CMD_DESTROY);
+    return CountItems(layer) == 0 ? TK_TRUE : TK_FALSE;
+}
+
+void ArrangeCtrls(_LayoutItem** items, int* shown)
+{
+    if (!items || !shown)
+        return;
+    int count = 0;
+    while (count < ARRANGE_MAX && items[count])
+        ++count;
+    std::vector<int> xs(count), ys(count), zs(count);
+    for (int i = 0; i < count; ++i)
+        items[i]->control->GetLoc(&xs[i], &ys[i], &zs[i]);
+    int k = 0;
+    for (int i = 0; i < count; ++i) {
+        Control* c = items[i]->control;
+        if (shown[i]) {
+            c->ShowState(0);
+            c->SetLoc(xs[k], ys[k], zs[k]);
+            ++k;
+        } else {
+            c->ShowState(1);
+        }
+    }
+}
+
+void AlignCtrls(_LayoutItem** items, int* shown, int x, int y)
+{
+    if (!items || !shown)
+        return;
+    int count = 0;
+    while (count < ARRANGE_MAX && items[count])
+        ++count;
+    std::vector<int> xs, ys;
+    auto addDistinct = [](std::vector<int>& values, int v) {
+        for (int have : values)
+            if (have == v)
+                return;
+        values.push_back(v);
+    };
+    for (int i = 0; i < count; ++i) {
+        if (!shown[i])
+            continue;
+        int cx = 0, cy = 0;
+        items[i]->control->GetLoc(&cx, &cy, nullptr);
+        addDistinct(xs, cx);
+        addDistinct(ys, cy);
+    }
+    auto mean = [](const std::vector<int>& values) {
+        float sum = 0.0f;
+        for (int v : values)
+            sum += static_cast<float>(v);
+        return values.empty() ? 0.0f : sum / static_cast<float>(values.size());
+    };
+    const int dx = static_cast<int>(static_cast<float>(x) - mean(xs));
+    const int dy = static_cast<int>(static_cast<float>(y) - mean(ys));
+    for (int i = 0; i < count; ++i) {
+        if (!shown[i])
+            continue;
+        int cx = 0, cy = 0, cz = 0;
+        items[i]->control->GetLoc(&cx, &cy, &cz);
+        items[i]->control->SetLoc(cx + dx, cy + dy, cz);
+    }
+}

@@ -1,0 +1,57 @@
+// MenuSystem: the base of every operator screen, category menu, root menu
+// and dialog. A menu is a Layout that knows its parent and its running
+// sub-menu, plays world frames until it is told to exit, and then names the
+// menu to run next.
+//
+// Navigation: help and back travel down to the deepest running menu; a help
+// request nobody handles climbs back up; CMD_EXIT_ALL closes every level on
+// its way down. A screen names the next screen of its level with
+// SetExit(-1, id); the parent's sub-menu loop (RunSubMenus) then starts it.
+//
+// Screens override ProcessCommand, handle what they know and pass the rest
+// to MenuSystem::ProcessCommand.
+#pragma once
+#include "Layout.h"
+
+enum : int {
+    MENU_EXIT = 0,
+    MENU_BACK = 1,
+    MENU_MAIN = 100,
+};
+
+class MenuSystem : public Layout {
+public:
+    MenuSystem(KorbaGlobals* globals, MenuSystem* parent);
+    ~MenuSystem() override;
+
+    int ProcessCommand(int layer, int ctrlId, int command) override;
+    using Layout::SendCommand;
+    virtual int SendCommand(MenuSystem* menu, int command);
+    virtual int Run();
+
+    void Reset();
+    MenuSystem* GetParent() const { return mParent; }
+    void SetSubMenu(MenuSystem* sub, int id, int defaultId);
+    void GetSubMenus(int* current, int* defaultId) const;
+    void SetExit(int code, int next);
+    int GetNextMenu();
+    int IsExiting() const { return mExit; }
+    int GetExitCode() const { return mExitCode; }
+
+protected:
+    // The sub-menu loop of a menu that has sub-menus, from MENU_MAIN until
+    // an id 0 comes back or this menu's exit flag is set; the exit code.
+    int RunSubMenus();
+    // Makes the sub-menu of an id with this menu as parent; null (after
+    // SetExit(0, 0)) for an id this menu does not know.
+    virtual MenuSystem* StartupSubMenu(int id);
+    virtual void ShutdownSubMenu(MenuSystem* sub);
+
+    MenuSystem* mParent;
+    MenuSystem* mSubMenu = nullptr;
+    int mNextMenu = MENU_BACK;
+    int mCurrentSub = 0;
+    int mDefaultSub = 0;
+    int mExit = 0;
+    int mExitCode = 0;
+};

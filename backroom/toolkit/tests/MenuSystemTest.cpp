@@ -1,0 +1,150 @@
+// Menu navigation: back, help and exit travel between nested menus; the
+// sub-menu loop starts, runs and deletes the menus by id.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "MenuSystem.h"
+#include "ToolkitWorld.h"
+
+using namespace toolkit_test;
+
+namespace {
+
+std::vector<std::string> journal;
+
+// A screen that, when run, does what `script` says to its menu tree and
+// exits; it records the help it was asked to show.
+class ScriptScreen : public MenuSystem {
+public:
+    ScriptScreen(MenuSystem* parent, int id, std::function<void(ScriptScreen*)> script)
+        : MenuSystem(&KGlob, parent), mId(id), mScript(std::move(script))
+    {
+    }
+    int Run() override
+    {
+        journal.push_back("run " + std::to_string(mId));
+        mScript(this);
+        return MenuSystem::Run();
+    }
+    int ProcessCommand(int layer, int ctrlId, int command) override
+    {
+        if (command == CMD_SHOW_HELP && mHandlesHelp) {
+            journal.push_back("help " + std::to_string(mId));
+            return TK_TRUE;
+        }
+        return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    }
+    bool mHandlesHelp = false;
+
+private:
+    int mId;
+    std::function<void(ScriptScreen*)> mScript;
+};
+
+// A category: its screens 100 and 101 follow the scripts of the table.
+class Category : public MenuSystem {
+public:
+    Category(MenuSystem* parent, std::map<int, std::function<void(ScriptScreen*)>> scripts)
+        : MenuSystem(&KGlob, parent), mScripts(std::move(scripts))
+    {
+    }
+    int Run() override { return RunSubMenus(); }
+    int ProcessCommand(int layer, int ctrlId, int command) override
+    {
+        if (command == CMD_SHOW_HELP) {
+            journal.push_back("help category");
+            return TK_TRUE;
+        }
+        return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    }
+
+protected:
+    MenuSystem* StartupSubMenu(int id) override
+    {
+        auto s = mScripts.find(id);
+        if (s == mScripts.end())
+            return MenuSystem::StartupSubMenu(id);
+        return new ScriptScreen(this, id, s->second);
+    }
+
+private:
+    std::map<int, std::function<void(ScriptScreen*)>> mScripts;
+};
+
+class Menus : public ToolkitWorld {
+protected:
+    void SetUp() override
+    {
+        ToolkitWorld::SetUp();
+        journal.clear();
+    }
+};
+
+TEST_F(Menus, BackFromASecondScreenReturnsToTheFirstAndFromTheFirstClosesTheLevel)
+{
+    int firstRuns = 0;
+    Category category(nullptr, {
+        {100, [&](ScriptScreen* s) {
+             if (++firstRuns == 1)
+                 s->SetExit(TK_TRUE, 101);   // open the second screen
+             else
+                 s->GetParent()->ProcessCommand(0, 0, CMD_BACK);
+         }},
+        {101, [](ScriptScreen* s) { s->GetParent()->ProcessCommand(0, 0, CMD_BACK); }},
+    });
+    EXPECT_EQ(0, category.Run());
+    EXPECT_EQ(std::vector<std::string>({"run 100", "run 101", "run 100"}), journal);
+}
+
+TEST_F(Menus, UnknownIdEndsTheMenuWithExitCodeZero)
+{
+    Category category(nullptr, {{100, [](ScriptScreen* s) { s->SetExit(TK_TRUE, 105); }}});
+    EXPECT_EQ(0, category.Run());
+    int next = category.GetNextMenu();
+    EXPECT_EQ(0, next);
+    EXPECT_TRUE(category.IsExiting());
+}
+
+TEST_F(Menus, ExitAllClosesEveryLevelInOneGo)
+{
+    Category root(nullptr, {});
+    Category* inner = nullptr;
+    std::unique_ptr<Category> owned;
+    owned.reset(new Category(&root, {{100, [&](ScriptScreen*) { root.ProcessCommand(0, 0, CMD_EXIT_ALL); }}}));
+    inner = owned.get();
+    root.SetSubMenu(inner, 105, 100);
+    EXPECT_EQ(TK_TRUE, inner->Run());
+    EXPECT_TRUE(root.IsExiting());
+    EXPECT_EQ(TK_TRUE, root.GetExitCode());
+    EXPECT_EQ(TK_TRUE, inner->GetExitCode());
+    EXPECT_EQ(std::vector<std::string>({"run 100"}), journal);
+}
+
+TEST_F(Menus, HelpGoesDownToTheDeepestMenuAndUnhandledHelpClimbsBack)
+{
+    Category category(nullptr, {{100, [](ScriptScreen* s) {
+                                     s->GetParent()->ProcessCommand(0, 0, CMD_HELP);
+                                     s->mHandlesHelp = true;
+                                     s->GetParent()->ProcessCommand(0, 0, CMD_HELP);
+                                     s->SetExit(TK_TRUE, MENU_EXIT);
+                                 }}});
+    category.Run();
+    EXPECT_EQ(std::vector<std::string>({"run 100", "help category", "help 100"}), journal);
+}
+
+TEST_F(Menus, RunOfAMenuAlreadyToldToExitReturnsAtOnce)
+{
+    MenuSystem menu(&KGlob, nullptr);
+    menu.SetExit(7, MENU_EXIT);
+    const uint32_t before = world->Now;
+    EXPECT_EQ(7, menu.Run());
+    EXPECT_EQ(before, world->Now);
+    MenuSystem alone(nullptr, nullptr);
+    EXPECT_EQ(0, alone.Run());
+}
+
+}  // namespace
