@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "FirstCalibration.h"
 #include "MenuLayout.h"
 #include "NVRAMImage.h"
 #include "ScreenTest.h"
@@ -114,17 +115,12 @@ protected:
         return testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) { return b.Shown(s); }, timeoutMs);
     }
 
-    // A factory-fresh machine calibrates first: two long presses on the
-    // targets, then the exit corner of the test screen.
+    // A factory-fresh machine calibrates first.
     void Calibrate()
     {
         ASSERT_TRUE(WaitFor(calibration_)) << "no calibration screen\n" << ReadText(Output());
-        testsupport::SleepMs(500);
-        ASSERT_TRUE(Press(80, 420, 800));
-        testsupport::SleepMs(400);
-        ASSERT_TRUE(Press(560, 60, 800));
-        testsupport::SleepMs(600);
-        ASSERT_TRUE(Touch(600, 30));
+        ASSERT_TRUE(CalibrateFirstStart(*x_, root_ + "/audio.log")) << "the calibration took no touch\n"
+                                                                    << ReadText(Output());
     }
 
     void ReachMainMenu()

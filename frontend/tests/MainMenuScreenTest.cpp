@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "FirstCalibration.h"
 #include "MenuLayout.h"
 #include "ScreenTest.h"
 #include "TestMachine.h"
@@ -90,7 +91,8 @@ protected:
 
     void Start()
     {
-        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log",
+                                        "ASAN_OPTIONS=detect_leaks=0"};
         korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
         ASSERT_TRUE(korba_->Started());
     }
@@ -107,12 +109,7 @@ protected:
     void Calibrate()
     {
         ASSERT_TRUE(WaitFor(calibration_)) << "no calibration screen\n" << Output();
-        testsupport::SleepMs(500);
-        ASSERT_TRUE(Press(80, 420, 800));
-        testsupport::SleepMs(400);
-        ASSERT_TRUE(Press(560, 60, 800));
-        testsupport::SleepMs(600);
-        ASSERT_TRUE(Touch(600, 30));
+        ASSERT_TRUE(CalibrateFirstStart(*x_, root_ + "/audio.log")) << "the calibration took no touch\n" << Output();
     }
 
     std::string Output() const { return ReadText(root_ + "/output.txt"); }
