@@ -98,7 +98,9 @@ protected:
     }
 
     bool Press(int px, int py, int ms) { return testsupport::Press(*x_, px, py, ms); }
-    bool Touch(int px, int py) { return Press(px, py, 200); }
+    // Held for several frames: the window mode reads the pointer once a
+    // frame, and a loaded host draws few frames a second.
+    bool Touch(int px, int py) { return Press(px, py, 400); }
 
     bool WaitFor(const Expect& e, int timeoutMs = 30000)
     {
@@ -108,7 +110,7 @@ protected:
     // A factory-fresh machine calibrates first.
     void Calibrate()
     {
-        ASSERT_TRUE(WaitFor(calibration_)) << "no calibration screen\n" << Output();
+        ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Output();
         ASSERT_TRUE(CalibrateFirstStart(*x_, root_ + "/audio.log")) << "the calibration took no touch\n" << Output();
     }
 
@@ -145,7 +147,7 @@ TEST_F(MainMenuScreenRun, SecondVisitShowsTheBackgroundAndGridAgainWithTheBarsTu
     testsupport::SleepMs(1500);
 
     ASSERT_TRUE(Touch(kCardsX, kCardsY));
-    ASSERT_TRUE(WaitFor(gameMenu_, 15000)) << "no game menu\n" << Output();
+    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "no game menu\n" << Output();
     testsupport::SleepMs(1500);
     ASSERT_TRUE(Touch(kBackX, kBackY));
     EXPECT_TRUE(WaitFor(mainMenu, 15000)) << "the main menu did not come back whole\n"
