@@ -9,6 +9,8 @@
 
 #include "PicturePixels.h"
 #include "ScreenTest.h"
+#include "TestFiles.h"
+#include "WaitFor.h"
 
 namespace testsupport {
 
@@ -49,13 +51,24 @@ inline bool LoadMainMenuBackdrop(Backdrop& b, const std::string& root)
 // Answers the calibration standing on the screen: a long press on each of
 // the two targets, then the exit corner of the test screen. In the window
 // modes the pointer is the touch, so the stored calibration is 1, 0, 1, 0.
-inline bool AnswerCalibration(const XServer& x)
+// A target takes a touch only after counting enough samples of it, and a
+// loaded host samples slowly, so each target is touched again until the
+// calibration sounds that it took the touch (the program's sound call log,
+// KORBA_AUDIO_LOG, given as audioLog).
+inline bool AnswerCalibration(const XServer& x, const std::string& audioLog)
 {
-    SleepMs(500);
-    if (!Press(x, 80, 420, 800)) return false;
-    SleepMs(400);
-    if (!Press(x, 560, 60, 800)) return false;
-    SleepMs(600);
+    struct Target {
+        int x, y;
+    };
+    const Target targets[2] = {{80, 420}, {560, 60}};
+    for (int t = 0; t < 2; ++t) {
+        const auto taken = [&] { return Count(ReadText(audioLog), "PlayWave cow3 ") > t; };
+        for (int attempt = 0; attempt < 5 && !taken(); ++attempt) {
+            if (!Press(x, targets[t].x, targets[t].y, 1000)) return false;
+            WaitFor(taken, 5000);
+        }
+        if (!taken()) return false;
+    }
     return Press(x, 600, 30, 200);
 }
 

@@ -81,7 +81,9 @@ protected:
     std::string Output() const { return root_ + "/output.txt"; }
 
     bool Press(int px, int py, int ms) { return testsupport::Press(*x_, px, py, ms); }
-    bool Touch(int px, int py) { return Press(px, py, 200); }
+    // Held for several frames: the window mode reads the pointer once a
+    // frame, and a loaded host draws few frames a second.
+    bool Touch(int px, int py) { return Press(px, py, 400); }
 
     bool Key(const char* key)
     {
@@ -96,12 +98,12 @@ protected:
         return testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) { return b.Shown(s); }, timeoutMs);
     }
 
-    // A factory-fresh machine calibrates first: two long presses on the
-    // targets, then the exit corner of the test screen.
+    // A factory-fresh machine calibrates first.
     void Calibrate()
     {
-        ASSERT_TRUE(WaitFor(calibration_)) << "no calibration screen\n" << ReadText(Output());
-        ASSERT_TRUE(testsupport::AnswerCalibration(*x_));
+        ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << ReadText(Output());
+        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << "the calibration took no touch\n"
+                                                                             << ReadText(Output());
     }
 
     void ReachMainMenu()
@@ -123,7 +125,7 @@ protected:
         for (int i = 0; i < coins; ++i) ASSERT_TRUE(Coin());
         testsupport::SleepMs(1500);
         ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
-        ASSERT_TRUE(WaitFor(gameMenu_, 15000)) << "no game menu\n" << ReadText(Output());
+        ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "no game menu\n" << ReadText(Output());
         testsupport::SleepMs(1500);
         ASSERT_TRUE(Touch(gameX, gameY));
         testsupport::SleepMs(1000);

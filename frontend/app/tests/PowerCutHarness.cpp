@@ -131,7 +131,7 @@ protected:
     std::unique_ptr<testsupport::Program> Start(const std::string& output)
     {
         return std::unique_ptr<testsupport::Program>(new testsupport::Program(
-            *x_, {KORBA_BIN, "W"}, {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, output));
+            *x_, {KORBA_BIN, "W"}, {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"}, output));
     }
 
     // Waits for the main menu; first, when the calibration is due, for the
@@ -146,7 +146,7 @@ protected:
                 ADD_FAILURE() << "a calibration cut off was not asked for again\n" << ReadText(output);
                 return false;
             }
-            if (!testsupport::AnswerCalibration(*x_)) return false;
+            if (!testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) return false;
         }
         if (!testsupport::WaitForScreen(*x_, shot, [&](const Screenshot& s) { return mainMenu_.Shown(s); }, 60000)) {
             ADD_FAILURE() << "the machine did not come up\n" << ReadText(output);

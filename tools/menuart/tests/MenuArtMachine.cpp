@@ -5,18 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+#include "TestMachine.h"
 
 namespace {
 
-std::string g_Root;
-
-int Run(const std::string& cmd)
-{
-    int rc = std::system(cmd.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+// Each test runs in a process of its own: the machine is the build's one
+// laid-out machine, copied, rather than the generators run again per test.
+std::unique_ptr<testsupport::TestMachine> g_Machine;
 
 class Cleanup : public ::testing::Environment {
 public:
@@ -25,11 +23,7 @@ public:
         install_allegro(SYSTEM_NONE, &errno, nullptr);
         set_color_depth(16);
     }
-    void TearDown() override
-    {
-        if (!g_Root.empty() && Run("rm -rf '" + g_Root + "'") != 0)
-            std::fprintf(stderr, "could not remove %s\n", g_Root.c_str());
-    }
+    void TearDown() override { g_Machine.reset(); }
 };
 const ::testing::Environment* const kCleanup = ::testing::AddGlobalTestEnvironment(new Cleanup);
 
@@ -42,18 +36,12 @@ const std::string& MenuArtMachine()
     if (tried)
         return ready;
     tried = true;
-    char tmpl[] = "/tmp/korba-menuart-XXXXXX";
-    if (!mkdtemp(tmpl)) {
-        ADD_FAILURE() << "no temporary folder";
-        return ready;
-    }
-    g_Root = tmpl;
-    setenv("KORBA_ROOT", g_Root.c_str(), 1);
-    if (Run("KORBA_ROOT='" + g_Root + "' '" COREDATA_PATH "' >/dev/null") != 0 ||
-        Run("KORBA_ROOT='" + g_Root + "' '" MENUART_PATH "' >/dev/null") != 0) {
+    g_Machine.reset(new testsupport::TestMachine("korba-menuart"));
+    if (!g_Machine->Ok()) {
         ADD_FAILURE() << "laying out the machine failed";
         return ready;
     }
-    ready = g_Root;
+    setenv("KORBA_ROOT", g_Machine->Root().c_str(), 1);
+    ready = g_Machine->Root();
     return ready;
 }

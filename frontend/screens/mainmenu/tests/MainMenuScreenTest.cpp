@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "FrontEndScreens.h"
 #include "MenuLayout.h"
 #include "ScreenTest.h"
 #include "TestMachine.h"
@@ -90,13 +91,16 @@ protected:
 
     void Start()
     {
-        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log",
+                                        "ASAN_OPTIONS=detect_leaks=0"};
         korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
         ASSERT_TRUE(korba_->Started());
     }
 
     bool Press(int px, int py, int ms) { return testsupport::Press(*x_, px, py, ms); }
-    bool Touch(int px, int py) { return Press(px, py, 200); }
+    // Held for several frames: the window mode reads the pointer once a
+    // frame, and a loaded host draws few frames a second.
+    bool Touch(int px, int py) { return Press(px, py, 400); }
 
     bool WaitFor(const Expect& e, int timeoutMs = 30000)
     {
@@ -106,13 +110,8 @@ protected:
     // A factory-fresh machine calibrates first.
     void Calibrate()
     {
-        ASSERT_TRUE(WaitFor(calibration_)) << "no calibration screen\n" << Output();
-        testsupport::SleepMs(500);
-        ASSERT_TRUE(Press(80, 420, 800));
-        testsupport::SleepMs(400);
-        ASSERT_TRUE(Press(560, 60, 800));
-        testsupport::SleepMs(600);
-        ASSERT_TRUE(Touch(600, 30));
+        ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Output();
+        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << "the calibration took no touch\n" << Output();
     }
 
     std::string Output() const { return ReadText(root_ + "/output.txt"); }
@@ -148,7 +147,7 @@ TEST_F(MainMenuScreenRun, SecondVisitShowsTheBackgroundAndGridAgainWithTheBarsTu
     testsupport::SleepMs(1500);
 
     ASSERT_TRUE(Touch(kCardsX, kCardsY));
-    ASSERT_TRUE(WaitFor(gameMenu_, 15000)) << "no game menu\n" << Output();
+    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "no game menu\n" << Output();
     testsupport::SleepMs(1500);
     ASSERT_TRUE(Touch(kBackX, kBackY));
     EXPECT_TRUE(WaitFor(mainMenu, 15000)) << "the main menu did not come back whole\n"
