@@ -103,7 +103,8 @@ void BM_RebuildRunningTableAndTrees(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildRunningTableAndTrees)->Unit(benchmark::kMillisecond);
 
-// The same records read the same way, then sorted by rank per slot and group.
+// The same records read the same way, then sorted by rank per slot and
+// group and by player per slot: the same questions the trees answer.
 void BM_ScanAndSort(benchmark::State& state)
 {
     if (!LayTables()) {
@@ -115,13 +116,14 @@ void BM_ScanAndSort(benchmark::State& state)
         t.Open();
         CDBPlayerScores sc;
         sc.Open();
-        std::vector<std::pair<long, unsigned long>> lists[kSlots][3];
+        std::vector<std::pair<long, unsigned long>> lists[kSlots][4];
         const unsigned long count = sc.RecordCount();
         for (unsigned long n = 1; n <= count; ++n) {
             if (!sc.Read_Record(n)) continue;
             const int s = sc.TournID - 100;
             if (s < 0 || s >= kSlots) continue;
             for (int g = 0; g < 3; ++g) lists[s][g].emplace_back(sc.Rank[g], n);
+            lists[s][3].emplace_back(sc.PlayerID, n);
         }
         for (auto& slot : lists)
             for (auto& l : slot) std::sort(l.begin(), l.end());

@@ -52,8 +52,8 @@ class ModalBox {
 public:
     ModalBox()
     {
-        Frame.LoadPCX("N_TOURN\\NT_MESS", -1, 8, 0);
-        Button.LoadPCX("N_TOURN\\NT_MESSB", -1, 8, 0);
+        Frame.LoadPCX("N_TOURN/NT_MESS", -1, 8, 0);
+        Button.LoadPCX("N_TOURN/NT_MESSB", -1, 8, 0);
         const int w = Frame.Width > 0 ? Frame.Width : 440;
         const int h = Frame.Height > 0 ? Frame.Height : 200;
         Under.SetDim(w, h);

@@ -71,25 +71,25 @@ Bitmap* Load(const char* name, bool trans)
 
 void LoadPictures()
 {
-    g_pics.Back = Load("N_TOURN\\NT_LOGBK", false);
-    g_pics.Keys = Load("N_TOURN\\NT_KEYBD", true);
-    g_pics.SpecKeys = Load("N_TOURN\\NT_SPECKB", true);
-    g_pics.Spec = Load("N_TOURN\\NT_SPEC", true);
-    g_pics.AZ = Load("N_TOURN\\NT_AZ", true);
-    g_pics.Bspace = Load("N_TOURN\\NT_BSPACE", true);
-    g_pics.Space = Load("N_TOURN\\NT_SPACE", true);
-    g_pics.Done = Load("N_TOURN\\NT_DONE", true);
-    g_pics.NewPlayer[0] = Load("N_TOURN\\NT_NEWPL", true);
-    g_pics.NewPlayer[1] = Load("N_TOURN\\NT_NEWPLH", true);
-    g_pics.NewPlayer[2] = Load("N_TOURN\\NT_NEWPLP", true);
+    g_pics.Back = Load("N_TOURN/NT_LOGBK", false);
+    g_pics.Keys = Load("N_TOURN/NT_KEYBD", true);
+    g_pics.SpecKeys = Load("N_TOURN/NT_SPECKB", true);
+    g_pics.Spec = Load("N_TOURN/NT_SPEC", true);
+    g_pics.AZ = Load("N_TOURN/NT_AZ", true);
+    g_pics.Bspace = Load("N_TOURN/NT_BSPACE", true);
+    g_pics.Space = Load("N_TOURN/NT_SPACE", true);
+    g_pics.Done = Load("N_TOURN/NT_DONE", true);
+    g_pics.NewPlayer[0] = Load("N_TOURN/NT_NEWPL", true);
+    g_pics.NewPlayer[1] = Load("N_TOURN/NT_NEWPLH", true);
+    g_pics.NewPlayer[2] = Load("N_TOURN/NT_NEWPLP", true);
     for (int i = 0; i < NT_PROMPTS; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "N_TOURN\\NT_PRM%02d", i);
+        std::snprintf(name, sizeof name, "N_TOURN/NT_PRM%02d", i);
         NT_PromptBmps[i] = Load(name, true);
     }
-    NT_NewplayerConfirmBmp1 = Load("N_TOURN\\NT_NPCF1", true);
-    NT_NewplayerConfirmBmp2 = Load("N_TOURN\\NT_NPCF2", true);
-    NT_LoginAsNewplayerBmp = Load("N_TOURN\\NT_LOGNEW", true);
+    NT_NewplayerConfirmBmp1 = Load("N_TOURN/NT_NPCF1", true);
+    NT_NewplayerConfirmBmp2 = Load("N_TOURN/NT_NPCF2", true);
+    NT_LoginAsNewplayerBmp = Load("N_TOURN/NT_LOGNEW", true);
 }
 
 void FreePictures()
@@ -181,7 +181,7 @@ void ShowSpecialKeyboard()
 // keyboard; false for any other zone.
 bool KeyOfZone(const char* zone, char* c, bool* special)
 {
-    if (!zone || !zone[0] || (zone[1] != ':' && zone[1] != '=') || std::strlen(zone) != 18) return false;
+    if (!zone || !zone[0] || (zone[1] != ':' && zone[1] != '=') || std::strlen(zone) != 17) return false;
     *c = zone[0];
     *special = zone[1] == '=';
     return true;
@@ -420,7 +420,7 @@ int NT_InputLoop(IPB* box, unsigned char digitsOnly, unsigned char stars)
 
 int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
 {
-    const char* frame = kind == 6 ? "N_TOURN\\NT_PIALL" : kind == 7 ? "N_TOURN\\NT_TERM" : "N_TOURN\\NT_MSGBK";
+    const char* frame = kind == 6 ? "N_TOURN/NT_PIALL" : kind == 7 ? "N_TOURN/NT_TERM" : "N_TOURN/NT_MSGBK";
     Bitmap* pic = Load(frame, false);
     const int w = pic ? pic->Width : 420;
     const int h = pic ? pic->Height : 300;
@@ -440,7 +440,7 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
         font->SetColorEffect(0, 0, 0, 0);
         font->SetJustify(2, 0);
     }
-    Bitmap* button = Load("N_TOURN\\NT_MESSB", true);
+    Bitmap* button = Load("N_TOURN/NT_MESSB", true);
     auto textButton = [&](const char* text, const char* zone, int x, int y) {
         Show(button, x, y);
         label(NT_Phrase(text), x + 10, y + 12, 96, 20);
@@ -464,7 +464,7 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
             const int item = reviewItems[i];
             const int y = top + 30 + static_cast<int>(i) * 18;
             if (item == selected) {
-                Bitmap* bar = Load("N_TOURN\\NT_PBOXL", true);
+                Bitmap* bar = Load("N_TOURN/NT_PBOXL", true);
                 Show(bar, left + 20, y);
                 delete bar;
             }
@@ -475,9 +475,9 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
             label(line, left + 24, y, w - 48, 18);
         }
         if (font) font->SetJustify(2, 0);
-        textButton("UP", "P_UP", left + 10, top + h - 54);
-        textButton("DOWN", "P_DN", left + 110, top + h - 54);
-        textButton("CHANGE", "P_EDIT", left + 210, top + h - 54);
+        textButton("UP", "P_UP", left + 10, top + h - 104);
+        textButton("DOWN", "P_DN", left + 10, top + h - 54);
+        textButton("CHANGE", "P_EDIT", left + 152, top + h - 54);
         textButton("FINISH", "P_DONE", left + w - 126, top + h - 54);
     };
 
@@ -487,7 +487,7 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
         for (int m = 0; m < 12; ++m) {
             char zone[8];
             std::snprintf(zone, sizeof zone, "MON%d", m);
-            pictureButton("N_TOURN\\NT_MON", zone, left + 15 + (m % 3) * 130, top + 20 + (m / 3) * 65,
+            pictureButton("N_TOURN/NT_MON", zone, left + 15 + (m % 3) * 130, top + 20 + (m / 3) * 65,
                           NT_Phrase(kMonths[m]));
         }
         break;
@@ -496,13 +496,13 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
             char zone[8], text[4];
             std::snprintf(zone, sizeof zone, "DAY%lu", d);
             std::snprintf(text, sizeof text, "%02lu", d + 1);
-            pictureButton("N_TOURN\\NT_DAY", zone, left + 8 + static_cast<int>(d % 7) * 58,
+            pictureButton("N_TOURN/NT_DAY", zone, left + 8 + static_cast<int>(d % 7) * 58,
                           top + 15 + static_cast<int>(d / 7) * 51, text);
         }
         break;
     case 3:
-        pictureButton("N_TOURN\\NT_FEML", "FEMALE", left + 50, top + 120, nullptr);
-        pictureButton("N_TOURN\\NT_MALE", "MALE", left + w - 190, top + 120, nullptr);
+        pictureButton("N_TOURN/NT_FEML", "FEMALE", left + 50, top + 120, nullptr);
+        pictureButton("N_TOURN/NT_MALE", "MALE", left + w - 190, top + 120, nullptr);
         break;
     case 6:
         for (unsigned char item = 2; item <= 13; ++item)

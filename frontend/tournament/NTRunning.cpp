@@ -393,7 +393,7 @@ void NT_InitGlobBmps()
 {
     NT_FreeGlobBmps();
     g_tournBmps[0] = new Bitmap(0, 0, 0, &KGlob.Video, 16);
-    g_tournBmps[0]->LoadPCX("N_TOURN\\NTEMAILB", -1, 8, 0);
+    g_tournBmps[0]->LoadPCX("N_TOURN/NTEMAILB", -1, 8, 0);
     g_tournBmps[1] = new Bitmap(88, 15, 0, &KGlob.Video, 16);
 }
 

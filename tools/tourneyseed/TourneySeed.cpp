@@ -98,6 +98,10 @@ int main(int argc, char** argv)
         setup.Write();
     }
 
+    // A machine seeded before gets its tables anew.
+    for (const char* table : {"location.dbf", "tourney.dbf", "player.dbf", "player.idx", "scores.dbf"})
+        std::remove((std::string(CDBase::DatabaseFolder()) + table).c_str());
+
     CDBLocation locations;
     if (!locations.Create()) return Fail("location.dbf");
     for (int i = 0; i < 4; ++i) {
