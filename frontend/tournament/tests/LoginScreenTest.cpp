@@ -59,15 +59,18 @@ protected:
         }, 20000);
     }
 
-    // Waits for the screen at (px, py) to change from what it shows now.
-    bool WaitForChange(int px, int py)
+    uint16_t Sample(int px, int py)
     {
         testsupport::Screenshot shot;
-        if (!shot.Take(*x_)) return false;
-        const uint16_t before = shot.Pixel565(px, py);
+        return shot.Take(*x_) ? shot.Pixel565(px, py) : 0;
+    }
+    // Waits for the screen at (px, py) to show something else than before.
+    bool WaitForChange(int px, int py, uint16_t before)
+    {
+        testsupport::Screenshot shot;
         return testsupport::WaitForScreen(*x_, shot, [&](const testsupport::Screenshot& s) {
             return s.Pixel565(px, py) != before;
-        }, 10000);
+        }, 20000);
     }
 
     std::string Dump(const std::string& table)
@@ -122,12 +125,14 @@ TEST_F(LoginScreen, ANewPlayerRegistersAndIsStored)
     Type("5555");
     Done();
     Type("5555");
+    const uint16_t keyboardAtFinish = Sample(462, 283);
     Done();
     // The review box: FINISH at its bottom right.
-    ASSERT_TRUE(WaitForChange(462, 283)) << ReadText(root_ + "/output.txt");
+    ASSERT_TRUE(WaitForChange(462, 283, keyboardAtFinish)) << ReadText(root_ + "/output.txt");
+    const uint16_t reviewAtOk = Sample(418, 353);
     Touch(462, 283);
     // The confirmation box: OK.
-    ASSERT_TRUE(WaitForChange(418, 353)) << ReadText(root_ + "/output.txt");
+    ASSERT_TRUE(WaitForChange(418, 353, reviewAtOk)) << ReadText(root_ + "/output.txt");
     Touch(418, 353);
     ASSERT_EQ(host.Wait(30000), 0) << ReadText(root_ + "/output.txt");
     const std::string out = ReadText(report);
