@@ -34,6 +34,7 @@ enum class Look {
     Backdrop, HiScoreBackdrop, Button, LitButton, Plate, Panel, Frame, Bar, Logo, Badge,
     ArrowUp, ArrowDown, Star, Dot, LitDot, Figure, Crosshair, Flag, Sparkle, Medal,
     Lock, Unlock, Keypad, Loader, Note, ExitNext, Preview, Postgame, Tone, Marquee,
+    StageStrip, FailMark, Spinner,
 };
 
 struct ContentRow {
