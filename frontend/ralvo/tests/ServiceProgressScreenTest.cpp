@@ -1,4 +1,4 @@
-// The call's progress screen on a real display: a host makes one call under
+// The call's progress screen on a real display: rallycall makes one call under
 // a private Xvfb on a machine laid out by tools/make-machine; the stand-in
 // service holds each step long enough for a screenshot to see the strip of
 // stages, the status box and, on a failure, the failure mark over the stage
@@ -79,7 +79,7 @@ TEST_F(ProgressScreen, StepsLightTheStripAndTheBoxSaysWhatHappens)
     std::thread t([&] { served = service.Run(s, 60000); });
 
     const std::string report = root_ + "/report.txt";
-    testsupport::Program host(*x_, {SERVICE_CALL_HOST, report, std::to_string(service.Port())},
+    testsupport::Program host(*x_, {RALLYCALL, "-a", "127.0.0.1", "-p", std::to_string(service.Port()), "-o", report},
                               {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
     ASSERT_TRUE(host.Started());
 
@@ -114,7 +114,7 @@ TEST_F(ProgressScreen, RefusedConnectionMarksTheConnectStage)
         port = closed.Port();
     }
     const std::string report = root_ + "/refused.txt";
-    testsupport::Program host(*x_, {SERVICE_CALL_HOST, report, std::to_string(port)},
+    testsupport::Program host(*x_, {RALLYCALL, "-a", "127.0.0.1", "-p", std::to_string(port), "-o", report},
                               {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
     ASSERT_TRUE(host.Started());
     testsupport::Screenshot shot;
