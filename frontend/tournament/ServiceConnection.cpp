@@ -17,6 +17,9 @@
 #include <string>
 
 #include "CDBase.h"
+#include "Fonts.h"
+#include "Graphics.h"
+#include "MachineRoot.h"
 #include "DialInfo.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
@@ -41,38 +44,53 @@ const char kArt[] = "/usr/local/share/orvel/menugraphics/ralvo/update/";
 
 uint8_t s_display_text = 0;
 Bitmap* s_pBitmap_bad = nullptr;
-int s_stage = 0;  // stages lit on the strip, 0..5
 
-// The strip of five stages, drawn by hand where the pictures are missing so
-// that the steps show on any machine.
-void DrawStrip(int lit, bool failed, int failX, int failY)
+std::string ArtPath(const char* name) { return MachinePath(std::string(kArt) + name); }
+
+// The strip pictures by the stages they show lit.
+enum StripPicture { kStripOff, kStrip1, kStrip12, kStrip123, kStrip1234, kStripAll1, kStripAll2 };
+const char* const kStripNames[] = {"12345off", "1on", "12on", "123on", "1234on", "12345on1", "12345on2"};
+
+void ShowStrip(StripPicture which)
 {
-    if (!screen)
-        return;
-    acquire_screen();
-    for (int i = 0; i < 5; i++) {
-        int x = 110 + i * 84;
-        int c = i < lit ? makecol(0, 200, 0) : makecol(60, 60, 60);
-        rectfill(screen, x, 180, x + 70, 200, c);
-        rect(screen, x, 180, x + 70, 200, makecol(0, 255, 255));
-    }
-    if (failed)
-        rectfill(screen, failX, failY, failX + 30, failY + 30, makecol(255, 0, 0));
-    release_screen();
+    Bitmap strip(0, 0, 0, &KGlob.Video, 16);
+    if (strip.LoadPCX(ArtPath(kStripNames[which]).c_str(), -1))
+        strip.Display(110, 180);
 }
 
 void ShowFailureMark(int x, int y)
 {
     if (s_pBitmap_bad && s_pBitmap_bad->AllegBmp)
         s_pBitmap_bad->Display(x, y);
-    DrawStrip(s_stage, true, x, y);
 }
 
-void LightStage(int stage)
+// The status lines' font of the shared set; null before the fonts are
+// loaded (the lines are then written with the plain system font).
+BmpFont* StatusFont()
 {
-    if (stage > s_stage)
-        s_stage = stage;
-    DrawStrip(s_stage, false, 0, 0);
+    BmpFont* f = KGraphics::Fonts[9];
+    return f && f->Loaded() ? f : nullptr;
+}
+
+// The status font as a call uses it: centred, in the status colour.
+void PrepareStatusFont(bool colour)
+{
+    if (BmpFont* f = StatusFont()) {
+        f->SetJustify(2, 0);
+        if (colour)
+            f->SetColorEffect(-255, 0, 0, 0);
+    }
+}
+
+void ReleaseStatusFont()
+{
+    if (BmpFont* f = StatusFont())
+        f->SetJustify(0, 0);
+}
+
+unsigned long CurrentLanguageBits()
+{
+    return NVRAMData.CurrentLanguage ? NVRAMData.CurrentLanguage : 1;
 }
 
 void Trans(char* out, const char* english)
@@ -123,13 +141,20 @@ UserBitmap::~UserBitmap() {}
 
 LINEINFO::LINEINFO(int x, int y, int w, int h, void*) : X(x), Y(y), W(w), H(h)
 {
-    if (screen) {
-        BITMAP* b = create_bitmap(w, h);
-        if (b)
-            blit(screen, b, x, y, 0, 0, w, h);
-        Saved = b;
-        OutStr("%s", "");
+    if (!screen)
+        return;
+    BITMAP* saved = create_bitmap(w, h);
+    if (saved)
+        blit(screen, saved, x, y, 0, 0, w, h);
+    Saved = saved;
+    // The box: black with a one-pixel cyan border on every edge.
+    BITMAP* box = create_bitmap(w, h);
+    if (box) {
+        clear_to_color(box, makecol(0, 0, 0));
+        rect(box, 0, 0, w - 1, h - 1, makecol(0, 255, 255));
+        blit(box, screen, 0, 0, x, y, w, h);
     }
+    Box = box;
 }
 
 LINEINFO::~LINEINFO()
@@ -138,6 +163,17 @@ LINEINFO::~LINEINFO()
         blit(static_cast<BITMAP*>(Saved), screen, 0, 0, X, Y, W, H);
     if (Saved)
         destroy_bitmap(static_cast<BITMAP*>(Saved));
+    if (Box)
+        destroy_bitmap(static_cast<BITMAP*>(Box));
+}
+
+void LINEINFO::DrawLine(const char* text, int top)
+{
+    if (BmpFont* f = StatusFont()) {
+        f->DisplayWithSmackedFont(text, X + 1, top, uint16_t(W - 2), 20, 0, CurrentLanguageBits(), 0, 1);
+        return;
+    }
+    textout_centre_ex(screen, font, text, X + W / 2, top + 6, makecol(0, 255, 255), -1);
 }
 
 void LINEINFO::OutStr(const char* format, ...)
@@ -149,13 +185,12 @@ void LINEINFO::OutStr(const char* format, ...)
     va_end(ap);
     snprintf(Shown[0], sizeof Shown[0], "%s", Previous);
     snprintf(Shown[1], sizeof Shown[1], "%s", line);
-    if (screen) {
+    if (screen && Box) {
         acquire_screen();
-        rectfill(screen, X, Y, X + W - 1, Y + H - 1, makecol(0, 0, 0));
-        rect(screen, X, Y, X + W - 1, Y + H - 1, makecol(0, 255, 255));
+        blit(static_cast<BITMAP*>(Box), screen, 0, 0, X, Y, W, H);
         if (Previous[0])
-            textout_centre_ex(screen, font, Previous, X + W / 2, Y + H / 3 - 4, makecol(255, 255, 255), -1);
-        textout_centre_ex(screen, font, line, X + W / 2, Y + 2 * (H / 3) - 4, makecol(255, 255, 0), -1);
+            DrawLine(Previous, Y + H / 3 - 10);
+        DrawLine(line, Y + 2 * (H / 3) - 10);
         release_screen();
     }
     if (strncmp(line, Previous, 10) != 0)
@@ -164,19 +199,10 @@ void LINEINFO::OutStr(const char* format, ...)
 
 void StepProgress(UserBitmap* bitmap, int x, int y)
 {
-    if (!bitmap)
+    if (!bitmap || !bitmap->Anim)
         return;
-    if (bitmap->Anim) {
-        bitmap->DisplaySmack(uint16_t(x), uint16_t(y), 0);
-        bitmap->SmackAnimationAdvance(4);
-    } else if (screen) {
-        static int spin = 0;
-        spin = (spin + 1) % 8;
-        acquire_screen();
-        rectfill(screen, x, y, x + 110, y + 14, makecol(0, 0, 0));
-        rectfill(screen, x + spin * 14, y, x + spin * 14 + 12, y + 14, makecol(0, 160, 255));
-        release_screen();
-    }
+    bitmap->DisplaySmack(uint16_t(x), uint16_t(y), 0);
+    bitmap->SmackAnimationAdvance(4);
 }
 
 void WaitKeepingProgress(CRallyvantaSocket* session, uint32_t ms)
@@ -360,21 +386,21 @@ void NT_Output_Info(const char* format, ...)
         OutputL->OutStr("%s", line);
     char t[200];
     if (strstr(line, NT_Get_Translation(20))) {
-        LightStage(2);
+        ShowStrip(kStrip12);
         NT_SysSetup setup;
         setup.SetLastAttemptInfo(0);
     } else if (strcmp(line, NT_Get_Translation(32)) == 0) {
-        LightStage(3);
+        ShowStrip(kStrip123);
     } else if (strcmp(line, NT_Get_Translation(21)) == 0) {
-        LightStage(1);
+        ShowStrip(kStrip1);
     } else if (strcmp(line, NT_Get_Translation(22)) == 0) {
         ShowFailureMark(222, 212);
     } else if (Trans(t, "CONNECTING TO SERVER"), strncmp(line, t, strlen(t)) == 0) {
-        LightStage(4);
+        ShowStrip(kStrip1234);
     } else if (Trans(t, "PROCESSING..."), strcmp(line, t) == 0) {
-        LightStage(5);
+        ShowStrip(kStripAll1);
     } else if (Trans(t, "PROCESSING TOURNAMENT INFORMATION"), strcmp(line, t) == 0) {
-        LightStage(5);
+        ShowStrip(kStripAll2);
     }
     switch (NT_last_attempt_error) {
     case 1: case 14: case 15: case 16: case 18: case 35:
@@ -406,21 +432,20 @@ void NT_Connect_To_Server(unsigned char display, long port)
     uint32_t start = g_call_clock_ms(), lastStep = start;
     NT_last_attempt_error = 0;
     s_display_text = display;
-    s_stage = 0;
-    std::string art = kArt;
     Bitmap back(0, 0, 0, &KGlob.Video, 16);
-    if (screen) {
-        if (back.LoadPCX((art + "ntbigback").c_str(), -1))
-            back.Display(0, 0);
-        else
-            clear_to_color(screen, makecol(0, 0, 40));
-    }
-    s_pBitmap_bad = new Bitmap(0, 0, 0, &KGlob.Video, 16);
-    s_pBitmap_bad->LoadPCX((art + "badx").c_str(), -1);
+    if (back.LoadPCX(ArtPath("ntbigback").c_str(), -1))
+        back.Display(0, 0);
+    ShowStrip(kStripOff);
+    s_pBitmap_bad = new Bitmap(0, 0, 1, &KGlob.Video, 16);
+    s_pBitmap_bad->LoadPCX(ArtPath("badx").c_str(), -1);
     UserBitmap* progress = new UserBitmap(0, 0, 0, &KGlob.Video, 16);
+    {
+        std::string name = ArtPath("progress");
+        progress->SmackAnimationLoad(&name[0], 15);
+    }
     progress->User = 0;
-    DrawStrip(0, false, 0, 0);
     StepProgress(progress, 265, 336);
+    PrepareStatusFont(display);
     if (display) {
         OutputL = new LINEINFO(120, 400, 400, 60, nullptr);
         char t[200];
@@ -434,6 +459,7 @@ void NT_Connect_To_Server(unsigned char display, long port)
         delete progress;
         delete s_pBitmap_bad;
         s_pBitmap_bad = nullptr;
+        ReleaseStatusFont();
     };
     auto pause = [&](bool keep, CRallyvantaSocket* s) {
         if (!keep)
@@ -484,7 +510,7 @@ void NT_Connect_To_Server(unsigned char display, long port)
     s->ProgressX = 265;
     s->ProgressY = 336;
     if (NT_last_attempt_error == 0) {
-        LightStage(1);
+        ShowStrip(kStrip1);
         s->ProgressStep();
     }
     bool left = false, running = true;
@@ -573,15 +599,17 @@ unsigned char NT_Idle_Connect_To_Server()
 
 void NT_Idle_Dead_Modem_Reboot()
 {
-    if (screen) {
+    if (screen)
         clear_to_color(screen, makecol(0, 0, 0));
-        Bitmap back(0, 0, 0, &KGlob.Video, 16);
-        if (back.LoadPCX((std::string(kArt) + "ntbigback").c_str(), -1))
-            back.Display(320 - back.Width / 2, 480 - back.Height);
-        s_stage = 0;
-        ShowFailureMark(154, 268);
-    }
+    Bitmap back(0, 0, 0, &KGlob.Video, 16);
+    if (back.LoadPCX(ArtPath("ntbigback").c_str(), -1))
+        back.Display(320 - back.Width / 2, 480 - back.Height);
+    ShowStrip(kStripOff);
+    s_pBitmap_bad = new Bitmap(0, 0, 1, &KGlob.Video, 16);
+    s_pBitmap_bad->LoadPCX(ArtPath("badx").c_str(), -1);
+    ShowFailureMark(154, 268);
     s_display_text = 1;
+    PrepareStatusFont(true);
     OutputL = new LINEINFO(120, 400, 400, 60, nullptr);
     char t[200];
     Trans(t, "MODEM BROKEN");

@@ -30,7 +30,9 @@ public:
     char Shown[2][200] = {};
 
 private:
-    void* Saved = nullptr;
+    void DrawLine(const char* text, int top);
+    void* Saved = nullptr;  // the screen area under the box
+    void* Box = nullptr;    // the empty box
 };
 
 // One call; blocks until the session ends (see the connection's rules).

@@ -400,6 +400,14 @@ bool CRallyvantaSocket::Process_Local_Score_Request()
         if (!ScoresTable)
             return SendBare(PKT_LOCAL_SCORES_REPLY);
     }
+    // Asked before the new players were all through: the first packet was
+    // never built, and a packet of no length would leave the service waiting.
+    if (LocalScores.Length < kPacketHeader) {
+        if (!ScoresTable)
+            return SendBare(PKT_LOCAL_SCORES_REPLY);
+        ScoresTable->Read_First_Record();
+        Build_Local_Scores_Packet();
+    }
     bool ok = SendPacket(reinterpret_cast<const uint8_t*>(&LocalScores), LocalScores.Length);
     Build_Local_Scores_Packet();
     return ok;

@@ -2,6 +2,7 @@
 # the settings is private to the machine's user.
 DIR=$1
 for d in var/config var/orvel/ads/vbb var/orvel/ddc var/orvel/rallyvanta/database \
+         var/orvel/rallyvanta/updates \
          usr/local/share/orvel/config usr/local/share/orvel/menugraphics \
          usr/local/share/orvel/fonts usr/local/lib/orvel home/zolt etc; do
   mkdir -p "$DIR/$d"

@@ -197,6 +197,22 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "postgame/two.flc",     K::Flc, 640, 480, L::Postgame, "2ND PLACE!", false, 200},
     {R::Menu, "postgame/three.flc",   K::Flc, 640, 480, L::Postgame, "3RD PLACE!", false, 25},
 
+    // Tournament call progress: the background, the strip of five stages at
+    // (110, 180) (label: stages lit; the last stage's second picture in
+    // another colour), the failure mark placed over a stage, and the
+    // progress animation at (265, 336). The status box (120, 400, 400 x 60)
+    // is drawn by the call itself.
+    {R::Menu, "ralvo/update/ntbigback", K::Pcx, 640, 480, L::Backdrop, "TOURNAMENT SERVICE", false, 200},
+    {R::Menu, "ralvo/update/12345off", K::Pcx, 420, 150, L::StageStrip, "0", false, 120},
+    {R::Menu, "ralvo/update/1on",      K::Pcx, 420, 150, L::StageStrip, "1", false, 120},
+    {R::Menu, "ralvo/update/12on",     K::Pcx, 420, 150, L::StageStrip, "2", false, 120},
+    {R::Menu, "ralvo/update/123on",    K::Pcx, 420, 150, L::StageStrip, "3", false, 120},
+    {R::Menu, "ralvo/update/1234on",   K::Pcx, 420, 150, L::StageStrip, "4", false, 120},
+    {R::Menu, "ralvo/update/12345on1", K::Pcx, 420, 150, L::StageStrip, "5", false, 120},
+    {R::Menu, "ralvo/update/12345on2", K::Pcx, 420, 150, L::StageStrip, "5", false, 190},
+    {R::Menu, "ralvo/update/badx",     K::Pcx, 40, 40, L::FailMark, "", true, 0},
+    {R::Menu, "ralvo/update/progress.flc", K::Flc, 110, 24, L::Spinner, "", false, 200},
+
     // Load screens and the pending picture of the core.
     {R::Misc, "loading.img",          K::Img, 400, 140, L::Logo, "ZOLT\nloading...", false, 190},
     {R::Misc, "dloading.img",         K::Img, 400, 140, L::Logo, "DUNRO\nloading...", false, 30},

@@ -35,6 +35,7 @@ enum class Look {
     ArrowUp, ArrowDown, Star, Dot, LitDot, Figure, Crosshair, Flag, Sparkle, Medal,
     Lock, Unlock, Keypad, Loader, Note, ExitNext, Preview, Postgame, Tone, Marquee,
     LoginKeys,  // one key per character of the label; a line per row, each leading blank half a key
+    StageStrip, FailMark, Spinner,
 };
 
 struct ContentRow {

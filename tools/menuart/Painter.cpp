@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -413,6 +415,36 @@ void LoginKeys(Canvas& cv, const std::string& rows, int hue)
     }
 }
 
+// The call's five stages as lamps along an arch, joined by a cable; the
+// first `lit` lamps glow in the row's hue. The lamp centres lie where the
+// call places its failure mark over a stage (mark 40 x 40).
+void StageStrip(Canvas& cv, int lit, int hue)
+{
+    static const int kLamp[5][2] = {{64, 108}, {132, 52}, {200, 48}, {276, 52}, {344, 108}};
+    Rgb cable{70, 80, 110};
+    for (int i = 0; i + 1 < 5; ++i)
+        cv.ThickLine(kLamp[i][0], kLamp[i][1], kLamp[i + 1][0], kLamp[i + 1][1], 6, i + 1 < lit ? HueRgb(hue, 200) : cable);
+    for (int i = 0; i < 5; ++i) {
+        Rgb c = i < lit ? Lighter(HueRgb(hue, 255), 40) : Rgb{60, 64, 80};
+        cv.Disc(kLamp[i][0], kLamp[i][1], 19, Rgb{200, 200, 210});
+        cv.Disc(kLamp[i][0], kLamp[i][1], 16, c);
+        if (i < lit)
+            cv.Disc(kLamp[i][0] - 5, kLamp[i][1] - 5, 4, kWhite);
+        cv.Text(std::to_string(i + 1), kLamp[i][0], kLamp[i][1] + 32, 14, 30, kWhite);
+    }
+}
+
+// A red cross over whatever stage failed.
+void FailMark(Canvas& cv)
+{
+    Rgb red{230, 30, 30};
+    double w = cv.W(), h = cv.H();
+    cv.ThickLine(4, 4, w - 4, h - 4, 9, Darker(red, 80));
+    cv.ThickLine(w - 4, 4, 4, h - 4, 9, Darker(red, 80));
+    cv.ThickLine(5, 5, w - 5, h - 5, 6, red);
+    cv.ThickLine(w - 5, 5, 5, h - 5, 6, red);
+}
+
 Canvas PaintPicture(const ContentFile& file)
 {
     const ContentRow& row = file.Row;
@@ -450,6 +482,9 @@ Canvas PaintPicture(const ContentFile& file)
     case Look::Note: Note(cv, hue); break;
     case Look::LoginKeys: LoginKeys(cv, label, hue); break;
     case Look::ExitNext: ExitNext(cv, label, hue); break;
+    case Look::StageStrip: StageStrip(cv, std::atoi(label.c_str()), hue); break;
+    case Look::FailMark: FailMark(cv); break;
+    case Look::Spinner:
     case Look::Preview:
     case Look::Postgame:
     case Look::Tone: break;
@@ -476,6 +511,17 @@ std::vector<Canvas> PaintAnimation(const ContentFile& file)
             cv.Disc(bx, by, 12, Lighter(HueRgb(hue + 180, 255), 60));
             cv.Disc(bx - 4, by - 4, 4, kWhite);
             cv.Text(file.Label, row.W / 2, row.H - 22, 20, row.W - 16, kWhite);
+            frames.push_back(std::move(cv));
+        }
+    } else if (row.Style == Look::Spinner) {
+        // A block running along a track: the call is alive.
+        const int n = 8;
+        for (int f = 0; f < n; ++f) {
+            Canvas cv(row.W, row.H);
+            cv.Fill(kBacking);
+            cv.RoundFrame(0, 0, row.W, row.H, 4, 2, Rgb{0, 200, 220});
+            int step = (row.W - 8) / n;
+            cv.RoundPlate(4 + f * step, 4, step, row.H - 8, 3, Lighter(HueRgb(hue, 255), 60), HueRgb(hue, 200));
             frames.push_back(std::move(cv));
         }
     } else if (row.Style == Look::Postgame) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <sstream>
 #include <thread>
 
@@ -181,29 +182,114 @@ bool ScriptedService::Run(const std::string& script, int acceptMs)
     return failures_.empty();
 }
 
+namespace {
+
+// Payload builders: offsets are those of the packet (the 4-byte header
+// comes in front of the payload).
+struct Payload {
+    std::vector<uint8_t> Bytes;
+    explicit Payload(size_t packetLength) : Bytes(packetLength > 4 ? packetLength - 4 : 0, 0) {}
+    Payload& U8(size_t off, uint8_t v)
+    {
+        Bytes[off - 4] = v;
+        return *this;
+    }
+    Payload& U16(size_t off, uint16_t v)
+    {
+        U8(off, uint8_t(v));
+        return U8(off + 1, uint8_t(v >> 8));
+    }
+    Payload& U32(size_t off, uint32_t v)
+    {
+        U16(off, uint16_t(v));
+        return U16(off + 2, uint16_t(v >> 16));
+    }
+    Payload& Text(size_t off, const std::string& text)
+    {
+        memcpy(&Bytes[off - 4], text.data(), text.size());
+        return *this;
+    }
+};
+
+std::string Step(const char* comment, uint16_t type, const Payload& p, const std::string& expects)
+{
+    return std::string("# ") + comment + "\n" + ScriptedService::Packet(type, p.Bytes) + expects;
+}
+
+Payload FileRequest(const std::string& path, uint8_t flag = 0)
+{
+    Payload p(5 + path.size() + 1);
+    p.U8(4, flag).Text(5, path);
+    return p;
+}
+
+}  // namespace
+
 std::string WholeCallScript()
 {
-    std::string s = "# login with the service's minute\n";
-    int16_t minute = 0;
+    const uint32_t kTourn = 501, kPlayer = 9002;
+    std::string s;
     time_t now = time(nullptr);
-    minute = int16_t(localtime(&now)->tm_min);
-    s += ScriptedService::Packet(17, {uint8_t(minute), uint8_t(minute >> 8)});
-    s += "expect 18 166\n";
-    std::vector<uint8_t> t(498, 0);
-    uint32_t id = 501, game = 3, status = 2;
-    memcpy(&t[0], &id, 4);
-    memcpy(&t[4], &game, 4);
-    memcpy(&t[8], &status, 4);
-    int32_t end = 7 * 86400;
-    memcpy(&t[16], &end, 4);
-    memcpy(&t[28], "DEMO CUP", 8);
-    s += ScriptedService::Packet(33, t) + "expect 34 4\n";
-    s += ScriptedService::Packet(65, {}) + "expect 66 142\n";
-    s += ScriptedService::Packet(81, {}) + "expect 82\n";
-    s += ScriptedService::Packet(103, {}) + "expect 104\n";
-    s += ScriptedService::Packet(193, {}) + "expect 194\nexpect 195\n";
-    s += ScriptedService::Packet(225, {}) + "expect 226 200\n";
+    s += Step("login with the service's minute", 17, Payload(6).U16(4, uint16_t(localtime(&now)->tm_min)),
+              "expect 18 166\n");
+    auto tourn = [](uint32_t id, uint32_t status, int32_t start, int32_t end, const char* name) {
+        Payload t(502);
+        t.U32(4, id).U32(8, 3).U32(12, status).U32(16, uint32_t(start)).U32(20, uint32_t(end)).U32(24, 1);
+        return t.Text(32, name).Text(83, "A week of play on the demo machine").Text(196, "EVERYONE");
+    };
+    s += Step("a running tournament", 33, tourn(kTourn, 2, -3600, 7 * 86400, "DEMO CUP"), "expect 34 4\n");
+    s += Step("a scheduled one", 33, tourn(kTourn + 1, 1, 86400, 8 * 86400, "NEXT CUP"), "expect 34 4\n");
+    s += Step("the machine's tournaments", 65, Payload(4), "expect 66 142\n");
+    s += Step("new players registered at the machine", 81, Payload(4), "expect 82\n");
+    s += Step("the machine's local scores", 103, Payload(4), "expect 104\n");
+    Payload players(4 + 97);
+    players.U32(4, kPlayer).U32(8, 1).Text(12, "MAX").Text(25, "9999").Text(30, "OSLO").U32(97, 1);
+    s += Step("a player known to the service", 129, players, "expect 130 4\n");
+    Payload rank(4 + 34);
+    rank.U16(4, 0).U32(6, kTourn).U32(10, kPlayer).U32(14, 1).U32(18, 500);
+    s += Step("the group rankings", 115, rank, "expect 116 4\n");
+    s += Step("the books", 193, Payload(4), "expect 194\nexpect 195\n");
+    s += Step("the additional books", 201, Payload(4), "expect 202\n");
+    s += Step("the call log", 225, Payload(4), "expect 226 200\n");
+    Payload location(4 + 154);
+    location.U32(4, 1).Text(8, "DEMO ARCADE").Text(60, "OSLO").Text(91, "OSLO").Text(127, "NORWAY");
+    s += Step("the machine's location", 209, location, "expect 210 4\n");
+    Payload options(221);
+    for (size_t i = 4; i < 17; i++)
+        options.U8(i, 255);  // the registration entries as they are
+    options.Text(17, "DEMO ARCADE").Text(68, "1 MAIN STREET").Text(119, "OSLO").Text(170, "CALL 555-0100");
+    s += Step("registration options and location lines (no reply)", 177, options, "");
+    // Everything out of range but the volume: only the volume changes.
+    Payload setup(375);
+    for (size_t i = 4; i < 279; i++)
+        setup.U8(i, 255);
+    setup.U8(10, 100);
+    s += Step("the setup options", 513, setup, "expect 514 375\n");
+    s += Step("the game prices: game 0 at one credit", 529, Payload(6).U8(4, 0).U8(5, 1), "expect 530 206\n");
+    Payload dial(315);
+    dial.Text(4, "ATZ").Text(104, "9,").Text(115, "555-0100").Text(238, "127.0.0.1").Text(279, "127.0.0.1");
+    dial.U8(311, 3);
+    s += Step("the dial-up settings: call at 03:00", 545, dial, "expect 546 315\n");
+    s += Step("a dial-up account (applied only to an account the service issued)", 2561,
+              Payload(4 + 100 + 41).Text(4, "demo").Text(104, "demo-password"), "");
+    std::string billing = "Rallyvanta tournament service - demo billing\nNo charges this month.\n";
+    Payload bill(4 + 1500);
+    bill.Text(4, billing);
+    s += Step("the billing text (no reply)", 2577, bill, "");
+    std::string hello = "Hello from the tournament service\n";
+    s += Step("a file sent to the machine", 273, FileRequest("/var/orvel/rallyvanta/updates/welcome.txt"),
+              "expect 275 4\n");
+    Payload chunk(16 + hello.size());
+    chunk.U32(4, 0).U32(8, uint32_t(hello.size())).U32(12, uint32_t(hello.size())).Text(16, hello);
+    s += Step("its bytes", 274, chunk, "expect 275 4\n");
+    Payload end(16);
+    end.U32(4, uint32_t(hello.size())).U32(8, uint32_t(hello.size()));
+    s += Step("its end", 274, end, "expect 275 4\n");
+    s += Step("a file fetched from the machine: the billing text", 257,
+              FileRequest("/var/orvel/rallyvanta/database/operate.txt"), "expect 258 1516\n");
+    s += Step("its end", 259, Payload(4), "expect 258 16\n");
+    s += Step("an old file removed", 289, FileRequest("/var/orvel/rallyvanta/updates/old.txt"), "expect 290 4\n");
     const char bye[] = "COMPLETE.";
-    s += ScriptedService::Packet(65281, std::vector<uint8_t>(bye, bye + sizeof bye)) + "expect 65282 4\n";
+    s += Step("goodbye", 65281, Payload(4 + sizeof bye).Text(4, std::string(bye, sizeof bye)), "expect 65282 4\n");
     return s;
 }

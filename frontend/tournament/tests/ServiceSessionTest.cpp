@@ -129,6 +129,34 @@ TEST_F(ServiceCall, WholeCallExchangesTablesSettingsAndFiles)
     EXPECT_NE(0, setup.GetIndexedSuccessTime(0));
 }
 
+// The stand-in service's own call, as the demo machine gets it.
+TEST_F(ServiceCall, BuiltInScriptPlaysAWholeCall)
+{
+    ScriptedService service;
+    ASSERT_TRUE(Call(WholeCallScript(), service));
+    EXPECT_EQ(0, NT_last_attempt_error);
+    EXPECT_EQ(1, KGlob.DialIn.LastSessionOk);
+    EXPECT_NE(std::string::npos, Dump(db_ + "tourney.dbf").find("DEMO CUP"));
+    EXPECT_NE(std::string::npos, Dump(db_ + "player.dbf").find("MAX"));
+    EXPECT_NE(std::string::npos, Dump(db_ + "location.dbf").find("DEMO ARCADE"));
+    std::string billing = ReadAll(db_ + "operate.txt");
+    EXPECT_EQ(1500u, billing.size());
+    EXPECT_EQ("Hello from the tournament service\n",
+              ReadAll(MachinePath("/var/orvel/rallyvanta/updates/welcome.txt")));
+    // The billing text fetched back is the one just written.
+    const std::vector<uint8_t>& fetched = service.Received()[service.Received().size() - 4];
+    ASSERT_EQ(1516u, fetched.size());
+    EXPECT_EQ(0, memcmp(fetched.data() + 16, billing.data(), 1500));
+    EXPECT_EQ(82, NVRAMData.SystemVolume);
+    EXPECT_EQ(1, NVRAMData.Games[0].Price & 0x0F);
+    _DIALINFO stored;
+    ReadDialInSetup(&stored, MachinePath("/var/orvel/rallyvanta/dialinfo.dat").c_str(), 0, DIALINFO_LIVE_SEED);
+    EXPECT_STREQ("127.0.0.1", stored.ServerAddress);
+    EXPECT_EQ(1, stored.UpdateHours[3]);
+    NT_SysSetup setup;
+    EXPECT_STREQ("DEMO ARCADE", setup.GetLocationInfo(0));
+}
+
 TEST_F(ServiceCall, CallsThatFailMidwayRestoreEveryTable)
 {
     struct Case {

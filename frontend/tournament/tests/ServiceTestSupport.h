@@ -68,6 +68,7 @@ protected:
         ASSERT_TRUE(MakeFolders(MachinePath("/var/orvel/rallyvanta/database")));
         ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
         ASSERT_TRUE(MakeFolders(MachinePath("/var/orvel/ads")));
+        ASSERT_TRUE(MakeFolders(MachinePath("/var/orvel/rallyvanta/updates")));
         db_ = CDBase::DatabaseFolder();
         {
             CDBPlayer players;
