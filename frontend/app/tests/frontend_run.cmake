@@ -5,6 +5,6 @@ korba_add_gtest(frontend_run_tests
   DISPLAY)
 target_compile_definitions(frontend_run_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
 # The menus' layout constants: the buttons the test touches.
-target_include_directories(frontend_run_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_include_directories(frontend_run_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/widgets)
 add_dependencies(frontend_run_tests korba module_demo module_idle module_melvex)
 korba_needs_machine_tools(frontend_run_tests)

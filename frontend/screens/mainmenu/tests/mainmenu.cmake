@@ -10,6 +10,6 @@ korba_add_gtest(mainmenu_screen_tests
   DISPLAY)
 target_compile_definitions(mainmenu_screen_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
 # The menus' layout constants: the buttons the test touches.
-target_include_directories(mainmenu_screen_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_include_directories(mainmenu_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/widgets)
 add_dependencies(mainmenu_screen_tests korba)
 korba_needs_machine_tools(mainmenu_screen_tests)
