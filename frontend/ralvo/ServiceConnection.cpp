@@ -23,7 +23,6 @@
 #include "DialInfo.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
-#include "TournamentLink.h"
 #include "RallyvantaSocket.h"
 #include "ServiceStateLinks.h"
 #include "hostkit.h"
@@ -630,7 +629,7 @@ unsigned char NT_Check_For_Missed_Connection(long t)
 
 unsigned char MissedConnectionAt(long t, time_t nowT)
 {
-    if (!NTournSupported(1))
+    if (!TournamentsSupported())
         return 4;
     if (t == 0) {
         NT_SysSetup setup;

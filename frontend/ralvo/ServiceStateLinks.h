@@ -5,5 +5,7 @@
 // Rebuilds the running tournaments after a call; its result is the idle
 // call's result.
 unsigned char NT_UpdateNTSettingResult();
+// Whether the machine takes part in tournaments at all.
+bool TournamentsSupported();
 // Plays a preloaded sound with the given flags.
 void PlayServiceSound(const char* name, int flags);
