@@ -267,16 +267,7 @@ void CRallyvantaSocket::RestoreTables()
             rename(Db(t.Backup).c_str(), Db(t.Table).c_str());
 }
 
-void CRallyvantaSocket::Output(const char* english)
-{
-    if (!g_output_fn)
-        return;
-    char text[512];
-    if (strlen(english) >= sizeof text)
-        return;
-    KGlob.TournamentPhrases.Trans(text, english);
-    g_output_fn("%s", text);
-}
+void CRallyvantaSocket::Output(const char* english) { OutputPair(english, nullptr); }
 
 void CRallyvantaSocket::OutputPair(const char* english, const char* detail)
 {
@@ -286,7 +277,10 @@ void CRallyvantaSocket::OutputPair(const char* english, const char* detail)
     if (strlen(english) >= sizeof text)
         return;
     KGlob.TournamentPhrases.Trans(text, english);
-    g_output_fn("%s: %s", text, detail);
+    if (detail)
+        g_output_fn("%s: %s", text, detail);
+    else
+        g_output_fn("%s", text);
 }
 
 void CRallyvantaSocket::ProgressStep() { StepProgress(ProgressBitmap, ProgressX, ProgressY); }

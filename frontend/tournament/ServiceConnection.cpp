@@ -23,7 +23,6 @@
 #include "DialInfo.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
-#include "TournamentLink.h"
 #include "RallyvantaSocket.h"
 #include "NTRunning.h"
 #include "audiokit.h"

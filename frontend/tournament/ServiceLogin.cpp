@@ -254,16 +254,20 @@ void CRallyvantaSocket::ApplyPermanentId(int32_t tempId, int32_t id, const uint8
 {
     if (!ScoresTable)
         return;
-    for (STournListItem* item = TournLists; item; item = item->Next) {
-        SPlayer* node = Find_Player_Struct(item->Trees[0], tempId);
-        if (!node || !ScoresTable->Read_Record(node->Value))
-            continue;
+    // The current score record becomes the permanent player's, as answered.
+    auto rewriteFromAnswer = [&]() {
         ScoresTable->PlayerID = id;
         ScoresTable->Language = int32_t(PacketU32(p, 8, n));
         PacketText(p, 12, 13, n, ScoresTable->Handle, sizeof ScoresTable->Handle);
         PacketText(p, 30, 31, n, ScoresTable->City, sizeof ScoresTable->City);
         PacketText(p, 61, 36, n, ScoresTable->State, sizeof ScoresTable->State);
         ScoresTable->Write_Record();
+    };
+    for (STournListItem* item = TournLists; item; item = item->Next) {
+        SPlayer* node = Find_Player_Struct(item->Trees[0], tempId);
+        if (!node || !ScoresTable->Read_Record(node->Value))
+            continue;
+        rewriteFromAnswer();
         int entries = (LocalScores.Length - kPacketHeader) / kLocalScoreEntry;
         for (int e = 0; e < entries; e++) {
             uint8_t* entry = LocalScores.Entries + e * kLocalScoreEntry;
@@ -278,12 +282,7 @@ void CRallyvantaSocket::ApplyPermanentId(int32_t tempId, int32_t id, const uint8
         return;
     }
     for (bool f = ScoresTable->Find_Player_ID(tempId, 0); f; f = ScoresTable->Find_Player_ID(tempId, 1)) {
-        ScoresTable->PlayerID = id;
-        ScoresTable->Language = int32_t(PacketU32(p, 8, n));
-        PacketText(p, 12, 13, n, ScoresTable->Handle, sizeof ScoresTable->Handle);
-        PacketText(p, 30, 31, n, ScoresTable->City, sizeof ScoresTable->City);
-        PacketText(p, 61, 36, n, ScoresTable->State, sizeof ScoresTable->State);
-        ScoresTable->Write_Record();
+        rewriteFromAnswer();
     }
 }
 

@@ -227,21 +227,19 @@ TEST_F(ServiceSettings, AdditionalBooksListOnlyCountedEntriesAndClearTheCollecte
     r = Exchange(Request(PKT_ADDITIONAL_BOOKS_REQUEST, {}, PKT_ADDITIONAL_BOOKS_ACK, 4 + 14 * 3) +
                  Request(PKT_COMM_LOG_REQUEST, {}, PKT_COMM_LOG_REPLY, 200));
     ASSERT_EQ(2u, r.size());
-    const uint8_t* e = r[0].data() + 4;
-    EXPECT_EQ(3, e[0]);
-    EXPECT_EQ(1, e[1]);
-    EXPECT_EQ(2u, PacketU32(e, 2, 14));
-    EXPECT_EQ(7u, PacketU32(e, 6, 14));
-    EXPECT_EQ(0u, PacketU32(e, 10, 14));
-    e += 14;
-    EXPECT_EQ(11, e[0]);
-    EXPECT_EQ(2, e[1]);
-    EXPECT_EQ(1u, PacketU32(e, 2, 14));
-    EXPECT_EQ(5u, PacketU32(e, 6, 14));
-    EXPECT_EQ(3u, PacketU32(e, 10, 14));
-    e += 14;
-    EXPECT_EQ(53, e[0]);
-    EXPECT_EQ(4u, PacketU32(e, 10, 14));
+    struct Entry {
+        uint8_t code, index;
+        uint32_t current, lifetime, collected;
+    } want[] = {{3, 1, 2, 7, 0}, {11, 2, 1, 5, 3}, {53, 0, 0, 0, 4}};
+    for (size_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        const uint8_t* e = r[0].data() + 4 + 14 * i;
+        EXPECT_EQ(want[i].code, e[0]);
+        EXPECT_EQ(want[i].index, e[1]);
+        EXPECT_EQ(want[i].current, PacketU32(e, 2, 14));
+        EXPECT_EQ(want[i].lifetime, PacketU32(e, 6, 14));
+        EXPECT_EQ(want[i].collected, PacketU32(e, 10, 14));
+    }
     // The next request of the session cleared what the service collected.
     EXPECT_EQ(0, NVRAMData.DDCServerPlays83[2]);
     EXPECT_EQ(0, NVRAMData.DDCServerPlays53);
