@@ -18,6 +18,9 @@ char ActiveGame[32];
 char FileLoc[FILE_LOC_SIZE];
 uint32_t Ralvo_meter_on_cnt;
 char Dashes[11] = "          ";
+TextSystem* textSystem = nullptr;
+
+bool EditionIsDunro() { return KGlob.EditionCheck && KGlob.EditionCheck(); }
 
 // Only the embedded service objects are built here (the members' order gives
 // System, Mouse, Video, Phrases, TournamentPhrases); every plain field keeps

@@ -1,22 +1,17 @@
-// Installs the font layer into the Bitmap text boxes and the world, which
-// know fonts only through these hooks.
+// The text boxes of Bitmap: a font renders the text, the box keeps the
+// picture. They sit with the fonts because a font draws them.
+#include <cstdio>
+
 #include "Bitmap.h"
 #include "Fonts.h"
-#include "World.h"
-
-// The world may be absent (a program or test built without the sprite
-// engine); then there is nothing to install into.
-extern WorldFontLinks WorldFonts __attribute__((weak));
+#include "NVRAMImage.h"
+#include "SurfaceOps.h"
 
 namespace {
 
-Bitmap* RenderText(FontBase* font, const char* text, unsigned short w, unsigned short h, signed char spacing,
-                   unsigned long language) {
-    return font ? font->DisplayWithSmackedFont(text, 0, 0, w, h, spacing, language, 0, 0) : nullptr;
-}
-
+// Sets the font's colour effect and returns the previous one through the
+// same arguments.
 void SwapEffect(FontBase* font, short& r, short& g, short& b, unsigned char& effect) {
-    if (!font) return;
     short pr = 0, pg = 0, pb = 0;
     unsigned char pe = 0;
     const bool had = font->HasColorEffect();
@@ -31,22 +26,32 @@ void SwapEffect(FontBase* font, short& r, short& g, short& b, unsigned char& eff
     effect = had ? (pe ? pe : 4) : 0;
 }
 
-int WorldStringLength(BmpFont* f, const char* text) { return f ? f->StringLength(text) : 0; }
-int WorldHeight(BmpFont* f) { return f ? f->Height() : 0; }
-void WorldSetJustify(BmpFont* f, int h, int v) {
-    if (f) f->SetJustify(static_cast<unsigned char>(h), static_cast<unsigned short>(v));
-}
-void WorldResetOptions(BmpFont* f) {
-    if (f) f->ResetOptions();
-}
-FontBase* WorldAsFontBase(BmpFont* f) { return f; }
-
-const bool installed = [] {
-    BitmapRenderText = RenderText;
-    BitmapSwapFontEffect = SwapEffect;
-    if (&WorldFonts)
-        WorldFonts = {WorldStringLength, WorldHeight, WorldSetJustify, WorldResetOptions, WorldAsFontBase};
-    return true;
-}();
-
 }  // namespace
+
+void Bitmap::CreateSmackTextBox(const char* text, FontBase* font, signed char spacing, unsigned short w,
+                                unsigned short h, unsigned long language) {
+    if (language == static_cast<unsigned long>(-1)) language = NVRAMData.CurrentLanguage;
+    Bitmap* rendered = font ? font->DisplayWithSmackedFont(text, 0, 0, w, h, spacing, language, 0, 0) : nullptr;
+    if (!rendered) {
+        std::printf("ERROR: font->DisplayWithSmackedFont failed\n");
+        return;
+    }
+    int bw = (w && h) ? w : rendered->Width;
+    int bh = (w && h) ? h : rendered->Height;
+    SetDim(bw, bh);
+    Clear();
+    rendered->SetTrans(0);
+    if (rendered->CData && !rendered->AllegBmp) rendered->DeCompress();
+    if (AllegBmp && rendered->AllegBmp) Surface::Blit(rendered->AllegBmp, AllegBmp, 0, 0, 0, 0, bw, bh, false);
+    delete rendered;
+}
+
+void Bitmap::CreateColoredSmackTextBox(char* text, FontBase* font, signed char spacing, unsigned short w,
+                                       unsigned short h, short dr, short dg, short db, unsigned char effect) {
+    if (!font) return;
+    short r = dr, g = dg, b = db;
+    unsigned char e = effect;
+    SwapEffect(font, r, g, b, e);
+    CreateSmackTextBox(text, font, spacing, w, h, static_cast<unsigned long>(-1));
+    SwapEffect(font, r, g, b, e);
+}
