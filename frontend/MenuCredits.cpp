@@ -431,7 +431,7 @@ void MenuClass::CreditsScreen()
         ClearFlag(MF_CREDITS_SCREEN);
         return;
     }
-    const bool dunro = KGlob.EditionCheck && KGlob.EditionCheck();
+    const bool dunro = EditionIsDunro();
 
     // The music lives with the game whose tune the screen borrows.
     std::string folder = MachinePath("/usr/local/share/orvel/gamegraphics/");

@@ -413,7 +413,7 @@ void PlaySpecialFlc()
         BITMAP* shot = create_bitmap_ex(16, 640, 480);
         if (shot) {
             blit(screen16, shot, 0, 0, 0, 0, 640, 480);
-            const int step = KGlob.EditionCheck && KGlob.EditionCheck() ? 2 : 4;
+            const int step = EditionIsDunro() ? 2 : 4;
             for (int level = 32; level >= 0; level -= step)
                 Fade16(shot, level, 0, 0);
             destroy_bitmap(shot);

@@ -228,7 +228,7 @@ void System_ShowLoadScreen()
     KGraphics::ScreenVB = KGlob.Video.CreateVB(640, 480);
     KGlob.Video.ClearVB(KGraphics::ScreenVB);
     KGlob.Video.OpenVB(KGraphics::ScreenVB);
-    const bool dunro = KGlob.EditionCheck && KGlob.EditionCheck();
+    const bool dunro = EditionIsDunro();
     LoadCentredPicture(dunro ? "/usr/local/share/orvel/gamegraphics/misc/dloading.img"
                              : "/usr/local/share/orvel/gamegraphics/misc/loading.img");
     KGlob.Video.CloseVB();

@@ -44,7 +44,7 @@ void CoreMachine::SetUp()
     KGlob.FallbackLanguage = 1;
     KGlob.GameCount = 0;
     KGlob.LinkedUnits = 0;
-    KGlob.EditionCheck = nullptr;
+    KGlob.EditionCheck = FactoryEditionIsDunro;
     KGlob.Phrases.ReleaseTransSys();
     KGlob.TournamentPhrases.ReleaseTransSys();
     ReloadFactoryConfig();
