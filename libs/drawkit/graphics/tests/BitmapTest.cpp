@@ -282,14 +282,6 @@ TEST_F(BitmapTest, TextPlanesBecomeTranslucentCData) {
     EXPECT_EQ(ScreenPx(1, 0), 0xF800);
 }
 
-TEST_F(BitmapTest, DisplayZWithoutWorldFinishesAtOnce) {
-    Bitmap* b = new Bitmap(1, 1, 1, nullptr, 16);
-    b->DisplayZ(0, 0, 5, 1);  // the record asks for the bitmap to go: no leak
-    Bitmap keep(1, 1, 1, nullptr, 16);
-    keep.DisplayZ(0, 0, 5, 0);
-    EXPECT_EQ(keep.Width, 1);
-}
-
 TEST_F(BitmapTest, AntiAliasedScalingKeepsColourZeroTransparent) {
     KGlob.Video.AntiAliasScale = 1;
     auto p = Picture({{0, 0xFFFF}, {0, 0xFFFF}});

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "Fonts.h"
+#include "Graphics.h"
 #include "SpriteTestWorld.h"
 #include "SpriteText.h"
 #include "kglob.h"
