@@ -16,6 +16,7 @@
 #include "Graphics.h"
 #include "HiScore.h"
 #include "Languages.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
@@ -55,7 +56,7 @@ constexpr KeyRect kBackspaceKey = {"BKSPACE", 34, 425, 178, 55};
 constexpr KeyRect kSpaceKey = {"SPACE", 230, 425, 178, 55};
 constexpr KeyRect kDoneKey = {"DONE", 421, 422, 178, 55};
 
-const char kMenuGraphics[] = "/usr/local/share/orvel/menugraphics/";
+const char* const kMenuGraphics = machine::kMenuGraphicsFolder;
 
 // The saved name area of the pass and the keyboard font loaded for it.
 Bitmap* NameAreaBack = nullptr;

@@ -11,6 +11,7 @@
 #include "GameMenuScreen.h"
 #include "Graphics.h"
 #include "IdleTimer.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MainMenuScreen.h"
 #include "MenuClass.h"
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
     menu->ApplyPrice();
 
     KGlob.CurrentGame = GAME_IN_MENU;
-    const std::string menuFolder = MachinePath("/usr/local/share/orvel/menugraphics/");
+    const std::string menuFolder = MachinePath(machine::kMenuGraphicsFolder);
     std::snprintf(FileLoc, 256, "%s", menuFolder.c_str());
 
     Randomize(SystemTimer());

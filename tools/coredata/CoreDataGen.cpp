@@ -12,6 +12,7 @@
 
 #include "DbfWriter.h"
 #include "DialInfo.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 
 namespace {
@@ -280,8 +281,8 @@ bool Report(bool ok, const std::string& path)
 
 int main()
 {
-    const std::string config = MachinePath("/usr/local/share/orvel/config/");
-    const std::string misc = MachinePath("/usr/local/share/orvel/gamegraphics/misc/");
+    const std::string config = MachinePath(machine::kConfigFolder);
+    const std::string misc = MachinePath(machine::kMiscGraphicsFolder);
     if (!MakeFolders(config) || !MakeFolders(misc)) {
         fprintf(stderr, "make-coredata: cannot make the data folders under %s\n", MachineRoot().c_str());
         return 1;
@@ -296,7 +297,7 @@ int main()
         ok = Report(WriteFactoryConfig(config + "factory.cfg"), config + "factory.cfg") && ok;
     ok = Report(WritePhraseTable(misc + "korba.dbf", UserInterfacePhrases()), misc + "korba.dbf") && ok;
     ok = Report(WritePhraseTable(misc + "nt_data.dbf", TournamentPhrases()), misc + "nt_data.dbf") && ok;
-    const std::string rallyvanta = MachinePath("/var/orvel/rallyvanta/");
+    const std::string rallyvanta = MachinePath(machine::kRallyvantaFolder);
     if (!MakeFolders(rallyvanta)) {
         fprintf(stderr, "make-coredata: cannot make %s\n", rallyvanta.c_str());
         return 1;

@@ -9,11 +9,12 @@
 #include <string>
 
 #include "FactoryConfig.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 
 namespace {
 
-const char* const kFactoryPath = "/usr/local/share/orvel/config/factory.cfg";
+const char* const kFactoryPath = machine::kFactoryConfigFile;
 const uint32_t kDefaultQuickMenuCode = 2651;
 
 std::string Trim(const std::string& s)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "hostkit.h"
@@ -60,7 +61,7 @@ void ZeroOutGameStatus()
 
 namespace {
 
-const char* const kCoinMappingPath = "/var/config/coins.cfg";
+const char* const kCoinMappingPath = machine::kCoinMappingFile;
 
 // The input bits of the cabinet's ten coin inputs, in input order.
 const uint16_t kCoinInputBits[10] = {4, 8, 16, 32, 256, 512, 1024, 2048, 4096, 8192};

@@ -12,6 +12,7 @@
 #include "kglob.h"
 #include "TouchInput.h"
 #include "ImageFiles.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "VideoClass.h"
 #include "hostkit.h"
@@ -99,7 +100,7 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
 }
 
 int Get_Touch_Screen_Type() {
-    const std::string path = MachinePath("/var/config/hardware.cfg");
+    const std::string path = MachinePath(machine::kHardwareConfigFile);
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return 1;
     char line[200];

@@ -6,6 +6,7 @@
 // disk sync is rate-limited for the same reason.
 #include "NVRAMImage.h"
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "cabkit.h"
 #include "hostkit.h"
@@ -24,10 +25,10 @@ alignas(8) NVRAMImage NVRAMData;
 
 namespace {
 
-const char kSettingsFile[] = "/var/config/nvram.dat";
-const char kBackupHome[] = "/home/zolt";
-const char kBackupFolder[] = "/home/zolt/var.bak/config";
-const char kBackupFile[] = "/home/zolt/var.bak/config/nvram.dat";
+const char* const kSettingsFile = machine::kSettingsFile;
+const char* const kBackupHome = machine::kBackupHome;
+const char* const kBackupFolder = machine::kBackupConfigFolder;
+const char* const kBackupFile = machine::kBackupSettingsFile;
 const uint32_t kSyncInterval = 2000;
 
 uint8_t TmpNVData[NVRAM_FILE_SIZE];

@@ -13,6 +13,7 @@
 #include "Credits.h"
 #include "Fonts.h"
 #include "Graphics.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MouseManager.h"
 #include "NVRAMImage.h"
@@ -307,7 +308,7 @@ bool SystemClass::ConfirmExit(unsigned short x, unsigned short y)
     BitmapHolder grey = CopyOfScreen();
     if (grey) {
         GreyBitmap(grey.get(), grey.get());
-        DrawPicture32(grey.get(), MachinePath("/usr/local/share/orvel/gamegraphics/misc/rusure.tga").c_str(), x, y);
+        DrawPicture32(grey.get(), MachinePath(machine::kAreYouSurePicture).c_str(), x, y);
         DrawDialogText(grey.get(), "YOU ARE ABOUT TO EXIT!", 32, 265, 48, x + 27, y + 41);
         DrawDialogText(grey.get(), "ARE YOU SURE?", 32, 265, 24, x + 27, y + 96);
         DrawDialogText(grey.get(), "YES", 36, 60, 24, x + 75, y + 145);
