@@ -44,19 +44,22 @@ function(korba_add_fuzz name)
   endif()
 endfunction()
 
-# korba_object_part(<target> [LIBS ...]): an object library from every .cpp
-# in the calling folder (not its tests), with the core headers visible.
-function(korba_object_part target)
-  cmake_parse_arguments(P "" "" "LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT _src)
-    # A part whose first source is not written yet adds nothing.
-    return()
-  endif()
+# korba_drawkit_layer(<target> PARTS <folder>... [LIBS ...]): one layer of
+# the core library, an object library from every .cpp of its part folders
+# (not their tests), with the core headers visible. Layers are declared
+# lowest first; a layer may use only its own and lower layers, which the
+# drawkit_layers test checks on the objects.
+function(korba_drawkit_layer target)
+  cmake_parse_arguments(P "" "" "PARTS;LIBS" ${ARGN})
+  set(_src)
+  foreach(_part ${P_PARTS})
+    file(GLOB _part_src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_part}/*.cpp)
+    list(APPEND _src ${_part_src})
+  endforeach()
   add_library(${target} OBJECT ${_src})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/libs/drawkit/includes)
   target_link_libraries(${target} PUBLIC ${P_LIBS})
-  set_property(GLOBAL APPEND PROPERTY KORBA_DRAWKIT_PARTS ${target})
+  set_property(GLOBAL APPEND PROPERTY KORBA_DRAWKIT_LAYERS ${target})
 endfunction()
 
 # korba_needs_machine_tools(<target>): the target's tests lay out machines

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "IdleTimer.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MenuDefs.h"
 #include "TextDesc.h"
@@ -45,7 +46,7 @@ void CreateExitMarker()
 {
     // Whatever started us only looks for the file; failing to make it must
     // never keep the machine from stopping.
-    const std::string path = MachinePath("/var/config/commandline");
+    const std::string path = MachinePath(machine::kCommandLineFile);
     FILE* f = std::fopen(path.c_str(), "w+");
     if (f == nullptr) {
         std::fprintf(stderr, "Could not create exit marker %s\n", path.c_str());

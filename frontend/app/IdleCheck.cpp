@@ -31,7 +31,7 @@ void MenuClass::CheckIdle()
         KGlob.System.FlushKB();
         // A half-finished tournament login is dropped here and the winners
         // pictures are prepared once the tournament screens are built.
-        const bool dunro = MenuFramesDunro();
+        const bool dunro = EditionIsDunro();
         if (CurrentScreen != nullptr) {
             Sprite::ClicksEnabled = 0;
             CurrentScreen->ClearScreen();

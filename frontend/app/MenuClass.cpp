@@ -117,7 +117,7 @@ void MenuClass::ChangeScreens(BaseScreen* next)
 
 void MenuClass::CheckScreenChange()
 {
-    const bool dunro = MenuFramesDunro();
+    const bool dunro = EditionIsDunro();
     Sprite::ClicksEnabled = 0;
     if (CurrentScreen != nullptr) {
         CurrentScreen->ClearScreen();
@@ -139,7 +139,7 @@ void MenuClass::CheckScreenChange()
 
 void MenuClass::Initialize()
 {
-    move_delay = MenuFramesDunro() ? 100 : 0;
+    move_delay = EditionIsDunro() ? 100 : 0;
     MenuBmp = new Bitmap(0, 0, 0, nullptr, 16);
     MenuBmpWhite = new Bitmap(0, 0, 0, nullptr, 16);
 
@@ -391,7 +391,7 @@ void MenuClass::FindCatGame()
     const unsigned char c = FindGameInCategory(CatGame);
     if (c == 255) return;
     if (c != 11) {
-        const bool dunro = MenuFramesDunro();
+        const bool dunro = EditionIsDunro();
         BaseScreen* gameMenu = ScreenOf(SCREENTYPE_GAME_MENU);
         GameListRole* games = dynamic_cast<GameListRole*>(gameMenu);
         if (games != nullptr) {

@@ -1,16 +1,10 @@
 // World frames as the menus play them between screen steps: PlayMenuFrames
 // runs whole frames of the current world (PlayMovie), StepMenuFrames paces
 // and advances without composing (NextFrame + WaitOnFrame). Both do nothing
-// when no world is current. MenuFramesDunro: the Dunro presentation, which
-// plays longer transitions than Zolt.
+// when no world is current.
 #pragma once
 #include "World.h"
 #include "kglob.h"
-
-inline bool MenuFramesDunro()
-{
-    return KGlob.EditionCheck != nullptr && KGlob.EditionCheck();
-}
 
 inline void PlayMenuFrames(int frames)
 {

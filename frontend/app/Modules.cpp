@@ -13,6 +13,7 @@
 #include "Calibration.h"
 #include "Categories.h"
 #include "HiScore.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
@@ -81,7 +82,7 @@ int DLLCall(const char* name, const char* symbol)
         KGlob.System.FileDebug("Module name refused: <<%.*s>>\n", MODULE_NAME_MAX, name ? name : "");
         return -1;
     }
-    const std::string path = MachinePath("/usr/local/lib/orvel/") + name + ".so";
+    const std::string path = MachinePath(machine::kModulesFolder) + name + ".so";
     if (path.size() > kPathMax) {
         KGlob.System.FileDebug("Module path too long: <<%s>>\n", name);
         return -1;
@@ -119,7 +120,7 @@ int ExecuteModule(int number, const char* symbol)
     if (game && number < GAME_TABLE_ROOM) {
         const GameData& g = KGlob.Games[number];
         const std::string dir(g.GraphicsDir, strnlen(g.GraphicsDir, sizeof g.GraphicsDir));
-        SetFileLoc(MachinePath("/usr/local/share/orvel/gamegraphics/") + dir + "/");
+        SetFileLoc(MachinePath(machine::kGameGraphicsFolder) + dir + "/");
     }
 
     const uint8_t linkActive = KGlob.LinkGameActive;
@@ -171,7 +172,7 @@ int ExecuteModule(int number, const char* symbol)
     KGlob.CurrentGame = low;
     ActNameStringForGame(low, ActiveGame);
 
-    SetFileLoc(MachinePath("/usr/local/share/orvel/menugraphics/"));
+    SetFileLoc(MachinePath(machine::kMenuGraphicsFolder));
     close_all_fli();
     QueFlush();
     return result;

@@ -10,6 +10,7 @@
 #include "Categories.h"
 #include "Graphics.h"
 #include "IdleTimer.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
     menu->ApplyPrice();
 
     KGlob.CurrentGame = GAME_IN_MENU;
-    const std::string menuFolder = MachinePath("/usr/local/share/orvel/menugraphics/");
+    const std::string menuFolder = MachinePath(machine::kMenuGraphicsFolder);
     std::snprintf(FileLoc, 256, "%s", menuFolder.c_str());
 
     Randomize(SystemTimer());

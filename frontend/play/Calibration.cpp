@@ -15,6 +15,7 @@
 #include "Bitmap.h"
 #include "Fonts.h"
 #include "Graphics.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MouseManager.h"
 #include "TouchInput.h"
@@ -266,7 +267,7 @@ TouchCalibration EloCalibrationFromTargets(int raX, int raY, int rbX, int rbY, i
 
 bool WriteTouchCalibration(const TouchCalibration& c, const std::string& path)
 {
-    const std::string target = path.empty() ? MachinePath("/var/config/touch.dat") : path;
+    const std::string target = path.empty() ? MachinePath(machine::kTouchCalibrationFile) : path;
     std::string temp = target + ".XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0) {
@@ -316,7 +317,7 @@ bool TouchCalibrationDue()
 
 int Calibrate_TouchScreen(unsigned char keep)
 {
-    const std::string folder = MachinePath("/usr/local/share/orvel/gamegraphics/") + "../backroom/mcalib/";
+    const std::string folder = MachinePath(machine::kGameGraphicsFolder) + "../backroom/mcalib/";
     snprintf(FileLoc, FILE_LOC_SIZE, "%s", folder.c_str());
 
     BITMAP* saved = nullptr;
@@ -432,7 +433,7 @@ int Test_TouchScreen()
         saved = create_bitmap_ex(bitmap_color_depth(shown), shown->w, shown->h);
         if (saved) blit(shown, saved, 0, 0, 0, 0, shown->w, shown->h);
     }
-    const std::string folder = MachinePath("/usr/local/share/orvel/gamegraphics/") + "../backroom/mcalib/";
+    const std::string folder = MachinePath(machine::kGameGraphicsFolder) + "../backroom/mcalib/";
     snprintf(FileLoc, FILE_LOC_SIZE, "%s", folder.c_str());
     {
         CalibrationScreen s;

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "Bitmap.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "Modules.h"
 #include "NVRAMImage.h"

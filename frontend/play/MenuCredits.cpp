@@ -16,6 +16,7 @@
 #include "GameMenuScreen.h"
 #include "Graphics.h"
 #include "IdleTimer.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MainMenuScreen.h"
 #include "MainMenuButtons.h"
@@ -433,16 +434,16 @@ void MenuClass::ChangeLanguage()
 
 void MenuClass::CreditsScreen()
 {
-    const std::string path = MachinePath("/usr/local/share/orvel/config/credits.txt");
+    const std::string path = MachinePath(machine::kCreditsTextFile);
     FILE* file = std::fopen(path.c_str(), "r");
     if (!file) {
         ClearFlag(MF_CREDITS_SCREEN);
         return;
     }
-    const bool dunro = KGlob.EditionCheck && KGlob.EditionCheck();
+    const bool dunro = EditionIsDunro();
 
     // The music lives with the game whose tune the screen borrows.
-    std::string folder = MachinePath("/usr/local/share/orvel/gamegraphics/");
+    std::string folder = MachinePath(machine::kGameGraphicsFolder);
     if (LoadedGames() > 54) {
         const GameData& g = KGlob.Games[54];
         folder += std::string(g.GraphicsDir, strnlen(g.GraphicsDir, sizeof g.GraphicsDir));
@@ -508,7 +509,7 @@ void MenuClass::CreditsScreen()
     WaitForRelease();
     std::fclose(file);
 
-    MachinePathInto("/usr/local/share/orvel/menugraphics/", FileLoc, FILE_LOC_SIZE);
+    MachinePathInto(machine::kMenuGraphicsFolder, FileLoc, FILE_LOC_SIZE);
     if (CurrentScreen)
         CurrentScreen->BuildScreen();
     PlayFrames(9);

@@ -16,6 +16,7 @@
 #include "Graphics.h"
 #include "HiScore.h"
 #include "Languages.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
@@ -55,7 +56,7 @@ constexpr KeyRect kBackspaceKey = {"BKSPACE", 34, 425, 178, 55};
 constexpr KeyRect kSpaceKey = {"SPACE", 230, 425, 178, 55};
 constexpr KeyRect kDoneKey = {"DONE", 421, 422, 178, 55};
 
-const char kMenuGraphics[] = "/usr/local/share/orvel/menugraphics/";
+const char* const kMenuGraphics = machine::kMenuGraphicsFolder;
 
 // The saved name area of the pass and the keyboard font loaded for it.
 Bitmap* NameAreaBack = nullptr;
@@ -413,7 +414,7 @@ void PlaySpecialFlc()
         BITMAP* shot = create_bitmap_ex(16, 640, 480);
         if (shot) {
             blit(screen16, shot, 0, 0, 0, 0, 640, 480);
-            const int step = KGlob.EditionCheck && KGlob.EditionCheck() ? 2 : 4;
+            const int step = EditionIsDunro() ? 2 : 4;
             for (int level = 32; level >= 0; level -= step)
                 Fade16(shot, level, 0, 0);
             destroy_bitmap(shot);

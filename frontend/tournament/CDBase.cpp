@@ -7,13 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "RecordCipher.h"
 #include "TableDebug.h"
 
 namespace {
 
-const char kDatabaseFolder[] = "/var/orvel/rallyvanta/database/";
+const char* const kDatabaseFolder = machine::kTournamentDatabaseFolder;
 
 uint32_t GetU32(const uint8_t* p)
 {

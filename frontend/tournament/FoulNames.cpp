@@ -73,7 +73,7 @@ bool NameInFoulList(const char* name, const char* path, bool* opened)
 bool HiScr_CheckFoulName(char* name, unsigned char list)
 {
     char path[256];
-    snprintf(path, sizeof path, "%s", MachinePath("/usr/local/share/orvel/menugraphics/hiscore/").c_str());
+    snprintf(path, sizeof path, "%s", MachinePath(machine::kHiScoreGraphicsFolder).c_str());
     AppendLangExt(path, NVRAMData.CurrentLanguage);
     const size_t len = strlen(path);
     snprintf(path + len, sizeof path - len, "%s", list == 1 ? "nt_bad.dat" : "badname.dat");

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "FactoryConfig.h"
 #include "MachineRoot.h"
 
 namespace {
@@ -14,54 +15,10 @@ RecordCipherState g_state;
 // Tables written by every earlier machine use this key; the setting exists
 // so an installation can change it, not so that it must.
 const char kDefaultKey[kRecordCipherKeyLength + 1] = "K&ppW7dry?";
-const char kFactoryConfig[] = "/usr/local/share/orvel/config/factory.cfg";
 
 std::string g_keyRoot;
 bool g_keyLoaded = false;
 char g_key[kRecordCipherKeyLength + 1];
-
-std::string Trim(const std::string& s)
-{
-  size_t b = 0, e = s.size();
-  while (b < e && isspace(static_cast<unsigned char>(s[b])))
-    b++;
-  while (e > b && isspace(static_cast<unsigned char>(s[e - 1])))
-    e--;
-  return s.substr(b, e - b);
-}
-
-// Allegro config syntax: "[section]" lines, "name = value" lines, '#'
-// comments. Only this one value is needed, so no Allegro config state is
-// disturbed (the front end keeps its own config file selected).
-bool ReadKeySetting(const std::string& path, std::string& value)
-{
-  FILE* f = fopen(path.c_str(), "r");
-  if (!f)
-    return false;
-  char line[1024];
-  bool inSection = false, found = false;
-  while (fgets(line, sizeof line, f)) {
-    std::string l = Trim(line);
-    if (l.empty() || l[0] == '#')
-      continue;
-    if (l[0] == '[') {
-      size_t close = l.find(']');
-      inSection = close != std::string::npos && Trim(l.substr(1, close - 1)) == "tournament";
-      continue;
-    }
-    if (!inSection)
-      continue;
-    size_t eq = l.find('=');
-    if (eq == std::string::npos)
-      continue;
-    if (Trim(l.substr(0, eq)) == "record_key") {
-      value = Trim(l.substr(eq + 1));
-      found = true;
-    }
-  }
-  fclose(f);
-  return found;
-}
 
 void LoadKey()
 {
@@ -69,17 +26,15 @@ void LoadKey()
   if (g_keyLoaded && root == g_keyRoot)
     return;
   memcpy(g_key, kDefaultKey, sizeof g_key);
-  std::string path = MachinePath(kFactoryConfig);
-  std::string value;
-  if (ReadKeySetting(path, value)) {
-    if (value.size() == kRecordCipherKeyLength) {
-      memcpy(g_key, value.data(), kRecordCipherKeyLength);
-    } else {
-      fprintf(stderr,
-              "%s: [tournament] record_key must be exactly %d characters (has %zu); "
-              "using the default key\n",
-              path.c_str(), kRecordCipherKeyLength, value.size());
-    }
+  FactoryConfig config;
+  config.Load();
+  if (config.RecordKeyLength == kRecordCipherKeyLength) {
+    memcpy(g_key, config.RecordKey, kRecordCipherKeyLength);
+  } else if (config.RecordKeyLength >= 0) {
+    fprintf(stderr,
+            "factory.cfg: [tournament] record_key must be exactly %d characters (has %d); "
+            "using the default key\n",
+            kRecordCipherKeyLength, config.RecordKeyLength);
   }
   g_key[kRecordCipherKeyLength] = 0;
   g_keyRoot = root;

@@ -10,6 +10,7 @@
 #include "CDBPlayer.h"
 #include "CDBase.h"
 #include "DialInfo.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "TournamentLink.h"
@@ -95,7 +96,7 @@ void PrepareTournaments()
     NT_ClearTreeRoots();
     OpenPlayerTable();
     ReadInitConnect();
-    ReadDialInSetup(&KGlob.DialIn, MachinePath("/var/orvel/rallyvanta/dialinfo.dat").c_str(), 1, 0);
+    ReadDialInSetup(&KGlob.DialIn, MachinePath(machine::kDialInFile).c_str(), 1, 0);
     NT_UpdateNTSetting();
     KGlob.LastConnectResult = NT_Check_For_Missed_Connection(0);
 }

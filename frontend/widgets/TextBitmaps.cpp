@@ -45,8 +45,6 @@ BITMAP* Scratch() { return create_bitmap_ex(16, kWipeW, kWipeH); }
 // Copies one row range of src to dst at the same place.
 void CopyRows(BITMAP* src, BITMAP* dst, int y, int h) { blit(src, dst, 0, y, 0, y, kWipeW, h); }
 
-bool EditionIsDunro() { return KGlob.EditionCheck && KGlob.EditionCheck(); }
-
 }  // namespace
 
 void (*LoaderShow)(const char* name, int x, int y) = ShowLoaderFrameThroughWorld;

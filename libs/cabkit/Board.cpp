@@ -17,6 +17,7 @@
 
 #include "CoinCounter.h"
 #include "ControlLine.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "cabkit.h"
@@ -154,7 +155,7 @@ void LogLine(const char* fmt, ...)
 
   Board& b = B();
   std::lock_guard<std::mutex> g(b.out);
-  std::string path = MachinePath("/var/config/cabkit.log");
+  std::string path = MachinePath(machine::kCabkitLog);
   int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   bool ok = fd >= 0 && write(fd, line, n) == n;
   int err = errno;
@@ -442,8 +443,8 @@ void Beat()
 void OpenControl()
 {
   Board& b = B();
-  std::string dir = MachinePath("/var/config");
-  std::string path = MachinePath("/var/config/cabkit.ctl");
+  std::string dir = MachinePath(machine::kVarConfigFolder);
+  std::string path = MachinePath(machine::kCabkitControlFifo);
   MakeFolders(dir, 0755);
   struct stat st;
   if (lstat(path.c_str(), &st) != 0) {

@@ -1,5 +1,6 @@
 #include "FontTable.h"
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ int StyleIndex(bool bold, bool italic)
 }
 
 // The host's copy of the stand-in fonts (Debian's fonts-dejavu-core).
-const char* const kHostFontFolder = "/usr/share/fonts/truetype/dejavu/";
+const char* const kHostFontFolder = machine::kHostFontsFolder;
 
 }  // namespace
 
@@ -90,7 +91,7 @@ FT_Face FontTable::Open(const char* file)
     return it->second;
   FT_Face face = nullptr;
   if (mLibrary) {
-    std::string machine = MachinePath(std::string("/usr/local/share/orvel/fonts/") + file);
+    std::string machine = MachinePath(std::string(machine::kFontsFolder) + file);
     std::string host = std::string(kHostFontFolder) + file;
     if (FT_New_Face(mLibrary, machine.c_str(), 0, &face) != 0 &&
         FT_New_Face(mLibrary, host.c_str(), 0, &face) != 0) {

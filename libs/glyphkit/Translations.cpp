@@ -1,5 +1,6 @@
 #include "Translations.h"
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 
 #include <cctype>
@@ -53,7 +54,7 @@ bool Translations::Load(const char* setName)
     fprintf(stderr, "glyphkit: translation set name refused: %s\n", setName ? setName : "(null)");
     return false;
   }
-  std::string path = MachinePath(std::string("/usr/local/share/orvel/translations/") + setName + ".txt");
+  std::string path = MachinePath(std::string(machine::kTranslationsFolder) + setName + ".txt");
   return LoadFile(path);
 }
 

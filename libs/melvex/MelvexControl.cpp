@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ControlFile.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "melvex.h"
 
@@ -120,7 +121,7 @@ bool LoadMelvexControl(MxControl& out, std::string& error)
 {
   out = MxControl();
   error.clear();
-  std::string path = MachinePath("/var/config/melvex.ctl");
+  std::string path = MachinePath(machine::kMelvexControlFile);
   std::string data;
   switch (controlfile::ReadWhole(path, MX_CONTROL_MAX_BYTES, data, error)) {
   case controlfile::Read::Missing:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <deque>
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MelvexControl.h"
 #include "NVRAMImage.h"
@@ -21,7 +22,7 @@ namespace {
 
 void Record(const std::string& line)
 {
-  std::string path = MachinePath("/var/config/melvex.log");
+  std::string path = MachinePath(machine::kMelvexLog);
   FILE* f = fopen(path.c_str(), "a");
   if (!f)
     return;  // the record is for tests and demos; the link works without it

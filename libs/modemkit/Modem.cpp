@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "hostkit.h"
 
@@ -134,7 +135,7 @@ int PPP_Config(const char* profile)
         fprintf(stderr, "modemkit: bad dial-up profile name\n");
         return PROFILE_INVALID;
     }
-    std::string path = MachinePath(std::string("/etc/ppp/peers/") + profile);
+    std::string path = MachinePath(std::string(machine::kDialProfilesFolder) + profile);
     std::ifstream f(path);
     if (!f) {
         fprintf(stderr, "modemkit: no dial-up profile %s\n", path.c_str());

@@ -7,6 +7,7 @@
 
 #include "CardData.h"
 #include "ControlFile.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "TenderControl.h"
 #include "TenderSession.h"
@@ -17,7 +18,7 @@ using controlfile::Read;
 
 void Record(const std::string& line)
 {
-  std::string path = MachinePath("/var/config/tenderkit.log");
+  std::string path = MachinePath(machine::kTenderkitLog);
   FILE* f = fopen(path.c_str(), "a");
   if (!f)
     return;  // the record serves tests and demos; payments work without it
@@ -51,7 +52,7 @@ CreditCardSystem* CreditCardSystem::Instance()
 {
   static CreditCardSystem* instance = new CreditCardSystem;
   State& s = *instance->s_;
-  std::string path = MachinePath("/var/config/tenderkit.ctl");
+  std::string path = MachinePath(machine::kTenderkitControlFile);
   std::string bytes, error;
   Read r = controlfile::ReadWhole(path, TK_CONTROL_MAX_BYTES, bytes, error);
   if (r == Read::Missing) {

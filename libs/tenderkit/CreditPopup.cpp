@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "TenderSession.h"
@@ -18,7 +19,7 @@ namespace {
 
 void Record(const std::string& line)
 {
-  std::string path = MachinePath("/var/config/tenderkit.log");
+  std::string path = MachinePath(machine::kTenderkitLog);
   FILE* f = fopen(path.c_str(), "a");
   if (!f)
     return;

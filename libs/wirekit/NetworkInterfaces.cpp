@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "kglob.h"
 
@@ -23,7 +24,7 @@ uint32_t g_IPAddr_me = 0;
 
 namespace {
 
-const char* const TABLE = "/var/config/netif.cfg";
+const char* const TABLE = machine::kNetworkInterfacesFile;
 const int LINK_BROADCAST_PORT = 4703;
 const int GAME_CONNECTIONS = 120;
 // Interface names and table lines are short; longer ones are not ours.

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "Bitmap.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "ModuleScreen.h"
 #include "NVRAMImage.h"
@@ -38,7 +39,7 @@ int LoadWinners(Bitmap* pictures[kWinnerPictures])
     int n = 0;
     for (int i = 0; i < kWinnerPictures; ++i) {
         char name[64];
-        snprintf(name, sizeof name, "/var/orvel/rallyvanta/tourn%d.img", i);
+        snprintf(name, sizeof name, "%stourn%d.img", machine::kRallyvantaFolder, i);
         const std::string path = MachinePath(name);
         if (!FileExists(path)) continue;
         Bitmap* b = new Bitmap(1, 1, 0, &KGlob.Video, 16);

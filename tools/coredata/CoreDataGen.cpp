@@ -1,12 +1,18 @@
 // make-coredata: writes the core data of a stand-in machine under the
 // machine root named by KORBA_ROOT: the game list, the two phrase tables and,
-// when the machine has none yet, the factory configuration.
+// when the machine has none yet, the factory configuration and the regional
+// dial-in defaults.
 //   KORBA_ROOT=DIR make-coredata
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "DbfWriter.h"
+#include "DialInfo.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 
 namespace {
@@ -243,6 +249,27 @@ PhraseTable TournamentPhrases()
     return t;
 }
 
+// The dial-in defaults of one region, stored plain: they carry no account,
+// only the service's address and the modem set-up. An existing file is the
+// machine's own and stays.
+bool WriteRegionDialIn(const std::string& path)
+{
+    FILE* existing = fopen(path.c_str(), "rb");
+    if (existing) {
+        fclose(existing);
+        return true;
+    }
+    _DIALINFO d;
+    memset(&d, 0, sizeof d);
+    snprintf(d.ServerAddress, sizeof d.ServerAddress, "%s", "127.0.0.1");
+    snprintf(d.ModemInit, sizeof d.ModemInit, "%s", "AT&F&C1&D2");
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = fwrite(&d, sizeof d, 1, f) == 1;
+    return fclose(f) == 0 && ok && chmod(path.c_str(), 0644) == 0;
+}
+
 bool Report(bool ok, const std::string& path)
 {
     if (!ok)
@@ -254,8 +281,8 @@ bool Report(bool ok, const std::string& path)
 
 int main()
 {
-    const std::string config = MachinePath("/usr/local/share/orvel/config/");
-    const std::string misc = MachinePath("/usr/local/share/orvel/gamegraphics/misc/");
+    const std::string config = MachinePath(machine::kConfigFolder);
+    const std::string misc = MachinePath(machine::kMiscGraphicsFolder);
     if (!MakeFolders(config) || !MakeFolders(misc)) {
         fprintf(stderr, "make-coredata: cannot make the data folders under %s\n", MachineRoot().c_str());
         return 1;
@@ -270,5 +297,14 @@ int main()
         ok = Report(WriteFactoryConfig(config + "factory.cfg"), config + "factory.cfg") && ok;
     ok = Report(WritePhraseTable(misc + "korba.dbf", UserInterfacePhrases()), misc + "korba.dbf") && ok;
     ok = Report(WritePhraseTable(misc + "nt_data.dbf", TournamentPhrases()), misc + "nt_data.dbf") && ok;
+    const std::string rallyvanta = MachinePath(machine::kRallyvantaFolder);
+    if (!MakeFolders(rallyvanta)) {
+        fprintf(stderr, "make-coredata: cannot make %s\n", rallyvanta.c_str());
+        return 1;
+    }
+    for (const char* region : {"us", "ca", "mx", "uk", "fr", "ge", "gk", "ic"}) {
+        const std::string path = rallyvanta + "dialinfo." + region;
+        ok = Report(WriteRegionDialIn(path), path) && ok;
+    }
     return ok ? 0 : 1;
 }

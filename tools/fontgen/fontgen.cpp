@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "FlcWriter.h"
+#include "MachinePaths.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string outDir = argv[1];
-    const std::string ttfDir = argc > 2 ? argv[2] : "/usr/share/fonts/truetype/dejavu";
+    const std::string ttfDir = argc > 2 ? argv[2] : machine::kHostFontsRoot;
     FT_Library lib;
     if (FT_Init_FreeType(&lib)) {
         std::fprintf(stderr, "fontgen: FreeType did not start\n");

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 
 namespace {
@@ -357,14 +358,14 @@ const std::vector<ContentRow>& ContentTable() { return kTable; }
 std::string RootFolder(Root where, const std::vector<GameEntry>& games)
 {
     switch (where) {
-    case Root::Menu: return MachinePath("/usr/local/share/orvel/menugraphics/");
-    case Root::Misc: return MachinePath("/usr/local/share/orvel/gamegraphics/misc/");
+    case Root::Menu: return MachinePath(machine::kMenuGraphicsFolder);
+    case Root::Misc: return MachinePath(machine::kMiscGraphicsFolder);
     // The calibration names its folder relative to the game graphics folder
     // ("gamegraphics/../backroom/mcalib/"); this is where that lands.
-    case Root::Calib: return MachinePath("/usr/local/share/orvel/backroom/mcalib/");
+    case Root::Calib: return MachinePath(machine::kCalibrationArtFolder);
     case Root::Game54: {
         const GameEntry* g = FindGame(games, 54);
-        return g ? MachinePath("/usr/local/share/orvel/gamegraphics/" + g->GraphicsDir + "/") : std::string();
+        return g ? MachinePath(machine::kGameGraphicsFolder + g->GraphicsDir + "/") : std::string();
     }
     }
     return std::string();

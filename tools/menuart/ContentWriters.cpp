@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "AllegroHolders.h"
 #include "FlcWriter.h"
 
 namespace {
@@ -20,15 +21,6 @@ struct FileCloser {
     }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
-
-struct BitmapDeleter {
-    void operator()(BITMAP* b) const
-    {
-        if (b)
-            destroy_bitmap(b);
-    }
-};
-using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
 
 bool Fail(std::string* why, const std::string& text)
 {
@@ -144,7 +136,7 @@ uint16_t StoredColour(uint32_t rgba, bool trans)
 
 bool WritePcxPicture(const std::string& path, const Canvas& cv, bool trans, std::string* why)
 {
-    BitmapPtr bmp(create_bitmap_ex(32, cv.W(), cv.H()));
+    BitmapHolder bmp(create_bitmap_ex(32, cv.W(), cv.H()));
     if (!bmp)
         return Fail(why, "out of memory for " + path);
     for (int y = 0; y < cv.H(); ++y)

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 
 namespace {
@@ -75,7 +76,7 @@ std::vector<GameEntry> ParseGameList(const std::string& text, std::string* messa
 
 bool ReadGameList(std::vector<GameEntry>& games, std::string* messages)
 {
-    std::ifstream f(MachinePath("/usr/local/share/orvel/config/gamedata.dat"), std::ios::binary);
+    std::ifstream f(MachinePath(machine::kGameDataFile), std::ios::binary);
     if (!f)
         return false;
     std::ostringstream all;

@@ -16,12 +16,13 @@
 #include "ContentTable.h"
 #include "ContentWriters.h"
 #include "GameList.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "Painter.h"
 
 namespace {
 
-const char* const kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+const char* const kDefaultFont = machine::kHostBoldFont;
 // Frame times: the preview runs at about 12 frames a second, the post-game
 // celebration a little faster.
 constexpr int kPreviewFrameMs = 83;
@@ -91,6 +92,6 @@ int main()
         }
     }
     std::printf("make-menuart: %zu files for %zu games in %s\n", files.size() - size_t(failed), games.size(),
-                MachinePath("/usr/local/share/orvel/").c_str());
+                MachinePath(machine::kOrvelShareFolder).c_str());
     return failed ? 1 : 0;
 }

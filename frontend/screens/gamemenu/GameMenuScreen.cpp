@@ -48,8 +48,6 @@ uint32_t Now() { return WorldClock(); }
 // True once `when` has come; survives the 32-bit clock wrapping.
 bool Passed(uint32_t when) { return static_cast<int32_t>(Now() - when) >= 0; }
 
-bool Dunro() { return KGlob.EditionCheck && KGlob.EditionCheck(); }
-
 Bitmap* Load(const char* name, unsigned char trans) {
     if (!KGlob.World) return nullptr;
     return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
@@ -471,7 +469,7 @@ void GameMenuScreen::ShowGameLogo(GameMenuButton* b) {
     // A fresh sprite has nothing pending, so the Dunro logo normally slides
     // in; should the world's time run ahead of the clock, it is placed at
     // once rather than left where the sprite was born.
-    if (Dunro() && static_cast<int32_t>(GameLogo->LastEventTime() - Now()) <= 0) {
+    if (EditionIsDunro() && static_cast<int32_t>(GameLogo->LastEventTime() - Now()) <= 0) {
         GameLogo->Move(640, 57, 1000, 403, 57, 1000, 100, 0, 1);
         if (MasterSprite) MasterSprite->SetCord(347, 26, 2000, 100);
     } else {
@@ -577,7 +575,7 @@ void GameMenuScreen::BuildScreen() {
     if (SideBar) SideBar->SetCord(0, 0, 0, move_delay);
 
     Sprite* title = Category < 12 ? CategoryTitle[Category] : nullptr;
-    if (!Dunro() || previous == SCREENTYPE_GAME_MENU) {
+    if (!EditionIsDunro() || previous == SCREENTYPE_GAME_MENU) {
         if (page) page->SetCord(GAME_LIST_X, GAME_LIST_Y, 10, move_delay);
         if (title) title->SetCord(0, 90, 8, move_delay);
     } else {

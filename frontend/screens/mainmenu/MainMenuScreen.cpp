@@ -49,8 +49,6 @@ const char* const CategoryPictures[GRID_CATEGORIES] = {
     nullptr /* edition-dependent */, "main/cats/erotic", "main/cats/velasports", "main/cats/tandemix",
 };
 
-bool Dunro() { return KGlob.EditionCheck && KGlob.EditionCheck(); }
-
 Bitmap* Load(const char* name, unsigned char trans)
 {
     if (!KGlob.World) return nullptr;
@@ -403,7 +401,7 @@ void MainMenuScreen::LoadGraphics()
     TopBar->AddElementAt(LanguageBtn, 535, 65, 10);
     if (!NVRAMData.Options[OptPlrSelLanguage]) LanguageBtn->Disable(0, false);
     LanguageHilite = nullptr;
-    if (!ReleaseLogo) ReleaseLogo = Load(Dunro() ? "main/dunrologo" : "main/zoltlogo", 0);
+    if (!ReleaseLogo) ReleaseLogo = Load(EditionIsDunro() ? "main/dunrologo" : "main/zoltlogo", 0);
     TopBar->AddElementAt(new Sprite(ReleaseLogo, 0), 170, 0, 10);
     TopBar->SetCord(0, 0, 10, 0);
 
@@ -520,7 +518,7 @@ void MainMenuScreen::RefreshCategories(bool show)
         if (gameMenu->GameCount[c] <= 0) continue;
 
         const char* picture = CategoryPictures[c];
-        if (c == CAT_NEW) picture = Dunro() ? "main/cats/dunro2k3" : "main/cats/zoltquil";
+        if (c == CAT_NEW) picture = EditionIsDunro() ? "main/cats/dunro2k3" : "main/cats/zoltquil";
         auto* button = new MainMenuButton(Load(picture, 1));
         // Eight counted buttons never pass the third row; the guard only
         // keeps a damaged category order from writing past the grid.
@@ -554,7 +552,7 @@ void MainMenuScreen::RefreshSideBars()
     int slots[4];
     SKYL = static_cast<uint8_t>(CountContentSlots(slots));
     const bool tourn = TournamentsShown();
-    const bool dunro = Dunro();
+    const bool dunro = EditionIsDunro();
 
     Retire(RightBar);
     Retire(LeftBar);
@@ -664,7 +662,7 @@ void MainMenuScreen::BuildScreen()
 
 void MainMenuScreen::ClearScreen()
 {
-    const bool dunro = Dunro();
+    const bool dunro = EditionIsDunro();
     if (Sparkle) Sparkle->SetCord(HIDDEN_X, Sparkle->Y, Sparkle->Z, 0);
     Hide(TopBar, move_delay * 2);
 

@@ -16,11 +16,6 @@ namespace {
 // Where the next eligible game of each category goes.
 uint8_t g_EligibleFill[NUM_CATEGORIES];
 
-bool Dunro()
-{
-    return KGlob.EditionCheck ? KGlob.EditionCheck() : FactoryEditionIsDunro();
-}
-
 void EmptyList(uint8_t* list) { memset(list, EMPTY_SLOT, CATEGORY_SLOTS); }
 
 struct TableEntry {
@@ -100,7 +95,7 @@ void Menu_InitCatDefaults()
     CATEGORY(CAT_HEAD2HEAD, head2head);
     CATEGORY(CAT_CARDS, cards);
     CATEGORY(CAT_STRATEGY, strategy);
-    if (Dunro())
+    if (EditionIsDunro())
         CATEGORY(CAT_EROTIC, eroticDunro);
     else
         CATEGORY(CAT_EROTIC, eroticZolt);

@@ -9,11 +9,12 @@
 #include <string>
 
 #include "FactoryConfig.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 
 namespace {
 
-const char* const kFactoryPath = "/usr/local/share/orvel/config/factory.cfg";
+const char* const kFactoryPath = machine::kFactoryConfigFile;
 const uint32_t kDefaultQuickMenuCode = 2651;
 
 std::string Trim(const std::string& s)
@@ -98,6 +99,8 @@ FactoryConfig::FactoryConfig()
     DefaultLanguageIndex = 0;
     LanguageSet = 0;
     LockoutValue = 40;
+    RecordKey[0] = 0;
+    RecordKeyLength = -1;
 }
 
 bool FactoryConfig::Load() { return LoadFrom(MachinePath(kFactoryPath).c_str()); }
@@ -114,6 +117,7 @@ bool FactoryConfig::LoadFrom(const char* path)
     char raw[1024];
     int lineNo = 0;
     bool inFactory = false;
+    bool inTournament = false;
     bool exceptionsSeen = false;
     while (fgets(raw, sizeof raw, f)) {
         lineNo++;
@@ -122,6 +126,16 @@ bool FactoryConfig::LoadFrom(const char* path)
             continue;
         if (line[0] == '[') {
             inFactory = line == "[factory]";
+            inTournament = line == "[tournament]";
+            continue;
+        }
+        if (inTournament) {
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos && Trim(line.substr(0, eq)) == "record_key") {
+                const std::string value = Trim(line.substr(eq + 1));
+                snprintf(RecordKey, sizeof RecordKey, "%s", value.c_str());
+                RecordKeyLength = static_cast<int>(value.size());
+            }
             continue;
         }
         if (!inFactory)

@@ -23,11 +23,6 @@ const char kClearedName[] = "QUORVATIX";
 // Games the Zolt edition never offers.
 const uint8_t kZoltDisabled[] = {34, 36, 68, 82, 84, 85, 93};
 
-bool Dunro()
-{
-    return KGlob.EditionCheck ? KGlob.EditionCheck() : FactoryEditionIsDunro();
-}
-
 void ClearTable(HScores* table)
 {
     for (int e = 0; e < HISCORE_ENTRIES; e++) {
@@ -149,7 +144,7 @@ void LoadGameDefaults(GMenu* games)
     const int loaded = LoadedGames();
     for (int g = 0; g < loaded; g++)
         SetGamePriceAndStatus(static_cast<unsigned char>(g), games);
-    if (!Dunro())
+    if (!EditionIsDunro())
         for (uint8_t g : kZoltDisabled) {
             games[g].Status = 0;
             games[g].Price &= 0xF0;

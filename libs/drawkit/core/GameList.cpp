@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "GameListReader.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "kglob.h"
@@ -15,7 +16,7 @@ namespace {
 
 enum { LINE_BUFFER = 512 };
 
-const char* const kGameListPath = "/usr/local/share/orvel/config/gamedata.dat";
+const char* const kGameListPath = machine::kGameDataFile;
 
 // read_line's work, also telling whether the end of the file was reached
 // before anything of the line was read.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "hostkit.h"
@@ -18,6 +19,9 @@ char ActiveGame[32];
 char FileLoc[FILE_LOC_SIZE];
 uint32_t Ralvo_meter_on_cnt;
 char Dashes[11] = "          ";
+TextSystem* textSystem = nullptr;
+
+bool EditionIsDunro() { return KGlob.EditionCheck && KGlob.EditionCheck(); }
 
 // Only the embedded service objects are built here (the members' order gives
 // System, Mouse, Video, Phrases, TournamentPhrases); every plain field keeps
@@ -57,7 +61,7 @@ void ZeroOutGameStatus()
 
 namespace {
 
-const char* const kCoinMappingPath = "/var/config/coins.cfg";
+const char* const kCoinMappingPath = machine::kCoinMappingFile;
 
 // The input bits of the cabinet's ten coin inputs, in input order.
 const uint16_t kCoinInputBits[10] = {4, 8, 16, 32, 256, 512, 1024, 2048, 4096, 8192};

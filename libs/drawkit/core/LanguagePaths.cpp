@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "Categories.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "kglob.h"
@@ -136,11 +137,11 @@ void GetLocation(unsigned char kind, char* path, unsigned long lang)
     if (kind == 15)
         return;
     if (kind & 2)
-        SetPath(path, MachinePath("/usr/local/share/orvel/gamegraphics/misc/"));
+        SetPath(path, MachinePath(machine::kMiscGraphicsFolder));
     else if (kind & 4)
-        SetPath(path, MachinePath("/usr/local/share/orvel/fonts/"));
+        SetPath(path, MachinePath(machine::kFontsFolder));
     else if (kind & 8)
-        SetPath(path, MachinePath("/usr/local/share/orvel/korba/setup/"));
+        SetPath(path, MachinePath(machine::kKorbaSetupFolder));
     else
         SetPath(path, FileLoc);
     if (kind & 1)
@@ -150,7 +151,7 @@ void GetLocation(unsigned char kind, char* path, unsigned long lang)
 
 void GetHelpFileName(char* path, unsigned char game, unsigned long)
 {
-    const std::string help = MachinePath("/usr/local/share/orvel/help/");
+    const std::string help = MachinePath(machine::kHelpFolder);
     char art[32];
     ActNameStringForGame(game, art);
     const unsigned long current = NVRAMData.CurrentLanguage ? NVRAMData.CurrentLanguage : LANG_ENGLISH;

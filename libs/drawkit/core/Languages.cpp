@@ -6,13 +6,14 @@
 
 #include "FactoryConfig.h"
 #include "Languages.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "kglob.h"
 
 namespace {
 
-const char* const kHiscoreFolder = "/usr/local/share/orvel/menugraphics/hiscore/";
+const char* const kHiscoreFolder = machine::kHiScoreGraphicsFolder;
 
 bool FolderExists(const std::string& path)
 {

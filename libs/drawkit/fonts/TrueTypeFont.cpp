@@ -9,6 +9,7 @@
 #include "Bitmap.h"
 #include "Fonts.h"
 #include "Formatting.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "PaletteFrames.h"
@@ -82,7 +83,7 @@ bool TrueTypeFont::Load(const char* name, int size, bool antialiased) {
     const std::string keep(name);   // name may be FileName itself
     SetFilename(keep.c_str());
     AntialiasedOn = antialiased;
-    const std::string path = MachinePath("/usr/local/share/orvel/fonts/") + "/" + keep;
+    const std::string path = MachinePath(machine::kFontsFolder) + "/" + keep;
     if (Font) destroy_font(Font);
     Font = load_ttf_font(path.c_str(), size, SelectAliasing(antialiased));
     if (!Font) std::printf("ERROR: font load failed for %s\n", path.c_str());
@@ -94,7 +95,7 @@ bool TrueTypeFont::Load(const char* name, int w, int h, bool antialiased) {
     const std::string keep(name);
     SetFilename(keep.c_str());
     AntialiasedOn = antialiased;
-    const std::string path = MachinePath("/usr/local/share/orvel/fonts/") + "/" + keep;
+    const std::string path = MachinePath(machine::kFontsFolder) + "/" + keep;
     if (Font) destroy_font(Font);
     Font = load_ttf_font_ex(path.c_str(), w, h, SelectAliasing(antialiased));
     return Font != nullptr;

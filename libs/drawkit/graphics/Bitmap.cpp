@@ -11,8 +11,10 @@
 #include "CData.h"
 #include "Compositor.h"
 #include "Graphics.h"
-#include "GraphicsLinks.h"
+#include "kglob.h"
+#include "NVRAMImage.h"
 #include "ImageFiles.h"
+#include "RADBitmap.h"
 #include "SurfaceOps.h"
 #include "VideoClass.h"
 
@@ -20,12 +22,6 @@ using Surface::Blue8;
 using Surface::Green8;
 using Surface::Red8;
 using Surface::Rgb16;
-
-void (*BitmapQueueZ)(BitmapData* record) = nullptr;
-void (*BitmapFreeAnimation)(Bitmap* bmp) = nullptr;
-Bitmap* (*BitmapRenderText)(FontBase*, const char*, unsigned short, unsigned short, signed char,
-                            unsigned long) = nullptr;
-void (*BitmapSwapFontEffect)(FontBase*, short&, short&, short&, unsigned char&) = nullptr;
 
 namespace {
 
@@ -93,7 +89,7 @@ void AntiAliasStretchBlit(BITMAP* src, BITMAP* dst, int sw, int sh, int dx, int 
 
 Bitmap::Bitmap(int w, int h, unsigned char trans, VideoClass*, unsigned char depth)
     : ColorR(0), ColorG(0), ColorB(0), Depth(depth), AnimFrame(0), Flags(trans & 1 ? BMF_TRANS : 0),
-      AllegBmp(nullptr), ScaleW(0), ScaleH(0), Scaled(0), Anim(nullptr), AnimFrames(0), Video(&GraphicsVideo()),
+      AllegBmp(nullptr), ScaleW(0), ScaleH(0), Scaled(0), Anim(nullptr), AnimFrames(0), Video(&KGlob.Video),
       Frame8(nullptr), CData(nullptr), CDataSize(0), Width(0), Height(0), Effect(0), Fade(0), NextFrame(nullptr),
       PrevFrame(nullptr), Name(nullptr) {
     std::memset(Pal, 0, sizeof Pal);
@@ -104,7 +100,11 @@ Bitmap::~Bitmap() {
     std::free(Name);
     Name = nullptr;
     FreeMemory();
-    if ((Frame8 || (Flags & BMF_ANIMOPEN)) && BitmapFreeAnimation) BitmapFreeAnimation(this);
+    if (Frame8 || (Flags & BMF_ANIMOPEN)) {
+        SmackAnimationUnload();
+        if (Frame8) freeframe(Frame8);
+        Frame8 = nullptr;
+    }
     std::free(CData);
     CData = nullptr;
     Width = Height = 0;
@@ -355,7 +355,7 @@ void Bitmap::ReplaceTrans(bool recompress) {
 
 void Bitmap::Compress(bool freeSurface) {
     if (Width == 0 || Height == 0 || !AllegBmp) return;
-    if (GraphicsEngineMode() > 9) return;
+    if (KGlob.EngineMode > 9) return;
     std::free(CData);
     CData = nullptr;
     CDataSize = 0;
@@ -547,31 +547,6 @@ bool Bitmap::DisplayRegion(int sx, int sy, int w, int h, int dx, int dy, int) {
     return true;
 }
 
-void Bitmap::DisplayZ(int x, int y, int z, unsigned char flags) {
-    BitmapData* rec = new BitmapData();
-    rec->X = x;
-    rec->Y = y;
-    rec->Z = z;
-    rec->Bmp = this;
-    rec->Handle = 0;
-    rec->ScaleW = ScaleW;
-    rec->ScaleH = ScaleH;
-    rec->Trans = IsTransparent() ? 1 : 0;
-    rec->Flip = (Flags & BMF_MIRROR) ? 1 : 0;
-    rec->Scaled = Scaled;
-    rec->Effect = Effect;
-    rec->Fade = Fade;
-    rec->Flags = flags;
-    rec->State = 0;
-    if (BitmapQueueZ) {
-        BitmapQueueZ(rec);
-        return;
-    }
-    // Without a world the record is finished at once.
-    delete rec;
-    if (flags & 1) delete this;
-}
-
 uintptr_t Bitmap::DrawtoVBZ(int x, int y, int z) {
     if (Width == 0 || Height == 0) return 0;
     if (!CData) Compress(true);
@@ -582,7 +557,7 @@ uintptr_t Bitmap::DrawtoVBZ(int x, int y, int z) {
         xs = static_cast<int>(static_cast<long long>(ScaleW) * 65536 / Width);
         ys = static_cast<int>(static_cast<long long>(ScaleH) * 65536 / Height);
     }
-    return DrawCompBitmapToVBZ(0, CData, x, y, 640, 480, xs, ys, 0, Width, Fade, z + 1000, GraphicsEngineMode());
+    return DrawCompBitmapToVBZ(0, CData, x, y, 640, 480, xs, ys, 0, Width, Fade, z + 1000, KGlob.EngineMode);
 }
 
 void Bitmap::CreateImageFile(const char* name) {
@@ -591,30 +566,3 @@ void Bitmap::CreateImageFile(const char* name) {
     SaveTGAFile(path.c_str(), AllegBmp);
 }
 
-void Bitmap::CreateSmackTextBox(const char* text, FontBase* font, signed char spacing, unsigned short w,
-                                unsigned short h, unsigned long language) {
-    if (language == static_cast<unsigned long>(-1)) language = GraphicsCurrentLanguage();
-    Bitmap* rendered = (font && BitmapRenderText) ? BitmapRenderText(font, text, w, h, spacing, language) : nullptr;
-    if (!rendered) {
-        std::printf("ERROR: font->DisplayWithSmackedFont failed\n");
-        return;
-    }
-    int bw = (w && h) ? w : rendered->Width;
-    int bh = (w && h) ? h : rendered->Height;
-    SetDim(bw, bh);
-    Clear();
-    rendered->SetTrans(0);
-    if (rendered->CData && !rendered->AllegBmp) rendered->DeCompress();
-    if (AllegBmp && rendered->AllegBmp) Surface::Blit(rendered->AllegBmp, AllegBmp, 0, 0, 0, 0, bw, bh, false);
-    delete rendered;
-}
-
-void Bitmap::CreateColoredSmackTextBox(char* text, FontBase* font, signed char spacing, unsigned short w,
-                                       unsigned short h, short dr, short dg, short db, unsigned char effect) {
-    if (!font) return;
-    short r = dr, g = dg, b = db;
-    unsigned char e = effect;
-    if (BitmapSwapFontEffect) BitmapSwapFontEffect(font, r, g, b, e);
-    CreateSmackTextBox(text, font, spacing, w, h, static_cast<unsigned long>(-1));
-    if (BitmapSwapFontEffect) BitmapSwapFontEffect(font, r, g, b, e);
-}

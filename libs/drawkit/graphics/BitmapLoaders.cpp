@@ -8,7 +8,7 @@
 
 #include "Bitmap.h"
 #include "CData.h"
-#include "GraphicsLinks.h"
+#include "kglob.h"
 #include "ImageFiles.h"
 #include "SurfaceOps.h"
 #include "VideoClass.h"
@@ -122,7 +122,7 @@ int Bitmap::LoadTGA(const char* name) {
     const int w = Width, h = Height;
     const size_t n = static_cast<size_t>(w) * h;
     std::vector<uint16_t> colours(n), alphas(n);
-    const int brightness = GraphicsTgaBrightness();
+    const int brightness = KGlob.TgaBrightness;
     for (int y = 0; y < h; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(AllegBmp->line[y]);
         for (int x = 0; x < w; ++x) {

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "GraphicsLinks.h"
+#include "kglob.h"
+#include "TouchInput.h"
 #include "ImageFiles.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "VideoClass.h"
 #include "hostkit.h"
@@ -45,8 +47,8 @@ int ChooseVideoMode(const char* options) {
 }
 
 unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* options) {
-    GraphicsInstallTouchCallback();
-    GraphicsQueFlush();
+    mouse_callback = MouseCallBack;
+    QueFlush();
     set_color_depth(16);
     if (!MouseData) MouseData = static_cast<uint8_t*>(std::calloc(1, MOUSE_DATA_BYTES));
     else std::memset(MouseData, 0, MOUSE_DATA_BYTES);
@@ -73,18 +75,18 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
         // The earlier full-screen window must not stay up as if it were the
         // display: nothing may draw once the mode has failed.
         set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-        GraphicsVideo().CloseVB();
+        KGlob.Video.CloseVB();
         return 0;
     }
-    GraphicsVideo().CloseVB();  // the current target is the new screen
+    KGlob.Video.CloseVB();  // the current target is the new screen
 
     TouchScreenType = Get_Touch_Screen_Type();
     if (TouchScreenType == 1) {
         Mouse_Que_Size = 5;
-        GraphicsOpenMicroTouch();
+        Open_MicroTouch();
     } else {
         Mouse_Que_Size = 8;
-        GraphicsReadTouchCalibration();
+        Read_Touch_Calib_File();
     }
     if (mode != GFX_XDGA2) {
         set_mouse_sprite(nullptr);
@@ -93,12 +95,12 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
         show_mouse(nullptr);
     }
     const char* sim = std::getenv("SIM_INPUT");
-    GraphicsSetSimulatedInput(sim && std::strcmp(sim, "YES") == 0 ? 1 : 0);
+    KGlob.SimulatedInput = sim && std::strcmp(sim, "YES") == 0 ? 1 : 0;
     return static_cast<unsigned long>(mode ? mode : (gfx_driver ? gfx_driver->id : 0));
 }
 
 int Get_Touch_Screen_Type() {
-    const std::string path = MachinePath("/var/config/hardware.cfg");
+    const std::string path = MachinePath(machine::kHardwareConfigFile);
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return 1;
     char line[200];
@@ -111,7 +113,7 @@ int Get_Touch_Screen_Type() {
 
 void ScreenText() {
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    GraphicsVideo().CloseVB();
+    KGlob.Video.CloseVB();
 }
 
 void Text(const char* text) {
@@ -141,7 +143,6 @@ void CheckGrab(int cmd) {
     if (static_cast<int32_t>(GTime - SystemTimer()) > 0) return;
     if (GEnable) {
         DoScreenGrab();
-        GraphicsAddGrabFudgeTime(SystemTimer() - t0);
     }
     GTime += 33;
     // Grabbing switched on long after the last grab gives one grab now and

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "GraphicsLinks.h"
+#include "kglob.h"
 #include "SurfaceOps.h"
 
 namespace {
@@ -62,7 +62,7 @@ uint16_t Pixel16(BITMAP* b, int x, int y) {
 
 std::string ResolveImageName(const char* name) {
     if (!name) return std::string();
-    std::string path = name[0] == '/' ? std::string(name) : std::string(GraphicsFileLoc()) + name;
+    std::string path = name[0] == '/' ? std::string(name) : std::string(FileLoc) + name;
     if (path.size() > 254) {
         std::fprintf(stderr, "image path too long: %s\n", path.c_str());
         return std::string();

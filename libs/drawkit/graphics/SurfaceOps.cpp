@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "AllegroHolders.h"
+
 namespace Surface {
 
 namespace {
@@ -55,11 +57,10 @@ void Blit(BITMAP* src, BITMAP* dst, int sx, int sy, int dx, int dy, int w, int h
     }
     if (!Direct16(src)) {
         // Rows are read in place below, which only a 16-bit memory bitmap allows.
-        BITMAP* tmp = create_bitmap_ex(16, w, h);
+        BitmapHolder tmp(create_bitmap_ex(16, w, h));
         if (!tmp) return;
-        blit(src, tmp, sx, sy, 0, 0, w, h);
-        Blit(tmp, dst, 0, 0, dx, dy, w, h, true);
-        destroy_bitmap(tmp);
+        blit(src, tmp.get(), sx, sy, 0, 0, w, h);
+        Blit(tmp.get(), dst, 0, 0, dx, dy, w, h, true);
         return;
     }
     const bool direct = Direct16(src) && Direct16(dst);
@@ -88,11 +89,10 @@ void Stretch(BITMAP* src, BITMAP* dst, int dx, int dy, int dw, int dh, bool skip
         stretch_blit(src, dst, 0, 0, src->w, src->h, dx, dy, dw, dh);
         return;
     }
-    BITMAP* tmp = create_bitmap_ex(16, dw, dh);
+    BitmapHolder tmp(create_bitmap_ex(16, dw, dh));
     if (!tmp) return;
-    stretch_blit(src, tmp, 0, 0, src->w, src->h, 0, 0, dw, dh);
-    Blit(tmp, dst, 0, 0, dx, dy, dw, dh, true);
-    destroy_bitmap(tmp);
+    stretch_blit(src, tmp.get(), 0, 0, src->w, src->h, 0, 0, dw, dh);
+    Blit(tmp.get(), dst, 0, 0, dx, dy, dw, dh, true);
 }
 
 void Translucent(BITMAP* src, BITMAP* dst, int dx, int dy, int opacity) {

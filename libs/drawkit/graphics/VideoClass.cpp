@@ -8,7 +8,8 @@
 #include "Bitmap.h"
 #include "Compositor.h"
 #include "Graphics.h"
-#include "GraphicsLinks.h"
+#include "kglob.h"
+#include "TouchInput.h"
 #include "SurfaceOps.h"
 
 char LibFileName[LIB_FILE_ENTRIES][LIB_FILE_NAME_LEN];
@@ -66,8 +67,10 @@ BITMAP* VideoClass::CurrentTarget() {
 }
 
 int ScreenIsTouched() {
-    if (GraphicsSimulatedInput()) return GraphicsTouchButtons();
-    return mouse_b;
+    if (!KGlob.SimulatedInput) return mouse_b;
+    int x = 0, y = 0, buttons = 0;
+    GetTouchCoord(&x, &y, &buttons);
+    return buttons;
 }
 
 VideoClass::VideoClass()
@@ -391,10 +394,6 @@ void VideoClass::DrawVBZ() {
 }
 
 void VideoClass::RemoveFromVBZ(unsigned long handle) { RemoveCompBitmapFromVBZ(handle); }
-
-void VideoClass::ClearCache() {
-    if (GraphicsResetAllFontOptions) GraphicsResetAllFontOptions();
-}
 
 void VideoClass::SetCaching(bool) {}
 void VideoClass::AddToCache(char*, BITMAP*) {}

@@ -173,19 +173,3 @@ public:
     uint8_t Trans = 0, Flip = 0, Scaled = 0, Effect = 0, Fade = 0, Flags = 0, State = 0;
 };
 
-// The frame animation (an open FLI and its 8-bit frame) belongs to the
-// animation layer, which installs this to free it; the destructor calls it
-// whenever a Bitmap still holds one.
-extern void (*BitmapFreeAnimation)(Bitmap* bmp);
-
-// Text boxes are rendered by a font; the font layer installs these.
-// Render: the font's DisplayWithSmackedFont(text, 0, 0, w, h, spacing,
-// language, 0, 0), a new Bitmap or null. SwapEffect: sets the font's colour
-// effect and returns the previous one through the same arguments.
-extern Bitmap* (*BitmapRenderText)(FontBase* font, const char* text, unsigned short w, unsigned short h,
-                                   signed char spacing, unsigned long language);
-extern void (*BitmapSwapFontEffect)(FontBase* font, short& r, short& g, short& b, unsigned char& effect);
-
-// Queues a Z record into the current world (set by the world; without one
-// the record is dropped and, when asked, its bitmap deleted).
-extern void (*BitmapQueueZ)(BitmapData* record);

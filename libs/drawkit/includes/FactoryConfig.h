@@ -60,6 +60,10 @@ public:
     uint8_t DefaultLanguageIndex;   // 0..24
     uint32_t LanguageSet;           // bit k: language index k + 1 is offered
     int LockoutValue;               // coin-lockout credit threshold, 0..255
+    // [tournament] record_key: the tournament tables' cipher key as written
+    // (its length -1 when not given; checked by the tournament client).
+    char RecordKey[64];
+    int RecordKeyLength;
 };
 
 // The configuration the core uses, read on first use.

@@ -66,20 +66,9 @@ enum : uint8_t {
     LIST_FROM_BACK = 128,
 };
 
-// What clearing a chain needs of the current world. The world installs its
-// own handlers; without a world, bitmaps and sprites are deleted directly and
-// new headers are registered nowhere.
-struct ListWorldLinks {
-    // Address of the current world's header chain, or null without a world.
-    ListObjHeader** (*HeaderChain)();
-    // Deletes a bitmap and its frame chain (the world's DeleteBmp(bmp, 1)).
-    void (*DeleteBmp)(void* bmp);
-    // Deletes an engine object the world may hold in several lists.
-    void (*DeleteSprite)(void* obj);
-    // Frees a frame-counted event record and its data block.
-    void (*DeleteEventRecord)(void* rec);
-};
-extern ListWorldLinks ListWorld;
+// Clearing a chain deletes its objects through the current world, and
+// registers a new chain's header with it; without a world, bitmaps and
+// sprites are deleted directly and new headers are registered nowhere.
 
 // Free functions on chains.
 void* LinkIntoList(ListObj* node, void* data, int mode);

@@ -26,10 +26,6 @@ extern int current_color;
 // Non-zero while the screen is touched.
 int ScreenIsTouched();
 
-// Installed by the world: resets the options of the shared font set
-// (VideoClass::ClearCache calls it; null without a world).
-extern void (*GraphicsResetAllFontOptions)();
-
 class VideoClass {
 public:
     static constexpr int MAX_VB = 31;
@@ -92,6 +88,7 @@ public:
     // Hooks into the span compositor and the world
     void DrawVBZ();
     void RemoveFromVBZ(unsigned long handle);
+    // Resets the options of the shared font set (the engine layer's).
     void ClearCache();
 
     // There is no image cache on this machine; kept for the module interface.

@@ -134,7 +134,6 @@ extern uint32_t SpeedMeUp;        // coming frames WaitOnFrame starts at once (m
 // and the milliseconds taken by touch speed-ups and not yet paid back.
 extern uint32_t LastFrameSpeed;
 extern uint32_t FudgeTime;
-extern TextSystem* textSystem;
 
 // Injectable platform sources of the frame loop. Defaults: hostkit's
 // SystemTimer, a 1 ms sleep, the platform's touch state (ScreenIsTouched),
@@ -153,16 +152,6 @@ void WorldSetTouchSample(void (*sample)());
 // The world clock now (unsigned 32-bit).
 uint32_t WorldClock();
 
-// Fonts are drawn by the font layer, which installs these; without them
-// text boxes are made empty and measure 0.
-struct WorldFontLinks {
-    int (*StringLength)(BmpFont* font, const char* text);
-    int (*Height)(BmpFont* font);
-    void (*SetJustify)(BmpFont* font, int h, int v);
-    void (*ResetOptions)(BmpFont* font);
-    FontBase* (*AsFontBase)(BmpFont* font);
-};
-extern WorldFontLinks WorldFonts;
 
 // Writes the 16-bit colour at x, y of a platform bitmap (clipped).
 void banked_putpixel(BITMAP* bmp, int x, int y, int colour);

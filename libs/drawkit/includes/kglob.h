@@ -25,6 +25,7 @@
 
 struct PACKFILE;
 class DownloadableContent;
+class TextSystem;
 class USBIO;
 class WorldClass;
 
@@ -157,6 +158,13 @@ extern char FileLoc[FILE_LOC_SIZE];
 extern uint32_t Ralvo_meter_on_cnt;
 // The ten-blank name shown while high scores show no names.
 extern char Dashes[11];
+// The edition test everything asks: true for the Dunro presentation, false
+// for Zolt or when no edition check is installed (start-up installs the
+// factory configuration's).
+bool EditionIsDunro();
+// The text engine the core draws its captions and modal screens with; made
+// by start-up (or the first world) and shared by all of them.
+extern TextSystem* textSystem;
 
 // Game list /usr/local/share/orvel/config/gamedata.dat and coin mapping
 // /var/config/coins.cfg. which = -1 loads everything; 0..13 re-reads that

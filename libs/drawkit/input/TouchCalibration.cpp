@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "TouchInput.h"
 
@@ -79,7 +80,7 @@ bool ParseTouchCalibration(const char* text, size_t length, float values[4])
 
 void Read_Touch_Calib_File()
 {
-    const std::string path = MachinePath("/var/config/touch.dat");
+    const std::string path = MachinePath(machine::kTouchCalibrationFile);
     float values[4] = {kBuiltIn[0], kBuiltIn[1], kBuiltIn[2], kBuiltIn[3]};
     FILE* f = fopen(path.c_str(), "r");
     if (f) {

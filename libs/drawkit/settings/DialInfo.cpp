@@ -3,6 +3,7 @@
 // it: every text field ends inside its width, whatever the file held.
 #include "DialInfo.h"
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "hostkit.h"
@@ -21,9 +22,9 @@ const char DIALINFO_DEFAULT_MODEM_INIT[] = "WJ&II6J7&G2&X5K60=19Y4=96P70=0L48=4"
 
 namespace {
 
-const char kLiveFile[] = "/var/orvel/rallyvanta/dialinfo.dat";
-const char kFolder[] = "/var/orvel/rallyvanta";
-const char kCountryFile[] = "/var/config/country.cfg";
+const char* const kLiveFile = machine::kDialInFile;
+const char* const kFolder = machine::kRallyvantaRoot;
+const char* const kCountryFile = machine::kCountryFile;
 
 // The keystream is only meant to keep the account texts from being read
 // straight off the disk; the stored files depend on these exact values.

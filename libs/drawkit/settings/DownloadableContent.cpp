@@ -2,6 +2,7 @@
 // outside, so nothing is cached: the answer follows the disk.
 #include "DownloadableContent.h"
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 
@@ -23,12 +24,12 @@ struct Pack {
 };
 
 const Pack kPacks[] = {
-    {69, "/var/orvel/ddc/brainbout", "/var/orvel/ddc/bbddc.dat"},
-    {83, "/var/orvel/ddc/cluewhirl", "/var/orvel/ddc/cwddc.dat"},
-    {52, "/var/orvel/ddc/wordknot", "/var/orvel/ddc/wkddc.dat"},
-    {53, "/var/orvel/ddc/letterloop", "/var/orvel/ddc/llddc.dat"},
+    {69, machine::kBrainBoutRoot, machine::kBrainBoutPacks},
+    {83, machine::kClueWhirlRoot, machine::kClueWhirlPacks},
+    {52, machine::kWordKnotRoot, machine::kWordKnotPacks},
+    {53, machine::kLetterLoopRoot, machine::kLetterLoopPacks},
 };
-const char kPriceFile[] = "/var/orvel/ddc/nfprice.dat";
+const char* const kPriceFile = machine::kPriceFile;
 const uint8_t kDefaultCost = 5;
 
 const Pack* FindPack(unsigned char game)

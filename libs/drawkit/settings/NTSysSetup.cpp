@@ -3,6 +3,7 @@
 #include "NTSysSetup.h"
 
 #include "DialInfo.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "kglob.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-const char kSetupFile[] = "/var/orvel/rallyvanta/ntnvram.dat";
+const char* const kSetupFile = machine::kTournamentSetupFile;
 
 void PutU32(uint8_t* p, uint32_t v)
 {

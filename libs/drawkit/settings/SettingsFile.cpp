@@ -10,6 +10,7 @@
 // when the settings file is missing, cut short or fails its checksum.
 #include "NVRAMImage.h"
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "cabkit.h"
 #include "hostkit.h"
@@ -29,13 +30,13 @@ alignas(8) NVRAMImage NVRAMData;
 
 namespace {
 
-const char kSettingsFile[] = "/var/config/nvram.dat";
-const char kSettingsTemp[] = "/var/config/nvram.dat.new";
-const char kBackupHome[] = "/home/zolt";
-const char kBackupFolder[] = "/home/zolt/var.bak/config";
-const char kBackupFile[] = "/home/zolt/var.bak/config/nvram.dat";
-const char kBackupTemp[] = "/home/zolt/var.bak/config/nvram.bak";
-const char kErrorLog[] = "/var/orvel/log";
+const char* const kSettingsFile = machine::kSettingsFile;
+const char* const kSettingsTemp = machine::kSettingsTemp;
+const char* const kBackupHome = machine::kBackupHome;
+const char* const kBackupFolder = machine::kBackupConfigFolder;
+const char* const kBackupFile = machine::kBackupSettingsFile;
+const char* const kBackupTemp = machine::kBackupSettingsTemp;
+const char* const kErrorLog = machine::kErrorLogFile;
 
 // The whole file as this process last wrote or checked it.
 uint8_t TmpNVData[NVRAM_FILE_SIZE];

@@ -12,6 +12,7 @@
 #include "Bitmap.h"
 #include "CData.h"
 #include "ImageFiles.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "flic.h"
 #include "kglob.h"
@@ -243,7 +244,7 @@ bool SpriteSourceRemovable(const std::string& path) {
     char real[PATH_MAX];
     if (!realpath(dir.c_str(), real)) return false;
     std::string resolved = std::string(real) + "/" + path.substr(slash == std::string::npos ? 0 : slash + 1);
-    for (const char* root : {"/usr/local/share/orvel", "/var/orvel"})
+    for (const char* root : {machine::kOrvelShareRoot, machine::kOrvelVarFolder})
         if (UnderFolder(resolved, MachinePath(root))) return true;
     return false;
 }

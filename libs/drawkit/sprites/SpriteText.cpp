@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Bitmap.h"
+#include "Fonts.h"
 #include "Sprite.h"
 #include "TextDesc.h"
 #include "TextSystem.h"
@@ -100,14 +101,14 @@ void Sprite::ProcessAssignedString() {
         out = new Bitmap(0, 0, 0, &KGlob.Video, 16);
         out->TTFtoCData(colour, alpha, w, h);
     } else {
-        FontBase* font = WorldFonts.AsFontBase ? WorldFonts.AsFontBase(s->Font) : nullptr;
+        BmpFont* font = s->Font;
         if (!font) return;
         out = new Bitmap(w, h, 1, &KGlob.Video, 16);
         out->CreateColoredSmackTextBox(s->Text, font, s->Spacing, static_cast<unsigned short>(w),
                                        static_cast<unsigned short>(h), static_cast<short>(s->ColourR),
                                        static_cast<short>(s->ColourG), static_cast<short>(s->ColourB), s->Effect);
-        const float tw = WorldFonts.StringLength ? static_cast<float>(WorldFonts.StringLength(s->Font, s->Text)) : 0;
-        const float fh = WorldFonts.Height ? static_cast<float>(WorldFonts.Height(s->Font)) : 0;
+        const float tw = static_cast<float>(font->StringLength(s->Text));
+        const float fh = static_cast<float>(font->Height());
         if ((s->Justify & STRING_CENTRE) && tw < W)
             OffX = (W - tw) / 2.0f;
         else if ((s->Justify & STRING_RIGHT) && tw < W)

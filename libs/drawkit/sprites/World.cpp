@@ -21,7 +21,6 @@ uint32_t RealTimeOffset = 0;
 uint32_t SpeedMeUp = 0;
 uint32_t LastFrameSpeed = 999999999u;
 uint32_t FudgeTime = 0;
-TextSystem* textSystem = nullptr;
 
 namespace {
 
@@ -33,21 +32,6 @@ int AllegroButtons() { return ScreenIsTouched(); }
 // The touch zones' sample also fills LastX, LastY and LastButtons, which the
 // sprites' hit test reads.
 void SamplePointer() { KGlob.Mouse.CheckLoc(0); }
-
-ListObjHeader** CurrentHeaderChain() { return KGlob.World ? &KGlob.World->ListHeaders : nullptr; }
-
-void WorldDeleteBmp(void* bmp) {
-    if (KGlob.World)
-        KGlob.World->DeleteBmp(static_cast<Bitmap*>(bmp), 1);
-    else
-        worldinternal::DeleteChain(static_cast<Bitmap*>(bmp));
-}
-
-// Any engine object may sit in the cleared chain, not only SObj: it is
-// deleted through its own virtual destructor.
-void WorldDeleteSprite(void* obj) { delete static_cast<Group*>(obj); }
-
-void WorldDeleteEventRecord(void* rec) { delete static_cast<Event*>(rec); }
 
 void WorldQueueZ(BitmapData* rec) {
     WorldClass* w = KGlob.World;
@@ -65,18 +49,6 @@ void WorldQueueZ(BitmapData* rec) {
     LinkIntoList(w->DrawList, rec, 1);
 }
 
-// The list clearing, the Z records and the world share one owner rule:
-// whatever they delete goes through the current world.
-struct InstallWorldLinks {
-    InstallWorldLinks() {
-        ListWorld.HeaderChain = CurrentHeaderChain;
-        ListWorld.DeleteBmp = WorldDeleteBmp;
-        ListWorld.DeleteSprite = WorldDeleteSprite;
-        ListWorld.DeleteEventRecord = WorldDeleteEventRecord;
-        BitmapQueueZ = WorldQueueZ;
-    }
-} installWorldLinks;
-
 ListObjHeader* NewRegisteredChain() {
     ListObj* made = nullptr;
     ClearList(&made, 0);
@@ -88,6 +60,44 @@ bool IsClickable(Sprite* s) {
 }
 
 }  // namespace
+
+// The list clearing, the Z records and the world share one owner rule:
+// whatever they delete goes through the current world.
+ListObjHeader** worldinternal::CurrentHeaderChain() { return KGlob.World ? &KGlob.World->ListHeaders : nullptr; }
+
+void worldinternal::DeleteBmp(void* bmp) {
+    if (KGlob.World)
+        KGlob.World->DeleteBmp(static_cast<Bitmap*>(bmp), 1);
+    else
+        worldinternal::DeleteChain(static_cast<Bitmap*>(bmp));
+}
+
+// Any engine object may sit in the cleared chain, not only SObj: it is
+// deleted through its own virtual destructor.
+void worldinternal::DeleteSprite(void* obj) { delete static_cast<Group*>(obj); }
+
+void worldinternal::DeleteEventRecord(void* rec) { delete static_cast<Event*>(rec); }
+
+// Without a world the record is finished at once (and, when asked, its
+// bitmap deleted).
+void Bitmap::DisplayZ(int x, int y, int z, unsigned char flags) {
+    BitmapData* rec = new BitmapData();
+    rec->X = x;
+    rec->Y = y;
+    rec->Z = z;
+    rec->Bmp = this;
+    rec->Handle = 0;
+    rec->ScaleW = ScaleW;
+    rec->ScaleH = ScaleH;
+    rec->Trans = IsTransparent() ? 1 : 0;
+    rec->Flip = (Flags & BMF_MIRROR) ? 1 : 0;
+    rec->Scaled = Scaled;
+    rec->Effect = Effect;
+    rec->Fade = Fade;
+    rec->Flags = flags;
+    rec->State = 0;
+    WorldQueueZ(rec);
+}
 
 uint32_t (*WorldTimer)() = SystemTimer;
 void (*WorldDelay)(uint32_t) = SleepOneStep;

@@ -10,6 +10,7 @@
 #include "Bitmap.h"
 #include "CData.h"
 #include "Compositor.h"
+#include "Fonts.h"
 #include "Formatting.h"
 #include "Graphics.h"
 #include "SObj.h"
@@ -21,8 +22,6 @@
 #include "langtran.h"
 
 using worldinternal::ChainObjects;
-
-WorldFontLinks WorldFonts = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -283,12 +282,11 @@ void WorldClass::AssignString4(SObj* obj, char* format, int* p1, int* p2, int* p
     translated[kTextBuffer - 1] = 0;
 
     Bitmap* bmp = new Bitmap(0, 0, 1, &KGlob.Video, 16);
-    if (font && WorldFonts.SetJustify) WorldFonts.SetJustify(font, 0, 0);
-    FontBase* base = font && WorldFonts.AsFontBase ? WorldFonts.AsFontBase(font) : nullptr;
-    if (base) bmp->CreateColoredSmackTextBox(translated, base, spacing, w, h, c1, c2, c3, e1);
+    if (font) font->SetJustify(0, 0);
+    if (font) bmp->CreateColoredSmackTextBox(translated, font, spacing, w, h, c1, c2, c3, e1);
 
-    const int tw = font && WorldFonts.StringLength ? WorldFonts.StringLength(font, translated) : 0;
-    const int fh = font && WorldFonts.Height ? WorldFonts.Height(font) : 0;
+    const int tw = font ? font->StringLength(translated) : 0;
+    const int fh = font ? font->Height() : 0;
     if (justify == 0) {
         if (tw < w) obj->OffX = static_cast<float>((w - tw) / 2);
     } else if (justify == 1) {
@@ -354,9 +352,12 @@ void banked_putpixel(BITMAP* bmp, int x, int y, int colour) {
 }
 
 void WorldClass::ResetAllFontOptions() {
-    if (!WorldFonts.ResetOptions) return;
     for (BmpFont* f : KGraphics::Fonts)
-        if (f) WorldFonts.ResetOptions(f);
+        if (f) f->ResetOptions();
+}
+
+void VideoClass::ClearCache() {
+    if (KGlob.World) KGlob.World->ResetAllFontOptions();
 }
 
 bool worldinternal::TextBoxSize(SObj* obj, unsigned short& w, unsigned short& h) {

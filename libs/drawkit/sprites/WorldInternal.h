@@ -38,6 +38,15 @@ void ForEachSpriteDeep(ListObj* header, void (*fn)(Sprite*, void*), void* ctx);
 // Deletes a picture's whole frame chain, from its first frame on.
 void DeleteChain(Bitmap* bmp);
 
+// What clearing a chain does with its objects: the current world's header
+// chain (null without a world), where new chain headers are registered, and
+// the deletion of a bitmap with its frames, an engine object and a
+// frame-counted event record.
+ListObjHeader** CurrentHeaderChain();
+void DeleteBmp(void* bmp);
+void DeleteSprite(void* obj);
+void DeleteEventRecord(void* rec);
+
 // Removes an object's text box: the picture made for it, its format copy
 // and its watched values.
 void ReleaseTextBox(SObj* obj);

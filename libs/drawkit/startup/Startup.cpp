@@ -22,6 +22,7 @@
 #include "FactoryConfig.h"
 #include "Graphics.h"
 #include "Languages.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MouseManager.h"
 #include "NTSysSetup.h"
@@ -43,12 +44,12 @@ char kProgramVersion[] = "QK7151 V10.02";
 constexpr unsigned short kPreloadFlags = WAVE_KEEP | WAVE_RESIDENT;
 
 const char* const kMachineFolders[] = {
-    "/var/orvel", "/var/orvel/ads/", "/var/orvel/ads/vbb", "/var/orvel/ads/vbb/backs",
-    "/var/orvel/ads/vbb/clipart", "/var/orvel/ads/user/", "/var/orvel/ads/nbg/", "/var/orvel/ads/melvex/",
-    "/var/orvel/ddc/", "/var/orvel/ddc/cluewhirl/", "/var/orvel/ddc/brainbout/", "/var/orvel/ddc/wordknot/",
-    "/var/orvel/ddc/letterloop/", "/var/orvel/rallyvanta/", "/var/orvel/rallyvanta/database/",
-    "/var/orvel/rallyvanta/updates/", "/usr/local/share/orvel/menugraphics/ralvo/update/", "/home/zolt",
-    "/home/zolt/var.bak", "/home/zolt/var.bak/config"};
+    machine::kOrvelVarFolder, machine::kAdvertsFolder, machine::kAdvertEditorFolder, machine::kAdvertBacksFolder,
+    machine::kAdvertClipartFolder, machine::kUserAdvertsFolder, machine::kBackgroundAdvertsFolder, machine::kMelvexAdvertsFolder,
+    machine::kContentFolder, machine::kClueWhirlFolder, machine::kBrainBoutFolder, machine::kWordKnotFolder,
+    machine::kLetterLoopFolder, machine::kRallyvantaFolder, machine::kTournamentDatabaseFolder,
+    machine::kTournamentUpdatesFolder, machine::kUpdateGraphicsFolder, machine::kBackupHome,
+    machine::kBackupFolderParent, machine::kBackupConfigFolder};
 
 const char* const kPreloadedSounds[] = {"coin3", "menunot", "cow3", "coinjam"};
 // Every coin sound a module may have left preloaded as well as the menus' own.
@@ -152,7 +153,7 @@ void System_Init(char* mode)
     install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
 
     if (KGlob.NVRAMKind == 0) {
-        const std::string settings = MachinePath("/var/config/nvram.dat");
+        const std::string settings = MachinePath(machine::kSettingsFile);
         FILE* f = fopen(settings.c_str(), "rb");
         if (f)
             fclose(f);
@@ -228,9 +229,9 @@ void System_ShowLoadScreen()
     KGraphics::ScreenVB = KGlob.Video.CreateVB(640, 480);
     KGlob.Video.ClearVB(KGraphics::ScreenVB);
     KGlob.Video.OpenVB(KGraphics::ScreenVB);
-    const bool dunro = KGlob.EditionCheck && KGlob.EditionCheck();
-    LoadCentredPicture(dunro ? "/usr/local/share/orvel/gamegraphics/misc/dloading.img"
-                             : "/usr/local/share/orvel/gamegraphics/misc/loading.img");
+    const bool dunro = EditionIsDunro();
+    LoadCentredPicture(dunro ? machine::kDunroLoadingPicture
+                             : machine::kLoadingPicture);
     KGlob.Video.CloseVB();
 }
 
@@ -239,7 +240,7 @@ void System_LoadGraphics()
     KGlob.Video.MouseOpen();
     KGraphics::PendingImage = new Bitmap(0, 0, 1, &KGlob.Video, 16);
     KGraphics::PendingImage->LoadData(
-        MachinePath("/usr/local/share/orvel/gamegraphics/misc/pending.img").c_str(), 0, -1);
+        MachinePath(machine::kPendingPicture).c_str(), 0, -1);
     LoadSharedFonts();
 }
 

@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "AllegroHolders.h"
 #include "Bitmap.h"
 #include "Credits.h"
 #include "Fonts.h"
 #include "Graphics.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MouseManager.h"
 #include "NVRAMImage.h"
@@ -25,33 +27,13 @@
 #include "hostkit.h"
 #include "kglob.h"
 
-// The text engine and the animation player belong to other parts of the
-// core; a build without them (tests, tools) still runs the dialogs, which
-// then draw nothing in their place.
-extern TextSystem* textSystem __attribute__((weak));
-KSmack* AnimationOpen(unsigned char, char* name, unsigned char where) __attribute__((weak));
-void AnimationClose(KSmack* h) __attribute__((weak));
-void AnimationToBitmap(KSmack* h, RADBitmap* b) __attribute__((weak));
-unsigned long AnimationGoto(KSmack* h, unsigned long n) __attribute__((weak));
-void AnimationAdvance(KSmack* h, unsigned char loop) __attribute__((weak));
-RADBitmap* allocframe(unsigned long w, unsigned long h, int depth) __attribute__((weak));
-void freeframe(RADBitmap* b) __attribute__((weak));
-
 namespace {
 
 constexpr int kScreenW = 640, kScreenH = 480;
 // Animations of the core's own pictures live in gamegraphics/misc.
 constexpr unsigned char kMiscFolder = 2;
 
-TextSystem* Texts() { return &textSystem ? textSystem : nullptr; }
-
-struct BitmapFree {
-    void operator()(BITMAP* b) const
-    {
-        if (b) destroy_bitmap(b);
-    }
-};
-using BitmapPtr = std::unique_ptr<BITMAP, BitmapFree>;
+TextSystem* Texts() { return textSystem; }
 
 std::string Translated(const char* english)
 {
@@ -74,10 +56,10 @@ public:
     PointerHidden& operator=(const PointerHidden&) = delete;
 };
 
-BitmapPtr CopyOfScreen()
+BitmapHolder CopyOfScreen()
 {
     BITMAP* s = Screen();
-    BitmapPtr copy(create_bitmap_ex(16, kScreenW, kScreenH));
+    BitmapHolder copy(create_bitmap_ex(16, kScreenW, kScreenH));
     if (!copy) return copy;
     clear_to_color(copy.get(), 0);
     PointerHidden hidden;
@@ -180,7 +162,6 @@ class Animation {
 public:
     explicit Animation(const char* name)
     {
-        if (!AnimationOpen || !allocframe || !AnimationToBitmap || !AnimationGoto || !AnimationAdvance) return;
         char n[64];
         snprintf(n, sizeof n, "%s", name);
         handle = AnimationOpen(0, n, kMiscFolder);
@@ -190,8 +171,8 @@ public:
     }
     ~Animation()
     {
-        if (target && freeframe) freeframe(target);
-        if (handle && AnimationClose) AnimationClose(handle);
+        if (target) freeframe(target);
+        if (handle) AnimationClose(handle);
     }
     Animation(const Animation&) = delete;
     Animation& operator=(const Animation&) = delete;
@@ -323,11 +304,11 @@ bool SystemClass::ConfirmExit(unsigned short x, unsigned short y)
     video.CloseVB();
     KGlob.GameQuit = 0;
 
-    BitmapPtr saved = CopyOfScreen();
-    BitmapPtr grey = CopyOfScreen();
+    BitmapHolder saved = CopyOfScreen();
+    BitmapHolder grey = CopyOfScreen();
     if (grey) {
         GreyBitmap(grey.get(), grey.get());
-        DrawPicture32(grey.get(), MachinePath("/usr/local/share/orvel/gamegraphics/misc/rusure.tga").c_str(), x, y);
+        DrawPicture32(grey.get(), MachinePath(machine::kAreYouSurePicture).c_str(), x, y);
         DrawDialogText(grey.get(), "YOU ARE ABOUT TO EXIT!", 32, 265, 48, x + 27, y + 41);
         DrawDialogText(grey.get(), "ARE YOU SURE?", 32, 265, 24, x + 27, y + 96);
         DrawDialogText(grey.get(), "YES", 36, 60, 24, x + 75, y + 145);
@@ -380,8 +361,8 @@ bool SystemClass::Continue(short x, short y, unsigned char (*poll)(), unsigned c
     video.CloseVB();
     PALETTE savedPalette;
     get_palette(savedPalette);
-    BitmapPtr saved = CopyOfScreen();
-    if (BitmapPtr grey = CopyOfScreen()) {
+    BitmapHolder saved = CopyOfScreen();
+    if (BitmapHolder grey = CopyOfScreen()) {
         GreyBitmap(grey.get(), grey.get());
         Show(grey.get());
     }

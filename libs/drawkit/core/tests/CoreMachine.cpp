@@ -36,6 +36,7 @@ void CoreMachine::SetUp()
     KGlob.SubstituteLanguage[22] = 0x20;
     KGlob.SubstituteLanguage[5] = 0x400000;
     KGlob.FallbackLanguage = 1;
+    KGlob.EditionCheck = FactoryEditionIsDunro;
     KGlob.Phrases.ReleaseTransSys();
     KGlob.TournamentPhrases.ReleaseTransSys();
     ReloadFactoryConfig();

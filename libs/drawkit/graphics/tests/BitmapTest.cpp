@@ -282,14 +282,6 @@ TEST_F(BitmapTest, TextPlanesBecomeTranslucentCData) {
     EXPECT_EQ(ScreenPx(1, 0), 0xF800);
 }
 
-TEST_F(BitmapTest, DisplayZWithoutWorldFinishesAtOnce) {
-    Bitmap* b = new Bitmap(1, 1, 1, nullptr, 16);
-    b->DisplayZ(0, 0, 5, 1);  // the record asks for the bitmap to go: no leak
-    Bitmap keep(1, 1, 1, nullptr, 16);
-    keep.DisplayZ(0, 0, 5, 0);
-    EXPECT_EQ(keep.Width, 1);
-}
-
 TEST_F(BitmapTest, AntiAliasedScalingKeepsColourZeroTransparent) {
     KGlob.Video.AntiAliasScale = 1;
     auto p = Picture({{0, 0xFFFF}, {0, 0xFFFF}});
@@ -365,58 +357,4 @@ TEST_F(BitmapTest, CompressedPictureFiles) {
     EXPECT_EQ(c.CData, nullptr);
     EXPECT_NE(out.find("Bitmap::LoadCompressedData could not open file: " + dir + "/absent.spr\n"), std::string::npos)
         << out;
-}
-
-namespace {
-
-unsigned long renderedLanguage = 0;
-short effectR = 0;
-
-Bitmap* FakeRender(FontBase*, const char* text, unsigned short, unsigned short, signed char, unsigned long language) {
-    renderedLanguage = language;
-    if (!text || !*text) return nullptr;
-    Bitmap* b = new Bitmap(3, 2, 1, nullptr, 16);
-    clear_to_color(b->AllegBmp, 0);
-    putpixel(b->AllegBmp, 2, 1, 0xFFFF);
-    return b;
-}
-
-void FakeSwap(FontBase*, short& r, short& g, short& b, unsigned char& e) {
-    std::swap(r, effectR);
-    (void)g;
-    (void)b;
-    (void)e;
-}
-
-}  // namespace
-
-TEST_F(BitmapTest, TextBoxesCopyTheRenderedTextOpaque) {
-    auto savedRender = BitmapRenderText;
-    auto savedSwap = BitmapSwapFontEffect;
-    BitmapRenderText = FakeRender;
-    BitmapSwapFontEffect = FakeSwap;
-    FontBase* font = reinterpret_cast<FontBase*>(&renderedLanguage);  // never dereferenced by the fakes
-
-    NVRAMData.CurrentLanguage = 4;
-    Bitmap box(0, 0, 1, nullptr, 16);
-    box.CreateSmackTextBox("hi", font, 0, 0, 0, static_cast<unsigned long>(-1));
-    EXPECT_EQ(renderedLanguage, 4u);
-    EXPECT_EQ(box.Width, 3);  // the rendered size when no box size is given
-    EXPECT_EQ(box.GetPixel(2, 1), 0xFFFF);
-
-    box.CreateSmackTextBox("hi", font, 0, 8, 5, 1);
-    EXPECT_EQ(box.Width, 8);
-    EXPECT_EQ(box.Height, 5);
-    EXPECT_EQ(box.GetPixel(7, 4), 0);
-
-    testing::internal::CaptureStdout();
-    box.CreateSmackTextBox("", font, 0, 8, 5, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: font->DisplayWithSmackedFont failed\n");
-
-    effectR = 7;
-    box.CreateColoredSmackTextBox(const_cast<char*>("hi"), font, 0, 8, 5, -255, 0, 0, 4);
-    EXPECT_EQ(effectR, 7);  // the font's own effect is back afterwards
-
-    BitmapRenderText = savedRender;
-    BitmapSwapFontEffect = savedSwap;
 }

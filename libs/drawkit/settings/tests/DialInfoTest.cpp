@@ -235,7 +235,8 @@ TEST_F(DialIn, WriteScramblesACopyAndReadsBack)
 
 TEST_F(DialIn, InstalledRegionFilesFeedAFreshMachine)
 {
-    std::string cmd = std::string("sh '") + KORBA_SOURCE_DIR + "/tools/make-machine.d/30-settings.sh' '" + Root + "'";
+    std::string cmd = std::string("KORBA_ROOT='") + Root + "' '" + MAKE_COREDATA + "' && sh '" + KORBA_SOURCE_DIR +
+                      "/tools/make-machine.d/30-settings.sh' '" + Root + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);
     ReadInitConnect();
     EXPECT_STREQ(KGlob.DialInDefault.ServerAddress, "127.0.0.1");

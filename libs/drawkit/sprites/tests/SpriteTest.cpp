@@ -351,5 +351,14 @@ TEST_F(Sprites, CaptionRenderingIsFreedOnceOnEveryPath) {
     delete c;
 }
 
+TEST(BitmapZ, DisplayZWithoutWorldFinishesAtOnce) {
+    ASSERT_EQ(KGlob.World, nullptr);
+    Bitmap* b = new Bitmap(1, 1, 1, nullptr, 16);
+    b->DisplayZ(0, 0, 5, 1);  // the record asks for the bitmap to go: no leak
+    Bitmap keep(1, 1, 1, nullptr, 16);
+    keep.DisplayZ(0, 0, 5, 0);
+    EXPECT_EQ(keep.Width, 1);
+}
+
 }  // namespace
 }  // namespace sprite_test

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "Fonts.h"
+#include "Graphics.h"
 #include "SpriteTestWorld.h"
 #include "SpriteText.h"
 #include "kglob.h"
@@ -107,15 +109,20 @@ TEST_F(Captions, TextWaitsWhileTheSpriteShowsABitmapAndNeedsASize) {
     EXPECT_EQ(empty.Bmp, nullptr);
 }
 
-// A stand-in bitmap font: every character 6 pixels wide, 10 high.
-int FakeLength(BmpFont*, const char* text) { return 6 * static_cast<int>(std::strlen(text)); }
-int FakeHeight(BmpFont*) { return 10; }
-FontBase* FakeAsBase(BmpFont* f) { return reinterpret_cast<FontBase*>(f); }
-Bitmap* FakeRender(FontBase*, const char*, unsigned short w, unsigned short h, signed char, unsigned long) {
-    Bitmap* b = new Bitmap(w, h, 1, &KGlob.Video, 16);
-    clear_to_color(b->AllegBmp, 0xFFFF);
-    return b;
-}
+// A stand-in bitmap font: every character 6 pixels wide, 10 high, drawn
+// as a white box.
+class StandInFont : public BmpFont {
+public:
+    StandInFont() : BmpFont(6, 10, &KGlob.Video, 0) {}
+    int StringLength(const char* text) const override { return 6 * static_cast<int>(std::strlen(text)); }
+    int Height() const override { return 10; }
+    Bitmap* DisplayWithSmackedFont(const char*, int, int, unsigned short w, unsigned short h, signed char,
+                                   unsigned long, unsigned char, unsigned char) override {
+        Bitmap* b = new Bitmap(w, h, 1, &KGlob.Video, 16);
+        clear_to_color(b->AllegBmp, 0xFFFF);
+        return b;
+    }
+};
 
 struct JustifyCase {
     const char* text;
@@ -125,16 +132,8 @@ struct JustifyCase {
 };
 
 TEST_F(Captions, BitmapFontCaptionIsPlacedByItsJustification) {
-    const WorldFontLinks savedFonts = WorldFonts;
-    auto savedRender = BitmapRenderText;
-    auto savedSwap = BitmapSwapFontEffect;
-    WorldFonts.StringLength = FakeLength;
-    WorldFonts.Height = FakeHeight;
-    WorldFonts.AsFontBase = FakeAsBase;
-    BitmapRenderText = FakeRender;
-    BitmapSwapFontEffect = nullptr;
-    static char fontStandIn;   // never dereferenced by the fakes
-    BmpFont* font = reinterpret_cast<BmpFont*>(&fontStandIn);
+    StandInFont standIn;
+    BmpFont* font = &standIn;
 
     const JustifyCase cases[] = {
         {"abcd", 4, 100, 30, 38, 10},   // centred: (100 - 24) / 2
@@ -162,9 +161,18 @@ TEST_F(Captions, BitmapFontCaptionIsPlacedByItsJustification) {
         EXPECT_STREQ(copy->Text, c.text);
         delete copy;
     }
-    WorldFonts = savedFonts;
-    BitmapRenderText = savedRender;
-    BitmapSwapFontEffect = savedSwap;
+}
+
+TEST_F(Captions, ClearingTheCacheResetsTheSharedFontsOptions) {
+    StandInFont standIn;
+    BmpFont* saved = KGraphics::Fonts[0];
+    KGraphics::Fonts[0] = &standIn;
+    standIn.SetJustify(2, 0);
+    standIn.SetColorEffect(1, 2, 3, 4);
+    KGlob.Video.ClearCache();
+    EXPECT_EQ(standIn.Justify, 0);
+    EXPECT_FALSE(standIn.HasColorEffect());
+    KGraphics::Fonts[0] = saved;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "CData.h"
+#include "Fonts.h"
 #include "MachineRoot.h"
 #include "SpriteFile.h"
 #include "WorldTestSupport.h"
@@ -15,13 +16,21 @@ namespace {
 
 std::vector<std::string> g_measured;
 
-int FakeLength(BmpFont*, const char* text) {
-    g_measured.push_back(text);
-    return static_cast<int>(std::strlen(text)) * 8;
-}
-int FakeHeight(BmpFont*) { return 10; }
-
-BmpFont* const kFont = reinterpret_cast<BmpFont*>(0x1000);
+// A stand-in font that measures (and records what it measured) and draws
+// an empty box.
+class MeasuringFont : public BmpFont {
+public:
+    MeasuringFont() : BmpFont(8, 10, &KGlob.Video, 0) {}
+    int StringLength(const char* text) const override {
+        g_measured.push_back(text);
+        return static_cast<int>(std::strlen(text)) * 8;
+    }
+    int Height() const override { return 10; }
+    Bitmap* DisplayWithSmackedFont(const char*, int, int, unsigned short w, unsigned short h, signed char,
+                                   unsigned long, unsigned char, unsigned char) override {
+        return new Bitmap(w, h, 1, &KGlob.Video, 16);
+    }
+};
 
 class WorldCache : public WorldTest {
 protected:
@@ -30,13 +39,9 @@ protected:
         folder = MachinePath("/usr/local/share/orvel/menugraphics/cache/");
         MakeFolders(folder);
         std::snprintf(FileLoc, sizeof FileLoc, "%s", folder.c_str());
-        savedFonts = WorldFonts;
-        // A stand-in font that only measures: nothing may touch it as a real one.
-        WorldFonts = {FakeLength, FakeHeight, nullptr, nullptr, nullptr};
         g_measured.clear();
     }
     void TearDown() override {
-        WorldFonts = savedFonts;
         FileLoc[0] = 0;
         WorldTest::TearDown();
     }
@@ -56,7 +61,8 @@ protected:
     }
     int Listed() const { return List(static_cast<ListObj*>(world->BmpList)).Count(); }
     std::string folder;
-    WorldFontLinks savedFonts;
+    MeasuringFont measuring;
+    BmpFont* const kFont = &measuring;
 };
 
 }  // namespace

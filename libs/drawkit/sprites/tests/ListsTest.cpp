@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Lists.h"
+#include "SpriteTestWorld.h"
 
 namespace {
 
@@ -159,27 +160,6 @@ TEST(Lists, ClearVisitsInOrderAndDeletesByFlag) {
     }
 }
 
-TEST(Lists, ClearListRegistersNewHeadersUnlessAsked) {
-    ListObjHeader* worldChain = nullptr;
-    static ListObjHeader** chain;
-    chain = &worldChain;
-    ListWorldLinks saved = ListWorld;
-    ListWorld.HeaderChain = [] { return chain; };
-
-    ListObj* registered = nullptr;
-    EXPECT_EQ(ClearList(&registered, 0), 1);
-    EXPECT_EQ(worldChain, registered);
-    ListObj* quiet = nullptr;
-    EXPECT_EQ(ClearList(&quiet, LIST_NO_REGISTER), 1);
-    EXPECT_EQ(worldChain, registered);
-    EXPECT_EQ(static_cast<ListObjHeader*>(registered)->NextHeader, nullptr);
-    EXPECT_EQ(ClearList(&quiet, 0), 0);  // an existing empty chain
-
-    ListWorld = saved;
-    ListCursor::FreeChain(registered);
-    ListCursor::FreeChain(quiet);
-}
-
 TEST(Lists, ContainerFreesNodesButNotObjects) {
     std::vector<int> log;
     Item a(1, &log), b(2, &log);
@@ -251,3 +231,24 @@ TEST(Lists, IsEmptyWhereverTheCursorStands) {
     l.Advance(3);
     EXPECT_TRUE(l.IsEmpty());
 }
+
+namespace sprite_test {
+
+TEST_F(SpriteWorld, ClearListRegistersNewHeadersWithTheWorldUnlessAsked) {
+    ListObjHeader* before = world->ListHeaders;
+    ListObj* registered = nullptr;
+    EXPECT_EQ(ClearList(&registered, 0), 1);
+    EXPECT_EQ(world->ListHeaders, registered);
+    EXPECT_EQ(static_cast<ListObjHeader*>(registered)->NextHeader, before);
+    ListObj* quiet = nullptr;
+    EXPECT_EQ(ClearList(&quiet, LIST_NO_REGISTER), 1);
+    EXPECT_EQ(world->ListHeaders, registered);
+    EXPECT_EQ(static_cast<ListObjHeader*>(quiet)->NextHeader, nullptr);
+    EXPECT_EQ(ClearList(&quiet, 0), 0);  // an existing empty chain
+
+    world->ListHeaders = before;
+    ListCursor::FreeChain(registered);
+    ListCursor::FreeChain(quiet);
+}
+
+}  // namespace sprite_test

@@ -14,18 +14,6 @@ using namespace fontlayer;
 
 namespace {
 
-void FreeAnimation(Bitmap* b) {
-    b->SmackAnimationUnload();
-    if (b->Frame8) freeframe(b->Frame8);
-    b->Frame8 = nullptr;
-}
-
-// The Bitmap destructor reaches the animation layer only through this hook.
-const bool hookInstalled = [] {
-    BitmapFreeAnimation = FreeAnimation;
-    return true;
-}();
-
 RADPalEntry* PalOf(Bitmap* b) { return reinterpret_cast<RADPalEntry*>(b->Pal); }
 static_assert(sizeof(BitmapPalEntry) == sizeof(RADPalEntry), "Bitmap and frame palettes share a layout");
 

@@ -1,34 +1,14 @@
 #include "Lists.h"
 
 #include "Bitmap.h"
-#include "GraphicsLinks.h"
+#include "WorldInternal.h"
+#include "kglob.h"
 
 namespace {
 
 bool IsHeader(const ListObj* n) { return n && n->Prev == nullptr; }
 bool IsEndMarker(const ListObj* n) { return n && n->Next == nullptr; }
 bool IsItem(const ListObj* n) { return n && n->Prev && n->Next; }
-
-void DefaultDeleteBmp(void* p) {
-    // Without a world there is no bitmap list to keep in step; the frame
-    // chain still belongs to its first frame.
-    Bitmap* b = static_cast<Bitmap*>(p);
-    while (b) {
-        Bitmap* next = b->NextFrame;
-        delete b;
-        b = next;
-    }
-}
-
-void DefaultDeleteSprite(void* p) { delete static_cast<Group*>(p); }
-
-void DefaultDeleteEventRecord(void* p) {
-    // The frame-counted records are Groups; their data block is the world's
-    // to free, and without a world none was made.
-    delete static_cast<Group*>(p);
-}
-
-ListObjHeader** NoHeaderChain() { return nullptr; }
 
 // Swaps an item node with its item successor.
 void SwapWithNext(ListObj* a) {
@@ -46,18 +26,17 @@ void SwapWithNext(ListObj* a) {
 void DeleteObject(void* obj, uint8_t flags) {
     if (!obj) return;
     if (flags & LIST_DELETE_BITMAPS)
-        ListWorld.DeleteBmp(obj);
+        worldinternal::DeleteBmp(obj);
     else if (flags & (LIST_DELETE_OBJECTS | LIST_DELETE_ENGINE))
         delete static_cast<Group*>(obj);
     else if (flags & LIST_DELETE_EVENT_RECORDS)
-        ListWorld.DeleteEventRecord(obj);
+        worldinternal::DeleteEventRecord(obj);
     else if (flags & LIST_DELETE_SPRITES)
-        ListWorld.DeleteSprite(obj);
+        worldinternal::DeleteSprite(obj);
 }
 
 }  // namespace
 
-ListWorldLinks ListWorld = {NoHeaderChain, DefaultDeleteBmp, DefaultDeleteSprite, DefaultDeleteEventRecord};
 
 void ListObj::UnLink() {
     if (!IsItem(this)) return;
@@ -127,7 +106,7 @@ int ClearList(ListObj** chain, uint8_t flags) {
         ListObjHeader* h = new ListObjHeader();
         *chain = h;
         if (!(flags & LIST_NO_REGISTER)) {
-            if (ListObjHeader** world = ListWorld.HeaderChain()) {
+            if (ListObjHeader** world = worldinternal::CurrentHeaderChain()) {
                 h->NextHeader = *world;
                 *world = h;
             }
@@ -201,7 +180,7 @@ void* UnLinkAndAdvance(ListObj*& cursor) {
 }
 
 void ClearTyped(ListObj*& cursor, uint8_t& owns, uint8_t flags) {
-    if (GraphicsDebugLevel() > 9) GraphicsFileDebug("template<class V> void ListT<V>::Clear(u8 flag)\n");
+    if (KGlob.DebugLevel > 9) KGlob.System.FileDebug("template<class V> void ListT<V>::Clear(u8 flag)\n");
     if (!cursor) {
         cursor = NewChain();
         owns = 1;

@@ -1,0 +1,82 @@
+#!/bin/sh
+# Checks that the core library's layers depend only downwards.
+# Usage: check-layers.sh NM LAYER-FILE
+# LAYER-FILE has one line per layer, the lowest first: "name|object|object...".
+# A layer's objects may use what their own layer or a lower one defines, and
+# anything from outside the library. A use of a higher layer fails, and so
+# does a weak reference to anything the library defines: a weak reference is
+# how a missing part hides as a silent no-op instead of a link error.
+set -eu
+nm=$1
+layers=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+demangle() {
+    if command -v c++filt >/dev/null 2>&1; then c++filt; else cat; fi
+}
+
+n=0
+while IFS='|' read -r name objects; do
+    [ -n "$name" ] || continue
+    n=$((n + 1))
+    echo "$name" >"$tmp/name.$n"
+    # shellcheck disable=SC2086 # the object list is split on purpose
+    set -f
+    # "object: symbol type [value size]" for every global symbol
+    IFS='|'
+    "$nm" -A -P -g $objects >"$tmp/syms.$n"
+    IFS=' '
+    set +f
+    awk '$3 != "U" && $3 != "w" && $3 != "v" { print $2 }' "$tmp/syms.$n" | sort -u >"$tmp/def.$n"
+    awk '$3 == "U" || $3 == "w" || $3 == "v" { print $2 }' "$tmp/syms.$n" | sort -u >"$tmp/use.$n"
+    awk '$3 == "w" || $3 == "v" { print $2 }' "$tmp/syms.$n" | sort -u >"$tmp/weak.$n"
+done <"$layers"
+
+if [ "$n" -eq 0 ]; then
+    echo "check-layers: no layers in $layers" >&2
+    exit 2
+fi
+
+fail=0
+: >"$tmp/below"
+: >"$tmp/all"
+i=1
+while [ "$i" -le "$n" ]; do
+    cat "$tmp/def.$i" >>"$tmp/all"
+    i=$((i + 1))
+done
+sort -u "$tmp/all" -o "$tmp/all"
+
+i=1
+while [ "$i" -le "$n" ]; do
+    cat "$tmp/def.$i" >>"$tmp/below"
+    sort -u "$tmp/below" -o "$tmp/below"
+    # Uses that nothing at or below this layer defines.
+    comm -23 "$tmp/use.$i" "$tmp/below" >"$tmp/missing"
+    j=$((i + 1))
+    while [ "$j" -le "$n" ]; do
+        comm -12 "$tmp/missing" "$tmp/def.$j" >"$tmp/up"
+        while read -r sym; do
+            [ -n "$sym" ] || continue
+            who=$(awk -v s="$sym" '$2 == s && ($3 == "U" || $3 == "w" || $3 == "v") { sub(/:$/, "", $1); print $1 }' \
+                "$tmp/syms.$i" | sed 's|.*/||' | sort -u | tr '\n' ' ')
+            echo "layer $(cat "$tmp/name.$i") uses $(echo "$sym" | demangle) of higher layer $(cat "$tmp/name.$j") (in: $who)"
+            fail=1
+        done <"$tmp/up"
+        j=$((j + 1))
+    done
+    comm -12 "$tmp/weak.$i" "$tmp/all" >"$tmp/weakin"
+    while read -r sym; do
+        [ -n "$sym" ] || continue
+        echo "layer $(cat "$tmp/name.$i") has a weak reference to $(echo "$sym" | demangle), which the library defines"
+        fail=1
+    done <"$tmp/weakin"
+    i=$((i + 1))
+done
+
+if [ "$fail" -ne 0 ]; then
+    echo "check-layers: a layer uses a higher one (move the code down, or the caller up)" >&2
+    exit 1
+fi
+echo "check-layers: $n layers depend only downwards"
