@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "hostkit.h"
