@@ -108,7 +108,9 @@ TEST_F(ServiceCall, IdleEntryCallsOnTheIdlePortAndCompletes)
     for (const std::string& f : service.Failures())
         ADD_FAILURE() << f;
     EXPECT_EQ(0, NT_last_attempt_error);
-    EXPECT_EQ(1, KGlob.TournSettingsChanged);
+    // The completed call marked the tournament data changed, and the idle
+    // entry's rebuild of the running table took that mark.
+    EXPECT_EQ(0, KGlob.TournSettingsChanged);
     EXPECT_EQ(4, KGlob.LastConnectResult);
     // The attempt keeps the attempt byte it was made with.
     NT_SysSetup setup;

@@ -263,8 +263,8 @@ TEST_F(TableEngineTest, NumberFieldTextForms)
     const char* stored;
   } writes[] = {
     {-1, "      -1"},       {0, "       0"},       {42, "      42"},
-    {12345678, "12345678"}, {123456789, "12345678"},  // a longer number keeps its first 8
-    {-1234567, "-1234567"}, {-12345678, "-1234567"},
+    {12345678, "12345678"}, {123456789, "99999999"},  // a wider number is clamped, not cut
+    {-1234567, "-1234567"}, {-12345678, "-9999999"},
   };
   for (const Case& c : writes) {
     char field[9] = {};
