@@ -9,8 +9,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <set>
 #include <string>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -69,6 +71,9 @@ struct Board {
   std::thread thread;
   bool running = false;
   bool stopping = false;
+  // Readable once the heartbeat is asked to stop: its idle sleep waits on
+  // this and the control FIFO together.
+  int stopEvent = -1;
 
   // Guards the lockout state and the log.
   std::mutex out;
@@ -430,8 +435,22 @@ void Beat()
     ReadControl();
     PayHeld();
     DriveOutputs();
+    if (b.ports || b.stopEvent < 0) {
+      // Coin pulses on the port last a few tens of ms: sample them often.
+      lk.lock();
+      b.wake.wait_for(lk, std::chrono::milliseconds(CAB_HEARTBEAT_MS), [&] { return b.stopping; });
+      continue;
+    }
+    // Without ports every coin comes through the FIFO: sleep until a line
+    // arrives or the slow outputs' beat is due. The lockouts are brought up
+    // to date before a line is applied, so a coin meets the current ones.
+    pollfd fds[2] = {{b.stopEvent, POLLIN, 0}, {b.fifo, POLLIN, 0}};
+    // Without our own writer a FIFO with no writer polls as hung up at
+    // once; it is then read at the idle beat only.
+    int n = poll(fds, b.fifo >= 0 && b.fifoKeep >= 0 ? 2 : 1, CAB_IDLE_BEAT_MS);
+    if (n > 0 && (fds[1].revents & POLLIN))
+      DriveOutputs();
     lk.lock();
-    b.wake.wait_for(lk, std::chrono::milliseconds(CAB_HEARTBEAT_MS), [&] { return b.stopping; });
   }
 #if KORBA_REAL_IOPORTS
   if (b.ports)
@@ -592,6 +611,7 @@ void io_setup_heartbeat()
   }
   b.stopping = false;
   b.running = true;
+  b.stopEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   b.thread = std::thread(Beat);
 }
 
@@ -603,11 +623,19 @@ void io_remove_heartbeat()
     return;
   b.stopping = true;
   b.wake.notify_all();
+  if (b.stopEvent >= 0) {
+    uint64_t one = 1;
+    if (write(b.stopEvent, &one, sizeof one) != (ssize_t)sizeof one)
+      fprintf(stderr, "cabkit: cannot wake the heartbeat: %s\n", strerror(errno));
+  }
   std::thread t = std::move(b.thread);
   lk.unlock();
   t.join();
   lk.lock();
   b.running = false;
+  if (b.stopEvent >= 0)
+    close(b.stopEvent);
+  b.stopEvent = -1;
   CloseControl();
 }
 

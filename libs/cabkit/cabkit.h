@@ -47,8 +47,10 @@
 //   could not be credited. Whole credits that still do not fit (lockouts
 //   held open through TestLockout) wait in the library and are paid as soon
 //   as the counter has room; the counter never wraps.
-// - The heartbeat is a thread of this library that wakes every
-//   CAB_HEARTBEAT_MS; it keeps running across the host's remove_timer /
+// - The heartbeat is a thread of this library. With port access it wakes
+//   every CAB_HEARTBEAT_MS; otherwise it wakes when a control line arrives
+//   and every CAB_IDLE_BEAT_MS for the outputs and credits held back by a
+//   full counter. It keeps running across the host's remove_timer /
 //   install_timer, and io_setup_heartbeat is harmless when it already runs.
 // - FoundUSB() is true: every output goes through USBDoIO. Only a build
 //   configured with KORBA_REAL_IOPORTS has port access: there the board is
@@ -70,6 +72,7 @@ enum : int {
   CAB_CHANNELS = 6,
   CAB_SWIPE_MAX = 255,
   CAB_HEARTBEAT_MS = 10,
+  CAB_IDLE_BEAT_MS = 100,
 };
 
 // The I/O board. The host makes one (KorbaGlobals::IOBoard) and deletes it;
@@ -111,7 +114,7 @@ void SetupCreditPulseWeights();
 // Drops the partial credits (whole credits already counted are kept).
 void ClearPartialCredits();
 // Starts the heartbeat: makes the control FIFO when missing, then reads it
-// and drives the outputs every CAB_HEARTBEAT_MS. Does nothing when running.
+// and drives the outputs (see above). Does nothing when running.
 void io_setup_heartbeat();
 // Stops the heartbeat and waits for it; harmless when it is not running.
 void io_remove_heartbeat();

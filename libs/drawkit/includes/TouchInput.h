@@ -46,6 +46,10 @@ extern FILE* mtdev0;   // /dev/twscreen0 opened for reading, null when closed
 extern int mtdev1;     // /dev/twscreen1 opened read/write, -1 when closed
 
 void MouseCallBack(int flags);
+// Sleeps up to ms, ending early when a pointer report arrives after the last
+// ForgetPointerReports (or after the last such wait). Main thread.
+void WaitForPointerReport(uint32_t ms);
+void ForgetPointerReports();
 // The callback's work on one pointer report; the callback passes Allegro's
 // mouse_x, mouse_y and mouse_b. Tests and replays feed reports through here.
 void MouseReport(int rawX, int rawY, int buttons);

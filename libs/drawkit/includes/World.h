@@ -136,7 +136,8 @@ extern uint32_t LastFrameSpeed;
 extern uint32_t FudgeTime;
 
 // Injectable platform sources of the frame loop. Defaults: hostkit's
-// SystemTimer, a 1 ms sleep, the platform's touch state (ScreenIsTouched),
+// SystemTimer, a sleep (which, inside the frame wait, a pointer report may
+// end early), the platform's touch state (ScreenIsTouched),
 // and the touch zones' sample KGlob.Mouse.CheckLoc(0), which leaves the
 // point in KGlob.Mouse (LastX, LastY, LastButtons). Tests replace them with
 // a virtual clock and scripted touches; null restores the default.

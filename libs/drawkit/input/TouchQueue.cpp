@@ -2,7 +2,9 @@
 // read that empties it.
 #include <allegro.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <unistd.h>
@@ -146,9 +148,47 @@ void MouseReport(int rawX, int rawY, int buttons)
         PointerReport(rawX, rawY, buttons);
 }
 
+namespace {
+
+struct ReportWake {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool arrived = false;
+};
+
+// Never destroyed: Allegro's input thread may still report during exit.
+ReportWake& Wake()
+{
+    static ReportWake* w = new ReportWake;
+    return *w;
+}
+
+}  // namespace
+
 void MouseCallBack(int)
 {
     MouseReport(mouse_x, mouse_y, mouse_b);
+    ReportWake& w = Wake();
+    {
+        std::lock_guard<std::mutex> guard(w.lock);
+        w.arrived = true;
+    }
+    w.wake.notify_one();
+}
+
+void WaitForPointerReport(uint32_t ms)
+{
+    ReportWake& w = Wake();
+    std::unique_lock<std::mutex> lk(w.lock);
+    w.wake.wait_for(lk, std::chrono::milliseconds(ms), [&] { return w.arrived; });
+    w.arrived = false;
+}
+
+void ForgetPointerReports()
+{
+    ReportWake& w = Wake();
+    std::lock_guard<std::mutex> guard(w.lock);
+    w.arrived = false;
 }
 
 void InsertQue(MouseEventType* event)

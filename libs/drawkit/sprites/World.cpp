@@ -12,6 +12,7 @@
 #include "SObj.h"
 #include "Sprite.h"
 #include "TextSystem.h"
+#include "TouchInput.h"
 #include "VideoClass.h"
 #include "WorldInternal.h"
 #include "hostkit.h"
@@ -27,7 +28,18 @@ namespace {
 constexpr uint32_t kFrameSpeedUnset = 999999999u;
 constexpr uint32_t kSpanMemoryBytes = 2000100;
 
-void SleepOneStep(uint32_t ms) { rest(ms); }
+// The frame wait sleeps once until the frame is due; while a new touch may
+// still hurry the frame, a pointer report ends the sleep early instead of
+// the wait polling the button.
+bool ListenForTouch = false;
+
+void SleepOneStep(uint32_t ms) {
+    if (ListenForTouch)
+        WaitForPointerReport(ms);
+    else
+        rest(ms);
+}
+
 int AllegroButtons() { return ScreenIsTouched(); }
 // The touch zones' sample also fills LastX, LastY and LastButtons, which the
 // sprites' hit test reads.
@@ -358,7 +370,11 @@ void WorldClass::WaitOnFrame(unsigned long frameLength, bool touchSpeedUp) {
         const int32_t diff = static_cast<int32_t>(due - (t - RealTimeOffset));
         const uint32_t d = diff < 0 ? 0u - static_cast<uint32_t>(diff) : static_cast<uint32_t>(diff);
         if (d >= 2u * len) break;
-        const bool touchHurry = touchSpeedUp && !touchHurried && InternalButton == 1 && WorldPointerButtons() != 0;
+        // Forget earlier reports before the button is read: a report after
+        // this point ends the sleep below, so a new touch is not missed.
+        const bool mayHurry = touchSpeedUp && !touchHurried && InternalButton == 1;
+        if (mayHurry) ForgetPointerReports();
+        const bool touchHurry = mayHurry && WorldPointerButtons() != 0;
         if (SpeedMeUp != 0 || touchHurry) {
             if (SpeedMeUp != 0)
                 SpeedMeUp--;
@@ -374,7 +390,9 @@ void WorldClass::WaitOnFrame(unsigned long frameLength, bool touchSpeedUp) {
             }
             t = WorldTimer();
         } else {
-            WorldDelay(1);
+            ListenForTouch = mayHurry;
+            WorldDelay(diff > 0 ? static_cast<uint32_t>(diff) : 1u);
+            ListenForTouch = false;
             t = WorldTimer();
         }
     }

@@ -58,8 +58,9 @@ TEST_F(WorldFrame, PacedFramesAdvanceTheWorldClockByExactlyOneFrameEach) {
     EXPECT_EQ(world->Now - start, 3300u);
     EXPECT_EQ(world->Now - world->PrevTime, 33u);
     EXPECT_EQ(KGlob.FrameCount, 100u);
-    // The wait slept the frames away in 1 ms steps instead of spinning.
-    EXPECT_GE(vclock.sleeps, 3200u);
+    // The wait slept the frames away, once per frame, instead of spinning.
+    EXPECT_GE(vclock.slept, 3200u);
+    EXPECT_LE(vclock.sleeps, 100u);
 }
 
 TEST_F(WorldFrame, LateFramesSlowTheWorldClockInsteadOfSkipping) {
@@ -75,16 +76,18 @@ TEST_F(WorldFrame, LateFramesSlowTheWorldClockInsteadOfSkipping) {
 
 TEST_F(WorldFrame, WaitSleepsOnlyForADueTimeWithinReach) {
     struct Case {
-        uint32_t ahead, sleeps;
+        uint32_t ahead, slept;
     } cases[] = {{0, 0}, {20, 20}, {33, 33}, {40, 0}, {70, 0}};
     for (const Case& c : cases) {
         vclock.sleeps = 0;
+        vclock.slept = 0;
         RealTimeOffset = 0;
         LastFrameSpeed = 33;
         KGlob.NextFrameDue = vclock.now + c.ahead;
         const uint32_t due = KGlob.NextFrameDue;
         world->WaitOnFrame(33, false);
-        EXPECT_EQ(vclock.sleeps, c.sleeps) << "due " << c.ahead << " ms ahead";
+        EXPECT_EQ(vclock.slept, c.slept) << "due " << c.ahead << " ms ahead";
+        EXPECT_EQ(vclock.sleeps, c.slept ? 1u : 0u) << "due " << c.ahead << " ms ahead: one sleep";
         EXPECT_EQ(KGlob.NextFrameDue, due + 33) << "due " << c.ahead << " ms ahead";
         EXPECT_EQ(vclock.now - RealTimeOffset, due) << "the world vclock stands at the due time";
     }
@@ -95,12 +98,13 @@ TEST_F(WorldFrame, NewTouchStartsTheFrameAtOnceAndThePaybackIsThreeMsPerFrame) {
     LastFrameSpeed = 33;
     KGlob.NextFrameDue = vclock.now - RealTimeOffset + 33;
     InternalButton = 1;
-    vclock.pressAfterSleeps = 10;
+    vclock.pressAfterMs = 10;
     world->WaitOnFrame(33, true);
-    EXPECT_EQ(vclock.sleeps, 10u);
+    EXPECT_EQ(vclock.slept, 10u);
+    EXPECT_EQ(vclock.sleeps, 1u);
     EXPECT_EQ(FudgeTime, 23u);
     std::vector<uint32_t> owed;
-    vclock.pressAfterSleeps = -1;
+    vclock.pressAfterMs = -1;
     vclock.buttons = 0;
     for (int i = 0; i < 9; ++i) {
         world->WaitOnFrame(33, true);
@@ -117,7 +121,8 @@ TEST_F(WorldFrame, PaybackMovesTheOffsetByThreeMs) {
     world->WaitOnFrame(33, false);
     EXPECT_EQ(FudgeTime, 4u);
     // The vclock ran 3 ms slower: the frame waited 36 ms of the system timer.
-    EXPECT_EQ(vclock.sleeps, 36u);
+    EXPECT_EQ(vclock.slept, 36u);
+    EXPECT_EQ(vclock.sleeps, 1u);
 }
 
 TEST_F(WorldFrame, HeldTouchDuringTheWaitDoesNotSpin) {
@@ -133,7 +138,8 @@ TEST_F(WorldFrame, HeldTouchDuringTheWaitDoesNotSpin) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("Can't fudge touch time speedup"), 0u);
     EXPECT_LT(vclock.reads, 200u);
-    EXPECT_EQ(vclock.sleeps, 33u);
+    EXPECT_EQ(vclock.slept, 33u);
+    EXPECT_EQ(vclock.sleeps, 1u);
 }
 
 TEST_F(WorldFrame, HitTestSlackAndTieRule) {

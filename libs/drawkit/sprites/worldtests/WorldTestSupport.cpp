@@ -36,9 +36,13 @@ uint32_t VirtualTimer() {
 
 void VirtualSleep(uint32_t ms) {
     ++vclock.sleeps;
-    vclock.now += ms;
-    if (vclock.pressAfterSleeps >= 0 && vclock.sleeps >= static_cast<uint32_t>(vclock.pressAfterSleeps))
+    if (vclock.pressAfterMs >= 0 && vclock.slept < static_cast<uint32_t>(vclock.pressAfterMs) &&
+        vclock.slept + ms >= static_cast<uint32_t>(vclock.pressAfterMs)) {
+        ms = static_cast<uint32_t>(vclock.pressAfterMs) - vclock.slept;
         vclock.buttons = 1;
+    }
+    vclock.slept += ms;
+    vclock.now += ms;
 }
 
 int VirtualButtons() { return vclock.buttons; }
