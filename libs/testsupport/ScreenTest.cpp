@@ -154,8 +154,12 @@ XServer::XServer(const std::string& screen, int timeoutMs) {
 XServer::~XServer() { StopPid(pid_); }
 
 Program::Program(const XServer& x, const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& outputFile) {
-    pid_ = Spawn(argv, EnvWith(x.Display(), env), outputFile);
+                 const std::string& outputFile)
+    : Program(x.Display(), argv, env, outputFile) {}
+
+Program::Program(const std::string& display, const std::vector<std::string>& argv,
+                 const std::vector<std::string>& env, const std::string& outputFile) {
+    pid_ = Spawn(argv, EnvWith(display, env), outputFile);
 }
 
 Program::~Program() { Stop(); }

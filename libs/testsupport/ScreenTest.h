@@ -39,6 +39,9 @@ class Program {
 public:
     Program(const XServer& x, const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
             const std::string& outputFile = "");
+    // The same against any display name; an empty one leaves DISPLAY unset.
+    Program(const std::string& display, const std::vector<std::string>& argv,
+            const std::vector<std::string>& env = {}, const std::string& outputFile = "");
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

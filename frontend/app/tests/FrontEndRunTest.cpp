@@ -310,4 +310,30 @@ TEST_F(FrontEndRun, SimulatedPlayStartsGamesByItselfWithoutCharging)
     EXPECT_EQ(image.Games[5].CurrCredits & 0x0FFF, 0u);
 }
 
+// Without a picture the program must stop, say why and leave the books alone:
+// with no display named, and with one named whose server has gone.
+TEST(FrontEndStart, NoDisplayStopsWithTheMessageAndNoCrash)
+{
+    testsupport::TestMachine machine("korba-nodisplay");
+    ASSERT_TRUE(machine.Ok());
+    const std::string root = machine.Root();
+    std::string gone;
+    {
+        testsupport::XServer x;
+        ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
+        gone = x.Display();
+    }
+    for (const std::string& display : {std::string(), gone}) {
+        const std::string output = root + "/output" + display + ".txt";
+        testsupport::Program korba(display, {KORBA_BIN, "W"},
+                                   {"KORBA_ROOT=" + root, "ASAN_OPTIONS=detect_leaks=0"}, output);
+        ASSERT_TRUE(korba.Started());
+        // -1: still running or killed by a signal.
+        EXPECT_EQ(korba.Wait(30000), 1) << "DISPLAY=" << display << "\n" << ReadText(output);
+        EXPECT_NE(ReadText(output).find("Display could not be opened in mode \"W\"; stopping."), std::string::npos)
+            << "DISPLAY=" << display << "\n" << ReadText(output);
+        EXPECT_FALSE(Exists(root + "/var/config/nvram.dat")) << "settings were touched without a display";
+    }
+}
+
 }  // namespace

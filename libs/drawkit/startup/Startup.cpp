@@ -135,6 +135,18 @@ void velastart(char* mode)
     set_volume(DigitalVolume(NVRAMData.SystemVolume), -1);
 }
 
+namespace {
+
+// Nothing may draw on a display that is not there, and a cabinet with no
+// picture must not take coins: stop so the supervisor sees it.
+[[noreturn]] void StopWithoutDisplay(const char* mode)
+{
+    fprintf(stderr, "Display could not be opened in mode \"%s\"; stopping.\n", mode ? mode : "");
+    exit(1);
+}
+
+}  // namespace
+
 void System_Init(char* mode)
 {
 #ifdef KORBA_HAS_PORTS
@@ -144,7 +156,11 @@ void System_Init(char* mode)
         MakeFolders(MachinePath(folder), 0777);
     SetPortAccess(1);
 
-    allegro_init();
+    // With no display to talk to, Allegro's X system driver refuses and no
+    // other driver fits; its keyboard would then dereference the missing
+    // driver. Stop as for a display mode that cannot be set.
+    if (allegro_init() != 0)
+        StopWithoutDisplay(mode);
     install_keyboard();
     install_mouse();
     install_timer();
@@ -163,12 +179,8 @@ void System_Init(char* mode)
 
     ProgramVer = kProgramVersion;
     KGlob.GraphicsResult = ScreenGraphics(640, 480, mode);
-    if (KGlob.GraphicsResult == 0) {
-        // Nothing may draw on a display that is not there, and a cabinet
-        // with no picture must not take coins: stop so the supervisor sees it.
-        fprintf(stderr, "Display could not be opened in mode \"%s\"; stopping.\n", mode ? mode : "");
-        exit(1);
-    }
+    if (KGlob.GraphicsResult == 0)
+        StopWithoutDisplay(mode);
     InitVars();
     TextTransColor(255);
     MouseSetXY(320, 240);
