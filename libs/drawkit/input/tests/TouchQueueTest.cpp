@@ -262,3 +262,25 @@ TEST_F(TouchQueue, ProducerAndConsumerNeverSeeAHalfWrittenEvent)
     EXPECT_GT(seen, 0);
     EXPECT_EQ(torn, 0);
 }
+
+TEST_F(TouchQueue, APointerReportEndsTheWaitForOne)
+{
+    using Ms = std::chrono::milliseconds;
+    // A report from before the forget does not cut the next wait short.
+    MouseCallBack(0);
+    ForgetPointerReports();
+    auto start = std::chrono::steady_clock::now();
+    WaitForPointerReport(150);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, Ms(150));
+
+    std::thread reporter([] {
+        std::this_thread::sleep_for(Ms(100));
+        MouseCallBack(0);
+    });
+    start = std::chrono::steady_clock::now();
+    WaitForPointerReport(20000);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    reporter.join();
+    EXPECT_LT(waited, Ms(10000));
+    QueFlush();
+}
