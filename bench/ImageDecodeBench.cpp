@@ -16,7 +16,8 @@ constexpr int W = 640, H = 480;
 
 // A busy test picture: gradients with a pattern, so run-length coding and
 // JPEG both have real work to do.
-BITMAP* TestPicture(int depth) {
+BITMAP* TestPicture(int depth)
+{
     static bool started = [] {
         install_allegro(SYSTEM_NONE, &errno, nullptr);
         return true;
@@ -31,7 +32,8 @@ BITMAP* TestPicture(int depth) {
     return b;
 }
 
-std::vector<uint8_t> FileBytes(const char* path) {
+std::vector<uint8_t> FileBytes(const char* path)
+{
     std::vector<uint8_t> out;
     if (FILE* f = std::fopen(path, "rb")) {
         uint8_t buf[65536];
@@ -42,7 +44,8 @@ std::vector<uint8_t> FileBytes(const char* path) {
     return out;
 }
 
-std::vector<uint8_t> Encoded(const char* ext) {
+std::vector<uint8_t> Encoded(const char* ext)
+{
     char path[] = "/tmp/korba-bench-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) return {};
@@ -75,8 +78,8 @@ std::vector<uint8_t> Encoded(const char* ext) {
     return bytes;
 }
 
-template <BITMAP* (*Decode)(const uint8_t*, size_t)>
-void Run(benchmark::State& state, const char* ext) {
+template <BITMAP* (*Decode)(const uint8_t*, size_t)> void Run(benchmark::State& state, const char* ext)
+{
     const std::vector<uint8_t> bytes = Encoded(ext);
     if (bytes.empty()) {
         state.SkipWithError("could not make the test file");
@@ -90,17 +93,30 @@ void Run(benchmark::State& state, const char* ext) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
-BITMAP* DecodeJpeg(const uint8_t* d, size_t n) { return load_memory_jpeg(d, n); }
+BITMAP* DecodeJpeg(const uint8_t* d, size_t n)
+{
+    return load_memory_jpeg(d, n);
+}
 
-void BM_DecodeIMG(benchmark::State& s) { Run<DecodeIMG>(s, ".img"); }
-void BM_DecodePCX(benchmark::State& s) { Run<DecodePCX>(s, ".pcx"); }
-void BM_DecodeTGA(benchmark::State& s) { Run<DecodeTGA>(s, ".tga"); }
-void BM_DecodeJPEG(benchmark::State& s) {
+void BM_DecodeIMG(benchmark::State& s)
+{
+    Run<DecodeIMG>(s, ".img");
+}
+void BM_DecodePCX(benchmark::State& s)
+{
+    Run<DecodePCX>(s, ".pcx");
+}
+void BM_DecodeTGA(benchmark::State& s)
+{
+    Run<DecodeTGA>(s, ".tga");
+}
+void BM_DecodeJPEG(benchmark::State& s)
+{
     set_color_depth(16);
     Run<DecodeJpeg>(s, ".jpg");
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_DecodeIMG);
 BENCHMARK(BM_DecodePCX);

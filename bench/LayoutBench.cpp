@@ -64,8 +64,8 @@ void BM_LoadAndArrangeLargestLayout(benchmark::State& state)
     World();
     for (auto _ : state) {
         Layout layout(&KGlob);
-        layout.AppendLayout(LAYER_DIALOG, const_cast<char*>("../backroom/util/"),
-                            const_cast<char*>("utility.entertext.layout"));
+        layout.AppendLayout(
+            LAYER_DIALOG, const_cast<char*>("../backroom/util/"), const_cast<char*>("utility.entertext.layout"));
         _LayoutItem* items[41] = {};
         int shown[40];
         for (int k = 0; k < 40; ++k) {
@@ -84,7 +84,7 @@ void BM_FrameOf100Controls(benchmark::State& state)
     OfflineWorld& w = World();
     Layout screen(&KGlob);
     screen.AppendLayout(LAYER_SCREEN, const_cast<char*>("../backroom/util/"),
-                        const_cast<char*>("utility.entertext.layout"));   // 44 controls with pictures
+        const_cast<char*>("utility.entertext.layout")); // 44 controls with pictures
     std::unique_ptr<_LayoutItemParam> b(new _LayoutItemParam());
     int id = 1;
     auto fill = [&](int x, int y) {
@@ -121,11 +121,10 @@ void BM_FrameOf100Controls(benchmark::State& state)
     };
     draw();
     state.counters["controls"] = screen.CountItems(LAYER_SCREEN);
-    for (auto _ : state)
-        draw();
+    for (auto _ : state) draw();
 }
 BENCHMARK(BM_FrameOf100Controls)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

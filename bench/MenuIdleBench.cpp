@@ -64,7 +64,7 @@ double CpuSeconds(pid_t pid)
     return double(utime + stime) / sysconf(_SC_CLK_TCK);
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -77,8 +77,8 @@ int main()
     const std::string root = machine.Root();
     const std::vector<std::string> env = {"KORBA_ROOT=" + root, "ASAN_OPTIONS=detect_leaks=0"};
     Marks menu, calibration;
-    if (!menu.Load(root + "/usr/local/share/orvel/menugraphics/main/mainbkg.pcx") ||
-        !calibration.Load(root + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx")) {
+    if (!menu.Load(root + "/usr/local/share/orvel/menugraphics/main/mainbkg.pcx")
+        || !calibration.Load(root + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx")) {
         fprintf(stderr, "cannot read the pictures\n");
         return 2;
     }
@@ -86,7 +86,8 @@ int main()
     {
         // First start: the calibration a fresh machine asks for.
         testsupport::Program first(x, {KORBA_BIN, "W"}, env, root + "/first.txt");
-        if (!testsupport::WaitForScreen(x, shot, [&](const Screenshot& s) { return calibration.Shown(s); }, 60000)) {
+        if (!testsupport::WaitForScreen(
+                x, shot, [&](const Screenshot& s) { return calibration.Shown(s); }, 60000)) {
             fprintf(stderr, "no calibration screen\n");
             return 1;
         }
@@ -96,7 +97,8 @@ int main()
         testsupport::Press(x, 560, 60, 800);
         testsupport::SleepMs(600);
         testsupport::Press(x, 600, 30, 200);
-        if (!testsupport::WaitForScreen(x, shot, [&](const Screenshot& s) { return menu.Shown(s); }, 60000)) {
+        if (!testsupport::WaitForScreen(
+                x, shot, [&](const Screenshot& s) { return menu.Shown(s); }, 60000)) {
             fprintf(stderr, "no main menu after the calibration\n");
             return 1;
         }
@@ -113,7 +115,7 @@ int main()
         fprintf(stderr, "the main menu did not show\n");
         return 1;
     }
-    testsupport::SleepMs(3000);   // slide-ins and the first sparkle settle
+    testsupport::SleepMs(3000); // slide-ins and the first sparkle settle
     // The Program's pid is private; the only korba of this root is ours.
     FILE* p = popen(("pgrep -n -f '^" + std::string(KORBA_BIN) + " W$'").c_str(), "r");
     int pid = 0;
@@ -132,7 +134,7 @@ int main()
     const double frames = wall * 30.0;
     printf("start to first main-menu frame: %.2f s (screenshot polling adds up to ~0.05 s)\n", toMenu);
     printf("idle main menu: %.3f ms CPU per frame at 30 fps = %.1f %% of one core (%.2f s CPU in %.1f s)\n",
-           (cpu1 - cpu0) * 1000.0 / frames, 100.0 * (cpu1 - cpu0) / wall, cpu1 - cpu0, wall);
+        (cpu1 - cpu0) * 1000.0 / frames, 100.0 * (cpu1 - cpu0) / wall, cpu1 - cpu0, wall);
     Xdotool(x, "key Escape");
     korba.Wait(20000);
     return 0;

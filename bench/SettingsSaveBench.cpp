@@ -25,7 +25,7 @@
 namespace {
 bool SyncsSkipped = false;
 std::string Root;
-}  // namespace
+} // namespace
 
 // The save's syncs pass through here, so the unsynced runs can leave them
 // out without a switch in the library.

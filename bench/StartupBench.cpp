@@ -20,8 +20,7 @@ namespace {
 double StartInChild()
 {
     int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
+    if (pipe(fds) != 0) return -1;
     const pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
@@ -31,8 +30,7 @@ double StartInChild()
     if (pid == 0) {
         close(fds[0]);
         // The library's progress messages would drown the results.
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-            _exit(3);
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(3);
         char mode[] = "W";
         const auto begin = std::chrono::steady_clock::now();
         velastart(mode);
@@ -44,8 +42,7 @@ double StartInChild()
     }
     close(fds[1]);
     double seconds = -1;
-    if (read(fds[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds))
-        seconds = -1;
+    if (read(fds[0], &seconds, sizeof seconds) != static_cast<ssize_t>(sizeof seconds)) seconds = -1;
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -81,6 +78,6 @@ void BM_VelaStart(benchmark::State& state)
 }
 BENCHMARK(BM_VelaStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -55,6 +55,6 @@ void BM_TouchReadEmptyQueue(benchmark::State& state)
 }
 BENCHMARK(BM_TouchReadEmptyQueue);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

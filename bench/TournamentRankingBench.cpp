@@ -148,6 +148,6 @@ void BM_RankLookup(benchmark::State& state)
 }
 BENCHMARK(BM_RankLookup)->RangeMultiplier(4)->Range(1 << 8, 1 << 18)->Complexity(benchmark::oLogN);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -84,10 +84,8 @@ public:
             if (auto* toggle = dynamic_cast<ToggleButton*>(item->control))
                 Log("toggle %d %d", ctrlId, toggle->IsPressed());
         if (command == CMD_SPINNER_CHANGE && item)
-            if (auto* spinner = dynamic_cast<Spinner*>(item->control))
-                Log("value %d %d", ctrlId, spinner->GetValue());
-        if (command == CMD_CLICK_LEFT && OpenDialog(ctrlId))
-            return TK_TRUE;
+            if (auto* spinner = dynamic_cast<Spinner*>(item->control)) Log("value %d %d", ctrlId, spinner->GetValue());
+        if (command == CMD_CLICK_LEFT && OpenDialog(ctrlId)) return TK_TRUE;
         return MenuSystem::ProcessCommand(layer, ctrlId, command);
     }
 
@@ -99,8 +97,9 @@ private:
             Log("result messagebox %d", MessageBox(const_cast<char*>("Do you want to exit?"), DIALOG_KIND_YESNO, 0));
             return true;
         case 502:
-            Log("result dialogbox %d", DialogBox(const_cast<char*>("<b>Clear books</b>|All current counters go to zero."),
-                                                 2, DIALOG_KIND_YESNO));
+            Log("result dialogbox %d",
+                DialogBox(
+                    const_cast<char*>("<b>Clear books</b>|All current counters go to zero."), 2, DIALOG_KIND_YESNO));
             return true;
         case 503:
             Log("result number %g", EnterNumber());
@@ -121,7 +120,7 @@ private:
     int mLoaded = TK_FALSE;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -160,14 +159,12 @@ int main(int argc, char** argv)
     {
         HarnessScreen harness(argv[i], argv[i + 1]);
         Log(harness.Loaded() ? "ready" : "failed");
-        if (harness.Loaded())
-            harness.Run();
+        if (harness.Loaded()) harness.Run();
     }
     world->Kill();
     delete world;
     KGlob.World = kept;
     velaend();
-    if (gLog != stdout)
-        std::fclose(gLog);
+    if (gLog != stdout) std::fclose(gLog);
     return 0;
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr unsigned short KG_PLAY = 0x40;
 // How much of FileLoc a sound call keeps and puts back.
 constexpr size_t KG_KEPT_LOCATION = 255;
-}  // namespace
+} // namespace
 
 void KG_PlayWAV(char* folder, char* name)
 {

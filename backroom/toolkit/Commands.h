@@ -10,21 +10,21 @@ constexpr int TK_TRUE = -1;
 constexpr int TK_FALSE = 0;
 
 enum : int {
-    CMD_HELP = 64,            // handed down to the deepest running menu
-    CMD_SHOW_HELP = 65,       // passed up until a menu shows the help
+    CMD_HELP = 64,      // handed down to the deepest running menu
+    CMD_SHOW_HELP = 65, // passed up until a menu shows the help
     CMD_HIDE_HELP = 66,
-    CMD_EXIT_ALL = 67,        // leave the whole menu tree
-    CMD_BACK = 68,            // one level back
-    CMD_CREATE = 128,         // a control (its id) or a whole layer (id 0) was made
-    CMD_DESTROY = 129,        // a control (its id) or a whole layer (id 0) goes
-    CMD_UPDATE = 132,         // a screen tells itself that it has new data
-    CMD_CLICK_LEFT = 193,     // touched; repeated while an auto-repeat area is held
-    CMD_RELEASE_LEFT = 194,   // release phase; the sprite engine never delivers it
-    CMD_HOLD = 196,           // every frame to an auto-repeat area while touched
-    CMD_HOLD_END = 200,       // every frame to an auto-repeat area while not touched
+    CMD_EXIT_ALL = 67,      // leave the whole menu tree
+    CMD_BACK = 68,          // one level back
+    CMD_CREATE = 128,       // a control (its id) or a whole layer (id 0) was made
+    CMD_DESTROY = 129,      // a control (its id) or a whole layer (id 0) goes
+    CMD_UPDATE = 132,       // a screen tells itself that it has new data
+    CMD_CLICK_LEFT = 193,   // touched; repeated while an auto-repeat area is held
+    CMD_RELEASE_LEFT = 194, // release phase; the sprite engine never delivers it
+    CMD_HOLD = 196,         // every frame to an auto-repeat area while touched
+    CMD_HOLD_END = 200,     // every frame to an auto-repeat area while not touched
     CMD_TIMER_TICK = 209,
     CMD_SPINNER_CHANGE = 225,
-    CMD_SILENT = 255,         // a selection made by program: acted on, not passed on
+    CMD_SILENT = 255, // a selection made by program: acted on, not passed on
 };
 
 enum : int {

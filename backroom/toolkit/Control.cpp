@@ -8,26 +8,21 @@ int Control::ModalDepth = 0;
 
 int Target::RunTarget(Sprite* sprite, int command)
 {
-    if (!mRouter)
-        return TK_FALSE;
+    if (!mRouter) return TK_FALSE;
     return mRouter->ProcessCommand(this, sprite, command);
 }
 
 int EventClick::DoIt(Sprite* sprite, int phase)
 {
-    if (!mTarget)
-        return 0;
-    if (phase == 0)
-        return mTarget->RunTarget(sprite, CMD_CLICK_LEFT);
-    if (phase == 1)
-        return mTarget->RunTarget(sprite, CMD_RELEASE_LEFT);
+    if (!mTarget) return 0;
+    if (phase == 0) return mTarget->RunTarget(sprite, CMD_CLICK_LEFT);
+    if (phase == 1) return mTarget->RunTarget(sprite, CMD_RELEASE_LEFT);
     return 0;
 }
 
 int EventClickHold::DoIt(Sprite* sprite, int)
 {
-    if (!mTarget)
-        return 0;
+    if (!mTarget) return 0;
     return mTarget->RunTarget(sprite, KGlob.Mouse.LastButtons ? CMD_HOLD : CMD_HOLD_END);
 }
 
@@ -36,8 +31,7 @@ bool TimeHasPassed(uint32_t now, uint32_t last, uint32_t interval)
     const uint32_t elapsed = now - last;
     // A difference in the upper half of the range is a reading before the
     // last one: the clock went back.
-    if (elapsed > 0x7FFFFFFFu)
-        return true;
+    if (elapsed > 0x7FFFFFFFu) return true;
     return elapsed > interval;
 }
 
@@ -54,8 +48,7 @@ void EventTimer::Restart(uint32_t interval)
 
 int EventTimer::DoIt(Sprite* sprite, int)
 {
-    if (!TimeHasPassed(ToolkitClock(), mLast, mInterval))
-        return 0;
+    if (!TimeHasPassed(ToolkitClock(), mLast, mInterval)) return 0;
     int answer = mTarget ? mTarget->RunTarget(sprite, CMD_TIMER_TICK) : 0;
     mLast = ToolkitClock();
     return answer;
@@ -73,10 +66,8 @@ Control::~Control()
 
 int Control::RunTarget(Sprite* sprite, int command)
 {
-    if (!IsValid() || mModalLevel < ModalDepth)
-        return TK_FALSE;
-    if (int answer = Target::RunTarget(sprite, command))
-        return answer;
+    if (!IsValid() || mModalLevel < ModalDepth) return TK_FALSE;
+    if (int answer = Target::RunTarget(sprite, command)) return answer;
     return RunCtrl(sprite, command);
 }
 
@@ -87,8 +78,7 @@ int Control::IsValid()
 
 int Control::RunCtrl(Sprite*, int command)
 {
-    if (!IsValid() || mCtrlId == 0)
-        return TK_FALSE;
+    if (!IsValid() || mCtrlId == 0) return TK_FALSE;
     return ProcessCommand(mCtrlId, command);
 }
 
@@ -99,8 +89,7 @@ int Control::ProcessCommand(int, int)
 
 int Control::ShowState(int state)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     if (state == 1)
         mSprite->Disable(0, false);
     else
@@ -110,8 +99,7 @@ int Control::ShowState(int state)
 
 int Control::SetLoc(int x, int y, int z)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     mX = x;
     mY = y;
     mZ = z;
@@ -121,25 +109,18 @@ int Control::SetLoc(int x, int y, int z)
 
 int Control::GetLoc(int* x, int* y, int* z)
 {
-    if (!IsValid())
-        return TK_FALSE;
-    if (x)
-        *x = mX;
-    if (y)
-        *y = mY;
-    if (z)
-        *z = mZ;
+    if (!IsValid()) return TK_FALSE;
+    if (x) *x = mX;
+    if (y) *y = mY;
+    if (z) *z = mZ;
     return TK_TRUE;
 }
 
 int Control::GetDim(int* width, int* height)
 {
-    if (!IsValid())
-        return TK_FALSE;
-    if (width)
-        *width = mWidth;
-    if (height)
-        *height = mHeight;
+    if (!IsValid()) return TK_FALSE;
+    if (width) *width = mWidth;
+    if (height) *height = mHeight;
     return TK_TRUE;
 }
 
@@ -165,18 +146,15 @@ int GControl::Remove(Control* control)
 
 int GControl::ShowState(int state)
 {
-    for (Node* n = mHead; n; n = n->next)
-        n->control->ShowState(state);
+    for (Node* n = mHead; n; n = n->next) n->control->ShowState(state);
     return TK_TRUE;
 }
 
 int GControl::AddCtrl(Control* control)
 {
-    if (!control)
-        return TK_FALSE;
+    if (!control) return TK_FALSE;
     Node** end = &mHead;
-    while (*end)
-        end = &(*end)->next;
+    while (*end) end = &(*end)->next;
     *end = new Node{control, nullptr};
     control->SetRouter(this);
     return TK_TRUE;
@@ -200,18 +178,15 @@ int GControl::RemoveCtrl(Control* control)
 int GControl::VerifyCtrl(void* p)
 {
     for (Node* n = mHead; n; n = n->next)
-        if (n->control == p)
-            return TK_TRUE;
+        if (n->control == p) return TK_TRUE;
     return TK_FALSE;
 }
 
 Control* GControl::GetCtrl(int ctrlId)
 {
-    if (ctrlId == 0)
-        return mHead ? mHead->control : nullptr;
+    if (ctrlId == 0) return mHead ? mHead->control : nullptr;
     for (Node* n = mHead; n; n = n->next)
-        if (n->control->GetCtrlId() == ctrlId)
-            return n->control;
+        if (n->control->GetCtrlId() == ctrlId) return n->control;
     return nullptr;
 }
 
@@ -227,8 +202,7 @@ void GControl::DeleteList()
 int GControl::Count() const
 {
     int count = 0;
-    for (Node* n = mHead; n; n = n->next)
-        ++count;
+    for (Node* n = mHead; n; n = n->next) ++count;
     return count;
 }
 
@@ -247,8 +221,7 @@ int Timer::IsValid()
 
 int Timer::RunCtrl(Sprite* sprite, int command)
 {
-    if (!mEnabled)
-        return TK_FALSE;
+    if (!mEnabled) return TK_FALSE;
     return Control::RunCtrl(sprite, command);
 }
 
@@ -260,8 +233,7 @@ int Timer::Enable(int on)
 
 int Timer::SetInterval(int ms)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     // The event is restarted in place rather than replaced: a screen may
     // change the interval from inside the tick, while the event runs.
     mEvent->Restart(static_cast<uint32_t>(ms));

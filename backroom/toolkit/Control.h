@@ -31,7 +31,7 @@ class Router;
 
 class Target {
 public:
-    virtual ~Target() {}
+    virtual ~Target() { }
     virtual int RunTarget(Sprite* sprite, int command);
     void SetRouter(Router* router) { mRouter = router; }
     Router* GetRouter() const { return mRouter; }
@@ -42,14 +42,14 @@ protected:
 
 class Router {
 public:
-    virtual ~Router() {}
+    virtual ~Router() { }
     // Non-zero: the command was consumed.
     virtual int ProcessCommand(void* target, Sprite* sprite, int command) = 0;
 };
 
 class EventClick : public EventO {
 public:
-    explicit EventClick(Target* target) : EventO(0, EVENT_NEVER_ENDS), mTarget(target) {}
+    explicit EventClick(Target* target) : EventO(0, EVENT_NEVER_ENDS), mTarget(target) { }
     int DoIt(Sprite* sprite, int phase) override;
 
 private:
@@ -58,7 +58,7 @@ private:
 
 class EventClickHold : public EventO {
 public:
-    explicit EventClickHold(Target* target) : EventO(0, EVENT_NEVER_ENDS), mTarget(target) {}
+    explicit EventClickHold(Target* target) : EventO(0, EVENT_NEVER_ENDS), mTarget(target) { }
     int DoIt(Sprite* sprite, int phase) override;
 
 private:
@@ -128,7 +128,7 @@ public:
 
 class GControl : public Router {
 public:
-    GControl() {}
+    GControl() { }
     ~GControl() override;
     GControl(const GControl&) = delete;
     GControl& operator=(const GControl&) = delete;

@@ -29,8 +29,7 @@ constexpr int KEYBOARD_ENTER = 9439;
 void ShowText(Layout* layout, int ctrlId, const char* text, int format)
 {
     _LayoutItem* item = layout->GetItem(LAYER_DIALOG, ctrlId);
-    if (!item)
-        return;
+    if (!item) return;
     char* shown = const_cast<char*>(text);
     if (auto* box = dynamic_cast<TextBox*>(item->control))
         box->SetText(shown, format);
@@ -64,29 +63,24 @@ void Append(char* text, char c)
 
 const char* MessageLayout(int kind)
 {
-    if (kind == DIALOG_KIND_OK)
-        return "utility.messagebox.ok.layout";
-    if (kind == DIALOG_KIND_YESNO)
-        return "utility.messagebox.yesno.layout";
+    if (kind == DIALOG_KIND_OK) return "utility.messagebox.ok.layout";
+    if (kind == DIALOG_KIND_YESNO) return "utility.messagebox.yesno.layout";
     return nullptr;
 }
 
 const char* DialogLayout(int kind)
 {
-    if (kind == DIALOG_KIND_OK)
-        return "utility.dialogbox.ok.layout";
-    if (kind == DIALOG_KIND_YESNO)
-        return "utility.dialogbox.yesno.layout";
+    if (kind == DIALOG_KIND_OK) return "utility.dialogbox.ok.layout";
+    if (kind == DIALOG_KIND_YESNO) return "utility.dialogbox.yesno.layout";
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 UTL_Dialog::UTL_Dialog(KorbaGlobals* globals, const char* file, int timeoutMs)
     : MenuSystem(globals, nullptr), mTimeout(timeoutMs)
 {
-    if (file)
-        mLoaded = AppendLayout(LAYER_DIALOG, const_cast<char*>(UTILITY_LAYOUT_DIR), const_cast<char*>(file));
+    if (file) mLoaded = AppendLayout(LAYER_DIALOG, const_cast<char*>(UTILITY_LAYOUT_DIR), const_cast<char*>(file));
 }
 
 UTL_Dialog::~UTL_Dialog()
@@ -97,13 +91,11 @@ UTL_Dialog::~UTL_Dialog()
 int UTL_Dialog::Run()
 {
     // Without its layout there is nothing to touch: loop no frame at all.
-    if (!mLoaded || !mGlobals || !mGlobals->World)
-        return TK_FALSE;
+    if (!mLoaded || !mGlobals || !mGlobals->World) return TK_FALSE;
     const uint32_t start = ToolkitClock();
     while (!IsExiting()) {
         mGlobals->World->PlayMovie(1, 0, nullptr, 0);
-        if (mTimeout > 0 && ToolkitClock() - start > static_cast<uint32_t>(mTimeout))
-            SetExit(0, MENU_EXIT);
+        if (mTimeout > 0 && ToolkitClock() - start > static_cast<uint32_t>(mTimeout)) SetExit(0, MENU_EXIT);
     }
     return GetExitCode();
 }
@@ -162,8 +154,7 @@ UTL_EnterNumber::UTL_EnterNumber(KorbaGlobals* globals) : UTL_Dialog(globals, "u
 
 int UTL_EnterNumber::ProcessCommand(int, int ctrlId, int command)
 {
-    if (command != CMD_CLICK_LEFT || ctrlId < KEYPAD_FIRST || ctrlId > KEYPAD_ENTER)
-        return TK_FALSE;
+    if (command != CMD_CLICK_LEFT || ctrlId < KEYPAD_FIRST || ctrlId > KEYPAD_ENTER) return TK_FALSE;
     if (ctrlId == KEYPAD_ENTER) {
         SetExit(TK_TRUE, MENU_EXIT);
         return TK_TRUE;
@@ -173,8 +164,7 @@ int UTL_EnterNumber::ProcessCommand(int, int ctrlId, int command)
     if (std::strchr(mText, '.')) {
         if (_LayoutItem* point = GetItem(LAYER_DIALOG, KEYPAD_POINT)) {
             point->control->ShowState(1);
-            if (auto* key = dynamic_cast<ActiveArea*>(point->control))
-                key->Enable(TK_FALSE);
+            if (auto* key = dynamic_cast<ActiveArea*>(point->control)) key->Enable(TK_FALSE);
         }
     }
     return TK_TRUE;
@@ -192,15 +182,13 @@ UTL_EnterText::UTL_EnterText(KorbaGlobals* globals) : UTL_Dialog(globals, "utili
 
 int UTL_EnterText::ProcessCommand(int layer, int ctrlId, int command)
 {
-    if (command == CMD_CREATE)
-        ShowText(this, KEYBOARD_DISPLAY, mText, 4);
+    if (command == CMD_CREATE) ShowText(this, KEYBOARD_DISPLAY, mText, 4);
     if (command == CMD_CLICK_LEFT && ctrlId >= KEYBOARD_FIRST && ctrlId <= KEYBOARD_ENTER) {
         if (ctrlId == KEYBOARD_ENTER) {
             SetExit(TK_TRUE, MENU_EXIT);
         } else if (ctrlId == KEYBOARD_DELETE) {
             const size_t n = std::strlen(mText);
-            if (n)
-                mText[n - 1] = 0;
+            if (n) mText[n - 1] = 0;
         } else {
             Append(mText, KEYBOARD_KEYS[ctrlId - KEYBOARD_FIRST]);
         }
@@ -213,8 +201,7 @@ int MessageBox(char* text, int kind, int seconds)
 {
     UTL_MessageBox box(&KGlob, text, kind, seconds);
     int result = 0;
-    if (box.Run())
-        result = box.GetExitVal();
+    if (box.Run()) result = box.GetExitVal();
     return result;
 }
 
@@ -222,8 +209,7 @@ int DialogBox(char* text, int format, int kind)
 {
     UTL_DialogBox box(&KGlob, text, format, kind);
     int result = 0;
-    if (box.Run())
-        result = box.GetExitVal();
+    if (box.Run()) result = box.GetExitVal();
     return result;
 }
 
@@ -231,8 +217,7 @@ double EnterNumber()
 {
     UTL_EnterNumber keypad(&KGlob);
     double result = 0.0;
-    if (keypad.Run())
-        result = keypad.GetNumber();
+    if (keypad.Run()) result = keypad.GetNumber();
     return result;
 }
 
@@ -241,7 +226,6 @@ char* EnterText()
     static char typed[ENTRY_TEXT_MAX + 1];
     typed[0] = 0;
     UTL_EnterText keyboard(&KGlob);
-    if (keyboard.Run())
-        std::snprintf(typed, sizeof typed, "%s", keyboard.GetText());
+    if (keyboard.Run()) std::snprintf(typed, sizeof typed, "%s", keyboard.GetText());
     return typed;
 }

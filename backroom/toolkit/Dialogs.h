@@ -55,7 +55,7 @@ public:
     int GetExitVal() const { return mResult; }
 
 protected:
-    UTL_ButtonDialog(KorbaGlobals* globals, const char* file, int timeoutMs) : UTL_Dialog(globals, file, timeoutMs) {}
+    UTL_ButtonDialog(KorbaGlobals* globals, const char* file, int timeoutMs) : UTL_Dialog(globals, file, timeoutMs) { }
     // Fills the texts once the layer is loaded.
     virtual void ShowTexts() = 0;
 

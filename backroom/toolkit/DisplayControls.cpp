@@ -27,15 +27,14 @@ Bitmap* EmptyPicture()
 // A rendered picture the world may still have in this frame's draw records.
 void DropPicture(Bitmap* picture)
 {
-    if (!picture)
-        return;
+    if (!picture) return;
     if (KGlob.World)
         KGlob.World->DeleteBmp(picture, 1);
     else
         delete picture;
 }
 
-}  // namespace
+} // namespace
 
 Image::Image(int ctrlId, KorbaGlobals* globals, char* file, int onScreen) : Control(ctrlId)
 {
@@ -48,12 +47,10 @@ Image::Image(int ctrlId, KorbaGlobals* globals, char* file, int onScreen) : Cont
 
 int Image::SetBmp(KorbaGlobals* globals, char* file)
 {
-    if (!IsValid() || !globals || !globals->World)
-        return TK_FALSE;
+    if (!IsValid() || !globals || !globals->World) return TK_FALSE;
     if (file && *file) {
         Bitmap* loaded = globals->World->LoadBmp(file, 1, 1.0f);
-        if (!loaded)
-            return TK_FALSE;
+        if (!loaded) return TK_FALSE;
         RefreshBitmap(loaded, 0);
     } else {
         Bitmap* empty = EmptyPicture();
@@ -65,8 +62,7 @@ int Image::SetBmp(KorbaGlobals* globals, char* file)
 
 int Image::RefreshBitmap(Bitmap* bitmap, int link)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     mSprite->SetBmp(bitmap, 0);
     mWidth = bitmap ? bitmap->Width : 0;
     mHeight = bitmap ? bitmap->Height : 0;
@@ -98,8 +94,7 @@ ImageRef::ImageRef(int ctrlId, Image* image, int onScreen) : Control(ctrlId)
 
 int ImageRef::SetImage(Image* image)
 {
-    if (!IsValid() || !image || !image->GetBmp())
-        return TK_FALSE;
+    if (!IsValid() || !image || !image->GetBmp()) return TK_FALSE;
     Bitmap* picture = image->GetBmp();
     mSprite->SetBmp(picture, 0);
     mWidth = picture->Width;
@@ -152,8 +147,7 @@ int TTFText::IsValid()
 
 int TTFText::SetFormat(int format, int colour)
 {
-    if (!mStyle)
-        return TK_FALSE;
+    if (!mStyle) return TK_FALSE;
     if (format & 2)
         mStyle->SetAlignment(TextDesc::ALIGN_LEFT);
     else if (format & 8)
@@ -169,8 +163,7 @@ int TTFText::SetFormat(int format, int colour)
 char* TTFText::Translate(char* text)
 {
     static char translated[TRANSLATION_ROOM];
-    if (!text || !TextSys)
-        return text;
+    if (!text || !TextSys) return text;
     const char* own = TextSys->Translate(text);
     if (std::strcmp(own, TextSystem::kNotFound) != 0) {
         std::snprintf(translated, sizeof translated, "%s", own);
@@ -178,8 +171,7 @@ char* TTFText::Translate(char* text)
     }
     // The phrase table writes the English text back when it has none, so
     // only a text that fits the buffer may go to it.
-    if (std::strlen(text) >= sizeof translated)
-        return text;
+    if (std::strlen(text) >= sizeof translated) return text;
     KGlob.Phrases.Trans(translated, text);
     translated[sizeof translated - 1] = 0;
     return translated;
@@ -187,16 +179,14 @@ char* TTFText::Translate(char* text)
 
 int TTFText::SetText(char* text, int format, int colour)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     SetFormat(format, colour);
     TextSys->SetTextDescription(*mStyle);
     unsigned char* rgba = nullptr;
     unsigned char* alpha = nullptr;
     char* shown = Translate(text ? text : const_cast<char*>(""));
     TextSys->GetSpriteChannels(shown, &rgba, &alpha, mWidth, mHeight, true, mMarkup != 0);
-    if (!rgba || !alpha)
-        return TK_FALSE;
+    if (!rgba || !alpha) return TK_FALSE;
     Bitmap* fresh = EmptyPicture();
     fresh->TTFtoCData(rgba, alpha, mWidth, mHeight);
     mSprite->SetBmp(fresh, 0);
@@ -215,8 +205,7 @@ int TTFText::SetMarkup(int on)
 TextBox::TextBox(int ctrlId, Bitmap* background, char* text, char* font, int size, int format, int colour)
     : Control(ctrlId)
 {
-    if (!background)
-        return;
+    if (!background) return;
     mWidth = background->Width;
     mHeight = background->Height;
     mSprite = new Sprite(background, SF_ONSCREEN);
@@ -237,23 +226,20 @@ int TextBox::IsValid()
 
 int TextBox::SetText(char* text, int format)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     return mCaption->SetText(text, format, TEXT_WHITE);
 }
 
 int TextBox::ShowState(int state)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     Control::ShowState(state);
     return mCaption->ShowState(state);
 }
 
 int TextBox::SetLoc(int x, int y, int z)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     Control::SetLoc(x, y, z);
     return mCaption->SetLoc(x, y, z + 1);
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr int DEFAULT_POP_TIME = 100;
 char CLICK_SOUND[] = "click";
 
-}  // namespace
+} // namespace
 
 ActiveArea::ActiveArea(int ctrlId, int width, int height) : Control(ctrlId)
 {
@@ -23,8 +23,7 @@ ActiveArea::ActiveArea(int ctrlId, int width, int height) : Control(ctrlId)
     if (IsValid()) {
         mWidth = width;
         mHeight = height;
-        if (!mSprite->ClickEvents)
-            mSprite->ClickEvents = new List();
+        if (!mSprite->ClickEvents) mSprite->ClickEvents = new List();
         mSprite->ClickEvents->Push(mClick);
         mSprite->SetSize(width, height);
         SetLoc(0, 0, 0);
@@ -52,18 +51,15 @@ int ActiveArea::SoundOn(int on)
 
 int ActiveArea::EnableHold(int on)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     mHoldEnabled = on ? TK_TRUE : TK_FALSE;
     mHoldState = TK_TRUE;
     if (on && !mHold) {
         mHold = new EventClickHold(this);
-        if (!mSprite->FrameEvents)
-            mSprite->FrameEvents = new List();
+        if (!mSprite->FrameEvents) mSprite->FrameEvents = new List();
         mSprite->FrameEvents->Push(mHold);
     } else if (!on && mHold) {
-        if (mSprite->FrameEvents)
-            mSprite->FrameEvents->Remove(mHold);
+        if (mSprite->FrameEvents) mSprite->FrameEvents->Remove(mHold);
         delete mHold;
         mHold = nullptr;
     }
@@ -72,21 +68,17 @@ int ActiveArea::EnableHold(int on)
 
 int ActiveArea::RunCtrl(Sprite* sprite, int command)
 {
-    if (!IsValid() || !mEnabled)
-        return TK_FALSE;
+    if (!IsValid() || !mEnabled) return TK_FALSE;
     if (command == CMD_HOLD) {
-        if (mHoldState == 0)
-            return Control::RunCtrl(sprite, CMD_CLICK_LEFT);
+        if (mHoldState == 0) return Control::RunCtrl(sprite, CMD_CLICK_LEFT);
         return TK_FALSE;
     }
     if (command == CMD_HOLD_END) {
         mHoldState = TK_TRUE;
         return TK_TRUE;
     }
-    if (mHoldEnabled)
-        mHoldState = 0;
-    if (mSoundOn)
-        KG_PlayPreWAV(CLICK_SOUND);
+    if (mHoldEnabled) mHoldState = 0;
+    if (mSoundOn) KG_PlayPreWAV(CLICK_SOUND);
     return Control::RunCtrl(sprite, command);
 }
 
@@ -103,8 +95,7 @@ Button::~Button()
 
 int Button::SetBmps(Bitmap* normal, Bitmap* pressed)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     mNormalBmp = normal;
     mPressedBmp = pressed;
     mSprite->SetBmp(normal, 0);
@@ -114,8 +105,7 @@ int Button::SetBmps(Bitmap* normal, Bitmap* pressed)
 
 int Button::SetText(char* text, char* font, int size, int colour)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     TTFText* caption = new TTFText(0, text, mWidth, mHeight, font, size, 4, colour);
     if (!caption->IsValid()) {
         delete caption;
@@ -129,20 +119,16 @@ int Button::SetText(char* text, char* font, int size, int colour)
 
 int Button::ShowState(int state)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     Control::ShowState(state);
-    if (mCaption)
-        mCaption->ShowState(state);
+    if (mCaption) mCaption->ShowState(state);
     return TK_TRUE;
 }
 
 int Button::SetLoc(int x, int y, int z)
 {
-    if (!IsValid())
-        return TK_FALSE;
-    if (mCaption)
-        mCaption->SetLoc(x, y, z + 1);
+    if (!IsValid()) return TK_FALSE;
+    if (mCaption) mCaption->SetLoc(x, y, z + 1);
     return Control::SetLoc(x, y, z);
 }
 
@@ -167,20 +153,17 @@ int PopButton::SetPopTime(int ms)
 
 int PopButton::RunCtrl(Sprite* sprite, int command)
 {
-    if (!IsValid() || !mEnabled)
-        return TK_FALSE;
+    if (!IsValid() || !mEnabled) return TK_FALSE;
     if (command == CMD_HOLD || command == CMD_HOLD_END) {
         ActiveArea::RunCtrl(sprite, command);
         return TK_TRUE;
     }
     const uint32_t now = ToolkitClock();
-    if (!TimeHasPassed(now, mLastTouch, static_cast<uint32_t>(mPopTime)))
-        return TK_FALSE;
+    if (!TimeHasPassed(now, mLastTouch, static_cast<uint32_t>(mPopTime))) return TK_FALSE;
     mSprite->SetBmp(mPressedBmp, 0);
     mSprite->SetBmp(mNormalBmp, static_cast<unsigned long>(mPopTime));
     mLastTouch = now;
-    if (!sprite || command == CMD_SILENT)
-        return TK_FALSE;
+    if (!sprite || command == CMD_SILENT) return TK_FALSE;
     return ActiveArea::RunCtrl(sprite, command);
 }
 
@@ -195,8 +178,7 @@ int ToggleButton::IsValid()
 
 int ToggleButton::SetPressed(int pressed)
 {
-    if (!IsValid() || !mEnabled)
-        return TK_FALSE;
+    if (!IsValid() || !mEnabled) return TK_FALSE;
     mPressed = pressed ? TK_TRUE : TK_FALSE;
     mSprite->SetBmp(mPressed ? mPressedBmp : mNormalBmp, 0);
     return TK_TRUE;
@@ -204,11 +186,9 @@ int ToggleButton::SetPressed(int pressed)
 
 int ToggleButton::RunCtrl(Sprite* sprite, int command)
 {
-    if (!IsValid() || !mEnabled)
-        return TK_FALSE;
+    if (!IsValid() || !mEnabled) return TK_FALSE;
     SetPressed(mPressed ? TK_FALSE : TK_TRUE);
-    if (!sprite || command == CMD_SILENT)
-        return TK_FALSE;
+    if (!sprite || command == CMD_SILENT) return TK_FALSE;
     return ActiveArea::RunCtrl(sprite, command);
 }
 
@@ -218,49 +198,41 @@ ToggleGroup::ToggleGroup(int mode) : mMode(mode)
 
 ToggleButton* ToggleGroup::Member(void* target)
 {
-    if (!VerifyCtrl(target))
-        return nullptr;
+    if (!VerifyCtrl(target)) return nullptr;
     return dynamic_cast<ToggleButton*>(static_cast<Control*>(target));
 }
 
 int ToggleGroup::Add(ToggleButton* button)
 {
-    if (!AddCtrl(button))
-        return TK_FALSE;
-    if (mMode == TOGGLE_RADIO && !mSelection)
-        SetSelection(button->GetCtrlId());
+    if (!AddCtrl(button)) return TK_FALSE;
+    if (mMode == TOGGLE_RADIO && !mSelection) SetSelection(button->GetCtrlId());
     return TK_TRUE;
 }
 
 int ToggleGroup::Remove(ToggleButton* button)
 {
-    if (mSelection == button)
-        mSelection = nullptr;
+    if (mSelection == button) mSelection = nullptr;
     return RemoveCtrl(button);
 }
 
 int ToggleGroup::ProcessCommand(void* target, Sprite* sprite, int command)
 {
     ToggleButton* button = Member(static_cast<Control*>(static_cast<Target*>(target)));
-    if (!button || !mEnabled || !button->IsEnabled())
-        return TK_TRUE;
+    if (!button || !mEnabled || !button->IsEnabled()) return TK_TRUE;
     if (mMode == TOGGLE_RADIO) {
         for (Node* n = mHead; n; n = n->next)
-            if (ToggleButton* t = dynamic_cast<ToggleButton*>(n->control))
-                t->SetPressed(TK_FALSE);
+            if (ToggleButton* t = dynamic_cast<ToggleButton*>(n->control)) t->SetPressed(TK_FALSE);
         mSelection = button;
     } else if (mMode == TOGGLE_SYNC) {
         const int coming = button->IsPressed() ? TK_FALSE : TK_TRUE;
         for (Node* n = mHead; n; n = n->next)
             if (n->control != button)
-                if (ToggleButton* t = dynamic_cast<ToggleButton*>(n->control))
-                    t->SetPressed(coming);
+                if (ToggleButton* t = dynamic_cast<ToggleButton*>(n->control)) t->SetPressed(coming);
         mSelection = mSelection ? nullptr : button;
     } else {
         for (Node* n = mHead; n; n = n->next)
             if (n->control != button)
-                if (ToggleButton* t = dynamic_cast<ToggleButton*>(n->control))
-                    t->SetPressed(TK_FALSE);
+                if (ToggleButton* t = dynamic_cast<ToggleButton*>(n->control)) t->SetPressed(TK_FALSE);
         mSelection = mSelection == button ? nullptr : button;
     }
     button->RunCtrl(sprite, command);
@@ -270,8 +242,7 @@ int ToggleGroup::ProcessCommand(void* target, Sprite* sprite, int command)
 int ToggleGroup::SetSelection(int ctrlId)
 {
     Control* member = GetCtrl(ctrlId);
-    if (!member)
-        return TK_FALSE;
+    if (!member) return TK_FALSE;
     return ProcessCommand(static_cast<Target*>(member), nullptr, CMD_SILENT);
 }
 
@@ -289,59 +260,46 @@ int ToggleGroup::IsPressed(int ctrlId)
 int ToggleGroup::SetPressed(int pressed)
 {
     for (Node* n = mHead; n; n = n->next)
-        if (ToggleButton* t = dynamic_cast<ToggleButton*>(n->control))
-            t->SetPressed(pressed);
+        if (ToggleButton* t = dynamic_cast<ToggleButton*>(n->control)) t->SetPressed(pressed);
     return TK_TRUE;
 }
 
 int ToggleGroup::Enable(int on)
 {
     for (Node* n = mHead; n; n = n->next)
-        if (ActiveArea* a = dynamic_cast<ActiveArea*>(n->control))
-            a->Enable(on);
+        if (ActiveArea* a = dynamic_cast<ActiveArea*>(n->control)) a->Enable(on);
     mEnabled = on ? TK_TRUE : TK_FALSE;
     return TK_TRUE;
 }
 
 bool IsSingleIntFormat(const char* format)
 {
-    if (!format)
-        return false;
+    if (!format) return false;
     int conversions = 0;
     for (const char* p = format; *p; ++p) {
-        if (*p != '%')
-            continue;
+        if (*p != '%') continue;
         ++p;
-        if (*p == '%')
-            continue;
-        while (*p && std::strchr("-+ #0", *p))
-            ++p;
-        while (*p >= '0' && *p <= '9')
-            ++p;
+        if (*p == '%') continue;
+        while (*p && std::strchr("-+ #0", *p)) ++p;
+        while (*p >= '0' && *p <= '9') ++p;
         if (*p == '.') {
             ++p;
-            while (*p >= '0' && *p <= '9')
-                ++p;
+            while (*p >= '0' && *p <= '9') ++p;
         }
-        if (!*p || !std::strchr("diuoxX", *p))
-            return false;
+        if (!*p || !std::strchr("diuoxX", *p)) return false;
         ++conversions;
     }
     return conversions == 1;
 }
 
-Spinner::Spinner(int ctrlId, TextBox* display, ActiveArea* up, ActiveArea* down, char* format, int value,
-                 int step)
+Spinner::Spinner(int ctrlId, TextBox* display, ActiveArea* up, ActiveArea* down, char* format, int value, int step)
     : Control(ctrlId), mDisplay(display), mUp(up), mDown(down), mFormat(format ? format : "")
 {
     mSprite = new Sprite(nullptr, 0);
     SetRouter(this);
-    if (mDisplay)
-        mDisplay->SetRouter(this);
-    if (mUp)
-        mUp->SetRouter(this);
-    if (mDown)
-        mDown->SetRouter(this);
+    if (mDisplay) mDisplay->SetRouter(this);
+    if (mUp) mUp->SetRouter(this);
+    if (mDown) mDown->SetRouter(this);
     SetRange(0, 100);
     SetValue(value);
     SetStep(step);
@@ -356,33 +314,25 @@ int Spinner::IsValid()
 
 int Spinner::ProcessCommand(void* target, Sprite*, int)
 {
-    if (!mEnabled)
-        return TK_TRUE;
+    if (!mEnabled) return TK_TRUE;
     const bool fromUp = mUp && target == static_cast<Target*>(mUp);
     const bool fromDown = mDown && target == static_cast<Target*>(mDown);
-    if (!fromUp && !fromDown)
-        return TK_TRUE;
+    if (!fromUp && !fromDown) return TK_TRUE;
     // In 64 bits: a step near the int range must wrap, not overflow.
     int64_t next = static_cast<int64_t>(mValue) + (fromUp ? mStep : -static_cast<int64_t>(mStep));
-    if (fromUp && next > mMax)
-        next = mMin;
-    if (fromDown && next < mMin)
-        next = mMax;
-    if (SetValue(static_cast<int>(next)))
-        RunCtrl(nullptr, CMD_SPINNER_CHANGE);
+    if (fromUp && next > mMax) next = mMin;
+    if (fromDown && next < mMin) next = mMax;
+    if (SetValue(static_cast<int>(next))) RunCtrl(nullptr, CMD_SPINNER_CHANGE);
     KG_PlayPreWAV(CLICK_SOUND);
     return TK_TRUE;
 }
 
 int Spinner::ShowState(int state)
 {
-    if (!IsValid())
-        return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
     mDisplay->ShowState(state);
-    if (mUp)
-        mUp->ShowState(state);
-    if (mDown)
-        mDown->ShowState(state);
+    if (mUp) mUp->ShowState(state);
+    if (mDown) mDown->ShowState(state);
     return TK_TRUE;
 }
 
@@ -402,12 +352,9 @@ int Spinner::SetStep(int step)
 
 int Spinner::SetValue(int value)
 {
-    if (value < mMin)
-        value = mMin;
-    if (value > mMax)
-        value = mMax;
-    if (value == mValue)
-        return TK_FALSE;
+    if (value < mMin) value = mMin;
+    if (value > mMax) value = mMax;
+    if (value == mValue) return TK_FALSE;
     mValue = value;
     PrintValue();
     return TK_TRUE;
@@ -438,8 +385,7 @@ std::string Spinner::ValueText() const
 
 void Spinner::PrintValue()
 {
-    if (!mDisplay)
-        return;
+    if (!mDisplay) return;
     std::string text = ValueText();
     mDisplay->SetText(&text[0], 4);
 }

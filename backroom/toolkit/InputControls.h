@@ -46,7 +46,7 @@ protected:
     int mEnabled = TK_FALSE;
     int mHoldEnabled = TK_FALSE;
     int mSoundOn = TK_TRUE;
-    int mHoldState = TK_TRUE;   // 0 while a repeat runs, -1 idle
+    int mHoldState = TK_TRUE; // 0 while a repeat runs, -1 idle
     EventClick* mClick = nullptr;
     EventClickHold* mHold = nullptr;
 };

@@ -22,7 +22,7 @@ char* Slot(_LayoutItemParam* b, int slot)
     return b->Value[slot];
 }
 
-}  // namespace
+} // namespace
 
 Layout::Layout(KorbaGlobals* globals) : mGlobals(globals)
 {
@@ -35,11 +35,9 @@ Layout::~Layout()
 
 int Layout::SendCommand(int layer, int ctrlId, int command)
 {
-    if (ctrlId == 0)
-        return ProcessCommand(layer, 0, command);
+    if (ctrlId == 0) return ProcessCommand(layer, 0, command);
     _LayoutItem* item = GetItem(layer, ctrlId);
-    if (!item)
-        return TK_FALSE;
+    if (!item) return TK_FALSE;
     return item->control->ProcessCommand(ctrlId, command);
 }
 
@@ -66,15 +64,12 @@ int Layout::AppendLayout(int layer, char* dir, char* file)
     std::vector<LayoutEntry> entries;
     std::vector<LayoutProblem> problems;
     const bool usable = ParseLayoutData(data.data(), data.size(), entries, problems);
-    if (usable)
-        CheckLayoutEntries(entries, problems);
+    if (usable) CheckLayoutEntries(entries, problems);
     for (const LayoutProblem& p : problems)
         std::fprintf(stderr, "layout %s:%d: %s\n", path.c_str(), p.line, p.reason.c_str());
-    if (!usable)
-        return TK_FALSE;
+    if (!usable) return TK_FALSE;
     for (LayoutEntry& e : entries) {
-        if (e.type < 0)
-            continue;
+        if (e.type < 0) continue;
         if (e.group)
             CreateGroup(layer, e.type, e.params.get());
         else
@@ -86,12 +81,10 @@ int Layout::AppendLayout(int layer, char* dir, char* file)
 
 int Layout::CreateItem(int layer, int type, _LayoutItemParam* b)
 {
-    if (!b)
-        return TK_FALSE;
+    if (!b) return TK_FALSE;
     const int id = b->Number(LP_CTRLID);
     auto ref = [&](int slot) -> Control* {
-        if (!b->Get(slot)[0])
-            return nullptr;
+        if (!b->Get(slot)[0]) return nullptr;
         _LayoutItem* item = GetItem(layer, b->Number(slot));
         return item ? item->control : nullptr;
     };
@@ -102,17 +95,16 @@ int Layout::CreateItem(int layer, int type, _LayoutItemParam* b)
         made = new LayoutImage(this, layer, id, mGlobals, Slot(b, LP_FILE), b->Number(LP_VISIBLE));
         break;
     case LIT_IMAGEREF:
-        if (Image* source = image(LP_REFA))
-            made = new LayoutImageRef(this, layer, id, source, b->Number(LP_VISIBLE));
+        if (Image* source = image(LP_REFA)) made = new LayoutImageRef(this, layer, id, source, b->Number(LP_VISIBLE));
         break;
     case LIT_TEXT:
         made = new LayoutTTFText(this, layer, id, Slot(b, LP_TEXT), b->Number(LP_WIDTH), b->Number(LP_HEIGHT),
-                                 Slot(b, LP_FONT), b->Number(LP_SIZE), b->Number(LP_FORMAT), ColourOf(*b));
+            Slot(b, LP_FONT), b->Number(LP_SIZE), b->Number(LP_FORMAT), ColourOf(*b));
         break;
     case LIT_TEXTBOX:
         if (Image* background = image(LP_REFA))
             made = new LayoutTextBox(this, layer, id, background->GetBmp(), Slot(b, LP_TEXT), Slot(b, LP_FONT),
-                                     b->Number(LP_SIZE), b->Number(LP_FORMAT), ColourOf(*b));
+                b->Number(LP_SIZE), b->Number(LP_FORMAT), ColourOf(*b));
         break;
     case LIT_ACTIVEAREA: {
         auto* area = new LayoutActiveArea(this, layer, id, b->Number(LP_WIDTH), b->Number(LP_HEIGHT));
@@ -125,15 +117,13 @@ int Layout::CreateItem(int layer, int type, _LayoutItemParam* b)
     case LIT_TOGGLEBUTTON: {
         Image* normal = image(LP_REFA);
         Image* pressed = image(LP_REFB);
-        if (!normal || !pressed)
-            break;
+        if (!normal || !pressed) break;
         Button* button;
         if (type == LIT_POPBUTTON)
             button = new LayoutPopButton(this, layer, id, normal->GetBmp(), pressed->GetBmp(), 100UL);
         else
             button = new LayoutToggleButton(this, layer, id, normal->GetBmp(), pressed->GetBmp());
-        if (b->Get(LP_TEXT)[0])
-            button->SetText(Slot(b, LP_TEXT), Slot(b, LP_FONT), b->Number(LP_SIZE), ColourOf(*b));
+        if (b->Get(LP_TEXT)[0]) button->SetText(Slot(b, LP_TEXT), Slot(b, LP_FONT), b->Number(LP_SIZE), ColourOf(*b));
         button->Enable(b->Number(LP_DISABLE) ? TK_FALSE : TK_TRUE);
         made = button;
         break;
@@ -142,8 +132,7 @@ int Layout::CreateItem(int layer, int type, _LayoutItemParam* b)
         auto* display = dynamic_cast<TextBox*>(ref(LP_REFA));
         auto* up = dynamic_cast<ActiveArea*>(ref(LP_REFB));
         auto* down = dynamic_cast<ActiveArea*>(ref(LP_REFC));
-        if (!display || (!up && !down))
-            break;
+        if (!display || (!up && !down)) break;
         auto* spinner = new LayoutSpinner(this, layer, id, display, up, down, Slot(b, LP_TEXT), 0, 1);
         spinner->SetRange(b->Number(LP_MIN), b->Number(LP_MAX));
         spinner->SetValue(b->Number(LP_VALUE));
@@ -157,8 +146,7 @@ int Layout::CreateItem(int layer, int type, _LayoutItemParam* b)
     default:
         break;
     }
-    if (!made)
-        return TK_FALSE;
+    if (!made) return TK_FALSE;
     made->SetLoc(b->Number(LP_X), b->Number(LP_Y), b->Number(LP_Z));
     made->ShowState(b->Number(LP_SHOWSTATE));
     return InsertItem(new _LayoutItem{type, layer, id, made, nullptr});
@@ -166,8 +154,7 @@ int Layout::CreateItem(int layer, int type, _LayoutItemParam* b)
 
 int Layout::CreateGroup(int layer, int type, _LayoutItemParam* b)
 {
-    if (!b || (type != LGT_CTRLGROUP && type != LGT_TOGGLEGROUP))
-        return TK_FALSE;
+    if (!b || (type != LGT_CTRLGROUP && type != LGT_TOGGLEGROUP)) return TK_FALSE;
     GControl* group;
     LayoutToggleGroup* toggles = nullptr;
     if (type == LGT_CTRLGROUP) {
@@ -179,11 +166,9 @@ int Layout::CreateGroup(int layer, int type, _LayoutItemParam* b)
     for (int slot = LP_REFA; slot < LAYOUT_PARAM_COUNT; ++slot) {
         const int ref = b->Number(slot);
         _LayoutItem* item = ref ? GetItem(layer, ref) : nullptr;
-        if (!item)
-            continue;
+        if (!item) continue;
         if (toggles) {
-            if (auto* t = dynamic_cast<ToggleButton*>(item->control))
-                toggles->Add(t);
+            if (auto* t = dynamic_cast<ToggleButton*>(item->control)) toggles->Add(t);
         } else {
             group->AddCtrl(item->control);
         }
@@ -193,11 +178,9 @@ int Layout::CreateGroup(int layer, int type, _LayoutItemParam* b)
 
 int Layout::InsertItem(_LayoutItemList* record)
 {
-    if (!record)
-        return TK_FALSE;
+    if (!record) return TK_FALSE;
     _LayoutItem** end = &mItems;
-    while (*end)
-        end = &(*end)->next;
+    while (*end) end = &(*end)->next;
     record->next = nullptr;
     *end = record;
     SendCommand(record->layer, record->ctrlId, CMD_CREATE);
@@ -207,16 +190,14 @@ int Layout::InsertItem(_LayoutItemList* record)
 int Layout::RemoveItem(_LayoutItemList* record, _LayoutItemList** out)
 {
     for (_LayoutItem** link = &mItems; *link; link = &(*link)->next) {
-        if (*link != record)
-            continue;
+        if (*link != record) continue;
         SendCommand(record->layer, record->ctrlId, CMD_DESTROY);
         // The screen's handler may itself have removed records: look again.
         for (_LayoutItem** again = &mItems; *again; again = &(*again)->next) {
             if (*again == record) {
                 *again = record->next;
                 record->next = nullptr;
-                if (out)
-                    *out = record;
+                if (out) *out = record;
                 return TK_TRUE;
             }
         }
@@ -228,16 +209,14 @@ int Layout::RemoveItem(_LayoutItemList* record, _LayoutItemList** out)
 void Layout::PurgeItemList(int layer, int ctrlId)
 {
     auto matches = [&](const _LayoutItem* r) {
-        if (layer == 0)
-            return true;
+        if (layer == 0) return true;
         return r->layer == layer && (ctrlId == 0 || r->ctrlId == ctrlId);
     };
     // Collected first: the destroy handlers must not pull the list out from
     // under the walk.
     std::vector<_LayoutItem*> doomed;
     for (_LayoutItem* r = mItems; r; r = r->next)
-        if (matches(r))
-            doomed.push_back(r);
+        if (matches(r)) doomed.push_back(r);
     for (_LayoutItem* r : doomed) {
         _LayoutItem* taken = nullptr;
         if (RemoveItem(r, &taken) && taken) {
@@ -245,8 +224,7 @@ void Layout::PurgeItemList(int layer, int ctrlId)
             // pointing at it once it is gone.
             if (Router* gone = dynamic_cast<Router*>(taken->control))
                 for (_LayoutItem* other = mItems; other; other = other->next)
-                    if (other->control->GetRouter() == gone)
-                        other->control->SetRouter(nullptr);
+                    if (other->control->GetRouter() == gone) other->control->SetRouter(nullptr);
             delete taken->control;
             delete taken;
         }
@@ -255,11 +233,9 @@ void Layout::PurgeItemList(int layer, int ctrlId)
 
 int Layout::InsertGroup(_LayoutGroupList* record)
 {
-    if (!record)
-        return TK_FALSE;
+    if (!record) return TK_FALSE;
     _LayoutGroupList** end = &mGroups;
-    while (*end)
-        end = &(*end)->next;
+    while (*end) end = &(*end)->next;
     record->next = nullptr;
     *end = record;
     return TK_TRUE;
@@ -271,8 +247,7 @@ int Layout::RemoveGroup(_LayoutGroupList* record, _LayoutGroupList** out)
         if (*link == record) {
             *link = record->next;
             record->next = nullptr;
-            if (out)
-                *out = record;
+            if (out) *out = record;
             return TK_TRUE;
         }
     }
@@ -292,8 +267,7 @@ void Layout::PurgeGroupList(int layer, int ctrlId)
         *link = r->next;
         // The members stay, but must no longer name the group as router.
         for (Control* c = r->group->GetCtrl(0); c; c = r->group->GetCtrl(0)) {
-            if (c->GetRouter() == r->group)
-                c->SetRouter(nullptr);
+            if (c->GetRouter() == r->group) c->SetRouter(nullptr);
             r->group->RemoveCtrl(c);
         }
         delete r->group;
@@ -305,8 +279,7 @@ int Layout::CountItems(int layer) const
 {
     int n = 0;
     for (_LayoutItem* r = mItems; r; r = r->next)
-        if (r->layer == layer)
-            ++n;
+        if (r->layer == layer) ++n;
     return n;
 }
 
@@ -314,24 +287,21 @@ int Layout::CountGroups(int layer) const
 {
     int n = 0;
     for (_LayoutGroupList* r = mGroups; r; r = r->next)
-        if (r->layer == layer)
-            ++n;
+        if (r->layer == layer) ++n;
     return n;
 }
 
 _LayoutItem* Layout::GetItem(int layer, int ctrlId) const
 {
     for (_LayoutItem* r = mItems; r; r = r->next)
-        if (r->layer == layer && r->ctrlId == ctrlId)
-            return r;
+        if (r->layer == layer && r->ctrlId == ctrlId) return r;
     return nullptr;
 }
 
 _LayoutGroupList* Layout::GetGroup(int layer, int ctrlId) const
 {
     for (_LayoutGroupList* r = mGroups; r; r = r->next)
-        if (r->layer == layer && r->ctrlId == ctrlId)
-            return r;
+        if (r->layer == layer && r->ctrlId == ctrlId) return r;
     return nullptr;
 }
 
@@ -359,14 +329,11 @@ int Layout::RemoveLayout(int layer)
 
 void ArrangeCtrls(_LayoutItem** items, int* shown)
 {
-    if (!items || !shown)
-        return;
+    if (!items || !shown) return;
     int count = 0;
-    while (count < ARRANGE_MAX && items[count])
-        ++count;
+    while (count < ARRANGE_MAX && items[count]) ++count;
     std::vector<int> xs(count), ys(count), zs(count);
-    for (int i = 0; i < count; ++i)
-        items[i]->control->GetLoc(&xs[i], &ys[i], &zs[i]);
+    for (int i = 0; i < count; ++i) items[i]->control->GetLoc(&xs[i], &ys[i], &zs[i]);
     int k = 0;
     for (int i = 0; i < count; ++i) {
         Control* c = items[i]->control;
@@ -382,21 +349,17 @@ void ArrangeCtrls(_LayoutItem** items, int* shown)
 
 void AlignCtrls(_LayoutItem** items, int* shown, int x, int y)
 {
-    if (!items || !shown)
-        return;
+    if (!items || !shown) return;
     int count = 0;
-    while (count < ARRANGE_MAX && items[count])
-        ++count;
+    while (count < ARRANGE_MAX && items[count]) ++count;
     std::vector<int> xs, ys;
     auto addDistinct = [](std::vector<int>& values, int v) {
         for (int have : values)
-            if (have == v)
-                return;
+            if (have == v) return;
         values.push_back(v);
     };
     for (int i = 0; i < count; ++i) {
-        if (!shown[i])
-            continue;
+        if (!shown[i]) continue;
         int cx = 0, cy = 0;
         items[i]->control->GetLoc(&cx, &cy, nullptr);
         addDistinct(xs, cx);
@@ -404,15 +367,13 @@ void AlignCtrls(_LayoutItem** items, int* shown, int x, int y)
     }
     auto mean = [](const std::vector<int>& values) {
         float sum = 0.0f;
-        for (int v : values)
-            sum += static_cast<float>(v);
+        for (int v : values) sum += static_cast<float>(v);
         return values.empty() ? 0.0f : sum / static_cast<float>(values.size());
     };
     const int dx = static_cast<int>(static_cast<float>(x) - mean(xs));
     const int dy = static_cast<int>(static_cast<float>(y) - mean(ys));
     for (int i = 0; i < count; ++i) {
-        if (!shown[i])
-            continue;
+        if (!shown[i]) continue;
         int cx = 0, cy = 0, cz = 0;
         items[i]->control->GetLoc(&cx, &cy, &cz);
         items[i]->control->SetLoc(cx + dx, cy + dy, cz);

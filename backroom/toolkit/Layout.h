@@ -95,21 +95,22 @@ void AlignCtrls(_LayoutItem** items, int* shown, int x, int y);
 
 // The layout control classes: each knows its layout and layer and forwards
 // its commands there.
-#define KORBA_LAYOUT_CONTROL(Name, Base)                                   \
-    class Name : public Base {                                             \
-    public:                                                                \
-        template <class... Args>                                           \
-        Name(Layout* owner, int layer, Args... args)                       \
-            : Base(args...), mOwner(owner), mLayer(layer) {}               \
-        using Base::ProcessCommand;                                        \
-        int ProcessCommand(int ctrlId, int command) override               \
-        {                                                                  \
-            return mOwner ? mOwner->ProcessCommand(mLayer, ctrlId, command) : 0; \
-        }                                                                  \
-                                                                           \
-    private:                                                               \
-        Layout* mOwner;                                                    \
-        int mLayer;                                                        \
+#define KORBA_LAYOUT_CONTROL(Name, Base)                                                                               \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        template <class... Args>                                                                                       \
+        Name(Layout* owner, int layer, Args... args) : Base(args...), mOwner(owner), mLayer(layer)                     \
+        {                                                                                                              \
+        }                                                                                                              \
+        using Base::ProcessCommand;                                                                                    \
+        int ProcessCommand(int ctrlId, int command) override                                                           \
+        {                                                                                                              \
+            return mOwner ? mOwner->ProcessCommand(mLayer, ctrlId, command) : 0;                                       \
+        }                                                                                                              \
+                                                                                                                       \
+    private:                                                                                                           \
+        Layout* mOwner;                                                                                                \
+        int mLayer;                                                                                                    \
     }
 
 KORBA_LAYOUT_CONTROL(LayoutImage, Image);
@@ -123,10 +124,9 @@ KORBA_LAYOUT_CONTROL(LayoutSpinner, Spinner);
 KORBA_LAYOUT_CONTROL(LayoutTimer, Timer);
 #undef KORBA_LAYOUT_CONTROL
 
-class LayoutCtrlGroup : public GControl {
-};
+class LayoutCtrlGroup : public GControl { };
 
 class LayoutToggleGroup : public ToggleGroup {
 public:
-    explicit LayoutToggleGroup(int mode) : ToggleGroup(mode) {}
+    explicit LayoutToggleGroup(int mode) : ToggleGroup(mode) { }
 };

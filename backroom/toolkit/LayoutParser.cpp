@@ -10,38 +10,82 @@
 #include <map>
 
 const char* const LAYOUT_PARAM_TOKENS[LAYOUT_PARAM_COUNT] = {
-    "CTRLID", "SHOWSTATE", "X", "Y", "Z", "WIDTH", "HEIGHT", "FILE", "TEXT", "FONT",
-    "SIZE", "FORMAT", "COLOR", "DISABLE", "VISIBLE", "MODE", "VALUE", "MIN", "MAX", "STEP",
-    "REFA", "REFB", "REFC", "REFD", "REFE", "REFF", "REFG", "REFH", "REFI", "REFJ", "REFK", "REFL", "REFM",
-    "REFN", "REFO", "REFP", "REFQ", "REFR", "REFS", "REFT", "REFU", "REFV", "REFW", "REFX", "REFY", "REFZ",
+    "CTRLID",
+    "SHOWSTATE",
+    "X",
+    "Y",
+    "Z",
+    "WIDTH",
+    "HEIGHT",
+    "FILE",
+    "TEXT",
+    "FONT",
+    "SIZE",
+    "FORMAT",
+    "COLOR",
+    "DISABLE",
+    "VISIBLE",
+    "MODE",
+    "VALUE",
+    "MIN",
+    "MAX",
+    "STEP",
+    "REFA",
+    "REFB",
+    "REFC",
+    "REFD",
+    "REFE",
+    "REFF",
+    "REFG",
+    "REFH",
+    "REFI",
+    "REFJ",
+    "REFK",
+    "REFL",
+    "REFM",
+    "REFN",
+    "REFO",
+    "REFP",
+    "REFQ",
+    "REFR",
+    "REFS",
+    "REFT",
+    "REFU",
+    "REFV",
+    "REFW",
+    "REFX",
+    "REFY",
+    "REFZ",
 };
 
 const char* const LAYOUT_CONTROL_TOKENS[LAYOUT_ITEM_TYPES] = {
-    "IMAGE:", "IMAGEREF:", "TEXT:", "TEXTBOX:", "ACTIVEAREA:", "POPBUTTON:", "TOGGLEBUTTON:", "SPINNER:", "TIMER:",
+    "IMAGE:",
+    "IMAGEREF:",
+    "TEXT:",
+    "TEXTBOX:",
+    "ACTIVEAREA:",
+    "POPBUTTON:",
+    "TOGGLEBUTTON:",
+    "SPINNER:",
+    "TIMER:",
 };
 
 const char* const LAYOUT_GROUP_TOKENS[LAYOUT_GROUP_TYPES] = {"GROUP(CTRLGROUP):", "GROUP(TOGGLEGROUP):"};
 
 int LayoutNumber(const char* text)
 {
-    if (!text)
-        return 0;
+    if (!text) return 0;
     const char* p = text;
-    while (*p == ' ' || *p == '\t')
-        ++p;
+    while (*p == ' ' || *p == '\t') ++p;
     bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
     long long value = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         value = value * 10 + (*p - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
     }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        value = INT_MAX;
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
     return static_cast<int>(value);
 }
 
@@ -75,8 +119,7 @@ int LayoutParser::IsControlToken(const char* token)
 int LayoutParser::IsGroupToken(const char* token)
 {
     const size_t n = token ? std::strlen(token) : 0;
-    if (n < 10 || !IsControlToken(token))
-        return 0;
+    if (n < 10 || !IsControlToken(token)) return 0;
     return strncasecmp(token, "GROUP", 5) == 0 && token[5] == '(' && token[n - 2] == ')' ? -1 : 0;
 }
 
@@ -92,21 +135,16 @@ bool LayoutParser::GetNextToken(const char* data, size_t size, size_t& pos, int&
     while (pos < size) {
         const char c = data[pos];
         if (c == '*') {
-            while (pos < size && data[pos] != '\n')
-                ++pos;
+            while (pos < size && data[pos] != '\n') ++pos;
             continue;
         }
-        if (IsAtom(c))
-            break;
-        if (c == '\n')
-            ++line;
+        if (IsAtom(c)) break;
+        if (c == '\n') ++line;
         ++pos;
     }
-    if (pos >= size)
-        return false;
+    if (pos >= size) return false;
     const size_t start = pos;
-    while (pos < size && IsAtom(data[pos]))
-        ++pos;
+    while (pos < size && IsAtom(data[pos])) ++pos;
     token.assign(data + start, pos - start);
     return true;
 }
@@ -121,8 +159,9 @@ _LayoutToken* LayoutParser::MakeTokenList(const char* data, size_t size, std::ve
     while (GetNextToken(data, size, pos, line, token)) {
         if (!IsValidToken(token.c_str())) {
             if (problems)
-                problems->push_back({line, "dropped token '" + token.substr(0, 40) +
-                                               "': neither a control keyword nor a \"TAG=value\" parameter"});
+                problems->push_back({line,
+                    "dropped token '" + token.substr(0, 40)
+                        + "': neither a control keyword nor a \"TAG=value\" parameter"});
             continue;
         }
         *end = new _LayoutToken{token, line, nullptr};
@@ -149,8 +188,7 @@ std::string LayoutParser::GetParamTokenTag(const char* token)
 std::string LayoutParser::GetParamTokenValue(const char* token)
 {
     const char* eq = std::strchr(token, '=');
-    if (!eq)
-        return std::string();
+    if (!eq) return std::string();
     std::string value;
     for (const char* p = eq + 1; *p && *p != '"' && value.size() < LAYOUT_VALUE_ROOM - 1; ++p) {
         if (*p == '|') {
@@ -164,8 +202,7 @@ std::string LayoutParser::GetParamTokenValue(const char* token)
             value += *p;
         }
     }
-    if (value.size() > LAYOUT_VALUE_ROOM - 1)
-        value.resize(LAYOUT_VALUE_ROOM - 1);
+    if (value.size() > LAYOUT_VALUE_ROOM - 1) value.resize(LAYOUT_VALUE_ROOM - 1);
     return value;
 }
 
@@ -175,11 +212,9 @@ void LayoutParser::ProcessParamTokens(_LayoutToken*& cursor, LayoutEntry& entry,
         const std::string tag = GetParamTokenTag(cursor->text.c_str());
         int slot = -1;
         for (int i = 0; i < LAYOUT_PARAM_COUNT; ++i)
-            if (strcasecmp(tag.c_str(), LAYOUT_PARAM_TOKENS[i]) == 0)
-                slot = i;
+            if (strcasecmp(tag.c_str(), LAYOUT_PARAM_TOKENS[i]) == 0) slot = i;
         if (slot < 0) {
-            if (problems)
-                problems->push_back({cursor->line, "unknown parameter '" + tag.substr(0, 40) + "'"});
+            if (problems) problems->push_back({cursor->line, "unknown parameter '" + tag.substr(0, 40) + "'"});
             continue;
         }
         const std::string value = GetParamTokenValue(cursor->text.c_str());
@@ -196,28 +231,26 @@ void LayoutParser::ProcessParamTokens(_LayoutToken*& cursor, LayoutEntry& entry,
 int LayoutParser::ItemType(const char* token)
 {
     for (int i = 0; i < LAYOUT_ITEM_TYPES; ++i)
-        if (strcasecmp(token, LAYOUT_CONTROL_TOKENS[i]) == 0)
-            return i;
+        if (strcasecmp(token, LAYOUT_CONTROL_TOKENS[i]) == 0) return i;
     return -1;
 }
 
 int LayoutParser::GroupType(const char* token)
 {
     for (int i = 0; i < LAYOUT_GROUP_TYPES; ++i)
-        if (strcasecmp(token, LAYOUT_GROUP_TOKENS[i]) == 0)
-            return i;
+        if (strcasecmp(token, LAYOUT_GROUP_TOKENS[i]) == 0) return i;
     return -1;
 }
 
-void LayoutParser::ProcessTokenList(_LayoutToken* list, std::vector<LayoutEntry>& entries,
-                                    std::vector<LayoutProblem>* problems)
+void LayoutParser::ProcessTokenList(
+    _LayoutToken* list, std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>* problems)
 {
     _LayoutToken* cursor = list;
     while (cursor) {
         if (!IsControlToken(cursor->text.c_str())) {
             if (problems)
-                problems->push_back({cursor->line, "parameter " + cursor->text.substr(0, 40) +
-                                                       " before any control keyword"});
+                problems->push_back(
+                    {cursor->line, "parameter " + cursor->text.substr(0, 40) + " before any control keyword"});
             cursor = cursor->next;
             continue;
         }
@@ -235,8 +268,8 @@ void LayoutParser::ProcessTokenList(_LayoutToken* list, std::vector<LayoutEntry>
     }
 }
 
-bool ParseLayoutData(const char* data, size_t size, std::vector<LayoutEntry>& entries,
-                     std::vector<LayoutProblem>& problems)
+bool ParseLayoutData(
+    const char* data, size_t size, std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>& problems)
 {
     entries.clear();
     if (size > LAYOUT_MAX_FILE) {
@@ -256,8 +289,8 @@ bool ParseLayoutData(const char* data, size_t size, std::vector<LayoutEntry>& en
         last = token;
         lastLine = line;
     }
-    if (!last.empty() && last[0] == '"' && !LayoutParser::IsParameterToken(last.c_str()) &&
-        size > 0 && LayoutParser::IsAtom(data[size - 1])) {
+    if (!last.empty() && last[0] == '"' && !LayoutParser::IsParameterToken(last.c_str()) && size > 0
+        && LayoutParser::IsAtom(data[size - 1])) {
         problems.push_back({lastLine, "file ends inside a parameter: cut short"});
         return false;
     }
@@ -296,8 +329,8 @@ LayoutRead ReadLayoutFile(const std::string& path, std::string& data, std::strin
 
 namespace {
 
-const char* const ITEM_NAMES[LAYOUT_ITEM_TYPES] = {"IMAGE", "IMAGEREF", "TEXT", "TEXTBOX", "ACTIVEAREA",
-                                                   "POPBUTTON", "TOGGLEBUTTON", "SPINNER", "TIMER"};
+const char* const ITEM_NAMES[LAYOUT_ITEM_TYPES]
+    = {"IMAGE", "IMAGEREF", "TEXT", "TEXTBOX", "ACTIVEAREA", "POPBUTTON", "TOGGLEBUTTON", "SPINNER", "TIMER"};
 
 bool IsArea(int type)
 {
@@ -305,9 +338,9 @@ bool IsArea(int type)
 }
 
 struct CheckState {
-    std::map<int, int> made;        // control id -> item type of the first item with it
-    std::map<int, int> later;       // control id -> line of an item made later in the file
-    std::map<int, std::string> router;   // control id -> what routes it (only toggle groups and spinners)
+    std::map<int, int> made;           // control id -> item type of the first item with it
+    std::map<int, int> later;          // control id -> line of an item made later in the file
+    std::map<int, std::string> router; // control id -> what routes it (only toggle groups and spinners)
     std::vector<LayoutProblem>* problems;
 };
 
@@ -324,23 +357,23 @@ bool CheckRef(CheckState& s, const LayoutEntry& e, int slot, const char* wanted,
     const int line = e.paramLine[slot] ? e.paramLine[slot] : e.line;
     const int id = e.params->Number(slot);
     if (!e.params->Get(slot)[0] || id == 0) {
-        if (needed)
-            s.problems->push_back({e.line, e.keyword + " needs " + Ref(slot) + " (" + wanted + ")"});
+        if (needed) s.problems->push_back({e.line, e.keyword + " needs " + Ref(slot) + " (" + wanted + ")"});
         return false;
     }
     auto found = s.made.find(id);
     if (found == s.made.end()) {
         auto ahead = s.later.find(id);
         if (ahead != s.later.end())
-            s.problems->push_back({line, Ref(slot) + "=" + std::to_string(id) + " refers forward to line " +
-                                             std::to_string(ahead->second) + ": references name earlier controls"});
+            s.problems->push_back({line,
+                Ref(slot) + "=" + std::to_string(id) + " refers forward to line " + std::to_string(ahead->second)
+                    + ": references name earlier controls"});
         else
             s.problems->push_back({line, Ref(slot) + "=" + std::to_string(id) + " names no control"});
         return false;
     }
     if (!want(found->second)) {
-        s.problems->push_back({line, Ref(slot) + "=" + std::to_string(id) + " is " + ITEM_NAMES[found->second] +
-                                         ", not " + wanted});
+        s.problems->push_back(
+            {line, Ref(slot) + "=" + std::to_string(id) + " is " + ITEM_NAMES[found->second] + ", not " + wanted});
         return false;
     }
     return true;
@@ -350,15 +383,15 @@ void TakeRouting(CheckState& s, const LayoutEntry& e, int id, const std::string&
 {
     auto r = s.router.find(id);
     if (r != s.router.end() && r->second != by)
-        s.problems->push_back({e.line, by + " takes over the routing of control " + std::to_string(id) + " from " +
-                                           r->second});
+        s.problems->push_back(
+            {e.line, by + " takes over the routing of control " + std::to_string(id) + " from " + r->second});
     s.router[id] = by;
 }
 
-}  // namespace
+} // namespace
 
-void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>& problems,
-                        std::vector<int>* made)
+void CheckLayoutEntries(
+    const std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>& problems, std::vector<int>* made)
 {
     CheckState s;
     s.problems = &problems;
@@ -368,30 +401,30 @@ void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<Lay
     std::map<int, int> groupIds;
     auto isImage = [](int t) { return t == LIT_IMAGE; };
     for (const LayoutEntry& e : entries) {
-        if (e.type < 0)
-            continue;
+        if (e.type < 0) continue;
         const int id = e.params->Number(LP_CTRLID);
         const std::string name = e.keyword + " " + std::to_string(id);
         if (e.group) {
             if (id != 0 && groupIds.count(id))
-                problems.push_back({e.line, "duplicate group id " + std::to_string(id) + " (first on line " +
-                                                std::to_string(groupIds[id]) + ")"});
-            if (id != 0 && !groupIds.count(id))
-                groupIds[id] = e.line;
+                problems.push_back({e.line,
+                    "duplicate group id " + std::to_string(id) + " (first on line " + std::to_string(groupIds[id])
+                        + ")"});
+            if (id != 0 && !groupIds.count(id)) groupIds[id] = e.line;
             for (int slot = LP_REFA; slot < LAYOUT_PARAM_COUNT; ++slot) {
-                if (!e.params->Get(slot)[0])
-                    continue;
+                if (!e.params->Get(slot)[0]) continue;
                 if (e.type == LGT_TOGGLEGROUP) {
-                    if (CheckRef(s, e, slot, "a TOGGLEBUTTON", [](int t) { return t == LIT_TOGGLEBUTTON; }, false))
+                    if (CheckRef(
+                            s, e, slot, "a TOGGLEBUTTON", [](int t) { return t == LIT_TOGGLEBUTTON; }, false))
                         TakeRouting(s, e, e.params->Number(slot), "toggle group on line " + std::to_string(e.line));
-                } else if (CheckRef(s, e, slot, "a control", [](int) { return true; }, false)) {
+                } else if (CheckRef(
+                               s, e, slot, "a control", [](int) { return true; }, false)) {
                     // A plain group answers nothing, but it does replace the router.
                     const int member = e.params->Number(slot);
                     auto r = s.router.find(member);
                     if (r != s.router.end())
-                        problems.push_back({e.line, "control group on line " + std::to_string(e.line) +
-                                                        " takes over the routing of control " +
-                                                        std::to_string(member) + " from " + r->second});
+                        problems.push_back({e.line,
+                            "control group on line " + std::to_string(e.line) + " takes over the routing of control "
+                                + std::to_string(member) + " from " + r->second});
                     s.router.erase(member);
                 }
             }
@@ -409,7 +442,8 @@ void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<Lay
             ok = CheckRef(s, e, LP_REFB, "an IMAGE", isImage, true) && ok;
             break;
         case LIT_SPINNER: {
-            ok = CheckRef(s, e, LP_REFA, "a TEXTBOX", [](int t) { return t == LIT_TEXTBOX; }, true);
+            ok = CheckRef(
+                s, e, LP_REFA, "a TEXTBOX", [](int t) { return t == LIT_TEXTBOX; }, true);
             const bool hasUp = e.params->Get(LP_REFB)[0] != 0;
             const bool hasDown = e.params->Get(LP_REFC)[0] != 0;
             if (!hasUp && !hasDown) {
@@ -418,25 +452,20 @@ void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<Lay
             }
             const bool up = hasUp && CheckRef(s, e, LP_REFB, "an ACTIVEAREA", IsArea, false);
             const bool down = hasDown && CheckRef(s, e, LP_REFC, "an ACTIVEAREA", IsArea, false);
-            if (!up && !down)
-                ok = false;
+            if (!up && !down) ok = false;
             if (ok) {
                 const std::string by = "spinner " + std::to_string(id) + " on line " + std::to_string(e.line);
                 TakeRouting(s, e, e.params->Number(LP_REFA), by);
-                if (up)
-                    TakeRouting(s, e, e.params->Number(LP_REFB), by);
-                if (down)
-                    TakeRouting(s, e, e.params->Number(LP_REFC), by);
+                if (up) TakeRouting(s, e, e.params->Number(LP_REFB), by);
+                if (down) TakeRouting(s, e, e.params->Number(LP_REFC), by);
             }
             break;
         }
         default:
             break;
         }
-        if (s.later.count(id) && s.later[id] == e.line)
-            s.later.erase(id);
-        if (!ok)
-            continue;
+        if (s.later.count(id) && s.later[id] == e.line) s.later.erase(id);
+        if (!ok) continue;
         if (id == 0)
             problems.push_back({e.line, name + ": control id 0 sends no commands and cannot be looked up"});
         else if (s.made.count(id))
@@ -445,6 +474,5 @@ void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<Lay
             s.made[id] = e.type;
     }
     if (made)
-        for (const auto& m : s.made)
-            made->push_back(m.first);
+        for (const auto& m : s.made) made->push_back(m.first);
 }

@@ -31,21 +31,48 @@
 
 constexpr size_t LAYOUT_MAX_FILE = 65536;
 constexpr int LAYOUT_PARAM_COUNT = 46;
-constexpr size_t LAYOUT_VALUE_ROOM = 512;   // 511 characters and the NUL
+constexpr size_t LAYOUT_VALUE_ROOM = 512; // 511 characters and the NUL
 constexpr int LAYOUT_ITEM_TYPES = 9;
 constexpr int LAYOUT_GROUP_TYPES = 2;
 
 // Parameter slots, in the order of LAYOUT_PARAM_TOKENS.
 enum LayoutParamSlot {
-    LP_CTRLID, LP_SHOWSTATE, LP_X, LP_Y, LP_Z, LP_WIDTH, LP_HEIGHT, LP_FILE, LP_TEXT, LP_FONT,
-    LP_SIZE, LP_FORMAT, LP_COLOR, LP_DISABLE, LP_VISIBLE, LP_MODE, LP_VALUE, LP_MIN, LP_MAX, LP_STEP,
-    LP_REFA, LP_REFB, LP_REFC,   // REFA .. REFZ are LP_REFA + 0 .. 25
+    LP_CTRLID,
+    LP_SHOWSTATE,
+    LP_X,
+    LP_Y,
+    LP_Z,
+    LP_WIDTH,
+    LP_HEIGHT,
+    LP_FILE,
+    LP_TEXT,
+    LP_FONT,
+    LP_SIZE,
+    LP_FORMAT,
+    LP_COLOR,
+    LP_DISABLE,
+    LP_VISIBLE,
+    LP_MODE,
+    LP_VALUE,
+    LP_MIN,
+    LP_MAX,
+    LP_STEP,
+    LP_REFA,
+    LP_REFB,
+    LP_REFC, // REFA .. REFZ are LP_REFA + 0 .. 25
 };
 
 // Item types (the control keywords, in order) and group types.
 enum LayoutItemType {
-    LIT_IMAGE, LIT_IMAGEREF, LIT_TEXT, LIT_TEXTBOX, LIT_ACTIVEAREA, LIT_POPBUTTON, LIT_TOGGLEBUTTON,
-    LIT_SPINNER, LIT_TIMER,
+    LIT_IMAGE,
+    LIT_IMAGEREF,
+    LIT_TEXT,
+    LIT_TEXTBOX,
+    LIT_ACTIVEAREA,
+    LIT_POPBUTTON,
+    LIT_TOGGLEBUTTON,
+    LIT_SPINNER,
+    LIT_TIMER,
 };
 enum LayoutGroupType { LGT_CTRLGROUP, LGT_TOGGLEGROUP };
 
@@ -73,7 +100,7 @@ struct _LayoutToken {
 };
 
 struct LayoutProblem {
-    int line;   // 0: the file as a whole
+    int line; // 0: the file as a whole
     std::string reason;
 };
 
@@ -81,10 +108,10 @@ struct LayoutProblem {
 struct LayoutEntry {
     int line = 0;
     bool group = false;
-    int type = -1;          // item or group type; -1 for an unknown keyword
+    int type = -1; // item or group type; -1 for an unknown keyword
     std::string keyword;
     std::unique_ptr<_LayoutItemParam> params;
-    int paramLine[LAYOUT_PARAM_COUNT] = {};   // where each slot was set (0: not)
+    int paramLine[LAYOUT_PARAM_COUNT] = {}; // where each slot was set (0: not)
 };
 
 class LayoutParser {
@@ -106,8 +133,8 @@ public:
     // Fills block from the parameter tokens after cursor (moved past them).
     static void ProcessParamTokens(_LayoutToken*& cursor, LayoutEntry& entry, std::vector<LayoutProblem>* problems);
     // The entries of the token list.
-    static void ProcessTokenList(_LayoutToken* list, std::vector<LayoutEntry>& entries,
-                                 std::vector<LayoutProblem>* problems);
+    static void ProcessTokenList(
+        _LayoutToken* list, std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>* problems);
     // Type of a control or group keyword token, -1 when unknown.
     static int ItemType(const char* token);
     static int GroupType(const char* token);
@@ -116,8 +143,8 @@ public:
 // Cuts a file image into entries. False when the data cannot be a layout
 // (a NUL byte, over the size limit, or cut off inside a parameter): the
 // reason is the first problem and no entry is returned.
-bool ParseLayoutData(const char* data, size_t size, std::vector<LayoutEntry>& entries,
-                     std::vector<LayoutProblem>& problems);
+bool ParseLayoutData(
+    const char* data, size_t size, std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>& problems);
 
 // Reads a layout file with its size limit: the bytes, or false with the
 // reason ("missing", "larger than 65536 bytes", ...).
@@ -129,5 +156,5 @@ LayoutRead ReadLayoutFile(const std::string& path, std::string& data, std::strin
 // control id 0, duplicate ids, and a group or spinner taking over the
 // routing of a control that a toggle group or spinner already routes.
 // made, when given, receives the ids of the controls that would be made.
-void CheckLayoutEntries(const std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>& problems,
-                        std::vector<int>* made = nullptr);
+void CheckLayoutEntries(
+    const std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>& problems, std::vector<int>* made = nullptr);

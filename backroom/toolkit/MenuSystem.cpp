@@ -31,10 +31,8 @@ void MenuSystem::SetSubMenu(MenuSystem* sub, int id, int defaultId)
 
 void MenuSystem::GetSubMenus(int* current, int* defaultId) const
 {
-    if (current)
-        *current = mCurrentSub;
-    if (defaultId)
-        *defaultId = mDefaultSub;
+    if (current) *current = mCurrentSub;
+    if (defaultId) *defaultId = mDefaultSub;
 }
 
 void MenuSystem::SetExit(int code, int next)
@@ -46,17 +44,14 @@ void MenuSystem::SetExit(int code, int next)
 
 int MenuSystem::SendCommand(MenuSystem* menu, int command)
 {
-    if (menu)
-        menu->ProcessCommand(0, 0, command);
+    if (menu) menu->ProcessCommand(0, 0, command);
     return TK_FALSE;
 }
 
 int MenuSystem::Run()
 {
-    if (!mGlobals || !mGlobals->World)
-        return mExitCode;
-    while (!mExit)
-        mGlobals->World->PlayMovie(1, 0, nullptr, 0);
+    if (!mGlobals || !mGlobals->World) return mExitCode;
+    while (!mExit) mGlobals->World->PlayMovie(1, 0, nullptr, 0);
     return mExitCode;
 }
 
@@ -67,8 +62,7 @@ int MenuSystem::GetNextMenu()
         if (mParent) {
             int current = 0, defaultId = 0;
             mParent->GetSubMenus(&current, &defaultId);
-            if (current != defaultId)
-                mNextMenu = defaultId;
+            if (current != defaultId) mNextMenu = defaultId;
         }
     }
     return mNextMenu;
@@ -85,12 +79,10 @@ int MenuSystem::ProcessCommand(int, int, int command)
         return TK_TRUE;
     case CMD_SHOW_HELP:
     case CMD_HIDE_HELP:
-        if (mParent)
-            SendCommand(mParent, command);
+        if (mParent) SendCommand(mParent, command);
         return TK_FALSE;
     case CMD_EXIT_ALL:
-        if (mSubMenu)
-            SendCommand(mSubMenu, CMD_EXIT_ALL);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
         SetExit(TK_TRUE, MENU_EXIT);
         return TK_TRUE;
     case CMD_BACK:
@@ -121,8 +113,7 @@ int MenuSystem::RunSubMenus()
     while (id != 0 && !mExit) {
         MenuSystem* sub = StartupSubMenu(id);
         SetSubMenu(sub, id, MENU_MAIN);
-        if (!sub)
-            continue;
+        if (!sub) continue;
         sub->Run();
         id = sub->GetNextMenu();
         mSubMenu = nullptr;

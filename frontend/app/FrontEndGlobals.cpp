@@ -35,8 +35,15 @@ RGB greypal[256];
 // English names; the screens translate them for the titles. The ampersand
 // is written as markup because every title goes through the text engine.
 const char* CategoryText[9] = {
-    "Action", "Card Games", "Quiz &amp; Word", "Strategy", "Head To Head",
-    "New Games", "Erotic", "Vela Sports", "Tandemix",
+    "Action",
+    "Card Games",
+    "Quiz &amp; Word",
+    "Strategy",
+    "Head To Head",
+    "New Games",
+    "Erotic",
+    "Vela Sports",
+    "Tandemix",
 };
 
 volatile int IdleTime = 0;

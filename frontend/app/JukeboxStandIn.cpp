@@ -3,4 +3,6 @@
 #include "MenuClass.h"
 
 // Will poll the jukebox and act on its buttons once the jukebox link is built.
-void MenuClass::CheckMelvex() {}
+void MenuClass::CheckMelvex()
+{
+}

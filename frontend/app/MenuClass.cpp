@@ -48,11 +48,10 @@ void MenuClass::DeleteInstance()
 }
 
 MenuClass::MenuClass()
-    : CurrentScreen(nullptr), LockKeypad(nullptr), LockUnlocked(nullptr), LockPinButtons{},
-      LockHelpButton(nullptr), LockHelpOk(nullptr), LockHelpInfo(nullptr), LockCorners{},
-      LockPinText(nullptr), CreditsText(nullptr), PinEntry{}, ShowCredits(1), ScreenType(0),
-      GameID(NO_GAME), Locked(0), CatGame(NO_GAME), Flags(0), ReplayWon(0), PendingScreen(nullptr),
-      PassKey(0), PassShift(false), SimGame(0), SimPlays(0), SimPlaysPerGame(2)
+    : CurrentScreen(nullptr), LockKeypad(nullptr), LockUnlocked(nullptr), LockPinButtons{}, LockHelpButton(nullptr),
+      LockHelpOk(nullptr), LockHelpInfo(nullptr), LockCorners{}, LockPinText(nullptr), CreditsText(nullptr), PinEntry{},
+      ShowCredits(1), ScreenType(0), GameID(NO_GAME), Locked(0), CatGame(NO_GAME), Flags(0), ReplayWon(0),
+      PendingScreen(nullptr), PassKey(0), PassShift(false), SimGame(0), SimPlays(0), SimPlaysPerGame(2)
 {
     KGlob.NumPlayers = 0;
 }
@@ -154,8 +153,12 @@ void MenuClass::Initialize()
         unsigned char Type;
         unsigned char Part;
     } kLoadOrder[] = {
-        {SCREENTYPE_GAME_MENU, 0}, {SCREENTYPE_NET_MENU, 0},   {SCREENTYPE_LINK, 0},
-        {SCREENTYPE_LINK, 1},      {SCREENTYPE_TOURN_MENU, 0}, {SCREENTYPE_TOURN_LOGIN, 0},
+        {SCREENTYPE_GAME_MENU, 0},
+        {SCREENTYPE_NET_MENU, 0},
+        {SCREENTYPE_LINK, 0},
+        {SCREENTYPE_LINK, 1},
+        {SCREENTYPE_TOURN_MENU, 0},
+        {SCREENTYPE_TOURN_LOGIN, 0},
         {SCREENTYPE_MAIN_MENU, 0},
     };
     const bool tournaments = NTournSupported(0) != 0;
@@ -207,9 +210,9 @@ bool MenuClass::RunPass()
     if (!ServiceKeys()) return false;
 
     // The lock screen holds the loop once the theft-deterrent time is up.
-    if (NVRAMData.Options[OptTheftDeterrent] != 0 && NVRAMData.TheftDetTime != 0 &&
-        TheftDeadlinePassed(NVRAMData.TheftDetTime, NVRAMData.TheftDetWeek,
-                            static_cast<int32_t>(std::time(nullptr))))
+    if (NVRAMData.Options[OptTheftDeterrent] != 0 && NVRAMData.TheftDetTime != 0
+        && TheftDeadlinePassed(
+            NVRAMData.TheftDetTime, NVRAMData.TheftDetWeek, static_cast<int32_t>(std::time(nullptr))))
         CheckTheftDeterrent();
 
     // Linked play, the jukebox, idle handling and the operator's entries.
@@ -300,8 +303,7 @@ bool MenuClass::ServiceKeys()
 
 bool TheftDeadlinePassed(int32_t armed, uint32_t weeks, int32_t now)
 {
-    const int32_t deadline =
-        static_cast<int32_t>(static_cast<uint32_t>(armed) + weeks * 604800u);
+    const int32_t deadline = static_cast<int32_t>(static_cast<uint32_t>(armed) + weeks * 604800u);
     return now > deadline || now < armed;
 }
 
@@ -483,7 +485,7 @@ void RebuildLink()
     g_pCBcast_challenge = new CBroadcastSocket(broadcast, 4703);
 }
 
-}  // namespace
+} // namespace
 
 void Poll_Timer()
 {

@@ -61,17 +61,17 @@ enum : int {
 constexpr int GAME_LOGO_COUNT = 102;
 
 // Program-wide state of the front end.
-extern WorldClass* WS;                        // the core's start-up world; modules run in it
-extern UniversalTranslator* Trans;            // user-interface phrases
-extern CNetworkInterfaces* g_pNetInterfaces;  // network interface table
-extern CMelvexNetInterface* s_MelvexIface;    // jukebox link, null = none
-extern volatile uint8_t MenuRunning;          // the main loop runs while non-zero
-extern uint8_t tourn_channel;                 // tournament slot of the game being started
-extern uint32_t move_delay;                   // slide-in delay of the screens, ms
+extern WorldClass* WS;                       // the core's start-up world; modules run in it
+extern UniversalTranslator* Trans;           // user-interface phrases
+extern CNetworkInterfaces* g_pNetInterfaces; // network interface table
+extern CMelvexNetInterface* s_MelvexIface;   // jukebox link, null = none
+extern volatile uint8_t MenuRunning;         // the main loop runs while non-zero
+extern uint8_t tourn_channel;                // tournament slot of the game being started
+extern uint32_t move_delay;                  // slide-in delay of the screens, ms
 extern Bitmap* MenuBmp;
 extern Bitmap* MenuBmpWhite;
-extern TextDesc textDesc;                     // shared menu text description
-extern uint8_t SKYL;                          // active content-pack games on the side bar
+extern TextDesc textDesc; // shared menu text description
+extern uint8_t SKYL;      // active content-pack games on the side bar
 
 // Shared pictures, loaded by the screens, released by unload_global_bitmaps.
 extern Bitmap* GameLogos[GAME_LOGO_COUNT];

@@ -23,7 +23,6 @@
 #include "kglob.h"
 #include "skylane.h"
 
-
 namespace {
 
 // Paths of the machine are kept within the 255 characters the loader and
@@ -74,7 +73,7 @@ std::string GameModuleName(int game)
     return std::string(name, strnlen(name, sizeof KGlob.Games[game].ModuleName));
 }
 
-}  // namespace
+} // namespace
 
 int DLLCall(const char* name, const char* symbol)
 {

@@ -19,7 +19,7 @@ std::map<std::pair<unsigned char, unsigned char>, ScreenEntry>& Screens()
     return screens;
 }
 
-}  // namespace
+} // namespace
 
 bool RegisterScreen(unsigned char type, ScreenInstanceFn instance, ScreenReleaseFn release, unsigned char part)
 {

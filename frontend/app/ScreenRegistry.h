@@ -27,19 +27,18 @@ BaseScreen* ScreenOf(unsigned char type, unsigned char part = 0);
 // Deletes every screen, in the order of their types.
 void ReleaseScreens();
 
-template <class Role>
-Role* ScreenAs(unsigned char type, unsigned char part = 0)
+template <class Role> Role* ScreenAs(unsigned char type, unsigned char part = 0)
 {
     return dynamic_cast<Role*>(ScreenOf(type, part));
 }
 
 // Registers screen class S (with static GetInstance and DeleteInstance) when
 // the program starts; one static object of it sits in S's source file.
-template <class S>
-struct ScreenRegistrar {
+template <class S> struct ScreenRegistrar {
     explicit ScreenRegistrar(unsigned char type, unsigned char part = 0)
     {
-        RegisterScreen(type, []() -> BaseScreen* { return S::GetInstance(); }, &S::DeleteInstance, part);
+        RegisterScreen(
+            type, []() -> BaseScreen* { return S::GetInstance(); }, &S::DeleteInstance, part);
     }
 };
 

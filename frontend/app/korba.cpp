@@ -62,14 +62,30 @@ void ForgetWorldBitmaps(WorldClass* world)
     }
 }
 
-}  // namespace
+} // namespace
 
 void AddPreSounds()
 {
     static const char* const kSounds[] = {
-        "category", "endsong1", "flag",    "game",     "hsdone", "hskey",    "info",
-        "nextpage", "players",  "pricein", "menunot",  "priceout", "return", "boxslide",
-        "click",    "click5",   "skyl",    "butpush",  "solveit",
+        "category",
+        "endsong1",
+        "flag",
+        "game",
+        "hsdone",
+        "hskey",
+        "info",
+        "nextpage",
+        "players",
+        "pricein",
+        "menunot",
+        "priceout",
+        "return",
+        "boxslide",
+        "click",
+        "click5",
+        "skyl",
+        "butpush",
+        "solveit",
     };
     loader(0, 190, 360);
     for (const char* name : kSounds) AddPreWave(name, std::strcmp(name, "endsong1") == 0 ? 0x4002 : 2);

@@ -27,14 +27,14 @@ namespace {
 
 constexpr int kTargetInsetX = 80;
 constexpr int kTargetInsetY = 60;
-constexpr int kCrossBox = 80;           // the background kept under the cross-hair
-constexpr int kCrossOffset = 40;        // the picture's top-left, up and left of the point
+constexpr int kCrossBox = 80;    // the background kept under the cross-hair
+constexpr int kCrossOffset = 40; // the picture's top-left, up and left of the point
 constexpr int kExitX = 570, kExitY = 15;
 constexpr int kExitTextX = 6, kExitTextY = 8;
 constexpr int kTitleY = 82, kInstructionY = 228;
 constexpr int kSampleMs = 5;
-constexpr int kLongTouchSamples = 80;   // about 400 ms: shorter touches are slips
-constexpr int kSharedButtonFont = 5;    // "frutgr19" of the shared set
+constexpr int kLongTouchSamples = 80; // about 400 ms: shorter touches are slips
+constexpr int kSharedButtonFont = 5;  // "frutgr19" of the shared set
 constexpr int kMtReplyBytes = 3;
 
 const char kTitle[] = "CALIBRATION SCREEN";
@@ -213,8 +213,7 @@ void MeasureTarget(int& rawX, int& rawY)
 // (x right of the exit button's left edge, y within its height + 15) or,
 // with a zone sample, until the "EXIT" zone is touched. position() gives
 // the point; a coordinate of 0 means no usable point.
-template <class Position>
-void FollowUntilExit(CalibrationScreen& s, Position position, bool cornerEnds, bool zoneEnds)
+template <class Position> void FollowUntilExit(CalibrationScreen& s, Position position, bool cornerEnds, bool zoneEnds)
 {
     int shownX = -1, shownY = -1;
     for (;;) {
@@ -244,7 +243,7 @@ void RemoveExitZone()
     QueFlush();
 }
 
-}  // namespace
+} // namespace
 
 TouchCalibration EloCalibrationFromTargets(int raX, int raY, int rbX, int rbY, int width, int height)
 {
@@ -281,8 +280,10 @@ bool WriteTouchCalibration(const TouchCalibration& c, const std::string& path)
     for (int done = 0; ok && done < n;) {
         const ssize_t w = write(fd, text + done, static_cast<size_t>(n - done));
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) ok = false;
-        else done += static_cast<int>(w);
+        if (w <= 0)
+            ok = false;
+        else
+            done += static_cast<int>(w);
     }
     if (ok && fsync(fd) != 0) ok = false;
     if (close(fd) != 0) ok = false;

@@ -141,10 +141,10 @@ void ShowMiniLoading()
     KGlob.World->DeleteBmp(picture, 0);
 }
 
-}  // namespace
+} // namespace
 
-IOButtonAction ChooseIOButtonAction(uint8_t key, bool shift, uint8_t cabinetInputs, uint32_t flags,
-                                    uint8_t calibrateOnStart)
+IOButtonAction ChooseIOButtonAction(
+    uint8_t key, bool shift, uint8_t cabinetInputs, uint32_t flags, uint8_t calibrateOnStart)
 {
     // With a shift key held the keyboard gives the capital letter.
     const int lower = tolower(key);
@@ -320,8 +320,8 @@ void MenuClass::SetupRun()
 
 void MenuClass::CheckIOButtons()
 {
-    const IOButtonAction action =
-        ChooseIOButtonAction(PassKey, PassShift, IO[2].load(), Flags.load(), KGlob.CalibrateOnStart);
+    const IOButtonAction action
+        = ChooseIOButtonAction(PassKey, PassShift, IO[2].load(), Flags.load(), KGlob.CalibrateOnStart);
     switch (action) {
     case IOButtonAction::OperatorMenus:
         KGlob.System.FlushKB();

@@ -10,8 +10,8 @@ enum class IOButtonAction { None, OperatorMenus, TestCredit, Calibrate };
 // The first entry that applies for the pass's service key (with or without a
 // shift key held), the cabinet's input byte (bit 0 setup, bit 1 calibrate),
 // the controller's request flags and the calibrate-on-start mark.
-IOButtonAction ChooseIOButtonAction(uint8_t key, bool shift, uint8_t cabinetInputs, uint32_t flags,
-                                    uint8_t calibrateOnStart);
+IOButtonAction ChooseIOButtonAction(
+    uint8_t key, bool shift, uint8_t cabinetInputs, uint32_t flags, uint8_t calibrateOnStart);
 
 // The test credit: one credit more, booked to the coin counter of channel
 // (new credits modulo 6), the image marked dirty. False, nothing changed,

@@ -63,19 +63,15 @@ HScores* GameTables(unsigned game, bool quizTables, int* count)
 
 HScores* HiScoreTable(unsigned char table)
 {
-    if (!HiScrG || table >= HiScrG->Tables)
-        return nullptr;
-    if (HiScrG->Quiz3)
-        return NVRAMData.CatHiScores3[table];
-    if (HiScrG->Quiz33)
-        return NVRAMData.CatHiScores33[table];
+    if (!HiScrG || table >= HiScrG->Tables) return nullptr;
+    if (HiScrG->Quiz3) return NVRAMData.CatHiScores3[table];
+    if (HiScrG->Quiz33) return NVRAMData.CatHiScores33[table];
     return HiScrG->Game < NVRAM_GAME_SLOTS ? NVRAMData.HiScores[HiScrG->Game] : nullptr;
 }
 
 void HiScr_InitVars()
 {
-    if (!HiScrG)
-        return;
+    if (!HiScrG) return;
     // The art name comes from a module; never read past its 32 bytes.
     char art[sizeof ActiveGame + 1];
     memcpy(art, ActiveGame, sizeof ActiveGame);
@@ -93,8 +89,7 @@ void HiScr_InitVars()
 void LoadHiScoreStruc(unsigned char table, unsigned char direction)
 {
     HScores* t = HiScoreTable(table);
-    if (!t)
-        return;
+    if (!t) return;
     hiscore* w = HiScrG->Entries[table];
     for (int i = 0; i < HISCORE_TABLE_ROWS; ++i) {
         if (direction == 1) {
@@ -118,13 +113,10 @@ void LoadHiScoreStruc(unsigned char table, unsigned char direction)
 
 void CreateHiScoreStruct(unsigned char)
 {
-    if (!HiScrG)
-        return;
+    if (!HiScrG) return;
     HiScrG->AnyNew = 0;
-    if (!HiScrG->Quiz3 && !HiScrG->Quiz33)
-        memset(PlrCat, 0, sizeof PlrCat);
-    if (NVRAMData.Options[OptAutoClearHiScores])
-        CheckHiScoreDates(HiScrG->Game);
+    if (!HiScrG->Quiz3 && !HiScrG->Quiz33) memset(PlrCat, 0, sizeof PlrCat);
+    if (NVRAMData.Options[OptAutoClearHiScores]) CheckHiScoreDates(HiScrG->Game);
 
     // Players beyond the fourth share the fourth slot; each slot competes once.
     const int players = KGlob.NumPlayers < 4 ? KGlob.NumPlayers : 4;
@@ -138,14 +130,11 @@ void CreateHiScoreStruct(unsigned char)
         int candSlot[4];
         int count = 0;
         for (int slot = 0; slot < players; ++slot) {
-            if (PlrCat[slot] != t)
-                continue;
+            if (PlrCat[slot] != t) continue;
             const uint32_t score = PlrScore[slot];
             bool beats = false;
-            for (int i = 0; i < HISCORE_TABLE_ROWS; ++i)
-                beats = beats || score > w[i].score;
-            if (!beats)
-                continue;
+            for (int i = 0; i < HISCORE_TABLE_ROWS; ++i) beats = beats || score > w[i].score;
+            if (!beats) continue;
             if (count == 0 || score > candScore[0]) {
                 candScore[0] = score;
                 candSlot[0] = slot;
@@ -156,17 +145,14 @@ void CreateHiScoreStruct(unsigned char)
                 ++count;
             }
         }
-        if (count == 0)
-            continue;
+        if (count == 0) continue;
 
         HiScrG->AnyNew = 1;
         for (int c = 0; c < count; ++c) {
             int pos = 0;
-            while (pos < HISCORE_TABLE_ROWS && w[pos].score >= candScore[c])
-                ++pos;
+            while (pos < HISCORE_TABLE_ROWS && w[pos].score >= candScore[c]) ++pos;
             // A tie below a full run of equal scores finds no place left.
-            if (pos == HISCORE_TABLE_ROWS)
-                continue;
+            if (pos == HISCORE_TABLE_ROWS) continue;
             memmove(&w[pos + 1], &w[pos], sizeof(hiscore) * (HISCORE_TABLE_ROWS - 1 - pos));
             memset(&w[pos], 0, sizeof w[pos]);
             w[pos].score = candScore[c];
@@ -189,20 +175,17 @@ void HiScoreInit()
 void SaveNames()
 {
     if (HiScrG)
-        for (int t = HiScrG->Tables - 1; t >= 0; --t)
-            LoadHiScoreStruc(static_cast<unsigned char>(t), 2);
+        for (int t = HiScrG->Tables - 1; t >= 0; --t) LoadHiScoreStruc(static_cast<unsigned char>(t), 2);
     PutNVRAM();
 }
 
 unsigned long CheckScoreDates(HScores* table, long now)
 {
-    if (!table)
-        return 0;
+    if (!table) return 0;
     const long long limit = static_cast<long long>(NVRAMData.AutoClearHiScoresWeek) * kSecondsPerWeek;
     // Where each entry stood when the check began.
     int origin[HISCORE_TABLE_ROWS];
-    for (int i = 0; i < HISCORE_TABLE_ROWS; ++i)
-        origin[i] = i;
+    for (int i = 0; i < HISCORE_TABLE_ROWS; ++i) origin[i] = i;
     unsigned long result = 0;
     int pos = 0;
     while (pos < HISCORE_TABLE_ROWS) {
@@ -231,18 +214,16 @@ unsigned long CheckHiScoreDates(unsigned char game)
     HScores* tables = GameTables(game, KGlob.PlayModeFlag == 0, &count);
     const long now = static_cast<long>(time(nullptr));
     unsigned long result = 0;
-    for (int t = 0; t < count; ++t)
-        result |= CheckScoreDates(tables + t * HISCORE_TABLE_ROWS, now);
-    if (result & 4)
-        KGlob.NVRAMDirty = 1;
+    for (int t = 0; t < count; ++t) result |= CheckScoreDates(tables + t * HISCORE_TABLE_ROWS, now);
+    if (result & 4) KGlob.NVRAMDirty = 1;
     return result;
 }
 
 unsigned char REPLAY_CheckForReplay(int first, int second, int, int, unsigned char)
 {
     const unsigned game = KGlob.CurrentGame;
-    if (!NVRAMData.Options[OptBonusReplay] || KGlob.PlayModeFlag || game >= NVRAM_GAME_SLOTS ||
-        game >= GAME_TABLE_ROOM || KGlob.Games[game].ReplayScore == 0 || KGlob.LinkGameActive)
+    if (!NVRAMData.Options[OptBonusReplay] || KGlob.PlayModeFlag || game >= NVRAM_GAME_SLOTS || game >= GAME_TABLE_ROOM
+        || KGlob.Games[game].ReplayScore == 0 || KGlob.LinkGameActive)
         return BonusPlay;
 
     const uint32_t best = NVRAMData.HiScores[game][0].Score;
@@ -253,18 +234,15 @@ unsigned char REPLAY_CheckForReplay(int first, int second, int, int, unsigned ch
     const bool secondWins = KGlob.NumPlayers > 1 && b > best && b > needed;
 
     BonusPlay = 0;
-    if (firstWins || secondWins)
-        BonusPlay = 1;
-    if (firstWins && secondWins && a == b)
-        BonusPlay = 2;
+    if (firstWins || secondWins) BonusPlay = 1;
+    if (firstWins && secondWins && a == b) BonusPlay = 2;
 
     if (BonusPlay) {
         Bitmap replay(0, 0, 0, &KGlob.Video, 16);
         if (replay.LoadData("hiscore/replay.img")) {
             const int previous = KGlob.Video.CloseVB();
             replay.Display(0, 0);
-            if (previous != -1)
-                KGlob.Video.OpenVB(previous);
+            if (previous != -1) KGlob.Video.OpenVB(previous);
         }
         PlayPreWave("solveit", 2);
     }
@@ -273,16 +251,20 @@ unsigned char REPLAY_CheckForReplay(int first, int second, int, int, unsigned ch
 
 bool IsRealName(char* text)
 {
-    if (!text)
-        return false;
+    if (!text) return false;
     for (; *text; ++text)
-        if (*text != ' ')
-            return true;
+        if (*text != ' ') return true;
     return false;
 }
 
-bool TournSupported(unsigned char) { return false; }
-bool MTMustHasName(unsigned char) { return false; }
+bool TournSupported(unsigned char)
+{
+    return false;
+}
+bool MTMustHasName(unsigned char)
+{
+    return false;
+}
 
 unsigned char HiScore(unsigned char)
 {
@@ -294,16 +276,14 @@ unsigned char HiScore(unsigned char)
     unsigned char result = 0;
     if (!HiScrG->AnyNew) {
         PutNVRAM();
-        if (!DecidesOwnReplay(game))
-            BonusPlay = 0;
+        if (!DecidesOwnReplay(game)) BonusPlay = 0;
     } else {
         KGlob.System.FileDebug("HiScore: Player made list\n");
         Bitmap* nameBack = NameEntrySetup();
         for (int t = 0; t < HiScrG->Tables; ++t) {
             for (int pos = 0; pos < HISCORE_TABLE_ROWS; ++pos) {
                 hiscore* e = &HiScrG->Entries[t][pos];
-                if (!e->player)
-                    continue;
+                if (!e->player) continue;
                 KGlob.HiScoreCategory = static_cast<uint8_t>(t);
                 GetName(nameBack, e, static_cast<unsigned char>(pos));
                 KGlob.HiScorePlayer = static_cast<uint8_t>(pos);
@@ -313,7 +293,7 @@ unsigned char HiScore(unsigned char)
             // A replay flag left from before this game must not grant one.
             BonusPlay = 0;
             REPLAY_CheckForReplay(static_cast<int>(PlrScore[0]), static_cast<int>(PlrScore[1]),
-                                  static_cast<int>(PlrScore[2]), static_cast<int>(PlrScore[3]), 0);
+                static_cast<int>(PlrScore[2]), static_cast<int>(PlrScore[3]), 0);
         }
         result = BonusPlay;
         SaveNames();

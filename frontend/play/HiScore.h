@@ -21,11 +21,11 @@ struct HScores;
 // One working entry of the pass (packed: it mirrors the machine's own record).
 #pragma pack(push, 1)
 struct hiscore {
-    char name[13];        // up to 12 characters and the terminator
+    char name[13]; // up to 12 characters and the terminator
     uint32_t score;
-    int32_t date;         // calendar seconds, 32-bit as in the tables
-    uint8_t language;     // language index of the name
-    uint8_t player;       // 0 = loaded from the table; 1..4 = new, to be named
+    int32_t date;     // calendar seconds, 32-bit as in the tables
+    uint8_t language; // language index of the name
+    uint8_t player;   // 0 = loaded from the table; 1..4 = new, to be named
 };
 
 constexpr int HISCORE_TABLES_MAX = 7;
@@ -36,13 +36,13 @@ constexpr int HISCORE_NAME_MAX = 12;
 struct HiScoreWork {
     hiscore Entries[HISCORE_TABLES_MAX][HISCORE_TABLE_ROWS];
     uint8_t Game;
-    uint8_t Quiz3;          // the game counts as quiz game 3
-    uint8_t Quiz33;         // the game counts as quiz game 33
-    uint8_t AnyNew;         // some player made a table
-    uint8_t Tables;         // 1, or 7 for a quiz game
-    Bitmap* BallBacks[5];   // backgrounds of the five timer balls
-    uint8_t Prompt;         // nothing typed yet for the entry being named
-    uint8_t Balls;          // timer balls on screen
+    uint8_t Quiz3;        // the game counts as quiz game 3
+    uint8_t Quiz33;       // the game counts as quiz game 33
+    uint8_t AnyNew;       // some player made a table
+    uint8_t Tables;       // 1, or 7 for a quiz game
+    Bitmap* BallBacks[5]; // backgrounds of the five timer balls
+    uint8_t Prompt;       // nothing typed yet for the entry being named
+    uint8_t Balls;        // timer balls on screen
 };
 #pragma pack(pop)
 static_assert(sizeof(hiscore) == 23, "working high-score entry is 23 bytes");

@@ -48,16 +48,15 @@ uint32_t LastDrawnCredits = 0xFFFFFFFFu;
 constexpr int CREDITS_X = 534, CREDITS_Y = 25, CREDITS_Z = 1000;
 constexpr int CREDITS_W = 100, CREDITS_H = 12;
 constexpr int CREDITS_POINTS = 26;
-constexpr int MIN_POINTS = 6;   // the smallest size a fitted line is drawn at
-constexpr int MESSAGE_BYTES = 80;   // the flashed message: 79 bytes and the NUL
+constexpr int MIN_POINTS = 6;     // the smallest size a fitted line is drawn at
+constexpr int MESSAGE_BYTES = 80; // the flashed message: 79 bytes and the NUL
 constexpr unsigned long MESSAGE_SHOW_MS = 800;
 constexpr int CREDITS_LINE_BYTES = 2048;
 
 // The menu world, in which every frame of the front end is played.
 void PlayFrames(int n)
 {
-    if (KGlob.World && n > 0)
-        KGlob.World->PlayMovie(n, 0, nullptr, 0);
+    if (KGlob.World && n > 0) KGlob.World->PlayMovie(n, 0, nullptr, 0);
 }
 
 // A phrase through the user-interface table into out (at least 1,024
@@ -84,13 +83,10 @@ const char* ToUtf8(const char* text)
 // into `into`; null when the engine gave nothing.
 Bitmap* RenderPlanes(const char* text, int w, int h, Bitmap* into = nullptr)
 {
-    if (!textSystem || !text)
-        return nullptr;
+    if (!textSystem || !text) return nullptr;
     Bitmap* bmp = into ? into : new Bitmap(0, 0, 0, nullptr, 16);
-    if (DrawTextInto(bmp, text, w, h, true, true))
-        return bmp;
-    if (!into)
-        delete bmp;
+    if (DrawTextInto(bmp, text, w, h, true, true)) return bmp;
+    if (!into) delete bmp;
     return nullptr;
 }
 
@@ -105,8 +101,7 @@ TextDesc MenuDesc(int size, const Colour& colour)
 
 void SetEngineDesc(const TextDesc& desc)
 {
-    if (textSystem)
-        textSystem->SetTextDescription(desc);
+    if (textSystem) textSystem->SetTextDescription(desc);
 }
 
 // Renders one line of marked-up UTF-8 text into a w x h picture with the
@@ -117,15 +112,13 @@ void SetEngineDesc(const TextDesc& desc)
 // description stays set on the engine.
 Bitmap* RenderFitted(const char* utf8, TextDesc desc, int w, int h, Bitmap* into = nullptr)
 {
-    if (!textSystem || !utf8)
-        return nullptr;
+    if (!textSystem || !utf8) return nullptr;
     desc.SetWordWrap(TextDesc::WRAP_NONE);
     for (int points = desc.PointSize(); points >= MIN_POINTS; --points) {
         desc.SetPointSize(points);
         SetEngineDesc(desc);
         const Coord size = textSystem->GetTextSize(utf8, -1, true);
-        if (size.X() <= w && size.Y() <= h)
-            break;
+        if (size.X() <= w && size.Y() <= h) break;
     }
     SetEngineDesc(desc);
     return RenderPlanes(utf8, w, h, into);
@@ -135,8 +128,7 @@ Bitmap* RenderFitted(const char* utf8, TextDesc desc, int w, int h, Bitmap* into
 // dropped whole rather than shown as a broken glyph.
 void CutUtf8(char* text, const char* full, size_t n)
 {
-    while (n > 0 && (static_cast<unsigned char>(full[n]) & 0xC0) == 0x80)
-        --n;
+    while (n > 0 && (static_cast<unsigned char>(full[n]) & 0xC0) == 0x80) --n;
     text[n] = 0;
 }
 
@@ -145,15 +137,14 @@ void CutUtf8(char* text, const char* full, size_t n)
 void WipeSwipe(USBIO* board)
 {
     volatile char* p = board->CardSwipeData;
-    for (size_t i = 0; i < sizeof board->CardSwipeData; ++i)
-        p[i] = 0;
+    for (size_t i = 0; i < sizeof board->CardSwipeData; ++i) p[i] = 0;
     board->CardSwipeLength = 0;
 }
 
 // One tournament slot as the menu prices need it.
 struct TournamentSlot {
-    unsigned char Game;     // 255: empty
-    unsigned char Status;   // 2: running
+    unsigned char Game;   // 255: empty
+    unsigned char Status; // 2: running
     int32_t Credits;
 };
 
@@ -161,8 +152,7 @@ struct TournamentSlot {
 // Credits past one byte are taken as 255, as the tournament price is.
 bool ReadTournamentSlot(int slot, TournamentSlot* out)
 {
-    if (slot < 0 || slot >= NT_SLOTS || !out)
-        return false;
+    if (slot < 0 || slot >= NT_SLOTS || !out) return false;
     out->Game = NT_Info[slot].Game;
     out->Status = NT_Info[slot].Status;
     out->Credits = NT_Info[slot].Credits > 255 ? 255 : NT_Info[slot].Credits;
@@ -174,13 +164,15 @@ constexpr unsigned char TOURN_RUNNING = 2;
 struct LanguageName {
     unsigned long Bit;
     const char* Folder;
-    const char* Display;   // in the language's own code page
+    const char* Display; // in the language's own code page
 };
 
 const LanguageName kLanguages[] = {
     {1ul << 1, "german", "Deutsch"},
     {1ul << 2, "italian", "Italiano"},
-    {1ul << 3, "french", "Fran\xE7" "ais"},
+    {1ul << 3, "french",
+        "Fran\xE7"
+        "ais"},
     {1ul << 4, "spanish", "Espa\xF1ol"},
     {1ul << 5, "brz. port.", "Portugu\xEAs"},
     {1ul << 6, "greek", "\xC5\xEB\xEB\xE7\xED\xE9\xEA\xE1"},
@@ -192,13 +184,17 @@ const LanguageName kLanguages[] = {
     {1ul << 12, "norway", "Norsk"},
     {1ul << 13, "swedish", "Svenska"},
     {1ul << 14, "hungary", "Magyar"},
-    {1ul << 15, "czech", "\xC8" "esky"},
+    {1ul << 15, "czech",
+        "\xC8"
+        "esky"},
     {1ul << 16, "japanese", "Japanese"},
     {1ul << 17, "latinamer", "Espa\xF1ol"},
     {1ul << 18, "turkish", "T\xFCrkce"},
     {1ul << 19, "russian", "\xD0\xF3\xF1\xF1\xEA\xE8\xE9"},
     {1ul << 20, "australian", "Australian"},
-    {1ul << 21, "frcanada", "Fran\xE7" "ais-can"},
+    {1ul << 21, "frcanada",
+        "Fran\xE7"
+        "ais-can"},
     {1ul << 22, "portuguese", "Portugu\xEAs"},
     {1ul << 23, "irish", "Irish"},
     {1ul << 24, "chinese", "\xA4\xA4\xA4\xE5"},
@@ -213,8 +209,7 @@ Sprite* ButtonCaption(const char* utf8, const TextDesc& desc, Bitmap** rendered)
     char text[600];
     std::snprintf(text, sizeof text, "<b>%s</b>", utf8);
     Bitmap* bmp = RenderFitted(text, desc, 75, 20);
-    if (rendered)
-        *rendered = bmp;
+    if (rendered) *rendered = bmp;
     return new Sprite(bmp, SF_OWNBMP);
 }
 
@@ -229,16 +224,14 @@ bool FrameTouched()
 
 void WaitForRelease()
 {
-    while (IsScreenTouched())
-        PlayFrames(1);
+    while (IsScreenTouched()) PlayFrames(1);
 }
 
-}  // namespace
+} // namespace
 
 Bitmap* RenderCreditsStrip(const char* text, const Colour& colour)
 {
-    if (!textSystem || !text)
-        return nullptr;
+    if (!textSystem || !text) return nullptr;
     const std::string utf8 = ToUtf8(text);
     Bitmap* bmp = RenderFitted(utf8.c_str(), MenuDesc(CREDITS_POINTS, colour), CREDITS_W, CREDITS_H);
     SetEngineDesc(MenuDesc(CREDITS_POINTS, Colour::white));
@@ -248,8 +241,7 @@ Bitmap* RenderCreditsStrip(const char* text, const Colour& colour)
 void MenuClass::RefreshCredits(const char* message, bool redraw)
 {
     const uint32_t credits = NVRAMData.Credits;
-    if (credits == LastDrawnCredits && !redraw && !message)
-        return;
+    if (credits == LastDrawnCredits && !redraw && !message) return;
 
     Colour colour = Colour::white;
     char word[1024];
@@ -271,15 +263,13 @@ void MenuClass::RefreshCredits(const char* message, bool redraw)
         const size_t n = utf8.size() < sizeof shown - 1 ? utf8.size() : sizeof shown - 1;
         std::memcpy(shown, utf8.data(), n);
         shown[n] = 0;
-        if (n < utf8.size())
-            CutUtf8(shown, utf8.c_str(), n);
+        if (n < utf8.size()) CutUtf8(shown, utf8.c_str(), n);
 
         Sprite* popup = new Sprite(nullptr, SF_ONSCREEN);
         popup->SetSize(314, 107);
         popup->AssignString(new String("menu", 55, shown, STRING_CENTRE, 0, 0, 0, -255, 0, 0, 0));
 
-        if (CreditsText && CreditsText->TimedEvents)
-            CreditsText->TimedEvents->Clear(LIST_DELETE_ENGINE);
+        if (CreditsText && CreditsText->TimedEvents) CreditsText->TimedEvents->Clear(LIST_DELETE_ENGINE);
 
         float x, y;
         if (ScreenType == SCREENTYPE_GAME_MENU) {
@@ -318,8 +308,7 @@ void MenuClass::RefreshCredits(const char* message, bool redraw)
     CreditsSprite->Flags |= SF_DIRTY;
     LastDrawnCredits = credits;
 
-    if (!ShowCredits)
-        CreditsSprite->SetCord(SPRITE_HIDDEN_X, CREDITS_Y, CREDITS_Z, 0);
+    if (!ShowCredits) CreditsSprite->SetCord(SPRITE_HIDDEN_X, CREDITS_Y, CREDITS_Z, 0);
 }
 
 void MenuClass::InsertCoins()
@@ -337,8 +326,7 @@ void MenuClass::CheckForCC()
     USBIO* board = KGlob.IOBoard;
     // While a screen change or a module is under way the swipe waits for the
     // next pass with clicks on.
-    if (!board || !board->FoundUSB() || !board->CardSwipeWaiting || Sprite::ClicksEnabled != 1)
-        return;
+    if (!board || !board->FoundUSB() || !board->CardSwipeWaiting || Sprite::ClicksEnabled != 1) return;
     PlayFrames(6);
     board->GetCardSwipeData(0);
     credit_popup(5.0f, 10.0f, 20.0f, 0, 0);
@@ -346,8 +334,8 @@ void MenuClass::CheckForCC()
     // The pop-up answers the player's touches: a request a touch made
     // meanwhile is the player's and goes. What the timers, the modules and
     // the network set for later passes stays.
-    ClearFlag(MF_START_GAME | MF_LINK_CHALLENGE | MF_TOURN_GAME | MF_JUKEBOX | MF_ADVERTS | MF_CREDITS_SCREEN |
-              MF_FIND_CAT_GAME);
+    ClearFlag(MF_START_GAME | MF_LINK_CHALLENGE | MF_TOURN_GAME | MF_JUKEBOX | MF_ADVERTS | MF_CREDITS_SCREEN
+        | MF_FIND_CAT_GAME);
     RefreshCredits(nullptr, false);
     IdleTime = 0;
 }
@@ -355,12 +343,10 @@ void MenuClass::CheckForCC()
 void MenuClass::ApplyPrice()
 {
     ApplyPriceInfo();
-    if (!NTournSupported(0) || NVRAMData.Options[OptNoTournamentPrices])
-        return;
+    if (!NTournSupported(0) || NVRAMData.Options[OptNoTournamentPrices]) return;
     for (int slot = 0; slot < 4; ++slot) {
         TournamentSlot s{};
-        if (!ReadTournamentSlot(slot, &s) || s.Game == NO_GAME || s.Game >= LoadedGames())
-            continue;
+        if (!ReadTournamentSlot(slot, &s) || s.Game == NO_GAME || s.Game >= LoadedGames()) continue;
         KGlob.Games[s.Game].Price = s.Status == TOURN_RUNNING ? static_cast<uint8_t>(s.Credits & 0xFF)
                                                               : (NVRAMData.Games[s.Game].Price & 0x0F);
     }
@@ -368,8 +354,7 @@ void MenuClass::ApplyPrice()
 
 void MenuClass::GetLanguageString(unsigned long language, char* out, unsigned char native)
 {
-    if (!out)
-        return;
+    if (!out) return;
     const LanguageName* found = &kEnglish;
     for (const LanguageName& l : kLanguages) {
         if (l.Bit == language) {
@@ -389,14 +374,12 @@ void MenuClass::ChangeLanguage()
     desc.SetSpacing(2);
     SetEngineDesc(desc);
 
-    if (Trans)
-        Trans->SetupTransSys("korba", 2, NVRAMData.CurrentLanguage);
+    if (Trans) Trans->SetupTransSys("korba", 2, NVRAMData.CurrentLanguage);
     NT_Translate_Init();
 
     MainMenuScreen* main = MainMenuScreen::GetInstance();
     std::string utf8 = ToUtf8(name);
-    if (main->LanguageBtn)
-        main->LanguageBtn->ChangeText(ButtonCaption(utf8.c_str(), desc, nullptr), 7, 5, 500);
+    if (main->LanguageBtn) main->LanguageBtn->ChangeText(ButtonCaption(utf8.c_str(), desc, nullptr), 7, 5, 500);
 
     char word[1024];
     if (main->OptionsBtn) {
@@ -412,24 +395,19 @@ void MenuClass::ChangeLanguage()
     std::snprintf(text, sizeof text, "<b>%s</b>", word);
     utf8 = ToUtf8(text);
     desc.SetPointSize(26);
-    if (MenuBmp)
-        RenderFitted(utf8.c_str(), desc, 75, 20, MenuBmp);
+    if (MenuBmp) RenderFitted(utf8.c_str(), desc, 75, 20, MenuBmp);
     desc.SetDefaultColour(Colour::white);
-    if (MenuBmpWhite)
-        RenderFitted(utf8.c_str(), desc, 75, 20, MenuBmpWhite);
+    if (MenuBmpWhite) RenderFitted(utf8.c_str(), desc, 75, 20, MenuBmpWhite);
 
     SetEngineDesc(MenuDesc(26, Colour::white));
 
     RefreshCredits(nullptr, true);
     GameMenuScreen* games = GameMenuScreen::GetInstance();
-    for (int i = 0; i < 9; ++i)
-        games->RefreshCategory(KGlob.CategoryOrder[i]);
+    for (int i = 0; i < 9; ++i) games->RefreshCategory(KGlob.CategoryOrder[i]);
     main->RefreshCategories(true);
     main->ChangeLanguage();
-    if (CreditsSprite)
-        CreditsSprite->SetCord(CREDITS_X, CREDITS_Y, CREDITS_Z, 0);
-    if (ScreenType == SCREENTYPE_MAIN_MENU)
-        main->RefreshSideBars();
+    if (CreditsSprite) CreditsSprite->SetCord(CREDITS_X, CREDITS_Y, CREDITS_Z, 0);
+    if (ScreenType == SCREENTYPE_MAIN_MENU) main->RefreshSideBars();
 }
 
 void MenuClass::CreditsScreen()
@@ -453,8 +431,7 @@ void MenuClass::CreditsScreen()
     PlayPreWave("sjam1", 0xC40);
 
     PlayFrames(3);
-    if (CurrentScreen)
-        CurrentScreen->ClearScreen();
+    if (CurrentScreen) CurrentScreen->ClearScreen();
     if (WorldClass* w = KGlob.World) {
         const unsigned long frame = w->FPS ? 1000 / w->FPS : 33;
         for (int i = 0; i < 9; ++i) {
@@ -473,8 +450,7 @@ void MenuClass::CreditsScreen()
     }
     QueFlush();
     WaitForRelease();
-    if (KGlob.World)
-        KGlob.World->SetBack(KGraphics::ScreenVB);
+    if (KGlob.World) KGlob.World->SetBack(KGraphics::ScreenVB);
 
     textDesc.SetVerticalAlignment(TextDesc::VALIGN_TOP);
     textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
@@ -495,14 +471,11 @@ void MenuClass::CreditsScreen()
         Sprite* s = new Sprite(bmp, SF_ONSCREEN | SF_OWNBMP);
         s->Move(0, 480, 1000, 0, -420, 1000, travel, 100, EASE_LINEAR);
         lines.push_back(s);
-        for (int i = 0; i < gap && !touched; ++i)
-            touched = FrameTouched();
+        for (int i = 0; i < gap && !touched; ++i) touched = FrameTouched();
     }
-    for (int i = 0; i < 500 && !touched; ++i)
-        touched = FrameTouched();
+    for (int i = 0; i < 500 && !touched; ++i) touched = FrameTouched();
 
-    for (Sprite* s : lines)
-        delete s;
+    for (Sprite* s : lines) delete s;
     PlayPreWave("sjam1", 0x1000);
     PlayPreWave("return", 0x440);
     QueFlush();
@@ -510,8 +483,7 @@ void MenuClass::CreditsScreen()
     std::fclose(file);
 
     MachinePathInto(machine::kMenuGraphicsFolder, FileLoc, FILE_LOC_SIZE);
-    if (CurrentScreen)
-        CurrentScreen->BuildScreen();
+    if (CurrentScreen) CurrentScreen->BuildScreen();
     PlayFrames(9);
     IdleTime = 0;
     ClearFlag(MF_CREDITS_SCREEN);

@@ -75,10 +75,8 @@ unsigned long Language()
 void Translate(char* out, size_t size, const char* english)
 {
     char text[256];
-    if (!KGlob.Phrases.Trans(text, english))
-        snprintf(text, sizeof text, "%s", english);
-    if (size == 0)
-        return;
+    if (!KGlob.Phrases.Trans(text, english)) snprintf(text, sizeof text, "%s", english);
+    if (size == 0) return;
     const size_t n = std::min(strlen(text), size - 1);
     memcpy(out, text, n);
     out[n] = 0;
@@ -88,12 +86,11 @@ void Translate(char* out, size_t size, const char* english)
 // 1 right, 2 centred in w.
 void DrawText(BmpFont* font, const char* text, int x, int y, int w, int h, int justify)
 {
-    if (!font || !font->Loaded() || !text || !*text)
-        return;
+    if (!font || !font->Loaded() || !text || !*text) return;
     const uint8_t previous = font->Justify;
     font->SetJustify(static_cast<unsigned char>(justify), 0);
-    font->DisplayWithSmackedFont(text, x, y, static_cast<unsigned short>(w), static_cast<unsigned short>(h), 0,
-                                 Language(), 0, 1);
+    font->DisplayWithSmackedFont(
+        text, x, y, static_cast<unsigned short>(w), static_cast<unsigned short>(h), 0, Language(), 0, 1);
     font->Justify = previous;
 }
 
@@ -104,15 +101,13 @@ int BallX(int i)
 
 void EraseBall(int i)
 {
-    if (HiScrG && i >= 0 && i < kBalls && HiScrG->BallBacks[i])
-        HiScrG->BallBacks[i]->Display(BallX(i), kBallY);
+    if (HiScrG && i >= 0 && i < kBalls && HiScrG->BallBacks[i]) HiScrG->BallBacks[i]->Display(BallX(i), kBallY);
 }
 
 void DrawButtonPicture(const char* name, const KeyRect& key)
 {
     Bitmap pic(0, 0, 1, &KGlob.Video, 16);
-    if (pic.LoadData(name))
-        pic.Display(key.x, key.y);
+    if (pic.LoadData(name)) pic.Display(key.x, key.y);
 }
 
 // A picture that could not be loaded is replaced by black of its size, so
@@ -133,8 +128,7 @@ void ShowFliFrame(char* name)
     BITMAP* frame = get_fli_bitmap(name);
     RGB* pal = get_fli_palette(name);
     BITMAP* screen16 = VideoClass::ScreenBitmap();
-    if (!frame || !pal || !screen16)
-        return;
+    if (!frame || !pal || !screen16) return;
     PALETTE p;
     memcpy(p, pal, sizeof p);
     p[0].r = p[0].g = p[0].b = 1;
@@ -151,11 +145,9 @@ bool StopRequested()
 {
     int x, y, b;
     GetTouchCoord(&x, &y, &b);
-    if (b & 1)
-        return true;
+    if (b & 1) return true;
     if (Keyboard().Pressed && Keyboard().Pressed()) {
-        if (Keyboard().Read)
-            Keyboard().Read();
+        if (Keyboard().Read) Keyboard().Read();
         return true;
     }
     return false;
@@ -189,12 +181,10 @@ KeyboardLayout ComputeKeyboardLayout(const int rowLength[3], int spacing)
     const int longest = std::max({rowLength[0], rowLength[1], rowLength[2], 1});
     if (longest < 11) {
         k.KeyWidth = kWideKey;
-        for (int r = 0; r < 3; ++r)
-            k.RowStart[r] = spacing / 2 + (640 - (kWideKey + spacing) * rowLength[r]) / 2;
+        for (int r = 0; r < 3; ++r) k.RowStart[r] = spacing / 2 + (640 - (kWideKey + spacing) * rowLength[r]) / 2;
     } else {
         k.KeyWidth = 640 / longest;
-        for (int r = 0; r < 3; ++r)
-            k.RowStart[r] = (640 - k.KeyWidth * rowLength[r]) / 2;
+        for (int r = 0; r < 3; ++r) k.RowStart[r] = (640 - k.KeyWidth * rowLength[r]) / 2;
     }
     return k;
 }
@@ -206,10 +196,8 @@ void LetterZoneName(char* out, unsigned char letter, int x, int y, int w, int h)
 
 bool ParseLetterZone(const char* zone, unsigned char* letter, int* x, int* y, int* w, int* h)
 {
-    if (!zone || !zone[0] || zone[1] != ':')
-        return false;
-    if (sscanf(zone + 2, "%d:%d:%d:%d", x, y, w, h) != 4)
-        return false;
+    if (!zone || !zone[0] || zone[1] != ':') return false;
+    if (sscanf(zone + 2, "%d:%d:%d:%d", x, y, w, h) != 4) return false;
     *letter = static_cast<unsigned char>(zone[0]);
     return true;
 }
@@ -231,13 +219,12 @@ void DisplayKeyboard()
 
     char rows[3][64];
     ObtainKBLines(rows[0], rows[1], rows[2]);
-    const int lengths[3] = {static_cast<int>(strlen(rows[0])), static_cast<int>(strlen(rows[1])),
-                            static_cast<int>(strlen(rows[2]))};
+    const int lengths[3]
+        = {static_cast<int>(strlen(rows[0])), static_cast<int>(strlen(rows[1])), static_cast<int>(strlen(rows[2]))};
     const KeyboardLayout layout = ComputeKeyboardLayout(lengths, Spacing);
 
     BmpFont* font = KeyFont && KeyFont->Loaded() ? KeyFont : SharedFont(8);
-    if (font && font->Loaded())
-        font->MonoSpaceOn(kWideKey);
+    if (font && font->Loaded()) font->MonoSpaceOn(kWideKey);
     for (int r = 0; r < 3; ++r) {
         const int y = kKeysY + kRowH * r;
         int x = layout.RowStart[r];
@@ -252,8 +239,7 @@ void DisplayKeyboard()
             x += layout.KeyWidth + Spacing;
         }
     }
-    if (font && font->Loaded())
-        font->MonoSpaceOff();
+    if (font && font->Loaded()) font->MonoSpaceOff();
 
     mouse.AddZone("ESCAPE", 589, 0, 50, 50);
     char word[128];
@@ -291,12 +277,9 @@ void DisplayKeyboard()
 
 void AnimateKeyboardPress(int x, int y, int w, int h, float scale)
 {
-    if (x + w > 639)
-        w = 639 - x;
-    if (y + h > 479)
-        h = 479 - y;
-    if (w < 1 || h < 1 || x < 0 || y < 0)
-        return;
+    if (x + w > 639) w = 639 - x;
+    if (y + h > 479) h = 479 - y;
+    if (w < 1 || h < 1 || x < 0 || y < 0) return;
     VideoClass& video = KGlob.Video;
     const int previous = video.CloseVB();
 
@@ -308,21 +291,18 @@ void AnimateKeyboardPress(int x, int y, int w, int h, float scale)
     const int sh = static_cast<int>(std::lround(h * scale));
     key.Scale(std::max(sw, 1), std::max(sh, 1), 0);
 
-    if (HSBck)
-        HSBck->DisplayRegion(x, y, w, h, x, y);
+    if (HSBck) HSBck->DisplayRegion(x, y, w, h, x, y);
     key.Display(x + (w - key.Width) / 2, y + (h - key.Height) / 2);
     WorldDelay(100);
     kept.Display(x, y);
     CheckGrab(-1);
 
-    if (previous != -1)
-        video.OpenVB(previous);
+    if (previous != -1) video.OpenVB(previous);
 }
 
 void DisplayScore(unsigned long score)
 {
-    if (HSBck)
-        HSBck->DisplayRegion(kScoreX, kScoreY, kScoreW, kScoreH, kScoreX, kScoreY);
+    if (HSBck) HSBck->DisplayRegion(kScoreX, kScoreY, kScoreW, kScoreH, kScoreX, kScoreY);
     char text[16];
     CommaStr(text, score);
     DrawText(SharedFont(3), text, kScoreX, kScoreY, kScoreW, kScoreH, 1);
@@ -330,23 +310,18 @@ void DisplayScore(unsigned long score)
 
 void DisplayHiScoreName(char* text, Bitmap* background)
 {
-    if (background)
-        background->Display(kNameX, kNameY);
+    if (background) background->Display(kNameX, kNameY);
     BmpFont* font = SharedFont(3);
     const bool mono = HiScrG && !HiScrG->Prompt && font && font->Loaded();
-    if (mono)
-        font->MonoSpaceOn(kMonoName);
+    if (mono) font->MonoSpaceOn(kMonoName);
     DrawText(font, text, kNameX, kNameY, kNameW, kNameH, 0);
-    if (mono)
-        font->MonoSpaceOff();
+    if (mono) font->MonoSpaceOff();
 }
 
 void EraseAllTimerBalls()
 {
-    if (!HiScrG || !HiScrG->Balls)
-        return;
-    for (int i = 0; i < kBalls; ++i)
-        EraseBall(i);
+    if (!HiScrG || !HiScrG->Balls) return;
+    for (int i = 0; i < kBalls; ++i) EraseBall(i);
     HiScrG->Balls = 0;
 }
 
@@ -354,14 +329,12 @@ bool ProcessTimerBalls(unsigned long lastActivity)
 {
     if (lastActivity == 0) {
         for (int i = 0; i < kBalls; ++i)
-            if (HSTimerBall)
-                HSTimerBall->Display(BallX(i), kBallY);
+            if (HSTimerBall) HSTimerBall->Display(BallX(i), kBallY);
         return true;
     }
     const uint32_t elapsed = WorldClock() - static_cast<uint32_t>(lastActivity);
     const int ball = TimerBallToErase(elapsed);
-    if (ball >= 0)
-        EraseBall(ball);
+    if (ball >= 0) EraseBall(ball);
     return ball != kBalls - 1;
 }
 
@@ -369,8 +342,7 @@ void MyPlayFli(char* file)
 {
     char name[256];
     snprintf(name, sizeof name, "%s", file ? file : "");
-    if (open_fli(name) != 0)
-        return;
+    if (open_fli(name) != 0) return;
     constexpr uint32_t kFrameMs = 45;
     if (next_fli_frame(name, 0) == 0) {
         ShowFliFrame(name);
@@ -388,10 +360,8 @@ void MyPlayFli(char* file)
                 playing = next_fli_frame(name, 0) == 0;
                 due += kFrameMs;
             }
-            if (playing)
-                playing = next_fli_frame(name, 0) == 0;
-            if (playing)
-                ShowFliFrame(name);
+            if (playing) playing = next_fli_frame(name, 0) == 0;
+            if (playing) ShowFliFrame(name);
         }
     }
     close_fli(name);
@@ -399,15 +369,12 @@ void MyPlayFli(char* file)
 
 void PlaySpecialFlc()
 {
-    if (!HiScrG)
-        return;
+    if (!HiScrG) return;
     int best = HISCORE_TABLE_ROWS;
     for (int t = 0; t < HiScrG->Tables; ++t)
         for (int pos = 0; pos < best; ++pos)
-            if (HiScrG->Entries[t][pos].player)
-                best = pos;
-    if (best > 2)
-        return;
+            if (HiScrG->Entries[t][pos].player) best = pos;
+    if (best > 2) return;
 
     BITMAP* screen16 = VideoClass::ScreenBitmap();
     if (screen16) {
@@ -415,8 +382,7 @@ void PlaySpecialFlc()
         if (shot) {
             blit(screen16, shot, 0, 0, 0, 0, 640, 480);
             const int step = EditionIsDunro() ? 2 : 4;
-            for (int level = 32; level >= 0; level -= step)
-                Fade16(shot, level, 0, 0);
+            for (int level = 32; level >= 0; level -= step) Fade16(shot, level, 0, 0);
             destroy_bitmap(shot);
         }
     }
@@ -430,7 +396,9 @@ void PlaySpecialFlc()
     ClearAPreWave("doorsbkg.wav");
 }
 
-void CreateTHiscrStruct() {}
+void CreateTHiscrStruct()
+{
+}
 
 Bitmap* NameEntrySetup()
 {
@@ -448,12 +416,10 @@ Bitmap* NameEntrySetup()
     HSTimerBall = LoadOrBlack("hiscore/timeball.img", kBallSize, kBallSize, 1);
 
     const unsigned game = HiScrG ? HiScrG->Game : KGlob.CurrentGame;
-    if (game != 3 && game != 33)
-        PlaySpecialFlc();
+    if (game != 3 && game != 33) PlaySpecialFlc();
     video.OpenScrapVB();
     HSBck->Display(0, 0);
-    if (game < GAME_LOGO_COUNT && GameLogos[game])
-        GameLogos[game]->Display(kLogoX, kLogoY);
+    if (game < GAME_LOGO_COUNT && GameLogos[game]) GameLogos[game]->Display(kLogoX, kLogoY);
     PlayWave("e-song2b", 0x442);
 
     delete NameAreaBack;
@@ -471,8 +437,7 @@ Bitmap* NameEntrySetup()
     video.ShowVB(VideoClass::SCRAP_HANDLE);
     video.CloseVB();
     if (HiScrG)
-        for (int i = 0; i < kBalls; ++i)
-            HiScrG->BallBacks[i]->CopyFromScreen(BallX(i), kBallY);
+        for (int i = 0; i < kBalls; ++i) HiScrG->BallBacks[i]->CopyFromScreen(BallX(i), kBallY);
     (void)previous;
     return NameAreaBack;
 }
@@ -496,8 +461,7 @@ void NameEntryCleanup()
 
 void GetName(Bitmap* background, hiscore* entry, unsigned char position)
 {
-    if (!HiScrG || !entry)
-        return;
+    if (!HiScrG || !entry) return;
     VideoClass& video = KGlob.Video;
     video.CloseVB();
 
@@ -507,10 +471,8 @@ void GetName(Bitmap* background, hiscore* entry, unsigned char position)
     Bitmap rank(0, 0, 0, &video, 32);
     const bool haveRank = rank.LoadTGA_32(path) != 0;
     for (int side = 0; side < 2; ++side) {
-        if (HSBck)
-            HSBck->DisplayRegion(kRankX[side], kRankY, kRankW, kRankH, kRankX[side], kRankY);
-        if (haveRank)
-            rank.Display32(kRankX[side], kRankY);
+        if (HSBck) HSBck->DisplayRegion(kRankX[side], kRankY, kRankW, kRankH, kRankX[side], kRankY);
+        if (haveRank) rank.Display32(kRankX[side], kRankY);
     }
 
     char format[32], playerText[128];
@@ -534,17 +496,14 @@ void GetName(Bitmap* background, hiscore* entry, unsigned char position)
         const uint32_t now = WorldClock();
         const uint32_t idle = now - lastActivity;
 
-        if (idle >= static_cast<uint32_t>(NAME_ENTRY_LIMIT_MS))
-            break;
+        if (idle >= static_cast<uint32_t>(NAME_ENTRY_LIMIT_MS)) break;
         if (!HiScrG->Balls && idle >= static_cast<uint32_t>(NAME_ENTRY_BALLS_MS)) {
             ProcessTimerBalls(0);
             HiScrG->Balls = 1;
         }
-        if (HiScrG->Balls && !ProcessTimerBalls(lastActivity))
-            snprintf(zone, sizeof zone, "DONE");
+        if (HiScrG->Balls && !ProcessTimerBalls(lastActivity)) snprintf(zone, sizeof zone, "DONE");
 
-        if (strcmp(zone, "ESCAPE") == 0)
-            break;
+        if (strcmp(zone, "ESCAPE") == 0) break;
         if (KGlob.Autoplay) {
             snprintf(typed, sizeof typed, "AUTOPLAY");
             snprintf(zone, sizeof zone, "DONE");
@@ -580,8 +539,7 @@ void GetName(Bitmap* background, hiscore* entry, unsigned char position)
                 typed[len] = static_cast<char>(letter);
                 typed[len + 1] = 0;
             }
-            if (HiScr_CheckFoulName(typed, 0))
-                snprintf(typed, sizeof typed, "BAD BOY");
+            if (HiScr_CheckFoulName(typed, 0)) snprintf(typed, sizeof typed, "BAD BOY");
             keyTyped = true;
         }
 
@@ -591,16 +549,14 @@ void GetName(Bitmap* background, hiscore* entry, unsigned char position)
             EraseAllTimerBalls();
             changed = true;
         }
-        if (done)
-            break;
+        if (done) break;
 
         if (changed) {
             DisplayHiScoreName(typed, background);
             lastActivity = blinkStart = WorldClock();
             shownHalf = 0;
             changed = false;
-            if (strlen(typed) >= HISCORE_NAME_MAX)
-                break;
+            if (strlen(typed) >= HISCORE_NAME_MAX) break;
         } else {
             const int half = (now - blinkStart) % blink >= blink / 2 ? 1 : 0;
             if (half != shownHalf) {

@@ -18,9 +18,9 @@ struct hiscore;
 constexpr int NAME_ENTRY_LIMIT_MS = 30000;
 constexpr int NAME_ENTRY_BALLS_MS = NAME_ENTRY_LIMIT_MS - 6000;
 
-extern int32_t Spacing;        // extra pixels between keyboard keys
-extern Bitmap* HSBck;          // "hiscore/hsbkg.img", for one pass
-extern Bitmap* HSTimerBall;    // "hiscore/timeball.img", for one pass
+extern int32_t Spacing;     // extra pixels between keyboard keys
+extern Bitmap* HSBck;       // "hiscore/hsbkg.img", for one pass
+extern Bitmap* HSTimerBall; // "hiscore/timeball.img", for one pass
 
 // Screen set-up of the pass; returns the saved background of the name area
 // (owned by the screen, freed by NameEntryCleanup).

@@ -18,17 +18,13 @@ uint32_t AtMost(uint32_t value, uint32_t limit)
 
 void BookGameStats(GameStats* s, uint32_t seconds, unsigned players, bool linkRan, bool linkOnly, uint32_t plays)
 {
-    if (!s)
-        return;
-    if (players == 0)
-        players = 1;
+    if (!s) return;
+    if (players == 0) players = 1;
     const uint32_t perPlayer = seconds / players;
 
     if (!linkRan || linkOnly) {
-        if (perPlayer > s->MaxTime)
-            s->MaxTime = AtMost(perPlayer, STATS_MAX_TIME_MAX);
-        if (s->MinTime == 0 || perPlayer < s->MinTime)
-            s->MinTime = AtMost(perPlayer, STATS_MIN_TIME_MAX);
+        if (perPlayer > s->MaxTime) s->MaxTime = AtMost(perPlayer, STATS_MAX_TIME_MAX);
+        if (s->MinTime == 0 || perPlayer < s->MinTime) s->MinTime = AtMost(perPlayer, STATS_MIN_TIME_MAX);
     }
 
     if (!linkRan) {
@@ -50,11 +46,9 @@ void BookGameStats(GameStats* s, uint32_t seconds, unsigned players, bool linkRa
 void TrackGamePlay()
 {
     const unsigned char game = KGlob.CurrentGame;
-    if (game >= NVRAM_GAME_SLOTS)
-        return;
+    if (game >= NVRAM_GAME_SLOTS) return;
     SystemClass& sys = KGlob.System;
-    if (sys.GameEndTime == 0)
-        sys.GameEndTime = time(nullptr);
+    if (sys.GameEndTime == 0) sys.GameEndTime = time(nullptr);
 
     // A clock set back during the game must not book a game of 18 hours.
     const long long diff = static_cast<long long>(sys.GameEndTime) - static_cast<long long>(sys.GameStartTime);

@@ -17,8 +17,7 @@ void TrackGamePlay();
 // can only be played linked; plays: the weighted play count of the block
 // before this game (TotalPlays of the block, with the linked plays for a
 // linked run).
-void BookGameStats(GameStats* stats, uint32_t seconds, unsigned players, bool linkRan, bool linkOnly,
-                   uint32_t plays);
+void BookGameStats(GameStats* stats, uint32_t seconds, unsigned players, bool linkRan, bool linkOnly, uint32_t plays);
 
 // Field limits of GameStats.
 constexpr uint32_t STATS_MIN_TIME_MAX = 1023;

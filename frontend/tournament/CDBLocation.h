@@ -7,28 +7,28 @@
 
 class CDBLocation : public CDBase {
 public:
-  static constexpr uint16_t kRecordLength = 187;
-  static constexpr int kFieldCount = 6;
+    static constexpr uint16_t kRecordLength = 187;
+    static constexpr int kFieldCount = 6;
 
-  // name inside the database folder; null = "location.dbf".
-  explicit CDBLocation(const char* name = nullptr);
-  ~CDBLocation() override;
+    // name inside the database folder; null = "location.dbf".
+    explicit CDBLocation(const char* name = nullptr);
+    ~CDBLocation() override;
 
-  bool Open() override;
-  bool Create() override;
-  bool Read_Record(unsigned long n) override;  // false for a deleted record
-  bool Read_Next_Record() override;
-  bool Write_Record() override;                // DUMMY is written as NULs
-  bool Real_To_Raw() override;
-  bool Raw_To_Real() override;
+    bool Open() override;
+    bool Create() override;
+    bool Read_Record(unsigned long n) override; // false for a deleted record
+    bool Read_Next_Record() override;
+    bool Write_Record() override; // DUMMY is written as NULs
+    bool Real_To_Raw() override;
+    bool Raw_To_Real() override;
 
-  // A live record whose stored ID is "%8ld" of id; from record 1 (mode 0)
-  // or after the current record.
-  bool Find_ID(long id, unsigned char mode);
+    // A live record whose stored ID is "%8ld" of id; from record 1 (mode 0)
+    // or after the current record.
+    bool Find_ID(long id, unsigned char mode);
 
-  int32_t ID = 0;
-  char Name[52] = {};
-  char City[31] = {};
-  char State[36] = {};
-  char Country[31] = {};
+    int32_t ID = 0;
+    char Name[52] = {};
+    char City[31] = {};
+    char State[36] = {};
+    char Country[31] = {};
 };

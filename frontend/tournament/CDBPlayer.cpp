@@ -10,445 +10,445 @@
 namespace {
 
 const DbfFieldDef kPlayerFields[] = {
-  {"ID", 'N', 8},          {"TEMPID", 'N', 8},     {"HANDLE", 'C', 12},    {"PIN", 'C', 4},
-  {"LOCATION", 'N', 8},    {"MODIFY", 'N', 8},     {"FIRSTNAME", 'C', 20}, {"LASTNAME", 'C', 20},
-  {"ADDRESS", 'C', 30},    {"CITY", 'C', 30},      {"STATE", 'C', 35},     {"POSTALCODE", 'C', 16},
-  {"COUNTRY", 'C', 30},    {"PHONE", 'C', 20},     {"BIRTHDAY", 'D', 8},   {"EMAIL", 'C', 50},
-  {"DATEADDED", 'D', 8},   {"LASTUPDATE", 'D', 8}, {"OPTIONAL", 'C', 50},  {"SEX", 'C', 1},
-  {"LANGUAGE", 'N', 8},    {"DUMMY", 'C', 32},
+    {"ID", 'N', 8},
+    {"TEMPID", 'N', 8},
+    {"HANDLE", 'C', 12},
+    {"PIN", 'C', 4},
+    {"LOCATION", 'N', 8},
+    {"MODIFY", 'N', 8},
+    {"FIRSTNAME", 'C', 20},
+    {"LASTNAME", 'C', 20},
+    {"ADDRESS", 'C', 30},
+    {"CITY", 'C', 30},
+    {"STATE", 'C', 35},
+    {"POSTALCODE", 'C', 16},
+    {"COUNTRY", 'C', 30},
+    {"PHONE", 'C', 20},
+    {"BIRTHDAY", 'D', 8},
+    {"EMAIL", 'C', 50},
+    {"DATEADDED", 'D', 8},
+    {"LASTUPDATE", 'D', 8},
+    {"OPTIONAL", 'C', 50},
+    {"SEX", 'C', 1},
+    {"LANGUAGE", 'N', 8},
+    {"DUMMY", 'C', 32},
 };
 static_assert(sizeof kPlayerFields / sizeof kPlayerFields[0] == CDBPlayer::kFieldCount, "field count");
 
 enum : uint32_t {
-  kId = 1, kTempId = 9, kHandle = 17, kPin = 29, kLocation = 33, kModify = 41, kFirstName = 49,
-  kLastName = 69, kAddress = 89, kCity = 119, kState = 149, kPostalCode = 184, kCountry = 200,
-  kPhone = 230, kBirthday = 250, kEmail = 258, kDateAdded = 308, kLastUpdate = 316,
-  kOptional = 324, kSex = 374, kLanguage = 375, kDummy = 383,
+    kId = 1,
+    kTempId = 9,
+    kHandle = 17,
+    kPin = 29,
+    kLocation = 33,
+    kModify = 41,
+    kFirstName = 49,
+    kLastName = 69,
+    kAddress = 89,
+    kCity = 119,
+    kState = 149,
+    kPostalCode = 184,
+    kCountry = 200,
+    kPhone = 230,
+    kBirthday = 250,
+    kEmail = 258,
+    kDateAdded = 308,
+    kLastUpdate = 316,
+    kOptional = 324,
+    kSex = 374,
+    kLanguage = 375,
+    kDummy = 383,
 };
 static_assert(kDummy + 32 == CDBPlayer::kRecordLength, "player record length");
 static_assert(32 + 32 * CDBPlayer::kFieldCount == CDBPlayer::kHeaderLength, "player header length");
 
 void PutU32(uint8_t* p, uint32_t v)
 {
-  for (int i = 0; i < 4; i++)
-    p[i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
 }
 uint32_t GetU32(const uint8_t* p)
 {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 PlayerIndexEntry Decode(const PlayerIndexImage& img)
 {
-  PlayerIndexEntry e{};
-  e.RecordNumber = GetU32(img.RecordNumber);
-  e.Mark = img.Mark;
-  e.ID = GetU32(img.ID);
-  e.TempID = GetU32(img.TempID);
-  memcpy(e.Handle, img.Handle, sizeof e.Handle);
-  return e;
+    PlayerIndexEntry e{};
+    e.RecordNumber = GetU32(img.RecordNumber);
+    e.Mark = img.Mark;
+    e.ID = GetU32(img.ID);
+    e.TempID = GetU32(img.TempID);
+    memcpy(e.Handle, img.Handle, sizeof e.Handle);
+    return e;
 }
 
-}  // namespace
+} // namespace
 
 CDBPlayer::CDBPlayer(const char* name)
 {
-  SetTablePath(name, "player.dbf");
-  KnownRecordLength = kRecordLength;
+    SetTablePath(name, "player.dbf");
+    KnownRecordLength = kRecordLength;
 }
 
-CDBPlayer::~CDBPlayer() { CloseIndex(); }
+CDBPlayer::~CDBPlayer()
+{
+    CloseIndex();
+}
 
 void CDBPlayer::CloseIndex()
 {
-  if (!IndexFile)
-    return;
-  fflush(IndexFile);
-  fdatasync(fileno(IndexFile));
-  fclose(IndexFile);
-  IndexFile = nullptr;
+    if (!IndexFile) return;
+    fflush(IndexFile);
+    fdatasync(fileno(IndexFile));
+    fclose(IndexFile);
+    IndexFile = nullptr;
 }
 
 void CDBPlayer::DeriveIndexPath()
 {
-  snprintf(IndexPath, sizeof IndexPath, "%s", Path);
-  char* slash = strrchr(IndexPath, '/');
-  char* dot = strrchr(IndexPath, '.');
-  size_t keep = (dot && (!slash || dot > slash)) ? size_t(dot - IndexPath) : strlen(IndexPath);
-  IndexPath[keep] = 0;
-  if (keep + 4 > kDbfPathMax) {  // no room: never let the index land on the table itself
-    IndexPath[0] = 0;
-    return;
-  }
-  strcat(IndexPath, ".idx");
+    snprintf(IndexPath, sizeof IndexPath, "%s", Path);
+    char* slash = strrchr(IndexPath, '/');
+    char* dot = strrchr(IndexPath, '.');
+    size_t keep = (dot && (!slash || dot > slash)) ? size_t(dot - IndexPath) : strlen(IndexPath);
+    IndexPath[keep] = 0;
+    if (keep + 4 > kDbfPathMax) { // no room: never let the index land on the table itself
+        IndexPath[0] = 0;
+        return;
+    }
+    strcat(IndexPath, ".idx");
 }
 
 bool CDBPlayer::Open()
 {
-  CloseIndex();
-  if (!OpenTable(false))
-    return false;
-  long long size = FileSize();
-  if (Header.RecordLength != kRecordLength ||
-      size != Header.HeaderLength + (long long)Header.NumRecords * Header.RecordLength) {
-    TableDebugInfo("ERROR - Corrupt Player Database Header!\n");
-    // The repair lays a player header over the first 736 bytes; on a file
-    // whose header has another length that would cut into its records.
-    if (Header.HeaderLength != kHeaderLength) {
-      CloseFile();
-      return false;
+    CloseIndex();
+    if (!OpenTable(false)) return false;
+    long long size = FileSize();
+    if (Header.RecordLength != kRecordLength
+        || size != Header.HeaderLength + (long long)Header.NumRecords * Header.RecordLength) {
+        TableDebugInfo("ERROR - Corrupt Player Database Header!\n");
+        // The repair lays a player header over the first 736 bytes; on a file
+        // whose header has another length that would cut into its records.
+        if (Header.HeaderLength != kHeaderLength) {
+            CloseFile();
+            return false;
+        }
+        Rebuild_Header();
     }
-    Rebuild_Header();
-  }
-  CDBase::Read_Record(1);
+    CDBase::Read_Record(1);
 
-  DeriveIndexPath();
-  if (IndexPath[0] == 0) {
-    CloseFile();
-    return false;
-  }
-  IndexFile = fopen(IndexPath, "r+b");
-  bool rebuild = true;
-  if (IndexFile) {
-    setvbuf(IndexFile, nullptr, _IONBF, 0);
-    struct stat st;
-    rebuild = fstat(fileno(IndexFile), &st) != 0 ||
-              (long long)st.st_size != (long long)Header.NumRecords * kIndexEntrySize;
-  }
-  if (rebuild && !Rebuild_Index_File()) {
-    CloseFile();
-    return false;
-  }
-  return true;
+    DeriveIndexPath();
+    if (IndexPath[0] == 0) {
+        CloseFile();
+        return false;
+    }
+    IndexFile = fopen(IndexPath, "r+b");
+    bool rebuild = true;
+    if (IndexFile) {
+        setvbuf(IndexFile, nullptr, _IONBF, 0);
+        struct stat st;
+        rebuild = fstat(fileno(IndexFile), &st) != 0
+            || (long long)st.st_size != (long long)Header.NumRecords * kIndexEntrySize;
+    }
+    if (rebuild && !Rebuild_Index_File()) {
+        CloseFile();
+        return false;
+    }
+    return true;
 }
 
 bool CDBPlayer::Create()
 {
-  if (!LoadFieldList(kPlayerFields, kFieldCount))
-    return false;
-  if (!CDBase::Create())
-    return false;
-  CloseIndex();
-  DeriveIndexPath();
-  int fd = IndexPath[0] ? open(IndexPath, O_RDWR | O_CREAT | O_TRUNC, 0600) : -1;
-  if (fd < 0)
-    return false;
-  fchmod(fd, 0600);
-  IndexFile = fdopen(fd, "r+b");
-  if (!IndexFile) {
-    close(fd);
-    return false;
-  }
-  setvbuf(IndexFile, nullptr, _IONBF, 0);
-  return true;
+    if (!LoadFieldList(kPlayerFields, kFieldCount)) return false;
+    if (!CDBase::Create()) return false;
+    CloseIndex();
+    DeriveIndexPath();
+    int fd = IndexPath[0] ? open(IndexPath, O_RDWR | O_CREAT | O_TRUNC, 0600) : -1;
+    if (fd < 0) return false;
+    fchmod(fd, 0600);
+    IndexFile = fdopen(fd, "r+b");
+    if (!IndexFile) {
+        close(fd);
+        return false;
+    }
+    setvbuf(IndexFile, nullptr, _IONBF, 0);
+    return true;
 }
 
 bool CDBPlayer::Rebuild_Header(unsigned long)
 {
-  TableDebugInfo("Rebuilding Player database header information.\n");
-  Fields.clear();
-  FieldCount = 0;
-  LoadFieldList(kPlayerFields, kFieldCount);
-  uint32_t offset = 1;
-  for (DbfField& f : Fields) {
-    f.Offset = offset;
-    offset += f.Length;
-  }
-  Header.Version = kDbfVersion;
-  HeaderDate(time(nullptr), Header.Year, Header.Month, Header.Day);
-  Header.HeaderLength = kHeaderLength;
-  Header.RecordLength = kRecordLength;
-  long long size = FileSize();
-  Header.NumRecords = size > kHeaderLength ? uint32_t((size - kHeaderLength) / kRecordLength) : 0;
-  AllocateBuffer();
-  Write_Header();
-  return true;
+    TableDebugInfo("Rebuilding Player database header information.\n");
+    Fields.clear();
+    FieldCount = 0;
+    LoadFieldList(kPlayerFields, kFieldCount);
+    uint32_t offset = 1;
+    for (DbfField& f : Fields) {
+        f.Offset = offset;
+        offset += f.Length;
+    }
+    Header.Version = kDbfVersion;
+    HeaderDate(time(nullptr), Header.Year, Header.Month, Header.Day);
+    Header.HeaderLength = kHeaderLength;
+    Header.RecordLength = kRecordLength;
+    long long size = FileSize();
+    Header.NumRecords = size > kHeaderLength ? uint32_t((size - kHeaderLength) / kRecordLength) : 0;
+    AllocateBuffer();
+    Write_Header();
+    return true;
 }
 
 bool CDBPlayer::Rebuild_Index_File()
 {
-  CloseIndex();
-  if (IndexPath[0] == 0)
-    return false;
-  int fd = open(IndexPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0)
-    return false;
-  fchmod(fd, 0600);
-  FILE* f = fdopen(fd, "r+b");
-  if (!f) {
-    close(fd);
-    return false;
-  }
-  for (unsigned long n = 1; CDBase::Read_Record(n); n++) {
-    Raw_To_Real();
-    PlayerIndexImage img{};
-    PutU32(img.RecordNumber, uint32_t(n));
-    img.Mark = static_cast<char>(Buffer[0]);
-    PutU32(img.ID, uint32_t(ID));
-    PutU32(img.TempID, uint32_t(TempID));
-    memcpy(img.Handle, Handle, strnlen(Handle, sizeof img.Handle));
-    fwrite(&img, 1, sizeof img, f);
-  }
-  fflush(f);
-  fdatasync(fileno(f));
-  fclose(f);
-  IndexFile = fopen(IndexPath, "r+b");
-  if (!IndexFile)
-    return false;
-  setvbuf(IndexFile, nullptr, _IONBF, 0);
-  TableDebugInfo("Generated Player Index file\n");
-  return true;
+    CloseIndex();
+    if (IndexPath[0] == 0) return false;
+    int fd = open(IndexPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    fchmod(fd, 0600);
+    FILE* f = fdopen(fd, "r+b");
+    if (!f) {
+        close(fd);
+        return false;
+    }
+    for (unsigned long n = 1; CDBase::Read_Record(n); n++) {
+        Raw_To_Real();
+        PlayerIndexImage img{};
+        PutU32(img.RecordNumber, uint32_t(n));
+        img.Mark = static_cast<char>(Buffer[0]);
+        PutU32(img.ID, uint32_t(ID));
+        PutU32(img.TempID, uint32_t(TempID));
+        memcpy(img.Handle, Handle, strnlen(Handle, sizeof img.Handle));
+        fwrite(&img, 1, sizeof img, f);
+    }
+    fflush(f);
+    fdatasync(fileno(f));
+    fclose(f);
+    IndexFile = fopen(IndexPath, "r+b");
+    if (!IndexFile) return false;
+    setvbuf(IndexFile, nullptr, _IONBF, 0);
+    TableDebugInfo("Generated Player Index file\n");
+    return true;
 }
 
 bool CDBPlayer::WriteIndexEntry(uint32_t record, char mark, uint32_t id, uint32_t tempId, const char* handle)
 {
-  if (!IndexFile || record == 0)
-    return false;
-  PlayerIndexImage img{};
-  PutU32(img.RecordNumber, record);
-  img.Mark = mark;
-  PutU32(img.ID, id);
-  PutU32(img.TempID, tempId);
-  memcpy(img.Handle, handle, strnlen(handle, sizeof img.Handle));
-  IndexEntry = Decode(img);
-  off_t pos = off_t(record - 1) * kIndexEntrySize;
-  if (fseeko(IndexFile, pos, SEEK_SET) != 0 || fwrite(&img, 1, sizeof img, IndexFile) != sizeof img)
-    return false;
-  return fflush(IndexFile) == 0;
+    if (!IndexFile || record == 0) return false;
+    PlayerIndexImage img{};
+    PutU32(img.RecordNumber, record);
+    img.Mark = mark;
+    PutU32(img.ID, id);
+    PutU32(img.TempID, tempId);
+    memcpy(img.Handle, handle, strnlen(handle, sizeof img.Handle));
+    IndexEntry = Decode(img);
+    off_t pos = off_t(record - 1) * kIndexEntrySize;
+    if (fseeko(IndexFile, pos, SEEK_SET) != 0 || fwrite(&img, 1, sizeof img, IndexFile) != sizeof img) return false;
+    return fflush(IndexFile) == 0;
 }
 
 bool CDBPlayer::Verify_Index()
 {
-  if (!IndexFile || CurrentRecord == 0)
-    return false;
-  off_t pos = off_t(CurrentRecord - 1) * kIndexEntrySize;
-  if (fseeko(IndexFile, pos, SEEK_SET) != 0)
-    return false;
-  // Compared with the record's own stored fields: a deleted record is not
-  // converted, so the typed fields may still hold another record.
-  uint32_t id = uint32_t(GetNumber(kId));
-  uint32_t tempId = uint32_t(GetNumber(kTempId));
-  char mark = static_cast<char>(Buffer[0]);
-  PlayerIndexImage img{};
-  bool whole = fread(&img, 1, sizeof img, IndexFile) == sizeof img;
-  PlayerIndexEntry e = Decode(img);
-  if (whole && e.ID == id && e.TempID == tempId && e.Mark == mark)
+    if (!IndexFile || CurrentRecord == 0) return false;
+    off_t pos = off_t(CurrentRecord - 1) * kIndexEntrySize;
+    if (fseeko(IndexFile, pos, SEEK_SET) != 0) return false;
+    // Compared with the record's own stored fields: a deleted record is not
+    // converted, so the typed fields may still hold another record.
+    uint32_t id = uint32_t(GetNumber(kId));
+    uint32_t tempId = uint32_t(GetNumber(kTempId));
+    char mark = static_cast<char>(Buffer[0]);
+    PlayerIndexImage img{};
+    bool whole = fread(&img, 1, sizeof img, IndexFile) == sizeof img;
+    PlayerIndexEntry e = Decode(img);
+    if (whole && e.ID == id && e.TempID == tempId && e.Mark == mark) return true;
+    char handle[13];
+    GetText(kHandle, 12, handle);
+    WriteIndexEntry(CurrentRecord, mark, id, tempId, handle);
+    TableDebugInfo("Repaired Player Index file record %d\n", int(CurrentRecord));
     return true;
-  char handle[13];
-  GetText(kHandle, 12, handle);
-  WriteIndexEntry(CurrentRecord, mark, id, tempId, handle);
-  TableDebugInfo("Repaired Player Index file record %d\n", int(CurrentRecord));
-  return true;
 }
 
 bool CDBPlayer::Read_Record(unsigned long n)
 {
-  if (!CDBase::Read_Record(n))
-    return false;
-  if (Buffer[0] == kDbfDeleted) {
+    if (!CDBase::Read_Record(n)) return false;
+    if (Buffer[0] == kDbfDeleted) {
+        Verify_Index();
+        return false;
+    }
+    Raw_To_Real();
     Verify_Index();
-    return false;
-  }
-  Raw_To_Real();
-  Verify_Index();
-  return true;
+    return true;
 }
 
 bool CDBPlayer::Read_Next_Record()
 {
-  if (!CDBase::Read_Next_Record())
-    return false;
-  Raw_To_Real();
-  Verify_Index();
-  return true;
+    if (!CDBase::Read_Next_Record()) return false;
+    Raw_To_Real();
+    Verify_Index();
+    return true;
 }
 
 bool CDBPlayer::Write_Record()
 {
-  if (!File || !IndexFile || CurrentRecord == 0 || Buffer.size() < kRecordLength)
-    return false;
-  TodayText(LastUpdate);
-  // The entry goes first: if the record write never happens, the next read
-  // of that record repairs the entry.
-  WriteIndexEntry(CurrentRecord, kDbfLive, uint32_t(ID), uint32_t(TempID), Handle);
-  std::fill(Buffer.begin(), Buffer.end(), 0);
-  Buffer[0] = kDbfLive;
-  Real_To_Raw();
-  return CDBase::Write_Record();
+    if (!File || !IndexFile || CurrentRecord == 0 || Buffer.size() < kRecordLength) return false;
+    TodayText(LastUpdate);
+    // The entry goes first: if the record write never happens, the next read
+    // of that record repairs the entry.
+    WriteIndexEntry(CurrentRecord, kDbfLive, uint32_t(ID), uint32_t(TempID), Handle);
+    std::fill(Buffer.begin(), Buffer.end(), 0);
+    Buffer[0] = kDbfLive;
+    Real_To_Raw();
+    return CDBase::Write_Record();
 }
 
 bool CDBPlayer::New_Record()
 {
-  FirstDeleted = 0;
-  if (!CDBase::New_Record())
-    return false;
-  TodayText(DateAdded);
-  return true;
+    FirstDeleted = 0;
+    if (!CDBase::New_Record()) return false;
+    TodayText(DateAdded);
+    return true;
 }
 
 bool CDBPlayer::Delete()
 {
-  if (!File || !IndexFile || CurrentRecord == 0)
-    return false;
-  WriteIndexEntry(CurrentRecord, kDbfDeleted, uint32_t(ID), uint32_t(TempID), Handle);
-  return CDBase::Delete();
+    if (!File || !IndexFile || CurrentRecord == 0) return false;
+    WriteIndexEntry(CurrentRecord, kDbfDeleted, uint32_t(ID), uint32_t(TempID), Handle);
+    return CDBase::Delete();
 }
 
 bool CDBPlayer::Real_To_Raw()
 {
-  if (Buffer.size() < kRecordLength)
-    return false;
-  PutNumber(kId, ID);
-  PutNumber(kTempId, TempID);
-  PutText(kHandle, 12, Handle, sizeof Handle);
-  PutText(kPin, 4, PIN, sizeof PIN);
-  PutNumber(kLocation, Location);
-  PutNumber(kModify, Modify);
-  PutText(kFirstName, 20, FirstName, sizeof FirstName);
-  PutText(kLastName, 20, LastName, sizeof LastName);
-  PutText(kAddress, 30, Address, sizeof Address);
-  PutText(kCity, 30, City, sizeof City);
-  PutText(kState, 35, State, sizeof State);
-  PutText(kPostalCode, 16, PostalCode, sizeof PostalCode);
-  PutText(kCountry, 30, Country, sizeof Country);
-  PutText(kPhone, 20, Phone, sizeof Phone);
-  PutText(kBirthday, 8, Birthday, sizeof Birthday);
-  PutText(kEmail, 50, Email, sizeof Email);
-  PutText(kDateAdded, 8, DateAdded, sizeof DateAdded);
-  PutText(kLastUpdate, 8, LastUpdate, sizeof LastUpdate);
-  PutText(kOptional, 50, Optional, sizeof Optional);
-  PutText(kSex, 1, Sex, sizeof Sex);
-  PutNumber(kLanguage, Language);
-  return true;
+    if (Buffer.size() < kRecordLength) return false;
+    PutNumber(kId, ID);
+    PutNumber(kTempId, TempID);
+    PutText(kHandle, 12, Handle, sizeof Handle);
+    PutText(kPin, 4, PIN, sizeof PIN);
+    PutNumber(kLocation, Location);
+    PutNumber(kModify, Modify);
+    PutText(kFirstName, 20, FirstName, sizeof FirstName);
+    PutText(kLastName, 20, LastName, sizeof LastName);
+    PutText(kAddress, 30, Address, sizeof Address);
+    PutText(kCity, 30, City, sizeof City);
+    PutText(kState, 35, State, sizeof State);
+    PutText(kPostalCode, 16, PostalCode, sizeof PostalCode);
+    PutText(kCountry, 30, Country, sizeof Country);
+    PutText(kPhone, 20, Phone, sizeof Phone);
+    PutText(kBirthday, 8, Birthday, sizeof Birthday);
+    PutText(kEmail, 50, Email, sizeof Email);
+    PutText(kDateAdded, 8, DateAdded, sizeof DateAdded);
+    PutText(kLastUpdate, 8, LastUpdate, sizeof LastUpdate);
+    PutText(kOptional, 50, Optional, sizeof Optional);
+    PutText(kSex, 1, Sex, sizeof Sex);
+    PutNumber(kLanguage, Language);
+    return true;
 }
 
 bool CDBPlayer::Raw_To_Real()
 {
-  if (Buffer.size() < kRecordLength)
-    return false;
-  ID = int32_t(GetNumber(kId));
-  TempID = int32_t(GetNumber(kTempId));
-  GetText(kHandle, 12, Handle);
-  GetText(kPin, 4, PIN);
-  Location = int32_t(GetNumber(kLocation));
-  Modify = int32_t(GetNumber(kModify));
-  GetText(kFirstName, 20, FirstName);
-  GetText(kLastName, 20, LastName);
-  GetText(kAddress, 30, Address);
-  GetText(kCity, 30, City);
-  GetText(kState, 35, State);
-  GetText(kPostalCode, 16, PostalCode);
-  GetText(kCountry, 30, Country);
-  GetText(kPhone, 20, Phone);
-  GetText(kBirthday, 8, Birthday);
-  GetText(kEmail, 50, Email);
-  GetText(kDateAdded, 8, DateAdded);
-  GetText(kLastUpdate, 8, LastUpdate);
-  GetText(kOptional, 50, Optional);
-  GetText(kSex, 1, Sex);
-  Language = int32_t(GetNumber(kLanguage));
-  return true;
+    if (Buffer.size() < kRecordLength) return false;
+    ID = int32_t(GetNumber(kId));
+    TempID = int32_t(GetNumber(kTempId));
+    GetText(kHandle, 12, Handle);
+    GetText(kPin, 4, PIN);
+    Location = int32_t(GetNumber(kLocation));
+    Modify = int32_t(GetNumber(kModify));
+    GetText(kFirstName, 20, FirstName);
+    GetText(kLastName, 20, LastName);
+    GetText(kAddress, 30, Address);
+    GetText(kCity, 30, City);
+    GetText(kState, 35, State);
+    GetText(kPostalCode, 16, PostalCode);
+    GetText(kCountry, 30, Country);
+    GetText(kPhone, 20, Phone);
+    GetText(kBirthday, 8, Birthday);
+    GetText(kEmail, 50, Email);
+    GetText(kDateAdded, 8, DateAdded);
+    GetText(kLastUpdate, 8, LastUpdate);
+    GetText(kOptional, 50, Optional);
+    GetText(kSex, 1, Sex);
+    Language = int32_t(GetNumber(kLanguage));
+    return true;
 }
 
 bool CDBPlayer::StoredHandleIs(const char* handle) const
 {
-  size_t len = strnlen(reinterpret_cast<const char*>(&Buffer[kHandle]), 12);
-  return strlen(handle) == len && memcmp(&Buffer[kHandle], handle, len) == 0;
+    size_t len = strnlen(reinterpret_cast<const char*>(&Buffer[kHandle]), 12);
+    return strlen(handle) == len && memcmp(&Buffer[kHandle], handle, len) == 0;
 }
 
 bool CDBPlayer::StoredPinIs(const char* pin) const
 {
-  char want[4] = {};
-  memcpy(want, pin, strnlen(pin, sizeof want));  // a short PIN is NUL-padded like the field
-  return memcmp(&Buffer[kPin], want, sizeof want) == 0;
+    char want[4] = {};
+    memcpy(want, pin, strnlen(pin, sizeof want)); // a short PIN is NUL-padded like the field
+    return memcmp(&Buffer[kPin], want, sizeof want) == 0;
 }
 
 unsigned long CDBPlayer::Search_Index_File(unsigned char mode, const char* handle, const char* pin, long id)
 {
-  if (!IndexFile || mode > 2 || (mode <= 1 && !handle) || (mode == 1 && !pin))
-    return 0;
-  size_t handleLen = mode <= 1 ? strlen(handle) : 0;
-  PlayerIndexImage block[kIndexBlockEntries];
-  for (off_t pos = 0;; pos += sizeof block) {
-    if (fseeko(IndexFile, pos, SEEK_SET) != 0)
-      return 0;
-    size_t got = fread(block, 1, sizeof block, IndexFile);
-    size_t whole = got / kIndexEntrySize;
-    for (size_t i = 0; i < whole; i++) {
-      PlayerIndexEntry e = Decode(block[i]);
-      if (e.Mark != kDbfLive)
-        continue;
-      if (mode == 2) {
-        if (e.ID == uint32_t(id) || e.TempID == uint32_t(id))
-          return e.RecordNumber;
-        continue;
-      }
-      if (strnlen(e.Handle, sizeof e.Handle) != handleLen || memcmp(e.Handle, handle, handleLen) != 0)
-        continue;
-      if (mode == 0)
-        return e.RecordNumber;
-      if (!CDBase::Read_Record(e.RecordNumber))
-        return 0;
-      if (StoredPinIs(pin))
-        return e.RecordNumber;
+    if (!IndexFile || mode > 2 || (mode <= 1 && !handle) || (mode == 1 && !pin)) return 0;
+    size_t handleLen = mode <= 1 ? strlen(handle) : 0;
+    PlayerIndexImage block[kIndexBlockEntries];
+    for (off_t pos = 0;; pos += sizeof block) {
+        if (fseeko(IndexFile, pos, SEEK_SET) != 0) return 0;
+        size_t got = fread(block, 1, sizeof block, IndexFile);
+        size_t whole = got / kIndexEntrySize;
+        for (size_t i = 0; i < whole; i++) {
+            PlayerIndexEntry e = Decode(block[i]);
+            if (e.Mark != kDbfLive) continue;
+            if (mode == 2) {
+                if (e.ID == uint32_t(id) || e.TempID == uint32_t(id)) return e.RecordNumber;
+                continue;
+            }
+            if (strnlen(e.Handle, sizeof e.Handle) != handleLen || memcmp(e.Handle, handle, handleLen) != 0) continue;
+            if (mode == 0) return e.RecordNumber;
+            if (!CDBase::Read_Record(e.RecordNumber)) return 0;
+            if (StoredPinIs(pin)) return e.RecordNumber;
+        }
+        if (got < sizeof block) return 0;
     }
-    if (got < sizeof block)
-      return 0;
-  }
 }
 
 bool CDBPlayer::FindThroughIndex(unsigned long start, const std::function<bool()>& match)
 {
-  if (start == 0 || !CDBase::Read_Record(start))
-    return false;
-  // A stale entry still finds a matching record that lies after it.
-  bool found = Buffer[0] != kDbfDeleted && match();
-  while (!found) {
-    if (!CDBase::Read_Next_Record())
-      return false;
-    found = match();
-  }
-  Raw_To_Real();
-  return true;
+    if (start == 0 || !CDBase::Read_Record(start)) return false;
+    // A stale entry still finds a matching record that lies after it.
+    bool found = Buffer[0] != kDbfDeleted && match();
+    while (!found) {
+        if (!CDBase::Read_Next_Record()) return false;
+        found = match();
+    }
+    Raw_To_Real();
+    return true;
 }
 
 bool CDBPlayer::Find_Handle(const char* handle, unsigned char)
 {
-  if (!handle)
-    return false;
-  return FindThroughIndex(Search_Index_File(0, handle, nullptr, 0), [&] { return StoredHandleIs(handle); });
+    if (!handle) return false;
+    return FindThroughIndex(Search_Index_File(0, handle, nullptr, 0), [&] { return StoredHandleIs(handle); });
 }
 
 bool CDBPlayer::Find_Handle_And_Pin(const char* handle, const char* pin, unsigned char)
 {
-  if (!handle || !pin)
-    return false;
-  return FindThroughIndex(Search_Index_File(1, handle, pin, 0),
-                          [&] { return StoredHandleIs(handle) && StoredPinIs(pin); });
+    if (!handle || !pin) return false;
+    return FindThroughIndex(
+        Search_Index_File(1, handle, pin, 0), [&] { return StoredHandleIs(handle) && StoredPinIs(pin); });
 }
 
 bool CDBPlayer::Find_ID(long id, unsigned char)
 {
-  return FindThroughIndex(Search_Index_File(2, nullptr, nullptr, id), [&] { return NumberEquals(kId, id); });
+    return FindThroughIndex(Search_Index_File(2, nullptr, nullptr, id), [&] { return NumberEquals(kId, id); });
 }
 
 bool CDBPlayer::Find_New_Player(unsigned char mode)
 {
-  return SearchRecords(mode, [&] { return GetNumber(kTempId) != 0; });
+    return SearchRecords(mode, [&] { return GetNumber(kTempId) != 0; });
 }
 
 long CDBPlayer::Find_Max_ID()
 {
-  uint32_t before = CurrentRecord;
-  long best = 0;
-  for (unsigned long n = 1; CDBase::Read_Record(n); n++) {
-    if (Buffer[0] == kDbfDeleted)
-      continue;
-    long id = int32_t(GetNumber(kId));
-    if (id > best)
-      best = id;
-  }
-  if (before != 0)
-    Read_Record(before);
-  return best;
+    uint32_t before = CurrentRecord;
+    long best = 0;
+    for (unsigned long n = 1; CDBase::Read_Record(n); n++) {
+        if (Buffer[0] == kDbfDeleted) continue;
+        long id = int32_t(GetNumber(kId));
+        if (id > best) best = id;
+    }
+    if (before != 0) Read_Record(before);
+    return best;
 }

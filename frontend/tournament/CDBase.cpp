@@ -18,579 +18,544 @@ const char* const kDatabaseFolder = machine::kTournamentDatabaseFolder;
 
 uint32_t GetU32(const uint8_t* p)
 {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t GetU16(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 void PutU32(uint8_t* p, uint32_t v)
 {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
 }
 void PutU16(uint8_t* p, uint16_t v)
 {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
 }
 
 // Reads a number the way the stored text forms were always read: blanks,
 // an optional sign, digits up to the first other character; no digits is 0.
 long ParseStoredNumber(const char* p, size_t width)
 {
-  size_t i = 0;
-  while (i < width && isspace(static_cast<unsigned char>(p[i])))
-    i++;
-  bool negative = false;
-  if (i < width && (p[i] == '-' || p[i] == '+')) {
-    negative = p[i] == '-';
-    i++;
-  }
-  long long v = 0;  // at most 11 digits: no overflow
-  while (i < width && isdigit(static_cast<unsigned char>(p[i])))
-    v = v * 10 + (p[i++] - '0');
-  return static_cast<long>(negative ? -v : v);
+    size_t i = 0;
+    while (i < width && isspace(static_cast<unsigned char>(p[i]))) i++;
+    bool negative = false;
+    if (i < width && (p[i] == '-' || p[i] == '+')) {
+        negative = p[i] == '-';
+        i++;
+    }
+    long long v = 0; // at most 11 digits: no overflow
+    while (i < width && isdigit(static_cast<unsigned char>(p[i]))) v = v * 10 + (p[i++] - '0');
+    return static_cast<long>(negative ? -v : v);
 }
 
-}  // namespace
+} // namespace
 
 const char* CDBase::DatabaseFolder()
 {
-  static thread_local std::string folder;
-  folder = MachinePath(kDatabaseFolder);
-  return folder.c_str();
+    static thread_local std::string folder;
+    folder = MachinePath(kDatabaseFolder);
+    return folder.c_str();
 }
 
 CDBase::CDBase(const char* name)
-  : AtEnd(1), Header{}, CurrentRecord(0), FirstDeleted(0), Path{}, FieldCount(0), File(nullptr)
+    : AtEnd(1), Header{}, CurrentRecord(0), FirstDeleted(0), Path{}, FieldCount(0), File(nullptr)
 {
-  if (name)
-    snprintf(Path, sizeof Path, "%s%s", DatabaseFolder(), name);
+    if (name) snprintf(Path, sizeof Path, "%s%s", DatabaseFolder(), name);
 }
 
 CDBase::~CDBase()
 {
-  Fields.clear();
-  CloseFile();
-  Buffer.clear();
+    Fields.clear();
+    CloseFile();
+    Buffer.clear();
 }
 
 void CDBase::SetTablePath(const char* name, const char* defaultName)
 {
-  snprintf(Path, sizeof Path, "%s%s", DatabaseFolder(), name ? name : defaultName);
+    snprintf(Path, sizeof Path, "%s%s", DatabaseFolder(), name ? name : defaultName);
 }
 
 void CDBase::CloseFile()
 {
-  if (!File)
-    return;
-  fflush(File);
-  fdatasync(fileno(File));
-  fclose(File);
-  File = nullptr;
+    if (!File) return;
+    fflush(File);
+    fdatasync(fileno(File));
+    fclose(File);
+    File = nullptr;
 }
 
 void CDBase::AllocateBuffer()
 {
-  size_t n = Header.RecordLength > KnownRecordLength ? Header.RecordLength : KnownRecordLength;
-  Buffer.assign(n, 0);
+    size_t n = Header.RecordLength > KnownRecordLength ? Header.RecordLength : KnownRecordLength;
+    Buffer.assign(n, 0);
 }
 
 long long CDBase::FileSize() const
 {
-  if (!File)
-    return -1;
-  struct stat st;
-  if (fstat(fileno(File), &st) != 0)
-    return -1;
-  return st.st_size;
+    if (!File) return -1;
+    struct stat st;
+    if (fstat(fileno(File), &st) != 0) return -1;
+    return st.st_size;
 }
 
 bool CDBase::LoadFieldList(const DbfFieldDef* defs, int count)
 {
-  if (FieldCount != 0 || !Fields.empty())
-    return false;
-  if (count < 1 || count > kDbfMaxFields)
-    return false;
-  Fields.clear();
-  for (int i = 0; i < count; i++) {
-    DbfField f{};
-    snprintf(f.Name, sizeof f.Name, "%s", defs[i].Name);
-    f.Type = defs[i].Type;
-    f.Length = defs[i].Length;
-    Fields.push_back(f);
-  }
-  FieldCount = static_cast<uint8_t>(count);
-  return true;
+    if (FieldCount != 0 || !Fields.empty()) return false;
+    if (count < 1 || count > kDbfMaxFields) return false;
+    Fields.clear();
+    for (int i = 0; i < count; i++) {
+        DbfField f{};
+        snprintf(f.Name, sizeof f.Name, "%s", defs[i].Name);
+        f.Type = defs[i].Type;
+        f.Length = defs[i].Length;
+        Fields.push_back(f);
+    }
+    FieldCount = static_cast<uint8_t>(count);
+    return true;
 }
 
-bool CDBase::Open() { return OpenTable(true); }
+bool CDBase::Open()
+{
+    return OpenTable(true);
+}
 
 bool CDBase::OpenTable(bool checkCount)
 {
-  CloseFile();
-  Fields.clear();
-  FieldCount = 0;
-  Buffer.clear();
-  CurrentRecord = 0;
-  FirstDeleted = 0;
-  AtEnd = 1;
-  if (Path[0] == 0)
-    return false;
-  File = fopen(Path, "r+b");
-  if (!File)
-    return false;
-  setvbuf(File, nullptr, _IONBF, 0);  // every read goes to the file
-  bool ok = Read_Header();
-  if (ok && checkCount) {
-    long long need = Header.HeaderLength + (long long)Header.NumRecords * Header.RecordLength;
-    ok = FileSize() >= need;
-  }
-  if (!ok) {
-    fclose(File);  // nothing was written: no sync needed
-    File = nullptr;
+    CloseFile();
     Fields.clear();
     FieldCount = 0;
-    Header = DbfHeader{};
-    return false;
-  }
-  AllocateBuffer();
-  if (Header.NumRecords >= 1)
-    CDBase::Read_Record(1);
-  else
+    Buffer.clear();
+    CurrentRecord = 0;
+    FirstDeleted = 0;
     AtEnd = 1;
-  return true;
+    if (Path[0] == 0) return false;
+    File = fopen(Path, "r+b");
+    if (!File) return false;
+    setvbuf(File, nullptr, _IONBF, 0); // every read goes to the file
+    bool ok = Read_Header();
+    if (ok && checkCount) {
+        long long need = Header.HeaderLength + (long long)Header.NumRecords * Header.RecordLength;
+        ok = FileSize() >= need;
+    }
+    if (!ok) {
+        fclose(File); // nothing was written: no sync needed
+        File = nullptr;
+        Fields.clear();
+        FieldCount = 0;
+        Header = DbfHeader{};
+        return false;
+    }
+    AllocateBuffer();
+    if (Header.NumRecords >= 1)
+        CDBase::Read_Record(1);
+    else
+        AtEnd = 1;
+    return true;
 }
 
 bool CDBase::Read_Header()
 {
-  if (!File || fseeko(File, 0, SEEK_SET) != 0)
-    return false;
-  DbfHeaderImage image;
-  if (fread(&image, 1, sizeof image, File) != sizeof image)
-    return false;
-  DbfHeader h;
-  h.Version = image.Version;
-  h.Year = image.Year;
-  h.Month = image.Month;
-  h.Day = image.Day;
-  h.NumRecords = GetU32(image.NumRecords);
-  h.HeaderLength = GetU16(image.HeaderLength);
-  h.RecordLength = GetU16(image.RecordLength);
+    if (!File || fseeko(File, 0, SEEK_SET) != 0) return false;
+    DbfHeaderImage image;
+    if (fread(&image, 1, sizeof image, File) != sizeof image) return false;
+    DbfHeader h;
+    h.Version = image.Version;
+    h.Year = image.Year;
+    h.Month = image.Month;
+    h.Day = image.Day;
+    h.NumRecords = GetU32(image.NumRecords);
+    h.HeaderLength = GetU16(image.HeaderLength);
+    h.RecordLength = GetU16(image.RecordLength);
 
-  // Lengths that cannot describe a table are refused here, before any of
-  // them sizes a buffer or places a record.
-  if (h.HeaderLength < sizeof(DbfHeaderImage) + sizeof(DbfFieldImage))
-    return false;
-  int count = (h.HeaderLength - 32) / 32;
-  if (count > kDbfMaxFields)
-    return false;
-  if (h.RecordLength < 2 || h.RecordLength > kDbfMaxRecordLength)
-    return false;
+    // Lengths that cannot describe a table are refused here, before any of
+    // them sizes a buffer or places a record.
+    if (h.HeaderLength < sizeof(DbfHeaderImage) + sizeof(DbfFieldImage)) return false;
+    int count = (h.HeaderLength - 32) / 32;
+    if (count > kDbfMaxFields) return false;
+    if (h.RecordLength < 2 || h.RecordLength > kDbfMaxRecordLength) return false;
 
-  std::vector<DbfField> fields;
-  uint32_t sum = 0;
-  for (int i = 0; i < count; i++) {
-    DbfFieldImage fi;
-    if (fread(&fi, 1, sizeof fi, File) != sizeof fi)
-      return false;
-    DbfField f{};
-    memcpy(f.Name, fi.Name, sizeof fi.Name);
-    f.Name[11] = 0;
-    f.Type = fi.Type;
-    f.Offset = GetU32(fi.Offset);
-    f.Length = fi.Length;
-    f.Decimals = fi.Decimals;
-    if (f.Length == 0 || f.Offset == 0 || uint64_t(f.Offset) + f.Length > h.RecordLength)
-      return false;
-    sum += f.Length;
-    fields.push_back(f);
-  }
-  if (sum + 1 != h.RecordLength)
-    return false;
-  Header = h;
-  Fields = std::move(fields);
-  FieldCount = static_cast<uint8_t>(count);
-  return true;
+    std::vector<DbfField> fields;
+    uint32_t sum = 0;
+    for (int i = 0; i < count; i++) {
+        DbfFieldImage fi;
+        if (fread(&fi, 1, sizeof fi, File) != sizeof fi) return false;
+        DbfField f{};
+        memcpy(f.Name, fi.Name, sizeof fi.Name);
+        f.Name[11] = 0;
+        f.Type = fi.Type;
+        f.Offset = GetU32(fi.Offset);
+        f.Length = fi.Length;
+        f.Decimals = fi.Decimals;
+        if (f.Length == 0 || f.Offset == 0 || uint64_t(f.Offset) + f.Length > h.RecordLength) return false;
+        sum += f.Length;
+        fields.push_back(f);
+    }
+    if (sum + 1 != h.RecordLength) return false;
+    Header = h;
+    Fields = std::move(fields);
+    FieldCount = static_cast<uint8_t>(count);
+    return true;
 }
 
 bool CDBase::Write_Header()
 {
-  if (!File)
-    return false;
-  DbfHeaderImage image{};
-  image.Version = Header.Version;
-  image.Year = Header.Year;
-  image.Month = Header.Month;
-  image.Day = Header.Day;
-  PutU32(image.NumRecords, Header.NumRecords);
-  PutU16(image.HeaderLength, Header.HeaderLength);
-  PutU16(image.RecordLength, Header.RecordLength);
-  if (fseeko(File, 0, SEEK_SET) != 0 || fwrite(&image, 1, sizeof image, File) != sizeof image)
-    return false;
-  for (const DbfField& f : Fields) {
-    DbfFieldImage fi{};
-    memcpy(fi.Name, f.Name, strnlen(f.Name, sizeof fi.Name));
-    fi.Type = f.Type;
-    PutU32(fi.Offset, f.Offset);
-    fi.Length = f.Length;
-    fi.Decimals = f.Decimals;
-    if (fwrite(&fi, 1, sizeof fi, File) != sizeof fi)
-      return false;
-  }
-  if (fflush(File) != 0)
-    return false;
-  fdatasync(fileno(File));
-  return true;
+    if (!File) return false;
+    DbfHeaderImage image{};
+    image.Version = Header.Version;
+    image.Year = Header.Year;
+    image.Month = Header.Month;
+    image.Day = Header.Day;
+    PutU32(image.NumRecords, Header.NumRecords);
+    PutU16(image.HeaderLength, Header.HeaderLength);
+    PutU16(image.RecordLength, Header.RecordLength);
+    if (fseeko(File, 0, SEEK_SET) != 0 || fwrite(&image, 1, sizeof image, File) != sizeof image) return false;
+    for (const DbfField& f : Fields) {
+        DbfFieldImage fi{};
+        memcpy(fi.Name, f.Name, strnlen(f.Name, sizeof fi.Name));
+        fi.Type = f.Type;
+        PutU32(fi.Offset, f.Offset);
+        fi.Length = f.Length;
+        fi.Decimals = f.Decimals;
+        if (fwrite(&fi, 1, sizeof fi, File) != sizeof fi) return false;
+    }
+    if (fflush(File) != 0) return false;
+    fdatasync(fileno(File));
+    return true;
 }
 
 void CDBase::HeaderDate(time_t t, uint8_t& year, uint8_t& month, uint8_t& day)
 {
-  struct tm tmv;
-  localtime_r(&t, &tmv);
-  int y = tmv.tm_year;
-  if (y > 100)
-    y -= 100;
-  year = static_cast<uint8_t>(y);
-  month = static_cast<uint8_t>(tmv.tm_mon + 1);
-  day = static_cast<uint8_t>(tmv.tm_mday);
+    struct tm tmv;
+    localtime_r(&t, &tmv);
+    int y = tmv.tm_year;
+    if (y > 100) y -= 100;
+    year = static_cast<uint8_t>(y);
+    month = static_cast<uint8_t>(tmv.tm_mon + 1);
+    day = static_cast<uint8_t>(tmv.tm_mday);
 }
 
 void CDBase::TodayText(char out[9])
 {
-  time_t now = time(nullptr);
-  struct tm tmv;
-  localtime_r(&now, &tmv);
-  char text[32];
-  snprintf(text, sizeof text, "%04d%02d%02d", tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday);
-  memcpy(out, text, 8);
-  out[8] = 0;
+    time_t now = time(nullptr);
+    struct tm tmv;
+    localtime_r(&now, &tmv);
+    char text[32];
+    snprintf(text, sizeof text, "%04d%02d%02d", tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday);
+    memcpy(out, text, 8);
+    out[8] = 0;
 }
 
 bool CDBase::Create()
 {
-  if (FieldCount == 0 || Fields.size() != FieldCount || Path[0] == 0)
-    return false;
-  // A record the cipher cannot take, or more fields than the header can
-  // count, would be written in the clear or misdescribed: refuse instead.
-  uint32_t length = 1;
-  for (const DbfField& f : Fields) {
-    if (f.Length < 1 || f.Length > kDbfMaxFieldLength)
-      return false;
-    length += f.Length;
-  }
-  if (length > kDbfMaxRecordLength)
-    return false;
+    if (FieldCount == 0 || Fields.size() != FieldCount || Path[0] == 0) return false;
+    // A record the cipher cannot take, or more fields than the header can
+    // count, would be written in the clear or misdescribed: refuse instead.
+    uint32_t length = 1;
+    for (const DbfField& f : Fields) {
+        if (f.Length < 1 || f.Length > kDbfMaxFieldLength) return false;
+        length += f.Length;
+    }
+    if (length > kDbfMaxRecordLength) return false;
 
-  CloseFile();
-  // O_EXCL: an existing table is never overwritten. The tables hold the
-  // players' PINs, so they are private to the machine's user.
-  int fd = open(Path, O_RDWR | O_CREAT | O_EXCL, 0600);
-  if (fd < 0)
-    return false;
-  File = fdopen(fd, "r+b");
-  if (!File) {
-    close(fd);
-    unlink(Path);
-    return false;
-  }
-  setvbuf(File, nullptr, _IONBF, 0);
-  Header = DbfHeader{};
-  Header.Version = kDbfVersion;
-  HeaderDate(time(nullptr), Header.Year, Header.Month, Header.Day);
-  Header.NumRecords = 0;
-  Header.HeaderLength = static_cast<uint16_t>(32 + 32 * FieldCount);
-  uint32_t offset = 1;
-  for (DbfField& f : Fields) {
-    f.Offset = offset;
-    offset += f.Length;
-  }
-  Header.RecordLength = static_cast<uint16_t>(offset);
-  AllocateBuffer();
-  if (!Write_Header()) {
-    fclose(File);
-    File = nullptr;
-    unlink(Path);
-    return false;
-  }
-  CurrentRecord = 0;
-  FirstDeleted = 0;
-  AtEnd = 1;
-  return true;
+    CloseFile();
+    // O_EXCL: an existing table is never overwritten. The tables hold the
+    // players' PINs, so they are private to the machine's user.
+    int fd = open(Path, O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return false;
+    File = fdopen(fd, "r+b");
+    if (!File) {
+        close(fd);
+        unlink(Path);
+        return false;
+    }
+    setvbuf(File, nullptr, _IONBF, 0);
+    Header = DbfHeader{};
+    Header.Version = kDbfVersion;
+    HeaderDate(time(nullptr), Header.Year, Header.Month, Header.Day);
+    Header.NumRecords = 0;
+    Header.HeaderLength = static_cast<uint16_t>(32 + 32 * FieldCount);
+    uint32_t offset = 1;
+    for (DbfField& f : Fields) {
+        f.Offset = offset;
+        offset += f.Length;
+    }
+    Header.RecordLength = static_cast<uint16_t>(offset);
+    AllocateBuffer();
+    if (!Write_Header()) {
+        fclose(File);
+        File = nullptr;
+        unlink(Path);
+        return false;
+    }
+    CurrentRecord = 0;
+    FirstDeleted = 0;
+    AtEnd = 1;
+    return true;
 }
 
 bool CDBase::SeekRecord(unsigned long n)
 {
-  off_t pos = off_t(Header.HeaderLength) + off_t(n - 1) * Header.RecordLength;
-  if (fseeko(File, pos, SEEK_SET) == 0 && ftello(File) == pos)
-    return true;
-  return fseeko(File, pos, SEEK_SET) == 0 && ftello(File) == pos;
+    off_t pos = off_t(Header.HeaderLength) + off_t(n - 1) * Header.RecordLength;
+    if (fseeko(File, pos, SEEK_SET) == 0 && ftello(File) == pos) return true;
+    return fseeko(File, pos, SEEK_SET) == 0 && ftello(File) == pos;
 }
 
 bool CDBase::ReadRecordInto(unsigned long n, std::vector<uint8_t>& into)
 {
-  into.assign(Header.RecordLength, 0);
-  if (!SeekRecord(n))
-    return false;
-  return fread(into.data(), 1, into.size(), File) == into.size();
+    into.assign(Header.RecordLength, 0);
+    if (!SeekRecord(n)) return false;
+    return fread(into.data(), 1, into.size(), File) == into.size();
 }
 
 bool CDBase::Read_Record(unsigned long n)
 {
-  if (!File || Buffer.size() < Header.RecordLength || Header.RecordLength < 1)
-    return false;
-  if (n < 1 || n > Header.NumRecords) {
-    AtEnd = 1;
-    return false;
-  }
-  std::vector<uint8_t> record;
-  if (!ReadRecordInto(n, record))
-    return false;  // a short read changes nothing
-  if (!Decrypt80bit(record.data() + 1, Header.RecordLength - 1))
-    return false;
-  memcpy(Buffer.data(), record.data(), record.size());
-  // Fields a class knows beyond this file's record read as empty, not as
-  // whatever an earlier record left there.
-  std::fill(Buffer.begin() + record.size(), Buffer.end(), 0);
-  if (Buffer[0] == kDbfDeleted && FirstDeleted == 0)
-    FirstDeleted = static_cast<uint32_t>(n);
-  CurrentRecord = static_cast<uint32_t>(n);
-  AtEnd = 0;
-  return true;
+    if (!File || Buffer.size() < Header.RecordLength || Header.RecordLength < 1) return false;
+    if (n < 1 || n > Header.NumRecords) {
+        AtEnd = 1;
+        return false;
+    }
+    std::vector<uint8_t> record;
+    if (!ReadRecordInto(n, record)) return false; // a short read changes nothing
+    if (!Decrypt80bit(record.data() + 1, Header.RecordLength - 1)) return false;
+    memcpy(Buffer.data(), record.data(), record.size());
+    // Fields a class knows beyond this file's record read as empty, not as
+    // whatever an earlier record left there.
+    std::fill(Buffer.begin() + record.size(), Buffer.end(), 0);
+    if (Buffer[0] == kDbfDeleted && FirstDeleted == 0) FirstDeleted = static_cast<uint32_t>(n);
+    CurrentRecord = static_cast<uint32_t>(n);
+    AtEnd = 0;
+    return true;
 }
 
 bool CDBase::Write_Record()
 {
-  if (!File || Buffer.size() < Header.RecordLength || CurrentRecord == 0)
-    return false;
-  if (Header.RecordLength > kDbfMaxRecordLength)
-    return false;
-  std::vector<uint8_t> copy(Buffer.begin(), Buffer.begin() + Header.RecordLength);
-  if (!Encrypt80bit(copy.data() + 1, Header.RecordLength - 1))
-    return false;
-  if (CurrentRecord > Header.NumRecords) {
-    uint32_t before = Header.NumRecords;
-    Header.NumRecords = CurrentRecord;
-    if (!Write_Header()) {
-      Header.NumRecords = before;
-      return false;
+    if (!File || Buffer.size() < Header.RecordLength || CurrentRecord == 0) return false;
+    if (Header.RecordLength > kDbfMaxRecordLength) return false;
+    std::vector<uint8_t> copy(Buffer.begin(), Buffer.begin() + Header.RecordLength);
+    if (!Encrypt80bit(copy.data() + 1, Header.RecordLength - 1)) return false;
+    if (CurrentRecord > Header.NumRecords) {
+        uint32_t before = Header.NumRecords;
+        Header.NumRecords = CurrentRecord;
+        if (!Write_Header()) {
+            Header.NumRecords = before;
+            return false;
+        }
     }
-  }
-  if (!SeekRecord(CurrentRecord))
-    return false;
-  if (fwrite(copy.data(), 1, copy.size(), File) != copy.size())
-    return false;
-  if (fflush(File) != 0)
-    return false;
-  fdatasync(fileno(File));
-  if (Buffer[0] == kDbfDeleted && FirstDeleted == 0)
-    FirstDeleted = CurrentRecord;
-  return true;
+    if (!SeekRecord(CurrentRecord)) return false;
+    if (fwrite(copy.data(), 1, copy.size(), File) != copy.size()) return false;
+    if (fflush(File) != 0) return false;
+    fdatasync(fileno(File));
+    if (Buffer[0] == kDbfDeleted && FirstDeleted == 0) FirstDeleted = CurrentRecord;
+    return true;
 }
 
 bool CDBase::Read_First_Record()
 {
-  CurrentRecord = 0;
-  for (unsigned long n = 1; CDBase::Read_Record(n); n++) {
-    if (Buffer[0] != kDbfDeleted) {
-      Raw_To_Real();
-      return true;
+    CurrentRecord = 0;
+    for (unsigned long n = 1; CDBase::Read_Record(n); n++) {
+        if (Buffer[0] != kDbfDeleted) {
+            Raw_To_Real();
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 bool CDBase::Read_Last_Record()
 {
-  if (Header.NumRecords == 0)
-    return false;
-  for (unsigned long n = Header.NumRecords; n >= 1 && CDBase::Read_Record(n); n--) {
-    if (Buffer[0] != kDbfDeleted) {
-      Raw_To_Real();
-      return true;
+    if (Header.NumRecords == 0) return false;
+    for (unsigned long n = Header.NumRecords; n >= 1 && CDBase::Read_Record(n); n--) {
+        if (Buffer[0] != kDbfDeleted) {
+            Raw_To_Real();
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 bool CDBase::Read_Next_Record()
 {
-  for (unsigned long n = (unsigned long)CurrentRecord + 1; CDBase::Read_Record(n); n++) {
-    if (Buffer[0] != kDbfDeleted)
-      return true;
-  }
-  return false;
+    for (unsigned long n = (unsigned long)CurrentRecord + 1; CDBase::Read_Record(n); n++) {
+        if (Buffer[0] != kDbfDeleted) return true;
+    }
+    return false;
 }
 
 bool CDBase::Read_Prev_Record()
 {
-  for (unsigned long n = CurrentRecord; n-- > 1;) {
-    if (!CDBase::Read_Record(n))
-      return false;
-    if (Buffer[0] != kDbfDeleted)
-      return true;
-  }
-  AtEnd = 1;
-  return false;
+    for (unsigned long n = CurrentRecord; n-- > 1;) {
+        if (!CDBase::Read_Record(n)) return false;
+        if (Buffer[0] != kDbfDeleted) return true;
+    }
+    AtEnd = 1;
+    return false;
 }
 
 bool CDBase::New_Record()
 {
-  if (!File || Buffer.size() < Header.RecordLength)
-    return false;
-  bool reused = false;
-  if (FirstDeleted != 0) {
-    uint32_t wanted = FirstDeleted;
-    Read_Record(wanted);
-    FirstDeleted = 0;
-    // Reuse only a record that is still deleted on disk; anything else
-    // would overwrite a live record.
-    reused = CurrentRecord == wanted && Buffer[0] == kDbfDeleted;
-  }
-  if (!reused)
-    CurrentRecord = Header.NumRecords + 1;
-  std::fill(Buffer.begin(), Buffer.end(), 0);
-  Buffer[0] = kDbfLive;
-  Raw_To_Real();
-  return true;
+    if (!File || Buffer.size() < Header.RecordLength) return false;
+    bool reused = false;
+    if (FirstDeleted != 0) {
+        uint32_t wanted = FirstDeleted;
+        Read_Record(wanted);
+        FirstDeleted = 0;
+        // Reuse only a record that is still deleted on disk; anything else
+        // would overwrite a live record.
+        reused = CurrentRecord == wanted && Buffer[0] == kDbfDeleted;
+    }
+    if (!reused) CurrentRecord = Header.NumRecords + 1;
+    std::fill(Buffer.begin(), Buffer.end(), 0);
+    Buffer[0] = kDbfLive;
+    Raw_To_Real();
+    return true;
 }
 
 bool CDBase::Delete()
 {
-  if (!File || CurrentRecord == 0 || Buffer.empty())
-    return false;
-  uint8_t before = Buffer[0];
-  Buffer[0] = kDbfDeleted;
-  if (!CDBase::Write_Record()) {
-    Buffer[0] = before;
-    return false;
-  }
-  return true;
+    if (!File || CurrentRecord == 0 || Buffer.empty()) return false;
+    uint8_t before = Buffer[0];
+    Buffer[0] = kDbfDeleted;
+    if (!CDBase::Write_Record()) {
+        Buffer[0] = before;
+        return false;
+    }
+    return true;
 }
 
 bool CDBase::Find_Deleted_Record(unsigned char fromCurrent)
 {
-  unsigned long n = fromCurrent ? (unsigned long)CurrentRecord + 1 : 1;
-  for (; CDBase::Read_Record(n); n++) {
-    if (Buffer[0] == kDbfDeleted) {
-      FirstDeleted = static_cast<uint32_t>(n);
-      return true;
+    unsigned long n = fromCurrent ? (unsigned long)CurrentRecord + 1 : 1;
+    for (; CDBase::Read_Record(n); n++) {
+        if (Buffer[0] == kDbfDeleted) {
+            FirstDeleted = static_cast<uint32_t>(n);
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 bool CDBase::SearchRecords(unsigned char fromCurrent, const std::function<bool()>& match)
 {
-  unsigned long n = 1;
-  if (fromCurrent) {
-    if (CurrentRecord >= Header.NumRecords)
-      return false;
-    n = (unsigned long)CurrentRecord + 1;
-  }
-  for (; CDBase::Read_Record(n); n++) {
-    if (Buffer[0] != kDbfDeleted && match()) {
-      Raw_To_Real();
-      return true;
+    unsigned long n = 1;
+    if (fromCurrent) {
+        if (CurrentRecord >= Header.NumRecords) return false;
+        n = (unsigned long)CurrentRecord + 1;
     }
-  }
-  return false;
+    for (; CDBase::Read_Record(n); n++) {
+        if (Buffer[0] != kDbfDeleted && match()) {
+            Raw_To_Real();
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- conversions ----
 
 void CDBase::ConvertFromDBF(const char* p, unsigned long& v)
 {
-  v = GetU32(reinterpret_cast<const uint8_t*>(p));
+    v = GetU32(reinterpret_cast<const uint8_t*>(p));
 }
 void CDBase::ConvertFromDBF(const char* p, unsigned short& v)
 {
-  v = GetU16(reinterpret_cast<const uint8_t*>(p));
+    v = GetU16(reinterpret_cast<const uint8_t*>(p));
 }
 void CDBase::ConvertToDBF(char* p, unsigned long& v)
 {
-  PutU32(reinterpret_cast<uint8_t*>(p), static_cast<uint32_t>(v));
+    PutU32(reinterpret_cast<uint8_t*>(p), static_cast<uint32_t>(v));
 }
-void CDBase::ConvertToDBF(char* p, unsigned short& v) { PutU16(reinterpret_cast<uint8_t*>(p), v); }
+void CDBase::ConvertToDBF(char* p, unsigned short& v)
+{
+    PutU16(reinterpret_cast<uint8_t*>(p), v);
+}
 
 // A number that needs more than the field's 8 characters would keep only its
 // first digits (123456789 read back as 12345678): it is stored as the
 // nearest number that fits, and the clamp is logged.
 void CDBase::ConvertToNumberField(char* p, long v)
 {
-  if (v > kDbfNumberFieldMax || v < kDbfNumberFieldMin) {
-    const long clamped = v > kDbfNumberFieldMax ? kDbfNumberFieldMax : kDbfNumberFieldMin;
-    TableDebugInfo("Number %ld does not fit its table field: stored as %ld\n", v, clamped);
-    v = clamped;
-  }
-  char text[32];
-  snprintf(text, sizeof text, "%8ld", v);
-  memcpy(p, text, kDbfNumberWidth);
+    if (v > kDbfNumberFieldMax || v < kDbfNumberFieldMin) {
+        const long clamped = v > kDbfNumberFieldMax ? kDbfNumberFieldMax : kDbfNumberFieldMin;
+        TableDebugInfo("Number %ld does not fit its table field: stored as %ld\n", v, clamped);
+        v = clamped;
+    }
+    char text[32];
+    snprintf(text, sizeof text, "%8ld", v);
+    memcpy(p, text, kDbfNumberWidth);
 }
 
-void CDBase::ConvertFromNumberField(const char* p, long& v) { v = ParseStoredNumber(p, kDbfNumberWidth); }
+void CDBase::ConvertFromNumberField(const char* p, long& v)
+{
+    v = ParseStoredNumber(p, kDbfNumberWidth);
+}
 
 void CDBase::ConvertToDBLong(char* p, long v)
 {
-  char text[32];
-  int n = snprintf(text, sizeof text, "%ld", v);
-  if (n > kDbfLongWidth)
-    n = kDbfLongWidth;
-  memset(p, 0, kDbfLongWidth);
-  memcpy(p, text, static_cast<size_t>(n));
+    char text[32];
+    int n = snprintf(text, sizeof text, "%ld", v);
+    if (n > kDbfLongWidth) n = kDbfLongWidth;
+    memset(p, 0, kDbfLongWidth);
+    memcpy(p, text, static_cast<size_t>(n));
 }
 
-void CDBase::ConvertFromDBLong(const char* p, long& v) { v = ParseStoredNumber(p, kDbfLongWidth); }
+void CDBase::ConvertFromDBLong(const char* p, long& v)
+{
+    v = ParseStoredNumber(p, kDbfLongWidth);
+}
 
 long CDBase::GetNumber(uint32_t offset) const
 {
-  long v;
-  ConvertFromNumberField(reinterpret_cast<const char*>(&Buffer[offset]), v);
-  return v;
+    long v;
+    ConvertFromNumberField(reinterpret_cast<const char*>(&Buffer[offset]), v);
+    return v;
 }
 
 // Stored numbers are 32-bit, as on the machines that wrote the first tables:
 // a u32 of all bits set is "      -1" on every machine.
 void CDBase::PutNumber(uint32_t offset, long v)
 {
-  ConvertToNumberField(reinterpret_cast<char*>(&Buffer[offset]), static_cast<int32_t>(v));
+    ConvertToNumberField(reinterpret_cast<char*>(&Buffer[offset]), static_cast<int32_t>(v));
 }
 
 bool CDBase::NumberEquals(uint32_t offset, long v) const
 {
-  // No field holds a number it cannot store.
-  if (static_cast<int32_t>(v) > kDbfNumberFieldMax || static_cast<int32_t>(v) < kDbfNumberFieldMin)
-    return false;
-  char text[kDbfNumberWidth];
-  ConvertToNumberField(text, static_cast<int32_t>(v));
-  return memcmp(&Buffer[offset], text, kDbfNumberWidth) == 0;
+    // No field holds a number it cannot store.
+    if (static_cast<int32_t>(v) > kDbfNumberFieldMax || static_cast<int32_t>(v) < kDbfNumberFieldMin) return false;
+    char text[kDbfNumberWidth];
+    ConvertToNumberField(text, static_cast<int32_t>(v));
+    return memcmp(&Buffer[offset], text, kDbfNumberWidth) == 0;
 }
 
 long CDBase::GetLong(uint32_t offset) const
 {
-  long v;
-  ConvertFromDBLong(reinterpret_cast<const char*>(&Buffer[offset]), v);
-  return v;
+    long v;
+    ConvertFromDBLong(reinterpret_cast<const char*>(&Buffer[offset]), v);
+    return v;
 }
 
 void CDBase::PutLong(uint32_t offset, long v)
 {
-  ConvertToDBLong(reinterpret_cast<char*>(&Buffer[offset]), static_cast<int32_t>(v));
+    ConvertToDBLong(reinterpret_cast<char*>(&Buffer[offset]), static_cast<int32_t>(v));
 }
 
 void CDBase::GetText(uint32_t offset, uint8_t length, char* out) const
 {
-  size_t n = 0;
-  while (n < length && Buffer[offset + n] != 0) {
-    out[n] = static_cast<char>(Buffer[offset + n]);
-    n++;
-  }
-  out[n] = 0;
+    size_t n = 0;
+    while (n < length && Buffer[offset + n] != 0) {
+        out[n] = static_cast<char>(Buffer[offset + n]);
+        n++;
+    }
+    out[n] = 0;
 }
 
 void CDBase::PutText(uint32_t offset, uint8_t length, const char* text, size_t capacity)
 {
-  size_t n = strnlen(text, capacity < length ? capacity : length);
-  memcpy(&Buffer[offset], text, n);
-  memset(&Buffer[offset + n], 0, length - n);
+    size_t n = strnlen(text, capacity < length ? capacity : length);
+    memcpy(&Buffer[offset], text, n);
+    memset(&Buffer[offset + n], 0, length - n);
 }

@@ -31,22 +31,22 @@
 // are little-endian byte arrays, so the image is the same on any host.
 #pragma pack(push, 1)
 struct DbfHeaderImage {
-  uint8_t Version;          // always 4
-  uint8_t Year;             // see CDBase::HeaderDate
-  uint8_t Month;
-  uint8_t Day;
-  uint8_t NumRecords[4];    // u32, deleted records included
-  uint8_t HeaderLength[2];  // u16, 32 + 32 x fields
-  uint8_t RecordLength[2];  // u16, 1 + sum of the field lengths
-  uint8_t Reserved[20];
+    uint8_t Version; // always 4
+    uint8_t Year;    // see CDBase::HeaderDate
+    uint8_t Month;
+    uint8_t Day;
+    uint8_t NumRecords[4];   // u32, deleted records included
+    uint8_t HeaderLength[2]; // u16, 32 + 32 x fields
+    uint8_t RecordLength[2]; // u16, 1 + sum of the field lengths
+    uint8_t Reserved[20];
 };
 struct DbfFieldImage {
-  char Name[11];            // upper-case letters and digits, NUL-padded
-  char Type;                // 'N', 'C' or 'D'
-  uint8_t Offset[4];        // u32 offset inside the record (first field at 1)
-  uint8_t Length;
-  uint8_t Decimals;
-  uint8_t Reserved[14];
+    char Name[11];     // upper-case letters and digits, NUL-padded
+    char Type;         // 'N', 'C' or 'D'
+    uint8_t Offset[4]; // u32 offset inside the record (first field at 1)
+    uint8_t Length;
+    uint8_t Decimals;
+    uint8_t Reserved[14];
 };
 #pragma pack(pop)
 static_assert(sizeof(DbfHeaderImage) == 32, "table header is 32 bytes");
@@ -62,140 +62,140 @@ static_assert(offsetof(DbfFieldImage, Decimals) == 17, "decimal count at 17");
 constexpr uint8_t kDbfVersion = 4;
 constexpr char kDbfLive = ' ';
 constexpr char kDbfDeleted = '*';
-constexpr int kDbfMaxFields = 255;       // the field count is one byte
+constexpr int kDbfMaxFields = 255; // the field count is one byte
 constexpr int kDbfMaxFieldLength = 127;
-constexpr int kDbfMaxRecordLength = 1 + 2048;  // flag + the cipher's largest block
-constexpr int kDbfNumberWidth = 8;       // "%8ld"
-constexpr long kDbfNumberFieldMax = 99999999;   // the most 8 characters hold
+constexpr int kDbfMaxRecordLength = 1 + 2048; // flag + the cipher's largest block
+constexpr int kDbfNumberWidth = 8;            // "%8ld"
+constexpr long kDbfNumberFieldMax = 99999999; // the most 8 characters hold
 constexpr long kDbfNumberFieldMin = -9999999;
-constexpr int kDbfLongWidth = 11;        // "%ld", NUL-padded
+constexpr int kDbfLongWidth = 11; // "%ld", NUL-padded
 constexpr int kDbfPathMax = 254;
 
 // The header as the object keeps it.
 struct DbfHeader {
-  uint8_t Version;
-  uint8_t Year;
-  uint8_t Month;
-  uint8_t Day;
-  uint32_t NumRecords;
-  uint16_t HeaderLength;
-  uint16_t RecordLength;
+    uint8_t Version;
+    uint8_t Year;
+    uint8_t Month;
+    uint8_t Day;
+    uint32_t NumRecords;
+    uint16_t HeaderLength;
+    uint16_t RecordLength;
 };
 
 struct DbfField {
-  char Name[12];
-  char Type;
-  uint32_t Offset;
-  uint8_t Length;
-  uint8_t Decimals;
+    char Name[12];
+    char Type;
+    uint32_t Offset;
+    uint8_t Length;
+    uint8_t Decimals;
 };
 
 // One entry of a table class's field list.
 struct DbfFieldDef {
-  const char* Name;
-  char Type;
-  uint8_t Length;
+    const char* Name;
+    char Type;
+    uint8_t Length;
 };
 
 class CDBase {
 public:
-  // name: file name inside the database folder; null leaves the path empty
-  // (table classes set it themselves).
-  explicit CDBase(const char* name = nullptr);
-  virtual ~CDBase();
-  CDBase(const CDBase&) = delete;
-  CDBase& operator=(const CDBase&) = delete;
+    // name: file name inside the database folder; null leaves the path empty
+    // (table classes set it themselves).
+    explicit CDBase(const char* name = nullptr);
+    virtual ~CDBase();
+    CDBase(const CDBase&) = delete;
+    CDBase& operator=(const CDBase&) = delete;
 
-  virtual bool Open();
-  virtual bool Create();
-  // Base body: reads and deciphers record n (1-based), live or deleted,
-  // without converting it. Table classes call it as CDBase::Read_Record.
-  virtual bool Read_Record(unsigned long n) = 0;
-  // Base body: the next live record after the current one, not converted.
-  virtual bool Read_Next_Record();
-  // Base body: enciphers a copy of the buffer and writes it as the current
-  // record, appending (and growing the count) when it lies past the end.
-  virtual bool Write_Record() = 0;
-  // Selects the record a following Write_Record fills: a deleted record met
-  // since the last reuse, else a new one at the end. Writes nothing.
-  virtual bool New_Record();
-  virtual bool Real_To_Raw() = 0;
-  virtual bool Raw_To_Real() = 0;
+    virtual bool Open();
+    virtual bool Create();
+    // Base body: reads and deciphers record n (1-based), live or deleted,
+    // without converting it. Table classes call it as CDBase::Read_Record.
+    virtual bool Read_Record(unsigned long n) = 0;
+    // Base body: the next live record after the current one, not converted.
+    virtual bool Read_Next_Record();
+    // Base body: enciphers a copy of the buffer and writes it as the current
+    // record, appending (and growing the count) when it lies past the end.
+    virtual bool Write_Record() = 0;
+    // Selects the record a following Write_Record fills: a deleted record met
+    // since the last reuse, else a new one at the end. Writes nothing.
+    virtual bool New_Record();
+    virtual bool Real_To_Raw() = 0;
+    virtual bool Raw_To_Real() = 0;
 
-  bool Read_Header();
-  bool Write_Header();
-  bool Read_First_Record();
-  bool Read_Last_Record();
-  bool Read_Prev_Record();
-  bool Delete();
-  bool Find_Deleted_Record(unsigned char fromCurrent);
-  bool SetLeakID(int, int) { return true; }
+    bool Read_Header();
+    bool Write_Header();
+    bool Read_First_Record();
+    bool Read_Last_Record();
+    bool Read_Prev_Record();
+    bool Delete();
+    bool Find_Deleted_Record(unsigned char fromCurrent);
+    bool SetLeakID(int, int) { return true; }
 
-  // Little-endian numbers of the service protocol and the header.
-  static void ConvertFromDBF(const char* p, unsigned long& v);
-  static void ConvertFromDBF(const char* p, unsigned short& v);
-  static void ConvertToDBF(char* p, unsigned long& v);
-  static void ConvertToDBF(char* p, unsigned short& v);
-  // The 8-character number field ("%8ld", first 8 characters kept).
-  static void ConvertToNumberField(char* p, long v);
-  static void ConvertFromNumberField(const char* p, long& v);
-  // The 11-character long text number ("%ld", NUL-padded).
-  static void ConvertToDBLong(char* p, long v);
-  static void ConvertFromDBLong(const char* p, long& v);
+    // Little-endian numbers of the service protocol and the header.
+    static void ConvertFromDBF(const char* p, unsigned long& v);
+    static void ConvertFromDBF(const char* p, unsigned short& v);
+    static void ConvertToDBF(char* p, unsigned long& v);
+    static void ConvertToDBF(char* p, unsigned short& v);
+    // The 8-character number field ("%8ld", first 8 characters kept).
+    static void ConvertToNumberField(char* p, long v);
+    static void ConvertFromNumberField(const char* p, long& v);
+    // The 11-character long text number ("%ld", NUL-padded).
+    static void ConvertToDBLong(char* p, long v);
+    static void ConvertFromDBLong(const char* p, long& v);
 
-  // Year, month and day bytes of a header made at time t (local time): the
-  // year is years since 1900, less 100 when above 100 (2000 = 100, 2001 = 1).
-  static void HeaderDate(time_t t, uint8_t& year, uint8_t& month, uint8_t& day);
-  // Today's date as "%Y%m%d" (9 bytes with the NUL).
-  static void TodayText(char out[9]);
+    // Year, month and day bytes of a header made at time t (local time): the
+    // year is years since 1900, less 100 when above 100 (2000 = 100, 2001 = 1).
+    static void HeaderDate(time_t t, uint8_t& year, uint8_t& month, uint8_t& day);
+    // Today's date as "%Y%m%d" (9 bytes with the NUL).
+    static void TodayText(char out[9]);
 
-  // The database folder under the machine root, with its trailing '/'.
-  static const char* DatabaseFolder();
+    // The database folder under the machine root, with its trailing '/'.
+    static const char* DatabaseFolder();
 
-  uint32_t RecordCount() const { return Header.NumRecords; }
-  bool IsOpen() const { return File != nullptr; }
+    uint32_t RecordCount() const { return Header.NumRecords; }
+    bool IsOpen() const { return File != nullptr; }
 
-  uint8_t AtEnd;            // 1: no current record, or a read ran past an end
-  DbfHeader Header;
-  uint32_t CurrentRecord;   // 0 before any
-  uint32_t FirstDeleted;    // a deleted record met and not yet reused; 0 = none
-  char Path[kDbfPathMax + 1];
-  uint8_t FieldCount;
-  FILE* File;
-  std::vector<DbfField> Fields;
-  std::vector<uint8_t> Buffer;  // the current record in the clear, flag first
+    uint8_t AtEnd; // 1: no current record, or a read ran past an end
+    DbfHeader Header;
+    uint32_t CurrentRecord; // 0 before any
+    uint32_t FirstDeleted;  // a deleted record met and not yet reused; 0 = none
+    char Path[kDbfPathMax + 1];
+    uint8_t FieldCount;
+    FILE* File;
+    std::vector<DbfField> Fields;
+    std::vector<uint8_t> Buffer; // the current record in the clear, flag first
 
 protected:
-  // name, or defaultName when name is null, inside the database folder.
-  void SetTablePath(const char* name, const char* defaultName);
-  // Loads a class's field list (offsets follow at Create). Fails when a
-  // field table is already loaded.
-  bool LoadFieldList(const DbfFieldDef* defs, int count);
-  // Open with or without the check that the header's record count fits the
-  // file (the player table repairs that count itself).
-  bool OpenTable(bool checkCount);
-  void CloseFile();
-  void AllocateBuffer();
-  // Walks live records from record 1 (fromCurrent 0) or after the current
-  // one, until match() accepts the buffer; then converts it.
-  bool SearchRecords(unsigned char fromCurrent, const std::function<bool()>& match);
-  // Size of the file on disk, -1 when unknown.
-  long long FileSize() const;
+    // name, or defaultName when name is null, inside the database folder.
+    void SetTablePath(const char* name, const char* defaultName);
+    // Loads a class's field list (offsets follow at Create). Fails when a
+    // field table is already loaded.
+    bool LoadFieldList(const DbfFieldDef* defs, int count);
+    // Open with or without the check that the header's record count fits the
+    // file (the player table repairs that count itself).
+    bool OpenTable(bool checkCount);
+    void CloseFile();
+    void AllocateBuffer();
+    // Walks live records from record 1 (fromCurrent 0) or after the current
+    // one, until match() accepts the buffer; then converts it.
+    bool SearchRecords(unsigned char fromCurrent, const std::function<bool()>& match);
+    // Size of the file on disk, -1 when unknown.
+    long long FileSize() const;
 
-  // Typed-field access at the offsets a class knows. The buffer is never
-  // shorter than KnownRecordLength, so these stay inside it even when the
-  // file's own field table is shorter.
-  long GetNumber(uint32_t offset) const;
-  void PutNumber(uint32_t offset, long v);
-  bool NumberEquals(uint32_t offset, long v) const;
-  long GetLong(uint32_t offset) const;
-  void PutLong(uint32_t offset, long v);
-  void GetText(uint32_t offset, uint8_t length, char* out) const;  // out: length + 1
-  void PutText(uint32_t offset, uint8_t length, const char* text, size_t capacity);
+    // Typed-field access at the offsets a class knows. The buffer is never
+    // shorter than KnownRecordLength, so these stay inside it even when the
+    // file's own field table is shorter.
+    long GetNumber(uint32_t offset) const;
+    void PutNumber(uint32_t offset, long v);
+    bool NumberEquals(uint32_t offset, long v) const;
+    long GetLong(uint32_t offset) const;
+    void PutLong(uint32_t offset, long v);
+    void GetText(uint32_t offset, uint8_t length, char* out) const; // out: length + 1
+    void PutText(uint32_t offset, uint8_t length, const char* text, size_t capacity);
 
-  uint16_t KnownRecordLength = 0;
+    uint16_t KnownRecordLength = 0;
 
 private:
-  bool ReadRecordInto(unsigned long n, std::vector<uint8_t>& into);
-  bool SeekRecord(unsigned long n);
+    bool ReadRecordInto(unsigned long n, std::vector<uint8_t>& into);
+    bool SeekRecord(unsigned long n);
 };

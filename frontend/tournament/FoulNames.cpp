@@ -17,8 +17,7 @@ constexpr size_t kFoulLineMax = 79;
 
 void UpperCase(char* s)
 {
-    for (; *s; ++s)
-        *s = static_cast<char>(toupper(static_cast<unsigned char>(*s)));
+    for (; *s; ++s) *s = static_cast<char>(toupper(static_cast<unsigned char>(*s)));
 }
 
 // A line holding nothing but blanks would match nearly every name; it is a
@@ -26,12 +25,11 @@ void UpperCase(char* s)
 bool IsBlankLine(const char* s)
 {
     for (; *s; ++s)
-        if (*s != ' ' && *s != '\t')
-            return false;
+        if (*s != ' ' && *s != '\t') return false;
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool NameInFoulList(const char* name, const char* path, bool* opened)
 {
@@ -41,10 +39,8 @@ bool NameInFoulList(const char* name, const char* path, bool* opened)
     UpperCase(upper);
 
     FILE* f = fopen(path, "rb");
-    if (opened)
-        *opened = f != nullptr;
-    if (!f)
-        return false;
+    if (opened) *opened = f != nullptr;
+    if (!f) return false;
 
     bool foul = false;
     char line[kFoulLineMax + 1];
@@ -56,14 +52,12 @@ bool NameInFoulList(const char* name, const char* path, bool* opened)
         if (!endOfFile && c != '\n') {
             // A NUL would cut the word short without anyone seeing it; longer
             // lines keep their first 79 bytes.
-            if (c != 0 && c != '\r' && len < kFoulLineMax)
-                line[len++] = static_cast<char>(c);
+            if (c != 0 && c != '\r' && len < kFoulLineMax) line[len++] = static_cast<char>(c);
             continue;
         }
         line[len] = 0;
         len = 0;
-        if (IsBlankLine(line))
-            continue;
+        if (IsBlankLine(line)) continue;
         UpperCase(line);
         foul = strstr(upper, line) != nullptr;
     }
@@ -81,8 +75,6 @@ bool HiScr_CheckFoulName(char* name, unsigned char list)
 
     bool opened = false;
     const bool foul = NameInFoulList(name, path, &opened);
-    if (!opened)
-        ErrorDump("Error opening foul name file", path);
+    if (!opened) ErrorDump("Error opening foul name file", path);
     return foul;
 }
-

@@ -24,8 +24,20 @@ Bitmap* NT_NewplayerConfirmBmp1 = nullptr;
 Bitmap* NT_NewplayerConfirmBmp2 = nullptr;
 Bitmap* NT_LoginAsNewplayerBmp = nullptr;
 const char* NT_PromptStr[NT_ENTRY_ITEMS] = {
-    "LOGIN NAME", "PIN#", "FIRST NAME", "LAST NAME",   "GENDER", "BIRTHDAY", "ADDRESS",
-    "CITY",       "REGION", "POSTAL CODE", "COUNTRY", "TEL. #", "E-MAIL", "COMPANY NAME",
+    "LOGIN NAME",
+    "PIN#",
+    "FIRST NAME",
+    "LAST NAME",
+    "GENDER",
+    "BIRTHDAY",
+    "ADDRESS",
+    "CITY",
+    "REGION",
+    "POSTAL CODE",
+    "COUNTRY",
+    "TEL. #",
+    "E-MAIL",
+    "COMPANY NAME",
 };
 const unsigned char NT_PromptSize[NT_ENTRY_ITEMS] = {10, 4, 20, 20, 1, 10, 28, 16, 16, 16, 16, 20, 45, 45};
 
@@ -35,15 +47,25 @@ constexpr unsigned short kSoundFlags = 1088;
 constexpr int kBoxX = 100;
 constexpr int kBoxY = 180;
 
-bool HaveDisplay() { return VideoClass::CurrentTarget() != nullptr; }
+bool HaveDisplay()
+{
+    return VideoClass::CurrentTarget() != nullptr;
+}
 
-BmpFont* LabelFont() { return KGraphics::Fonts[6]; }   // "18x18w"
-BmpFont* PanicFont() { return KGraphics::Fonts[13]; }  // "aoblk22"
+BmpFont* LabelFont()
+{
+    return KGraphics::Fonts[6];
+} // "18x18w"
+BmpFont* PanicFont()
+{
+    return KGraphics::Fonts[13];
+} // "aoblk22"
 
 void DrawBox(BmpFont* f, const char* text, int x, int y, int w, int h, signed char mode)
 {
-    if (f) f->DisplayWithSmackedFont(text, x, y, static_cast<unsigned short>(w), static_cast<unsigned short>(h), mode,
-                                     NVRAMData.CurrentLanguage, 0, 1);
+    if (f)
+        f->DisplayWithSmackedFont(text, x, y, static_cast<unsigned short>(w), static_cast<unsigned short>(h), mode,
+            NVRAMData.CurrentLanguage, 0, 1);
 }
 
 // One modal box: the frame and its buttons over a saved piece of screen,
@@ -105,7 +127,7 @@ public:
     Bitmap Under{0, 0, 0, &KGlob.Video, 16};
 };
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // IPB
@@ -139,8 +161,7 @@ IPB::~IPB()
     if (Text) {
         // PINs pass through here.
         volatile char* p = Text;
-        for (int i = 0; i <= MaxLength; ++i)
-            p[i] = 0;
+        for (int i = 0; i <= MaxLength; ++i) p[i] = 0;
     }
     delete[] Text;
     delete Background;
@@ -155,15 +176,14 @@ void IPB::DrawShown(char cursor)
 {
     char shown[IPB_MAX_LENGTH + 2];
     const size_t len = strnlen(Text, static_cast<size_t>(MaxLength));
-    for (size_t i = 0; i < len; ++i)
-        shown[i] = Stars ? '*' : Text[i];
+    for (size_t i = 0; i < len; ++i) shown[i] = Stars ? '*' : Text[i];
     size_t n = len;
     if (static_cast<short>(len) < MaxLength) shown[n++] = cursor;
     shown[n] = 0;
     RestoreBack();
     if (Font)
-        Font->DisplayWithSmackedFont(shown, X, Y, static_cast<unsigned short>(Width), static_cast<unsigned short>(Height),
-                                     Text[0] == '?' ? 0 : -1, NVRAMData.CurrentLanguage, 0, 1);
+        Font->DisplayWithSmackedFont(shown, X, Y, static_cast<unsigned short>(Width),
+            static_cast<unsigned short>(Height), Text[0] == '?' ? 0 : -1, NVRAMData.CurrentLanguage, 0, 1);
 }
 
 void IPB::Display()
@@ -233,8 +253,7 @@ void IPB::SetString(const char* text)
 char* IPB::RightTrim()
 {
     size_t len = strnlen(Text, static_cast<size_t>(MaxLength));
-    while (len > 0 && Text[len - 1] == ' ')
-        Text[--len] = 0;
+    while (len > 0 && Text[len - 1] == ' ') Text[--len] = 0;
     return Text;
 }
 

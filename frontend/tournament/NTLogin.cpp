@@ -51,9 +51,9 @@ struct LoginPictures {
     Bitmap* Bspace = nullptr;
     Bitmap* Space = nullptr;
     Bitmap* Done = nullptr;
-    Bitmap* NewPlayer[3] = {nullptr, nullptr, nullptr};  // normal, highlighted, pressed
+    Bitmap* NewPlayer[3] = {nullptr, nullptr, nullptr}; // normal, highlighted, pressed
     Bitmap* NewPlayerBack = nullptr;
-    Bitmap* KeysBack = nullptr;  // the main keyboard as drawn, put back when the special one goes
+    Bitmap* KeysBack = nullptr; // the main keyboard as drawn, put back when the special one goes
 };
 LoginPictures g_pics;
 unsigned long g_newPlayerCalls = 0;
@@ -94,10 +94,10 @@ void LoadPictures()
 
 void FreePictures()
 {
-    for (Bitmap** b : {&g_pics.Back, &g_pics.Keys, &g_pics.SpecKeys, &g_pics.Spec, &g_pics.AZ, &g_pics.Bspace,
-                       &g_pics.Space, &g_pics.Done, &g_pics.NewPlayer[0], &g_pics.NewPlayer[1], &g_pics.NewPlayer[2],
-                       &g_pics.NewPlayerBack, &g_pics.KeysBack, &NT_NewplayerConfirmBmp1, &NT_NewplayerConfirmBmp2,
-                       &NT_LoginAsNewplayerBmp}) {
+    for (Bitmap** b :
+        {&g_pics.Back, &g_pics.Keys, &g_pics.SpecKeys, &g_pics.Spec, &g_pics.AZ, &g_pics.Bspace, &g_pics.Space,
+            &g_pics.Done, &g_pics.NewPlayer[0], &g_pics.NewPlayer[1], &g_pics.NewPlayer[2], &g_pics.NewPlayerBack,
+            &g_pics.KeysBack, &NT_NewplayerConfirmBmp1, &NT_NewplayerConfirmBmp2, &NT_LoginAsNewplayerBmp}) {
         delete *b;
         *b = nullptr;
     }
@@ -121,11 +121,20 @@ void AddButton(Bitmap* b, const char* zone, int x, int y)
     KGlob.Mouse.AddZone(zone, x, y, b->Width, b->Height);
 }
 
-BmpFont* BoxFont() { return KGraphics::Fonts[6]; }  // "18x18w"
+BmpFont* BoxFont()
+{
+    return KGraphics::Fonts[6];
+} // "18x18w"
 
-bool Is(const char* zone, const char* name) { return zone && strcasecmp(zone, name) == 0; }
+bool Is(const char* zone, const char* name)
+{
+    return zone && strcasecmp(zone, name) == 0;
+}
 
-void Sound(const char* name, unsigned short flags = kKeyFlags) { PlayPreWave(name, flags); }
+void Sound(const char* name, unsigned short flags = kKeyFlags)
+{
+    PlayPreWave(name, flags);
+}
 
 // Each keyboard's keys as touch zones: "A:020:238:054:050" on the main
 // keyboard, "!=..." on the special one.
@@ -140,7 +149,7 @@ void AddKeyZones(const char* const* rows, int count, char mark)
             }
             char zone[32];
             std::snprintf(zone, sizeof zone, "%c%c%03d:%03d:%03d:%03d", *c, mark, x, NT_KB_Y + r * NT_KEY_PITCH_Y,
-                          NT_KEY_W, NT_KEY_H);
+                NT_KEY_W, NT_KEY_H);
             KGlob.Mouse.AddZone(zone, x, NT_KB_Y + r * NT_KEY_PITCH_Y, NT_KEY_W, NT_KEY_H);
             x += NT_KEY_PITCH_X;
         }
@@ -192,19 +201,32 @@ char* ItemPlace(unsigned char item)
 {
     NT_RECORD& r = NT_CurRecord;
     switch (item) {
-    case 2: return r.firstName;
-    case 3: return r.lastName;
-    case 4: return r.sex;
-    case 5: return r.birthday;
-    case 6: return r.address;
-    case 7: return r.city;
-    case 8: return r.state;
-    case 9: return r.postalCode;
-    case 10: return r.country;
-    case 11: return r.phone;
-    case 12: return r.email;
-    case 13: return r.optional;
-    default: return nullptr;
+    case 2:
+        return r.firstName;
+    case 3:
+        return r.lastName;
+    case 4:
+        return r.sex;
+    case 5:
+        return r.birthday;
+    case 6:
+        return r.address;
+    case 7:
+        return r.city;
+    case 8:
+        return r.state;
+    case 9:
+        return r.postalCode;
+    case 10:
+        return r.country;
+    case 11:
+        return r.phone;
+    case 12:
+        return r.email;
+    case 13:
+        return r.optional;
+    default:
+        return nullptr;
     }
 }
 
@@ -225,8 +247,7 @@ void PadTo(char* place, size_t width, const char* text)
 std::string Trimmed(const char* text)
 {
     std::string s(text ? text : "");
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
+    while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
 
@@ -240,8 +261,7 @@ void BlinkPrompt(unsigned char prompt, int x, int y)
 void WipePin(char* pin, size_t size)
 {
     volatile char* p = pin;
-    for (size_t i = 0; i < size; ++i)
-        p[i] = 0;
+    for (size_t i = 0; i < size; ++i) p[i] = 0;
 }
 
 bool AllDigits(const char* text, size_t n)
@@ -276,7 +296,7 @@ int NewPlayerPasses(char* preset)
     return r;
 }
 
-}  // namespace
+} // namespace
 
 bool NT_KeyPlace(char c, bool special, int* x, int* y)
 {
@@ -320,8 +340,8 @@ void NT_ReleaseSpecKeyMouse()
     IsSpecScr = 0;
 }
 
-void NT_AnimateKeyboardPress(Bitmap* keyboard, Bitmap* background, int x, int y, int w, int h, float scale, int kx,
-                             int ky)
+void NT_AnimateKeyboardPress(
+    Bitmap* keyboard, Bitmap* background, int x, int y, int w, int h, float scale, int kx, int ky)
 {
     if (!keyboard) return;
     if (x + w > 639) w = 639 - x;
@@ -375,7 +395,7 @@ int NT_InputLoop(IPB* box, unsigned char digitsOnly, unsigned char stars)
         if (Is(zone, "DONE")) {
             Sound("hsdone");
             NT_AnimateKeyboardPress(g_pics.Done, nullptr, kDoneX, kButtonsY, g_pics.Done ? g_pics.Done->Width : 0,
-                                    g_pics.Done ? g_pics.Done->Height : 0, 0.8f, kDoneX, kButtonsY);
+                g_pics.Done ? g_pics.Done->Height : 0, 0.8f, kDoneX, kButtonsY);
             box->SetCursorOff();
             box->Display();
             box->SetCursorOn();
@@ -411,7 +431,7 @@ int NT_InputLoop(IPB* box, unsigned char digitsOnly, unsigned char stars)
             int kx = 0, ky = 0;
             if (NT_KeyPlace(c, special, &kx, &ky))
                 NT_AnimateKeyboardPress(special ? g_pics.SpecKeys : g_pics.Keys, nullptr, kx, ky, NT_KEY_W, NT_KEY_H,
-                                        0.8f, NT_KB_X, NT_KB_Y);
+                    0.8f, NT_KB_X, NT_KB_Y);
             box->AddAChar(c);
             if (special) HideSpecialKeyboard();
         }
@@ -434,7 +454,7 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
     auto label = [&](const char* text, int x, int y, int lw, int lh) {
         if (font)
             font->DisplayWithSmackedFont(text, x, y, static_cast<unsigned short>(lw), static_cast<unsigned short>(lh),
-                                         0, NVRAMData.CurrentLanguage, 0, 1);
+                0, NVRAMData.CurrentLanguage, 0, 1);
     };
     if (font) {
         font->SetColorEffect(0, 0, 0, 0);
@@ -454,8 +474,8 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
         if (text) label(text, x, y + (b ? b->Height / 2 - 10 : 10), b ? b->Width : 55, 20);
         KGlob.Mouse.AddZone(zone, x, y, b ? b->Width : 55, b ? b->Height : 45);
     };
-    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* const kMonths[12]
+        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     int selected = 2;
     std::vector<int> reviewItems;
     auto drawReview = [&]() {
@@ -470,7 +490,8 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
             }
             const char* name = item == 8 && MachineCountryCode() == 1 ? "PROVINCE" : NT_PromptStr[item];
             char line[96];
-            std::snprintf(line, sizeof line, "%s: %s", NT_Phrase(name), Trimmed(ItemPlace(static_cast<unsigned char>(item))).c_str());
+            std::snprintf(line, sizeof line, "%s: %s", NT_Phrase(name),
+                Trimmed(ItemPlace(static_cast<unsigned char>(item))).c_str());
             if (font) font->SetJustify(0, 0);
             label(line, left + 24, y, w - 48, 18);
         }
@@ -487,8 +508,8 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
         for (int m = 0; m < 12; ++m) {
             char zone[8];
             std::snprintf(zone, sizeof zone, "MON%d", m);
-            pictureButton("N_TOURN/NT_MON", zone, left + 15 + (m % 3) * 130, top + 20 + (m / 3) * 65,
-                          NT_Phrase(kMonths[m]));
+            pictureButton(
+                "N_TOURN/NT_MON", zone, left + 15 + (m % 3) * 130, top + 20 + (m / 3) * 65, NT_Phrase(kMonths[m]));
         }
         break;
     case 2:
@@ -497,7 +518,7 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
             std::snprintf(zone, sizeof zone, "DAY%lu", d);
             std::snprintf(text, sizeof text, "%02lu", d + 1);
             pictureButton("N_TOURN/NT_DAY", zone, left + 8 + static_cast<int>(d % 7) * 58,
-                          top + 15 + static_cast<int>(d / 7) * 51, text);
+                top + 15 + static_cast<int>(d / 7) * 51, text);
         }
         break;
     case 3:
@@ -563,8 +584,7 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
             done = true;
         } else if (kind == 6 && (Is(zone, "P_UP") || Is(zone, "P_DN")) && !reviewItems.empty()) {
             size_t at = 0;
-            while (at < reviewItems.size() && reviewItems[at] != selected)
-                ++at;
+            while (at < reviewItems.size() && reviewItems[at] != selected) ++at;
             const size_t n = reviewItems.size();
             at = Is(zone, "P_UP") ? (at + n - 1) % n : (at + 1) % n;
             selected = reviewItems[at];
@@ -589,8 +609,7 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
     }
     KGlob.Mouse.Pop();
     under.Display(left, top);
-    for (Bitmap* b : owned)
-        delete b;
+    for (Bitmap* b : owned) delete b;
     delete button;
     delete pic;
     return result;
@@ -906,8 +925,8 @@ int NT_Login()
     KGlob.Mouse.Push();
     Show(g_pics.Back, 0, 0);
     if (g_pics.NewPlayer[0]) {
-        g_pics.NewPlayerBack = new Bitmap(g_pics.NewPlayer[0]->Width + 10, g_pics.NewPlayer[0]->Height + 10, 0,
-                                          &KGlob.Video, 16);
+        g_pics.NewPlayerBack
+            = new Bitmap(g_pics.NewPlayer[0]->Width + 10, g_pics.NewPlayer[0]->Height + 10, 0, &KGlob.Video, 16);
         g_pics.NewPlayerBack->CopyFromScreen(kNewX - 5, kNewY - 5);
     }
     if (g_pics.Keys) {
@@ -938,10 +957,24 @@ int NT_Login()
     return result;
 }
 
-void NT_InitBmps() {}
-void NT_FreeBmps() {}
-void NT_DisplayLoginInfo() {}
-void NT_CreatePersonalInfoBmp() {}
-void NT_DispKeyboard() {}
-void NT_DispPersonalInfoItem(unsigned char, BmpFont*, unsigned char) {}
-void NT_DisplayPersonalInfo(NT_RECORD*, unsigned char) {}
+void NT_InitBmps()
+{
+}
+void NT_FreeBmps()
+{
+}
+void NT_DisplayLoginInfo()
+{
+}
+void NT_CreatePersonalInfoBmp()
+{
+}
+void NT_DispKeyboard()
+{
+}
+void NT_DispPersonalInfoItem(unsigned char, BmpFont*, unsigned char)
+{
+}
+void NT_DisplayPersonalInfo(NT_RECORD*, unsigned char)
+{
+}

@@ -50,8 +50,8 @@ int NT_ProcessLogin(unsigned char newPlayer, char* login);
 int NT_InputLoop(IPB* box, unsigned char digitsOnly, unsigned char stars);
 void NT_InitSpecKeyMouse();
 void NT_ReleaseSpecKeyMouse();
-void NT_AnimateKeyboardPress(Bitmap* keyboard, Bitmap* background, int x, int y, int w, int h, float scale, int kx,
-                             int ky);
+void NT_AnimateKeyboardPress(
+    Bitmap* keyboard, Bitmap* background, int x, int y, int w, int h, float scale, int kx, int ky);
 bool NT_ProcessNewPlayer();
 bool InputOneItem(unsigned char item, char* place);
 void VerifyPInfoRecord();

@@ -31,14 +31,19 @@ std::map<std::string, FailedLogins> g_failedLogins;
 std::string CleanHandle(const char* handle)
 {
     std::string h(handle ? handle : "", handle ? strnlen(handle, 10) : 0);
-    while (!h.empty() && h.back() == ' ')
-        h.pop_back();
+    while (!h.empty() && h.back() == ' ') h.pop_back();
     return h;
 }
 
-std::string CleanPin(const char* pin) { return std::string(pin ? pin : "", pin ? strnlen(pin, 4) : 0); }
+std::string CleanPin(const char* pin)
+{
+    return std::string(pin ? pin : "", pin ? strnlen(pin, 4) : 0);
+}
 
-bool GroupInUse(unsigned char slot, int g) { return NT_Info[slot].Groups[g][0] != 0; }
+bool GroupInUse(unsigned char slot, int g)
+{
+    return NT_Info[slot].Groups[g][0] != 0;
+}
 
 // player.dbf, opened and checked; the database-failure box otherwise.
 bool OpenSoundPlayers(CDBPlayer& players)
@@ -66,11 +71,11 @@ bool LockedOut(const std::string& handle)
 void CountFailure(const std::string& handle)
 {
     FailedLogins& f = g_failedLogins[handle];
-    if (f.Count >= NT_PIN_TRIES) f.Count = 0;  // an expired lock starts over
+    if (f.Count >= NT_PIN_TRIES) f.Count = 0; // an expired lock starts over
     if (++f.Count >= NT_PIN_TRIES) {
         f.LockedUntil = NT_Now() + NT_PIN_LOCK_SECONDS;
-        KGlob.System.FileDebug("Tournament login: %d failed PINs for one handle, refused for %ld s\n", NT_PIN_TRIES,
-                               NT_PIN_LOCK_SECONDS);
+        KGlob.System.FileDebug(
+            "Tournament login: %d failed PINs for one handle, refused for %ld s\n", NT_PIN_TRIES, NT_PIN_LOCK_SECONDS);
     }
 }
 
@@ -92,14 +97,12 @@ void FillNewScoreRecord(CDBPlayerScores& s, unsigned char slot, long id, const N
         NT_CopyCut(s.Location, sizeof s.Location - 1, setup.GetLocationInfo(0));
     }
     for (int g = 0; g < NT_GROUPS; ++g) {
-        for (uint32_t& v : s.Score[g])
-            v = 0;
+        for (uint32_t& v : s.Score[g]) v = 0;
         const bool used = GroupInUse(slot, g);
         s.Total[g] = used ? 0 : -1;
         s.Rank[g] = -1;
     }
-    for (time_t& t : s.ScDate)
-        t = 0;
+    for (time_t& t : s.ScDate) t = 0;
 }
 
 // Ranks the current score record last in a group and gives it a tree node.
@@ -147,17 +150,19 @@ bool MoveUp(CDBPlayerScores& s, SIndex* tree, SIndex* me, int g)
     return ok;
 }
 
-}  // namespace
+} // namespace
 
 void NT_ForgetPlayer(NT_RECORD* record)
 {
     if (!record) return;
     volatile unsigned char* p = reinterpret_cast<volatile unsigned char*>(record);
-    for (size_t i = 0; i < sizeof *record; ++i)
-        p[i] = 0;
+    for (size_t i = 0; i < sizeof *record; ++i) p[i] = 0;
 }
 
-void NT_ResetLoginLimits() { g_failedLogins.clear(); }
+void NT_ResetLoginLimits()
+{
+    g_failedLogins.clear();
+}
 
 bool Adjust_Zero_Score(CDBPlayerScores* table, short group)
 {
@@ -203,8 +208,8 @@ bool NT_FoundRecord(unsigned char slot, NT_RECORD* record)
 
     CDBPlayer players;
     if (!OpenSoundPlayers(players)) return false;
-    bool found = record->record != 0 && players.Read_Record(record->record) &&
-                 CleanHandle(players.Handle) == handle && CleanPin(players.PIN) == pin;
+    bool found = record->record != 0 && players.Read_Record(record->record) && CleanHandle(players.Handle) == handle
+        && CleanPin(players.PIN) == pin;
     if (!found) found = players.Find_Handle_And_Pin(handle.c_str(), pin.c_str());
     if (!found) {
         CountFailure(handle);
@@ -257,8 +262,7 @@ bool NT_FoundRecord(unsigned char slot, NT_RECORD* record)
         bool grown = false;
         for (int g = 0; g < NT_GROUPS; ++g) {
             if (!GroupInUse(slot, g) || scores.Rank[g] != -1) continue;
-            for (uint32_t& v : scores.Score[g])
-                v = 0;
+            for (uint32_t& v : scores.Score[g]) v = 0;
             scores.Total[g] = 0;
             RankLast(scores, slot, g);
             grown = true;
@@ -273,8 +277,7 @@ bool NT_FoundRecord(unsigned char slot, NT_RECORD* record)
         if (scores.Total[g] == 0 && scores.Rank[g] > 1) Adjust_Zero_Score(&scores, static_cast<short>(g));
         record->ranks[slot][g] = scores.Rank[g];
         if (GroupInUse(slot, g))
-            for (int k = 0; k < 5; ++k)
-                record->scores[slot][k][g] = scores.Score[g][k];
+            for (int k = 0; k < 5; ++k) record->scores[slot][k][g] = scores.Score[g][k];
     }
     record->plays[slot] = static_cast<uint32_t>(scores.NumPlays);
     record->language = static_cast<uint8_t>(scores.Language & 0xFF);
@@ -313,8 +316,8 @@ bool NT_AddRecord(unsigned char slot, NT_RECORD* record)
     NT_CopyCut(players.Optional, 45, record->optional);
     int day = 0, month = 0, year = 0;
     players.Birthday[0] = 0;
-    if (std::sscanf(record->birthday, "%d/%d/%d", &day, &month, &year) == 3 && year >= 0 && year <= 9999 &&
-        month >= 0 && month <= 99 && day >= 0 && day <= 99)
+    if (std::sscanf(record->birthday, "%d/%d/%d", &day, &month, &year) == 3 && year >= 0 && year <= 9999 && month >= 0
+        && month <= 99 && day >= 0 && day <= 99)
         std::snprintf(players.Birthday, sizeof players.Birthday, "%04d%02d%02d", year, month, day);
     if (!players.Write_Record()) {
         KGlob.System.FileDebug("ERROR - Could not write the Player database!\n");
@@ -327,8 +330,7 @@ bool NT_AddRecord(unsigned char slot, NT_RECORD* record)
     if (!OpenScores(scores)) return false;
     if (!scores.New_Record()) return false;
     for (int k = 0; k < 5; ++k)
-        for (int g = 0; g < NT_GROUPS; ++g)
-            record->scores[slot][k][g] = 0;
+        for (int g = 0; g < NT_GROUPS; ++g) record->scores[slot][k][g] = 0;
     FillNewScoreRecord(scores, slot, tempId, record);
     record->plays[slot] = 0;
     bool ok = true;
@@ -359,8 +361,8 @@ bool NT_VerifyRecord(unsigned long score, unsigned char slot, NT_RECORD* record)
     const std::string pin = CleanPin(record->PIN);
     SIndex* node = Find_Player_Scores_Struct(s.PlayerTree, record->id);
     const unsigned long at = node ? static_cast<unsigned long>(node->value) : record->record;
-    bool verified = at != 0 && players.Read_Record(at) && CleanHandle(players.Handle) == handle &&
-                    CleanPin(players.PIN) == pin;
+    bool verified
+        = at != 0 && players.Read_Record(at) && CleanHandle(players.Handle) == handle && CleanPin(players.PIN) == pin;
     if (!verified) verified = players.Find_Handle_And_Pin(handle.c_str(), pin.c_str());
     if (!verified) return false;
     const long id = players.ID != 0 ? players.ID : players.TempID;
@@ -405,8 +407,7 @@ bool NT_VerifyRecord(unsigned long score, unsigned char slot, NT_RECORD* record)
         }
     }
     if (ReadScore(scores, mine))
-        for (int g = 0; g < NT_GROUPS; ++g)
-            record->ranks[slot][g] = scores.Rank[g];
+        for (int g = 0; g < NT_GROUPS; ++g) record->ranks[slot][g] = scores.Rank[g];
     return true;
 }
 
@@ -417,9 +418,15 @@ bool NT_CheckDuplicateName(char* handle)
     return players.Find_Handle(CleanHandle(handle).c_str());
 }
 
-bool NT_CheckBadName(char* name) { return HiScr_CheckFoulName(name, 1); }
+bool NT_CheckBadName(char* name)
+{
+    return HiScr_CheckFoulName(name, 1);
+}
 
-bool NT_GetPINFromDBF(char*, char*, char*) { return false; }
+bool NT_GetPINFromDBF(char*, char*, char*)
+{
+    return false;
+}
 
 void Generate_Fake_Data(char* place, unsigned char n, unsigned char letters)
 {

@@ -19,15 +19,15 @@
 class CDBPlayerScores;
 
 struct NT_RECORD {
-    uint32_t record;       // player.dbf record number; 0 = none yet
-    int32_t id;            // ID, or TEMPID until the service confirms the player
-    uint8_t language;      // index of the player's language bit
+    uint32_t record;  // player.dbf record number; 0 = none yet
+    int32_t id;       // ID, or TEMPID until the service confirms the player
+    uint8_t language; // index of the player's language bit
     char handle[11];
     char PIN[5];
     char firstName[21];
     char lastName[21];
     char sex[2];
-    char birthday[11];     // as typed, day/month/year
+    char birthday[11]; // as typed, day/month/year
     char address[29];
     char city[17];
     char state[17];

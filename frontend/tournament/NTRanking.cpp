@@ -26,7 +26,9 @@ CDBPlayerScores* g_pCDBScores = nullptr;
 int32_t NT_CurRankingMax = 0;
 SIndex* SpecialPRankHead[3] = {nullptr, nullptr, nullptr};
 
-SIndex::SIndex() : key(0), value(0), record(0), left(nullptr), right(nullptr), parent(nullptr) {}
+SIndex::SIndex() : key(0), value(0), record(0), left(nullptr), right(nullptr), parent(nullptr)
+{
+}
 
 namespace {
 
@@ -128,7 +130,7 @@ bool RankUsable(long rank, unsigned long record)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool Add_Tree_Node(SIndex*& root, long key, long value, long record)
 {
@@ -150,8 +152,7 @@ bool Add_Tree_Node(SIndex*& root, long key, long value, long record)
         }
         at = next;
     }
-    while (node->parent && Priority(node) > Priority(node->parent))
-        RotateUp(root, node);
+    while (node->parent && Priority(node) > Priority(node->parent)) RotateUp(root, node);
     return true;
 }
 
@@ -223,7 +224,10 @@ long Find_Rank_In_Tree(SIndex* root, long key)
     return n ? static_cast<long>(n->record) : 0;
 }
 
-long Find_Scores_Record_In_Player_Tree(SIndex* root, long id) { return Find_Rank_In_Tree(root, id); }
+long Find_Scores_Record_In_Player_Tree(SIndex* root, long id)
+{
+    return Find_Rank_In_Tree(root, id);
+}
 
 long Find_Player_Record_In_Player_Tree(SIndex* root, long id)
 {
@@ -231,8 +235,14 @@ long Find_Player_Record_In_Player_Tree(SIndex* root, long id)
     return n ? n->value : 0;
 }
 
-SIndex* Find_Rank_Struct(SIndex* root, long key) { return FindFirst(root, key); }
-SIndex* Find_Player_Scores_Struct(SIndex* root, long id) { return FindFirst(root, id); }
+SIndex* Find_Rank_Struct(SIndex* root, long key)
+{
+    return FindFirst(root, key);
+}
+SIndex* Find_Player_Scores_Struct(SIndex* root, long id)
+{
+    return FindFirst(root, id);
+}
 
 long Find_Max_Rank(SIndex* root, unsigned char flag)
 {
@@ -324,12 +334,15 @@ void NT_FormatNum(char* text)
 
 namespace {
 
-BmpFont* RankFont() { return KGraphics::Fonts[6]; }  // "18x18w"
+BmpFont* RankFont()
+{
+    return KGraphics::Fonts[6];
+} // "18x18w"
 
 void Draw(BmpFont* f, const char* text, int x, int y, int w, int h)
 {
-    f->DisplayWithSmackedFont(text, x, y, static_cast<unsigned short>(w), static_cast<unsigned short>(h), 0,
-                              NVRAMData.CurrentLanguage, 0, 1);
+    f->DisplayWithSmackedFont(
+        text, x, y, static_cast<unsigned short>(w), static_cast<unsigned short>(h), 0, NVRAMData.CurrentLanguage, 0, 1);
 }
 
 // "STARTS"/"STARTED" or "ENDS"/"ENDED" and the time, one status line.
@@ -344,7 +357,7 @@ void StatusLine(BmpFont* f, const char* label, long when, int y, bool lit)
     Draw(f, text, 100, y, 120, f->Height());
 }
 
-}  // namespace
+} // namespace
 
 void NT_DisplayPrize(unsigned char group)
 {
@@ -391,7 +404,7 @@ void NT_ShowLastUpdate(int x, int y)
         localtime_r(&t, &tm);
         const bool english = NVRAMData.CurrentLanguage == 1;
         std::snprintf(text, sizeof text, "%d:%02d %d/%d/%d", tm.tm_hour, tm.tm_min,
-                      english ? tm.tm_mon + 1 : tm.tm_mday, english ? tm.tm_mday : tm.tm_mon + 1, tm.tm_year + 1900);
+            english ? tm.tm_mon + 1 : tm.tm_mday, english ? tm.tm_mday : tm.tm_mon + 1, tm.tm_year + 1900);
     } else {
         std::snprintf(text, sizeof text, "%s", NT_Phrase("N/A"));
     }
@@ -422,19 +435,50 @@ void NT_ShowStartAndEnd(unsigned char flags)
     f->SetCharSpacing(10);
 }
 
-void NT_DispHS_AVS(unsigned long) {}
-void NT_RenderAllTournsScreen() {}
-void NT_RenderOneAllTLine(unsigned char, short, short, short) {}
-void NT_DeActivateSpecialTrees() {}
-void NT_ActivateSpecialTrees(unsigned long) {}
-void NT_RankUpOneRec() {}
-void NT_RankDnOneRec() {}
-void NT_ShowRanking(unsigned char) {}
-void NT_InitRankingBmps() { std::printf("NT_InitRankingBmps() placeholder\n"); }
-void NT_RenderMainRankingScreen() { std::printf("NT_RenderMainRankingScreen() placeholder\n"); }
-void NT_ValidateScope() { std::printf("NT_ValidateScope( void ) placeholder\n"); }
-void NT_RenderSubRankingScreen() { std::printf("NT_RenderSubRankingScreen( void ) placeholder\n"); }
-void NT_ResetCurRankingStart() { std::printf("NT_ResetCurRankingStart placeholder\n"); }
+void NT_DispHS_AVS(unsigned long)
+{
+}
+void NT_RenderAllTournsScreen()
+{
+}
+void NT_RenderOneAllTLine(unsigned char, short, short, short)
+{
+}
+void NT_DeActivateSpecialTrees()
+{
+}
+void NT_ActivateSpecialTrees(unsigned long)
+{
+}
+void NT_RankUpOneRec()
+{
+}
+void NT_RankDnOneRec()
+{
+}
+void NT_ShowRanking(unsigned char)
+{
+}
+void NT_InitRankingBmps()
+{
+    std::printf("NT_InitRankingBmps() placeholder\n");
+}
+void NT_RenderMainRankingScreen()
+{
+    std::printf("NT_RenderMainRankingScreen() placeholder\n");
+}
+void NT_ValidateScope()
+{
+    std::printf("NT_ValidateScope( void ) placeholder\n");
+}
+void NT_RenderSubRankingScreen()
+{
+    std::printf("NT_RenderSubRankingScreen( void ) placeholder\n");
+}
+void NT_ResetCurRankingStart()
+{
+    std::printf("NT_ResetCurRankingStart placeholder\n");
+}
 unsigned long NT_UpdateScores(unsigned long)
 {
     std::printf("NT_Rank:NT_UpdateScores() stub.\n");

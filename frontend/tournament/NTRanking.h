@@ -30,7 +30,7 @@ struct NT_RANKINGRECORD {
     char handle[12];
     int32_t rank;
     int32_t total;
-    char city[16];      // not NUL-terminated when the city fills it
+    char city[16]; // not NUL-terminated when the city fills it
     char state[16];
     char location[51];
     uint8_t language;

@@ -35,7 +35,10 @@ NT_GameSetting EmptySlot()
 
 NT_Clock g_clock = nullptr;
 
-bool ValidSlot(unsigned char slot) { return slot < NT_SLOTS; }
+bool ValidSlot(unsigned char slot)
+{
+    return slot < NT_SLOTS;
+}
 
 bool MeetsRunningTest(const NT_GameSetting& s, time_t now)
 {
@@ -71,8 +74,8 @@ bool FillSlot(NT_GameSetting& s, const CDBTournament& t)
 {
     const uint8_t game = static_cast<uint8_t>(t.Game & 0xFF);
     bool changed = false;
-    if (s.TournID != t.ID || s.Game != game || s.Credits != t.Credits || s.Start != t.Start ||
-        s.End != t.End || s.Status != t.Status) {
+    if (s.TournID != t.ID || s.Game != game || s.Credits != t.Credits || s.Start != t.Start || s.End != t.End
+        || s.Status != t.Status) {
         changed = true;
         s.TournID = t.ID;
         s.Game = game;
@@ -105,12 +108,15 @@ void DeleteSlotTrees(NT_GameSetting& s)
 
 Bitmap* g_tournBmps[2] = {nullptr, nullptr};
 
-}  // namespace
+} // namespace
 
 NT_GameSetting NT_Info[NT_SLOTS] = {EmptySlot(), EmptySlot(), EmptySlot(), EmptySlot()};
 uint8_t tourn_channel = 0;
 
-void NT_SetClock(NT_Clock clock) { g_clock = clock; }
+void NT_SetClock(NT_Clock clock)
+{
+    g_clock = clock;
+}
 
 const char* NT_Phrase(const char* english)
 {
@@ -125,13 +131,15 @@ void NT_CopyCut(char* to, size_t width, const char* from)
     to[n] = 0;
 }
 
-time_t NT_Now() { return g_clock ? g_clock() : time(nullptr); }
+time_t NT_Now()
+{
+    return g_clock ? g_clock() : time(nullptr);
+}
 
 void NT_ClearTreeRoots()
 {
     for (NT_GameSetting& s : NT_Info) {
-        for (SIndex*& root : s.RankTrees)
-            root = nullptr;
+        for (SIndex*& root : s.RankTrees) root = nullptr;
         s.PlayerTree = nullptr;
     }
 }
@@ -149,8 +157,7 @@ bool NT_UpdateNTSetting()
         }
         return true;
     }
-    for (NT_GameSetting& s : NT_Info)
-        DeleteSlotTrees(s);
+    for (NT_GameSetting& s : NT_Info) DeleteSlotTrees(s);
 
     const time_t now = NT_Now();
     bool changed = false;
@@ -160,15 +167,14 @@ bool NT_UpdateNTSetting()
         for (bool found = table.Find_Status(status, FIND_LAST); found && n < NT_SLOTS;
              found = table.Find_Status(status, FIND_PREV)) {
             bool duplicate = false;
-            for (int i = 0; i < n; ++i)
-                duplicate = duplicate || NT_Info[i].TournID == table.ID;
+            for (int i = 0; i < n; ++i) duplicate = duplicate || NT_Info[i].TournID == table.ID;
             if (duplicate) {
                 table.Delete();
                 continue;
             }
             if (table.Game < 0 || table.Game >= MAX_GAMES) {
                 KGlob.System.FileDebug("Tournament %ld names game %ld, which the machine does not have: skipped\n",
-                                       static_cast<long>(table.ID), static_cast<long>(table.Game));
+                    static_cast<long>(table.ID), static_cast<long>(table.Game));
                 continue;
             }
             if (status == TOURN_STATUS_RUNNING && now > table.End) {
@@ -238,8 +244,8 @@ unsigned char NT_GameChannel(unsigned char game)
     for (unsigned char i = 0; i < NT_SLOTS; ++i)
         if (NT_Info[i].Game == game && NT_Info[i].Status == TOURN_STATUS_RUNNING) return i;
     for (unsigned char i = 0; i < NT_SLOTS; ++i)
-        if (NT_Info[i].Game == game &&
-            (NT_Info[i].Status == TOURN_STATUS_ENDED || NT_Info[i].Status == TOURN_STATUS_SCHEDULED))
+        if (NT_Info[i].Game == game
+            && (NT_Info[i].Status == TOURN_STATUS_ENDED || NT_Info[i].Status == TOURN_STATUS_SCHEDULED))
             return i;
     return 255;
 }
@@ -259,12 +265,12 @@ unsigned char NT_GetGameCost(unsigned char slot)
     if (s.Credits > 255) {
         // The charging path takes one byte: 300 credits must not cost 44.
         KGlob.System.FileDebug("Tournament %ld asks %ld credits a play: charged 255\n", static_cast<long>(s.TournID),
-                               static_cast<long>(s.Credits));
+            static_cast<long>(s.Credits));
         return 255;
     }
     if (s.Credits < 0)
         KGlob.System.FileDebug("Tournament %ld asks %ld credits a play: the game's price is charged\n",
-                               static_cast<long>(s.TournID), static_cast<long>(s.Credits));
+            static_cast<long>(s.TournID), static_cast<long>(s.Credits));
     if (s.Credits > 0) return static_cast<unsigned char>(s.Credits);
     return GetGameCost(s.Game);
 }
@@ -310,15 +316,24 @@ void NT_IncrementPlays(unsigned char slot)
     KGlob.TournamentPlays = s.TimesPlayed;
 }
 
-const char* NT_GetTName(unsigned char slot) { return ValidSlot(slot) ? NT_Info[slot].Name : ""; }
-uint32_t NT_GetTimesPlayed(unsigned char slot) { return ValidSlot(slot) ? NT_Info[slot].TimesPlayed : 0; }
-uint32_t NT_GetPlays(unsigned char slot) { return ValidSlot(slot) ? NT_Info[slot].TotalCredits : 0; }
+const char* NT_GetTName(unsigned char slot)
+{
+    return ValidSlot(slot) ? NT_Info[slot].Name : "";
+}
+uint32_t NT_GetTimesPlayed(unsigned char slot)
+{
+    return ValidSlot(slot) ? NT_Info[slot].TimesPlayed : 0;
+}
+uint32_t NT_GetPlays(unsigned char slot)
+{
+    return ValidSlot(slot) ? NT_Info[slot].TotalCredits : 0;
+}
 
 void NT_GetTimeStrN(char* text, size_t size, long when)
 {
     if (!text || size == 0) return;
-    static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char* const kMonths[12]
+        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const time_t rounded = static_cast<time_t>(((when + 150) / 300) * 300);
     struct tm t;
     localtime_r(&rounded, &t);
@@ -327,23 +342,28 @@ void NT_GetTimeStrN(char* text, size_t size, long when)
     if (!month) month = kMonths[t.tm_mon];
     if (lang == 1) {
         const int hour = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
-        std::snprintf(text, size, "%.15s %d, %d:%02d%cm", month, t.tm_mday, hour, t.tm_min,
-                      t.tm_hour < 12 ? 'a' : 'p');
+        std::snprintf(text, size, "%.15s %d, %d:%02d%cm", month, t.tm_mday, hour, t.tm_min, t.tm_hour < 12 ? 'a' : 'p');
     } else {
         std::snprintf(text, size, "%d %.15s, %d:%02d", t.tm_mday, month, t.tm_hour, t.tm_min);
     }
 }
 
-void NT_GetTimeStr(char* text, long when) { NT_GetTimeStrN(text, NT_TIME_STR_SIZE, when); }
+void NT_GetTimeStr(char* text, long when)
+{
+    NT_GetTimeStrN(text, NT_TIME_STR_SIZE, when);
+}
 
 namespace {
 
-BmpFont* SlotFont() { return KGraphics::Fonts[6]; }  // "18x18w"
+BmpFont* SlotFont()
+{
+    return KGraphics::Fonts[6];
+} // "18x18w"
 
 void DrawText(BmpFont* font, const char* text, int x, int y, int w)
 {
     font->DisplayWithSmackedFont(text, x, y, static_cast<unsigned short>(w),
-                                 static_cast<unsigned short>(font->Height()), 0, NVRAMData.CurrentLanguage, 0, 1);
+        static_cast<unsigned short>(font->Height()), 0, NVRAMData.CurrentLanguage, 0, 1);
 }
 
 // One line of a slot's times: "STARTS:" or "STARTED:" (a scheduled slot
@@ -371,7 +391,7 @@ void TimeLine(BmpFont* font, unsigned char slot, bool endLine, int x, int y)
     DrawText(font, text, x + 71 - 100, y, 100);
 }
 
-}  // namespace
+} // namespace
 
 void NT_DispInfo(unsigned char slot, unsigned short x, unsigned short y)
 {
@@ -433,14 +453,13 @@ bool NT_GetTournNames()
 namespace {
 
 // Opens the table only for the look; the object closes it when it goes.
-template <class Table>
-bool TableHoldsRecords()
+template <class Table> bool TableHoldsRecords()
 {
     Table table;
     return table.Open() && table.RecordCount() > 0;
 }
 
-}  // namespace
+} // namespace
 
 unsigned char NTournSupported(unsigned char mask)
 {
@@ -452,4 +471,7 @@ unsigned char NTournSupported(unsigned char mask)
     return 0;
 }
 
-bool NT_WinnersIDLEScr(unsigned char, unsigned char, unsigned char) { return false; }
+bool NT_WinnersIDLEScr(unsigned char, unsigned char, unsigned char)
+{
+    return false;
+}

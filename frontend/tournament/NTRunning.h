@@ -21,18 +21,18 @@ class CDBTournament;
 constexpr int NT_SLOTS = 4;
 constexpr int NT_GROUPS = 3;
 constexpr uint8_t NT_NO_GAME = 255;
-constexpr size_t NT_TIME_STR_SIZE = 48;  // what NT_GetTimeStr writes at most
+constexpr size_t NT_TIME_STR_SIZE = 48; // what NT_GetTimeStr writes at most
 
 struct NT_GameSetting {
     char Name[30];
     uint8_t Scope;
-    uint8_t Game;          // 255: empty slot
-    int32_t TournID;       // -1: empty slot
+    uint8_t Game;    // 255: empty slot
+    int32_t TournID; // -1: empty slot
     time_t Start;
     time_t End;
     time_t ShowTime;
-    uint8_t Status;        // 1 scheduled, 2 running, 3 ended, 0 nothing
-    int32_t Credits;       // 0: the game's normal price
+    uint8_t Status;  // 1 scheduled, 2 running, 3 ended, 0 nothing
+    int32_t Credits; // 0: the game's normal price
     uint32_t TimesPlayed;
     uint32_t TotalCredits;
     uint32_t GameOpts;

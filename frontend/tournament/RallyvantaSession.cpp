@@ -52,11 +52,17 @@ struct TableFiles {
 };
 // Backup order; the restore walks the same pairs.
 const TableFiles kTables[] = {
-    {"player.dbf", "player.bak"},   {"player.idx", "playidx.bak"}, {"location.dbf", "location.bak"},
-    {"tourney.dbf", "tourney.bak"}, {"scores.dbf", "scores.bak"},
+    {"player.dbf", "player.bak"},
+    {"player.idx", "playidx.bak"},
+    {"location.dbf", "location.bak"},
+    {"tourney.dbf", "tourney.bak"},
+    {"scores.dbf", "scores.bak"},
 };
 
-std::string Db(const char* name) { return std::string(CDBase::DatabaseFolder()) + name; }
+std::string Db(const char* name)
+{
+    return std::string(CDBase::DatabaseFolder()) + name;
+}
 
 bool Exists(const std::string& p)
 {
@@ -67,8 +73,7 @@ bool Exists(const std::string& p)
 // Copies one file keeping its mode, owner and times; no shell is involved.
 bool CopyKeeping(const std::string& from, const std::string& to, const struct stat& st)
 {
-    if (!CopyFile(from.c_str(), to.c_str()))
-        return false;
+    if (!CopyFile(from.c_str(), to.c_str())) return false;
     chmod(to.c_str(), st.st_mode & 07777);
     if (lchown(to.c_str(), st.st_uid, st.st_gid) != 0) {
         // Owners only carry over for root; the copy stands either way.
@@ -81,29 +86,21 @@ bool CopyKeeping(const std::string& from, const std::string& to, const struct st
 bool CopyTree(const std::string& from, const std::string& to, int depth)
 {
     struct stat st;
-    if (depth > 16 || lstat(from.c_str(), &st) != 0)
-        return false;
-    if (S_ISLNK(st.st_mode))
-        return true;  // links are not followed out of the data folder
-    if (S_ISREG(st.st_mode))
-        return CopyKeeping(from, to, st);
-    if (!S_ISDIR(st.st_mode))
-        return true;
-    if (mkdir(to.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
+    if (depth > 16 || lstat(from.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) return true; // links are not followed out of the data folder
+    if (S_ISREG(st.st_mode)) return CopyKeeping(from, to, st);
+    if (!S_ISDIR(st.st_mode)) return true;
+    if (mkdir(to.c_str(), 0700) != 0 && errno != EEXIST) return false;
     DIR* d = opendir(from.c_str());
-    if (!d)
-        return false;
+    if (!d) return false;
     bool ok = true;
     while (dirent* e = readdir(d)) {
-        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, ".."))
-            continue;
+        if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
         ok = CopyTree(from + "/" + e->d_name, to + "/" + e->d_name, depth + 1) && ok;
     }
     closedir(d);
     chmod(to.c_str(), st.st_mode & 07777);
-    if (lchown(to.c_str(), st.st_uid, st.st_gid) != 0) {
-    }
+    if (lchown(to.c_str(), st.st_uid, st.st_gid) != 0) { }
     timespec times[2] = {st.st_atim, st.st_mtim};
     utimensat(AT_FDCWD, to.c_str(), times, 0);
     return ok;
@@ -128,8 +125,7 @@ void TakeSnapshot()
     std::string done = folder + "/backup.done";
     std::string tmp = done + ".tmp";
     FILE* f = fopen(tmp.c_str(), "w");
-    if (!f)
-        return;
+    if (!f) return;
     fputs(line, f);
     fflush(f);
     fsync(fileno(f));
@@ -143,22 +139,20 @@ void LogCompletion()
     tm t;
     localtime_r(&now, &t);
     KGlob.System.FileDebug("Rallyvanta Server Connection Complete - %d:%02d:%02d %d/%d/%d\n", t.tm_hour, t.tm_min,
-                           t.tm_sec, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
+        t.tm_sec, t.tm_mon + 1, t.tm_mday, t.tm_year + 1900);
 }
 
-}  // namespace
+} // namespace
 
 uint16_t PacketU16(const uint8_t* p, size_t off, size_t limit)
 {
-    if (off + 2 > limit)
-        return 0;
+    if (off + 2 > limit) return 0;
     return uint16_t(p[off] | (p[off + 1] << 8));
 }
 
 uint32_t PacketU32(const uint8_t* p, size_t off, size_t limit)
 {
-    if (off + 4 > limit)
-        return 0;
+    if (off + 4 > limit) return 0;
     return uint32_t(p[off]) | (uint32_t(p[off + 1]) << 8) | (uint32_t(p[off + 2]) << 16) | (uint32_t(p[off + 3]) << 24);
 }
 
@@ -170,15 +164,13 @@ void PutU16(uint8_t* p, size_t off, uint16_t v)
 
 void PutU32(uint8_t* p, size_t off, uint32_t v)
 {
-    for (int i = 0; i < 4; i++)
-        p[off + i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; i++) p[off + i] = uint8_t(v >> (8 * i));
 }
 
 void PacketText(const uint8_t* p, size_t off, size_t width, size_t limit, char* out, size_t outSize)
 {
     size_t n = 0;
-    while (n + 1 < outSize && n < width && off + n < limit && p[off + n])
-        out[n] = char(p[off + n]), n++;
+    while (n + 1 < outSize && n < width && off + n < limit && p[off + n]) out[n] = char(p[off + n]), n++;
     out[n] = 0;
 }
 
@@ -196,7 +188,7 @@ CRallyvantaSocket::CRallyvantaSocket(long port)
     ServerPort = int(port);
     KGlob.DialIn.LastSessionOk = 0;
     PacketText(reinterpret_cast<const uint8_t*>(KGlob.DialIn.ServerAddress), 0, sizeof KGlob.DialIn.ServerAddress,
-               sizeof KGlob.DialIn.ServerAddress, ServerName, sizeof ServerName);
+        sizeof KGlob.DialIn.ServerAddress, ServerName, sizeof ServerName);
     DirectLan = ProbeDirectLan(ServerName, m_LastError);
     time_t now = time(nullptr);
     {
@@ -215,8 +207,7 @@ CRallyvantaSocket::~CRallyvantaSocket()
         Output("PROCESSING DATA DO NOT TURN OFF");
     else
         WaitKeepingProgress(this, 4000);
-    if (!DirectLan)
-        PPP_Stop();
+    if (!DirectLan) PPP_Stop();
     Close();
     Close_All_Databases();
     if (!Committed)
@@ -225,10 +216,8 @@ CRallyvantaSocket::~CRallyvantaSocket()
         // A session that stopped before its exchange (or committed) must
         // leave no backup behind: the next start-up would roll the tables
         // back over plays made since.
-        for (const TableFiles& t : kTables)
-            remove(Db(t.Backup).c_str());
-    if (XferFile)
-        fclose(XferFile);
+        for (const TableFiles& t : kTables) remove(Db(t.Backup).c_str());
+    if (XferFile) fclose(XferFile);
     XferFile = nullptr;
     fflush(nullptr);
     sync();
@@ -238,8 +227,7 @@ CRallyvantaSocket::~CRallyvantaSocket()
         LogCompletion();
         exit(1);
     }
-    if (NT_last_attempt_error == 0 && PlayerIndex && g_output_fn)
-        Output("NOW PROCESSING DATA, THANK YOU!");
+    if (NT_last_attempt_error == 0 && PlayerIndex && g_output_fn) Output("NOW PROCESSING DATA, THANK YOU!");
     Delete_Player_Index(PlayerIndex);
     Delete_Player_Index(LocationIndex);
     PlayerIndex = LocationIndex = nullptr;
@@ -263,19 +251,19 @@ void CRallyvantaSocket::RestoreTables()
     // Only a table whose backup exists is put back, and by one rename, so a
     // failure midway never leaves a table missing.
     for (const TableFiles& t : kTables)
-        if (Exists(Db(t.Backup)))
-            rename(Db(t.Backup).c_str(), Db(t.Table).c_str());
+        if (Exists(Db(t.Backup))) rename(Db(t.Backup).c_str(), Db(t.Table).c_str());
 }
 
-void CRallyvantaSocket::Output(const char* english) { OutputPair(english, nullptr); }
+void CRallyvantaSocket::Output(const char* english)
+{
+    OutputPair(english, nullptr);
+}
 
 void CRallyvantaSocket::OutputPair(const char* english, const char* detail)
 {
-    if (!g_output_fn)
-        return;
+    if (!g_output_fn) return;
     char text[512];
-    if (strlen(english) >= sizeof text)
-        return;
+    if (strlen(english) >= sizeof text) return;
     KGlob.TournamentPhrases.Trans(text, english);
     if (detail)
         g_output_fn("%s: %s", text, detail);
@@ -283,14 +271,16 @@ void CRallyvantaSocket::OutputPair(const char* english, const char* detail)
         g_output_fn("%s", text);
 }
 
-void CRallyvantaSocket::ProgressStep() { StepProgress(ProgressBitmap, ProgressX, ProgressY); }
+void CRallyvantaSocket::ProgressStep()
+{
+    StepProgress(ProgressBitmap, ProgressX, ProgressY);
+}
 
 void CRallyvantaSocket::Set_NT_Modem_Error(char code)
 {
     NT_last_attempt_error = uint8_t(code);
     NT_SysSetup setup;
-    if (code == 0 || setup.GetLastAttemptErr() == 0)
-        setup.SetLastAttemptErr(code);
+    if (code == 0 || setup.GetLastAttemptErr() == 0) setup.SetLastAttemptErr(code);
 }
 
 bool CRallyvantaSocket::SendPacket(const uint8_t* p, int length)
@@ -316,14 +306,11 @@ bool CRallyvantaSocket::Process_Goodbye_Request()
 void CRallyvantaSocket::BackupTable(const char* table, const char* backup)
 {
     std::string tmp = Db("temp.dat"), bak = Db(backup);
-    if (!CopyFile(Db(table).c_str(), tmp.c_str()))
-        return;
-    if (rename(tmp.c_str(), bak.c_str()) == 0)
-        return;
+    if (!CopyFile(Db(table).c_str(), tmp.c_str())) return;
+    if (rename(tmp.c_str(), bak.c_str()) == 0) return;
     KGlob.System.FileDebug("Backup database '%s' already exists! Removing.\n", bak.c_str());
     remove(bak.c_str());
-    if (rename(tmp.c_str(), bak.c_str()) != 0)
-        KGlob.System.FileDebug("Could not backup database '%s'!\n", bak.c_str());
+    if (rename(tmp.c_str(), bak.c_str()) != 0) KGlob.System.FileDebug("Could not backup database '%s'!\n", bak.c_str());
 }
 
 // which: 0 location, 1 tournament, 2 scores. A table that does not open is
@@ -333,9 +320,9 @@ bool CRallyvantaSocket::OpenOrCreate(int which)
 {
     static const char* const backups[] = {"location.bak", "tourney.bak", "scores.bak"};
     static const char* const tables[] = {"location.dbf", "tourney.dbf", "scores.dbf"};
-    CDBase* t = which == 0 ? static_cast<CDBase*>(new CDBLocation()) :
-                which == 1 ? static_cast<CDBase*>(new CDBTournament()) :
-                             static_cast<CDBase*>(new CDBPlayerScores());
+    CDBase* t = which == 0 ? static_cast<CDBase*>(new CDBLocation())
+        : which == 1       ? static_cast<CDBase*>(new CDBTournament())
+                           : static_cast<CDBase*>(new CDBPlayerScores());
     if (!t->Open()) {
         if (!t->Create()) {
             delete t;
@@ -343,9 +330,9 @@ bool CRallyvantaSocket::OpenOrCreate(int which)
         }
         delete t;
         BackupTable(tables[which], backups[which]);
-        t = which == 0 ? static_cast<CDBase*>(new CDBLocation()) :
-            which == 1 ? static_cast<CDBase*>(new CDBTournament()) :
-                         static_cast<CDBase*>(new CDBPlayerScores());
+        t = which == 0   ? static_cast<CDBase*>(new CDBLocation())
+            : which == 1 ? static_cast<CDBase*>(new CDBTournament())
+                         : static_cast<CDBase*>(new CDBPlayerScores());
         if (!t->Open()) {
             delete t;
             return false;
@@ -370,8 +357,7 @@ bool CRallyvantaSocket::Init_Files()
     }
     ProgressStep();
     ScoresPhase = 0;
-    for (const TableFiles& t : kTables)
-        BackupTable(t.Table, t.Backup);
+    for (const TableFiles& t : kTables) BackupTable(t.Table, t.Backup);
 
     PlayerTable = new CDBPlayer();
     if (!PlayerTable->Open() || PlayerTable->RecordCount() < KGlob.PlayerDBStatus) {
@@ -407,10 +393,8 @@ void CRallyvantaSocket::Close_All_Databases()
 void CRallyvantaSocket::Commit(bool closeTables)
 {
     Committed = 1;
-    for (const TableFiles& t : kTables)
-        remove(Db(t.Backup).c_str());
-    if (closeTables)
-        Close_All_Databases();
+    for (const TableFiles& t : kTables) remove(Db(t.Backup).c_str());
+    if (closeTables) Close_All_Databases();
     TakeSnapshot();
 }
 
@@ -437,8 +421,7 @@ bool CRallyvantaSocket::Add_Player_Node(SPlayer*& root, long key, long value)
 SPlayer* CRallyvantaSocket::Find_Player_Struct(SPlayer* root, long key)
 {
     ProgressStep();
-    while (root && root->Key != key)
-        root = key > root->Key ? root->Right : root->Left;
+    while (root && root->Key != key) root = key > root->Key ? root->Right : root->Left;
     return root;
 }
 
@@ -452,8 +435,7 @@ STournListItem* CRallyvantaSocket::Find_Tourn_Lists(long tournamentId)
 {
     STournListItem** place = &TournLists;
     while (*place) {
-        if ((*place)->TournId == tournamentId)
-            return *place;
+        if ((*place)->TournId == tournamentId) return *place;
         place = &(*place)->Next;
     }
     *place = new STournListItem;
@@ -477,8 +459,7 @@ void CRallyvantaSocket::Delete_Player_Index(SPlayer* root)
             continue;
         }
         SPlayer* parent = n->Parent;
-        if (parent)
-            (parent->Left == n ? parent->Left : parent->Right) = nullptr;
+        if (parent) (parent->Left == n ? parent->Left : parent->Right) = nullptr;
         delete n;
         n = parent;
         if (ProgressBitmap && ++count % 100 == 0) {
@@ -493,8 +474,7 @@ bool CRallyvantaSocket::Build_Player_Info_Index()
 {
     Delete_Player_Index(PlayerIndex);
     PlayerIndex = nullptr;
-    if (!PlayerTable)
-        return false;
+    if (!PlayerTable) return false;
     bool ok = true;
     if (PlayerTable->IndexFile) {
         FILE* f = PlayerTable->IndexFile;
@@ -504,49 +484,39 @@ bool CRallyvantaSocket::Build_Player_Info_Index()
         int blocks = 0;
         std::vector<uint32_t> dead;
         while ((got = fread(block, 1, sizeof block, f)) >= size_t(CDBPlayer::kIndexEntrySize)) {
-            if (++blocks % 100 == 0)
-                ProgressStep();
+            if (++blocks % 100 == 0) ProgressStep();
             for (size_t e = 0; e + CDBPlayer::kIndexEntrySize <= got; e += CDBPlayer::kIndexEntrySize) {
                 const uint8_t* p = block + e;
                 uint32_t rec = PacketU32(p, 0, 25), id = PacketU32(p, 5, 25), temp = PacketU32(p, 9, 25);
-                if (p[4] == '*')
-                    continue;
+                if (p[4] == '*') continue;
                 if (id) {
                     ok = Add_Player_Node(PlayerIndex, long(int32_t(id)), rec) && ok;
-                    if (id > MaxPlayerId)
-                        MaxPlayerId = id;
+                    if (id > MaxPlayerId) MaxPlayerId = id;
                 } else if (temp) {
                     ok = Add_Player_Node(PlayerIndex, long(int32_t(temp)), rec) && ok;
-                    if (int32_t(temp) < NextTempId)
-                        NextTempId = int32_t(temp);
+                    if (int32_t(temp) < NextTempId) NextTempId = int32_t(temp);
                 } else {
                     dead.push_back(rec);
                 }
             }
-            if (got < sizeof block)
-                break;
+            if (got < sizeof block) break;
         }
         for (uint32_t rec : dead)
-            if (PlayerTable->Read_Record(rec))
-                PlayerTable->Delete();
+            if (PlayerTable->Read_Record(rec)) PlayerTable->Delete();
     } else {
         int n = 0;
         for (bool more = PlayerTable->Read_First_Record(); more; more = PlayerTable->Read_Next_Record()) {
-            if (++n % 4096 == 0)
-                ProgressStep();
+            if (++n % 4096 == 0) ProgressStep();
             if (PlayerTable->ID) {
                 ok = Add_Player_Node(PlayerIndex, PlayerTable->ID, PlayerTable->CurrentRecord) && ok;
-                if (uint32_t(PlayerTable->ID) > MaxPlayerId)
-                    MaxPlayerId = uint32_t(PlayerTable->ID);
+                if (uint32_t(PlayerTable->ID) > MaxPlayerId) MaxPlayerId = uint32_t(PlayerTable->ID);
             } else {
                 ok = Add_Player_Node(PlayerIndex, PlayerTable->TempID, PlayerTable->CurrentRecord) && ok;
-                if (PlayerTable->TempID < NextTempId)
-                    NextTempId = PlayerTable->TempID;
+                if (PlayerTable->TempID < NextTempId) NextTempId = PlayerTable->TempID;
             }
         }
     }
-    if (!ok)
-        Process_Goodbye_Request();
+    if (!ok) Process_Goodbye_Request();
     return ok;
 }
 
@@ -554,16 +524,12 @@ bool CRallyvantaSocket::Build_Location_Info_Index()
 {
     Delete_Player_Index(LocationIndex);
     LocationIndex = nullptr;
-    if (!LocationTable)
-        return false;
+    if (!LocationTable) return false;
     int n = 0;
     for (bool more = LocationTable->Read_First_Record(); more; more = LocationTable->Read_Next_Record()) {
-        if (++n % 50 == 0)
-            ProgressStep();
-        if (!Add_Player_Node(LocationIndex, LocationTable->ID, LocationTable->CurrentRecord))
-            return false;
-        if (uint32_t(LocationTable->ID) > MaxLocationId)
-            MaxLocationId = uint32_t(LocationTable->ID);
+        if (++n % 50 == 0) ProgressStep();
+        if (!Add_Player_Node(LocationIndex, LocationTable->ID, LocationTable->CurrentRecord)) return false;
+        if (uint32_t(LocationTable->ID) > MaxLocationId) MaxLocationId = uint32_t(LocationTable->ID);
     }
     return true;
 }
@@ -579,13 +545,11 @@ int CRallyvantaSocket::ReceiveStep()
     } else {
         want = int(PacketU16(base, 2, kPacketHeader)) - int(RxCount);
     }
-    if (want <= 0)
-        return 0;
+    if (want <= 0) return 0;
     int got = Receive(base + RxCount, want, 0);
     if (got < 0) {
         int e = GetLastError();
-        if (e == EAGAIN || e == EALREADY)
-            return 0;
+        if (e == EAGAIN || e == EALREADY) return 0;
         SocketErrorDump(e, "CRallyvantaSocket::Process() - Socket receive error");
         return -1;
     }
@@ -594,8 +558,7 @@ int CRallyvantaSocket::ReceiveStep()
 
 bool CRallyvantaSocket::Process()
 {
-    if (InProcess)
-        return true;
+    if (InProcess) return true;
     InProcess = 1;
     bool result = true;
     if (NT_last_attempt_error) {
@@ -605,13 +568,11 @@ bool CRallyvantaSocket::Process()
     if (!PlayerIndex && !PlayerTable) {
         bool ok = Init_Files();
         LastActivity = g_call_clock_ms();
-        if (!ok)
-            return false;
+        if (!ok) return false;
     }
     if (!DirectLan) {
         if (ConnectState < 3) {
-            if (!Connect_PPP())
-                return false;
+            if (!Connect_PPP()) return false;
             InProcess = 0;
             return true;
         }
@@ -621,14 +582,12 @@ bool CRallyvantaSocket::Process()
         }
     }
     if (ConnectState <= 4) {
-        if (!Get_Server_By_Name())
-            return false;
+        if (!Get_Server_By_Name()) return false;
         InProcess = 0;
         return true;
     }
     if (ConnectResult != 106) {
-        if (!Connect_Server())
-            return false;
+        if (!Connect_Server()) return false;
         RxCount = 0;
         InProcess = 0;
         return true;
@@ -645,7 +604,7 @@ bool CRallyvantaSocket::Process()
         int total = PacketU16(base, 2, kPacketHeader);
         if (RxCount >= uint32_t(kPacketHeader) && (total < kPacketHeader || total > kPacketMax)) {
             fprintf(stderr, "CRallyvantaSocket: packet of type %u announces %d bytes; ending the session\n",
-                    unsigned(PacketU16(base, 0, kPacketHeader)), total);
+                unsigned(PacketU16(base, 0, kPacketHeader)), total);
             result = false;
         } else if (RxCount >= uint32_t(kPacketHeader) && RxCount == uint32_t(total)) {
             RxCount = 0;
@@ -680,8 +639,7 @@ bool CRallyvantaSocket::Process()
 
 bool CRallyvantaSocket::DispatchPacket(const uint8_t* packet, int length)
 {
-    if (length < kPacketHeader || length > kPacketMax || PacketU16(packet, 2, size_t(length)) != length)
-        return false;
+    if (length < kPacketHeader || length > kPacketMax || PacketU16(packet, 2, size_t(length)) != length) return false;
     memcpy(&RxPacket, packet, size_t(length));
     return Dispatch();
 }
@@ -694,33 +652,56 @@ bool CRallyvantaSocket::Dispatch()
     // packet may show through.
     memset(base + length, 0, sizeof RxPacket - length);
     RxEnd = base + length;
-    if (ClearBooksPending)
-        Clear_Server_Books();
+    if (ClearBooksPending) Clear_Server_Books();
     switch (RxPacket.Type) {
-    case PKT_LOGIN_REQUEST: return Process_Login_Request();
-    case PKT_TOURN: return Process_Tourn_Request();
-    case PKT_LIST_REQUEST: return Process_List_Request();
-    case PKT_NEW_PLAYER_REQUEST: return Process_New_Player_Request();
-    case PKT_LOCAL_SCORES_REQUEST: return Process_Local_Score_Request();
-    case PKT_GROUP_RANK: return Process_Rank_Request();
-    case PKT_PLAYERS: return Process_Player_Request();
-    case PKT_MACHINE_OPTIONS: return Process_Machine_Options();
-    case PKT_BOOKS_REQUEST: return Process_Books_Request();
-    case PKT_ADDITIONAL_BOOKS_REQUEST: return Process_Additional_Books_Request();
-    case PKT_LOCATION: return Process_Location_Request();
-    case PKT_COMM_LOG_REQUEST: return Process_Comm_Log_Request();
-    case PKT_FTP_SEND_REQUEST: return Process_FTP_Send_Req();
-    case PKT_FTP_SEND_ACK: return Process_FTP_Send_ACK();
-    case PKT_FTP_RECV_REQUEST: return Process_FTP_Recv_Req();
-    case PKT_FTP_RECV_DATA: return Process_FTP_Recv_Resp();
-    case PKT_FTP_DELETE_REQUEST: return Process_FTP_Delete_Req();
-    case PKT_SETUP_OPTIONS: return Process_Setup_Options_Request();
-    case PKT_GAME_PRICING: return Process_Game_Pricing_Request();
-    case PKT_DIALING_OPTIONS: return Process_Dialing_Options_Request();
-    case PKT_LOGIN_INFO: return Process_Login_Info_Request();
-    case PKT_BILLING_INFO: return Process_Billing_Info_Request();
-    case PKT_GOODBYE: return HandleGoodbye();
-    case PKT_IGNORED: return true;
+    case PKT_LOGIN_REQUEST:
+        return Process_Login_Request();
+    case PKT_TOURN:
+        return Process_Tourn_Request();
+    case PKT_LIST_REQUEST:
+        return Process_List_Request();
+    case PKT_NEW_PLAYER_REQUEST:
+        return Process_New_Player_Request();
+    case PKT_LOCAL_SCORES_REQUEST:
+        return Process_Local_Score_Request();
+    case PKT_GROUP_RANK:
+        return Process_Rank_Request();
+    case PKT_PLAYERS:
+        return Process_Player_Request();
+    case PKT_MACHINE_OPTIONS:
+        return Process_Machine_Options();
+    case PKT_BOOKS_REQUEST:
+        return Process_Books_Request();
+    case PKT_ADDITIONAL_BOOKS_REQUEST:
+        return Process_Additional_Books_Request();
+    case PKT_LOCATION:
+        return Process_Location_Request();
+    case PKT_COMM_LOG_REQUEST:
+        return Process_Comm_Log_Request();
+    case PKT_FTP_SEND_REQUEST:
+        return Process_FTP_Send_Req();
+    case PKT_FTP_SEND_ACK:
+        return Process_FTP_Send_ACK();
+    case PKT_FTP_RECV_REQUEST:
+        return Process_FTP_Recv_Req();
+    case PKT_FTP_RECV_DATA:
+        return Process_FTP_Recv_Resp();
+    case PKT_FTP_DELETE_REQUEST:
+        return Process_FTP_Delete_Req();
+    case PKT_SETUP_OPTIONS:
+        return Process_Setup_Options_Request();
+    case PKT_GAME_PRICING:
+        return Process_Game_Pricing_Request();
+    case PKT_DIALING_OPTIONS:
+        return Process_Dialing_Options_Request();
+    case PKT_LOGIN_INFO:
+        return Process_Login_Info_Request();
+    case PKT_BILLING_INFO:
+        return Process_Billing_Info_Request();
+    case PKT_GOODBYE:
+        return HandleGoodbye();
+    case PKT_IGNORED:
+        return true;
     default:
         Process_Goodbye_Request();
         Output("SERVER ERROR REPORTED");

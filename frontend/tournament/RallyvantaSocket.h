@@ -119,7 +119,7 @@ struct SPlayer {
     SPlayer* Left = nullptr;
     SPlayer* Right = nullptr;
     SPlayer* Parent = nullptr;
-    virtual ~SPlayer() {}
+    virtual ~SPlayer() { }
 };
 
 // A tournament met in this session: [0] player ID to score record number,
@@ -276,7 +276,7 @@ private:
     // when it lies outside.
     bool ConfinedPath(const char* servicePath, long kind, char* out, size_t outSize);
 
-    uint32_t NewPlayerRecord = 0;   // the record sent last by the new-player walk
+    uint32_t NewPlayerRecord = 0; // the record sent last by the new-player walk
     int32_t NewPlayerTemp = 0;
     uint8_t* RxEnd = nullptr;
 };

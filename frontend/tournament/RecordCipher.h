@@ -17,20 +17,20 @@ constexpr int kRecordCipherMaxBlock = 2048;
 constexpr int kRecordCipherKeyLength = 10;
 
 struct RecordCipherState {
-  uint8_t K[kRecordCipherKeyLength + 1];  // working key and the key text's NUL
-  uint16_t W[5];
-  uint16_t X;
-  uint16_t S;
-  uint8_t index;
-  uint16_t inter;
-  uint16_t res;
-  uint8_t cfc;
-  uint8_t cfd;
-  uint8_t work[kRecordCipherMaxBlock];
+    uint8_t K[kRecordCipherKeyLength + 1]; // working key and the key text's NUL
+    uint16_t W[5];
+    uint16_t X;
+    uint16_t S;
+    uint8_t index;
+    uint16_t inter;
+    uint16_t res;
+    uint8_t cfc;
+    uint8_t cfd;
+    uint8_t work[kRecordCipherMaxBlock];
 
-  void assemble();
-  void code();
-  void fin();
+    void assemble();
+    void code();
+    void fin();
 };
 
 // Encipher / decipher length bytes at data in place. The result is the work

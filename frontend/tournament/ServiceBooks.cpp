@@ -27,8 +27,7 @@ namespace {
 bool PrintableText(const char* s)
 {
     for (; *s; s++)
-        if (!isprint(static_cast<unsigned char>(*s)))
-            return false;
+        if (!isprint(static_cast<unsigned char>(*s))) return false;
     return true;
 }
 
@@ -36,26 +35,27 @@ bool PrintableText(const char* s)
 bool DialText(const char* s)
 {
     for (; *s; s++)
-        if (!isdigit(static_cast<unsigned char>(*s)) && !strchr(" -,()*#+WwPpTt!@", *s))
-            return false;
+        if (!isdigit(static_cast<unsigned char>(*s)) && !strchr(" -,()*#+WwPpTt!@", *s)) return false;
     return true;
 }
 
 uint16_t Plays(const GameStats& st)
 {
-    return uint16_t(st.LinkPlays + st.PlayerPlays[0] + 2 * st.PlayerPlays[1] + 3 * st.PlayerPlays[2] +
-                    4 * st.PlayerPlays[3]);
+    return uint16_t(
+        st.LinkPlays + st.PlayerPlays[0] + 2 * st.PlayerPlays[1] + 3 * st.PlayerPlays[2] + 4 * st.PlayerPlays[3]);
 }
 
-bool Listed(int g) { return NVRAMData.Games[g].Status != 0 && NVRAMData.Games[g].LifeCredits != 0; }
+bool Listed(int g)
+{
+    return NVRAMData.Games[g].Status != 0 && NVRAMData.Games[g].LifeCredits != 0;
+}
 
 // Writes a file whole: temporary file, sync, rename.
 bool WriteWhole(const std::string& path, const void* data, size_t size)
 {
     std::string tmp = path + ".tmp";
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     bool ok = write(fd, data, size) == ssize_t(size);
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
@@ -66,7 +66,7 @@ bool WriteWhole(const std::string& path, const void* data, size_t size)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool CRallyvantaSocket::Process_Books_Request()
 {
@@ -96,7 +96,7 @@ bool CRallyvantaSocket::Process_Books_Request()
         PutU32(buf, 14, life ? NVRAMData.FreePlayCreditsLifetime : NVRAMData.FreePlayCreditsCurrent);
         for (int c = 0; c < 6; c++)
             PutU16(buf, 26 + 2 * c,
-                   uint16_t(int16_t(life ? NVRAMData.CoinCountLifetime[c] : NVRAMData.CoinCountCurrent[c])));
+                uint16_t(int16_t(life ? NVRAMData.CoinCountLifetime[c] : NVRAMData.CoinCountCurrent[c])));
         PutU32(buf, 38, life ? setup.LifeTimePlayed() : setup.CurrentPlayed());
         PutU32(buf, 42, life ? setup.LifeTimeCredits() : setup.CurrentCredits());
         if (life) {
@@ -122,14 +122,13 @@ bool CRallyvantaSocket::Process_Books_Request()
             PutU16(e, 9, uint16_t(st.MaxTime));
             PutU16(e, 11, uint16_t(st.AvgTime));
             PutU16(e, 13, st.LinkPlays);
-            for (int k = 0; k < 4; k++)
-                PutU16(e, 15 + 2 * k, st.PlayerPlays[k]);
+            for (int k = 0; k < 4; k++) PutU16(e, 15 + 2 * k, st.PlayerPlays[k]);
         }
         ok = SendPacket(buf, total);
         if (!ok)
-            KGlob.System.FileDebug(life ? "Error sending lifetime book information (%d)\n" :
-                                          "Error sending current book information (%d)\n",
-                                   GetLastError());
+            KGlob.System.FileDebug(life ? "Error sending lifetime book information (%d)\n"
+                                        : "Error sending current book information (%d)\n",
+                GetLastError());
     }
     return ok;
 }
@@ -168,8 +167,7 @@ bool CRallyvantaSocket::Process_Additional_Books_Request()
     addDdc(53, 0, NVRAMData.DDCCurrPlays53, NVRAMData.DDCLifePlays53, NVRAMData.DDCServerPlays53);
     PutU16(buf, 0, PKT_ADDITIONAL_BOOKS_ACK);
     PutU16(buf, 2, uint16_t(4 + 14 * n));
-    if (server)
-        ClearBooksPending = 1;
+    if (server) ClearBooksPending = 1;
     return SendPacket(buf, 4 + 14 * n);
 }
 
@@ -185,10 +183,8 @@ void CRallyvantaSocket::Clear_Server_Books()
 bool CRallyvantaSocket::Process_Location_Request()
 {
     bool ok = SendBare(PKT_LOCATION_ACK);
-    if (!LocationTable)
-        return ok;
-    if (!LocationIndex)
-        Build_Location_Info_Index();
+    if (!LocationTable) return ok;
+    if (!LocationIndex) Build_Location_Info_Index();
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
     for (size_t off = kPacketHeader; off + 154 <= n; off += 154) {
@@ -197,8 +193,7 @@ bool CRallyvantaSocket::Process_Location_Request()
         CDBLocation& l = *LocationTable;
         long rec = Find_Player_ID(LocationIndex, id);
         bool fresh = rec == 0 || !l.Read_Record(rec);
-        if (fresh)
-            l.New_Record();
+        if (fresh) l.New_Record();
         l.ID = id;
         PacketText(e, 4, 52, 154, l.Name, sizeof l.Name);
         PacketText(e, 56, 31, 154, l.City, sizeof l.City);
@@ -207,11 +202,9 @@ bool CRallyvantaSocket::Process_Location_Request()
         l.Write_Record();
         if (fresh) {
             Add_Player_Node(LocationIndex, id, l.CurrentRecord);
-            if (uint32_t(id) > MaxLocationId)
-                MaxLocationId = uint32_t(id);
+            if (uint32_t(id) > MaxLocationId) MaxLocationId = uint32_t(id);
         }
-        if (!l.Name[0])
-            l.Delete();
+        if (!l.Name[0]) l.Delete();
     }
     return ok;
 }
@@ -222,13 +215,11 @@ bool CRallyvantaSocket::Process_Machine_Options()
     size_t n = size_t(RxEnd - p);
     NT_SysSetup setup;
     for (int i = 0; i <= 12; i++)
-        if (size_t(4 + i) < n)
-            setup.SetSkipable(uint8_t(i + 2), p[4 + i]);
+        if (size_t(4 + i) < n) setup.SetSkipable(uint8_t(i + 2), p[4 + i]);
     for (int line = 0; line < 4; line++) {
         char text[51];
         PacketText(p, 17 + 51 * line, 51, n, text, sizeof text);
-        if (PrintableText(text))
-            setup.UpdLocationInfo(uint8_t(line), text);
+        if (PrintableText(text)) setup.UpdLocationInfo(uint8_t(line), text);
     }
     return true;
 }
@@ -241,8 +232,7 @@ bool CRallyvantaSocket::Process_Setup_Options_Request()
     if (n > size_t(kPacketHeader)) {
         auto at = [&](size_t off) -> int { return off < n ? p[off] : -1; };
         int v;
-        if ((v = at(4)) >= 0 && v < 3)
-            o[OptEroticGames] = uint8_t(v);
+        if ((v = at(4)) >= 0 && v < 3) o[OptEroticGames] = uint8_t(v);
         if (o[OptEroticGames]) {
             if ((v = at(5)) >= 0 && v < 2) o[OptAllowNudity] = uint8_t(v);
             if ((v = at(6)) >= 0 && v < 2) o[OptAdult31] = uint8_t(v);
@@ -255,22 +245,17 @@ bool CRallyvantaSocket::Process_Setup_Options_Request()
             NVRAMData.SystemVolume = vol * 80 / 127 + 20;
             set_volume(int(NVRAMData.SystemVolume / 100.0 * 255), -1);
         }
-        if ((v = at(11)) >= 0 && v < 2)
-            o[OptEnableQuickops] = uint8_t(v);
+        if ((v = at(11)) >= 0 && v < 2) o[OptEnableQuickops] = uint8_t(v);
         if (o[OptEnableQuickops]) {
-            static const int quick[] = {OptQuickopHiScores, OptQuickopVBB, OptQuickopVolume, OptQuickopCalibration,
-                                        OptQuickopUpdate};
+            static const int quick[]
+                = {OptQuickopHiScores, OptQuickopVBB, OptQuickopVolume, OptQuickopCalibration, OptQuickopUpdate};
             for (int i = 0; i < 5; i++)
-                if ((v = at(12 + size_t(i))) >= 0 && v < 2)
-                    o[quick[i]] = uint8_t(v);
+                if ((v = at(12 + size_t(i))) >= 0 && v < 2) o[quick[i]] = uint8_t(v);
             uint32_t pin = PacketU32(p, 17, n);
-            if (n >= 21 && pin < 1000000)
-                NVRAMData.QuickopPIN = pin;
+            if (n >= 21 && pin < 1000000) NVRAMData.QuickopPIN = pin;
         }
-        if ((v = at(21)) >= 0 && v < 2)
-            o[OptAutoClearHiScores] = uint8_t(v);
-        if ((v = at(22)) >= 1 && v <= 4 && at(21) == 1)
-            NVRAMData.AutoClearHiScoresWeek = uint16_t(v);
+        if ((v = at(21)) >= 0 && v < 2) o[OptAutoClearHiScores] = uint8_t(v);
+        if ((v = at(22)) >= 1 && v <= 4 && at(21) == 1) NVRAMData.AutoClearHiScoresWeek = uint16_t(v);
         RecordsForSetupOptions(p, n);
         PutNVRAM();
     }
@@ -293,8 +278,8 @@ bool CRallyvantaSocket::Process_Setup_Options_Request()
     p[16] = o[OptQuickopUpdate] ? 1 : 0;
     // The quick-menu code is the operator's secret: it goes out only as the
     // service itself just set it.
-    PutU32(p, 17, n >= 21 && o[OptEnableQuickops] && PacketU32(p, 17, n) == NVRAMData.QuickopPIN ?
-                      NVRAMData.QuickopPIN : 0);
+    PutU32(p, 17,
+        n >= 21 && o[OptEnableQuickops] && PacketU32(p, 17, n) == NVRAMData.QuickopPIN ? NVRAMData.QuickopPIN : 0);
     p[21] = o[OptAutoClearHiScores] ? 1 : 0;
     p[22] = uint8_t(NVRAMData.AutoClearHiScoresWeek);
     memcpy(p + 279, NVRAMData.Options, 88);
@@ -305,15 +290,13 @@ bool CRallyvantaSocket::Process_Setup_Options_Request()
 // The high-score clearing list of a setup-options request.
 void CRallyvantaSocket::RecordsForSetupOptions(uint8_t* p, size_t n)
 {
-    if (n <= 23)
-        return;
+    if (n <= 23) return;
     unsigned char marked[MAX_GAMES] = {};
     if (p[23] < 101) {
         bool any = false;
         for (int i = 0; i < 84 && size_t(23 + 2 * i + 1) < n; i++) {
             int game = p[23 + 2 * i], category = p[24 + 2 * i];
-            if (game >= 101)
-                break;
+            if (game >= 101) break;
             if (category == 255) {
                 marked[game] = 1;
                 any = true;
@@ -325,8 +308,7 @@ void CRallyvantaSocket::RecordsForSetupOptions(uint8_t* p, size_t n)
                 ClearHighScores(one, category);
             }
         }
-        if (any)
-            ClearHighScores(marked, 255);
+        if (any) ClearHighScores(marked, 255);
     } else if (p[23] != 255) {
         memset(marked, 1, 101);
         ClearHighScores(marked, 255);
@@ -340,8 +322,7 @@ bool CRallyvantaSocket::Process_Game_Pricing_Request()
     if (n > size_t(kPacketHeader)) {
         for (int i = 0; i < 101 && size_t(4 + 2 * i + 1) < n; i++) {
             int game = p[4 + 2 * i];
-            if (game > 100)
-                continue;
+            if (game > 100) continue;
             GMenu& g = NVRAMData.Games[game];
             g.Price = uint8_t((g.Price & 0xF0) | (p[5 + 2 * i] & 0x0F));
         }
@@ -373,18 +354,23 @@ bool CRallyvantaSocket::Process_Dialing_Options_Request()
         PacketText(p, 238, 41, n, server, sizeof server);
         // Each text is checked before it reaches the modem or the dial-up
         // configuration; a bad one keeps the old value.
-        if (PrintableText(init)) strcpy(d.ModemInit, init);
-        else fprintf(stderr, "Rallyvanta: modem init from the service refused\n");
-        if (DialText(prefix)) strcpy(d.DialPrefix, prefix);
-        else fprintf(stderr, "Rallyvanta: dial prefix from the service refused\n");
-        if (DialText(number)) strcpy(d.AccessNumber, number);
-        else fprintf(stderr, "Rallyvanta: access number from the service refused\n");
+        if (PrintableText(init))
+            strcpy(d.ModemInit, init);
+        else
+            fprintf(stderr, "Rallyvanta: modem init from the service refused\n");
+        if (DialText(prefix))
+            strcpy(d.DialPrefix, prefix);
+        else
+            fprintf(stderr, "Rallyvanta: dial prefix from the service refused\n");
+        if (DialText(number))
+            strcpy(d.AccessNumber, number);
+        else
+            fprintf(stderr, "Rallyvanta: access number from the service refused\n");
         if (PrintableText(user)) strcpy(d.UserName, user);
         if (PrintableText(pass)) strcpy(d.Password, pass);
         if (PrintableText(server)) strcpy(d.ServerAddress, server);
         memset(d.UpdateHours, 0, sizeof d.UpdateHours);
-        if (n > 311 && p[311] < 24)
-            d.UpdateHours[p[311]] = 1;
+        if (n > 311 && p[311] < 24) d.UpdateHours[p[311]] = 1;
         char dns[17];
         in_addr a;
         PacketText(p, 279, 16, n, dns, sizeof dns);
@@ -442,8 +428,7 @@ bool CRallyvantaSocket::Process_Comm_Log_Request()
 bool CRallyvantaSocket::Process_Login_Info_Request()
 {
     _DIALINFO& d = KGlob.DialIn;
-    if (!d.ServiceAccount)
-        return true;
+    if (!d.ServiceAccount) return true;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
     char user[41], pass[41];
@@ -461,7 +446,6 @@ bool CRallyvantaSocket::Process_Billing_Info_Request()
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
     uint8_t text[1500] = {};
-    if (n > size_t(kPacketHeader))
-        memcpy(text, p + 4, n - 4 < sizeof text ? n - 4 : sizeof text);
+    if (n > size_t(kPacketHeader)) memcpy(text, p + 4, n - 4 < sizeof text ? n - 4 : sizeof text);
     return WriteWhole(std::string(CDBase::DatabaseFolder()) + "operate.txt", text, sizeof text);
 }

@@ -30,8 +30,7 @@ const char* const kDefaultFolders[] = {
 bool TournamentSetting(const char* name, std::string& value)
 {
     FILE* f = fopen(MachinePath(kFactoryCfg).c_str(), "r");
-    if (!f)
-        return false;
+    if (!f) return false;
     char line[2048];
     bool inSection = false, found = false;
     while (fgets(line, sizeof line, f)) {
@@ -43,8 +42,7 @@ bool TournamentSetting(const char* name, std::string& value)
         if (!inSection || sscanf(line, " %63[A-Za-z0-9_] = %2047[^\n]", key, rest) != 2 || strcmp(key, name) != 0)
             continue;
         size_t n = strlen(rest);
-        while (n && (rest[n - 1] == ' ' || rest[n - 1] == '\t' || rest[n - 1] == '\r'))
-            rest[--n] = 0;
+        while (n && (rest[n - 1] == ' ' || rest[n - 1] == '\t' || rest[n - 1] == '\r')) rest[--n] = 0;
         value = rest;
         found = true;
     }
@@ -56,12 +54,11 @@ bool TournamentSetting(const char* name, std::string& value)
 std::string RealFolder(const std::string& path)
 {
     char buf[PATH_MAX];
-    if (!realpath(path.c_str(), buf))
-        return std::string();
+    if (!realpath(path.c_str(), buf)) return std::string();
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 ServiceTransferSettings ReadServiceTransferSettings()
 {
@@ -73,11 +70,10 @@ ServiceTransferSettings ReadServiceTransferSettings()
             if (t[0] == '/')
                 s.Folders.push_back(t);
             else
-                fprintf(stderr, "factory.cfg: [tournament] transfer_folders: '%s' is not an absolute folder; ignored\n",
-                        t);
+                fprintf(
+                    stderr, "factory.cfg: [tournament] transfer_folders: '%s' is not an absolute folder; ignored\n", t);
     } else {
-        for (const char* f : kDefaultFolders)
-            s.Folders.push_back(f);
+        for (const char* f : kDefaultFolders) s.Folders.push_back(f);
     }
     if (TournamentSetting("transfer_max_bytes", value)) {
         char* end = nullptr;
@@ -86,7 +82,7 @@ ServiceTransferSettings ReadServiceTransferSettings()
             s.MaxFileBytes = uint32_t(v);
         else
             fprintf(stderr, "factory.cfg: [tournament] transfer_max_bytes must be 1..2147483647; using %u\n",
-                    s.MaxFileBytes);
+                s.MaxFileBytes);
     }
     return s;
 }
@@ -124,10 +120,9 @@ bool ConfineServicePath(const char* path, std::string& hostPath, std::string& wh
     }
     for (const std::string& folder : ReadServiceTransferSettings().Folders) {
         std::string allowed = RealFolder(MachinePath(folder));
-        if (allowed.empty())
-            continue;
-        if (full.size() > allowed.size() + 1 && full.compare(0, allowed.size(), allowed) == 0 &&
-            full[allowed.size()] == '/') {
+        if (allowed.empty()) continue;
+        if (full.size() > allowed.size() + 1 && full.compare(0, allowed.size(), allowed) == 0
+            && full[allowed.size()] == '/') {
             hostPath = full;
             return true;
         }
@@ -147,22 +142,20 @@ bool ReadServiceLoginText(char* out, size_t size)
     }
     struct stat st;
     char text[kLoginTextLength + 2] = {};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) == 0 &&
-              (st.st_uid == 0 || st.st_uid == geteuid());
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) == 0
+        && (st.st_uid == 0 || st.st_uid == geteuid());
     ssize_t n = ok ? read(fd, text, sizeof text - 1) : 0;
     close(fd);
     if (!ok) {
         fprintf(stderr, "Rallyvanta: %s must be a file readable by its owner alone; not used\n", path.c_str());
         return false;
     }
-    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r'))
-        text[--n] = 0;
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) text[--n] = 0;
     bool letters = n == kLoginTextLength;
-    for (ssize_t i = 0; letters && i < n; i++)
-        letters = text[i] >= 'a' && text[i] <= 'z';
+    for (ssize_t i = 0; letters && i < n; i++) letters = text[i] >= 'a' && text[i] <= 'z';
     if (!letters || size < size_t(kLoginTextLength)) {
-        fprintf(stderr, "Rallyvanta: %s does not hold %d lower-case letters; not used\n", path.c_str(),
-                kLoginTextLength);
+        fprintf(
+            stderr, "Rallyvanta: %s does not hold %d lower-case letters; not used\n", path.c_str(), kLoginTextLength);
         return false;
     }
     memcpy(out, text, kLoginTextLength);
@@ -173,15 +166,13 @@ bool SetMachineClock(time_t when)
 {
     if (!MachineRoot().empty()) {
         FILE* f = fopen(MachinePath("/var/config/clock.log").c_str(), "a");
-        if (!f)
-            return false;
+        if (!f) return false;
         fprintf(f, "%lld\n", (long long)when);
         fclose(f);
         return true;
     }
     timeval tv = {when, 0};
-    if (settimeofday(&tv, nullptr) != 0)
-        return false;
+    if (settimeofday(&tv, nullptr) != 0) return false;
     int fd = open("/dev/rtc", O_RDWR | O_CLOEXEC);
     tm t;
     localtime_r(&when, &t);
@@ -196,7 +187,6 @@ bool SetMachineClock(time_t when)
         int e = errno;
         printf("RTC set failed with error %d - '%s'\n", e, strerror(e));
     }
-    if (fd >= 0)
-        close(fd);
+    if (fd >= 0) close(fd);
     return true;
 }

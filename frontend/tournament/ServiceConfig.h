@@ -24,7 +24,7 @@
 constexpr int kLoginTextLength = 24;
 
 struct ServiceTransferSettings {
-    std::vector<std::string> Folders;  // machine-absolute
+    std::vector<std::string> Folders; // machine-absolute
     uint32_t MaxFileBytes = 16u * 1024 * 1024;
 };
 

@@ -44,7 +44,10 @@ const char kArt[] = "/usr/local/share/orvel/menugraphics/ralvo/update/";
 uint8_t s_display_text = 0;
 Bitmap* s_pBitmap_bad = nullptr;
 
-std::string ArtPath(const char* name) { return MachinePath(std::string(kArt) + name); }
+std::string ArtPath(const char* name)
+{
+    return MachinePath(std::string(kArt) + name);
+}
 
 // The strip pictures by the stages they show lit.
 enum StripPicture { kStripOff, kStrip1, kStrip12, kStrip123, kStrip1234, kStripAll1, kStripAll2 };
@@ -53,14 +56,12 @@ const char* const kStripNames[] = {"12345off", "1on", "12on", "123on", "1234on",
 void ShowStrip(StripPicture which)
 {
     Bitmap strip(0, 0, 0, &KGlob.Video, 16);
-    if (strip.LoadPCX(ArtPath(kStripNames[which]).c_str(), -1))
-        strip.Display(110, 180);
+    if (strip.LoadPCX(ArtPath(kStripNames[which]).c_str(), -1)) strip.Display(110, 180);
 }
 
 void ShowFailureMark(int x, int y)
 {
-    if (s_pBitmap_bad && s_pBitmap_bad->AllegBmp)
-        s_pBitmap_bad->Display(x, y);
+    if (s_pBitmap_bad && s_pBitmap_bad->AllegBmp) s_pBitmap_bad->Display(x, y);
 }
 
 // The status lines' font of the shared set; null before the fonts are
@@ -76,15 +77,13 @@ void PrepareStatusFont(bool colour)
 {
     if (BmpFont* f = StatusFont()) {
         f->SetJustify(2, 0);
-        if (colour)
-            f->SetColorEffect(-255, 0, 0, 0);
+        if (colour) f->SetColorEffect(-255, 0, 0, 0);
     }
 }
 
 void ReleaseStatusFont()
 {
-    if (BmpFont* f = StatusFont())
-        f->SetJustify(0, 0);
+    if (BmpFont* f = StatusFont()) f->SetJustify(0, 0);
 }
 
 unsigned long CurrentLanguageBits()
@@ -109,15 +108,13 @@ void AutomaticReboot(const char* line)
     NT_SysSetup setup;
     long now = long(time(nullptr));
     long last = setup.GetLastRebootTime();
-    if (!(now < last || now - last > kRebootGapSeconds))
-        return;
+    if (!(now < last || now - last > kRebootGapSeconds)) return;
     int code = NT_last_attempt_error;
     setup.SetLastRebootTime(now);
     setup.SetLastAttemptErr(10);
     if (!s_display_text) {
         // A call without its status box still says why the machine restarts.
-        if (!OutputL)
-            OutputL = new LINEINFO(120, 400, 400, 60, nullptr);
+        if (!OutputL) OutputL = new LINEINFO(120, 400, 400, 60, nullptr);
         char t[200];
         Trans(t, net_error[code % NET_ERROR_COUNT]);
         OutputL->OutStr("%s", t);
@@ -129,22 +126,22 @@ void AutomaticReboot(const char* line)
     exit(1);
 }
 
-}  // namespace
+} // namespace
 
 UserBitmap::UserBitmap(int w, int h, unsigned char flags, VideoClass* video, unsigned char depth)
     : Bitmap(w, h, flags, video, depth)
 {
 }
 
-UserBitmap::~UserBitmap() {}
+UserBitmap::~UserBitmap()
+{
+}
 
 LINEINFO::LINEINFO(int x, int y, int w, int h, void*) : X(x), Y(y), W(w), H(h)
 {
-    if (!screen)
-        return;
+    if (!screen) return;
     BITMAP* saved = create_bitmap(w, h);
-    if (saved)
-        blit(screen, saved, x, y, 0, 0, w, h);
+    if (saved) blit(screen, saved, x, y, 0, 0, w, h);
     Saved = saved;
     // The box: black with a one-pixel cyan border on every edge.
     BITMAP* box = create_bitmap(w, h);
@@ -158,12 +155,9 @@ LINEINFO::LINEINFO(int x, int y, int w, int h, void*) : X(x), Y(y), W(w), H(h)
 
 LINEINFO::~LINEINFO()
 {
-    if (Saved && screen)
-        blit(static_cast<BITMAP*>(Saved), screen, 0, 0, X, Y, W, H);
-    if (Saved)
-        destroy_bitmap(static_cast<BITMAP*>(Saved));
-    if (Box)
-        destroy_bitmap(static_cast<BITMAP*>(Box));
+    if (Saved && screen) blit(static_cast<BITMAP*>(Saved), screen, 0, 0, X, Y, W, H);
+    if (Saved) destroy_bitmap(static_cast<BITMAP*>(Saved));
+    if (Box) destroy_bitmap(static_cast<BITMAP*>(Box));
 }
 
 void LINEINFO::DrawLine(const char* text, int top)
@@ -187,19 +181,16 @@ void LINEINFO::OutStr(const char* format, ...)
     if (screen && Box) {
         acquire_screen();
         blit(static_cast<BITMAP*>(Box), screen, 0, 0, X, Y, W, H);
-        if (Previous[0])
-            DrawLine(Previous, Y + H / 3 - 10);
+        if (Previous[0]) DrawLine(Previous, Y + H / 3 - 10);
         DrawLine(line, Y + 2 * (H / 3) - 10);
         release_screen();
     }
-    if (strncmp(line, Previous, 10) != 0)
-        snprintf(Previous, sizeof Previous, "%s", line);
+    if (strncmp(line, Previous, 10) != 0) snprintf(Previous, sizeof Previous, "%s", line);
 }
 
 void StepProgress(UserBitmap* bitmap, int x, int y)
 {
-    if (!bitmap || !bitmap->Anim)
-        return;
+    if (!bitmap || !bitmap->Anim) return;
     bitmap->DisplaySmack(uint16_t(x), uint16_t(y), 0);
     bitmap->SmackAnimationAdvance(4);
 }
@@ -208,8 +199,7 @@ void WaitKeepingProgress(CRallyvantaSocket* session, uint32_t ms)
 {
     uint32_t end = g_call_clock_ms() + ms;
     while (int32_t(end - g_call_clock_ms()) > 0) {
-        if (session)
-            session->ProgressStep();
+        if (session) session->ProgressStep();
         usleep(50 * 1000);
     }
 }
@@ -217,11 +207,9 @@ void WaitKeepingProgress(CRallyvantaSocket* session, uint32_t ms)
 uint8_t ProbeDirectLan(const char* serverName, int& lastError)
 {
     in_addr a;
-    if (inet_pton(AF_INET, serverName, &a) != 1)
-        return 0;
+    if (inet_pton(AF_INET, serverName, &a) != 1) return 0;
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) return 0;
     sockaddr_in sa = {};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(7);
@@ -230,8 +218,7 @@ uint8_t ProbeDirectLan(const char* serverName, int& lastError)
     int err = 0;
     for (;;) {
         err = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : errno;
-        if ((err != EINPROGRESS && err != EALREADY) || SystemTimer() - start > 500)
-            break;
+        if ((err != EINPROGRESS && err != EALREADY) || SystemTimer() - start > 500) break;
         usleep(10 * 1000);
     }
     lastError = err;
@@ -267,8 +254,7 @@ bool CRallyvantaSocket::Connect_PPP()
             DialledNumberText(number, sizeof number);
             size_t len = strlen(number);
             for (size_t i = 0; i + 4 < len; i++)
-                if (number[i] >= '0' && number[i] <= '9')
-                    number[i] = '*';
+                if (number[i] >= '0' && number[i] <= '9') number[i] = '*';
             Trans(text, net_error[21]);
             g_output_fn("%s: %s", text, number);
         }
@@ -291,16 +277,14 @@ bool CRallyvantaSocket::Connect_PPP()
         }
     }
     int r = ConnectState == 2 ? 20 : PPP_Is_Dialing();
-    if (r == 0)
-        return false;
+    if (r == 0) return false;
     if (r != 20 && r != 21) {
         Set_NT_Modem_Error(char(r));
         Output(net_error[r % NET_ERROR_COUNT]);
         return false;
     }
     int online = PPP_Is_Online();
-    if (online == 0)
-        return true;
+    if (online == 0) return true;
     if (online != 20) {
         Set_NT_Modem_Error(char(online));
         Output(net_error[online % NET_ERROR_COUNT]);
@@ -353,8 +337,7 @@ bool CRallyvantaSocket::Connect_Server()
     }
     if (g_call_clock_ms() - LastActivity <= kSilenceLimitMs) {
         ConnectResult = Connect(int(ntohl(ServerIp.Addr)), ServerPort, 10);
-        if (ConnectResult == 115 || ConnectResult == 114 || ConnectResult == 4)
-            return true;
+        if (ConnectResult == 115 || ConnectResult == 114 || ConnectResult == 4) return true;
         if (ConnectResult == 106) {
             linger l = {1, 0};
             setsockopt(m_Socket, SOL_SOCKET, SO_LINGER, &l, sizeof l);
@@ -381,8 +364,7 @@ void NT_Output_Info(const char* format, ...)
     va_start(ap, format);
     vsnprintf(line, sizeof line, format, ap);
     va_end(ap);
-    if (s_display_text && OutputL)
-        OutputL->OutStr("%s", line);
+    if (s_display_text && OutputL) OutputL->OutStr("%s", line);
     char t[200];
     if (strstr(line, NT_Get_Translation(20))) {
         ShowStrip(kStrip12);
@@ -402,23 +384,46 @@ void NT_Output_Info(const char* format, ...)
         ShowStrip(kStripAll2);
     }
     switch (NT_last_attempt_error) {
-    case 1: case 14: case 15: case 16: case 18: case 35:
+    case 1:
+    case 14:
+    case 15:
+    case 16:
+    case 18:
+    case 35:
         ShowFailureMark(154, 268);
         break;
-    case 2: case 3: case 22: case 23:
+    case 2:
+    case 3:
+    case 22:
+    case 23:
         ShowFailureMark(222, 212);
         break;
-    case 4: case 5: case 6: case 7: case 8: case 9: case 24: case 25: case 28: case 29: case 30: case 31:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 24:
+    case 25:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
         ShowFailureMark(290, 208);
         break;
-    case 10: case 19: case 38:
+    case 10:
+    case 19:
+    case 38:
         ShowFailureMark(154, 268);
         AutomaticReboot(line);
         break;
     case 11:
         ShowFailureMark(366, 212);
         break;
-    case 12: case 13: case 17:
+    case 12:
+    case 13:
+    case 17:
         ShowFailureMark(434, 268);
         break;
     default:
@@ -432,8 +437,7 @@ void NT_Connect_To_Server(unsigned char display, long port)
     NT_last_attempt_error = 0;
     s_display_text = display;
     Bitmap back(0, 0, 0, &KGlob.Video, 16);
-    if (back.LoadPCX(ArtPath("ntbigback").c_str(), -1))
-        back.Display(0, 0);
+    if (back.LoadPCX(ArtPath("ntbigback").c_str(), -1)) back.Display(0, 0);
     ShowStrip(kStripOff);
     s_pBitmap_bad = new Bitmap(0, 0, 1, &KGlob.Video, 16);
     s_pBitmap_bad->LoadPCX(ArtPath("badx").c_str(), -1);
@@ -461,8 +465,7 @@ void NT_Connect_To_Server(unsigned char display, long port)
         ReleaseStatusFont();
     };
     auto pause = [&](bool keep, CRallyvantaSocket* s) {
-        if (!keep)
-            return;
+        if (!keep) return;
         uint32_t until = kClosingPauseMs + (KGlob.Autoplay ? 10000 : 0);
         uint32_t t0 = g_call_clock_ms();
         while (g_call_clock_ms() - t0 < until) {
@@ -502,8 +505,7 @@ void NT_Connect_To_Server(unsigned char display, long port)
     }
 
     g_output_fn = NT_Output_Info;
-    if (!g_pCTournSocket)
-        g_pCTournSocket = new CRallyvantaSocket(port);
+    if (!g_pCTournSocket) g_pCTournSocket = new CRallyvantaSocket(port);
     CRallyvantaSocket* s = g_pCTournSocket;
     s->ProgressBitmap = progress;
     s->ProgressX = 265;
@@ -515,16 +517,14 @@ void NT_Connect_To_Server(unsigned char display, long port)
     bool left = false, running = true;
     int autoplayStep = 0;
     for (;;) {
-        if (g_call_clock_ms() - start > kCallLimitMs && !s->LoggedIn)
-            break;
+        if (g_call_clock_ms() - start > kCallLimitMs && !s->LoggedIn) break;
         if (!s->Process()) {
             running = false;
             break;
         }
         uint32_t now = g_call_clock_ms();
         if ((s->BytesReceived > progress->User && now - lastStep > 1) || now - lastStep >= 251) {
-            if (s->BytesReceived > progress->User)
-                progress->User += (s->BytesReceived - progress->User) / 20 + 15;
+            if (s->BytesReceived > progress->User) progress->User += (s->BytesReceived - progress->User) / 20 + 15;
             s->ProgressStep();
             lastStep = now;
         }
@@ -598,11 +598,9 @@ unsigned char NT_Idle_Connect_To_Server()
 
 void NT_Idle_Dead_Modem_Reboot()
 {
-    if (screen)
-        clear_to_color(screen, makecol(0, 0, 0));
+    if (screen) clear_to_color(screen, makecol(0, 0, 0));
     Bitmap back(0, 0, 0, &KGlob.Video, 16);
-    if (back.LoadPCX(ArtPath("ntbigback").c_str(), -1))
-        back.Display(320 - back.Width / 2, 480 - back.Height);
+    if (back.LoadPCX(ArtPath("ntbigback").c_str(), -1)) back.Display(320 - back.Width / 2, 480 - back.Height);
     ShowStrip(kStripOff);
     s_pBitmap_bad = new Bitmap(0, 0, 1, &KGlob.Video, 16);
     s_pBitmap_bad->LoadPCX(ArtPath("badx").c_str(), -1);
@@ -630,15 +628,13 @@ unsigned char NT_Check_For_Missed_Connection(long t)
 
 unsigned char MissedConnectionAt(long t, time_t nowT)
 {
-    if (!NTournSupported(1))
-        return 4;
+    if (!NTournSupported(1)) return 4;
     if (t == 0) {
         NT_SysSetup setup;
         t = setup.GetIndexedSuccessTime(0);
         // The newest success of the call log.
         for (char i = 0; i < NT_CALL_LOG_ENTRIES; i++)
-            if (setup.GetIndexedSuccessTime(i) > t)
-                t = setup.GetIndexedSuccessTime(i);
+            if (setup.GetIndexedSuccessTime(i) > t) t = setup.GetIndexedSuccessTime(i);
     }
     time_t lastT = time_t(t);
     tm last, now;
@@ -662,15 +658,13 @@ unsigned char MissedConnectionAt(long t, time_t nowT)
         const char* serial = NVRAMData.GameSerialNo;
         size_t len = strnlen(serial, sizeof NVRAMData.GameSerialNo);
         int m = len ? (static_cast<unsigned char>(serial[len - 1]) % 10) * 6 : 0;
-        if (m + 10 < now.tm_min)
-            to += 1;
+        if (m + 10 < now.tm_min) to += 1;
     } else if (to == from) {
         to -= 1;
     } else if (to < from) {
         to += 24;
     }
     for (int h = from + 1; h < to; h++)
-        if (hours[((h % 24) + 24) % 24])
-            return 1;
+        if (hours[((h % 24) + 24) % 24]) return 1;
     return 4;
 }

@@ -31,8 +31,8 @@ public:
 
 private:
     void DrawLine(const char* text, int top);
-    void* Saved = nullptr;  // the screen area under the box
-    void* Box = nullptr;    // the empty box
+    void* Saved = nullptr; // the screen area under the box
+    void* Box = nullptr;   // the empty box
 };
 
 // One call; blocks until the session ends (see the connection's rules).

@@ -29,23 +29,22 @@ std::string Updates(const char* name)
     return folder + "/" + name;
 }
 
-}  // namespace
+} // namespace
 
 bool CRallyvantaSocket::Log_File_Transfer(long kind, const char* path, const char* result)
 {
     Output("NO ERROR");
     FILE* f = fopen(Updates("xferlog.txt").c_str(), "a");
-    if (!f)
-        return false;
+    if (!f) return false;
     time_t now = time(nullptr);
     tm t;
     localtime_r(&now, &t);
     fprintf(f, "%02d:%02d:%02d %02d/%02d/%04d - ", t.tm_hour, t.tm_min, t.tm_sec, t.tm_mon + 1, t.tm_mday,
-            t.tm_year + 1900);
-    const char* what = kind == PKT_FTP_RECV_REQUEST ? "Received File:  '%s' - " :
-                       kind == PKT_FTP_SEND_REQUEST ? "Sent File:      '%s' - " :
-                       kind == PKT_FTP_DELETE_REQUEST ? "Deleted File:   '%s' - " :
-                                                        "Logging:        '%s' - ";
+        t.tm_year + 1900);
+    const char* what = kind == PKT_FTP_RECV_REQUEST ? "Received File:  '%s' - "
+        : kind == PKT_FTP_SEND_REQUEST              ? "Sent File:      '%s' - "
+        : kind == PKT_FTP_DELETE_REQUEST            ? "Deleted File:   '%s' - "
+                                                    : "Logging:        '%s' - ";
     fprintf(f, what, path);
     if (result && result[0])
         fprintf(f, "%s\n", result);
@@ -62,8 +61,7 @@ bool CRallyvantaSocket::ConfinedPath(const char* servicePath, long kind, char* o
         snprintf(out, outSize, "%s", host.c_str());
         return true;
     }
-    if (why.empty())
-        why = "path too long";
+    if (why.empty()) why = "path too long";
     fprintf(stderr, "Rallyvanta: file request refused: %s\n", why.c_str());
     Log_File_Transfer(kind, servicePath, ("Refused: " + why).c_str());
     return false;
@@ -76,8 +74,7 @@ static bool RequestPath(const uint8_t* p, size_t n, char* out)
     memset(out, 0, kXferNameMax + 1);
     size_t i = 0;
     while (5 + i < n && p[5 + i]) {
-        if (i == size_t(kXferNameMax))
-            return false;
+        if (i == size_t(kXferNameMax)) return false;
         out[i] = char(p[5 + i]);
         i++;
     }
@@ -100,18 +97,15 @@ bool CRallyvantaSocket::NextSendChunk()
     char pct[16];
     snprintf(pct, sizeof pct, "%u%%", XferSize ? unsigned(uint64_t(XferDone) * 100 / XferSize) : 100u);
     OutputPair("SENDING FILE", pct);
-    if (got == 0)
-        Log_File_Transfer(PKT_FTP_SEND_REQUEST, XferName, "");
+    if (got == 0) Log_File_Transfer(PKT_FTP_SEND_REQUEST, XferName, "");
     XferDone += uint32_t(got);
     return SendPacket(buf, int(16 + got));
 }
 
 bool CRallyvantaSocket::Process_FTP_Send_Req()
 {
-    if (!Committed)
-        Commit(true);
-    if (XferFile)
-        fclose(XferFile);
+    if (!Committed) Commit(true);
+    if (XferFile) fclose(XferFile);
     XferFile = nullptr;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
@@ -120,10 +114,9 @@ bool CRallyvantaSocket::Process_FTP_Send_Req()
         return SendBare(PKT_FTP_SEND_NAK);
     struct stat st;
     FILE* f = fopen(host, "rb");
-    if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) ||
-        uint64_t(st.st_size) > ReadServiceTransferSettings().MaxFileBytes) {
-        if (f)
-            fclose(f);
+    if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)
+        || uint64_t(st.st_size) > ReadServiceTransferSettings().MaxFileBytes) {
+        if (f) fclose(f);
         return SendBare(PKT_FTP_SEND_NAK);
     }
     XferFile = f;
@@ -138,17 +131,14 @@ bool CRallyvantaSocket::Process_FTP_Send_ACK()
 {
     // An acknowledgement with no send going on is answered like a refused
     // file: nothing is read from a closed file.
-    if (!XferFile)
-        return SendBare(PKT_FTP_SEND_NAK);
+    if (!XferFile) return SendBare(PKT_FTP_SEND_NAK);
     return NextSendChunk();
 }
 
 bool CRallyvantaSocket::Process_FTP_Recv_Req()
 {
-    if (!Committed)
-        Commit(true);
-    if (XferFile)
-        fclose(XferFile);
+    if (!Committed) Commit(true);
+    if (XferFile) fclose(XferFile);
     XferFile = nullptr;
     RxFileBytes = 0;
     XferName[0] = 0;
@@ -159,16 +149,14 @@ bool CRallyvantaSocket::Process_FTP_Recv_Req()
         return SendBare(PKT_FTP_RECV_NAK);
     strcpy(XferName, path);
     XferFile = fopen(Updates("ftptemp.dat").c_str(), "w+b");
-    if (!XferFile)
-        return SendBare(PKT_FTP_RECV_NAK);
+    if (!XferFile) return SendBare(PKT_FTP_RECV_NAK);
     OutputPair("RECEIVING FILE", path);
     return SendBare(PKT_FTP_RECV_ACK);
 }
 
 bool CRallyvantaSocket::Process_FTP_Recv_Resp()
 {
-    if (!XferFile || !XferName[0])
-        return SendBare(PKT_FTP_RECV_NAK);
+    if (!XferFile || !XferName[0]) return SendBare(PKT_FTP_RECV_NAK);
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
     uint32_t offset = PacketU32(p, 4, n), size = PacketU32(p, 8, n), chunk = PacketU32(p, 12, n);
@@ -209,8 +197,7 @@ bool CRallyvantaSocket::Process_FTP_Recv_Resp()
             return SendBare(PKT_FTP_RECV_NAK);
         }
     }
-    if (ok)
-        Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, "");
+    if (ok) Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, "");
     XferName[0] = 0;
     return SendBare(ok ? PKT_FTP_RECV_ACK : PKT_FTP_RECV_NAK);
 }
@@ -220,11 +207,9 @@ bool CRallyvantaSocket::Process_FTP_Delete_Req()
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
     RebootRequested = n > 4 ? p[4] : 0;
-    if (!Committed)
-        Commit(true);
+    if (!Committed) Commit(true);
     char path[kXferNameMax + 1], host[4096];
-    if (!RequestPath(p, n, path))
-        return SendBare(PKT_FTP_DELETE_REPLY);
+    if (!RequestPath(p, n, path)) return SendBare(PKT_FTP_DELETE_REPLY);
     if (path[0] && ConfinedPath(path, PKT_FTP_DELETE_REQUEST, host, sizeof host)) {
         remove(host);
         Log_File_Transfer(PKT_FTP_DELETE_REQUEST, path, "");

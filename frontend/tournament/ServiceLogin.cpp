@@ -33,8 +33,7 @@ time_t ServiceClockTarget(time_t now, int serverMinute)
     localtime_r(&now, &t);
     int m = t.tm_min, s = serverMinute;
     if (s < 30) {
-        if (m >= 30 && m - s >= 30)
-            t.tm_hour += 1;
+        if (m >= 30 && m - s >= 30) t.tm_hour += 1;
     } else if (m < 31 && s - m >= 30) {
         t.tm_hour -= 1;
     }
@@ -43,9 +42,12 @@ time_t ServiceClockTarget(time_t now, int serverMinute)
     return mktime(&t);
 }
 
-}  // namespace
+} // namespace
 
-time_t NT_ServiceClockTarget(time_t now, int serverMinute) { return ServiceClockTarget(now, serverMinute); }
+time_t NT_ServiceClockTarget(time_t now, int serverMinute)
+{
+    return ServiceClockTarget(now, serverMinute);
+}
 
 bool CRallyvantaSocket::Process_Login_Request()
 {
@@ -107,8 +109,7 @@ bool CRallyvantaSocket::Process_Login_Request()
 
 bool CRallyvantaSocket::Process_Tourn_Request()
 {
-    if (!TournTable)
-        return false;
+    if (!TournTable) return false;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
     long id = long(PacketU32(p, 4, n));
@@ -141,8 +142,7 @@ bool CRallyvantaSocket::Process_Tourn_Request()
                 fill(false);
                 TournTable->Status = TOURN_STATUS_CLOSED;
                 TournTable->Write_Record();
-                if (ScoresTable)
-                    ScoresTable->Delete_Tournament_Records(id);
+                if (ScoresTable) ScoresTable->Delete_Tournament_Records(id);
             } else if (status == TOURN_STATUS_DELETED) {
                 TournTable->Delete();
                 char name[32];
@@ -169,22 +169,19 @@ bool CRallyvantaSocket::Process_Tourn_Request()
 bool CRallyvantaSocket::Process_List_Request()
 {
     Output("PROCESSING TOURNAMENT INFORMATION");
-    if (!TournTable)
-        return false;
+    if (!TournTable) return false;
     uint8_t r[142] = {};
     PutU16(r, 0, PKT_LIST_REPLY);
     PutU16(r, 2, sizeof r);
     PutU32(r, 4, MaxPlayerId);
     PutU32(r, 8, MaxLocationId);
     memcpy(r + 12, "00000000", 8);
-    static const long order[] = {TOURN_STATUS_RUNNING, TOURN_STATUS_ENDED, TOURN_STATUS_SCHEDULED,
-                                 TOURN_STATUS_CLOSED};
+    static const long order[] = {TOURN_STATUS_RUNNING, TOURN_STATUS_ENDED, TOURN_STATUS_SCHEDULED, TOURN_STATUS_CLOSED};
     int count = 0;
     for (long status : order) {
         for (bool f = TournTable->Find_Status(status, FIND_FIRST); f && count < 10;
              f = TournTable->Find_Status(status, FIND_NEXT)) {
-            if (count == 0)
-                memcpy(r + 12, TournTable->LastUpdt, 8);
+            if (count == 0) memcpy(r + 12, TournTable->LastUpdt, 8);
             PutU32(r, 22 + 4 * count, uint32_t(TournTable->ID));
             PutU32(r, 62 + 4 * count, uint32_t(TournTable->TotCredits));
             PutU32(r, 102 + 4 * count, uint32_t(TournTable->TotPlays));
@@ -204,16 +201,14 @@ bool CRallyvantaSocket::ReplyNextNewPlayer()
         SPlayer* best = nullptr;
         for (SPlayer* n = PlayerIndex; n;) {
             if (n->Key >= NextTempId) {
-                if (!best || n->Key < best->Key)
-                    best = n;
+                if (!best || n->Key < best->Key) best = n;
                 n = n->Left;
             } else {
                 n = n->Right;
             }
         }
         ProgressStep();
-        if (!best)
-            break;
+        if (!best) break;
         NextTempId = best->Key == kNoTempId ? kNoTempId : best->Key + 1;
         if (!PlayerTable->Read_Record(best->Value) || PlayerTable->TempID != best->Key || PlayerTable->ID != 0)
             continue;
@@ -252,8 +247,7 @@ bool CRallyvantaSocket::ReplyNextNewPlayer()
 
 void CRallyvantaSocket::ApplyPermanentId(int32_t tempId, int32_t id, const uint8_t* p, size_t n, bool rewriteAll)
 {
-    if (!ScoresTable)
-        return;
+    if (!ScoresTable) return;
     // The current score record becomes the permanent player's, as answered.
     auto rewriteFromAnswer = [&]() {
         ScoresTable->PlayerID = id;
@@ -265,20 +259,17 @@ void CRallyvantaSocket::ApplyPermanentId(int32_t tempId, int32_t id, const uint8
     };
     for (STournListItem* item = TournLists; item; item = item->Next) {
         SPlayer* node = Find_Player_Struct(item->Trees[0], tempId);
-        if (!node || !ScoresTable->Read_Record(node->Value))
-            continue;
+        if (!node || !ScoresTable->Read_Record(node->Value)) continue;
         rewriteFromAnswer();
         int entries = (LocalScores.Length - kPacketHeader) / kLocalScoreEntry;
         for (int e = 0; e < entries; e++) {
             uint8_t* entry = LocalScores.Entries + e * kLocalScoreEntry;
-            if (int32_t(PacketU32(entry, 4, kLocalScoreEntry)) == tempId)
-                PutU32(entry, 4, uint32_t(id));
+            if (int32_t(PacketU32(entry, 4, kLocalScoreEntry)) == tempId) PutU32(entry, 4, uint32_t(id));
         }
         Add_Player_Node(item->Trees[0], id, node->Value);
     }
     if (!rewriteAll) {
-        if (tempId != 0 && tempId != id)
-            ScoresTable->Update_Player_ID(id, tempId);
+        if (tempId != 0 && tempId != id) ScoresTable->Update_Player_ID(id, tempId);
         return;
     }
     for (bool f = ScoresTable->Find_Player_ID(tempId, 0); f; f = ScoresTable->Find_Player_ID(tempId, 1)) {
@@ -294,15 +285,12 @@ bool CRallyvantaSocket::Process_New_Player_Request()
     }
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
-    if (n <= size_t(kPacketHeader))
-        return ReplyNextNewPlayer();
+    if (n <= size_t(kPacketHeader)) return ReplyNextNewPlayer();
     int32_t id = int32_t(PacketU32(p, 4, n));
-    if (id == 0 || !PlayerTable)
-        return false;
+    if (id == 0 || !PlayerTable) return false;
     // The answer is about the player sent last; without one there is
     // nothing to apply it to.
-    if (NewPlayerRecord == 0 || !PlayerTable->Read_Record(NewPlayerRecord))
-        return ReplyNextNewPlayer();
+    if (NewPlayerRecord == 0 || !PlayerTable->Read_Record(NewPlayerRecord)) return ReplyNextNewPlayer();
     CDBPlayer& pl = *PlayerTable;
     int32_t temp = NewPlayerTemp;
     char handle[13], pin[5];
@@ -339,8 +327,7 @@ bool CRallyvantaSocket::Process_New_Player_Request()
     pl.Write_Record();
     if (pl.Handle[0]) {
         Add_Player_Node(PlayerIndex, id, NewPlayerRecord);
-        if (uint32_t(id) > MaxPlayerId)
-            MaxPlayerId = uint32_t(id);
+        if (uint32_t(id) > MaxPlayerId) MaxPlayerId = uint32_t(id);
     } else {
         pl.Delete();
     }
@@ -352,10 +339,8 @@ void CRallyvantaSocket::Build_Local_Scores_Packet()
     memset(&LocalScores, 0, sizeof LocalScores);
     LocalScores.Type = PKT_LOCAL_SCORES_REPLY;
     LocalScores.Length = kPacketHeader;
-    if (!ScoresTable || ScoresTable->AtEnd || ScoresTable->CurrentRecord == 0)
-        return;
-    if (!TournLists)
-        Find_Tourn_Lists(ScoresTable->TournID);
+    if (!ScoresTable || ScoresTable->AtEnd || ScoresTable->CurrentRecord == 0) return;
+    if (!TournLists) Find_Tourn_Lists(ScoresTable->TournID);
     int count = 0;
     bool ok = true;
     do {
@@ -376,8 +361,7 @@ void CRallyvantaSocket::Build_Local_Scores_Packet()
                     PutU32(e, 12 + 4 * j, s.Score[g][j]);
                     PutU32(e, 32 + 4 * j, uint32_t(s.ScDate[j]));
                 }
-            for (time_t& t : s.ScDate)
-                t = 0;
+            for (time_t& t : s.ScDate) t = 0;
             s.Dirty = 0;
             s.NewPlays = 0;
             s.Write_Record();
@@ -387,8 +371,7 @@ void CRallyvantaSocket::Build_Local_Scores_Packet()
         STournListItem* item = Find_Tourn_Lists(s.TournID);
         ok = Add_Player_Node(item->Trees[0], s.PlayerID, s.CurrentRecord) && ok;
     } while (count < kLocalScoresMax && ScoresTable->Read_Next_Record());
-    if (!ok)
-        Process_Goodbye_Request();
+    if (!ok) Process_Goodbye_Request();
 }
 
 bool CRallyvantaSocket::Process_Local_Score_Request()
@@ -396,14 +379,12 @@ bool CRallyvantaSocket::Process_Local_Score_Request()
     if (!ScoresPhase) {
         Output("PROCESSING SCORES");
         ScoresPhase = 1;
-        if (!ScoresTable)
-            return SendBare(PKT_LOCAL_SCORES_REPLY);
+        if (!ScoresTable) return SendBare(PKT_LOCAL_SCORES_REPLY);
     }
     // Asked before the new players were all through: the first packet was
     // never built, and a packet of no length would leave the service waiting.
     if (LocalScores.Length < kPacketHeader) {
-        if (!ScoresTable)
-            return SendBare(PKT_LOCAL_SCORES_REPLY);
+        if (!ScoresTable) return SendBare(PKT_LOCAL_SCORES_REPLY);
         ScoresTable->Read_First_Record();
         Build_Local_Scores_Packet();
     }
@@ -419,24 +400,20 @@ bool CRallyvantaSocket::Process_Player_Request()
         ScoresPhase = 0;
     }
     bool ok = SendBare(PKT_PLAYERS_ACK);
-    if (!PlayerIndex)
-        Build_Player_Info_Index();
-    if (!PlayerTable)
-        return ok;
+    if (!PlayerIndex) Build_Player_Info_Index();
+    if (!PlayerTable) return ok;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
     for (size_t off = kPacketHeader; off + 97 <= n; off += 97) {
         const uint8_t* e = p + off;
         int32_t id = int32_t(PacketU32(e, 0, 97));
-        if (id == 0)
-            continue;
+        if (id == 0) continue;
         char handle[13];
         PacketText(e, 8, 13, 97, handle, sizeof handle);
         long rec = Find_Player_ID(PlayerIndex, id);
         CDBPlayer& pl = *PlayerTable;
         if (rec == 0 || !pl.Read_Record(rec)) {
-            if (!handle[0])
-                continue;
+            if (!handle[0]) continue;
             pl.New_Record();
             memset(pl.FirstName, 0, sizeof pl.FirstName);
             rec = 0;
@@ -452,11 +429,9 @@ bool CRallyvantaSocket::Process_Player_Request()
         pl.Write_Record();
         if (rec == 0) {
             Add_Player_Node(PlayerIndex, id, pl.CurrentRecord);
-            if (uint32_t(id) > MaxPlayerId)
-                MaxPlayerId = uint32_t(id);
+            if (uint32_t(id) > MaxPlayerId) MaxPlayerId = uint32_t(id);
         }
-        if (!pl.Handle[0] || !pl.PIN[0])
-            pl.Delete();
+        if (!pl.Handle[0] || !pl.PIN[0]) pl.Delete();
     }
     return ok;
 }
@@ -478,8 +453,7 @@ bool CRallyvantaSocket::Process_Rank_Request()
         CurrentRankTourn = 0;
     }
     bool ok = SendBare(PKT_GROUP_RANK_ACK);
-    if (!ScoresTable)
-        return ok;
+    if (!ScoresTable) return ok;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
     int done = 0;
@@ -489,15 +463,12 @@ bool CRallyvantaSocket::Process_Rank_Request()
         uint32_t tourn = PacketU32(e, 2, 34);
         int32_t player = int32_t(PacketU32(e, 6, 34));
         int32_t rank = int32_t(PacketU32(e, 10, 34));
-        if (tourn == 0)
-            break;
-        if (group < 0 || group > 2)
-            continue;
+        if (tourn == 0) break;
+        if (group < 0 || group > 2) continue;
         if (tourn != CurrentRankTourn) {
             CurrentRankTourn = tourn;
             CurrentTournItem = Find_Tourn_Lists(long(tourn));
-            if (!PlayerIndex)
-                Build_Player_Info_Index();
+            if (!PlayerIndex) Build_Player_Info_Index();
         }
         STournListItem* item = CurrentTournItem;
         CDBPlayerScores& s = *ScoresTable;
@@ -513,8 +484,7 @@ bool CRallyvantaSocket::Process_Rank_Request()
             memset(s.Score, 0, sizeof s.Score);
             memset(s.ScDate, 0, sizeof s.ScDate);
             s.NumPlays = s.NewPlays = 0;
-            for (int g = 0; g < 3; g++)
-                s.Rank[g] = s.Total[g] = -1;
+            for (int g = 0; g < 3; g++) s.Rank[g] = s.Total[g] = -1;
             long prec = Find_Player_ID(PlayerIndex, player);
             if (prec && PlayerTable && PlayerTable->Read_Record(prec)) {
                 s.Language = PlayerTable->Language;
@@ -546,12 +516,11 @@ bool CRallyvantaSocket::Process_Rank_Request()
         s.Total[group] = int32_t(total);
         int32_t r = rank;
         SPlayer* holder;
-        while ((holder = Find_Player_Struct(item->Trees[group + 1], r)) && int32_t(holder->Value) != player &&
-               r < 0x7FFFFFFF)
+        while ((holder = Find_Player_Struct(item->Trees[group + 1], r)) && int32_t(holder->Value) != player
+            && r < 0x7FFFFFFF)
             r++;
         s.Rank[group] = r;
-        if (!holder)
-            Add_Player_Node(item->Trees[group + 1], r, uint32_t(player));
+        if (!holder) Add_Player_Node(item->Trees[group + 1], r, uint32_t(player));
         s.Dirty = 0;
         s.Write_Record();
     }

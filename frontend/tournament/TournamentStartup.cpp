@@ -36,7 +36,7 @@ bool RestoreFromBackup(const std::string& folder, const char* table, const char*
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void RestoreInterruptedTables()
 {
@@ -100,4 +100,3 @@ void PrepareTournaments()
     NT_UpdateNTSetting();
     KGlob.LastConnectResult = NT_Check_For_Missed_Connection(0);
 }
-

@@ -9,16 +9,16 @@ class Bitmap;
 
 class BaseScreen : public Group {
 public:
-    BaseScreen() : Group(nullptr) {}
-    ~BaseScreen() override {}
+    BaseScreen() : Group(nullptr) { }
+    ~BaseScreen() override { }
 
-    virtual void ClearScreen() = 0;   // remove sprites and dialogs, free what BuildScreen made
-    virtual void BuildScreen() = 0;   // load what is missing, set the background, place sprites
-    virtual void Idle() {}            // once per main-loop pass while current
-    virtual void ClearDialogs() = 0;  // close pop-ups (idle player)
-    virtual void LoadGraphics() = 0;  // once, from MenuClass::Initialize
-    virtual void TextUp() {}
-    virtual void TextDown() {}
+    virtual void ClearScreen() = 0;  // remove sprites and dialogs, free what BuildScreen made
+    virtual void BuildScreen() = 0;  // load what is missing, set the background, place sprites
+    virtual void Idle() { }          // once per main-loop pass while current
+    virtual void ClearDialogs() = 0; // close pop-ups (idle player)
+    virtual void LoadGraphics() = 0; // once, from MenuClass::Initialize
+    virtual void TextUp() { }
+    virtual void TextDown() { }
 
     // Makes bmp the full-screen background (the static background video
     // buffer, shown and handed to the world); frees bmp's pixels, the object

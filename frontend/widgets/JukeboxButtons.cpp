@@ -14,11 +14,14 @@ using namespace MenuButtonParts;
 
 // --- Jukebox buttons ------------------------------------------------------
 
-MelovendraStdButton::MelovendraStdButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+MelovendraStdButton::MelovendraStdButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr)
+{
+}
 
 namespace {
 
-void StartJukebox(MenuButton* b, uint8_t players) {
+void StartJukebox(MenuButton* b, uint8_t players)
+{
     Flash(b);
     PlayPreWave("category", kFlagsButton);
     MenuClass::GetInstance()->SetFlag(MF_JUKEBOX);
@@ -26,21 +29,26 @@ void StartJukebox(MenuButton* b, uint8_t players) {
     KGlob.NumPlayers = players;
 }
 
-}  // namespace
+} // namespace
 
-int MelovendraStdButton::SpriteClick() {
+int MelovendraStdButton::SpriteClick()
+{
     StartJukebox(this, 1);
     return 1;
 }
 
-MelovendraTopButton::MelovendraTopButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+MelovendraTopButton::MelovendraTopButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr)
+{
+}
 
-int MelovendraTopButton::SpriteClick() {
+int MelovendraTopButton::SpriteClick()
+{
     StartJukebox(this, 2);
     return 1;
 }
 
-void MelovendraTopButton::Change(Bitmap* bmp, int clickable, int x, char* text) {
+void MelovendraTopButton::Change(Bitmap* bmp, int clickable, int x, char* text)
+{
     SetBmp(bmp, 0);
     if (clickable)
         Flags |= SF_CLICKABLE;
@@ -51,9 +59,12 @@ void MelovendraTopButton::Change(Bitmap* bmp, int clickable, int x, char* text) 
     Flags |= SF_DIRTY;
 }
 
-MelovendraNewButton::MelovendraNewButton(Bitmap* a, Bitmap* b) : MelovendraTopButton(a, b) {}
+MelovendraNewButton::MelovendraNewButton(Bitmap* a, Bitmap* b) : MelovendraTopButton(a, b)
+{
+}
 
-int MelovendraNewButton::SpriteClick() {
+int MelovendraNewButton::SpriteClick()
+{
     StartJukebox(this, 3);
     return 1;
 }

@@ -19,9 +19,10 @@ namespace MenuButtonParts {
 
 namespace {
 constexpr int kFlashMs = 200;
-}  // namespace
+} // namespace
 
-void DeletePicture(Bitmap* b) {
+void DeletePicture(Bitmap* b)
+{
     if (!b) return;
     if (KGlob.World)
         KGlob.World->DeleteBmp(b, 0);
@@ -29,38 +30,46 @@ void DeletePicture(Bitmap* b) {
         delete b;
 }
 
-void Flash(MenuButton* b) { b->Hilite(kFlashMs, 0); }
+void Flash(MenuButton* b)
+{
+    b->Hilite(kFlashMs, 0);
+}
 
 // The tournament login time-out restarts and the tournament menu forgets the
 // rankings it showed whenever a player leaves a tournament screen. Stand-in:
 // the tournament player screens are not part of this build, so there is no
 // login time and no rankings slot to reset yet.
-void LeaveTournamentScreens() {}
+void LeaveTournamentScreens()
+{
+}
 
-bool OnTournamentScreen() {
+bool OnTournamentScreen()
+{
     const unsigned char type = MenuClass::GetInstance()->GetScreenType();
     return type == SCREENTYPE_TOURN_LOGIN || type == SCREENTYPE_MODULE;
 }
 
-}  // namespace MenuButtonParts
+} // namespace MenuButtonParts
 
 using namespace MenuButtonParts;
 
 namespace {
 
 // Appends s at the back of a member list, creating the list when missing.
-void AppendMember(List*& members, Sprite* s) {
+void AppendMember(List*& members, Sprite* s)
+{
     if (!members) members = new List();
     members->LinkInto(AsGroup(s), 2);
 }
 
-}  // namespace
+} // namespace
 
 // --- MenuButton -----------------------------------------------------------
 
 MenuButton::MenuButton(Bitmap* normal, Bitmap* hilite, Bitmap* clickBkg, Bitmap* clickBkgHilite)
     : Sprite(normal, 0), ClickBkgSprite(nullptr), TextSprite(nullptr), NormalBmp(normal), HiliteBmp(hilite),
-      ClickBkgBmp(clickBkg), ClickBkgHiliteBmp(clickBkgHilite), OwnsHilite(0) {
+      ClickBkgBmp(clickBkg), ClickBkgHiliteBmp(clickBkgHilite), OwnsHilite(0)
+{
     Flags |= SF_CLICKABLE;
     if (!normal) return;
     Flags &= static_cast<uint16_t>(~SF_CENTRE);
@@ -86,7 +95,8 @@ MenuButton::MenuButton(Bitmap* normal, Bitmap* hilite, Bitmap* clickBkg, Bitmap*
     }
 }
 
-MenuButton::~MenuButton() {
+MenuButton::~MenuButton()
+{
     // The caption sprite goes with the members; its rendering goes with it.
     if (TextSprite) TextSprite->Flags |= SF_OWNBMP;
     if (OwnsHilite && HiliteBmp) {
@@ -96,28 +106,35 @@ MenuButton::~MenuButton() {
     HiliteBmp = nullptr;
 }
 
-void MenuButton::Hilite(int duration, int delay) {
+void MenuButton::Hilite(int duration, int delay)
+{
     if (!HiliteBmp) return;
     SetBmp(HiliteBmp, static_cast<unsigned long>(delay));
     SetBmp(NormalBmp, static_cast<unsigned long>(delay + duration));
 }
 
-void MenuButton::UnHilite() { SetBmp(NormalBmp, 0); }
+void MenuButton::UnHilite()
+{
+    SetBmp(NormalBmp, 0);
+}
 
-void MenuButton::BkgHilite(int delay) {
+void MenuButton::BkgHilite(int delay)
+{
     if (!ClickBkgHiliteBmp || !ClickBkgSprite) return;
     ClickBkgSprite->SetBmp(ClickBkgHiliteBmp, 0);
     ClickBkgSprite->SetBmp(ClickBkgBmp, static_cast<unsigned long>(delay));
 }
 
-void MenuButton::AddText(Sprite* text, int x, int y, int z) {
+void MenuButton::AddText(Sprite* text, int x, int y, int z)
+{
     TextSprite = text;
     if (!text) return;
     AppendMember(Members, text);
     text->SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
 }
 
-void MenuButton::ChangeText(Sprite* text, int x, int y, int z) {
+void MenuButton::ChangeText(Sprite* text, int x, int y, int z)
+{
     if (TextSprite) {
         TextSprite->Flags |= SF_OWNBMP;
         if (Members) Members->RemoveFrom(AsGroup(TextSprite));
@@ -129,9 +146,12 @@ void MenuButton::ChangeText(Sprite* text, int x, int y, int z) {
 
 // --- ClickButton ----------------------------------------------------------
 
-ClickButton::ClickButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+ClickButton::ClickButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr)
+{
+}
 
-int ClickButton::SpriteClick() {
+int ClickButton::SpriteClick()
+{
     Flash(this);
     PlayPreWave("butpush", kFlagsButton);
     return 1;
@@ -141,21 +161,26 @@ int ClickButton::SpriteClick() {
 
 ButtonGroup::ButtonGroup(int x, int y, int z, int w, int h, int xSpacing, int ySpacing, int startX, int startY)
     : Sprite(nullptr, SF_ONSCREEN), NextPage(nullptr), PageIndex(0), LastPage(1), YSpacing(ySpacing),
-      XSpacing(xSpacing), NextY(startY), NextX(startX), StartY(startY), StartX(startX) {
+      XSpacing(xSpacing), NextY(startY), NextX(startX), StartY(startY), StartX(startX)
+{
     SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
     SetSize(w, h);
     if (!Members) Members = new List();
 }
 
-ButtonGroup::~ButtonGroup() {}
+ButtonGroup::~ButtonGroup()
+{
+}
 
-void ButtonGroup::AddElementAt(Sprite* s, int x, int y, int zOffset) {
+void ButtonGroup::AddElementAt(Sprite* s, int x, int y, int zOffset)
+{
     if (!s) return;
     AppendMember(Members, s);
     s->SetCord(static_cast<float>(x), static_cast<float>(y), Z + static_cast<float>(zOffset), 0);
 }
 
-void ButtonGroup::AddRowElement(Sprite* s, int zOffset) {
+void ButtonGroup::AddRowElement(Sprite* s, int zOffset)
+{
     if (!s) return;
     AddElementAt(s, NextX, NextY, zOffset);
     const int w = static_cast<int>(s->W);
@@ -168,7 +193,8 @@ void ButtonGroup::AddRowElement(Sprite* s, int zOffset) {
     }
 }
 
-void ButtonGroup::AddColElement(Sprite* s, int zOffset) {
+void ButtonGroup::AddColElement(Sprite* s, int zOffset)
+{
     if (!s) return;
     AddElementAt(s, NextX, NextY, zOffset);
     const int h = static_cast<int>(s->H);
@@ -179,26 +205,41 @@ void ButtonGroup::AddColElement(Sprite* s, int zOffset) {
     }
 }
 
-void ButtonGroup::AddClickBackground(Sprite* s, int x, int y, int zOffset) {
+void ButtonGroup::AddClickBackground(Sprite* s, int x, int y, int zOffset)
+{
     if (!s) return;
     AddElementAt(s, x, y, zOffset);
     s->Flags |= SF_CLICKABLE;
 }
 
-void ButtonGroup::AddBackground(Sprite* s, int x, int y) { AddElementAt(s, x, y, 5); }
+void ButtonGroup::AddBackground(Sprite* s, int x, int y)
+{
+    AddElementAt(s, x, y, 5);
+}
 
-void ButtonGroup::AddForeground(Sprite* s) { AddElementAt(s, 0, 0, 500); }
+void ButtonGroup::AddForeground(Sprite* s)
+{
+    AddElementAt(s, 0, 0, 500);
+}
 
-void ButtonGroup::SetNext(int x, int y) {
+void ButtonGroup::SetNext(int x, int y)
+{
     NextX = x;
     NextY = y;
 }
 
-void ButtonGroup::SetXSpacing(int spacing) { XSpacing = spacing; }
+void ButtonGroup::SetXSpacing(int spacing)
+{
+    XSpacing = spacing;
+}
 
-void ButtonGroup::SetYSpacing(int spacing) { YSpacing = spacing; }
+void ButtonGroup::SetYSpacing(int spacing)
+{
+    YSpacing = spacing;
+}
 
-void ButtonGroup::UnHiliteDaughters(unsigned char delay) {
+void ButtonGroup::UnHiliteDaughters(unsigned char delay)
+{
     if (!Members) return;
     List walk(Members);
     while (walk.Current) {
@@ -209,7 +250,8 @@ void ButtonGroup::UnHiliteDaughters(unsigned char delay) {
     }
 }
 
-void ButtonGroup::ClickFirst() {
+void ButtonGroup::ClickFirst()
+{
     if (!Members) return;
     MenuButton* first = nullptr;
     List walk(Members);
@@ -225,10 +267,11 @@ void ButtonGroup::ClickFirst() {
     GameMenuButton::firstclick = 0;
 }
 
-CloseDialogButton::CloseDialogButton(ButtonGroup** dialog, bool deleteDialog, bool clearAll, Bitmap* bmp, int w,
-                                     int h, void (*callback)())
+CloseDialogButton::CloseDialogButton(
+    ButtonGroup** dialog, bool deleteDialog, bool clearAll, Bitmap* bmp, int w, int h, void (*callback)())
     : MenuButton(bmp, nullptr, nullptr, nullptr), Dialog(dialog), ClearAll(clearAll ? 1 : 0),
-      DeleteDialog(deleteDialog ? 1 : 0), Callback(callback) {
+      DeleteDialog(deleteDialog ? 1 : 0), Callback(callback)
+{
     if (!bmp) {
         SetSize(w, h);
         return;
@@ -239,14 +282,16 @@ CloseDialogButton::CloseDialogButton(ButtonGroup** dialog, bool deleteDialog, bo
     OwnsHilite = 0;
 }
 
-CloseDialogButton::~CloseDialogButton() {
+CloseDialogButton::~CloseDialogButton()
+{
     if (!NormalBmp) return;
     if (Bmp == NormalBmp) Bmp = nullptr;
     DeletePicture(NormalBmp);
     NormalBmp = nullptr;
 }
 
-int CloseDialogButton::SpriteClick() {
+int CloseDialogButton::SpriteClick()
+{
     PlayPreWave("return", kFlagsPlain);
     if (OnTournamentScreen()) LeaveTournamentScreens();
     if (DeleteDialog) {
@@ -266,23 +311,27 @@ int CloseDialogButton::SpriteClick() {
 
 // --- Dialogs and scrolling ----------------------------------------------
 
-ScrollUpButton::ScrollUpButton() : MenuButton(nullptr, nullptr, nullptr, nullptr) {
+ScrollUpButton::ScrollUpButton() : MenuButton(nullptr, nullptr, nullptr, nullptr)
+{
     SetSize(50, 50);
     Flags |= SF_REPEAT;
 }
 
-int ScrollUpButton::SpriteClick() {
+int ScrollUpButton::SpriteClick()
+{
     MenuClass* menu = MenuClass::GetInstance();
     if (menu->CurrentScreen) menu->CurrentScreen->TextUp();
     return 1;
 }
 
-ScrollDownButton::ScrollDownButton() : MenuButton(nullptr, nullptr, nullptr, nullptr) {
+ScrollDownButton::ScrollDownButton() : MenuButton(nullptr, nullptr, nullptr, nullptr)
+{
     SetSize(50, 50);
     Flags |= SF_REPEAT;
 }
 
-int ScrollDownButton::SpriteClick() {
+int ScrollDownButton::SpriteClick()
+{
     MenuClass* menu = MenuClass::GetInstance();
     if (menu->CurrentScreen) menu->CurrentScreen->TextDown();
     return 1;

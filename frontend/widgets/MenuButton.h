@@ -77,8 +77,8 @@ public:
 
 class CloseDialogButton : public MenuButton {
 public:
-    CloseDialogButton(ButtonGroup** dialog, bool deleteDialog, bool clearAll, Bitmap* bmp, int w, int h,
-                      void (*callback)());
+    CloseDialogButton(
+        ButtonGroup** dialog, bool deleteDialog, bool clearAll, Bitmap* bmp, int w, int h, void (*callback)());
     ~CloseDialogButton() override;
     int SpriteClick() override;
     ButtonGroup** Dialog;
@@ -105,7 +105,10 @@ namespace MenuButtonParts {
 constexpr uint16_t kFlagsPlain = 64;
 constexpr uint16_t kFlagsButton = 1088;
 
-inline Group* AsGroup(Sprite* s) { return static_cast<Group*>(s); }
+inline Group* AsGroup(Sprite* s)
+{
+    return static_cast<Group*>(s);
+}
 // Pictures a button class deletes itself: the world may list them (LoadBmp),
 // so they leave through the world when there is one.
 void DeletePicture(Bitmap* b);
@@ -114,4 +117,4 @@ void Flash(MenuButton* b);
 // what a player leaving those screens resets.
 bool OnTournamentScreen();
 void LeaveTournamentScreens();
-}  // namespace MenuButtonParts
+} // namespace MenuButtonParts

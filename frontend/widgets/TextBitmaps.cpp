@@ -24,7 +24,8 @@ constexpr int kLoaderLastFrame = 26;
 
 int LoaderCounter = 0;
 
-void ShowLoaderFrameThroughWorld(const char* name, int x, int y) {
+void ShowLoaderFrameThroughWorld(const char* name, int x, int y)
+{
     WorldClass* w = KGlob.World;
     if (!w) return;
     char buf[64];
@@ -35,21 +36,29 @@ void ShowLoaderFrameThroughWorld(const char* name, int x, int y) {
     w->DeleteBmp(b, 0);
 }
 
-void Pause(int ms) {
+void Pause(int ms)
+{
     if (ms > 0) rest(static_cast<unsigned>(ms));
 }
 
 // A scratch bitmap the size of the wipe area; null when memory ran out.
-BITMAP* Scratch() { return create_bitmap_ex(16, kWipeW, kWipeH); }
+BITMAP* Scratch()
+{
+    return create_bitmap_ex(16, kWipeW, kWipeH);
+}
 
 // Copies one row range of src to dst at the same place.
-void CopyRows(BITMAP* src, BITMAP* dst, int y, int h) { blit(src, dst, 0, y, 0, y, kWipeW, h); }
+void CopyRows(BITMAP* src, BITMAP* dst, int y, int h)
+{
+    blit(src, dst, 0, y, 0, y, kWipeW, h);
+}
 
-}  // namespace
+} // namespace
 
 void (*LoaderShow)(const char* name, int x, int y) = ShowLoaderFrameThroughWorld;
 
-bool DrawTextInto(Bitmap* bmp, const char* text, int w, int h, bool a, bool b) {
+bool DrawTextInto(Bitmap* bmp, const char* text, int w, int h, bool a, bool b)
+{
     unsigned char* colour = nullptr;
     unsigned char* alpha = nullptr;
     if (!bmp || !textSystem || !textSystem->GetSpriteChannels(text ? text : "", &colour, &alpha, w, h, a, b))
@@ -58,7 +67,8 @@ bool DrawTextInto(Bitmap* bmp, const char* text, int w, int h, bool a, bool b) {
     return true;
 }
 
-Bitmap* CreateText(const char* text, int w, int h, bool a, bool b) {
+Bitmap* CreateText(const char* text, int w, int h, bool a, bool b)
+{
     Bitmap* bmp = new Bitmap(0, 0, 0, nullptr, 16);
     if (!textSystem) {
         std::fprintf(stderr, "CreateText: no text engine; \"%s\" left blank\n", text ? text : "");
@@ -68,7 +78,8 @@ Bitmap* CreateText(const char* text, int w, int h, bool a, bool b) {
     return bmp;
 }
 
-Bitmap* CreateText8(const char* text, int w, int h, bool a, bool compress) {
+Bitmap* CreateText8(const char* text, int w, int h, bool a, bool compress)
+{
     Bitmap* bmp = new Bitmap(w, h, 0, &KGlob.Video, 16);
     if (!textSystem) {
         std::fprintf(stderr, "CreateText8: no text engine; \"%s\" left blank\n", text ? text : "");
@@ -84,7 +95,8 @@ Bitmap* CreateText8(const char* text, int w, int h, bool a, bool compress) {
     return bmp;
 }
 
-Bitmap* CreateTextToo(char* text, int w, int h, ...) {
+Bitmap* CreateTextToo(char* text, int w, int h, ...)
+{
     Bitmap* bmp = new Bitmap(0, 0, 0, nullptr, 16);
     // The front end's plain bitmap font is the first of the shared set.
     BmpFont* font = KGraphics::Fonts[0];
@@ -92,12 +104,13 @@ Bitmap* CreateTextToo(char* text, int w, int h, ...) {
         std::fprintf(stderr, "CreateTextToo: no bitmap font loaded; \"%s\" left blank\n", text ? text : "");
         return bmp;
     }
-    bmp->CreateSmackTextBox(text ? text : "", font, -1, static_cast<unsigned short>(w),
-                            static_cast<unsigned short>(h), static_cast<unsigned long>(-1));
+    bmp->CreateSmackTextBox(text ? text : "", font, -1, static_cast<unsigned short>(w), static_cast<unsigned short>(h),
+        static_cast<unsigned long>(-1));
     return bmp;
 }
 
-char* format_comma(unsigned long n) {
+char* format_comma(unsigned long n)
+{
     static char result[32];
     if (n == 0) {
         std::strcpy(result, "0");
@@ -114,7 +127,8 @@ char* format_comma(unsigned long n) {
     return result;
 }
 
-void loader(int mode, int x, int y) {
+void loader(int mode, int x, int y)
+{
     if (mode == 1) LoaderCounter = 0;
     if (mode == 2) LoaderCounter = kLoaderLastFrame;
     char name[32];
@@ -123,7 +137,8 @@ void loader(int mode, int x, int y) {
     if (LoaderCounter <= kLoaderLastFrame - 1) ++LoaderCounter;
 }
 
-void Fade16To(BITMAP* dst, BITMAP* src, int level, int x, int y) {
+void Fade16To(BITMAP* dst, BITMAP* src, int level, int x, int y)
+{
     if (!dst || !src || bitmap_color_depth(src) != 16) return;
     if (level < 0) level = 0;
     if (level > 32) level = 32;
@@ -146,8 +161,8 @@ void Fade16To(BITMAP* dst, BITMAP* src, int level, int x, int y) {
             // Both pixels in one word: the masks keep every field of one
             // pixel clear of its neighbour's while the word is scaled.
             const uint32_t p = lo | (hi << 16);
-            const uint32_t q = ((p & 0x07E0F81Fu) * lv >> 5 & 0x07E0F81Fu) |
-                               (((p & 0xF81F07E0u) >> 5) * lv & 0xF81F07E0u);
+            const uint32_t q
+                = ((p & 0x07E0F81Fu) * lv >> 5 & 0x07E0F81Fu) | (((p & 0xF81F07E0u) >> 5) * lv & 0xF81F07E0u);
             out[col] = static_cast<uint16_t>(q & 0xFFFF);
             if (col + 1 < src->w) out[col + 1] = static_cast<uint16_t>(q >> 16);
         }
@@ -156,17 +171,21 @@ void Fade16To(BITMAP* dst, BITMAP* src, int level, int x, int y) {
     destroy_bitmap(faded);
 }
 
-void Fade16(BITMAP* src, int level, int x, int y) { Fade16To(screen, src, level, x, y); }
+void Fade16(BITMAP* src, int level, int x, int y)
+{
+    Fade16To(screen, src, level, x, y);
+}
 
-void WipeOnto(BITMAP* dst, unsigned char type, BITMAP* src) {
+void WipeOnto(BITMAP* dst, unsigned char type, BITMAP* src)
+{
     // The doors (15) open on what the screen shows: the game start passes
     // no picture for them.
     const bool drawsSrc = type != 15;
     if (!dst || (drawsSrc && !src)) return;
-    if ((drawsSrc && (src->w < kWipeW || src->h < kWipeH || bitmap_color_depth(src) != 16)) || dst->w < kWipeW ||
-        dst->h < kWipeH) {
-        std::fprintf(stderr, "Wipes: a %dx%d picture cannot be wiped onto a %dx%d screen; skipped\n",
-                     src ? src->w : 0, src ? src->h : 0, dst->w, dst->h);
+    if ((drawsSrc && (src->w < kWipeW || src->h < kWipeH || bitmap_color_depth(src) != 16)) || dst->w < kWipeW
+        || dst->h < kWipeH) {
+        std::fprintf(stderr, "Wipes: a %dx%d picture cannot be wiped onto a %dx%d screen; skipped\n", src ? src->w : 0,
+            src ? src->h : 0, dst->w, dst->h);
         return;
     }
     switch (type) {
@@ -315,7 +334,8 @@ void WipeOnto(BITMAP* dst, unsigned char type, BITMAP* src) {
     }
 }
 
-void Wipes(unsigned char type, BITMAP* src, bool always) {
+void Wipes(unsigned char type, BITMAP* src, bool always)
+{
     if (!always && !EditionIsDunro()) return;
     if (!screen) return;
     acquire_screen();
@@ -326,7 +346,8 @@ void Wipes(unsigned char type, BITMAP* src, bool always) {
 
 namespace {
 
-void DropShared(Bitmap*& b) {
+void DropShared(Bitmap*& b)
+{
     if (!b) return;
     if (KGlob.World)
         KGlob.World->DeleteBmp(b, 0);
@@ -335,9 +356,10 @@ void DropShared(Bitmap*& b) {
     b = nullptr;
 }
 
-}  // namespace
+} // namespace
 
-void unload_global_bitmaps() {
+void unload_global_bitmaps()
+{
     DropShared(MelvexLogo);
     DropShared(ReleaseLogo);
     DropShared(pickbutton);

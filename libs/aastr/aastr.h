@@ -25,8 +25,7 @@ void aa_set_mode(int mode);
 int aa_get_mode();
 
 // Stretches the sw x sh area at sx, sy of src into dw x dh at dx, dy of dst.
-void aa_stretch_blit(BITMAP* src, BITMAP* dst, int sx, int sy, int sw, int sh, int dx, int dy,
-                     int dw, int dh);
+void aa_stretch_blit(BITMAP* src, BITMAP* dst, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh);
 
 // Stretches the whole of src into dw x dh at dx, dy of dst, skipping colour 0.
 void aa_stretch_sprite(BITMAP* dst, BITMAP* src, int dx, int dy, int dw, int dh);

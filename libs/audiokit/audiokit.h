@@ -38,19 +38,19 @@ void ResetWaveStruc(int mode);
 
 // The flag bits the library itself acts on.
 enum : unsigned short {
-  WAVE_RESIDENT = 0x0002,   // preload: stays loaded through ClearPreWave
-  WAVE_LOOP = 0x0800,       // play: repeat until stopped
-  WAVE_STOP = 0x1000,       // play: stop the named sound, start nothing
-  WAVE_KEEP = 0x4000,       // preload: survives ClearPreWave, even playing
+    WAVE_RESIDENT = 0x0002, // preload: stays loaded through ClearPreWave
+    WAVE_LOOP = 0x0800,     // play: repeat until stopped
+    WAVE_STOP = 0x1000,     // play: stop the named sound, start nothing
+    WAVE_KEEP = 0x4000,     // preload: survives ClearPreWave, even playing
 };
 
 // Read-only view of the library's state, for diagnostics and tests. Names are
 // given as to the playing calls (".wav" optional).
 namespace audiokit {
-bool IsLoaded(const char* name);   // known by name (preloaded or played)
-bool IsPlaying(const char* name);  // started and neither finished nor stopped
-bool IsLooping(const char* name);  // playing with 0x800
-bool HasSound(const char* name);   // its file was read successfully
+bool IsLoaded(const char* name);  // known by name (preloaded or played)
+bool IsPlaying(const char* name); // started and neither finished nor stopped
+bool IsLooping(const char* name); // playing with 0x800
+bool HasSound(const char* name);  // its file was read successfully
 int LoadedCount();
-bool HasDriver();                  // a real digital sound driver is installed
-}  // namespace audiokit
+bool HasDriver(); // a real digital sound driver is installed
+} // namespace audiokit

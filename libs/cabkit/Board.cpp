@@ -55,451 +55,418 @@ const unsigned CREDIT_MAX = 65535;
 const unsigned CREDIT_HEADROOM = 256;
 
 struct Board {
-  // Guards the credit counter, the coin books and the counter below.
-  std::mutex credit;
-  CoinCounter counter;
-  std::atomic<uint32_t> partialTime{NO_PARTIAL_CHANGE};
+    // Guards the credit counter, the coin books and the counter below.
+    std::mutex credit;
+    CoinCounter counter;
+    std::atomic<uint32_t> partialTime{NO_PARTIAL_CHANGE};
 
-  // Guards the pending swipe and which board object receives it.
-  std::mutex swipe;
-  USBIO* board = nullptr;
-  std::string pendingSwipe;
+    // Guards the pending swipe and which board object receives it.
+    std::mutex swipe;
+    USBIO* board = nullptr;
+    std::string pendingSwipe;
 
-  // Guards starting and stopping the heartbeat.
-  std::mutex run;
-  std::condition_variable wake;
-  std::thread thread;
-  bool running = false;
-  bool stopping = false;
-  // Readable once the heartbeat is asked to stop: its idle sleep waits on
-  // this and the control FIFO together.
-  int stopEvent = -1;
+    // Guards starting and stopping the heartbeat.
+    std::mutex run;
+    std::condition_variable wake;
+    std::thread thread;
+    bool running = false;
+    bool stopping = false;
+    // Readable once the heartbeat is asked to stop: its idle sleep waits on
+    // this and the control FIFO together.
+    int stopEvent = -1;
 
-  // Guards the lockout state and the log.
-  std::mutex out;
-  int loggedMask = -1;
-  std::atomic<int> mask{0};  // bit 0 lockout 1 closed, bit 1 lockout 2
-  bool logFailReported = false;
+    // Guards the lockout state and the log.
+    std::mutex out;
+    int loggedMask = -1;
+    std::atomic<int> mask{0}; // bit 0 lockout 1 closed, bit 1 lockout 2
+    bool logFailReported = false;
 
-  // Heartbeat thread only.
-  int fifo = -1;
-  int fifoKeep = -1;
-  CabLineSplitter splitter;
-  int overlongReported = 0;
-  std::set<std::string> unknownReported;
-  unsigned pendingCoinPulses = 0;
-  bool ports = false;
-  unsigned char lastCoinBits = 0;
-  int lastJamBit = 0;
+    // Heartbeat thread only.
+    int fifo = -1;
+    int fifoKeep = -1;
+    CabLineSplitter splitter;
+    int overlongReported = 0;
+    std::set<std::string> unknownReported;
+    unsigned pendingCoinPulses = 0;
+    bool ports = false;
+    unsigned char lastCoinBits = 0;
+    int lastJamBit = 0;
 
-  std::atomic<bool> jamReported{false};
+    std::atomic<bool> jamReported{false};
 };
 
 // Made once and never destroyed: the heartbeat may still run while the
 // process's static objects are torn down.
 Board& B()
 {
-  static Board* b = new Board;
-  return *b;
+    static Board* b = new Board;
+    return *b;
 }
 
 uint16_t* CreditWord()
 {
-  return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(&NVRAMData) +
-                                     offsetof(NVRAMImage, Credits));
+    return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(&NVRAMData) + offsetof(NVRAMImage, Credits));
 }
 
 // Both adding and taking use one atomic step on the counter, so code that
 // charges with its own atomic read-modify-write is safe against coins too.
 unsigned AddToCounter(unsigned n)
 {
-  uint16_t* w = CreditWord();
-  uint16_t cur = __atomic_load_n(w, __ATOMIC_SEQ_CST);
-  unsigned add;
-  do {
-    unsigned room = CREDIT_MAX - cur;
-    add = n < room ? n : room;
-  } while (!__atomic_compare_exchange_n(w, &cur, (uint16_t)(cur + add), false, __ATOMIC_SEQ_CST,
-                                        __ATOMIC_SEQ_CST));
-  return add;
+    uint16_t* w = CreditWord();
+    uint16_t cur = __atomic_load_n(w, __ATOMIC_SEQ_CST);
+    unsigned add;
+    do {
+        unsigned room = CREDIT_MAX - cur;
+        add = n < room ? n : room;
+    } while (!__atomic_compare_exchange_n(w, &cur, (uint16_t)(cur + add), false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
+    return add;
 }
 
 unsigned TakeFromCounter(unsigned cost)
 {
-  uint16_t* w = CreditWord();
-  uint16_t cur = __atomic_load_n(w, __ATOMIC_SEQ_CST);
-  unsigned take;
-  do {
-    take = cost < cur ? cost : cur;
-  } while (!__atomic_compare_exchange_n(w, &cur, (uint16_t)(cur - take), false, __ATOMIC_SEQ_CST,
-                                        __ATOMIC_SEQ_CST));
-  return take;
+    uint16_t* w = CreditWord();
+    uint16_t cur = __atomic_load_n(w, __ATOMIC_SEQ_CST);
+    unsigned take;
+    do {
+        take = cost < cur ? cost : cur;
+    } while (!__atomic_compare_exchange_n(w, &cur, (uint16_t)(cur - take), false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST));
+    return take;
 }
 
 std::string Printable(const std::string& s)
 {
-  std::string p = s.substr(0, 80);
-  for (char& c : p)
-    if ((unsigned char)c < 32 || (unsigned char)c == 127)
-      c = '?';
-  return p;
+    std::string p = s.substr(0, 80);
+    for (char& c : p)
+        if ((unsigned char)c < 32 || (unsigned char)c == 127) c = '?';
+    return p;
 }
 
 void LogLine(const char* fmt, ...)
 {
-  char line[128];
-  va_list ap;
-  va_start(ap, fmt);
-  int n = vsnprintf(line, sizeof line - 1, fmt, ap);
-  va_end(ap);
-  if (n < 0)
-    return;
-  if (n > (int)sizeof line - 2)
-    n = sizeof line - 2;
-  line[n++] = '\n';
+    char line[128];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = vsnprintf(line, sizeof line - 1, fmt, ap);
+    va_end(ap);
+    if (n < 0) return;
+    if (n > (int)sizeof line - 2) n = sizeof line - 2;
+    line[n++] = '\n';
 
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.out);
-  std::string path = MachinePath(machine::kCabkitLog);
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  bool ok = fd >= 0 && write(fd, line, n) == n;
-  int err = errno;
-  if (fd >= 0)
-    close(fd);
-  if (!ok && !b.logFailReported) {
-    fprintf(stderr, "cabkit: cannot write %s: %s\n", path.c_str(), strerror(err));
-    b.logFailReported = true;
-  }
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.out);
+    std::string path = MachinePath(machine::kCabkitLog);
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    bool ok = fd >= 0 && write(fd, line, n) == n;
+    int err = errno;
+    if (fd >= 0) close(fd);
+    if (!ok && !b.logFailReported) {
+        fprintf(stderr, "cabkit: cannot write %s: %s\n", path.c_str(), strerror(err));
+        b.logFailReported = true;
+    }
 }
 
 // Records the lockouts as the board now drives them; only changes are logged.
 void SetLockouts(int mask)
 {
-  Board& b = B();
-  b.mask = mask;
-  bool changed;
-  {
-    std::lock_guard<std::mutex> g(b.out);
-    changed = mask != b.loggedMask;
-    b.loggedMask = mask;
-  }
-  if (changed)
-    LogLine("lockout mask %d", mask);
+    Board& b = B();
+    b.mask = mask;
+    bool changed;
+    {
+        std::lock_guard<std::mutex> g(b.out);
+        changed = mask != b.loggedMask;
+        b.loggedMask = mask;
+    }
+    if (changed) LogLine("lockout mask %d", mask);
 }
 
 void NotePartialChange()
 {
-  uint32_t now = SystemTimer();
-  // Never the "nothing pending" marker itself.
-  if (now == NO_PARTIAL_CHANGE)
-    now++;
-  B().partialTime = now;
-  if (&KGlob)
-    __atomic_store_n(&KGlob.PartialCreditTime, now, __ATOMIC_SEQ_CST);
+    uint32_t now = SystemTimer();
+    // Never the "nothing pending" marker itself.
+    if (now == NO_PARTIAL_CHANGE) now++;
+    B().partialTime = now;
+    if (&KGlob) __atomic_store_n(&KGlob.PartialCreditTime, now, __ATOMIC_SEQ_CST);
 }
 
 // Pays whole credits out to the counter; what does not fit waits in the
 // counter object. Caller holds the credit lock.
 void PayCredits(unsigned credits)
 {
-  Board& b = B();
-  unsigned paid = AddToCounter(credits);
-  if (paid < credits)
-    b.counter.Hold(credits - paid);
-  NVRAMData.CoinCreditsCurrent += paid;
-  NVRAMData.CoinCreditsLifetime += paid;
+    Board& b = B();
+    unsigned paid = AddToCounter(credits);
+    if (paid < credits) b.counter.Hold(credits - paid);
+    NVRAMData.CoinCreditsCurrent += paid;
+    NVRAMData.CoinCreditsLifetime += paid;
 }
 
 void LoadWeightsLocked()
 {
-  uint8_t coins[CAB_CHANNELS], credits[CAB_CHANNELS], pulses[CAB_CHANNELS];
-  memcpy(coins, NVRAMData.ChannelCoins, sizeof coins);
-  memcpy(credits, NVRAMData.ChannelCredits, sizeof credits);
-  memcpy(pulses, NVRAMData.ChannelMeterPulses, sizeof pulses);
-  B().counter.SetChannels(coins, credits, pulses);
+    uint8_t coins[CAB_CHANNELS], credits[CAB_CHANNELS], pulses[CAB_CHANNELS];
+    memcpy(coins, NVRAMData.ChannelCoins, sizeof coins);
+    memcpy(credits, NVRAMData.ChannelCredits, sizeof credits);
+    memcpy(pulses, NVRAMData.ChannelMeterPulses, sizeof pulses);
+    B().counter.SetChannels(coins, credits, pulses);
 }
 
 void Coin(int channel)
 {
-  Board& b = B();
-  int lockBit = channel < 3 ? 1 : 2;
-  bool refused = !CoinEnable || (b.mask & lockBit);
-  CoinCounter::CoinResult r = {false, 0, 0};
-  if (!refused) {
-    std::lock_guard<std::mutex> g(b.credit);
-    r = b.counter.AddCoin(channel);
-    if (r.accepted) {
-      NVRAMData.CoinCountCurrent[channel] += 1.0f;
-      NVRAMData.CoinCountLifetime[channel] += 1.0f;
-      PayCredits(r.credits);
-      NotePartialChange();
-      // A coin changes the books and usually the credits: have the main loop
-      // save the image, so a power cut right after a coin loses nothing.
-      if (&KGlob)
-        __atomic_store_n(&KGlob.NVRAMDirty, 1, __ATOMIC_SEQ_CST);
+    Board& b = B();
+    int lockBit = channel < 3 ? 1 : 2;
+    bool refused = !CoinEnable || (b.mask & lockBit);
+    CoinCounter::CoinResult r = {false, 0, 0};
+    if (!refused) {
+        std::lock_guard<std::mutex> g(b.credit);
+        r = b.counter.AddCoin(channel);
+        if (r.accepted) {
+            NVRAMData.CoinCountCurrent[channel] += 1.0f;
+            NVRAMData.CoinCountLifetime[channel] += 1.0f;
+            PayCredits(r.credits);
+            NotePartialChange();
+            // A coin changes the books and usually the credits: have the main loop
+            // save the image, so a power cut right after a coin loses nothing.
+            if (&KGlob) __atomic_store_n(&KGlob.NVRAMDirty, 1, __ATOMIC_SEQ_CST);
+        }
     }
-  }
-  if (!r.accepted) {
-    LogLine("coin %d refused", channel);
-    return;
-  }
-  CoinsBuffered++;
-  b.pendingCoinPulses += r.pulses;
+    if (!r.accepted) {
+        LogLine("coin %d refused", channel);
+        return;
+    }
+    CoinsBuffered++;
+    b.pendingCoinPulses += r.pulses;
 }
 
 void Swipe(const std::string& data)
 {
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.swipe);
-  if (!b.board) {
-    fprintf(stderr, "cabkit: card swipe dropped: no I/O board object\n");
-    return;
-  }
-  // A newer swipe replaces one not yet fetched: the reader holds one card.
-  b.pendingSwipe = data;
-  b.board->CardSwipeWaiting = 1;
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.swipe);
+    if (!b.board) {
+        fprintf(stderr, "cabkit: card swipe dropped: no I/O board object\n");
+        return;
+    }
+    // A newer swipe replaces one not yet fetched: the reader holds one card.
+    b.pendingSwipe = data;
+    b.board->CardSwipeWaiting = 1;
 }
 
 void SetInput(int input, int on)
 {
-  int byte = input <= 6 ? 2 : 1;
-  unsigned char bit = (unsigned char)(1u << (input <= 6 ? input - 1 : input - 7));
-  if (on)
-    IO[byte] |= bit;
-  else
-    IO[byte] &= (unsigned char)~bit;
+    int byte = input <= 6 ? 2 : 1;
+    unsigned char bit = (unsigned char)(1u << (input <= 6 ? input - 1 : input - 7));
+    if (on)
+        IO[byte] |= bit;
+    else
+        IO[byte] &= (unsigned char)~bit;
 }
 
 void Apply(const std::string& line)
 {
-  Board& b = B();
-  CabCommand c = ParseCabLine(line);
-  switch (c.kind) {
-  case CabCommand::Coin:
-    Coin(c.a);
-    break;
-  case CabCommand::Jam:
-    GlobalJamFlag = c.a;
-    if (!c.a)
-      b.jamReported = false;
-    break;
-  case CabCommand::Input:
-    SetInput(c.a, c.b);
-    break;
-  case CabCommand::Dip:
-    IO[c.a == 1 ? 8 : 9] = (unsigned char)c.b;
-    break;
-  case CabCommand::Card:
-    Swipe(c.text);
-    break;
-  case CabCommand::Unknown:
-    if (b.unknownReported.size() < 64 && b.unknownReported.insert(c.text).second)
-      fprintf(stderr, "cabkit: unknown control line \"%s\" ignored\n", Printable(line).c_str());
-    break;
-  case CabCommand::Invalid:
-    if (c.text != "empty line")
-      fprintf(stderr, "cabkit: control line \"%s\" ignored: %s\n", Printable(line).c_str(),
-              c.text.c_str());
-    break;
-  }
+    Board& b = B();
+    CabCommand c = ParseCabLine(line);
+    switch (c.kind) {
+    case CabCommand::Coin:
+        Coin(c.a);
+        break;
+    case CabCommand::Jam:
+        GlobalJamFlag = c.a;
+        if (!c.a) b.jamReported = false;
+        break;
+    case CabCommand::Input:
+        SetInput(c.a, c.b);
+        break;
+    case CabCommand::Dip:
+        IO[c.a == 1 ? 8 : 9] = (unsigned char)c.b;
+        break;
+    case CabCommand::Card:
+        Swipe(c.text);
+        break;
+    case CabCommand::Unknown:
+        if (b.unknownReported.size() < 64 && b.unknownReported.insert(c.text).second)
+            fprintf(stderr, "cabkit: unknown control line \"%s\" ignored\n", Printable(line).c_str());
+        break;
+    case CabCommand::Invalid:
+        if (c.text != "empty line")
+            fprintf(stderr, "cabkit: control line \"%s\" ignored: %s\n", Printable(line).c_str(), c.text.c_str());
+        break;
+    }
 }
 
 void ReadControl()
 {
-  Board& b = B();
-  if (b.fifo < 0)
-    return;
-  char buf[4096];
-  std::vector<std::string> lines;
-  // A bounded share per beat: a flooding writer must not starve the
-  // outputs; the rest waits in the FIFO for the next beat.
-  for (int reads = 0; reads < 16; reads++) {
-    ssize_t n = read(b.fifo, buf, sizeof buf);
-    if (n <= 0)
-      break;
-    b.splitter.Feed(buf, (size_t)n, lines);
-  }
-  if (b.splitter.Overlong != b.overlongReported) {
-    fprintf(stderr, "cabkit: control line longer than %d bytes ignored\n",
-            (int)CabLineSplitter::LINE_MAX);
-    b.overlongReported = b.splitter.Overlong;
-  }
-  for (const std::string& l : lines)
-    Apply(l);
+    Board& b = B();
+    if (b.fifo < 0) return;
+    char buf[4096];
+    std::vector<std::string> lines;
+    // A bounded share per beat: a flooding writer must not starve the
+    // outputs; the rest waits in the FIFO for the next beat.
+    for (int reads = 0; reads < 16; reads++) {
+        ssize_t n = read(b.fifo, buf, sizeof buf);
+        if (n <= 0) break;
+        b.splitter.Feed(buf, (size_t)n, lines);
+    }
+    if (b.splitter.Overlong != b.overlongReported) {
+        fprintf(stderr, "cabkit: control line longer than %d bytes ignored\n", (int)CabLineSplitter::LINE_MAX);
+        b.overlongReported = b.splitter.Overlong;
+    }
+    for (const std::string& l : lines) Apply(l);
 }
 
 int OwnLockouts()
 {
-  if (!CoinEnable)
-    return 3;
-  unsigned credits = __atomic_load_n(CreditWord(), __ATOMIC_SEQ_CST);
-  return credits > CREDIT_MAX - CREDIT_HEADROOM ? 3 : 0;
+    if (!CoinEnable) return 3;
+    unsigned credits = __atomic_load_n(CreditWord(), __ATOMIC_SEQ_CST);
+    return credits > CREDIT_MAX - CREDIT_HEADROOM ? 3 : 0;
 }
 
 #if KORBA_REAL_IOPORTS
 void ReadPorts()
 {
-  Board& b = B();
-  IO[1] = PortIn(PORT_INPUTS_HIGH);
-  IO[2] = PortIn(PORT_INPUTS_LOW);
-  IO[8] = PortIn(PORT_DIP1);
-  IO[9] = PortIn(PORT_DIP2);
-  unsigned char coins = PortIn(PORT_COINS);
-  unsigned char rising = (unsigned char)(coins & ~b.lastCoinBits);
-  b.lastCoinBits = coins;
-  for (int c = 0; c < CAB_CHANNELS; c++)
-    if (rising & (1u << c))
-      Coin(c);
-  // Only a change of the jam line counts, so "jam" lines on the FIFO still
-  // work on a bench without the switch wired.
-  int jam = (coins & 0x80) ? 1 : 0;
-  if (jam != b.lastJamBit) {
-    GlobalJamFlag = jam;
-    if (!jam)
-      b.jamReported = false;
-    b.lastJamBit = jam;
-  }
+    Board& b = B();
+    IO[1] = PortIn(PORT_INPUTS_HIGH);
+    IO[2] = PortIn(PORT_INPUTS_LOW);
+    IO[8] = PortIn(PORT_DIP1);
+    IO[9] = PortIn(PORT_DIP2);
+    unsigned char coins = PortIn(PORT_COINS);
+    unsigned char rising = (unsigned char)(coins & ~b.lastCoinBits);
+    b.lastCoinBits = coins;
+    for (int c = 0; c < CAB_CHANNELS; c++)
+        if (rising & (1u << c)) Coin(c);
+    // Only a change of the jam line counts, so "jam" lines on the FIFO still
+    // work on a bench without the switch wired.
+    int jam = (coins & 0x80) ? 1 : 0;
+    if (jam != b.lastJamBit) {
+        GlobalJamFlag = jam;
+        if (!jam) b.jamReported = false;
+        b.lastJamBit = jam;
+    }
 }
 
 // The port takes the lockouts as "accepted" bits and pulses the meter on
 // bit 7, with the same 50 us steps the diagnostics use.
 void DrivePort(int closedMask, unsigned pulses)
 {
-  unsigned char out = (unsigned char)(~closedMask & 3);
-  PortOut(PORT_OUTPUT, out);
-  for (unsigned i = 0; i < pulses; i++) {
-    PortOut(PORT_OUTPUT, (unsigned char)(out | 0x80));
-    usleep(50);
+    unsigned char out = (unsigned char)(~closedMask & 3);
     PortOut(PORT_OUTPUT, out);
-    usleep(50);
-  }
+    for (unsigned i = 0; i < pulses; i++) {
+        PortOut(PORT_OUTPUT, (unsigned char)(out | 0x80));
+        usleep(50);
+        PortOut(PORT_OUTPUT, out);
+        usleep(50);
+    }
 }
 #endif
 
 // The output half of a beat; skipped while someone else holds the outputs.
 void DriveOutputs()
 {
-  Board& b = B();
-  std::atomic<int>& busy = b.ports ? In_IO : In_USB_IO;
-  int expected = 0;
-  if (!busy.compare_exchange_strong(expected, 1))
-    return;
-  if (!TestLockout) {
-    SetLockouts(OwnLockouts());
-  } else if (b.ports) {
-    // The diagnostics hand over the port's "accepted" bits.
-    SetLockouts(~TestLockoutVal & 3);
-  }
+    Board& b = B();
+    std::atomic<int>& busy = b.ports ? In_IO : In_USB_IO;
+    int expected = 0;
+    if (!busy.compare_exchange_strong(expected, 1)) return;
+    if (!TestLockout) {
+        SetLockouts(OwnLockouts());
+    } else if (b.ports) {
+        // The diagnostics hand over the port's "accepted" bits.
+        SetLockouts(~TestLockoutVal & 3);
+    }
 #if KORBA_REAL_IOPORTS
-  if (b.ports)
-    DrivePort(b.mask, b.pendingCoinPulses);
+    if (b.ports) DrivePort(b.mask, b.pendingCoinPulses);
 #endif
-  if (b.pendingCoinPulses) {
-    LogLine("meter 1 +%u", b.pendingCoinPulses);
-    b.pendingCoinPulses = 0;
-  }
-  if (&Ralvo_meter_on_cnt) {
-    uint32_t n = __atomic_exchange_n(&Ralvo_meter_on_cnt, 0u, __ATOMIC_SEQ_CST);
-    if (n)
-      LogLine("meter 2 +%u", n);
-  }
-  expected = 1;
-  busy.compare_exchange_strong(expected, 0);
+    if (b.pendingCoinPulses) {
+        LogLine("meter 1 +%u", b.pendingCoinPulses);
+        b.pendingCoinPulses = 0;
+    }
+    if (&Ralvo_meter_on_cnt) {
+        uint32_t n = __atomic_exchange_n(&Ralvo_meter_on_cnt, 0u, __ATOMIC_SEQ_CST);
+        if (n) LogLine("meter 2 +%u", n);
+    }
+    expected = 1;
+    busy.compare_exchange_strong(expected, 0);
 }
 
 void PayHeld()
 {
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.credit);
-  if (!b.counter.Held())
-    return;
-  unsigned room = CREDIT_MAX - __atomic_load_n(CreditWord(), __ATOMIC_SEQ_CST);
-  unsigned n = b.counter.TakeHeld(room);
-  if (n)
-    PayCredits(n);
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.credit);
+    if (!b.counter.Held()) return;
+    unsigned room = CREDIT_MAX - __atomic_load_n(CreditWord(), __ATOMIC_SEQ_CST);
+    unsigned n = b.counter.TakeHeld(room);
+    if (n) PayCredits(n);
 }
 
 void Beat()
 {
-  Board& b = B();
+    Board& b = B();
 #if KORBA_REAL_IOPORTS
-  b.ports = PortOpen();
+    b.ports = PortOpen();
 #endif
-  std::unique_lock<std::mutex> lk(b.run);
-  while (!b.stopping) {
-    lk.unlock();
+    std::unique_lock<std::mutex> lk(b.run);
+    while (!b.stopping) {
+        lk.unlock();
 #if KORBA_REAL_IOPORTS
-    if (b.ports)
-      ReadPorts();
+        if (b.ports) ReadPorts();
 #endif
-    ReadControl();
-    PayHeld();
-    DriveOutputs();
-    if (b.ports || b.stopEvent < 0) {
-      // Coin pulses on the port last a few tens of ms: sample them often.
-      lk.lock();
-      b.wake.wait_for(lk, std::chrono::milliseconds(CAB_HEARTBEAT_MS), [&] { return b.stopping; });
-      continue;
+        ReadControl();
+        PayHeld();
+        DriveOutputs();
+        if (b.ports || b.stopEvent < 0) {
+            // Coin pulses on the port last a few tens of ms: sample them often.
+            lk.lock();
+            b.wake.wait_for(lk, std::chrono::milliseconds(CAB_HEARTBEAT_MS), [&] { return b.stopping; });
+            continue;
+        }
+        // Without ports every coin comes through the FIFO: sleep until a line
+        // arrives or the slow outputs' beat is due. The lockouts are brought up
+        // to date before a line is applied, so a coin meets the current ones.
+        pollfd fds[2] = {{b.stopEvent, POLLIN, 0}, {b.fifo, POLLIN, 0}};
+        // Without our own writer a FIFO with no writer polls as hung up at
+        // once; it is then read at the idle beat only.
+        int n = poll(fds, b.fifo >= 0 && b.fifoKeep >= 0 ? 2 : 1, CAB_IDLE_BEAT_MS);
+        if (n > 0 && (fds[1].revents & POLLIN)) DriveOutputs();
+        lk.lock();
     }
-    // Without ports every coin comes through the FIFO: sleep until a line
-    // arrives or the slow outputs' beat is due. The lockouts are brought up
-    // to date before a line is applied, so a coin meets the current ones.
-    pollfd fds[2] = {{b.stopEvent, POLLIN, 0}, {b.fifo, POLLIN, 0}};
-    // Without our own writer a FIFO with no writer polls as hung up at
-    // once; it is then read at the idle beat only.
-    int n = poll(fds, b.fifo >= 0 && b.fifoKeep >= 0 ? 2 : 1, CAB_IDLE_BEAT_MS);
-    if (n > 0 && (fds[1].revents & POLLIN))
-      DriveOutputs();
-    lk.lock();
-  }
 #if KORBA_REAL_IOPORTS
-  if (b.ports)
-    PortClose();
-  b.ports = false;
+    if (b.ports) PortClose();
+    b.ports = false;
 #endif
 }
 
 void OpenControl()
 {
-  Board& b = B();
-  std::string dir = MachinePath(machine::kVarConfigFolder);
-  std::string path = MachinePath(machine::kCabkitControlFifo);
-  MakeFolders(dir, 0755);
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
-    if (mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) {
-      fprintf(stderr, "cabkit: cannot make %s: %s; no control input\n", path.c_str(),
-              strerror(errno));
-      return;
+    Board& b = B();
+    std::string dir = MachinePath(machine::kVarConfigFolder);
+    std::string path = MachinePath(machine::kCabkitControlFifo);
+    MakeFolders(dir, 0755);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+        if (mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) {
+            fprintf(stderr, "cabkit: cannot make %s: %s; no control input\n", path.c_str(), strerror(errno));
+            return;
+        }
+    } else if (!S_ISFIFO(st.st_mode)) {
+        fprintf(stderr, "cabkit: %s is not a FIFO; no control input\n", path.c_str());
+        return;
     }
-  } else if (!S_ISFIFO(st.st_mode)) {
-    fprintf(stderr, "cabkit: %s is not a FIFO; no control input\n", path.c_str());
-    return;
-  }
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
-    fprintf(stderr, "cabkit: cannot open %s: %s; no control input\n", path.c_str(),
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) {
+        fprintf(stderr, "cabkit: cannot open %s: %s; no control input\n", path.c_str(),
             fd < 0 ? strerror(errno) : "not a FIFO");
-    if (fd >= 0)
-      close(fd);
-    return;
-  }
-  b.fifo = fd;
-  // Our own writer keeps the FIFO from reading end-of-file between two
-  // writers, so nothing is ever missed or spun on.
-  b.fifoKeep = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) close(fd);
+        return;
+    }
+    b.fifo = fd;
+    // Our own writer keeps the FIFO from reading end-of-file between two
+    // writers, so nothing is ever missed or spun on.
+    b.fifoKeep = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
 }
 
 void CloseControl()
 {
-  Board& b = B();
-  if (b.fifoKeep >= 0)
-    close(b.fifoKeep);
-  if (b.fifo >= 0)
-    close(b.fifo);
-  b.fifo = b.fifoKeep = -1;
-  b.splitter = CabLineSplitter();
-  b.overlongReported = 0;
+    Board& b = B();
+    if (b.fifoKeep >= 0) close(b.fifoKeep);
+    if (b.fifo >= 0) close(b.fifo);
+    b.fifo = b.fifoKeep = -1;
+    b.splitter = CabLineSplitter();
+    b.overlongReported = 0;
 }
 
 } // namespace
@@ -508,168 +475,159 @@ void CloseControl()
 
 USBIO::USBIO() : CardSwipeWaiting(0), CardSwipeLength(0), CardSwipeData()
 {
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.swipe);
-  if (b.board)
-    fprintf(stderr, "cabkit: a second I/O board object takes over the card reader\n");
-  b.board = this;
-  b.pendingSwipe.clear();
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.swipe);
+    if (b.board) fprintf(stderr, "cabkit: a second I/O board object takes over the card reader\n");
+    b.board = this;
+    b.pendingSwipe.clear();
 }
 
 USBIO::~USBIO()
 {
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.swipe);
-  if (b.board == this) {
-    b.board = nullptr;
-    b.pendingSwipe.clear();
-  }
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.swipe);
+    if (b.board == this) {
+        b.board = nullptr;
+        b.pendingSwipe.clear();
+    }
 }
 
 bool USBIO::FoundUSB()
 {
 #if KORBA_REAL_IOPORTS
-  // The parallel board: callers write the port themselves.
-  return false;
+    // The parallel board: callers write the port themselves.
+    return false;
 #else
-  return true;
+    return true;
 #endif
 }
 
-void USBIO::USBDoIO(unsigned char meter1, unsigned char meter2, unsigned char lock1,
-                    unsigned char lock2)
+void USBIO::USBDoIO(unsigned char meter1, unsigned char meter2, unsigned char lock1, unsigned char lock2)
 {
-  if (meter1)
-    LogLine("meter 1 +1");
-  if (meter2)
-    LogLine("meter 2 +1");
-  SetLockouts((lock1 ? 1 : 0) | (lock2 ? 2 : 0));
+    if (meter1) LogLine("meter 1 +1");
+    if (meter2) LogLine("meter 2 +1");
+    SetLockouts((lock1 ? 1 : 0) | (lock2 ? 2 : 0));
 }
 
 char* USBIO::GetCardSwipeData(int keep)
 {
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.swipe);
-  if (b.board != this || !CardSwipeWaiting) {
-    CardSwipeLength = 0;
-    CardSwipeData[0] = 0;
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.swipe);
+    if (b.board != this || !CardSwipeWaiting) {
+        CardSwipeLength = 0;
+        CardSwipeData[0] = 0;
+        return CardSwipeData;
+    }
+    size_t n = b.pendingSwipe.size() < (size_t)CAB_SWIPE_MAX ? b.pendingSwipe.size() : (size_t)CAB_SWIPE_MAX;
+    memcpy(CardSwipeData, b.pendingSwipe.data(), n);
+    CardSwipeData[n] = 0;
+    CardSwipeLength = (int)n;
+    if (!keep) {
+        b.pendingSwipe.clear();
+        CardSwipeWaiting = 0;
+    }
     return CardSwipeData;
-  }
-  size_t n = b.pendingSwipe.size() < (size_t)CAB_SWIPE_MAX ? b.pendingSwipe.size() : (size_t)CAB_SWIPE_MAX;
-  memcpy(CardSwipeData, b.pendingSwipe.data(), n);
-  CardSwipeData[n] = 0;
-  CardSwipeLength = (int)n;
-  if (!keep) {
-    b.pendingSwipe.clear();
-    CardSwipeWaiting = 0;
-  }
-  return CardSwipeData;
 }
 
 void USBIO::ClearCardSwipeData()
 {
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.swipe);
-  if (b.board == this)
-    b.pendingSwipe.clear();
-  CardSwipeWaiting = 0;
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.swipe);
+    if (b.board == this) b.pendingSwipe.clear();
+    CardSwipeWaiting = 0;
 }
 
 // --- Library calls ---------------------------------------------------------
 
 void SetupCreditPulseWeights()
 {
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.credit);
-  LoadWeightsLocked();
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.credit);
+    LoadWeightsLocked();
 }
 
 void ClearPartialCredits()
 {
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.credit);
-  b.counter.ClearPartial();
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.credit);
+    b.counter.ClearPartial();
 }
 
 void io_setup_heartbeat()
 {
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.run);
-  if (b.running)
-    return;
-  {
-    // The image is loaded by now; coins must count from the first beat.
-    std::lock_guard<std::mutex> c(b.credit);
-    LoadWeightsLocked();
-  }
-  OpenControl();
-  {
-    // Each start records the lockouts afresh, so a new log always says
-    // where they stand.
-    std::lock_guard<std::mutex> o(b.out);
-    b.loggedMask = -1;
-  }
-  b.stopping = false;
-  b.running = true;
-  b.stopEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  b.thread = std::thread(Beat);
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.run);
+    if (b.running) return;
+    {
+        // The image is loaded by now; coins must count from the first beat.
+        std::lock_guard<std::mutex> c(b.credit);
+        LoadWeightsLocked();
+    }
+    OpenControl();
+    {
+        // Each start records the lockouts afresh, so a new log always says
+        // where they stand.
+        std::lock_guard<std::mutex> o(b.out);
+        b.loggedMask = -1;
+    }
+    b.stopping = false;
+    b.running = true;
+    b.stopEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    b.thread = std::thread(Beat);
 }
 
 void io_remove_heartbeat()
 {
-  Board& b = B();
-  std::unique_lock<std::mutex> lk(b.run);
-  if (!b.running)
-    return;
-  b.stopping = true;
-  b.wake.notify_all();
-  if (b.stopEvent >= 0) {
-    uint64_t one = 1;
-    if (write(b.stopEvent, &one, sizeof one) != (ssize_t)sizeof one)
-      fprintf(stderr, "cabkit: cannot wake the heartbeat: %s\n", strerror(errno));
-  }
-  std::thread t = std::move(b.thread);
-  lk.unlock();
-  t.join();
-  lk.lock();
-  b.running = false;
-  if (b.stopEvent >= 0)
-    close(b.stopEvent);
-  b.stopEvent = -1;
-  CloseControl();
+    Board& b = B();
+    std::unique_lock<std::mutex> lk(b.run);
+    if (!b.running) return;
+    b.stopping = true;
+    b.wake.notify_all();
+    if (b.stopEvent >= 0) {
+        uint64_t one = 1;
+        if (write(b.stopEvent, &one, sizeof one) != (ssize_t)sizeof one)
+            fprintf(stderr, "cabkit: cannot wake the heartbeat: %s\n", strerror(errno));
+    }
+    std::thread t = std::move(b.thread);
+    lk.unlock();
+    t.join();
+    lk.lock();
+    b.running = false;
+    if (b.stopEvent >= 0) close(b.stopEvent);
+    b.stopEvent = -1;
+    CloseControl();
 }
 
 void CoinJamTaskP(int jam)
 {
-  if (!B().jamReported.exchange(true))
-    fprintf(stderr, "cabkit: coin jam (%d): waiting for the attendant\n", jam);
+    if (!B().jamReported.exchange(true)) fprintf(stderr, "cabkit: coin jam (%d): waiting for the attendant\n", jam);
 }
 
 unsigned CabTakeCredits(unsigned cost)
 {
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.credit);
-  return TakeFromCounter(cost);
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.credit);
+    return TakeFromCounter(cost);
 }
 
 unsigned CabAddCredits(unsigned credits)
 {
-  Board& b = B();
-  std::lock_guard<std::mutex> g(b.credit);
-  return AddToCounter(credits);
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.credit);
+    return AddToCounter(credits);
 }
 
 void CabCreditsLock()
 {
-  B().credit.lock();
+    B().credit.lock();
 }
 
 void CabCreditsUnlock()
 {
-  B().credit.unlock();
+    B().credit.unlock();
 }
 
 uint32_t CabPartialCreditTime()
 {
-  return B().partialTime;
+    return B().partialTime;
 }

@@ -5,11 +5,11 @@
 #include <vector>
 
 struct CabCommand {
-  enum Kind { Invalid, Unknown, Coin, Jam, Input, Dip, Card };
-  Kind kind = Invalid;
-  int a = 0;         // coin channel, jam value, input number, DIP bank
-  int b = 0;         // input state, DIP value
-  std::string text;  // Card: the track data; Invalid/Unknown: why / the word
+    enum Kind { Invalid, Unknown, Coin, Jam, Input, Dip, Card };
+    Kind kind = Invalid;
+    int a = 0;        // coin channel, jam value, input number, DIP bank
+    int b = 0;        // input state, DIP value
+    std::string text; // Card: the track data; Invalid/Unknown: why / the word
 };
 
 // Parses one line (without its newline). "setup" and "calibrate" come back
@@ -21,11 +21,11 @@ CabCommand ParseCabLine(const std::string& line);
 // pieces that might parse as something else.
 class CabLineSplitter {
 public:
-  enum { LINE_MAX = 1024 };
-  void Feed(const char* data, size_t n, std::vector<std::string>& lines);
-  int Overlong = 0;
+    enum { LINE_MAX = 1024 };
+    void Feed(const char* data, size_t n, std::vector<std::string>& lines);
+    int Overlong = 0;
 
 private:
-  std::string partial_;
-  bool skipping_ = false;
+    std::string partial_;
+    bool skipping_ = false;
 };

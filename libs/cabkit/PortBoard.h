@@ -12,12 +12,12 @@
 #pragma once
 
 enum : unsigned {
-  PORT_INPUTS_HIGH = 0x228,
-  PORT_INPUTS_LOW = 0x229,
-  PORT_COINS = 0x22A,
-  PORT_DIP1 = 0x22B,
-  PORT_OUTPUT = 0x22C,
-  PORT_DIP2 = 0x22D,
+    PORT_INPUTS_HIGH = 0x228,
+    PORT_INPUTS_LOW = 0x229,
+    PORT_COINS = 0x22A,
+    PORT_DIP1 = 0x22B,
+    PORT_OUTPUT = 0x22C,
+    PORT_DIP2 = 0x22D,
 };
 
 // Asks for access to 0x228..0x22D for the calling thread; false (with the

@@ -69,10 +69,10 @@
 #include <cstdint>
 
 enum : int {
-  CAB_CHANNELS = 6,
-  CAB_SWIPE_MAX = 255,
-  CAB_HEARTBEAT_MS = 10,
-  CAB_IDLE_BEAT_MS = 100,
+    CAB_CHANNELS = 6,
+    CAB_SWIPE_MAX = 255,
+    CAB_HEARTBEAT_MS = 10,
+    CAB_IDLE_BEAT_MS = 100,
 };
 
 // The I/O board. The host makes one (KorbaGlobals::IOBoard) and deletes it;
@@ -80,32 +80,31 @@ enum : int {
 // Only one board object may exist at a time.
 class USBIO {
 public:
-  USBIO();
-  ~USBIO();
-  USBIO(const USBIO&) = delete;
-  USBIO& operator=(const USBIO&) = delete;
+    USBIO();
+    ~USBIO();
+    USBIO(const USBIO&) = delete;
+    USBIO& operator=(const USBIO&) = delete;
 
-  // True: the board is the USB board (always, in the simulated build).
-  bool FoundUSB();
-  // One output cycle: meter1/meter2 non-zero pulse meter 1 / meter 2 once;
-  // lock1/lock2 are the two coin lockouts, 1 = coins refused. The caller
-  // claims In_USB_IO around the call when it shares outputs with the
-  // heartbeat.
-  void USBDoIO(unsigned char meter1, unsigned char meter2, unsigned char lock1,
-               unsigned char lock2);
-  // Takes the waiting swipe (keep != 0 leaves it waiting): copies it into
-  // CardSwipeData (NUL-terminated), sets CardSwipeLength and returns
-  // CardSwipeData. With no swipe waiting the length is 0 and the text empty.
-  // The buffer stays valid until the next call; main thread only.
-  char* GetCardSwipeData(int keep);
-  // Drops a waiting swipe.
-  void ClearCardSwipeData();
+    // True: the board is the USB board (always, in the simulated build).
+    bool FoundUSB();
+    // One output cycle: meter1/meter2 non-zero pulse meter 1 / meter 2 once;
+    // lock1/lock2 are the two coin lockouts, 1 = coins refused. The caller
+    // claims In_USB_IO around the call when it shares outputs with the
+    // heartbeat.
+    void USBDoIO(unsigned char meter1, unsigned char meter2, unsigned char lock1, unsigned char lock2);
+    // Takes the waiting swipe (keep != 0 leaves it waiting): copies it into
+    // CardSwipeData (NUL-terminated), sets CardSwipeLength and returns
+    // CardSwipeData. With no swipe waiting the length is 0 and the text empty.
+    // The buffer stays valid until the next call; main thread only.
+    char* GetCardSwipeData(int keep);
+    // Drops a waiting swipe.
+    void ClearCardSwipeData();
 
-  // Non-zero while a swipe waits to be fetched.
-  std::atomic<unsigned char> CardSwipeWaiting;
-  // The last fetched swipe.
-  int CardSwipeLength;
-  char CardSwipeData[CAB_SWIPE_MAX + 1];
+    // Non-zero while a swipe waits to be fetched.
+    std::atomic<unsigned char> CardSwipeWaiting;
+    // The last fetched swipe.
+    int CardSwipeLength;
+    char CardSwipeData[CAB_SWIPE_MAX + 1];
 };
 
 // Reads the coin channel fields of NVRAMData (coins, credits, meter pulses)
@@ -135,10 +134,10 @@ void CabCreditsLock();
 void CabCreditsUnlock();
 class CabCreditsGuard {
 public:
-  CabCreditsGuard() { CabCreditsLock(); }
-  ~CabCreditsGuard() { CabCreditsUnlock(); }
-  CabCreditsGuard(const CabCreditsGuard&) = delete;
-  CabCreditsGuard& operator=(const CabCreditsGuard&) = delete;
+    CabCreditsGuard() { CabCreditsLock(); }
+    ~CabCreditsGuard() { CabCreditsUnlock(); }
+    CabCreditsGuard(const CabCreditsGuard&) = delete;
+    CabCreditsGuard& operator=(const CabCreditsGuard&) = delete;
 };
 
 // Milliseconds of SystemTimer() at the last partial-credit change,

@@ -3,5 +3,5 @@
 // names the build so that a loaded library can be told apart in a dump.
 extern "C" const char* DrawkitBuild()
 {
-  return "drawkit " __DATE__;
+    return "drawkit " __DATE__;
 }

@@ -21,39 +21,39 @@
 
 class FlcWriter {
 public:
-  FlcWriter() = default;
-  ~FlcWriter();
-  FlcWriter(const FlcWriter&) = delete;
-  FlcWriter& operator=(const FlcWriter&) = delete;
+    FlcWriter() = default;
+    ~FlcWriter();
+    FlcWriter(const FlcWriter&) = delete;
+    FlcWriter& operator=(const FlcWriter&) = delete;
 
-  bool Open(const std::string& path, int width, int height, uint32_t frameTimeMs);
-  // pixels: height rows of width bytes, pitch bytes apart.
-  bool AddFrame(const uint8_t* pixels, int pitch, const RGB* palette);
-  // An 8-bit bitmap of the file's size.
-  bool AddFrame(BITMAP* frame, const RGB* palette);
-  bool Close();
+    bool Open(const std::string& path, int width, int height, uint32_t frameTimeMs);
+    // pixels: height rows of width bytes, pitch bytes apart.
+    bool AddFrame(const uint8_t* pixels, int pitch, const RGB* palette);
+    // An 8-bit bitmap of the file's size.
+    bool AddFrame(BITMAP* frame, const RGB* palette);
+    bool Close();
 
-  int Frames() const { return int(FrameCount); }
-  const std::string& Error() const { return Err; }
+    int Frames() const { return int(FrameCount); }
+    const std::string& Error() const { return Err; }
 
-  // The run-length form of one line, as the file stores it (exposed for
-  // tests).
-  static void PackLine(const uint8_t* line, int width, std::vector<uint8_t>* out);
+    // The run-length form of one line, as the file stores it (exposed for
+    // tests).
+    static void PackLine(const uint8_t* line, int width, std::vector<uint8_t>* out);
 
 private:
-  bool Fail(const std::string& why);
-  bool WriteFrame(const std::vector<uint8_t>& pixels, const RGB* palette, bool withPalette);
-  bool Put(const std::vector<uint8_t>& bytes);
+    bool Fail(const std::string& why);
+    bool WriteFrame(const std::vector<uint8_t>& pixels, const RGB* palette, bool withPalette);
+    bool Put(const std::vector<uint8_t>& bytes);
 
-  FILE* File = nullptr;
-  std::string Path;
-  int W = 0, H = 0;
-  uint32_t Speed = 0;
-  uint32_t FrameCount = 0;
-  uint32_t Frame2Offset = 0;
-  uint32_t Written = 0;
-  bool Failed = false;
-  std::vector<uint8_t> FirstPixels;
-  PALETTE FirstPal, LastPal;
-  std::string Err;
+    FILE* File = nullptr;
+    std::string Path;
+    int W = 0, H = 0;
+    uint32_t Speed = 0;
+    uint32_t FrameCount = 0;
+    uint32_t Frame2Offset = 0;
+    uint32_t Written = 0;
+    bool Failed = false;
+    std::vector<uint8_t> FirstPixels;
+    PALETTE FirstPal, LastPal;
+    std::string Err;
 };

@@ -18,51 +18,51 @@
 
 class FlicDecoder {
 public:
-  FlicDecoder();
-  ~FlicDecoder();
-  FlicDecoder(const FlicDecoder&) = delete;
-  FlicDecoder& operator=(const FlicDecoder&) = delete;
+    FlicDecoder();
+    ~FlicDecoder();
+    FlicDecoder(const FlicDecoder&) = delete;
+    FlicDecoder& operator=(const FlicDecoder&) = delete;
 
-  // Opens the file and checks its header; the picture starts black with an
-  // all-black palette and no frame decoded.
-  bool Open(const std::string& path);
-  void Close();
-  bool IsOpen() const { return File != nullptr; }
+    // Opens the file and checks its header; the picture starts black with an
+    // all-black palette and no frame decoded.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return File != nullptr; }
 
-  // Decodes the next frame: FLI_OK, FLI_EOF after the last frame (unless
-  // loop, which starts again from the first), FLI_ERROR on a bad frame,
-  // FLI_NOT_OPEN when nothing is open.
-  int NextFrame(bool loop);
+    // Decodes the next frame: FLI_OK, FLI_EOF after the last frame (unless
+    // loop, which starts again from the first), FLI_ERROR on a bad frame,
+    // FLI_NOT_OPEN when nothing is open.
+    int NextFrame(bool loop);
 
-  int Width() const { return W; }
-  int Height() const { return H; }
-  int Frames() const { return FrameCount; }
-  int FrameTime() const { return Speed; } // ms per frame
-  int Frame() const { return Current; }   // last frame decoded, 0 = none
-  BITMAP* Bitmap() const { return Bmp; }
-  RGB* Palette() { return Pal; }
-  const std::string& Error() const { return Err; }
+    int Width() const { return W; }
+    int Height() const { return H; }
+    int Frames() const { return FrameCount; }
+    int FrameTime() const { return Speed; } // ms per frame
+    int Frame() const { return Current; }   // last frame decoded, 0 = none
+    BITMAP* Bitmap() const { return Bmp; }
+    RGB* Palette() { return Pal; }
+    const std::string& Error() const { return Err; }
 
-  // Applies the sub-chunks of one frame body (the bytes after the 16-byte
-  // frame header) to a picture and palette. Exposed so that tests and the
-  // fuzz target can feed it crafted chunks directly.
-  static bool ApplyFrame(const uint8_t* body, size_t size, unsigned subChunks, BITMAP* bmp,
-                         RGB* pal, std::string* err);
+    // Applies the sub-chunks of one frame body (the bytes after the 16-byte
+    // frame header) to a picture and palette. Exposed so that tests and the
+    // fuzz target can feed it crafted chunks directly.
+    static bool ApplyFrame(
+        const uint8_t* body, size_t size, unsigned subChunks, BITMAP* bmp, RGB* pal, std::string* err);
 
 private:
-  bool Fail(const std::string& why);
-  bool ReadAt(int64_t pos, uint8_t* out, size_t n);
-  void Restart();
+    bool Fail(const std::string& why);
+    bool ReadAt(int64_t pos, uint8_t* out, size_t n);
+    void Restart();
 
-  FILE* File = nullptr;
-  std::string Path;
-  int64_t FileSize = 0;
-  int64_t FirstFrame = 0;
-  int64_t Pos = 0;
-  bool Broken = false;
-  int W = 0, H = 0, FrameCount = 0, Speed = 0, Current = 0;
-  BITMAP* Bmp = nullptr;
-  PALETTE Pal;
-  std::vector<uint8_t> Buffer;
-  std::string Err;
+    FILE* File = nullptr;
+    std::string Path;
+    int64_t FileSize = 0;
+    int64_t FirstFrame = 0;
+    int64_t Pos = 0;
+    bool Broken = false;
+    int W = 0, H = 0, FrameCount = 0, Speed = 0, Current = 0;
+    BITMAP* Bmp = nullptr;
+    PALETTE Pal;
+    std::vector<uint8_t> Buffer;
+    std::string Err;
 };

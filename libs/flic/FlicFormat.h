@@ -14,18 +14,18 @@ constexpr uint16_t MagicFli = 0xAF11; // 320x200 era: 64-level palette, speed in
 constexpr uint16_t MagicFlc = 0xAF12; // any size: 256-level palette, speed in ms
 
 constexpr size_t HeaderSize = 128;
-constexpr size_t HdrFileSize = 0;  // u32
-constexpr size_t HdrMagic = 4;     // u16
-constexpr size_t HdrFrames = 6;    // u16, the ring frame not counted
-constexpr size_t HdrWidth = 8;     // u16
-constexpr size_t HdrHeight = 10;   // u16
-constexpr size_t HdrDepth = 12;    // u16, always 8
-constexpr size_t HdrFlags = 14;    // u16, 3 once the writer finished the file
-constexpr size_t HdrSpeed = 16;    // u32 ms (FLC) or u16 jiffies (FLI)
-constexpr size_t HdrAspectX = 38;  // u16
-constexpr size_t HdrAspectY = 40;  // u16
-constexpr size_t HdrFrame1 = 80;   // u32, FLC only: offset of the first frame
-constexpr size_t HdrFrame2 = 84;   // u32, FLC only: offset of the second frame
+constexpr size_t HdrFileSize = 0; // u32
+constexpr size_t HdrMagic = 4;    // u16
+constexpr size_t HdrFrames = 6;   // u16, the ring frame not counted
+constexpr size_t HdrWidth = 8;    // u16
+constexpr size_t HdrHeight = 10;  // u16
+constexpr size_t HdrDepth = 12;   // u16, always 8
+constexpr size_t HdrFlags = 14;   // u16, 3 once the writer finished the file
+constexpr size_t HdrSpeed = 16;   // u32 ms (FLC) or u16 jiffies (FLI)
+constexpr size_t HdrAspectX = 38; // u16
+constexpr size_t HdrAspectY = 40; // u16
+constexpr size_t HdrFrame1 = 80;  // u32, FLC only: offset of the first frame
+constexpr size_t HdrFrame2 = 84;  // u32, FLC only: offset of the second frame
 static_assert(HdrFrame2 + 4 <= HeaderSize, "header fields fit the header");
 
 constexpr size_t ChunkHeaderSize = 6;  // u32 size, u16 type
@@ -49,20 +49,22 @@ constexpr uint16_t PostageStamp = 18;
 // allocate gigabytes, and no screen of the machine comes near this.
 constexpr int MaxSide = 4096;
 
-inline uint16_t GetU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint16_t GetU16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline uint32_t GetU32(const uint8_t* p)
 {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 inline void PutU16(uint8_t* p, uint16_t v)
 {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
 }
 inline void PutU32(uint8_t* p, uint32_t v)
 {
-  for (int i = 0; i < 4; i++)
-    p[i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
 }
 
 } // namespace flicfmt

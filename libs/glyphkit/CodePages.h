@@ -13,4 +13,4 @@ int CodePageOfLanguage(unsigned int language);
 // ASCII; bytes the code page leaves undefined become U+FFFD.
 std::string CodePageToUtf8(const char* text, int codePage);
 
-}  // namespace glyphkit
+} // namespace glyphkit

@@ -12,114 +12,109 @@ namespace glyphkit {
 namespace {
 
 struct Family {
-  const char* name;
-  const char* files[4];  // regular, bold, italic, bold italic
+    const char* name;
+    const char* files[4]; // regular, bold, italic, bold italic
 };
 
-const Family kSans = {"default", {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
-                                  "DejaVuSans-BoldOblique.ttf"}};
-const Family kSerif = {"betula", {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf",
-                                  "DejaVuSerif-BoldItalic.ttf"}};
-const Family kMono = {"Luxi Mono", {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf",
-                                    "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-BoldOblique.ttf"}};
+const Family kSans
+    = {"default", {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}};
+const Family kSerif
+    = {"betula", {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf", "DejaVuSerif-BoldItalic.ttf"}};
+const Family kMono = {"Luxi Mono",
+    {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-BoldOblique.ttf"}};
 
 // The machine's font names. The display face "betula" is stood in for by the
 // serif family, the fixed-width face by the mono family; the rest are sans.
 struct NameEntry {
-  const char* name;
-  const Family* family;
-  int percent;  // pixels per 100 units of size
+    const char* name;
+    const Family* family;
+    int percent; // pixels per 100 units of size
 };
 const NameEntry kNames[] = {
-  {"default", &kSans, 100},
-  {"menu", &kSans, 45},
-  {"betula", &kSerif, 100},
-  {"Luxi Mono", &kMono, 100},
+    {"default", &kSans, 100},
+    {"menu", &kSans, 45},
+    {"betula", &kSerif, 100},
+    {"Luxi Mono", &kMono, 100},
 };
 
 const NameEntry* EntryOf(const char* fontName)
 {
-  if (fontName)
-    for (const NameEntry& e : kNames)
-      if (strcasecmp(e.name, fontName) == 0)
-        return &e;
-  return nullptr;
+    if (fontName)
+        for (const NameEntry& e : kNames)
+            if (strcasecmp(e.name, fontName) == 0) return &e;
+    return nullptr;
 }
 
 const Family& FamilyOf(const char* fontName)
 {
-  const NameEntry* e = EntryOf(fontName);
-  return e ? *e->family : kSans;
+    const NameEntry* e = EntryOf(fontName);
+    return e ? *e->family : kSans;
 }
 
 int StyleIndex(bool bold, bool italic)
 {
-  return (bold ? 1 : 0) + (italic ? 2 : 0);
+    return (bold ? 1 : 0) + (italic ? 2 : 0);
 }
 
 // The host's copy of the stand-in fonts (Debian's fonts-dejavu-core).
 const char* const kHostFontFolder = machine::kHostFontsFolder;
 
-}  // namespace
+} // namespace
 
 FontTable::FontTable()
 {
-  if (FT_Init_FreeType(&mLibrary) != 0) {
-    fprintf(stderr, "glyphkit: FreeType could not start; text will not be drawn\n");
-    mLibrary = nullptr;
-  }
+    if (FT_Init_FreeType(&mLibrary) != 0) {
+        fprintf(stderr, "glyphkit: FreeType could not start; text will not be drawn\n");
+        mLibrary = nullptr;
+    }
 }
 
 FontTable::~FontTable()
 {
-  for (auto& [file, face] : mFaces)
-    if (face)
-      FT_Done_Face(face);
-  if (mLibrary)
-    FT_Done_FreeType(mLibrary);
+    for (auto& [file, face] : mFaces)
+        if (face) FT_Done_Face(face);
+    if (mLibrary) FT_Done_FreeType(mLibrary);
 }
 
 const char* FontTable::FileFor(const char* fontName, bool bold, bool italic)
 {
-  return FamilyOf(fontName).files[StyleIndex(bold, italic)];
+    return FamilyOf(fontName).files[StyleIndex(bold, italic)];
 }
 
 FT_Face FontTable::Open(const char* file)
 {
-  auto it = mFaces.find(file);
-  if (it != mFaces.end())
-    return it->second;
-  FT_Face face = nullptr;
-  if (mLibrary) {
-    std::string machine = MachinePath(std::string(machine::kFontsFolder) + file);
-    std::string host = std::string(kHostFontFolder) + file;
-    if (FT_New_Face(mLibrary, machine.c_str(), 0, &face) != 0 &&
-        FT_New_Face(mLibrary, host.c_str(), 0, &face) != 0) {
-      fprintf(stderr, "glyphkit: cannot open font %s\n", file);
-      face = nullptr;
+    auto it = mFaces.find(file);
+    if (it != mFaces.end()) return it->second;
+    FT_Face face = nullptr;
+    if (mLibrary) {
+        std::string machine = MachinePath(std::string(machine::kFontsFolder) + file);
+        std::string host = std::string(kHostFontFolder) + file;
+        if (FT_New_Face(mLibrary, machine.c_str(), 0, &face) != 0
+            && FT_New_Face(mLibrary, host.c_str(), 0, &face) != 0) {
+            fprintf(stderr, "glyphkit: cannot open font %s\n", file);
+            face = nullptr;
+        }
     }
-  }
-  // Remembered either way, so a missing file is reported once.
-  mFaces[file] = face;
-  return face;
+    // Remembered either way, so a missing file is reported once.
+    mFaces[file] = face;
+    return face;
 }
 
 int FontTable::PixelSize(const char* fontName, int pointSize)
 {
-  const NameEntry* e = EntryOf(fontName);
-  const long percent = e ? e->percent : 100;
-  return (int)std::max(1L, (pointSize * percent + 50) / 100);
+    const NameEntry* e = EntryOf(fontName);
+    const long percent = e ? e->percent : 100;
+    return (int)std::max(1L, (pointSize * percent + 50) / 100);
 }
 
 FT_Face FontTable::Face(const char* fontName, bool bold, bool italic)
 {
-  const Family& family = FamilyOf(fontName);
-  const char* tries[] = {family.files[StyleIndex(bold, italic)], family.files[0],
-                         kSans.files[StyleIndex(bold, italic)], kSans.files[0]};
-  for (const char* file : tries)
-    if (FT_Face face = Open(file))
-      return face;
-  return nullptr;
+    const Family& family = FamilyOf(fontName);
+    const char* tries[] = {
+        family.files[StyleIndex(bold, italic)], family.files[0], kSans.files[StyleIndex(bold, italic)], kSans.files[0]};
+    for (const char* file : tries)
+        if (FT_Face face = Open(file)) return face;
+    return nullptr;
 }
 
-}  // namespace glyphkit
+} // namespace glyphkit

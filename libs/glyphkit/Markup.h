@@ -15,11 +15,11 @@
 namespace glyphkit {
 
 struct StyledChar {
-  char32_t code;      // '\n' is a line break
-  bool bold;
-  bool italic;
-  bool coloured;      // false: the description's default colour
-  uint8_t r, g, b;
+    char32_t code; // '\n' is a line break
+    bool bold;
+    bool italic;
+    bool coloured; // false: the description's default colour
+    uint8_t r, g, b;
 };
 
 // Text (UTF-8) to the characters to draw; with markup false every character
@@ -31,4 +31,4 @@ std::vector<StyledChar> ParseMarkup(const char* text, bool markup);
 // references pass, every other '<', '>' and '&' is escaped.
 std::string ConvertTextToMarkup(const char* text);
 
-}  // namespace glyphkit
+} // namespace glyphkit

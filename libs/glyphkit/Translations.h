@@ -20,17 +20,17 @@ namespace glyphkit {
 
 class Translations {
 public:
-  // False when the set could not be read (no file, or a name that is not a
-  // plain file name: sets never reach outside their folder).
-  bool Load(const char* setName);
-  // Loads from an explicit file; used by Load and by tests.
-  bool LoadFile(const std::string& path);
-  // The translation, or null when there is none.
-  const char* Find(unsigned int language, const char* text) const;
-  size_t Count() const;
+    // False when the set could not be read (no file, or a name that is not a
+    // plain file name: sets never reach outside their folder).
+    bool Load(const char* setName);
+    // Loads from an explicit file; used by Load and by tests.
+    bool LoadFile(const std::string& path);
+    // The translation, or null when there is none.
+    const char* Find(unsigned int language, const char* text) const;
+    size_t Count() const;
 
 private:
-  std::map<unsigned int, std::map<std::string, std::string>> mByLanguage;
+    std::map<unsigned int, std::map<std::string, std::string>> mByLanguage;
 };
 
-}  // namespace glyphkit
+} // namespace glyphkit

@@ -12,4 +12,4 @@ void AppendUtf8(std::string& out, char32_t code);
 // mistake still shows something readable and never reads past the NUL.
 char32_t DecodeUtf8(const char*& p);
 
-}  // namespace glyphkit
+} // namespace glyphkit

@@ -19,7 +19,7 @@ Read ReadWhole(const std::string& path, size_t maxBytes, std::string& bytes, std
 // holding a NUL, or a line take refuses (with its reason in why) stops the
 // walk: false, with "file larger than N bytes" or "line N: why" in error.
 bool ForEachLine(const char* data, size_t size, size_t maxBytes, size_t maxLine,
-                 const std::function<bool(const std::string& line, std::string& why)>& take, std::string& error);
+    const std::function<bool(const std::string& line, std::string& why)>& take, std::string& error);
 
 // Splits off the first blank-separated word; rest starts after one blank.
 void SplitWord(const std::string& line, std::string& word, std::string& rest);
@@ -27,4 +27,4 @@ void SplitWord(const std::string& line, std::string& word, std::string& rest);
 // Decimal only, the whole word (at most 12 characters), inside [min, max].
 bool ParseNumber(const std::string& word, long min, long max, long& out);
 
-}  // namespace controlfile
+} // namespace controlfile

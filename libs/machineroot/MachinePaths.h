@@ -84,4 +84,4 @@ inline constexpr char kHostFontsFolder[] = "/usr/share/fonts/truetype/dejavu/";
 inline constexpr char kHostFontsRoot[] = "/usr/share/fonts/truetype/dejavu";
 inline constexpr char kHostBoldFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-}  // namespace machine
+} // namespace machine

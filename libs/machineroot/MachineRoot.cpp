@@ -7,53 +7,45 @@
 
 std::string MachineRoot()
 {
-  const char* root = getenv("KORBA_ROOT");
-  if (!root || !*root)
-    return std::string();
-  std::string r(root);
-  while (r.size() > 1 && r.back() == '/')
-    r.pop_back();
-  if (r == "/")
-    return std::string();
-  return r;
+    const char* root = getenv("KORBA_ROOT");
+    if (!root || !*root) return std::string();
+    std::string r(root);
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    if (r == "/") return std::string();
+    return r;
 }
 
 std::string MachinePath(const char* absolute)
 {
-  if (!absolute)
-    return std::string();
-  if (absolute[0] != '/')
-    return std::string(absolute);
-  return MachineRoot() + absolute;
+    if (!absolute) return std::string();
+    if (absolute[0] != '/') return std::string(absolute);
+    return MachineRoot() + absolute;
 }
 
 std::string MachinePath(const std::string& absolute)
 {
-  return MachinePath(absolute.c_str());
+    return MachinePath(absolute.c_str());
 }
 
 bool MachinePathInto(const char* absolute, char* out, size_t size)
 {
-  if (!out || size == 0)
-    return false;
-  std::string p = MachinePath(absolute);
-  size_t n = p.size() < size - 1 ? p.size() : size - 1;
-  memcpy(out, p.data(), n);
-  out[n] = 0;
-  return n == p.size();
+    if (!out || size == 0) return false;
+    std::string p = MachinePath(absolute);
+    size_t n = p.size() < size - 1 ? p.size() : size - 1;
+    memcpy(out, p.data(), n);
+    out[n] = 0;
+    return n == p.size();
 }
 
 bool MakeFolders(const std::string& path, unsigned mode)
 {
-  if (path.empty())
-    return false;
-  for (size_t i = 1; i <= path.size(); i++) {
-    if (i == path.size() || path[i] == '/') {
-      std::string part = path.substr(0, i);
-      if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
-        return false;
+    if (path.empty()) return false;
+    for (size_t i = 1; i <= path.size(); i++) {
+        if (i == path.size() || path[i] == '/') {
+            std::string part = path.substr(0, i);
+            if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+        }
     }
-  }
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -7,25 +7,38 @@
 #include <vector>
 
 struct MxSetting {
-  enum Kind {
-    State, Connected, Visible, SideBars, NewAlbums, TopSongs, Message, Volume,
-    Revision, Hardware, Errors, Link, ReconnectFails, Log, Take,
-  };
-  Kind kind = State;
-  // Every number is already inside its setting's range; text fits its field.
-  long number = 0;
-  std::string text;
+    enum Kind {
+        State,
+        Connected,
+        Visible,
+        SideBars,
+        NewAlbums,
+        TopSongs,
+        Message,
+        Volume,
+        Revision,
+        Hardware,
+        Errors,
+        Link,
+        ReconnectFails,
+        Log,
+        Take,
+    };
+    Kind kind = State;
+    // Every number is already inside its setting's range; text fits its field.
+    long number = 0;
+    std::string text;
 };
 
 struct MxControl {
-  std::vector<MxSetting> start;
-  std::vector<MxSetting> requests;
+    std::vector<MxSetting> start;
+    std::vector<MxSetting> requests;
 };
 
 enum : size_t {
-  MX_CONTROL_MAX_BYTES = 65536,
-  MX_LINE_MAX = 1024,
-  MX_LOG_TEXT_MAX = 255,
+    MX_CONTROL_MAX_BYTES = 65536,
+    MX_LINE_MAX = 1024,
+    MX_LOG_TEXT_MAX = 255,
 };
 
 // Parses the control text. False on the first bad line, with error holding

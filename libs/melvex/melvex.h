@@ -49,18 +49,18 @@
 #include <vector>
 
 enum : int {
-  MX_STATE_WORKING = 2,
-  MX_MESSAGE_SIZE = 192,
-  // More errors than this and the front end gives the jukebox up.
-  MX_ERROR_LIMIT = 16,
-  // mx_error_log keeps this many entries, dropping the oldest.
-  MX_ERROR_LOG_MAX = 100,
+    MX_STATE_WORKING = 2,
+    MX_MESSAGE_SIZE = 192,
+    // More errors than this and the front end gives the jukebox up.
+    MX_ERROR_LIMIT = 16,
+    // mx_error_log keeps this many entries, dropping the oldest.
+    MX_ERROR_LOG_MAX = 100,
 };
 
 // The network connection to the jukebox; owned by the interface object.
 class CMelvexConnection {
 public:
-  uint8_t Connected = 0;
+    uint8_t Connected = 0;
 };
 
 // The jukebox interface. Made by StartMelovendra; the caller owns it and
@@ -68,46 +68,46 @@ public:
 // and writes directly are public; it must not free Connection.
 class CMelvexNetInterface {
 public:
-  ~CMelvexNetInterface();
-  CMelvexNetInterface(const CMelvexNetInterface&) = delete;
-  CMelvexNetInterface& operator=(const CMelvexNetInterface&) = delete;
+    ~CMelvexNetInterface();
+    CMelvexNetInterface(const CMelvexNetInterface&) = delete;
+    CMelvexNetInterface& operator=(const CMelvexNetInterface&) = delete;
 
-  // Closes the connection with a goodbye to the jukebox.
-  void Process_Goodbye();
-  // Brings a dropped connection up again; a failure counts one error.
-  void Reconnect();
-  // Takes in one waiting request and sends a changed volume. Answers
-  // non-zero while more requests wait (0: nothing more to read). Never
-  // waits, whatever timeoutMs says; the requests are applied to this
-  // object's fields, so buffer and length are not used.
-  int Poll(int timeoutMs, void* buffer, int length);
-  // True while the jukebox side bar shall be shown.
-  bool Visable() const;
-  // True when the jukebox wants the main menu's side bars out.
-  bool SideBarsWanted() const;
-  // Opens the jukebox's own operator setup and returns when the operator
-  // leaves it (the simulated jukebox has none: it records the request and
-  // returns at once).
-  void Backroom_Request();
+    // Closes the connection with a goodbye to the jukebox.
+    void Process_Goodbye();
+    // Brings a dropped connection up again; a failure counts one error.
+    void Reconnect();
+    // Takes in one waiting request and sends a changed volume. Answers
+    // non-zero while more requests wait (0: nothing more to read). Never
+    // waits, whatever timeoutMs says; the requests are applied to this
+    // object's fields, so buffer and length are not used.
+    int Poll(int timeoutMs, void* buffer, int length);
+    // True while the jukebox side bar shall be shown.
+    bool Visable() const;
+    // True when the jukebox wants the main menu's side bars out.
+    bool SideBarsWanted() const;
+    // Opens the jukebox's own operator setup and returns when the operator
+    // leaves it (the simulated jukebox has none: it records the request and
+    // returns at once).
+    void Backroom_Request();
 
-  CMelvexConnection* Connection = nullptr;
-  uint8_t DataWaiting = 0;    // non-zero while requests wait for Poll
-  uint8_t State = 0;          // MX_STATE_WORKING: messages shown, reconnects tried
-  uint8_t NewAlbums = 0;      // 0: no new-albums list to offer
-  uint8_t TopSongs = 0;       // 0: no top-songs list to offer
-  char Message[MX_MESSAGE_SIZE] = {};  // ticker text, always NUL-terminated
-  uint8_t MessageChanged = 0;
-  uint8_t Volume = 0;         // 0..100; the front end changes it, Poll sends it
-  uint32_t VolumeDisplayEnd = 0;  // SystemTimer time the volume bar shows until
-  uint8_t ErrorCount = 0;
-  uint8_t Revision = 0;
-  uint8_t HardwareType = 0;   // 0 Jukebox, 1 Wall Mount, 2 Kit, 3 Unit, 4 Sonorra//Combo, 5 Unknown
+    CMelvexConnection* Connection = nullptr;
+    uint8_t DataWaiting = 0;            // non-zero while requests wait for Poll
+    uint8_t State = 0;                  // MX_STATE_WORKING: messages shown, reconnects tried
+    uint8_t NewAlbums = 0;              // 0: no new-albums list to offer
+    uint8_t TopSongs = 0;               // 0: no top-songs list to offer
+    char Message[MX_MESSAGE_SIZE] = {}; // ticker text, always NUL-terminated
+    uint8_t MessageChanged = 0;
+    uint8_t Volume = 0;            // 0..100; the front end changes it, Poll sends it
+    uint32_t VolumeDisplayEnd = 0; // SystemTimer time the volume bar shows until
+    uint8_t ErrorCount = 0;
+    uint8_t Revision = 0;
+    uint8_t HardwareType = 0; // 0 Jukebox, 1 Wall Mount, 2 Kit, 3 Unit, 4 Sonorra//Combo, 5 Unknown
 
 private:
-  friend CMelvexNetInterface* StartMelovendra();
-  struct Script;
-  CMelvexNetInterface();
-  Script* script_;
+    friend CMelvexNetInterface* StartMelovendra();
+    struct Script;
+    CMelvexNetInterface();
+    Script* script_;
 };
 
 // Looks for the jukebox: a new interface object (caller deletes it), or null

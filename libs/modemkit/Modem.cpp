@@ -59,21 +59,17 @@ Modem& M()
 
 bool ProfileNameOk(const char* p)
 {
-    if (!p)
-        return false;
+    if (!p) return false;
     size_t n = strlen(p);
-    if (n == 0 || n > MAX_PROFILE)
-        return false;
+    if (n == 0 || n > MAX_PROFILE) return false;
     for (size_t i = 0; i < n; i++)
-        if (!isalnum((unsigned char)p[i]) && p[i] != '-' && p[i] != '_')
-            return false;
+        if (!isalnum((unsigned char)p[i]) && p[i] != '-' && p[i] != '_') return false;
     return true;
 }
 
 void HangUp(Modem& m)
 {
-    if (m.fd >= 0)
-        close(m.fd);
+    if (m.fd >= 0) close(m.fd);
     m.fd = -1;
     m.line = Line::Idle;
     m.failCode = 0;
@@ -81,8 +77,7 @@ void HangUp(Modem& m)
 
 void Fail(Modem& m, int code)
 {
-    if (m.fd >= 0)
-        close(m.fd);
+    if (m.fd >= 0) close(m.fd);
     m.fd = -1;
     m.line = Line::Failed;
     m.failCode = code;
@@ -90,10 +85,8 @@ void Fail(Modem& m, int code)
 
 int CodeForErrno(int e)
 {
-    if (e == ECONNREFUSED)
-        return NO_CARRIER;
-    if (e == ETIMEDOUT || e == EHOSTUNREACH || e == ENETUNREACH)
-        return NO_ANSWER;
+    if (e == ECONNREFUSED) return NO_CARRIER;
+    if (e == ETIMEDOUT || e == EHOSTUNREACH || e == ENETUNREACH) return NO_ANSWER;
     return DIAL_FAILED;
 }
 
@@ -106,8 +99,7 @@ void Progress(Modem& m)
         if (r > 0) {
             int err = 0;
             socklen_t len = sizeof err;
-            if (getsockopt(m.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
-                err = errno;
+            if (getsockopt(m.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
             if (err == 0)
                 m.line = Line::Up;
             else
@@ -120,8 +112,7 @@ void Progress(Modem& m)
         // The far end hanging up is an orderly close or a reset.
         char c;
         ssize_t n = recv(m.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-            Fail(m, DIAL_FAILED);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) Fail(m, DIAL_FAILED);
     }
 }
 
@@ -143,24 +134,19 @@ int PPP_Config(const char* profile)
     }
     std::string text;
     while (std::getline(f, text)) {
-        if (text.size() > MAX_LINE || text.empty() || text[0] == '#')
-            continue;
+        if (text.size() > MAX_LINE || text.empty() || text[0] == '#') continue;
         std::istringstream in(text);
         std::string key, value;
-        if (!(in >> key >> value) || key != "line")
-            continue;
+        if (!(in >> key >> value) || key != "line") continue;
         size_t colon = value.rfind(':');
-        if (colon == std::string::npos)
-            break;
+        if (colon == std::string::npos) break;
         std::string host = value.substr(0, colon);
         std::string port = value.substr(colon + 1);
         char* end = nullptr;
         long pn = strtol(port.c_str(), &end, 10);
         sockaddr_in a = {};
         a.sin_family = AF_INET;
-        if (port.empty() || *end || pn <= 0 || pn > 65535 ||
-            inet_pton(AF_INET, host.c_str(), &a.sin_addr) != 1)
-            break;
+        if (port.empty() || *end || pn <= 0 || pn > 65535 || inet_pton(AF_INET, host.c_str(), &a.sin_addr) != 1) break;
         a.sin_port = htons((uint16_t)pn);
         m.far = a;
         m.profile = profile;
@@ -174,14 +160,11 @@ int PPP_Config(const char* profile)
 int PPP_Start(const char* profile)
 {
     Modem& m = M();
-    if (!m.configured || !profile || m.profile != profile)
-        return NOT_CONFIGURED;
-    if (m.line == Line::Dialing || m.line == Line::Up)
-        return ALREADY_STARTED;
+    if (!m.configured || !profile || m.profile != profile) return NOT_CONFIGURED;
+    if (m.line == Line::Dialing || m.line == Line::Up) return ALREADY_STARTED;
     HangUp(m);
     m.fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m.fd < 0)
-        return DEVICE_ERROR;
+    if (m.fd < 0) return DEVICE_ERROR;
     m.dialStart = SystemTimer();
     m.line = Line::Dialing;
     if (connect(m.fd, (sockaddr*)&m.far, sizeof m.far) == 0)

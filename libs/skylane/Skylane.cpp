@@ -78,8 +78,7 @@ void SyncStates(Link& l)
     for (const CConnections::Conn& conn : c->Connections()) {
         RxState s{conn.socket, conn.peer, conn.serial, {}, false};
         for (RxState& old : l.rx)
-            if (old.serial == conn.serial)
-                s = std::move(old);
+            if (old.serial == conn.serial) s = std::move(old);
         next.push_back(std::move(s));
     }
     l.rx = std::move(next);
@@ -91,11 +90,9 @@ void TakeOwnFrames(Link& l, RxState& s)
     while (s.bytes.size() >= (size_t)LINK_HEADER_SIZE && FrameHeaderOk(s.bytes.data())) {
         const uint8_t* p = s.bytes.data();
         uint16_t len = FrameLength(p);
-        if (p[3] != LINK_PKT_SEED || s.bytes.size() < len)
-            return;
+        if (p[3] != LINK_PKT_SEED || s.bytes.size() < len) return;
         if (len == LINK_SEED_PACKET_SIZE && p[1] == l.master)
-            l.seed = (uint32_t)p[6] | ((uint32_t)p[7] << 8) | ((uint32_t)p[8] << 16) |
-                     ((uint32_t)p[9] << 24);
+            l.seed = (uint32_t)p[6] | ((uint32_t)p[7] << 8) | ((uint32_t)p[8] << 16) | ((uint32_t)p[9] << 24);
         s.bytes.erase(s.bytes.begin(), s.bytes.begin() + len);
     }
 }
@@ -110,10 +107,8 @@ void ReadConnection(Link& l, RxState& s)
             s.bytes.insert(s.bytes.end(), buf, buf + n);
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         s.gone = true;
     }
     TakeOwnFrames(l, s);
@@ -126,8 +121,8 @@ void ReadConnection(Link& l, RxState& s)
 
 bool HasWholeFrame(const RxState& s)
 {
-    return s.bytes.size() >= (size_t)LINK_HEADER_SIZE && FrameHeaderOk(s.bytes.data()) &&
-           s.bytes.size() >= FrameLength(s.bytes.data());
+    return s.bytes.size() >= (size_t)LINK_HEADER_SIZE && FrameHeaderOk(s.bytes.data())
+        && s.bytes.size() >= FrameLength(s.bytes.data());
 }
 
 // Finds the first connection with a whole packet; drops gone connections
@@ -136,8 +131,7 @@ RxState* NextFrame(Link& l, int* error)
 {
     SyncStates(l);
     bool anyGone = false;
-    for (RxState& s : l.rx)
-        ReadConnection(l, s);
+    for (RxState& s : l.rx) ReadConnection(l, s);
     for (RxState& s : l.rx)
         if (HasWholeFrame(s)) {
             *error = 0;
@@ -165,12 +159,10 @@ int SendAll(int fd, const uint8_t* p, int len)
             sent += (int)n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             int left = SEND_WAIT_MS - (int)(SystemTimer() - start);
-            if (left <= 0)
-                return ETIMEDOUT;
+            if (left <= 0) return ETIMEDOUT;
             pollfd pf = {fd, POLLOUT, 0};
             poll(&pf, 1, left);
             continue;
@@ -188,8 +180,7 @@ bool IsGoneError(int e)
 int TakeFrame(void* buffer, int length, int* error, bool remove)
 {
     int dummy = 0;
-    if (!error)
-        error = &dummy;
+    if (!error) error = &dummy;
     if (!buffer || length <= 0) {
         *error = EINVAL;
         return -1;
@@ -197,8 +188,7 @@ int TakeFrame(void* buffer, int length, int* error, bool remove)
     Link& l = L();
     std::lock_guard<std::mutex> g(l.lock);
     RxState* s = NextFrame(l, error);
-    if (!s)
-        return -1;
+    if (!s) return -1;
     int len = FrameLength(s->bytes.data());
     int n = len < length ? len : length;
     memcpy(buffer, s->bytes.data(), (size_t)n);
@@ -213,12 +203,10 @@ int TakeFrame(void* buffer, int length, int* error, bool remove)
 
 int SendPacket(const void* packet)
 {
-    if (!packet)
-        return 0;
+    if (!packet) return 0;
     uint8_t frame[LINK_MAX_PACKET];
     memcpy(frame, packet, LINK_HEADER_SIZE);
-    if (!FrameHeaderOk(frame))
-        return 0;
+    if (!FrameHeaderOk(frame)) return 0;
     int len = FrameLength(frame);
     memcpy(frame, packet, (size_t)len);
 
@@ -228,21 +216,17 @@ int SendPacket(const void* packet)
     uint8_t me = MyIdLocked(l);
     bool everyone = frame[0] == LINK_TO_ALL || frame[0] == me;
     uint8_t seedFrame[LINK_SEED_PACKET_SIZE] = {frame[0], me, 0, LINK_PKT_SEED, LINK_SEED_PACKET_SIZE, 0,
-                                                (uint8_t)l.seed, (uint8_t)(l.seed >> 8),
-                                                (uint8_t)(l.seed >> 16), (uint8_t)(l.seed >> 24)};
+        (uint8_t)l.seed, (uint8_t)(l.seed >> 8), (uint8_t)(l.seed >> 16), (uint8_t)(l.seed >> 24)};
     bool withSeed = frame[3] == 6 && l.master == me;
 
     bool any = false, lost = false, failed = false;
     for (size_t i = l.rx.size(); i-- > 0;) {
         RxState& s = l.rx[i];
-        if (!everyone && (uint8_t)(s.peer & 0xFF) != frame[0])
-            continue;
+        if (!everyone && (uint8_t)(s.peer & 0xFF) != frame[0]) continue;
         any = true;
         int e = withSeed ? SendAll(s.socket, seedFrame, LINK_SEED_PACKET_SIZE) : 0;
-        if (e == 0)
-            e = SendAll(s.socket, frame, len);
-        if (e == 0)
-            continue;
+        if (e == 0) e = SendAll(s.socket, frame, len);
+        if (e == 0) continue;
         if (IsGoneError(e)) {
             lost = true;
             g_pCConnects_game->Close(s.socket);
@@ -251,8 +235,7 @@ int SendPacket(const void* packet)
             failed = true;
         }
     }
-    if (lost)
-        return ENOTCONN;
+    if (lost) return ENOTCONN;
     return any && !failed ? 1 : 0;
 }
 
@@ -273,12 +256,10 @@ void FlushChallengePackets()
     if (g_pCBcast_challenge) {
         uint8_t b[LINK_MAX_PACKET];
         for (int i = 0; i < MAX_FLUSH_DATAGRAMS; i++)
-            if (g_pCBcast_challenge->Receive(b, sizeof b, 0) < 0)
-                break;
+            if (g_pCBcast_challenge->Receive(b, sizeof b, 0) < 0) break;
     }
     for (RxState& s : l.rx) {
-        while (HasWholeFrame(s))
-            s.bytes.erase(s.bytes.begin(), s.bytes.begin() + FrameLength(s.bytes.data()));
+        while (HasWholeFrame(s)) s.bytes.erase(s.bytes.begin(), s.bytes.begin() + FrameLength(s.bytes.data()));
     }
 }
 
@@ -332,12 +313,9 @@ int UpdateNumUnitsLinked()
     int units = 0;
     if (g_pSystemSocket) {
         units = 1 + g_pSystemSocket->Get_Linked_Count();
-        if (g_pSystemSocket->Get_Mismatch_Count() > 0 && BadRevFlag < 255)
-            BadRevFlag++;
+        if (g_pSystemSocket->Get_Mismatch_Count() > 0 && BadRevFlag < 255) BadRevFlag++;
     }
-    if (units > 255)
-        units = 255;
-    if (&KGlob)
-        KGlob.LinkedUnits = (uint8_t)units;
+    if (units > 255) units = 255;
+    if (&KGlob) KGlob.LinkedUnits = (uint8_t)units;
     return units;
 }

@@ -9,29 +9,29 @@ void SecureZero(void* p, size_t n);
 
 class CardNumber {
 public:
-  enum : size_t { MIN_DIGITS = 12, MAX_DIGITS = 19 };
+    enum : size_t { MIN_DIGITS = 12, MAX_DIGITS = 19 };
 
-  CardNumber() = default;
-  ~CardNumber() { Clear(); }
-  CardNumber(const CardNumber&) = delete;
-  CardNumber& operator=(const CardNumber&) = delete;
+    CardNumber() = default;
+    ~CardNumber() { Clear(); }
+    CardNumber(const CardNumber&) = delete;
+    CardNumber& operator=(const CardNumber&) = delete;
 
-  // Digits with blanks and dashes between them; false (and empty) unless
-  // the result is a valid card number.
-  bool FromKeyed(const char* text);
-  // Reader text: the number of track 1 ("%B<digits>^") or, failing that,
-  // of track 2 (";<digits>="); false (and empty) unless it is valid. Reads
-  // at most MAX_SWIPE bytes of text.
-  bool FromSwipe(const char* text);
-  bool Valid() const { return length_ > 0; }
-  // All digits but the last four as "*".
-  std::string Masked() const;
-  void Clear();
+    // Digits with blanks and dashes between them; false (and empty) unless
+    // the result is a valid card number.
+    bool FromKeyed(const char* text);
+    // Reader text: the number of track 1 ("%B<digits>^") or, failing that,
+    // of track 2 (";<digits>="); false (and empty) unless it is valid. Reads
+    // at most MAX_SWIPE bytes of text.
+    bool FromSwipe(const char* text);
+    bool Valid() const { return length_ > 0; }
+    // All digits but the last four as "*".
+    std::string Masked() const;
+    void Clear();
 
-  enum : size_t { MAX_SWIPE = 1024 };
+    enum : size_t { MAX_SWIPE = 1024 };
 
 private:
-  bool Take(const char* digits, size_t n);
-  char digits_[MAX_DIGITS + 1] = {};
-  size_t length_ = 0;
+    bool Take(const char* digits, size_t n);
+    char digits_[MAX_DIGITS + 1] = {};
+    size_t length_ = 0;
 };

@@ -9,19 +9,19 @@
 #include "tenderkit.h"
 
 struct CreditCardSystem::State {
-  // The control file as last read, so an unchanged file keeps the places in
-  // its answer and choice queues.
-  std::string loadedPath;
-  std::string loadedBytes;
-  bool loaded = false;
-  bool present = false;
-  TkControl control;
-  size_t nextAnswer = 0;
-  size_t nextChoice = 0;
+    // The control file as last read, so an unchanged file keeps the places in
+    // its answer and choice queues.
+    std::string loadedPath;
+    std::string loadedBytes;
+    bool loaded = false;
+    bool present = false;
+    TkControl control;
+    size_t nextAnswer = 0;
+    size_t nextChoice = 0;
 
-  std::string user, password, secret;
-  bool testing = false;
-  CardNumber card;
+    std::string user, password, secret;
+    bool testing = false;
+    CardNumber card;
 };
 
 // The player's next pick in the pop-up: 0 cancel, 1..3 an amount.

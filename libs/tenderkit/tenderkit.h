@@ -33,53 +33,53 @@
 #pragma once
 
 enum ErrorCode {
-  CC_APPROVED = 0,
-  CC_DECLINED = 1,
-  CC_BAD_SWIPE = 2,
-  CC_NO_DEVICE = 3,
-  CC_NO_MERCHANT = 4,
-  CC_MERCHANT_REFUSED = 5,
-  CC_NO_CARRIER = 6,
-  CC_TIMEOUT = 7,
-  CC_BAD_AMOUNT = 8,
+    CC_APPROVED = 0,
+    CC_DECLINED = 1,
+    CC_BAD_SWIPE = 2,
+    CC_NO_DEVICE = 3,
+    CC_NO_MERCHANT = 4,
+    CC_MERCHANT_REFUSED = 5,
+    CC_NO_CARRIER = 6,
+    CC_TIMEOUT = 7,
+    CC_BAD_AMOUNT = 8,
 };
 
 // The payment processor's session. One instance for the process, made on
 // first use and never deleted; callers must not delete it.
 class CreditCardSystem {
 public:
-  static CreditCardSystem* Instance();
+    static CreditCardSystem* Instance();
 
-  // The merchant account at the processor (texts are copied, up to 40
-  // characters; null is taken as empty).
-  void SetMerchantUsername(char* name);
-  void SetMerchantPassword(char* password);
-  void SetMerchantSecret(char* secret);
-  // Test mode: the sale is authorised and voided at once, nothing charged.
-  void SetTesting(bool testing);
-  // Takes the card for the next transaction. keyed: a card number typed in
-  // (digits, blanks and dashes), or null; swipe: the reader's text, track 1
-  // ("%B<number>^...") and/or track 2 (";<number>=..."). False when no valid
-  // card number (12 to 19 digits, check digit correct) was found.
-  bool ParseSwipe(const char* keyed, const char* swipe);
-  // Charges `amount` whole units of money to the card taken by ParseSwipe
-  // and forgets the card. Answers an ErrorCode, or a scripted other code.
-  int ProcessTransaction(int amount);
-  // The text of a code, or null for a code this library does not know.
-  const char* ErrorString(ErrorCode code) const;
+    // The merchant account at the processor (texts are copied, up to 40
+    // characters; null is taken as empty).
+    void SetMerchantUsername(char* name);
+    void SetMerchantPassword(char* password);
+    void SetMerchantSecret(char* secret);
+    // Test mode: the sale is authorised and voided at once, nothing charged.
+    void SetTesting(bool testing);
+    // Takes the card for the next transaction. keyed: a card number typed in
+    // (digits, blanks and dashes), or null; swipe: the reader's text, track 1
+    // ("%B<number>^...") and/or track 2 (";<number>=..."). False when no valid
+    // card number (12 to 19 digits, check digit correct) was found.
+    bool ParseSwipe(const char* keyed, const char* swipe);
+    // Charges `amount` whole units of money to the card taken by ParseSwipe
+    // and forgets the card. Answers an ErrorCode, or a scripted other code.
+    int ProcessTransaction(int amount);
+    // The text of a code, or null for a code this library does not know.
+    const char* ErrorString(ErrorCode code) const;
 
-  struct State;
+    struct State;
 
 private:
-  friend int CreditPopupWithSwipe(float, float, float, const char*);
-  // ProcessTransaction for an amount in hundredths (the pop-up's amounts
-  // need not be whole).
-  int ProcessCents(long cents);
-  CreditCardSystem();
-  ~CreditCardSystem();
-  CreditCardSystem(const CreditCardSystem&) = delete;
-  CreditCardSystem& operator=(const CreditCardSystem&) = delete;
-  State* s_;
+    friend int CreditPopupWithSwipe(float, float, float, const char*);
+    // ProcessTransaction for an amount in hundredths (the pop-up's amounts
+    // need not be whole).
+    int ProcessCents(long cents);
+    CreditCardSystem();
+    ~CreditCardSystem();
+    CreditCardSystem(const CreditCardSystem&) = delete;
+    CreditCardSystem& operator=(const CreditCardSystem&) = delete;
+    State* s_;
 };
 
 // The card payment pop-up, opened by the front end after it fetched a

@@ -41,4 +41,4 @@ public:
     CoreGlobalsGuard& operator=(const CoreGlobalsGuard&) = delete;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

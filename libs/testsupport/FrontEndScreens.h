@@ -72,4 +72,4 @@ inline bool AnswerCalibration(const XServer& x, const std::string& audioLog)
     return Press(x, 600, 30, 200);
 }
 
-}  // namespace testsupport
+} // namespace testsupport

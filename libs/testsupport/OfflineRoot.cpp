@@ -24,12 +24,10 @@ OfflineRoot::OfflineRoot(const char* prefix)
 
 OfflineRoot::~OfflineRoot()
 {
-    if (root_.empty())
-        return;
+    if (root_.empty()) return;
     // Tests make read-only folders on purpose; make them removable first.
     const std::string cmd = "chmod -R u+w '" + root_ + "' && rm -rf '" + root_ + "'";
-    if (system(cmd.c_str()) != 0)
-        fprintf(stderr, "could not remove %s\n", root_.c_str());
+    if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", root_.c_str());
 }
 
-}  // namespace testsupport
+} // namespace testsupport

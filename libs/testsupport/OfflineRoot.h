@@ -21,4 +21,4 @@ private:
     std::string root_;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

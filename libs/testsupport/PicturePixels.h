@@ -11,8 +11,8 @@ namespace testsupport {
 inline uint16_t PicturePixel565(const std::string& path, int x, int y)
 {
     const std::string at = std::to_string(x) + "," + std::to_string(y);
-    const std::string cmd = "convert '" + path + "' -format '%[fx:int(255*p{" + at + "}.r)] %[fx:int(255*p{" + at +
-                            "}.g)] %[fx:int(255*p{" + at + "}.b)]' info: 2>/dev/null";
+    const std::string cmd = "convert '" + path + "' -format '%[fx:int(255*p{" + at + "}.r)] %[fx:int(255*p{" + at
+        + "}.g)] %[fx:int(255*p{" + at + "}.b)]' info: 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return 0;
     int r = 0, g = 0, b = 0;
@@ -29,4 +29,4 @@ inline bool Near565(uint16_t a, uint16_t b)
     return d(a >> 11, b >> 11) <= 1 && d((a >> 5) & 63, (b >> 5) & 63) <= 2 && d(a & 31, b & 31) <= 1;
 }
 
-}  // namespace testsupport
+} // namespace testsupport

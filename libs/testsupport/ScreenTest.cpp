@@ -21,12 +21,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool Exists(const std::string& p) {
+bool Exists(const std::string& p)
+{
     struct stat st;
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-std::vector<std::string> EnvWith(const std::string& display, const std::vector<std::string>& extra) {
+std::vector<std::string> EnvWith(const std::string& display, const std::vector<std::string>& extra)
+{
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         if (std::strncmp(*e, "DISPLAY=", 8) == 0) continue;
@@ -43,7 +45,8 @@ std::vector<std::string> EnvWith(const std::string& display, const std::vector<s
 }
 
 // Starts argv with the given environment; output to outputFile or /dev/null.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out)
+{
     if (argv.empty()) return -1;
     std::vector<char*> a, e;
     for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
@@ -63,7 +66,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 }
 
 // Waits for pid up to timeoutMs; true with *status when it ended.
-bool WaitPid(pid_t pid, int timeoutMs, int* status) {
+bool WaitPid(pid_t pid, int timeoutMs, int* status)
+{
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         pid_t r = ::waitpid(pid, status, WNOHANG);
@@ -74,7 +78,8 @@ bool WaitPid(pid_t pid, int timeoutMs, int* status) {
     }
 }
 
-void StopPid(pid_t pid) {
+void StopPid(pid_t pid)
+{
     if (pid <= 0) return;
     int status;
     ::kill(pid, SIGTERM);
@@ -84,7 +89,8 @@ void StopPid(pid_t pid) {
     }
 }
 
-int RunQuiet(const std::string& display, const std::vector<std::string>& argv, int timeoutMs) {
+int RunQuiet(const std::string& display, const std::vector<std::string>& argv, int timeoutMs)
+{
     pid_t pid = Spawn(argv, EnvWith(display, {}), "");
     if (pid < 0) return -1;
     int status = 0;
@@ -95,12 +101,14 @@ int RunQuiet(const std::string& display, const std::vector<std::string>& argv, i
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-uint32_t Be32(const uint8_t* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+uint32_t Be32(const uint8_t* p)
+{
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16)
+        | (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 
-int Shift(uint32_t mask) {
+int Shift(uint32_t mask)
+{
     int s = 0;
     while (mask && !(mask & 1)) {
         mask >>= 1;
@@ -109,31 +117,35 @@ int Shift(uint32_t mask) {
     return s;
 }
 
-int Bits(uint32_t mask) {
+int Bits(uint32_t mask)
+{
     int n = 0;
     for (; mask; mask >>= 1) n += mask & 1;
     return n;
 }
 
-}  // namespace
+} // namespace
 
-void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
-XServer::XServer(const std::string& screen, int timeoutMs) {
+XServer::XServer(const std::string& screen, int timeoutMs)
+{
     const int base = 100 + static_cast<int>(::getpid() % 300);
     for (int i = 0; i < 400 && pid_ < 0; ++i) {
         const int n = 100 + (base - 100 + i * 7) % 800;
-        if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n)))
-            continue;
+        if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
         pid_t pid = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                          EnvWith("", {}), "");
+            EnvWith("", {}), "");
         if (pid < 0) return;
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         bool up = false, died = false;
         while (Clock::now() < end) {
             int status;
             if (::waitpid(pid, &status, WNOHANG) == pid) {
-                died = true;  // lost the number to another server
+                died = true; // lost the number to another server
                 break;
             }
             if (RunQuiet(":" + std::to_string(n), {"xdotool", "getmouselocation"}, 5000) == 0) {
@@ -151,20 +163,30 @@ XServer::XServer(const std::string& screen, int timeoutMs) {
     }
 }
 
-XServer::~XServer() { StopPid(pid_); }
+XServer::~XServer()
+{
+    StopPid(pid_);
+}
 
 Program::Program(const XServer& x, const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::string& outputFile)
-    : Program(x.Display(), argv, env, outputFile) {}
+    const std::string& outputFile)
+    : Program(x.Display(), argv, env, outputFile)
+{
+}
 
-Program::Program(const std::string& display, const std::vector<std::string>& argv,
-                 const std::vector<std::string>& env, const std::string& outputFile) {
+Program::Program(const std::string& display, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+    const std::string& outputFile)
+{
     pid_ = Spawn(argv, EnvWith(display, env), outputFile);
 }
 
-Program::~Program() { Stop(); }
+Program::~Program()
+{
+    Stop();
+}
 
-int Program::Wait(int timeoutMs) {
+int Program::Wait(int timeoutMs)
+{
     if (pid_ <= 0) return -1;
     if (!done_) {
         int status = 0;
@@ -175,7 +197,8 @@ int Program::Wait(int timeoutMs) {
     return status_;
 }
 
-bool Program::Running() {
+bool Program::Running()
+{
     if (pid_ <= 0 || done_) return false;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -186,14 +209,17 @@ bool Program::Running() {
     return true;
 }
 
-void Program::Stop() {
+void Program::Stop()
+{
     if (pid_ > 0 && !done_) {
         StopPid(pid_);
         done_ = true;
     }
 }
 
-int RunProgram(const XServer& x, const std::vector<std::string>& argv, int timeoutMs, const std::vector<std::string>& env) {
+int RunProgram(
+    const XServer& x, const std::vector<std::string>& argv, int timeoutMs, const std::vector<std::string>& env)
+{
     Program p(x, argv, env);
     if (!p.Started()) return -1;
     int rc = p.Wait(timeoutMs);
@@ -201,17 +227,23 @@ int RunProgram(const XServer& x, const std::vector<std::string>& argv, int timeo
     return rc;
 }
 
-bool MovePointer(const XServer& x, int px, int py) {
+bool MovePointer(const XServer& x, int px, int py)
+{
     return RunQuiet(x.Display(), {"xdotool", "mousemove", std::to_string(px), std::to_string(py)}, 10000) == 0;
 }
 
-bool Click(const XServer& x, int button) {
+bool Click(const XServer& x, int button)
+{
     return RunQuiet(x.Display(), {"xdotool", "click", std::to_string(button)}, 10000) == 0;
 }
 
-bool ClickAt(const XServer& x, int px, int py, int button) { return MovePointer(x, px, py) && Click(x, button); }
+bool ClickAt(const XServer& x, int px, int py, int button)
+{
+    return MovePointer(x, px, py) && Click(x, button);
+}
 
-bool FindSolidSquare(const Screenshot& shot, uint16_t colour, int top, int& x, int& y) {
+bool FindSolidSquare(const Screenshot& shot, uint16_t colour, int top, int& x, int& y)
+{
     for (int py = top; py < shot.Height(); py += 4)
         for (int px = 0; px < shot.Width(); px += 4)
             if (shot.Pixel565(px, py) == colour && shot.Pixel565(px + 20, py + 20) == colour) {
@@ -222,15 +254,17 @@ bool FindSolidSquare(const Screenshot& shot, uint16_t colour, int top, int& x, i
     return false;
 }
 
-bool Press(const XServer& x, int px, int py, int ms) {
+bool Press(const XServer& x, int px, int py, int ms)
+{
     char sleep[32];
     snprintf(sleep, sizeof sleep, "%.3f", ms / 1000.0);
-    const std::string cmd = "DISPLAY=" + x.Display() + " xdotool mousemove " + std::to_string(px) + " " +
-                            std::to_string(py) + " sleep 0.1 mousedown 1 sleep " + sleep + " mouseup 1";
+    const std::string cmd = "DISPLAY=" + x.Display() + " xdotool mousemove " + std::to_string(px) + " "
+        + std::to_string(py) + " sleep 0.1 mousedown 1 sleep " + sleep + " mouseup 1";
     return system(cmd.c_str()) == 0;
 }
 
-bool Screenshot::Take(const XServer& x) {
+bool Screenshot::Take(const XServer& x)
+{
     const std::string cmd = "xwd -root -silent -display " + x.Display();
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return false;
@@ -242,7 +276,8 @@ bool Screenshot::Take(const XServer& x) {
     return Parse(data);
 }
 
-bool Screenshot::Parse(const std::vector<uint8_t>& d) {
+bool Screenshot::Parse(const std::vector<uint8_t>& d)
+{
     width_ = height_ = 0;
     pixels_.clear();
     raw565_.clear();
@@ -256,8 +291,8 @@ bool Screenshot::Parse(const std::vector<uint8_t>& d) {
     if (headerSize < 100 || width == 0 || height == 0 || width > 8192 || height > 8192) return false;
     if (bpp != 16 && bpp != 24 && bpp != 32) return false;
     const size_t start = static_cast<size_t>(headerSize) + static_cast<size_t>(ncolors) * 12;
-    if (bytesPerLine < width * (bpp / 8) || start > d.size() ||
-        d.size() - start < static_cast<size_t>(bytesPerLine) * height)
+    if (bytesPerLine < width * (bpp / 8) || start > d.size()
+        || d.size() - start < static_cast<size_t>(bytesPerLine) * height)
         return false;
     const int rs = Shift(rmask), gs = Shift(gmask), bs = Shift(bmask);
     const int rb = Bits(rmask), gb = Bits(gmask), bb = Bits(bmask);
@@ -279,21 +314,24 @@ bool Screenshot::Parse(const std::vector<uint8_t>& d) {
             uint32_t b5 = bb >= 5 ? b >> (bb - 5) : b << (5 - bb);
             const size_t i = static_cast<size_t>(y) * width + x;
             raw565_[i] = static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
-            pixels_[i] = Rgb{static_cast<uint8_t>(r5 << 3), static_cast<uint8_t>(g6 << 2), static_cast<uint8_t>(b5 << 3)};
+            pixels_[i]
+                = Rgb{static_cast<uint8_t>(r5 << 3), static_cast<uint8_t>(g6 << 2), static_cast<uint8_t>(b5 << 3)};
         }
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
     return true;
 }
 
-Rgb Screenshot::At(int x, int y) const {
+Rgb Screenshot::At(int x, int y) const
+{
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Rgb{0, 0, 0};
     return pixels_[static_cast<size_t>(y) * width_ + x];
 }
 
-uint16_t Screenshot::Pixel565(int x, int y) const {
+uint16_t Screenshot::Pixel565(int x, int y) const
+{
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     return raw565_[static_cast<size_t>(y) * width_ + x];
 }
 
-}  // namespace testsupport
+} // namespace testsupport

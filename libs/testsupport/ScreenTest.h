@@ -38,10 +38,10 @@ private:
 class Program {
 public:
     Program(const XServer& x, const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-            const std::string& outputFile = "");
+        const std::string& outputFile = "");
     // The same against any display name; an empty one leaves DISPLAY unset.
-    Program(const std::string& display, const std::vector<std::string>& argv,
-            const std::vector<std::string>& env = {}, const std::string& outputFile = "");
+    Program(const std::string& display, const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+        const std::string& outputFile = "");
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -62,7 +62,7 @@ private:
 // Runs a program to its end against the server; its exit status, -1 on
 // timeout (the program is stopped) or failure to start.
 int RunProgram(const XServer& x, const std::vector<std::string>& argv, int timeoutMs = 30000,
-        const std::vector<std::string>& env = {});
+    const std::vector<std::string>& env = {});
 
 // Pointer control through xdotool. True when xdotool succeeded.
 bool MovePointer(const XServer& x, int px, int py);
@@ -107,18 +107,17 @@ bool FindSolidSquare(const Screenshot& shot, uint16_t colour, int top, int& x, i
 
 // Polls Screenshot until pred holds or the timeout passes; the last shot
 // is left in shot.
-template <class Pred>
-bool WaitForScreen(const XServer& x, Screenshot& shot, Pred pred, int timeoutMs = 10000);
+template <class Pred> bool WaitForScreen(const XServer& x, Screenshot& shot, Pred pred, int timeoutMs = 10000);
 
 void SleepMs(int ms);
 
-}  // namespace testsupport
+} // namespace testsupport
 
 #include <chrono>
 #include <thread>
 
-template <class Pred>
-bool testsupport::WaitForScreen(const XServer& x, Screenshot& shot, Pred pred, int timeoutMs) {
+template <class Pred> bool testsupport::WaitForScreen(const XServer& x, Screenshot& shot, Pred pred, int timeoutMs)
+{
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     do {
         if (shot.Take(x) && pred(shot)) return true;

@@ -39,4 +39,4 @@ inline bool WaitForText(const std::string& path, const std::string& text, int ms
     return WaitFor([&] { return ReadText(path).find(text) != std::string::npos; }, ms);
 }
 
-}  // namespace testsupport
+} // namespace testsupport

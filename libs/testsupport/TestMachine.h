@@ -28,4 +28,4 @@ private:
     bool ok_ = false;
 };
 
-}  // namespace testsupport
+} // namespace testsupport

@@ -16,23 +16,20 @@ CBroadcastSocket::CBroadcastSocket(uint32_t broadcastAddress, int port)
 }
 
 CBroadcastSocket::CBroadcastSocket(uint32_t broadcastAddress, int port, uint32_t localAddress)
-    : m_Broadcast(broadcastAddress), m_Local(localAddress), m_Port(port), m_SendSocket(-1),
-      m_Sender(0)
+    : m_Broadcast(broadcastAddress), m_Local(localAddress), m_Port(port), m_SendSocket(-1), m_Sender(0)
 {
     Open();
 }
 
 CBroadcastSocket::~CBroadcastSocket()
 {
-    if (m_SendSocket >= 0)
-        close(m_SendSocket);
+    if (m_SendSocket >= 0) close(m_SendSocket);
 }
 
 bool CBroadcastSocket::Open()
 {
     Close();
-    if (m_SendSocket >= 0)
-        close(m_SendSocket);
+    if (m_SendSocket >= 0) close(m_SendSocket);
     m_SendSocket = -1;
     if (m_Port <= 0 || m_Port > 65535) {
         m_LastError = EINVAL;

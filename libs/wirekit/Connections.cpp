@@ -26,25 +26,22 @@ void NoDelay(int fd)
 
 } // namespace
 
-CConnections::CConnections(int maxSockets) : m_Max(maxSockets > 0 ? maxSockets : 1), m_Listener(-1) {}
+CConnections::CConnections(int maxSockets) : m_Max(maxSockets > 0 ? maxSockets : 1), m_Listener(-1)
+{
+}
 
 CConnections::~CConnections()
 {
-    if (m_Listener >= 0)
-        close(m_Listener);
-    for (const Conn& c : m_Conns)
-        close(c.socket);
+    if (m_Listener >= 0) close(m_Listener);
+    for (const Conn& c : m_Conns) close(c.socket);
 }
 
 int CConnections::Listen(int port)
 {
-    if (port <= 0 || port > 65535)
-        return EINVAL;
-    if (m_Listener >= 0)
-        close(m_Listener);
+    if (port <= 0 || port > 65535) return EINVAL;
+    if (m_Listener >= 0) close(m_Listener);
     m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m_Listener < 0)
-        return errno;
+    if (m_Listener < 0) return errno;
     int one = 1;
     setsockopt(m_Listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a = {};
@@ -62,13 +59,11 @@ int CConnections::Listen(int port)
 
 int CConnections::Accept()
 {
-    if (m_Listener < 0)
-        return EBADF;
+    if (m_Listener < 0) return EBADF;
     sockaddr_in from = {};
     socklen_t fl = sizeof from;
     int fd = accept4(m_Listener, (sockaddr*)&from, &fl, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0)
-        return errno == EWOULDBLOCK ? EAGAIN : errno;
+    if (fd < 0) return errno == EWOULDBLOCK ? EAGAIN : errno;
     if ((int)m_Conns.size() >= m_Max) {
         close(fd);
         return EMFILE;
@@ -80,13 +75,10 @@ int CConnections::Accept()
 
 int CConnections::Connect(uint32_t address, int port, long timeout)
 {
-    if (port <= 0 || port > 65535)
-        return EINVAL;
-    if ((int)m_Conns.size() >= m_Max)
-        return EMFILE;
+    if (port <= 0 || port > 65535) return EINVAL;
+    if ((int)m_Conns.size() >= m_Max) return EMFILE;
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return errno;
+    if (fd < 0) return errno;
     if (g_IPAddr_me) {
         sockaddr_in l = {};
         l.sin_family = AF_INET;
@@ -129,8 +121,7 @@ int CConnections::Connect(uint32_t address, int port, long timeout)
 
 void CConnections::Close(int socket)
 {
-    if (socket < 0)
-        return;
+    if (socket < 0) return;
     if (socket == m_Listener) {
         close(m_Listener);
         m_Listener = -1;

@@ -45,8 +45,7 @@ std::vector<Entry> ReadTable()
     int lineNo = 0;
     while (std::getline(f, line)) {
         lineNo++;
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         std::istringstream in(line.size() > MAX_LINE ? std::string() : line);
         Entry e;
         std::string a, b;
@@ -58,19 +57,17 @@ std::vector<Entry> ReadTable()
                 continue;
             }
         }
-        fprintf(stderr, "wirekit: %s line %d is not \"NAME ADDRESS BROADCAST\"; ignored\n",
-                MachinePath(TABLE).c_str(), lineNo);
+        fprintf(stderr, "wirekit: %s line %d is not \"NAME ADDRESS BROADCAST\"; ignored\n", MachinePath(TABLE).c_str(),
+            lineNo);
     }
     return t;
 }
 
 const Entry* Find(const std::vector<Entry>& t, const char* name)
 {
-    if (!name)
-        return nullptr;
+    if (!name) return nullptr;
     for (const Entry& e : t)
-        if (e.name == name)
-            return &e;
+        if (e.name == name) return &e;
     return nullptr;
 }
 
@@ -80,13 +77,10 @@ bool WriteTable(const std::vector<Entry>& t)
     std::string tmp = path + ".new";
     {
         std::ofstream f(tmp, std::ios::trunc);
-        if (!f)
-            return false;
+        if (!f) return false;
         for (const Entry& e : t)
-            f << e.name << ' ' << WirekitAddressText(e.address) << ' '
-              << WirekitAddressText(e.broadcast) << '\n';
-        if (!f.flush())
-            return false;
+            f << e.name << ' ' << WirekitAddressText(e.address) << ' ' << WirekitAddressText(e.broadcast) << '\n';
+        if (!f.flush()) return false;
     }
     // Replace in one step: a power cut leaves the old table or the new one.
     return rename(tmp.c_str(), path.c_str()) == 0;
@@ -101,16 +95,13 @@ uint32_t DefaultBroadcast(uint32_t address)
 
 uint32_t WirekitParseAddress(const char* text)
 {
-    if (!text)
-        return 0;
+    if (!text) return 0;
     unsigned v[4];
     char tail;
-    if (sscanf(text, "%3u.%3u.%3u.%3u%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4)
-        return 0;
+    if (sscanf(text, "%3u.%3u.%3u.%3u%c", &v[0], &v[1], &v[2], &v[3], &tail) != 4) return 0;
     uint32_t a = 0;
     for (unsigned x : v) {
-        if (x > 255)
-            return 0;
+        if (x > 255) return 0;
         a = (a << 8) | x;
     }
     return a;
@@ -141,8 +132,7 @@ uint32_t CNetworkInterfaces::GetBroadcast(const char* name)
 
 bool CNetworkInterfaces::SetAddress(const char* name, uint32_t address)
 {
-    if (!name || !*name || strlen(name) > MAX_NAME || strpbrk(name, " \t\r\n#") || !address)
-        return false;
+    if (!name || !*name || strlen(name) > MAX_NAME || strpbrk(name, " \t\r\n#") || !address) return false;
     std::vector<Entry> t = ReadTable();
     for (Entry& e : t) {
         if (e.name == name) {
@@ -165,8 +155,7 @@ int InitNetwork(CNetworkInterfaces* interfaces)
     g_IPAddr_me = 0;
     int up = 0;
     if (interfaces && interfaces->GetAddress("eth0")) {
-        if (!interfaces->GetAddress("eth0:0"))
-            interfaces->SetAddress("eth0:0", interfaces->GetAddress("eth0"));
+        if (!interfaces->GetAddress("eth0:0")) interfaces->SetAddress("eth0:0", interfaces->GetAddress("eth0"));
         g_IPAddr_me = interfaces->GetAddress("eth0:0");
         uint32_t bcast = interfaces->GetBroadcast("eth0:0");
         if (g_IPAddr_me && bcast) {
@@ -176,7 +165,6 @@ int InitNetwork(CNetworkInterfaces* interfaces)
             up = 1;
         }
     }
-    if (&KGlob)
-        KGlob.NetworkUp = (uint8_t)up;
+    if (&KGlob) KGlob.NetworkUp = (uint8_t)up;
     return up;
 }

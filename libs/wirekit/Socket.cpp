@@ -24,7 +24,9 @@ bool MakeNonBlocking(int fd)
 
 } // namespace
 
-CSocket::CSocket() : m_Socket(-1), m_LastError(0) {}
+CSocket::CSocket() : m_Socket(-1), m_LastError(0)
+{
+}
 
 CSocket::~CSocket()
 {
@@ -44,8 +46,7 @@ bool CSocket::Open()
 
 void CSocket::Close()
 {
-    if (m_Socket >= 0)
-        close(m_Socket);
+    if (m_Socket >= 0) close(m_Socket);
     m_Socket = -1;
 }
 
@@ -69,8 +70,7 @@ int CSocket::Send(char* buffer, int length, int flags)
             sent += (int)n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             int left = WIREKIT_SEND_WAIT_MS - (int)(SystemTimer() - start);
             if (left > 0) {
@@ -101,8 +101,7 @@ int CSocket::Receive(void* buffer, int length, int flags)
     do {
         n = recv(m_Socket, buffer, (size_t)length, flags | MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
-    if (n > 0)
-        return (int)n;
+    if (n > 0) return (int)n;
     // An orderly close reads as 0 bytes forever; callers that treat 0 as
     // "nothing yet" would wait out their whole time-out, so say it is gone.
     m_LastError = n == 0 ? ENOTCONN : (errno == EWOULDBLOCK ? EAGAIN : errno);
@@ -121,20 +120,20 @@ void CSocket::SocketErrorDump(int error, const char* text)
     ErrorDump(text ? text : "", line);
 }
 
-CPointToPointSocket::CPointToPointSocket() : m_Connecting(false) {}
+CPointToPointSocket::CPointToPointSocket() : m_Connecting(false)
+{
+}
 
 bool CPointToPointSocket::Open()
 {
     m_Connecting = false;
-    if (!CSocket::Open())
-        return false;
+    if (!CSocket::Open()) return false;
     return true;
 }
 
 bool CPointToPointSocket::BindLocal(uint32_t address)
 {
-    if (m_Socket < 0 && !Open())
-        return false;
+    if (m_Socket < 0 && !Open()) return false;
     sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(address);
@@ -152,8 +151,7 @@ int CPointToPointSocket::Connect(int address, int port, long timeout)
         return m_LastError;
     }
     if (!m_Connecting) {
-        if (m_Socket < 0 && !Open())
-            return m_LastError;
+        if (m_Socket < 0 && !Open()) return m_LastError;
         if (!MakeNonBlocking(m_Socket)) {
             m_LastError = errno;
             return m_LastError;
@@ -186,8 +184,7 @@ int CPointToPointSocket::Connect(int address, int port, long timeout)
     }
     int err = 0;
     socklen_t len = sizeof err;
-    if (r < 0 || getsockopt(m_Socket, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
-        err = errno;
+    if (r < 0 || getsockopt(m_Socket, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
     m_Connecting = false;
     if (err == 0) {
         m_LastError = EISCONN;

@@ -31,8 +31,7 @@ void Put16(uint8_t* p, uint16_t v)
 }
 void Put32(uint8_t* p, uint32_t v)
 {
-    for (int i = 0; i < 4; i++)
-        p[i] = (uint8_t)(v >> (8 * i));
+    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 uint16_t Get16(const uint8_t* p)
 {
@@ -45,10 +44,8 @@ uint32_t Get32(const uint8_t* p)
 
 uint32_t BroadcastFor(uint32_t address, uint32_t given)
 {
-    if (given)
-        return given;
-    if ((address >> 24) == 127)
-        return 0x7FFFFFFF;
+    if (given) return given;
+    if ((address >> 24) == 127) return 0x7FFFFFFF;
     return address | 0xFF;
 }
 
@@ -62,9 +59,8 @@ uint32_t NewToken()
 } // namespace
 
 CSystemSocket::CSystemSocket(uint32_t address, bool verbose, int port, uint32_t broadcast)
-    : m_Address(address), m_Port(port), m_Verbose(verbose), m_Token(NewToken()), m_LastAnnounce(0),
-      m_Announced(false), m_Conflict(false),
-      m_Socket(BroadcastFor(address, broadcast), port, address)
+    : m_Address(address), m_Port(port), m_Verbose(verbose), m_Token(NewToken()), m_LastAnnounce(0), m_Announced(false),
+      m_Conflict(false), m_Socket(BroadcastFor(address, broadcast), port, address)
 {
 }
 
@@ -84,29 +80,24 @@ bool CSystemSocket::Announce()
 
 bool CSystemSocket::Process()
 {
-    if (!m_Socket.IsOpen())
-        return false;
+    if (!m_Socket.IsOpen()) return false;
     uint32_t now = SystemTimer();
     for (int i = 0; i < MAX_READS_PER_PASS; i++) {
         uint8_t b[64];
         int n = m_Socket.Receive(b, sizeof b, 0);
         if (n < 0) {
-            if (m_Socket.GetLastError() != EAGAIN)
-                return false;
+            if (m_Socket.GetLastError() != EAGAIN) return false;
             break;
         }
         // Anything that is not a whole announcement is somebody else's
         // traffic on our port: ignore it.
-        if (n != ANNOUNCE_SIZE || memcmp(b, ANNOUNCE_MAGIC, 4) != 0)
-            continue;
+        if (n != ANNOUNCE_SIZE || memcmp(b, ANNOUNCE_MAGIC, 4) != 0) continue;
         uint32_t addr = Get32(b + 8);
         uint32_t token = Get32(b + 12);
-        if (token == m_Token)
-            continue;
+        if (token == m_Token) continue;
         // The announced address must be where the datagram came from, or a
         // stray packet could knock this machine off its address.
-        if (addr != m_Socket.GetSenderAddress())
-            continue;
+        if (addr != m_Socket.GetSenderAddress()) continue;
         if (addr == m_Address) {
             m_Conflict = true;
             continue;
@@ -122,40 +113,34 @@ bool CSystemSocket::Process()
         }
         if (!known) {
             m_Machines.push_back({addr, rev, now});
-            if (m_Verbose)
-                printf("Link: machine %s joined\n", WirekitAddressText(addr).c_str());
+            if (m_Verbose) printf("Link: machine %s joined\n", WirekitAddressText(addr).c_str());
         }
     }
     for (size_t i = m_Machines.size(); i-- > 0;) {
         if (now - m_Machines[i].lastHeard > WIREKIT_MACHINE_TIMEOUT_MS) {
-            if (m_Verbose)
-                printf("Link: machine %s gone\n", WirekitAddressText(m_Machines[i].address).c_str());
+            if (m_Verbose) printf("Link: machine %s gone\n", WirekitAddressText(m_Machines[i].address).c_str());
             m_Machines.erase(m_Machines.begin() + (long)i);
         }
     }
-    if (m_Conflict)
-        return false;
+    if (m_Conflict) return false;
     if (!m_Announced || now - m_LastAnnounce >= WIREKIT_ANNOUNCE_MS) {
         // A full send queue only delays the announcement; the next pass
         // sends it. Anything else means the socket cannot reach the link.
-        if (!Announce() && m_Socket.GetLastError() != EAGAIN && m_Socket.GetLastError() != ENOBUFS)
-            return false;
+        if (!Announce() && m_Socket.GetLastError() != EAGAIN && m_Socket.GetLastError() != ENOBUFS) return false;
     }
     return true;
 }
 
 bool CSystemSocket::Process_Now()
 {
-    if (!m_Socket.IsOpen() || !Announce())
-        return false;
+    if (!m_Socket.IsOpen() || !Announce()) return false;
     return Process();
 }
 
 int CSystemSocket::Get_Linked_Count() const
 {
     int n = 0;
-    for (const Machine& m : m_Machines)
-        n += m.revision == WIREKIT_LINK_REVISION;
+    for (const Machine& m : m_Machines) n += m.revision == WIREKIT_LINK_REVISION;
     return n;
 }
 

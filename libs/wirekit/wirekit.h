@@ -165,8 +165,7 @@ public:
     // the broadcast address of the address's network as the interface table
     // gives it for that address, else to 127.255.255.255 for loopback and
     // the /24 broadcast otherwise.
-    CSystemSocket(uint32_t address, bool verbose, int port = WIREKIT_SYSTEM_PORT,
-                  uint32_t broadcast = 0);
+    CSystemSocket(uint32_t address, bool verbose, int port = WIREKIT_SYSTEM_PORT, uint32_t broadcast = 0);
     ~CSystemSocket();
     CSystemSocket(const CSystemSocket&) = delete;
     CSystemSocket& operator=(const CSystemSocket&) = delete;

@@ -37,8 +37,8 @@ void DrawCaption(Bitmap* bmp, const char* text, uint16_t background)
     }
     // The shared set is missing on a half-installed machine; the game must
     // still show its time and score.
-    textout_centre_ex(bmp->AllegBmp, font, text, bmp->AllegBmp->w / 2, (bmp->AllegBmp->h - 8) / 2,
-                      makecol16(255, 255, 255), -1);
+    textout_centre_ex(
+        bmp->AllegBmp, font, text, bmp->AllegBmp->w / 2, (bmp->AllegBmp->h - 8) / 2, makecol16(255, 255, 255), -1);
 }
 
 Sprite* Place(Bitmap* bmp, int x, int y, int z)
@@ -48,7 +48,7 @@ Sprite* Place(Bitmap* bmp, int x, int y, int z)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 ModuleWorld::ModuleWorld() : previous_(KGlob.World), own_(new WorldClass)
 {
@@ -65,7 +65,10 @@ ModuleWorld::~ModuleWorld()
     KGlob.World = previous_;
 }
 
-uint16_t Rgb(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+uint16_t Rgb(int r, int g, int b)
+{
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
 
 Sprite* MakeBox(int x, int y, int z, int w, int h, uint16_t colour)
 {
@@ -131,4 +134,4 @@ void WaitRelease(int ms)
     lastButtons = b;
 }
 
-}  // namespace modscreen
+} // namespace modscreen

@@ -49,4 +49,4 @@ bool NewTouch(int& x, int& y);
 // Waits (with frames) until the touch is lifted, at most ms milliseconds.
 void WaitRelease(int ms);
 
-}  // namespace modscreen
+} // namespace modscreen

@@ -17,7 +17,7 @@ namespace {
 
 using namespace modscreen;
 
-constexpr uint32_t kGameMs = 20000;   // the whole game, shared by the players' turns
+constexpr uint32_t kGameMs = 20000; // the whole game, shared by the players' turns
 constexpr int kTargetSize = 64;
 constexpr int kHitPoints = 10;
 constexpr int kExitX = 560, kExitY = 0, kExitW = 80, kExitH = 60;
@@ -87,7 +87,7 @@ struct Game {
     }
 };
 
-}  // namespace
+} // namespace
 
 extern "C" int __EntryPoint()
 {

@@ -53,7 +53,7 @@ int LoadWinners(Bitmap* pictures[kWinnerPictures])
     return n;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int __EntryPoint()
 {

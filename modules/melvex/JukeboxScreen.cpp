@@ -33,17 +33,17 @@ int DescribeJukebox(char lines[kLines][MX_MESSAGE_SIZE + 16])
     const bool connected = jukebox->Connection && jukebox->Connection->Connected;
     snprintf(lines[0], sizeof lines[0], "JUKEBOX %s", connected ? "CONNECTED" : "NOT CONNECTED");
     snprintf(lines[1], sizeof lines[1], "STATE %u%s", jukebox->State,
-             jukebox->State == MX_STATE_WORKING ? " (WORKING)" : "");
+        jukebox->State == MX_STATE_WORKING ? " (WORKING)" : "");
     snprintf(lines[2], sizeof lines[2], "VOLUME %u", jukebox->Volume);
     snprintf(lines[3], sizeof lines[3], "NEW ALBUMS %s  TOP SONGS %s", jukebox->NewAlbums ? "YES" : "NO",
-             jukebox->TopSongs ? "YES" : "NO");
+        jukebox->TopSongs ? "YES" : "NO");
     snprintf(lines[4], sizeof lines[4], "ERRORS %u", jukebox->ErrorCount);
     // The message is the jukebox's own text; it is shown, never formatted.
     snprintf(lines[5], sizeof lines[5], "%.*s", MX_MESSAGE_SIZE - 1, jukebox->Message);
     return kLines;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int __EntryPoint()
 {

@@ -27,32 +27,38 @@ constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F;
 
 int failures = 0;
 
-void Report(const char* part, bool ok, const char* detail) {
+void Report(const char* part, bool ok, const char* detail)
+{
     std::printf("showcase: %s %s %s\n", part, ok ? "ok" : "FAILED", detail);
     std::fflush(stdout);
     if (!ok) ++failures;
 }
 
-int ScreenPixel(int x, int y) {
+int ScreenPixel(int x, int y)
+{
     KGlob.Video.CloseVB();
     return KGlob.Video.GetPixel(x, y) & 0xFFFF;
 }
 
 // A picture of one colour with a surface of its own.
-Bitmap* Solid(int w, int h, int r, int g, int b, unsigned char trans) {
+Bitmap* Solid(int w, int h, int r, int g, int b, unsigned char trans)
+{
     Bitmap* bmp = new Bitmap(w, h, trans, &KGlob.Video, 16);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) bmp->SetPixel(static_cast<unsigned short>(x), static_cast<unsigned short>(y), r, g, b);
+        for (int x = 0; x < w; ++x)
+            bmp->SetPixel(static_cast<unsigned short>(x), static_cast<unsigned short>(y), r, g, b);
     return bmp;
 }
 
-void Frame(WorldClass* world) {
+void Frame(WorldClass* world)
+{
     world->WaitOnFrame(kFrameMs, false);
     world->NextFrame(1);
     world->ShowAll();
 }
 
-void PaletteImage() {
+void PaletteImage()
+{
     ScreenClear(0);
     RADBitmap* img = allocframe(64, 48, 8);
     if (!img) {
@@ -78,7 +84,8 @@ void PaletteImage() {
     freeframe(img);
 }
 
-void CrossFade() {
+void CrossFade()
+{
     ScreenFilledBox(300, 40, 80, 60, 0);
     Bitmap* red = Solid(80, 60, 255, 0, 0, 1);
     Bitmap* blue = Solid(80, 60, 0, 0, 255, 1);
@@ -100,7 +107,8 @@ void CrossFade() {
     delete blue;
 }
 
-void ZoomIn() {
+void ZoomIn()
+{
     VideoClass& video = KGlob.Video;
     video.OpenScrapVB();
     video.SetRGB(0, 0, 0);
@@ -123,7 +131,8 @@ void ZoomIn() {
     delete pic;
 }
 
-void AssetLibrary() {
+void AssetLibrary()
+{
     LCLibraryClass lib;
     char name[] = "showcase";
     if (!lib.OpenLibrary(name, 2)) {
@@ -154,7 +163,8 @@ void AssetLibrary() {
 
 int curveValue = -1;
 
-void FrameObject(WorldClass* world) {
+void FrameObject(WorldClass* world)
+{
     // A three-frame chain: the animation steps through it twice.
     Bitmap* chain[3] = {Solid(12, 12, 255, 0, 0, 0), Solid(12, 12, 0, 255, 0, 0), Solid(12, 12, 0, 0, 255, 0)};
     for (int i = 0; i < 3; ++i) {
@@ -183,13 +193,14 @@ void FrameObject(WorldClass* world) {
     const bool deleted = !IsInList(world->ObjList, obj);
     char detail[128];
     std::snprintf(detail, sizeof detail, "moved=%d curve=%d hidden=%d deleted=%d frames=%d", static_cast<int>(movedX),
-                  curveValue, hidden, deleted, framesRun);
+        curveValue, hidden, deleted, framesRun);
     // Moves and curves take 20 frames, then the hide and, two later, the delete.
     Report("sobj", movedX == 200.0f && curveValue == 100 && hidden && deleted && framesRun == 24, detail);
     for (Bitmap* b : chain) delete b;
 }
 
-void Explosion(WorldClass* world) {
+void Explosion(WorldClass* world)
+{
     Sprite* s = new Sprite(Solid(40, 40, 255, 255, 0, 1), SF_ONSCREEN | SF_OWNBMP);
     s->SetCord(300.0f, 200.0f, 10.0f, 0);
     s->EffectExplode(5, 100, 800, 0);
@@ -211,7 +222,8 @@ void Explosion(WorldClass* world) {
     Report("explode", copies == 6 && framesRun < 200, detail);
 }
 
-void FadeOut() {
+void FadeOut()
+{
     ScreenFilledBox(0, 0, 639, 479, 0xFFFF);
     ScreenFadeSpeed(8);
     ScreenFadeOutClear(0);
@@ -221,9 +233,10 @@ void FadeOut() {
     Report("fade", px == 0, detail);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int __EntryPoint() {
+extern "C" int __EntryPoint()
+{
     failures = 0;
     WorldClass* previous = KGlob.World;
     WorldClass* world = new WorldClass;

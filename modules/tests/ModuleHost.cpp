@@ -48,7 +48,7 @@ int RunModule(const char* name)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -72,8 +72,8 @@ int main(int argc, char** argv)
     const bool game = strcmp(name, "idle") != 0 && strcmp(name, "melvex") != 0;
     KGlob.CurrentGame = game ? 0 : static_cast<uint8_t>(strcmp(name, "idle") == 0 ? -2 : -4);
     snprintf(FileLoc, FILE_LOC_SIZE, "%s",
-             MachinePath(game ? "/usr/local/share/orvel/gamegraphics/demo/" : "/usr/local/share/orvel/menugraphics/")
-                 .c_str());
+        MachinePath(game ? "/usr/local/share/orvel/gamegraphics/demo/" : "/usr/local/share/orvel/menugraphics/")
+            .c_str());
     KGlob.System.GameStartTime = time(nullptr);
 
     printf("started\n");

@@ -32,10 +32,16 @@ int MsSince(Clock::time_point t)
 
 // A touch that lasts as a finger's does: the window mode reads the pointer
 // as it is at each frame, so a press must outlast a frame or two.
-bool Touch(const testsupport::XServer& x, int px, int py) { return testsupport::Press(x, px, py, 200); }
+bool Touch(const testsupport::XServer& x, int px, int py)
+{
+    return testsupport::Press(x, px, py, 200);
+}
 
 // The demo's target is the only pure red on its screen, below its top strip.
-bool FindRed(const Screenshot& shot, int& x, int& y) { return testsupport::FindSolidSquare(shot, 0xF800, 70, x, y); }
+bool FindRed(const Screenshot& shot, int& x, int& y)
+{
+    return testsupport::FindSolidSquare(shot, 0xF800, 70, x, y);
+}
 
 class ModuleRun : public ::testing::Test {
 protected:
@@ -59,8 +65,7 @@ protected:
     void Start(const char* module, int players = 1)
     {
         remove(Output().c_str());
-        host_.reset(new testsupport::Program(
-            *x_, {MODULE_HOST, module, std::to_string(players)},
+        host_.reset(new testsupport::Program(*x_, {MODULE_HOST, module, std::to_string(players)},
             {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
             Output()));
         ASSERT_TRUE(host_->Started());
@@ -186,8 +191,8 @@ TEST_F(ModuleRun, IdleCyclesThroughTheWinnersPicturesPresent)
     // picture of the machine will do.
     const std::string art = root_ + "/usr/local/share/orvel/menugraphics/hiscore/";
     const std::string winners = root_ + "/var/orvel/rallyvanta/";
-    const std::string cmd = "cp '" + art + "replay.img' '" + winners + "tourn0.img' && cp '" + art + "hsbkg.img' '" +
-                            winners + "tourn2.img'";
+    const std::string cmd = "cp '" + art + "replay.img' '" + winners + "tourn0.img' && cp '" + art + "hsbkg.img' '"
+        + winners + "tourn2.img'";
     ASSERT_EQ(system(cmd.c_str()), 0);
     Start("idle");
     Screenshot shot;
@@ -196,8 +201,7 @@ TEST_F(ModuleRun, IdleCyclesThroughTheWinnersPicturesPresent)
     const uint16_t first = shot.Pixel565(4, 470);
     for (int x = 0; x < shot.Width(); x += 8) ASSERT_NE(shot.Pixel565(x, 222), 0x0010) << "title shown over pictures";
     ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot, [&](const Screenshot& s) { return s.Pixel565(4, 470) != first && s.Pixel565(4, 470) != 0; },
-        10000))
+        *x_, shot, [&](const Screenshot& s) { return s.Pixel565(4, 470) != first && s.Pixel565(4, 470) != 0; }, 10000))
         << "the show stayed on its first picture";
     ASSERT_TRUE(Touch(*x_, 320, 240));
     auto r = Finish(10000);
@@ -247,8 +251,8 @@ TEST_F(ModuleRun, JukeboxScreenShowsTheLinkStateOnlyWithAJukebox)
         Start("melvex");
         Screenshot shot;
         // The BACK button's green marks a finished screen.
-        ASSERT_TRUE(testsupport::WaitForScreen(
-            *x_, shot, [](const Screenshot& s) { return s.Pixel565(25, 405) == 0x0400; }));
+        ASSERT_TRUE(
+            testsupport::WaitForScreen(*x_, shot, [](const Screenshot& s) { return s.Pixel565(25, 405) == 0x0400; }));
         bool text = false;
         for (int y = 132; y < 164 && !text; ++y)
             for (int x = 20; x < 620 && !text; ++x) text = shot.Pixel565(x, y) == 0xFFFF;
@@ -260,7 +264,7 @@ TEST_F(ModuleRun, JukeboxScreenShowsTheLinkStateOnlyWithAJukebox)
     }
 }
 
-}  // namespace
+} // namespace
 
 // The showcase module, built as a project of its own against the public
 // headers only, checks each part of the module interface on the real screen

@@ -22,7 +22,7 @@ struct Game {
     const char* title;
     int maxPlayers;
     int linkPlayers;
-    const char* languages;  // hexadecimal language mask
+    const char* languages; // hexadecimal language mask
     int replayScore;
     int buttonFlags;
 };
@@ -136,19 +136,19 @@ const Game kGames[] = {
 bool WriteGameList(const std::string& path)
 {
     FILE* f = fopen(path.c_str(), "w");
-    if (!f)
-        return false;
-    fprintf(f, "# Game list of the stand-in machine. Each record starts with a line\n"
-               "# beginning with '*' and has 14 lines: art, module, title, graphics\n"
-               "# folder, extra, players, linked machines, preview ('0' = the art\n"
-               "# name), language mask (hex), replay score, three extras, button flags.\n");
+    if (!f) return false;
+    fprintf(f,
+        "# Game list of the stand-in machine. Each record starts with a line\n"
+        "# beginning with '*' and has 14 lines: art, module, title, graphics\n"
+        "# folder, extra, players, linked machines, preview ('0' = the art\n"
+        "# name), language mask (hex), replay score, three extras, button flags.\n");
     int n = 0;
     for (const Game& g : kGames) {
         fprintf(f, "\n* game %d\n", n);
         // Only the sample module exists as a file; the others are listed so
         // that the menus fill.
-        fprintf(f, "%s\n%s\n%s\n%s\n0\n%d\n%d\n0\n%s\n%d\n20\n0\n0\n%d\n", g.art, g.art, g.title, g.art,
-                g.maxPlayers, g.linkPlayers, g.languages, g.replayScore, g.buttonFlags);
+        fprintf(f, "%s\n%s\n%s\n%s\n0\n%d\n%d\n0\n%s\n%d\n20\n0\n0\n%d\n", g.art, g.art, g.title, g.art, g.maxPlayers,
+            g.linkPlayers, g.languages, g.replayScore, g.buttonFlags);
         n++;
     }
     return fclose(f) == 0;
@@ -157,47 +157,46 @@ bool WriteGameList(const std::string& path)
 bool WriteFactoryConfig(const std::string& path)
 {
     FILE* f = fopen(path.c_str(), "w");
-    if (!f)
-        return false;
+    if (!f) return false;
     // Options on by default: continue, licensed content, replay, show the
     // correct answer, quick menu and its high-score, advert, volume and
     // calibration items, deck cards, language flags, face-up cards, and
     // linked games (so the linked-play category fills).
     int options[88] = {};
-    for (int n : {1, 3, 4, 9, 13, 26, 27, 28, 32, 35, 37, 38, 52})
-        options[n] = 1;
-    fprintf(f, "# Factory configuration of this machine: what a factory reset of the\n"
-               "# settings writes. Edit with care; every value is checked when read.\n"
-               "[factory]\n"
-               "# dunro or zolt\n"
-               "edition = dunro\n"
-               "# access code of the quick operator menu: up to 6 digits, each 1..6\n"
-               "quickmenu_code = 2651\n"
-               "part_number = QK7151\n"
-               "revision = V10\n"
-               "# options 0..87, each 0 or 1\n"
-               "options =");
-    for (int v : options)
-        fprintf(f, " %d", v);
-    fprintf(f, "\n"
-               "continue_cost = 1\n"
-               "# credits per player, 0..15\n"
-               "default_price = 1\n"
-               "# GAME:PRICE or GAME:off; the first entry of a game counts\n"
-               "game_exceptions = 3:2 33:2 89:2 99:2 26:off\n"
-               "# coinN = COINS CREDITS METER-PULSES DESCRIPTION (\\xNN for 8-bit signs)\n"
-               "coin0 = 1 1 1 25\\xA2\n"
-               "coin1 = 1 4 4 $1\n"
-               "coin2 = 1 20 20 $5\n"
-               "coin3 = 0 0 0\n"
-               "coin4 = 0 0 0\n"
-               "coin5 = 0 0 0\n"
-               "# language index 0..24 (0 English)\n"
-               "default_language = 0\n"
-               "# further languages: bit k = language index k + 1 (German, French, Spanish)\n"
-               "languages = 0xD\n"
-               "# credits at which the coin lockout closes\n"
-               "coin_lockout = 40\n");
+    for (int n : {1, 3, 4, 9, 13, 26, 27, 28, 32, 35, 37, 38, 52}) options[n] = 1;
+    fprintf(f,
+        "# Factory configuration of this machine: what a factory reset of the\n"
+        "# settings writes. Edit with care; every value is checked when read.\n"
+        "[factory]\n"
+        "# dunro or zolt\n"
+        "edition = dunro\n"
+        "# access code of the quick operator menu: up to 6 digits, each 1..6\n"
+        "quickmenu_code = 2651\n"
+        "part_number = QK7151\n"
+        "revision = V10\n"
+        "# options 0..87, each 0 or 1\n"
+        "options =");
+    for (int v : options) fprintf(f, " %d", v);
+    fprintf(f,
+        "\n"
+        "continue_cost = 1\n"
+        "# credits per player, 0..15\n"
+        "default_price = 1\n"
+        "# GAME:PRICE or GAME:off; the first entry of a game counts\n"
+        "game_exceptions = 3:2 33:2 89:2 99:2 26:off\n"
+        "# coinN = COINS CREDITS METER-PULSES DESCRIPTION (\\xNN for 8-bit signs)\n"
+        "coin0 = 1 1 1 25\\xA2\n"
+        "coin1 = 1 4 4 $1\n"
+        "coin2 = 1 20 20 $5\n"
+        "coin3 = 0 0 0\n"
+        "coin4 = 0 0 0\n"
+        "coin5 = 0 0 0\n"
+        "# language index 0..24 (0 English)\n"
+        "default_language = 0\n"
+        "# further languages: bit k = language index k + 1 (German, French, Spanish)\n"
+        "languages = 0xD\n"
+        "# credits at which the coin lockout closes\n"
+        "coin_lockout = 40\n");
     return fclose(f) == 0;
 }
 
@@ -264,16 +263,14 @@ bool WriteRegionDialIn(const std::string& path)
     snprintf(d.ServerAddress, sizeof d.ServerAddress, "%s", "127.0.0.1");
     snprintf(d.ModemInit, sizeof d.ModemInit, "%s", "AT&F&C1&D2");
     FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     const bool ok = fwrite(&d, sizeof d, 1, f) == 1;
     return fclose(f) == 0 && ok && chmod(path.c_str(), 0644) == 0;
 }
 
 bool Report(bool ok, const std::string& path)
 {
-    if (!ok)
-        fprintf(stderr, "make-coredata: cannot write %s\n", path.c_str());
+    if (!ok) fprintf(stderr, "make-coredata: cannot write %s\n", path.c_str());
     return ok;
 }
 

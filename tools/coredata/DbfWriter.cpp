@@ -14,8 +14,7 @@ void Put16(std::string& s, size_t at, unsigned v)
 
 void Put32(std::string& s, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; i++)
-        s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; i++) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 } // namespace
@@ -31,8 +30,8 @@ std::string PhraseTableBytes(const PhraseTable& table)
         recordLength += width[c];
     }
     std::string out(headerLength, '\0');
-    out[0] = 0x03;  // dBase III without memo
-    out[1] = 126;   // last update: 2026-12-14
+    out[0] = 0x03; // dBase III without memo
+    out[1] = 126;  // last update: 2026-12-14
     out[2] = 12;
     out[3] = 14;
     Put32(out, 4, static_cast<uint32_t>(table.rows.size()));
@@ -66,8 +65,7 @@ bool WritePhraseTable(const std::string& path, const PhraseTable& table)
 {
     const std::string bytes = PhraseTableBytes(table);
     FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
+    if (!f) return false;
     const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && ok;
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 struct PhraseTable {
-    std::vector<std::string> titles;               // column 0 is the English phrase
-    std::vector<std::vector<std::string>> rows;    // one cell per column
+    std::vector<std::string> titles;            // column 0 is the English phrase
+    std::vector<std::vector<std::string>> rows; // one cell per column
 };
 
 // True when the whole file was written.

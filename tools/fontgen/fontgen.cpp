@@ -28,7 +28,7 @@ struct FontShape {
     const char* name;
     const char* ttf;
     int cellW, cellH, pixels;
-    int r, g, b;   // colour of full coverage, 0..63
+    int r, g, b; // colour of full coverage, 0..63
 };
 
 // Names of the shared set, the keyboard fonts and the calibration font;
@@ -64,21 +64,32 @@ const FontShape kFonts[] = {
 };
 
 // Windows-1252 0x80..0x9F; 0 where the code page has no character.
-const unsigned kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+const unsigned kCp1252High[32] = {0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161,
+    0x203A, 0x0153, 0, 0x017E, 0x0178};
 
 // The Unicode character drawn for a character code of the font, 0 = none.
-unsigned CodePoint(int code) {
+unsigned CodePoint(int code)
+{
     struct Override {
         int code;
         unsigned cp;
     };
     static const Override overrides[] = {
-        {0x9B, 0x2122}, {0xAF, 0x03AB}, {0xB3, 0x0386}, {0xB4, 0x0388}, {0xB5, 0x0389}, {0xB6, 0x038C},
-        {0xB7, 0x038E}, {0xB8, 0x038F}, {0xB9, 0x03AA}, {0xBB, 0x038A}, {0xD7, 0x0150}, {0xA7, 0x0170},
-        {0xF7, 0x0151}, {0xA4, 0x0171},
+        {0x9B, 0x2122},
+        {0xAF, 0x03AB},
+        {0xB3, 0x0386},
+        {0xB4, 0x0388},
+        {0xB5, 0x0389},
+        {0xB6, 0x038C},
+        {0xB7, 0x038E},
+        {0xB8, 0x038F},
+        {0xB9, 0x03AA},
+        {0xBB, 0x038A},
+        {0xD7, 0x0150},
+        {0xA7, 0x0170},
+        {0xF7, 0x0151},
+        {0xA4, 0x0171},
     };
     for (const Override& o : overrides)
         if (o.code == code) return o.cp;
@@ -90,8 +101,8 @@ unsigned CodePoint(int code) {
     if (code <= 0x11F) return 0x0410u + static_cast<unsigned>(code - 0x11A);
     if (code == 0x120) return 0x0401;
     if (code <= 0x13A) return 0x0416u + static_cast<unsigned>(code - 0x121);
-    static const unsigned latin[] = {0x010C, 0x0106, 0x010D, 0x011A, 0x0147, 0x0158, 0x016E, 0x010F,
-                                     0x011B, 0x0148, 0x016F, 0x011E, 0x0130, 0x011F};
+    static const unsigned latin[] = {
+        0x010C, 0x0106, 0x010D, 0x011A, 0x0147, 0x0158, 0x016E, 0x010F, 0x011B, 0x0148, 0x016F, 0x011E, 0x0130, 0x011F};
     if (code <= 0x148) return latin[code - 0x13B];
     if (code <= 0x14E) return 0x0430u + static_cast<unsigned>(code - 0x149);
     if (code == 0x14F) return 0x0451;
@@ -101,7 +112,8 @@ unsigned CodePoint(int code) {
     return 0;
 }
 
-bool RenderFont(FT_Library lib, const FontShape& shape, const std::string& ttfDir, const std::string& outDir) {
+bool RenderFont(FT_Library lib, const FontShape& shape, const std::string& ttfDir, const std::string& outDir)
+{
     FT_Face face;
     const std::string ttf = ttfDir + "/" + shape.ttf;
     if (FT_New_Face(lib, ttf.c_str(), 0, &face)) {
@@ -121,7 +133,7 @@ bool RenderFont(FT_Library lib, const FontShape& shape, const std::string& ttfDi
         pal[i].r = static_cast<unsigned char>(shape.r * j / 63);
         pal[i].g = static_cast<unsigned char>(shape.g * j / 63);
         pal[i].b = static_cast<unsigned char>(shape.b * j / 63);
-        if (!pal[i].r && !pal[i].g && !pal[i].b) pal[i].b = 1;   // visible, not transparent
+        if (!pal[i].r && !pal[i].g && !pal[i].b) pal[i].b = 1; // visible, not transparent
     }
 
     FlcWriter writer;
@@ -178,9 +190,10 @@ bool RenderFont(FT_Library lib, const FontShape& shape, const std::string& ttfDi
     return true;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2) {
         std::fprintf(stderr, "usage: fontgen OUTDIR [TTFDIR]\n");
         return 2;

@@ -37,7 +37,8 @@ Canvas Key(int w, int h, bool down)
 {
     Canvas cv(w, h);
     cv.RoundPlate(0, 0, w, h, 8, down ? KEY_DOWN_TOP : KEY_TOP, down ? KEY_DOWN_BOTTOM : KEY_BOTTOM);
-    cv.Bevel(0, 0, w, h, 8, 2, Lighter(down ? KEY_DOWN_TOP : KEY_TOP, 80), Darker(down ? KEY_DOWN_BOTTOM : KEY_BOTTOM, 60));
+    cv.Bevel(
+        0, 0, w, h, 8, 2, Lighter(down ? KEY_DOWN_TOP : KEY_TOP, 80), Darker(down ? KEY_DOWN_BOTTOM : KEY_BOTTOM, 60));
     return cv;
 }
 
@@ -49,7 +50,7 @@ Canvas Display(int w, int h)
     return cv;
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -66,10 +67,14 @@ int main()
         const char* name;
         Canvas canvas;
     } pictures[] = {
-        {"panel", Panel(420, 180)},         {"panelbig", Panel(520, 320)},
-        {"keypad", Panel(260, 300)},        {"keyboard", Panel(620, 280)},
-        {"button", Key(120, 48, false)},    {"button_dn", Key(120, 48, true)},
-        {"key", Key(56, 44, false)},        {"key_dn", Key(56, 44, true)},
+        {"panel", Panel(420, 180)},
+        {"panelbig", Panel(520, 320)},
+        {"keypad", Panel(260, 300)},
+        {"keyboard", Panel(620, 280)},
+        {"button", Key(120, 48, false)},
+        {"button_dn", Key(120, 48, true)},
+        {"key", Key(56, 44, false)},
+        {"key_dn", Key(56, 44, true)},
         {"display", Display(220, 40)},
     };
     int failed = 0;

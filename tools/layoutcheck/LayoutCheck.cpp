@@ -20,8 +20,7 @@ bool ReadRequiredControls(const std::string& path, RequiredControls& table, std:
     for (int number = 1; std::getline(in, line); ++number) {
         std::istringstream words(line);
         std::string file;
-        if (!(words >> file) || file[0] == '#')
-            continue;
+        if (!(words >> file) || file[0] == '#') continue;
         std::string id;
         while (words >> id) {
             const int value = LayoutNumber(id.c_str());
@@ -46,12 +45,10 @@ std::vector<LayoutFinding> CheckLayoutFile(const std::string& path, const std::v
     std::vector<LayoutEntry> entries;
     std::vector<LayoutProblem> problems;
     std::vector<int> made;
-    if (ParseLayoutData(data.data(), data.size(), entries, problems))
-        CheckLayoutEntries(entries, problems, &made);
+    if (ParseLayoutData(data.data(), data.size(), entries, problems)) CheckLayoutEntries(entries, problems, &made);
     std::stable_sort(problems.begin(), problems.end(),
-                     [](const LayoutProblem& a, const LayoutProblem& b) { return a.line < b.line; });
-    for (const LayoutProblem& p : problems)
-        findings.push_back({path, p.line, p.reason});
+        [](const LayoutProblem& a, const LayoutProblem& b) { return a.line < b.line; });
+    for (const LayoutProblem& p : problems) findings.push_back({path, p.line, p.reason});
     if (required)
         for (int id : *required)
             if (std::find(made.begin(), made.end(), id) == made.end())
@@ -64,16 +61,13 @@ namespace {
 void Walk(const std::string& folder, std::vector<std::string>& out)
 {
     DIR* d = opendir(folder.c_str());
-    if (!d)
-        return;
+    if (!d) return;
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
+        if (name == "." || name == "..") continue;
         const std::string path = folder + "/" + name;
         struct stat st;
-        if (stat(path.c_str(), &st) != 0)
-            continue;
+        if (stat(path.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode))
             Walk(path, out);
         else if (name.size() > 7 && name.compare(name.size() - 7, 7, ".layout") == 0)
@@ -82,7 +76,7 @@ void Walk(const std::string& folder, std::vector<std::string>& out)
     closedir(d);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string> FindLayoutFiles(const std::string& path)
 {

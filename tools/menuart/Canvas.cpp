@@ -30,19 +30,17 @@ void Shade(Canvas& cv, int x0, int y0, int x1, int y1, const InsideFn& inside, c
         for (int x = x0; x < x1; ++x) {
             // Pixels whose corners and centre agree are wholly in or out;
             // only edge pixels are sampled finely.
-            int quick = inside(x + 0.02, y + 0.02) + inside(x + 0.98, y + 0.02) + inside(x + 0.02, y + 0.98) +
-                        inside(x + 0.98, y + 0.98) + inside(x + 0.5, y + 0.5);
+            int quick = inside(x + 0.02, y + 0.02) + inside(x + 0.98, y + 0.02) + inside(x + 0.02, y + 0.98)
+                + inside(x + 0.98, y + 0.98) + inside(x + 0.5, y + 0.5);
             int hits = 0;
             if (quick == 5) {
                 hits = kSub * kSub;
             } else if (quick != 0) {
                 for (int sy = 0; sy < kSub; ++sy)
                     for (int sx = 0; sx < kSub; ++sx)
-                        if (inside(x + (sx + 0.5) / kSub, y + (sy + 0.5) / kSub))
-                            ++hits;
+                        if (inside(x + (sx + 0.5) / kSub, y + (sy + 0.5) / kSub)) ++hits;
             }
-            if (hits)
-                cv.Blend(x, y, colour(x, y), hits * 255 / (kSub * kSub));
+            if (hits) cv.Blend(x, y, colour(x, y), hits * 255 / (kSub * kSub));
         }
 }
 
@@ -55,8 +53,7 @@ int EdgeCoverage(double distance, double radius)
 
 bool InRoundRect(double px, double py, double x, double y, double w, double h, double r)
 {
-    if (px < x || py < y || px >= x + w || py >= y + h)
-        return false;
+    if (px < x || py < y || px >= x + w || py >= y + h) return false;
     double cx = std::clamp(px, x + r, x + w - r);
     double cy = std::clamp(py, y + r, y + h - r);
     double dx = px - cx, dy = py - cy;
@@ -69,8 +66,7 @@ bool InPolygon(const std::vector<double>& xy, double px, double py)
     size_t n = xy.size() / 2;
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
         double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
-        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
-            in = !in;
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) in = !in;
     }
     return in;
 }
@@ -79,12 +75,10 @@ bool InPolygon(const std::vector<double>& xy, double px, double py)
 uint32_t NextCode(const std::string& s, size_t& i)
 {
     unsigned char c = s[i++];
-    if (c < 0x80 || i >= s.size())
-        return c;
+    if (c < 0x80 || i >= s.size()) return c;
     int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
     uint32_t code = c & (0x3F >> extra);
-    for (int k = 0; k < extra && i < s.size(); ++k)
-        code = (code << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    for (int k = 0; k < extra && i < s.size(); ++k) code = (code << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
     return code;
 }
 
@@ -100,10 +94,16 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-}  // namespace
+} // namespace
 
-Rgb Lighter(Rgb c, int amount) { return MixRgb(c, Rgb{255, 255, 255}, amount, 255); }
-Rgb Darker(Rgb c, int amount) { return MixRgb(c, Rgb{0, 0, 0}, amount, 255); }
+Rgb Lighter(Rgb c, int amount)
+{
+    return MixRgb(c, Rgb{255, 255, 255}, amount, 255);
+}
+Rgb Darker(Rgb c, int amount)
+{
+    return MixRgb(c, Rgb{0, 0, 0}, amount, 255);
+}
 
 Rgb HueRgb(int hue, int value)
 {
@@ -112,17 +112,31 @@ Rgb HueRgb(int hue, int value)
     double c = v * s, x = c * (1 - std::fabs(std::fmod(hue / 60.0, 2) - 1)), m = v - c;
     double r = 0, g = 0, b = 0;
     switch (hue / 60) {
-    case 0: r = c, g = x; break;
-    case 1: r = x, g = c; break;
-    case 2: g = c, b = x; break;
-    case 3: g = x, b = c; break;
-    case 4: r = x, b = c; break;
-    default: r = c, b = x; break;
+    case 0:
+        r = c, g = x;
+        break;
+    case 1:
+        r = x, g = c;
+        break;
+    case 2:
+        g = c, b = x;
+        break;
+    case 3:
+        g = x, b = c;
+        break;
+    case 4:
+        r = x, b = c;
+        break;
+    default:
+        r = c, b = x;
+        break;
     }
     return Rgb{uint8_t((r + m) * 255), uint8_t((g + m) * 255), uint8_t((b + m) * 255)};
 }
 
-Canvas::Canvas(int w, int h) : Width(w), Height(h), Px(size_t(w) * h, 0) {}
+Canvas::Canvas(int w, int h) : Width(w), Height(h), Px(size_t(w) * h, 0)
+{
+}
 
 void Canvas::Put(int x, int y, Rgb c, uint8_t alpha)
 {
@@ -132,8 +146,7 @@ void Canvas::Put(int x, int y, Rgb c, uint8_t alpha)
 
 void Canvas::Blend(int x, int y, Rgb c, int coverage)
 {
-    if (!Inside(x, y) || coverage <= 0)
-        return;
+    if (!Inside(x, y) || coverage <= 0) return;
     coverage = std::min(coverage, 255);
     uint32_t old = At(x, y);
     int a = Alpha(old);
@@ -149,25 +162,23 @@ void Canvas::Blend(int x, int y, Rgb c, int coverage)
 void Canvas::Fill(Rgb c)
 {
     for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x)
-            Put(x, y, c);
+        for (int x = 0; x < Width; ++x) Put(x, y, c);
 }
 
 void Canvas::VGradient(int x, int y, int w, int h, Rgb top, Rgb bottom)
 {
     for (int j = 0; j < h; ++j) {
         Rgb c = MixRgb(top, bottom, j, std::max(1, h - 1));
-        for (int i = 0; i < w; ++i)
-            Put(x + i, y + j, c);
+        for (int i = 0; i < w; ++i) Put(x + i, y + j, c);
     }
 }
 
 void Canvas::RoundPlate(int x, int y, int w, int h, int r, Rgb top, Rgb bottom)
 {
     r = std::min(r, std::min(w, h) / 2);
-    Shade(*this, x, y, x + w, y + h,
-          [=](double px, double py) { return InRoundRect(px, py, x, y, w, h, r); },
-          [=](int, int py) { return MixRgb(top, bottom, py - y, std::max(1, h - 1)); });
+    Shade(
+        *this, x, y, x + w, y + h, [=](double px, double py) { return InRoundRect(px, py, x, y, w, h, r); },
+        [=](int, int py) { return MixRgb(top, bottom, py - y, std::max(1, h - 1)); });
 }
 
 void Canvas::Bevel(int x, int y, int w, int h, int r, int t, Rgb light, Rgb dark)
@@ -189,12 +200,12 @@ void Canvas::RoundFrame(int x, int y, int w, int h, int r, int t, Rgb c)
 {
     r = std::min(r, std::min(w, h) / 2);
     int ri = std::max(0, r - t);
-    Shade(*this, x, y, x + w, y + h,
-          [=](double px, double py) {
-              return InRoundRect(px, py, x, y, w, h, r) &&
-                     !InRoundRect(px, py, x + t, y + t, w - 2 * t, h - 2 * t, ri);
-          },
-          [=](int, int) { return c; });
+    Shade(
+        *this, x, y, x + w, y + h,
+        [=](double px, double py) {
+            return InRoundRect(px, py, x, y, w, h, r) && !InRoundRect(px, py, x + t, y + t, w - 2 * t, h - 2 * t, ri);
+        },
+        [=](int, int) { return c; });
 }
 
 void Canvas::Disc(double cx, double cy, double radius, Rgb c)
@@ -219,22 +230,21 @@ void Canvas::Ring(double cx, double cy, double radius, double t, Rgb c)
 
 void Canvas::Polygon(const std::vector<double>& xy, Rgb c)
 {
-    if (xy.size() < 6)
-        return;
+    if (xy.size() < 6) return;
     double minx = xy[0], maxx = xy[0], miny = xy[1], maxy = xy[1];
     for (size_t i = 0; i + 1 < xy.size(); i += 2) {
         minx = std::min(minx, xy[i]), maxx = std::max(maxx, xy[i]);
         miny = std::min(miny, xy[i + 1]), maxy = std::max(maxy, xy[i + 1]);
     }
-    Shade(*this, int(minx) - 1, int(miny) - 1, int(maxx) + 2, int(maxy) + 2,
-          [&](double px, double py) { return InPolygon(xy, px, py); }, [=](int, int) { return c; });
+    Shade(
+        *this, int(minx) - 1, int(miny) - 1, int(maxx) + 2, int(maxy) + 2,
+        [&](double px, double py) { return InPolygon(xy, px, py); }, [=](int, int) { return c; });
 }
 
 void Canvas::ThickLine(double x0, double y0, double x1, double y1, double width, Rgb c)
 {
     double dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
-    if (len <= 0)
-        return Disc(x0, y0, width / 2, c);
+    if (len <= 0) return Disc(x0, y0, width / 2, c);
     double nx = -dy / len * width / 2, ny = dx / len * width / 2;
     Polygon({x0 + nx, y0 + ny, x1 + nx, y1 + ny, x1 - nx, y1 - ny, x0 - nx, y0 - ny}, c);
 }
@@ -267,17 +277,18 @@ bool Canvas::LoadFont(const std::string& path)
     return true;
 }
 
-bool Canvas::HaveFont() { return g_Face != nullptr; }
+bool Canvas::HaveFont()
+{
+    return g_Face != nullptr;
+}
 
 int Canvas::TextWidth(const std::string& line, int px) const
 {
-    if (!g_Face)
-        return int(line.size()) * px * 8 / 10;
+    if (!g_Face) return int(line.size()) * px * 8 / 10;
     FT_Set_Pixel_Sizes(g_Face, 0, px);
     int w = 0;
     for (size_t i = 0; i < line.size();) {
-        if (FT_Load_Char(g_Face, NextCode(line, i), FT_LOAD_DEFAULT) == 0)
-            w += int(g_Face->glyph->advance.x >> 6);
+        if (FT_Load_Char(g_Face, NextCode(line, i), FT_LOAD_DEFAULT) == 0) w += int(g_Face->glyph->advance.x >> 6);
     }
     return w;
 }
@@ -288,28 +299,25 @@ void Canvas::TextLine(const std::string& line, int left, int baseline, int px, R
         // Allegro's own 8 x 8 font, scaled to the size asked for.
         int cell = std::max(1, px * 8 / 10);
         BITMAP* tmp = create_bitmap_ex(8, int(line.size()) * 8 + 1, 9);
-        if (!tmp)
-            return;
+        if (!tmp) return;
         clear_to_color(tmp, 0);
         textout_ex(tmp, font, line.c_str(), 0, 0, 1, -1);
         for (int y = 0; y < cell; ++y)
             for (int x = 0; x < int(line.size()) * cell; ++x)
-                if (getpixel(tmp, x * 8 / cell, y * 8 / cell))
-                    Blend(left + x, baseline - cell + y, c, 255);
+                if (getpixel(tmp, x * 8 / cell, y * 8 / cell)) Blend(left + x, baseline - cell + y, c, 255);
         destroy_bitmap(tmp);
         return;
     }
     FT_Set_Pixel_Sizes(g_Face, 0, px);
     int pen = left;
     for (size_t i = 0; i < line.size();) {
-        if (FT_Load_Char(g_Face, NextCode(line, i), FT_LOAD_RENDER) != 0)
-            continue;
+        if (FT_Load_Char(g_Face, NextCode(line, i), FT_LOAD_RENDER) != 0) continue;
         FT_GlyphSlot g = g_Face->glyph;
         const FT_Bitmap& b = g->bitmap;
         for (unsigned row = 0; row < b.rows; ++row)
             for (unsigned col = 0; col < b.width; ++col)
                 Blend(pen + g->bitmap_left + int(col), baseline - g->bitmap_top + int(row), c,
-                      b.buffer[row * b.pitch + col]);
+                    b.buffer[row * b.pitch + col]);
         pen += int(g->advance.x >> 6);
     }
 }
@@ -318,8 +326,7 @@ void Canvas::Text(const std::string& text, int cx, int cy, int px, int maxW, Rgb
 {
     std::vector<std::string> lines = SplitLines(text);
     for (const std::string& l : lines)
-        while (px > 6 && TextWidth(l, px) > maxW)
-            --px;
+        while (px > 6 && TextWidth(l, px) > maxW) --px;
     int lineH = px * 12 / 10;
     int top = cy - lineH * int(lines.size()) / 2;
     // The visible height of capitals is about 0.72 of the pixel size; the
@@ -328,8 +335,7 @@ void Canvas::Text(const std::string& text, int cx, int cy, int px, int maxW, Rgb
         int w = TextWidth(lines[k], px);
         int baseline = top + int(k) * lineH + lineH / 2 + px * 36 / 100;
         int left = cx - w / 2;
-        if (shadow)
-            TextLine(lines[k], left + 1 + px / 16, baseline + 1 + px / 16, px, Rgb{20, 20, 28});
+        if (shadow) TextLine(lines[k], left + 1 + px / 16, baseline + 1 + px / 16, px, Rgb{20, 20, 28});
         TextLine(lines[k], left, baseline, px, c);
     }
 }

@@ -21,10 +21,10 @@ struct Rgb {
 constexpr Rgb MixRgb(Rgb a, Rgb b, int num, int den)
 {
     return Rgb{uint8_t(a.r + (int(b.r) - a.r) * num / den), uint8_t(a.g + (int(b.g) - a.g) * num / den),
-               uint8_t(a.b + (int(b.b) - a.b) * num / den)};
+        uint8_t(a.b + (int(b.b) - a.b) * num / den)};
 }
-Rgb Lighter(Rgb c, int amount);  // towards white, amount 0..255
-Rgb Darker(Rgb c, int amount);   // towards black
+Rgb Lighter(Rgb c, int amount); // towards white, amount 0..255
+Rgb Darker(Rgb c, int amount);  // towards black
 // A clear colour of a hue 0..359 (saturation and value fixed, pleasant).
 Rgb HueRgb(int hue, int value = 200);
 

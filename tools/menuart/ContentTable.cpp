@@ -339,30 +339,39 @@ std::string Numbered(const char* format, int n)
 
 std::string Ordinal(int n)
 {
-    const char* suffix = (n % 100 >= 11 && n % 100 <= 13) ? "TH" : n % 10 == 1 ? "ST" : n % 10 == 2 ? "ND" : n % 10 == 3 ? "RD" : "TH";
+    const char* suffix = (n % 100 >= 11 && n % 100 <= 13) ? "TH"
+        : n % 10 == 1                                     ? "ST"
+        : n % 10 == 2                                     ? "ND"
+        : n % 10 == 3                                     ? "RD"
+                                                          : "TH";
     return std::to_string(n) + suffix;
 }
 
 const GameEntry* FindGame(const std::vector<GameEntry>& games, int number)
 {
     for (const GameEntry& g : games)
-        if (g.Number == number)
-            return &g;
+        if (g.Number == number) return &g;
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
-const std::vector<ContentRow>& ContentTable() { return kTable; }
+const std::vector<ContentRow>& ContentTable()
+{
+    return kTable;
+}
 
 std::string RootFolder(Root where, const std::vector<GameEntry>& games)
 {
     switch (where) {
-    case Root::Menu: return MachinePath(machine::kMenuGraphicsFolder);
-    case Root::Misc: return MachinePath(machine::kMiscGraphicsFolder);
+    case Root::Menu:
+        return MachinePath(machine::kMenuGraphicsFolder);
+    case Root::Misc:
+        return MachinePath(machine::kMiscGraphicsFolder);
     // The calibration names its folder relative to the game graphics folder
     // ("gamegraphics/../backroom/mcalib/"); this is where that lands.
-    case Root::Calib: return MachinePath(machine::kCalibrationArtFolder);
+    case Root::Calib:
+        return MachinePath(machine::kCalibrationArtFolder);
     case Root::Game54: {
         const GameEntry* g = FindGame(games, 54);
         return g ? MachinePath(machine::kGameGraphicsFolder + g->GraphicsDir + "/") : std::string();
@@ -375,12 +384,18 @@ std::string KindExtension(Kind kind, const std::string& name)
 {
     auto has = [&](const char* ext) { return name.find(ext) != std::string::npos; };
     switch (kind) {
-    case Kind::Pcx: return ".pcx";
-    case Kind::PcxApart: return (!name.empty() && name.back() == '0') ? ".img" : ".pcx";
-    case Kind::Img: return has(".img") ? "" : ".img";
-    case Kind::Tga: return has(".tga") ? "" : ".tga";
-    case Kind::Flc: return has(".flc") ? "" : ".flc";
-    case Kind::Wav: return ".wav";
+    case Kind::Pcx:
+        return ".pcx";
+    case Kind::PcxApart:
+        return (!name.empty() && name.back() == '0') ? ".img" : ".pcx";
+    case Kind::Img:
+        return has(".img") ? "" : ".img";
+    case Kind::Tga:
+        return has(".tga") ? "" : ".tga";
+    case Kind::Flc:
+        return has(".flc") ? "" : ".flc";
+    case Kind::Wav:
+        return ".wav";
     }
     return std::string();
 }
@@ -391,8 +406,7 @@ std::vector<ContentFile> Expand(const std::vector<GameEntry>& games, std::string
     for (const ContentRow& row : kTable) {
         std::string folder = RootFolder(row.Where, games);
         if (folder.empty()) {
-            if (notes)
-                *notes += std::string("no game 54 in the game list: ") + row.Name + " not made\n";
+            if (notes) *notes += std::string("no game 54 in the game list: ") + row.Name + " not made\n";
             continue;
         }
         auto add = [&](const std::string& name, const std::string& label, int index, int count) {

@@ -15,50 +15,79 @@
 
 // Folder a name is relative to.
 enum class Root {
-    Menu,    // the front end's graphics folder (FileLoc in the menus)
-    Misc,    // the core's shared pictures (load screens, pending picture)
-    Calib,   // the touch calibration's folder
-    Game54,  // the folder of game 54, whose music plays on the credits screen
+    Menu,   // the front end's graphics folder (FileLoc in the menus)
+    Misc,   // the core's shared pictures (load screens, pending picture)
+    Calib,  // the touch calibration's folder
+    Game54, // the folder of game 54, whose music plays on the credits screen
 };
 
 enum class Kind {
-    Pcx,       // 24-bit PCX, the first kind the picture loader tries
-    PcxApart,  // PCX, but IMG for names ending in '0' (see ContentTable.cpp)
-    Img,       // the system's raw 5-6-5 picture
-    Tga,       // 32-bit TGA with alpha
-    Flc,       // FLC animation
-    Wav,       // 16-bit mono PCM
+    Pcx,      // 24-bit PCX, the first kind the picture loader tries
+    PcxApart, // PCX, but IMG for names ending in '0' (see ContentTable.cpp)
+    Img,      // the system's raw 5-6-5 picture
+    Tga,      // 32-bit TGA with alpha
+    Flc,      // FLC animation
+    Wav,      // 16-bit mono PCM
 };
 
 enum class Look {
-    Backdrop, HiScoreBackdrop, Button, LitButton, Plate, Panel, Frame, Bar, Logo, Badge,
-    ArrowUp, ArrowDown, Star, Dot, LitDot, Figure, Crosshair, Flag, Sparkle, Medal,
-    Lock, Unlock, Keypad, Loader, Note, ExitNext, Preview, Postgame, Tone, Marquee,
-    LoginKeys,  // one key per character of the label; a line per row, each leading blank half a key
-    StageStrip, FailMark, Spinner,
+    Backdrop,
+    HiScoreBackdrop,
+    Button,
+    LitButton,
+    Plate,
+    Panel,
+    Frame,
+    Bar,
+    Logo,
+    Badge,
+    ArrowUp,
+    ArrowDown,
+    Star,
+    Dot,
+    LitDot,
+    Figure,
+    Crosshair,
+    Flag,
+    Sparkle,
+    Medal,
+    Lock,
+    Unlock,
+    Keypad,
+    Loader,
+    Note,
+    ExitNext,
+    Preview,
+    Postgame,
+    Tone,
+    Marquee,
+    LoginKeys, // one key per character of the label; a line per row, each leading blank half a key
+    StageStrip,
+    FailMark,
+    Spinner,
 };
 
 struct ContentRow {
     Root Where;
-    const char* Name;   // relative name; pictures without extension unless their loader needs one
+    const char* Name; // relative name; pictures without extension unless their loader needs one
     Kind Type;
-    int W, H;           // pixels; for sounds W = length in ms, H = start pitch in Hz
+    int W, H; // pixels; for sounds W = length in ms, H = start pitch in Hz
     Look Style;
-    const char* Label;  // text on the picture ("" = none); for sounds the note steps
-    bool Trans;         // loaded transparent: undrawn pixels become colour 0
-    int Hue;            // colour of the piece; for sounds the end pitch in Hz
-    int First = 0, Count = 0;  // numbered family
+    const char* Label;        // text on the picture ("" = none); for sounds the note steps
+    bool Trans;               // loaded transparent: undrawn pixels become colour 0
+    int Hue;                  // colour of the piece; for sounds the end pitch in Hz
+    int First = 0, Count = 0; // numbered family
 };
 
 const std::vector<ContentRow>& ContentTable();
 
 // One file to write.
 struct ContentFile {
-    ContentRow Row;      // Name and Label resolved
-    std::string Path;    // full path under the machine root, with extension
-    std::string Name;    // the name as the loaders ask for it
+    ContentRow Row;   // Name and Label resolved
+    std::string Path; // full path under the machine root, with extension
+    std::string Name; // the name as the loaders ask for it
     std::string Label;
-    int Index = 0;       // frame number within a numbered family
+    int Index = 0; // frame number within a numbered family
     int FamilyCount = 1;
 };
 

@@ -16,16 +16,14 @@ namespace {
 struct FileCloser {
     void operator()(FILE* f) const
     {
-        if (f)
-            fclose(f);
+        if (f) fclose(f);
     }
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
 bool Fail(std::string* why, const std::string& text)
 {
-    if (why)
-        *why = text;
+    if (why) *why = text;
     return false;
 }
 
@@ -33,8 +31,7 @@ bool Fail(std::string* why, const std::string& text)
 bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes, std::string* why)
 {
     File f(fopen(path.c_str(), "wb"));
-    if (!f)
-        return Fail(why, "cannot create " + path);
+    if (!f) return Fail(why, "cannot create " + path);
     bool ok = fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
     ok = (fclose(f.release()) == 0) && ok;
     if (!ok) {
@@ -46,8 +43,7 @@ bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes, std::s
 
 void PutLE(std::vector<uint8_t>& out, uint32_t v, int bytes)
 {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
 // The 8-bit channels a stored pixel decodes back to (what the machine sees).
@@ -68,15 +64,12 @@ public:
     {
         std::vector<uint32_t> counts(1 << 15, 0);
         for (const Canvas& cv : frames)
-            for (uint32_t p : cv.Pixels())
-                ++counts[Key(Canvas::ColourOf(p))];
+            for (uint32_t p : cv.Pixels()) ++counts[Key(Canvas::ColourOf(p))];
         std::vector<int> keys;
         for (int k = 0; k < (1 << 15); ++k)
-            if (counts[size_t(k)])
-                keys.push_back(k);
+            if (counts[size_t(k)]) keys.push_back(k);
         std::sort(keys.begin(), keys.end(), [&](int a, int b) { return counts[size_t(a)] > counts[size_t(b)]; });
-        if (keys.size() > 255)
-            keys.resize(255);
+        if (keys.size() > 255) keys.resize(255);
         Used.push_back(0);
         Used.insert(Used.end(), keys.begin(), keys.end());
         Map.assign(1 << 15, -1);
@@ -101,8 +94,7 @@ public:
             int best = 0, bestD = 1 << 30;
             for (size_t i = 1; i < Used.size(); ++i) {
                 int d = Dist(key, Used[i]);
-                if (d < bestD)
-                    bestD = d, best = int(i);
+                if (d < bestD) bestD = d, best = int(i);
             }
             slot = best;
         }
@@ -121,12 +113,11 @@ private:
     std::vector<int> Map;
 };
 
-}  // namespace
+} // namespace
 
 uint16_t StoredColour(uint32_t rgba, bool trans)
 {
-    if (Canvas::Alpha(rgba) < 128 && trans)
-        return 0;
+    if (Canvas::Alpha(rgba) < 128 && trans) return 0;
     Rgb c = Canvas::ColourOf(rgba);
     uint16_t v = uint16_t((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
     // Black drawn on purpose must not read as a hole: the darkest green
@@ -137,8 +128,7 @@ uint16_t StoredColour(uint32_t rgba, bool trans)
 bool WritePcxPicture(const std::string& path, const Canvas& cv, bool trans, std::string* why)
 {
     BitmapHolder bmp(create_bitmap_ex(32, cv.W(), cv.H()));
-    if (!bmp)
-        return Fail(why, "out of memory for " + path);
+    if (!bmp) return Fail(why, "out of memory for " + path);
     for (int y = 0; y < cv.H(); ++y)
         for (int x = 0; x < cv.W(); ++x) {
             // The stored colour expanded back to 8 bits, so that the loader's
@@ -161,8 +151,7 @@ bool WriteImgPicture(const std::string& path, const Canvas& cv, bool trans, std:
     out.reserve(8 + size_t(cv.W()) * cv.H() * 2);
     PutLE(out, uint32_t(cv.W()), 4);
     PutLE(out, uint32_t(cv.H()), 4);
-    for (uint32_t p : cv.Pixels())
-        PutLE(out, StoredColour(p, trans), 2);
+    for (uint32_t p : cv.Pixels()) PutLE(out, StoredColour(p, trans), 2);
     return WriteAll(path, out, why);
 }
 
@@ -171,8 +160,8 @@ bool WriteTgaPicture(const std::string& path, const Canvas& cv, std::string* why
     std::vector<uint8_t> out;
     // Uncompressed true-colour, 32 bits with 8 of alpha, rows bottom-up
     // (the orientation every reader takes without looking at the flags).
-    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                uint8_t(cv.W()), uint8_t(cv.W() >> 8), uint8_t(cv.H()), uint8_t(cv.H() >> 8), 32, 8};
+    const uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, uint8_t(cv.W()), uint8_t(cv.W() >> 8),
+        uint8_t(cv.H()), uint8_t(cv.H() >> 8), 32, 8};
     out.assign(header, header + 18);
     for (int y = cv.H() - 1; y >= 0; --y)
         for (int x = 0; x < cv.W(); ++x) {
@@ -188,15 +177,13 @@ bool WriteTgaPicture(const std::string& path, const Canvas& cv, std::string* why
 
 bool WriteFlcAnimation(const std::string& path, const std::vector<Canvas>& frames, int frameMs, std::string* why)
 {
-    if (frames.empty())
-        return Fail(why, "no frames for " + path);
+    if (frames.empty()) return Fail(why, "no frames for " + path);
     int w = frames[0].W(), h = frames[0].H();
     AnimationPalette colours(frames);
     PALETTE pal;
     colours.Fill(pal);
     FlcWriter writer;
-    if (!writer.Open(path, w, h, uint32_t(frameMs)))
-        return Fail(why, writer.Error());
+    if (!writer.Open(path, w, h, uint32_t(frameMs))) return Fail(why, writer.Error());
     std::vector<uint8_t> pixels(size_t(w) * h);
     for (const Canvas& cv : frames) {
         if (cv.W() != w || cv.H() != h) {
@@ -204,13 +191,10 @@ bool WriteFlcAnimation(const std::string& path, const std::vector<Canvas>& frame
             std::remove(path.c_str());
             return Fail(why, "frames of different sizes for " + path);
         }
-        for (size_t i = 0; i < pixels.size(); ++i)
-            pixels[i] = colours.Index(Canvas::ColourOf(cv.Pixels()[i]));
-        if (!writer.AddFrame(pixels.data(), w, pal))
-            break;
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = colours.Index(Canvas::ColourOf(cv.Pixels()[i]));
+        if (!writer.AddFrame(pixels.data(), w, pal)) break;
     }
-    if (!writer.Close())
-        return Fail(why, writer.Error());
+    if (!writer.Close()) return Fail(why, writer.Error());
     return true;
 }
 
@@ -218,15 +202,13 @@ std::vector<int> ParseSteps(const std::string& text)
 {
     std::vector<int> steps;
     std::istringstream in(text);
-    for (int s; in >> s;)
-        steps.push_back(s);
+    for (int s; in >> s;) steps.push_back(s);
     return steps;
 }
 
 bool WriteWavTone(const std::string& path, const ToneShape& tone, std::string* why)
 {
-    if (tone.LengthMs <= 0 || tone.StartHz <= 0 || tone.EndHz <= 0)
-        return Fail(why, "bad tone for " + path);
+    if (tone.LengthMs <= 0 || tone.StartHz <= 0 || tone.EndHz <= 0) return Fail(why, "bad tone for " + path);
     const int samples = int(int64_t(kWaveRate) * tone.LengthMs / 1000);
     const int notes = tone.Steps.empty() ? 1 : int(tone.Steps.size());
     const int noteLen = std::max(1, samples / notes);
@@ -252,15 +234,14 @@ bool WriteWavTone(const std::string& path, const ToneShape& tone, std::string* w
     PutLE(out, 36 + dataBytes, 4);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     PutLE(out, 16, 4);
-    PutLE(out, 1, 2);               // PCM
-    PutLE(out, 1, 2);               // mono
+    PutLE(out, 1, 2); // PCM
+    PutLE(out, 1, 2); // mono
     PutLE(out, kWaveRate, 4);
-    PutLE(out, kWaveRate * 2, 4);   // bytes per second
-    PutLE(out, 2, 2);               // block
-    PutLE(out, 16, 2);              // bits
+    PutLE(out, kWaveRate * 2, 4); // bytes per second
+    PutLE(out, 2, 2);             // block
+    PutLE(out, 16, 2);            // bits
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     PutLE(out, dataBytes, 4);
-    for (int16_t s : pcm)
-        PutLE(out, uint16_t(s), 2);
+    for (int16_t s : pcm) PutLE(out, uint16_t(s), 2);
     return WriteAll(path, out, why);
 }

@@ -11,11 +11,11 @@
 #include <vector>
 
 struct GameEntry {
-    int Number = 0;           // position in the list
-    std::string ArtName;      // logos, network-service pictures
-    std::string Title;        // label of the logo and preview
-    std::string GraphicsDir;  // folder under gamegraphics/
-    std::string PreviewName;  // preview/<name>.flc; "0" in the file = ArtName
+    int Number = 0;          // position in the list
+    std::string ArtName;     // logos, network-service pictures
+    std::string Title;       // label of the logo and preview
+    std::string GraphicsDir; // folder under gamegraphics/
+    std::string PreviewName; // preview/<name>.flc; "0" in the file = ArtName
 };
 
 // Parses the text of a game list. Records start with a line beginning with

@@ -42,11 +42,13 @@ bool Make(const ContentFile& file, std::string* why)
         if (file.Path.size() > 4 && file.Path.compare(file.Path.size() - 4, 4, ".img") == 0)
             return WriteImgPicture(file.Path, PaintPicture(file), row.Trans, why);
         return WritePcxPicture(file.Path, PaintPicture(file), row.Trans, why);
-    case Kind::Img: return WriteImgPicture(file.Path, PaintPicture(file), row.Trans, why);
-    case Kind::Tga: return WriteTgaPicture(file.Path, PaintPicture(file), why);
+    case Kind::Img:
+        return WriteImgPicture(file.Path, PaintPicture(file), row.Trans, why);
+    case Kind::Tga:
+        return WriteTgaPicture(file.Path, PaintPicture(file), why);
     case Kind::Flc:
-        return WriteFlcAnimation(file.Path, PaintAnimation(file),
-                                 row.Style == Look::Preview ? kPreviewFrameMs : kPostgameFrameMs, why);
+        return WriteFlcAnimation(
+            file.Path, PaintAnimation(file), row.Style == Look::Preview ? kPreviewFrameMs : kPostgameFrameMs, why);
     case Kind::Wav: {
         ToneShape tone;
         tone.LengthMs = row.W;
@@ -59,7 +61,7 @@ bool Make(const ContentFile& file, std::string* why)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -68,8 +70,7 @@ int main()
         return 1;
     }
     const char* fontPath = std::getenv("KORBA_MENUART_FONT");
-    if (!fontPath || !*fontPath)
-        fontPath = kDefaultFont;
+    if (!fontPath || !*fontPath) fontPath = kDefaultFont;
     if (!Canvas::LoadFont(fontPath))
         std::fprintf(stderr, "make-menuart: no TrueType font at %s; labels use the built-in font\n", fontPath);
 
@@ -80,8 +81,7 @@ int main()
     std::string notes;
     std::vector<ContentFile> files = Expand(games, &notes);
     messages += notes;
-    if (!messages.empty())
-        std::fprintf(stderr, "make-menuart: %s", messages.c_str());
+    if (!messages.empty()) std::fprintf(stderr, "make-menuart: %s", messages.c_str());
 
     int failed = 0;
     for (const ContentFile& f : files) {
@@ -92,6 +92,6 @@ int main()
         }
     }
     std::printf("make-menuart: %zu files for %zu games in %s\n", files.size() - size_t(failed), games.size(),
-                MachinePath(machine::kOrvelShareFolder).c_str());
+        MachinePath(machine::kOrvelShareFolder).c_str());
     return failed ? 1 : 0;
 }

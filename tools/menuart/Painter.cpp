@@ -25,8 +25,7 @@ void Glow(Canvas& cv, double cx, double cy, double r, Rgb c, int strength)
     for (int y = std::max(0, int(cy - r)); y < std::min(cv.H(), int(cy + r) + 1); ++y)
         for (int x = std::max(0, int(cx - r)); x < std::min(cv.W(), int(cx + r) + 1); ++x) {
             double d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / r;
-            if (d < 1.0 && Canvas::Alpha(cv.At(x, y)) != 0)
-                cv.Blend(x, y, c, int(strength * (1.0 - d) * (1.0 - d)));
+            if (d < 1.0 && Canvas::Alpha(cv.At(x, y)) != 0) cv.Blend(x, y, c, int(strength * (1.0 - d) * (1.0 - d)));
         }
 }
 
@@ -35,22 +34,20 @@ void Gloss(Canvas& cv, int x, int y, int w, int h, int strength)
 {
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
-            if (Canvas::Alpha(cv.At(x + i, y + j)) > 200)
-                cv.Blend(x + i, y + j, kWhite, strength * (h - j) / h);
+            if (Canvas::Alpha(cv.At(x + i, y + j)) > 200) cv.Blend(x + i, y + j, kWhite, strength * (h - j) / h);
 }
 
 // Long labels on tall buttons read better on two lines than shrunk on one.
 std::string Wrapped(const std::string& label, int w, int h)
 {
-    if (h < 50 || w >= 2 * h || label.size() < 9 || label.find('\n') != std::string::npos)
-        return label;
+    if (h < 50 || w >= 2 * h || label.size() < 9 || label.find('\n') != std::string::npos) return label;
     size_t best = std::string::npos;
     for (size_t i = 0; i < label.size(); ++i)
-        if (label[i] == ' ' && (best == std::string::npos ||
-                                std::abs(int(i) * 2 - int(label.size())) < std::abs(int(best) * 2 - int(label.size()))))
+        if (label[i] == ' '
+            && (best == std::string::npos
+                || std::abs(int(i) * 2 - int(label.size())) < std::abs(int(best) * 2 - int(label.size()))))
             best = i;
-    if (best == std::string::npos)
-        return label;
+    if (best == std::string::npos) return label;
     std::string out = label;
     out[best] = '\n';
     return out;
@@ -63,14 +60,13 @@ void Button(Canvas& cv, const std::string& text, int hue, bool lit)
     int r = std::max(3, std::min(h / 3, 14));
     Rgb top = lit ? Lighter(HueRgb(hue, 255), 110) : HueRgb(hue, 220);
     Rgb bottom = lit ? HueRgb(hue, 235) : HueRgb(hue, 120);
-    if (lit)
-        cv.RoundPlate(0, 0, w, h, r + 1, kGold, Darker(kGold, 60));
+    if (lit) cv.RoundPlate(0, 0, w, h, r + 1, kGold, Darker(kGold, 60));
     int inset = lit ? 2 : 0;
     cv.RoundPlate(inset, inset, w - 2 * inset, h - 2 * inset, r, top, bottom);
     Gloss(cv, inset + 3, inset + 2, w - 2 * inset - 6, (h - 2 * inset) * 2 / 5, 70);
-    cv.Bevel(inset, inset, w - 2 * inset, h - 2 * inset, r, std::max(1, h / 24), Lighter(top, 140), Darker(bottom, 110));
-    if (!label.empty())
-        cv.Text(label, w / 2, h / 2, LabelSize(label, h), w - 10, lit ? Rgb{40, 30, 10} : kWhite, !lit);
+    cv.Bevel(
+        inset, inset, w - 2 * inset, h - 2 * inset, r, std::max(1, h / 24), Lighter(top, 140), Darker(bottom, 110));
+    if (!label.empty()) cv.Text(label, w / 2, h / 2, LabelSize(label, h), w - 10, lit ? Rgb{40, 30, 10} : kWhite, !lit);
 }
 
 void Plate(Canvas& cv, const std::string& label, int hue)
@@ -79,8 +75,7 @@ void Plate(Canvas& cv, const std::string& label, int hue)
     int r = std::max(3, std::min(h / 4, 12));
     cv.RoundPlate(0, 0, w, h, r, HueRgb(hue, 150), HueRgb(hue, 70));
     cv.RoundFrame(0, 0, w, h, r, 2, Lighter(HueRgb(hue, 200), 60));
-    if (!label.empty())
-        cv.Text(label, w / 2, h / 2, LabelSize(label, h), w - 12, kWhite);
+    if (!label.empty()) cv.Text(label, w / 2, h / 2, LabelSize(label, h), w - 12, kWhite);
 }
 
 void Panel(Canvas& cv, const std::string& label, int hue)
@@ -90,13 +85,11 @@ void Panel(Canvas& cv, const std::string& label, int hue)
     cv.RoundPlate(0, 0, w, h, r, HueRgb(hue, 95), HueRgb(hue + 20, 45));
     cv.RoundFrame(0, 0, w, h, r, 3, HueRgb(hue, 210));
     cv.RoundFrame(5, 5, w - 10, h - 10, std::max(2, r - 5), 1, Darker(HueRgb(hue, 210), 80));
-    if (label.empty())
-        return;
+    if (label.empty()) return;
     size_t nl = label.find('\n');
     std::string title = label.substr(0, nl);
     cv.Text(title, w / 2, 30, 24, w - 30, kGold);
-    if (nl != std::string::npos)
-        cv.Text(label.substr(nl + 1), w / 2, h / 2 + 20, 20, w - 40, kWhite);
+    if (nl != std::string::npos) cv.Text(label.substr(nl + 1), w / 2, h / 2 + 20, 20, w - 40, kWhite);
 }
 
 void Backdrop(Canvas& cv, const std::string& label, int hue)
@@ -108,8 +101,7 @@ void Backdrop(Canvas& cv, const std::string& label, int hue)
     Glow(cv, w * 0.2, h * 0.25, h * 0.5, Lighter(HueRgb(hue, 200), 80), 40);
     Glow(cv, w * 0.85, h * 0.7, h * 0.45, Lighter(HueRgb(hue + 40, 200), 60), 30);
     Glow(cv, w * 0.55, h * 0.05, h * 0.3, kWhite, 20);
-    if (!label.empty())
-        cv.Text(label, w / 2, h / 2, 56, w - 60, kGold);
+    if (!label.empty()) cv.Text(label, w / 2, h / 2, 56, w - 60, kGold);
 }
 
 void HiScoreBackdrop(Canvas& cv, const std::string& label, int hue)
@@ -121,8 +113,7 @@ void HiScoreBackdrop(Canvas& cv, const std::string& label, int hue)
     cv.RoundPlate(414, 155, 200, 49, 8, Darker(HueRgb(hue, 80), 80), HueRgb(hue, 60));
     cv.RoundFrame(414, 155, 200, 49, 8, 2, HueRgb(hue, 200));
     cv.VGradient(0, 232, 640, 248, HueRgb(hue, 70), HueRgb(hue, 30));
-    for (int x = 0; x < 640; ++x)
-        cv.Put(x, 232, HueRgb(hue, 220));
+    for (int x = 0; x < 640; ++x) cv.Put(x, 232, HueRgb(hue, 220));
 }
 
 void Frame(Canvas& cv, int hue)
@@ -141,8 +132,7 @@ void Bar(Canvas& cv, const std::string& label, int hue)
         cv.Put(x, 0, Lighter(HueRgb(hue, 200), 100));
         cv.Put(x, h - 1, Darker(HueRgb(hue, 60), 80));
     }
-    if (!label.empty())
-        cv.Text(label, w / 2, h / 2, h * 6 / 10, w - 20, kWhite);
+    if (!label.empty()) cv.Text(label, w / 2, h / 2, h * 6 / 10, w - 20, kWhite);
 }
 
 void Logo(Canvas& cv, const std::string& label, int hue)
@@ -210,8 +200,7 @@ void Dot(Canvas& cv, int hue, bool lit)
     if (w == h) {
         cv.Disc(w / 2.0, h / 2.0, w / 2.0 - 0.5, Darker(c, 70));
         cv.Disc(w / 2.0, h / 2.0, w / 2.0 - 2, c);
-        if (lit)
-            cv.Disc(w * 0.38, h * 0.35, w / 7.0, kWhite);
+        if (lit) cv.Disc(w * 0.38, h * 0.35, w / 7.0, kWhite);
     } else {
         cv.RoundPlate(0, 0, w, h, std::min(w, h) / 2, Lighter(c, 60), c);
     }
@@ -273,8 +262,7 @@ void Medal(Canvas& cv, const std::string& label, int hue)
     for (int y = 0; y < cv.H(); ++y)
         for (int x = 0; x < w; ++x) {
             double dx = x - cx - 2, dy = y - cy - 3;
-            if (dx * dx + dy * dy <= r * r && Canvas::Alpha(cv.At(x, y)) == 0)
-                cv.Put(x, y, Rgb{10, 10, 10}, 80);
+            if (dx * dx + dy * dy <= r * r && Canvas::Alpha(cv.At(x, y)) == 0) cv.Put(x, y, Rgb{10, 10, 10}, 80);
         }
     cv.Disc(cx, cy, r, Darker(HueRgb(hue, 255), 80));
     cv.Disc(cx, cy, r - 3, HueRgb(hue, 250));
@@ -289,16 +277,14 @@ void Lock(Canvas& cv, bool open, int hue)
     // The open lock's shackle is lifted out of the body on its left leg.
     double lift = open ? h * 0.12 : 0;
     double ringR = w * 0.31, ringT = std::max(4.0, w * 0.08), cx = w / 2.0, top = h * 0.08 - lift;
-    if (open)
-        top = std::max(ringT / 2, top + lift * 0.5);
+    if (open) top = std::max(ringT / 2, top + lift * 0.5);
     double bodyY = h * 0.45;
     // The shackle: the upper half of a ring, its legs below.
     for (int y = 0; y <= int(top + ringR); ++y)
         for (int x = 0; x < w; ++x) {
             double d = std::hypot(x + 0.5 - cx, y + 0.5 - (top + ringR));
             double cov = std::min(ringR + 0.5 - d, d - (ringR - ringT) + 0.5);
-            if (cov > 0)
-                cv.Blend(x, y, metal, int(std::min(1.0, cov) * 255));
+            if (cov > 0) cv.Blend(x, y, metal, int(std::min(1.0, cov) * 255));
         }
     double leftEnd = open ? top + ringR + h * 0.06 : bodyY + 4;
     cv.ThickLine(cx - ringR + ringT / 2, top + ringR, cx - ringR + ringT / 2, leftEnd, ringT, metal);
@@ -306,11 +292,12 @@ void Lock(Canvas& cv, bool open, int hue)
     Rgb body = open ? HueRgb(hue, 230) : kGold;
     int bx = int(w * 0.08), bw = w - 2 * bx;
     cv.RoundPlate(bx, int(bodyY), bw, int(h - bodyY - 2), w / 10, Lighter(body, 40), Darker(body, 90));
-    cv.Bevel(bx, int(bodyY), bw, int(h - bodyY - 2), w / 10, std::max(2, w / 60), Lighter(body, 140), Darker(body, 140));
+    cv.Bevel(
+        bx, int(bodyY), bw, int(h - bodyY - 2), w / 10, std::max(2, w / 60), Lighter(body, 140), Darker(body, 140));
     double kx = w / 2.0, ky = bodyY + (h - bodyY) * 0.4, kr = std::max(3.0, w * 0.06);
     cv.Disc(kx, ky, kr, Rgb{40, 28, 8});
     cv.Polygon({kx - kr * 0.5, ky, kx + kr * 0.5, ky, kx + kr * 0.8, ky + kr * 2.6, kx - kr * 0.8, ky + kr * 2.6},
-               Rgb{40, 28, 8});
+        Rgb{40, 28, 8});
 }
 
 void Keypad(Canvas& cv, int hue)
@@ -322,8 +309,7 @@ void Keypad(Canvas& cv, int hue)
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
                 uint32_t p = b.At(i, j);
-                if (Canvas::Alpha(p))
-                    cv.Blend(x + i, y + j, Canvas::ColourOf(p), Canvas::Alpha(p));
+                if (Canvas::Alpha(p)) cv.Blend(x + i, y + j, Canvas::ColourOf(p), Canvas::Alpha(p));
             }
     };
     // Key places of the lock screen, relative to the keypad's own corner.
@@ -345,8 +331,7 @@ void Loader(Canvas& cv, int frame, int frames, int hue)
     cv.RoundPlate(0, 0, w, h, h / 2, Rgb{30, 34, 50}, Rgb{60, 66, 90});
     cv.RoundFrame(0, 0, w, h, h / 2, 2, HueRgb(hue, 200));
     int fill = (w - 8) * (frame + 1) / frames;
-    if (fill >= h - 8)
-        cv.RoundPlate(4, 4, fill, h - 8, (h - 8) / 2, Lighter(HueRgb(hue, 255), 70), HueRgb(hue, 170));
+    if (fill >= h - 8) cv.RoundPlate(4, 4, fill, h - 8, (h - 8) / 2, Lighter(HueRgb(hue, 255), 70), HueRgb(hue, 170));
     Gloss(cv, 4, 4, w - 8, (h - 8) / 2, 40);
 }
 
@@ -376,7 +361,7 @@ void ExitNext(Canvas& cv, const std::string& label, int hue)
         }
 }
 
-}  // namespace
+} // namespace
 
 int HueOf(const ContentFile& file)
 {
@@ -423,13 +408,13 @@ void StageStrip(Canvas& cv, int lit, int hue)
     static const int kLamp[5][2] = {{64, 108}, {132, 52}, {200, 48}, {276, 52}, {344, 108}};
     Rgb cable{70, 80, 110};
     for (int i = 0; i + 1 < 5; ++i)
-        cv.ThickLine(kLamp[i][0], kLamp[i][1], kLamp[i + 1][0], kLamp[i + 1][1], 6, i + 1 < lit ? HueRgb(hue, 200) : cable);
+        cv.ThickLine(
+            kLamp[i][0], kLamp[i][1], kLamp[i + 1][0], kLamp[i + 1][1], 6, i + 1 < lit ? HueRgb(hue, 200) : cable);
     for (int i = 0; i < 5; ++i) {
         Rgb c = i < lit ? Lighter(HueRgb(hue, 255), 40) : Rgb{60, 64, 80};
         cv.Disc(kLamp[i][0], kLamp[i][1], 19, Rgb{200, 200, 210});
         cv.Disc(kLamp[i][0], kLamp[i][1], 16, c);
-        if (i < lit)
-            cv.Disc(kLamp[i][0] - 5, kLamp[i][1] - 5, 4, kWhite);
+        if (i < lit) cv.Disc(kLamp[i][0] - 5, kLamp[i][1] - 5, 4, kWhite);
         cv.Text(std::to_string(i + 1), kLamp[i][0], kLamp[i][1] + 32, 14, 30, kWhite);
     }
 }
@@ -449,45 +434,105 @@ Canvas PaintPicture(const ContentFile& file)
 {
     const ContentRow& row = file.Row;
     Canvas cv(row.W, row.H);
-    if (!row.Trans)
-        cv.Fill(kBacking);
+    if (!row.Trans) cv.Fill(kBacking);
     int hue = HueOf(file);
     const std::string& label = file.Label;
     switch (row.Style) {
-    case Look::Backdrop: Backdrop(cv, label, hue); break;
-    case Look::HiScoreBackdrop: HiScoreBackdrop(cv, label, hue); break;
-    case Look::Button: Button(cv, label, hue, false); break;
-    case Look::LitButton: Button(cv, label, hue, true); break;
-    case Look::Plate: Plate(cv, label, hue); break;
-    case Look::Panel: Panel(cv, label, hue); break;
-    case Look::Frame: Frame(cv, hue); break;
-    case Look::Bar: Bar(cv, label, hue); break;
-    case Look::Logo: Logo(cv, label, hue); break;
-    case Look::Marquee: Marquee(cv, label, hue); break;
-    case Look::Badge: Badge(cv, label, hue); break;
-    case Look::ArrowUp: Arrow(cv, hue, true); break;
-    case Look::ArrowDown: Arrow(cv, hue, false); break;
-    case Look::Star: StarPic(cv, hue); break;
-    case Look::Dot: Dot(cv, hue, false); break;
-    case Look::LitDot: Dot(cv, hue, true); break;
-    case Look::Figure: Figure(cv, hue); break;
-    case Look::Crosshair: Crosshair(cv); break;
-    case Look::Flag: Flag(cv, label, hue); break;
-    case Look::Sparkle: Sparkle(cv, file.Index, file.FamilyCount); break;
-    case Look::Medal: Medal(cv, label, hue); break;
-    case Look::Lock: Lock(cv, false, hue); break;
-    case Look::Unlock: Lock(cv, true, hue); break;
-    case Look::Keypad: Keypad(cv, hue); break;
-    case Look::Loader: Loader(cv, file.Index, file.FamilyCount, hue); break;
-    case Look::Note: Note(cv, hue); break;
-    case Look::LoginKeys: LoginKeys(cv, label, hue); break;
-    case Look::ExitNext: ExitNext(cv, label, hue); break;
-    case Look::StageStrip: StageStrip(cv, std::atoi(label.c_str()), hue); break;
-    case Look::FailMark: FailMark(cv); break;
+    case Look::Backdrop:
+        Backdrop(cv, label, hue);
+        break;
+    case Look::HiScoreBackdrop:
+        HiScoreBackdrop(cv, label, hue);
+        break;
+    case Look::Button:
+        Button(cv, label, hue, false);
+        break;
+    case Look::LitButton:
+        Button(cv, label, hue, true);
+        break;
+    case Look::Plate:
+        Plate(cv, label, hue);
+        break;
+    case Look::Panel:
+        Panel(cv, label, hue);
+        break;
+    case Look::Frame:
+        Frame(cv, hue);
+        break;
+    case Look::Bar:
+        Bar(cv, label, hue);
+        break;
+    case Look::Logo:
+        Logo(cv, label, hue);
+        break;
+    case Look::Marquee:
+        Marquee(cv, label, hue);
+        break;
+    case Look::Badge:
+        Badge(cv, label, hue);
+        break;
+    case Look::ArrowUp:
+        Arrow(cv, hue, true);
+        break;
+    case Look::ArrowDown:
+        Arrow(cv, hue, false);
+        break;
+    case Look::Star:
+        StarPic(cv, hue);
+        break;
+    case Look::Dot:
+        Dot(cv, hue, false);
+        break;
+    case Look::LitDot:
+        Dot(cv, hue, true);
+        break;
+    case Look::Figure:
+        Figure(cv, hue);
+        break;
+    case Look::Crosshair:
+        Crosshair(cv);
+        break;
+    case Look::Flag:
+        Flag(cv, label, hue);
+        break;
+    case Look::Sparkle:
+        Sparkle(cv, file.Index, file.FamilyCount);
+        break;
+    case Look::Medal:
+        Medal(cv, label, hue);
+        break;
+    case Look::Lock:
+        Lock(cv, false, hue);
+        break;
+    case Look::Unlock:
+        Lock(cv, true, hue);
+        break;
+    case Look::Keypad:
+        Keypad(cv, hue);
+        break;
+    case Look::Loader:
+        Loader(cv, file.Index, file.FamilyCount, hue);
+        break;
+    case Look::Note:
+        Note(cv, hue);
+        break;
+    case Look::LoginKeys:
+        LoginKeys(cv, label, hue);
+        break;
+    case Look::ExitNext:
+        ExitNext(cv, label, hue);
+        break;
+    case Look::StageStrip:
+        StageStrip(cv, std::atoi(label.c_str()), hue);
+        break;
+    case Look::FailMark:
+        FailMark(cv);
+        break;
     case Look::Spinner:
     case Look::Preview:
     case Look::Postgame:
-    case Look::Tone: break;
+    case Look::Tone:
+        break;
     }
     return cv;
 }

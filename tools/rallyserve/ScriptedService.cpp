@@ -18,8 +18,7 @@ namespace {
 std::vector<uint8_t> FromHex(const std::string& hex)
 {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(uint8_t(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -27,15 +26,14 @@ bool SendAll(int fd, const uint8_t* p, size_t n)
 {
     while (n) {
         ssize_t w = send(fd, p, n, MSG_NOSIGNAL);
-        if (w <= 0)
-            return false;
+        if (w <= 0) return false;
         p += w;
         n -= size_t(w);
     }
     return true;
 }
 
-}  // namespace
+} // namespace
 
 ScriptedService::ScriptedService(int port, const char* host)
 {
@@ -46,8 +44,8 @@ ScriptedService::ScriptedService(int port, const char* host)
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(port));
     socklen_t len = sizeof a;
-    if (inet_pton(AF_INET, host, &a.sin_addr) != 1 || bind(listener_, (sockaddr*)&a, sizeof a) != 0 || listen(listener_, 4) != 0 ||
-        getsockname(listener_, (sockaddr*)&a, &len) != 0) {
+    if (inet_pton(AF_INET, host, &a.sin_addr) != 1 || bind(listener_, (sockaddr*)&a, sizeof a) != 0
+        || listen(listener_, 4) != 0 || getsockname(listener_, (sockaddr*)&a, &len) != 0) {
         close(listener_);
         listener_ = -1;
         return;
@@ -57,8 +55,7 @@ ScriptedService::ScriptedService(int port, const char* host)
 
 ScriptedService::~ScriptedService()
 {
-    if (listener_ >= 0)
-        close(listener_);
+    if (listener_ >= 0) close(listener_);
 }
 
 std::string ScriptedService::Hex(const void* data, size_t size)
@@ -83,21 +80,18 @@ bool ScriptedService::ReadPacket(int fd, std::vector<uint8_t>& out, int ms)
     size_t want = 4;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (out.size() < want) {
-        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
-        if (left <= 0)
-            return false;
+        int left = int(
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count());
+        if (left <= 0) return false;
         pollfd p = {fd, POLLIN, 0};
-        if (poll(&p, 1, left) <= 0)
-            return false;
+        if (poll(&p, 1, left) <= 0) return false;
         uint8_t buf[4096];
         ssize_t r = recv(fd, buf, want - out.size() < sizeof buf ? want - out.size() : sizeof buf, 0);
-        if (r <= 0)
-            return false;
+        if (r <= 0) return false;
         out.insert(out.end(), buf, buf + r);
         if (out.size() == 4) {
             want = size_t(out[2] | (out[3] << 8));
-            if (want < 4)
-                return false;
+            if (want < 4) return false;
         }
     }
     return true;
@@ -128,8 +122,7 @@ bool ScriptedService::Run(const std::string& script, int acceptMs)
         n++;
         std::istringstream l(line);
         std::string op;
-        if (!(l >> op) || op[0] == '#')
-            continue;
+        if (!(l >> op) || op[0] == '#') continue;
         if (op == "send" || op == "raw") {
             std::vector<uint8_t> bytes;
             if (op == "send") {
@@ -162,9 +155,8 @@ bool ScriptedService::Run(const std::string& script, int acceptMs)
             received_.push_back(got);
             unsigned gotType = got[0] | (got[1] << 8);
             if (gotType != type || (length >= 0 && long(got.size()) != length)) {
-                failures_.push_back("line " + std::to_string(n) + ": expected " + std::to_string(type) + "/" +
-                                    std::to_string(length) + ", got " + std::to_string(gotType) + "/" +
-                                    std::to_string(got.size()));
+                failures_.push_back("line " + std::to_string(n) + ": expected " + std::to_string(type) + "/"
+                    + std::to_string(length) + ", got " + std::to_string(gotType) + "/" + std::to_string(got.size()));
                 break;
             }
         } else if (op == "sleep") {
@@ -188,7 +180,7 @@ namespace {
 // comes in front of the payload).
 struct Payload {
     std::vector<uint8_t> Bytes;
-    explicit Payload(size_t packetLength) : Bytes(packetLength > 4 ? packetLength - 4 : 0, 0) {}
+    explicit Payload(size_t packetLength) : Bytes(packetLength > 4 ? packetLength - 4 : 0, 0) { }
     Payload& U8(size_t off, uint8_t v)
     {
         Bytes[off - 4] = v;
@@ -223,15 +215,15 @@ Payload FileRequest(const std::string& path, uint8_t flag = 0)
     return p;
 }
 
-}  // namespace
+} // namespace
 
 std::string WholeCallScript()
 {
     const uint32_t kTourn = 501, kPlayer = 9002;
     std::string s;
     time_t now = time(nullptr);
-    s += Step("login with the service's minute", 17, Payload(6).U16(4, uint16_t(localtime(&now)->tm_min)),
-              "expect 18 166\n");
+    s += Step(
+        "login with the service's minute", 17, Payload(6).U16(4, uint16_t(localtime(&now)->tm_min)), "expect 18 166\n");
     auto tourn = [](uint32_t id, uint32_t status, int32_t start, int32_t end, const char* name) {
         Payload t(502);
         t.U32(4, id).U32(8, 3).U32(12, status).U32(16, uint32_t(start)).U32(20, uint32_t(end)).U32(24, 1);
@@ -255,14 +247,12 @@ std::string WholeCallScript()
     location.U32(4, 1).Text(8, "DEMO ARCADE").Text(60, "OSLO").Text(91, "OSLO").Text(127, "NORWAY");
     s += Step("the machine's location", 209, location, "expect 210 4\n");
     Payload options(221);
-    for (size_t i = 4; i < 17; i++)
-        options.U8(i, 255);  // the registration entries as they are
+    for (size_t i = 4; i < 17; i++) options.U8(i, 255); // the registration entries as they are
     options.Text(17, "DEMO ARCADE").Text(68, "1 MAIN STREET").Text(119, "OSLO").Text(170, "CALL 555-0100");
     s += Step("registration options and location lines (no reply)", 177, options, "");
     // Everything out of range but the volume: only the volume changes.
     Payload setup(375);
-    for (size_t i = 4; i < 279; i++)
-        setup.U8(i, 255);
+    for (size_t i = 4; i < 279; i++) setup.U8(i, 255);
     setup.U8(10, 100);
     s += Step("the setup options", 513, setup, "expect 514 375\n");
     s += Step("the game prices: game 0 at one credit", 529, Payload(6).U8(4, 0).U8(5, 1), "expect 530 206\n");
@@ -271,14 +261,14 @@ std::string WholeCallScript()
     dial.U8(311, 3);
     s += Step("the dial-up settings: call at 03:00", 545, dial, "expect 546 315\n");
     s += Step("a dial-up account (applied only to an account the service issued)", 2561,
-              Payload(4 + 100 + 41).Text(4, "demo").Text(104, "demo-password"), "");
+        Payload(4 + 100 + 41).Text(4, "demo").Text(104, "demo-password"), "");
     std::string billing = "Rallyvanta tournament service - demo billing\nNo charges this month.\n";
     Payload bill(4 + 1500);
     bill.Text(4, billing);
     s += Step("the billing text (no reply)", 2577, bill, "");
     std::string hello = "Hello from the tournament service\n";
-    s += Step("a file sent to the machine", 273, FileRequest("/var/orvel/rallyvanta/updates/welcome.txt"),
-              "expect 275 4\n");
+    s += Step(
+        "a file sent to the machine", 273, FileRequest("/var/orvel/rallyvanta/updates/welcome.txt"), "expect 275 4\n");
     Payload chunk(16 + hello.size());
     chunk.U32(4, 0).U32(8, uint32_t(hello.size())).U32(12, uint32_t(hello.size())).Text(16, hello);
     s += Step("its bytes", 274, chunk, "expect 275 4\n");
@@ -286,7 +276,7 @@ std::string WholeCallScript()
     end.U32(4, uint32_t(hello.size())).U32(8, uint32_t(hello.size()));
     s += Step("its end", 274, end, "expect 275 4\n");
     s += Step("a file fetched from the machine: the billing text", 257,
-              FileRequest("/var/orvel/rallyvanta/database/operate.txt"), "expect 258 1516\n");
+        FileRequest("/var/orvel/rallyvanta/database/operate.txt"), "expect 258 1516\n");
     s += Step("its end", 259, Payload(4), "expect 258 16\n");
     s += Step("an old file removed", 289, FileRequest("/var/orvel/rallyvanta/updates/old.txt"), "expect 290 4\n");
     const char bye[] = "COMPLETE.";

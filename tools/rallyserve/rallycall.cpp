@@ -45,8 +45,7 @@ int main(int argc, char** argv)
     {
         // A machine laid out fresh has no player table yet; a call needs one.
         CDBPlayer players;
-        if (!players.Open() && !players.Create())
-            fprintf(stderr, "rallycall: no player table\n");
+        if (!players.Open() && !players.Create()) fprintf(stderr, "rallycall: no player table\n");
     }
     if (address) {
         memset(KGlob.DialIn.ServerAddress, 0, sizeof KGlob.DialIn.ServerAddress);

@@ -42,8 +42,7 @@ int main(int argc, char** argv)
     printf("rallyserve: waiting for a call on 127.0.0.1:%d\n", service.Port());
     fflush(stdout);
     bool ok = service.Run(script, 600000);
-    for (const std::string& f : service.Failures())
-        fprintf(stderr, "rallyserve: %s\n", f.c_str());
+    for (const std::string& f : service.Failures()) fprintf(stderr, "rallyserve: %s\n", f.c_str());
     printf("rallyserve: call %s, %zu packets from the machine\n", ok ? "passed" : "failed", service.Received().size());
     return ok ? 0 : 1;
 }

@@ -34,7 +34,7 @@ struct Tourn {
     long id;
     long game;
     long status;
-    long startHours;   // from now
+    long startHours; // from now
     long lengthHours;
     long credits;
     const char* name;
@@ -51,7 +51,10 @@ const Tourn kTourns[] = {
 
 const char* const kCities[] = {"Springfield", "Riverton", "Lakeside", "Hillview"};
 
-void Copy(char* to, size_t size, const std::string& from) { std::snprintf(to, size, "%s", from.c_str()); }
+void Copy(char* to, size_t size, const std::string& from)
+{
+    std::snprintf(to, size, "%s", from.c_str());
+}
 
 int Fail(const char* what)
 {
@@ -71,15 +74,17 @@ void TournamentsOn()
     PutNVRAM();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     time_t now = time(nullptr);
     int players = 300;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--now") == 0) now = static_cast<time_t>(std::atoll(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--players") == 0) players = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--now") == 0)
+            now = static_cast<time_t>(std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--players") == 0)
+            players = std::atoi(argv[i + 1]);
     }
     if (players < 1 || players > 100000) {
         std::fprintf(stderr, "usage: tourneyseed [--now SECONDS] [--players 1..100000]\n");
@@ -93,8 +98,7 @@ int main(int argc, char** argv)
         NT_SysSetup setup;
         setup.UpdLocationInfo(0, "Demo Arcade");
         setup.UpdLocationInfo(1, "Springfield");
-        for (unsigned char item = 2; item <= 13; ++item)
-            setup.SetSkipable(item, 1);
+        for (unsigned char item = 2; item <= 13; ++item) setup.SetSkipable(item, 1);
         setup.Write();
     }
 
@@ -131,7 +135,8 @@ int main(int argc, char** argv)
         Copy(tourns.Desc, sizeof tourns.Desc, std::string(t.name) + " at every location");
         for (int g = 0; g < 3; ++g) {
             Copy(tourns.Group[g], sizeof tourns.Group[g], t.groups[g]);
-            Copy(tourns.Prize[g], sizeof tourns.Prize[g], t.groups[g][0] ? std::to_string(100 / (g + 1)) + " DOLLARS" : "");
+            Copy(tourns.Prize[g], sizeof tourns.Prize[g],
+                t.groups[g][0] ? std::to_string(100 / (g + 1)) + " DOLLARS" : "");
         }
         if (!tourns.Write_Record()) return Fail("tourney.dbf");
     }
@@ -188,8 +193,7 @@ int main(int argc, char** argv)
                     continue;
                 }
                 long higher = 0;
-                for (const Entry& o : entries)
-                    higher += o.total[g] > e.total[g];
+                for (const Entry& o : entries) higher += o.total[g] > e.total[g];
                 e.rank[g] = higher + 1;
             }
         for (int n = 0; n < players; ++n) {
@@ -206,17 +210,15 @@ int main(int argc, char** argv)
             Copy(scores.State, sizeof scores.State, "Ohio");
             Copy(scores.Location, sizeof scores.Location, "Demo Arcade");
             for (int g = 0; g < 3; ++g) {
-                for (int k = 0; k < 5; ++k)
-                    scores.Score[g][k] = e.score[g][k];
+                for (int k = 0; k < 5; ++k) scores.Score[g][k] = e.score[g][k];
                 scores.Total[g] = static_cast<int32_t>(e.total[g]);
                 scores.Rank[g] = static_cast<int32_t>(e.rank[g]);
             }
-            for (time_t& d : scores.ScDate)
-                d = now - 3600;
+            for (time_t& d : scores.ScDate) d = now - 3600;
             if (!scores.Write_Record()) return Fail("scores.dbf");
         }
     }
     std::printf("tourneyseed: %zu tournaments, %d players, %u score records\n", sizeof kTourns / sizeof kTourns[0],
-                players, static_cast<unsigned>(scores.RecordCount()));
+        players, static_cast<unsigned>(scores.RecordCount()));
     return 0;
 }

@@ -38,8 +38,7 @@ void WriteWave(const std::string& path)
     u16(8);
     out.write("data", 4);
     u32(samples);
-    for (uint32_t i = 0; i < samples; ++i)
-        out.put(static_cast<char>(i % 2 ? 100 : 156));
+    for (uint32_t i = 0; i < samples; ++i) out.put(static_cast<char>(i % 2 ? 100 : 156));
 }
 
 TEST(KGSound, PlayWavUsesTheFolderForTheCallOnlyAndPreWavPlaysByName)
@@ -65,4 +64,4 @@ TEST(KGSound, PlayWavUsesTheFolderForTheCallOnlyAndPreWavPlaysByName)
     unsetenv("KORBA_AUDIO_LOG");
 }
 
-}  // namespace
+} // namespace

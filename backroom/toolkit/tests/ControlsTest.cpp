@@ -24,8 +24,8 @@ protected:
     ActiveArea* Area(int id, int x, int y, int w = 40, int h = 40, const char* mode = "0")
     {
         auto b = Params({{LP_CTRLID, std::to_string(id).c_str()}, {LP_X, std::to_string(x).c_str()},
-                         {LP_Y, std::to_string(y).c_str()}, {LP_WIDTH, std::to_string(w).c_str()},
-                         {LP_HEIGHT, std::to_string(h).c_str()}, {LP_MODE, mode}});
+            {LP_Y, std::to_string(y).c_str()}, {LP_WIDTH, std::to_string(w).c_str()},
+            {LP_HEIGHT, std::to_string(h).c_str()}, {LP_MODE, mode}});
         EXPECT_TRUE(screen.CreateItem(LAYER_SCREEN, LIT_ACTIVEAREA, b.get()));
         return dynamic_cast<ActiveArea*>(screen.GetItem(LAYER_SCREEN, id)->control);
     }
@@ -35,8 +35,8 @@ protected:
         SolidImage(screen, LAYER_SCREEN, id + 10000, 40, 40, 0x001F);
         SolidImage(screen, LAYER_SCREEN, id + 20000, 40, 40, 0xF800);
         auto b = Params({{LP_CTRLID, std::to_string(id).c_str()}, {LP_X, std::to_string(x).c_str()},
-                         {LP_Y, std::to_string(y).c_str()}, {LP_REFA, std::to_string(id + 10000).c_str()},
-                         {LP_REFB, std::to_string(id + 20000).c_str()}});
+            {LP_Y, std::to_string(y).c_str()}, {LP_REFA, std::to_string(id + 10000).c_str()},
+            {LP_REFB, std::to_string(id + 20000).c_str()}});
         EXPECT_TRUE(screen.CreateItem(LAYER_SCREEN, type, b.get()));
         return dynamic_cast<Button*>(screen.GetItem(LAYER_SCREEN, id)->control);
     }
@@ -44,8 +44,7 @@ protected:
     int Clicks(int id) const
     {
         int n = 0;
-        for (const Command& c : screen.log)
-            n += c.ctrlId == id && c.command == CMD_CLICK_LEFT;
+        for (const Command& c : screen.log) n += c.ctrlId == id && c.command == CMD_CLICK_LEFT;
         return n;
     }
 };
@@ -104,7 +103,7 @@ TEST_F(Controls, HeldAutoRepeatAreaClicksEveryFrameUntilReleased)
     ActiveArea* area = Area(9, 0, 0);
     area->EnableHold(TK_TRUE);
     Press(10, 10);
-    Frame();   // the touch
+    Frame(); // the touch
     Frame();
     Frame();
     EXPECT_EQ(3, Clicks(9));
@@ -169,7 +168,7 @@ TEST_F(Controls, TimerComparisonsSurviveTheClockWrapping)
     EXPECT_FALSE(TimeHasPassed(0xFFFFFFF0u, 0xFFFFFF00u, 1000));
     EXPECT_TRUE(TimeHasPassed(0x00000300u, 0xFFFFFF00u, 1000 - 0x200));
     EXPECT_FALSE(TimeHasPassed(0x00000100u, 0xFFFFFF00u, 1000));
-    EXPECT_TRUE(TimeHasPassed(100, 5000, 1000));   // went back
+    EXPECT_TRUE(TimeHasPassed(100, 5000, 1000)); // went back
 }
 
 TEST_F(Controls, ModalScopeSilencesEverythingMadeBeforeIt)
@@ -201,7 +200,7 @@ TEST_F(Controls, PopButtonShowsItsPressedPictureAndIgnoresTouchesWithinThePopTim
     EXPECT_EQ(0xF800, pop->GetSprite()->Bmp->GetPixel(0, 0));
     Release();
     Frame();
-    Tap(10, 10);   // 66 ms after the first touch
+    Tap(10, 10); // 66 ms after the first touch
     EXPECT_EQ(1, Clicks(20));
     FrameTo(world->Now + 200);
     EXPECT_EQ(0x001F, pop->GetSprite()->Bmp->GetPixel(0, 0));
@@ -212,12 +211,12 @@ TEST_F(Controls, PopButtonShowsItsPressedPictureAndIgnoresTouchesWithinThePopTim
 struct GroupCase {
     const char* name;
     int mode;
-    std::vector<int> touches;        // button index 0..2, in order
-    std::vector<int> pressed;        // expected state of each button afterwards
-    int selection;                   // expected selected index, -1 none
+    std::vector<int> touches; // button index 0..2, in order
+    std::vector<int> pressed; // expected state of each button afterwards
+    int selection;            // expected selected index, -1 none
 };
 
-class ToggleModes : public Controls, public ::testing::WithParamInterface<GroupCase> {};
+class ToggleModes : public Controls, public ::testing::WithParamInterface<GroupCase> { };
 
 TEST_P(ToggleModes, GroupCouplesItsButtons)
 {
@@ -226,33 +225,26 @@ TEST_P(ToggleModes, GroupCouplesItsButtons)
     for (int i = 0; i < 3; ++i)
         buttons[i] = dynamic_cast<ToggleButton*>(MakeButton(LIT_TOGGLEBUTTON, 30 + i, 100 * i, 0));
     ToggleGroup group(c.mode);
-    for (ToggleButton* t : buttons)
-        group.Add(t);
-    for (int t : c.touches)
-        Tap(100 * t + 10, 10);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(c.pressed[i], buttons[i]->IsPressed()) << c.name << " button " << i;
+    for (ToggleButton* t : buttons) group.Add(t);
+    for (int t : c.touches) Tap(100 * t + 10, 10);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(c.pressed[i], buttons[i]->IsPressed()) << c.name << " button " << i;
     EXPECT_EQ(c.selection < 0 ? 0 : 30 + c.selection, group.GetSelection()) << c.name;
     // Every touch reaches the screen.
     EXPECT_EQ(c.touches.size(), screen.Ids(CMD_CLICK_LEFT).size()) << c.name;
-    for (ToggleButton* t : buttons)
-        group.Remove(t), t->SetRouter(nullptr);
+    for (ToggleButton* t : buttons) group.Remove(t), t->SetRouter(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Toolkit, ToggleModes,
+INSTANTIATE_TEST_SUITE_P(Toolkit, ToggleModes,
     ::testing::Values(
         // Radio: the first member is selected when added; a touch on the
         // selected button keeps it pressed.
-        GroupCase{"radio", TOGGLE_RADIO, {}, {-1, 0, 0}, 0},
-        GroupCase{"radio", TOGGLE_RADIO, {2, 2}, {0, 0, -1}, 2},
+        GroupCase{"radio", TOGGLE_RADIO, {}, {-1, 0, 0}, 0}, GroupCase{"radio", TOGGLE_RADIO, {2, 2}, {0, 0, -1}, 2},
         // Selection: a second touch on the selected button clears it.
         GroupCase{"select", TOGGLE_SELECT, {1}, {0, -1, 0}, 1},
         GroupCase{"select", TOGGLE_SELECT, {1, 1}, {0, 0, 0}, -1},
         GroupCase{"select", TOGGLE_SELECT, {1, 2}, {0, 0, -1}, 2},
         // Synchronised: all follow the touched one.
-        GroupCase{"sync", TOGGLE_SYNC, {0}, {-1, -1, -1}, 0},
-        GroupCase{"sync", TOGGLE_SYNC, {0, 2}, {0, 0, 0}, -1}),
+        GroupCase{"sync", TOGGLE_SYNC, {0}, {-1, -1, -1}, 0}, GroupCase{"sync", TOGGLE_SYNC, {0, 2}, {0, 0, 0}, -1}),
     [](const ::testing::TestParamInfo<GroupCase>& info) {
         return std::string(info.param.name) + std::to_string(info.index);
     });
@@ -292,7 +284,7 @@ protected:
         Area(52, 200, 100);
         Area(53, 300, 100);
         auto b = Params({{LP_CTRLID, "54"}, {LP_REFA, "51"}, {LP_REFB, "52"}, {LP_REFC, "53"}, {LP_TEXT, format},
-                         {LP_MIN, minimum}, {LP_MAX, maximum}, {LP_STEP, step}});
+            {LP_MIN, minimum}, {LP_MAX, maximum}, {LP_STEP, step}});
         EXPECT_TRUE(screen.CreateItem(LAYER_SCREEN, LIT_SPINNER, b.get()));
         return dynamic_cast<Spinner*>(screen.GetItem(LAYER_SCREEN, 54)->control);
     }
@@ -306,9 +298,9 @@ TEST_F(SpinnerTest, StepsWrapAndReportChangesWithItsOwnId)
     Up();
     Up();
     EXPECT_EQ(8, s->GetValue());
-    Up();   // 12 is past the maximum: wraps to the minimum
+    Up(); // 12 is past the maximum: wraps to the minimum
     EXPECT_EQ(0, s->GetValue());
-    Down();   // below the minimum: wraps to the maximum
+    Down(); // below the minimum: wraps to the maximum
     EXPECT_EQ(10, s->GetValue());
     EXPECT_EQ(std::vector<int>({54, 54, 54, 54}), screen.Ids(CMD_SPINNER_CHANGE));
     // The areas' touches are consumed by the spinner.
@@ -350,12 +342,23 @@ TEST(SpinnerFormat, OnlyAFormatOfExactlyOneIntIsUsed)
         const char* format;
         bool usable;
     } cases[] = {
-        {"%d", true},         {"%5.3d%%", true}, {"Level %-3i", true}, {"%x", true},   {"%08X credits", true},
-        {"%s", false},        {"%d %d", false},  {"%n", false},        {"%*d", false}, {"%ld", false},
-        {"no number", false}, {"", false},       {"%", false},         {"%5", false},  {"%f", false},
+        {"%d", true},
+        {"%5.3d%%", true},
+        {"Level %-3i", true},
+        {"%x", true},
+        {"%08X credits", true},
+        {"%s", false},
+        {"%d %d", false},
+        {"%n", false},
+        {"%*d", false},
+        {"%ld", false},
+        {"no number", false},
+        {"", false},
+        {"%", false},
+        {"%5", false},
+        {"%f", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.usable, IsSingleIntFormat(c.format)) << c.format;
+    for (const Case& c : cases) EXPECT_EQ(c.usable, IsSingleIntFormat(c.format)) << c.format;
 }
 
 TEST_F(SpinnerTest, PrintsThroughTheFormatOrPlainNumbers)
@@ -371,4 +374,4 @@ TEST_F(SpinnerTest, PrintsThroughTheFormatOrPlainNumbers)
     EXPECT_EQ(SPINNER_TEXT_ROOM - 1, s->ValueText().size());
 }
 
-}  // namespace
+} // namespace

@@ -37,7 +37,9 @@ uint32_t QuickClock()
 {
     return gClock += 5;
 }
-void NoDelay(uint32_t) {}
+void NoDelay(uint32_t)
+{
+}
 
 class Dialogs : public ToolkitWorld {
 protected:
@@ -76,20 +78,19 @@ TEST_F(Dialogs, ButtonsEndTheBoxWithTheirResultAndTheKeypadKeepsOnePoint)
 {
     std::string keys;
     for (int k = 0; k < 12; ++k)
-        keys += "ACTIVEAREA: \"CTRLID=" + std::to_string(9410 + k) + "\" \"X=" + std::to_string(50 * k) +
-                "\" \"WIDTH=40\" \"HEIGHT=40\"\n";
+        keys += "ACTIVEAREA: \"CTRLID=" + std::to_string(9410 + k) + "\" \"X=" + std::to_string(50 * k)
+            + "\" \"WIDTH=40\" \"HEIGHT=40\"\n";
     WriteLayout("../backroom/util/", "utility.enternumber.layout",
-                "IMAGE: \"CTRLID=1\"\nTEXTBOX: \"CTRLID=9402\" \"REFA=1\"\n" + keys);
+        "IMAGE: \"CTRLID=1\"\nTEXTBOX: \"CTRLID=9402\" \"REFA=1\"\n" + keys);
     WriteLayout("../backroom/util/", "utility.messagebox.yesno.layout",
-                "TEXT: \"CTRLID=9400\" \"WIDTH=100\" \"HEIGHT=20\" \"Y=100\"\n"
-                "ACTIVEAREA: \"CTRLID=9501\" \"WIDTH=40\" \"HEIGHT=40\"\n"
-                "ACTIVEAREA: \"CTRLID=9502\" \"X=100\" \"WIDTH=40\" \"HEIGHT=40\"\n");
+        "TEXT: \"CTRLID=9400\" \"WIDTH=100\" \"HEIGHT=20\" \"Y=100\"\n"
+        "ACTIVEAREA: \"CTRLID=9501\" \"WIDTH=40\" \"HEIGHT=40\"\n"
+        "ACTIVEAREA: \"CTRLID=9502\" \"X=100\" \"WIDTH=40\" \"HEIGHT=40\"\n");
     auto key = [](int k) { return std::make_pair(50 * k + 10, 10); };
     // "1", ".", "5", "." again (now hidden), "2" seven times (the tenth
     // character is ignored), enter.
     gScript = {key(0), key(9), key(4), key(9)};
-    for (int i = 0; i < 7; ++i)
-        gScript.push_back(key(1));
+    for (int i = 0; i < 7; ++i) gScript.push_back(key(1));
     gScript.push_back(key(11));
     testing::internal::CaptureStdout();
     EXPECT_DOUBLE_EQ(1.5222222, EnterNumber());
@@ -99,4 +100,4 @@ TEST_F(Dialogs, ButtonsEndTheBoxWithTheirResultAndTheKeypadKeepsOnePoint)
     testing::internal::GetCapturedStdout();
 }
 
-}  // namespace
+} // namespace

@@ -9,18 +9,15 @@
 
 namespace {
 
-std::vector<LayoutEntry> Parse(const std::string& text, std::vector<LayoutProblem>* problems = nullptr,
-                               bool* ok = nullptr)
+std::vector<LayoutEntry> Parse(
+    const std::string& text, std::vector<LayoutProblem>* problems = nullptr, bool* ok = nullptr)
 {
     std::vector<LayoutEntry> entries;
     std::vector<LayoutProblem> found;
     const bool usable = ParseLayoutData(text.data(), text.size(), entries, found);
-    if (usable)
-        CheckLayoutEntries(entries, found);
-    if (problems)
-        *problems = found;
-    if (ok)
-        *ok = usable;
+    if (usable) CheckLayoutEntries(entries, found);
+    if (problems) *problems = found;
+    if (ok) *ok = usable;
     return entries;
 }
 
@@ -30,8 +27,7 @@ std::vector<std::string> Problems(const std::string& text)
     std::vector<LayoutProblem> found;
     Parse(text, &found);
     std::vector<std::string> out;
-    for (const LayoutProblem& p : found)
-        out.push_back(std::to_string(p.line) + ": " + p.reason);
+    for (const LayoutProblem& p : found) out.push_back(std::to_string(p.line) + ": " + p.reason);
     return out;
 }
 
@@ -69,10 +65,9 @@ TEST(LayoutParser, NumbersReadAsDecimalPrefixes)
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"", 0}, {"12", 12}, {"-7", -7}, {"  +3x", 3}, {"abc", 0}, {"0x10", 0},
-                 {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
-    for (const Case& c : cases)
-        EXPECT_EQ(c.value, LayoutNumber(c.text)) << c.text;
+    } cases[] = {{"", 0}, {"12", 12}, {"-7", -7}, {"  +3x", 3}, {"abc", 0}, {"0x10", 0}, {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1}};
+    for (const Case& c : cases) EXPECT_EQ(c.value, LayoutNumber(c.text)) << c.text;
 }
 
 TEST(LayoutParser, ValuesKeepAtMost511Characters)
@@ -120,7 +115,7 @@ TEST(LayoutParser, GroupTokensNeedTheirShape)
 {
     EXPECT_TRUE(LayoutParser::IsGroupToken("group(ctrlgroup):"));
     EXPECT_TRUE(LayoutParser::IsGroupToken("GROUP(ABC):"));
-    EXPECT_FALSE(LayoutParser::IsGroupToken("GROUP(A):"));   // 9 characters
+    EXPECT_FALSE(LayoutParser::IsGroupToken("GROUP(A):")); // 9 characters
     EXPECT_FALSE(LayoutParser::IsGroupToken("GROUPS(ABC):"));
     EXPECT_FALSE(LayoutParser::IsGroupToken("GROUP(ABC:"));
     EXPECT_TRUE(LayoutParser::IsParameterToken("\"A=\""));
@@ -130,23 +125,23 @@ TEST(LayoutParser, GroupTokensNeedTheirShape)
 
 TEST(LayoutCheck, ReportsEveryKindOfFaultWithItsLine)
 {
-    const std::string text =
-        "IMAGE: \"CTRLID=1\"\n"                                   // 1
-        "POPBUTTON: \"CTRLID=2\" \"REFA=1\" \"REFB=3\"\n"          // 2 forward reference to 3
-        "IMAGE: \"CTRLID=3\"\n"                                   // 3
-        "TEXTBOX: \"CTRLID=4\" \"REFA=99\"\n"                     // 4 names nothing
-        "IMAGEREF: \"CTRLID=5\" \"REFA=6\"\n"                     // 5 forward
-        "ACTIVEAREA: \"CTRLID=6\"\n"                              // 6
-        "TEXTBOX: \"CTRLID=7\" \"REFA=6\"\n"                      // 7 wrong kind
-        "TIMER: \"CTRLID=0\"\n"                                   // 8 id 0
-        "TIMER: \"CTRLID=3\"\n"                                   // 9 duplicate
-        "BUTTON: \"CTRLID=10\"\n"                                 // 10 unknown keyword
-        "IMAGE: \"CTRLID=11\" \"COLOUR=5\" stray\n"               // 11 unknown tag, dropped token
-        "TOGGLEBUTTON: \"CTRLID=12\" \"REFA=1\" \"REFB=3\"\n"     // 12
-        "GROUP(TOGGLEGROUP): \"CTRLID=1\" \"REFA=12\"\n"          // 13
-        "GROUP(TOGGLEGROUP): \"CTRLID=2\" \"REFA=12\" \"REFB=6\"\n"   // 14 takes over 12; 6 not a toggle
-        "GROUP(CTRLGROUP): \"CTRLID=2\" \"REFA=12\"\n"            // 15 duplicate group, takes over
-        "SPINNER: \"CTRLID=16\" \"REFA=1\"\n";                    // 16 wrong display, no areas
+    const std::string text
+        = "IMAGE: \"CTRLID=1\"\n"                                     // 1
+          "POPBUTTON: \"CTRLID=2\" \"REFA=1\" \"REFB=3\"\n"           // 2 forward reference to 3
+          "IMAGE: \"CTRLID=3\"\n"                                     // 3
+          "TEXTBOX: \"CTRLID=4\" \"REFA=99\"\n"                       // 4 names nothing
+          "IMAGEREF: \"CTRLID=5\" \"REFA=6\"\n"                       // 5 forward
+          "ACTIVEAREA: \"CTRLID=6\"\n"                                // 6
+          "TEXTBOX: \"CTRLID=7\" \"REFA=6\"\n"                        // 7 wrong kind
+          "TIMER: \"CTRLID=0\"\n"                                     // 8 id 0
+          "TIMER: \"CTRLID=3\"\n"                                     // 9 duplicate
+          "BUTTON: \"CTRLID=10\"\n"                                   // 10 unknown keyword
+          "IMAGE: \"CTRLID=11\" \"COLOUR=5\" stray\n"                 // 11 unknown tag, dropped token
+          "TOGGLEBUTTON: \"CTRLID=12\" \"REFA=1\" \"REFB=3\"\n"       // 12
+          "GROUP(TOGGLEGROUP): \"CTRLID=1\" \"REFA=12\"\n"            // 13
+          "GROUP(TOGGLEGROUP): \"CTRLID=2\" \"REFA=12\" \"REFB=6\"\n" // 14 takes over 12; 6 not a toggle
+          "GROUP(CTRLGROUP): \"CTRLID=2\" \"REFA=12\"\n"              // 15 duplicate group, takes over
+          "SPINNER: \"CTRLID=16\" \"REFA=1\"\n";                      // 16 wrong display, no areas
     const std::vector<std::string> expected = {
         "11: dropped token 'stray': neither a control keyword nor a \"TAG=value\" parameter",
         "10: unknown keyword 'BUTTON:'",
@@ -179,4 +174,4 @@ TEST(LayoutCheck, ACleanLayoutHasNoProblems)
                     .empty());
 }
 
-}  // namespace
+} // namespace

@@ -23,14 +23,16 @@ protected:
         machine.reset(new testsupport::TestMachine("korba-layoutscreen"));
         ASSERT_TRUE(machine->Ok());
         const std::string dest = machine->Root() + "/usr/local/share/orvel/backroom/test";
-        ASSERT_EQ(0, std::system(("mkdir -p " + dest + " && cp " KORBA_SOURCE_DIR
-                                  "/backroom/toolkit/tests/layouts/*.layout " + dest).c_str()));
+        ASSERT_EQ(0,
+            std::system(
+                ("mkdir -p " + dest + " && cp " KORBA_SOURCE_DIR "/backroom/toolkit/tests/layouts/*.layout " + dest)
+                    .c_str()));
         server.reset(new testsupport::XServer());
         ASSERT_TRUE(server->Ok());
         log = machine->Root() + "/harness.log";
         sounds = machine->Root() + "/sounds.log";
-        harness.reset(new testsupport::Program(
-            *server, {LAYOUT_HARNESS, "--log", log, "--no-pointer", "../backroom/test/", "controls.layout"},
+        harness.reset(new testsupport::Program(*server,
+            {LAYOUT_HARNESS, "--log", log, "--no-pointer", "../backroom/test/", "controls.layout"},
             {"KORBA_ROOT=" + machine->Root(), "KORBA_AUDIO_LOG=" + sounds}, machine->Root() + "/harness.out"));
         ASSERT_TRUE(harness->Started());
         ASSERT_TRUE(Logged("ready")) << ReadText(log) << ReadText(machine->Root() + "/harness.out");
@@ -53,8 +55,7 @@ protected:
     {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += is(s.At(x, y));
+            for (int x = x0; x < x1; ++x) n += is(s.At(x, y));
         return n;
     }
     static bool Red(testsupport::Rgb c) { return c.r > 150 && c.g < 80 && c.b < 80; }
@@ -86,9 +87,8 @@ TEST_F(LayoutScreen, ControlsDrawInTheirBoxesAndReactToTouches)
 
     Touch(118, 162);
     EXPECT_TRUE(Logged("toggle 31 -1"));
-    ASSERT_TRUE(testsupport::WaitForScreen(*server, shot, [](const testsupport::Screenshot& s) {
-        return IsPressedKey(s.At(96, 176)) && IsKey(s.At(26, 176));
-    }));
+    ASSERT_TRUE(testsupport::WaitForScreen(*server, shot,
+        [](const testsupport::Screenshot& s) { return IsPressedKey(s.At(96, 176)) && IsKey(s.At(26, 176)); }));
     // A touch on the selected radio button keeps it pressed and is sent again.
     Touch(118, 162);
     EXPECT_TRUE(Logged("toggle 31 -1", 2));
@@ -102,8 +102,7 @@ TEST_F(LayoutScreen, ControlsDrawInTheirBoxesAndReactToTouches)
     // The printed value changed in the display.
     ASSERT_TRUE(testsupport::WaitForScreen(*server, shot, [&](const testsupport::Screenshot& s) {
         for (int x = 30; x < 230; ++x)
-            if (!(s.At(x, 220) == before.At(x, 220)))
-                return true;
+            if (!(s.At(x, 220) == before.At(x, 220))) return true;
         return false;
     }));
     EXPECT_TRUE(Logged("tick 3000 60", 2));
@@ -118,26 +117,26 @@ TEST_F(LayoutScreen, DialogsAreModalReturnTheirResultsAndRestoreTheScreen)
     testsupport::Screenshot before;
     ASSERT_TRUE(before.Take(*server));
 
-    Touch(48, 422);   // message box, yes / no
+    Touch(48, 422); // message box, yes / no
     ASSERT_TRUE(testsupport::WaitForScreen(*server, shot, [](const testsupport::Screenshot& s) {
         return IsKey(s.At(186, 270)) && !(s.At(320, 200) == testsupport::Rgb{0, 0, 0});
     }));
     const int ticks = Count(ReadText(log), "tick 3000 60\n");
-    Touch(48, 102);   // beneath the dialog: nothing
-    testsupport::SleepMs(1200);   // more than two timer intervals
+    Touch(48, 102);             // beneath the dialog: nothing
+    testsupport::SleepMs(1200); // more than two timer intervals
     EXPECT_EQ(0, Count(ReadText(log), "click 3000 20\n"));
     EXPECT_EQ(ticks, Count(ReadText(log), "tick 3000 60\n"));
-    Touch(240, 286);   // yes
+    Touch(240, 286); // yes
     EXPECT_TRUE(Logged("result messagebox 129"));
     ASSERT_TRUE(testsupport::WaitForScreen(*server, shot, [&](const testsupport::Screenshot& s) {
         return s.At(320, 200) == before.At(320, 200) && s.At(186, 270) == before.At(186, 270);
     }));
 
-    Touch(118, 422);   // dialog box: no
+    Touch(118, 422); // dialog box: no
     Touch(400, 364);
     EXPECT_TRUE(Logged("result dialogbox 130"));
 
-    Touch(188, 422);   // keypad: "1", ".", "5", "." again, enter
+    Touch(188, 422); // keypad: "1", ".", "5", "." again, enter
     Touch(243, 152);
     Touch(243, 317);
     Touch(308, 207);
@@ -145,15 +144,14 @@ TEST_F(LayoutScreen, DialogsAreModalReturnTheirResultsAndRestoreTheScreen)
     Touch(373, 317);
     EXPECT_TRUE(Logged("result number 1.5"));
 
-    Touch(258, 422);   // keyboard: ten letters, the tenth ignored; delete one
-    for (int k = 10; k < 20; ++k)
-        Touch(20 + 60 * (k % 10) + 28, 160 + 54 * (k / 10) + 22);
+    Touch(258, 422); // keyboard: ten letters, the tenth ignored; delete one
+    for (int k = 10; k < 20; ++k) Touch(20 + 60 * (k % 10) + 28, 160 + 54 * (k / 10) + 22);
     Touch(20 + 60 * 8 + 28, 160 + 54 * 3 + 22);
     Touch(20 + 60 * 9 + 28, 160 + 54 * 3 + 22);
     EXPECT_TRUE(Logged("result text [ABCDEFGH]")) << ReadText(log);
 
-    Touch(328, 422);   // closes by itself after 2 s with no button
+    Touch(328, 422); // closes by itself after 2 s with no button
     EXPECT_TRUE(Logged("result timed 0", 1, 15000));
 }
 
-}  // namespace
+} // namespace

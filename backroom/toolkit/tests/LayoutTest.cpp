@@ -19,7 +19,7 @@ protected:
     void AreaAt(Layout& l, int layer, int id, int x, int y)
     {
         auto b = Params({{LP_CTRLID, std::to_string(id).c_str()}, {LP_X, std::to_string(x).c_str()},
-                         {LP_Y, std::to_string(y).c_str()}, {LP_Z, "3"}, {LP_WIDTH, "10"}, {LP_HEIGHT, "10"}});
+            {LP_Y, std::to_string(y).c_str()}, {LP_Z, "3"}, {LP_WIDTH, "10"}, {LP_HEIGHT, "10"}});
         ASSERT_TRUE(l.CreateItem(layer, LIT_ACTIVEAREA, b.get()));
     }
     Recorder screen;
@@ -79,19 +79,19 @@ TEST_F(LayoutItems, GroupsGoWithTheirLayerAndLeaveTheirMembers)
 TEST_F(LayoutItems, AppendLayoutReadsAFileIntoALayerAndAnnouncesIt)
 {
     WriteLayout("../backroom/test/", "two.layout",
-                "* two areas and a timer\n"
-                "activearea: \"CTRLID=11\" \"X=10\" \"Y=20\" \"WIDTH=30\" \"HEIGHT=30\"\n"
-                "ACTIVEAREA: \"CTRLID=12\" \"X=100\" \"WIDTH=30\" \"HEIGHT=30\" \"SHOWSTATE=1\"\n"
-                "TIMER: \"CTRLID=13\" \"VALUE=1000\"\n");
-    EXPECT_EQ(TK_TRUE, screen.AppendLayout(3000, const_cast<char*>("../backroom/test/"),
-                                           const_cast<char*>("two.layout")));
+        "* two areas and a timer\n"
+        "activearea: \"CTRLID=11\" \"X=10\" \"Y=20\" \"WIDTH=30\" \"HEIGHT=30\"\n"
+        "ACTIVEAREA: \"CTRLID=12\" \"X=100\" \"WIDTH=30\" \"HEIGHT=30\" \"SHOWSTATE=1\"\n"
+        "TIMER: \"CTRLID=13\" \"VALUE=1000\"\n");
+    EXPECT_EQ(
+        TK_TRUE, screen.AppendLayout(3000, const_cast<char*>("../backroom/test/"), const_cast<char*>("two.layout")));
     EXPECT_EQ(std::vector<int>({11, 12, 13, 0}), screen.Ids(CMD_CREATE));
     EXPECT_NE(std::string::npos, std::string(FileLoc).find("/gamegraphics/../backroom/test/"));
     int x = 0, y = 0;
     screen.GetItem(3000, 11)->control->GetLoc(&x, &y, nullptr);
     EXPECT_EQ(10, x);
     EXPECT_EQ(20, y);
-    Tap(110, 5);   // hidden
+    Tap(110, 5); // hidden
     Tap(20, 25);
     EXPECT_EQ(std::vector<int>({11}), screen.Ids(CMD_CLICK_LEFT));
 }
@@ -116,8 +116,7 @@ TEST_F(LayoutItems, MissingOversizedAndGarbageFilesMakeNothing)
 
 TEST_F(LayoutItems, ArrangePacksTheFlaggedControlsOntoTheFirstPlaces)
 {
-    for (int i = 0; i < 3; ++i)
-        AreaAt(screen, 2000, 1 + i, 100, 50 + 40 * i);
+    for (int i = 0; i < 3; ++i) AreaAt(screen, 2000, 1 + i, 100, 50 + 40 * i);
     _LayoutItem* items[] = {screen.GetItem(2000, 1), screen.GetItem(2000, 2), screen.GetItem(2000, 3), nullptr};
     int all[] = {1, 1, 1};
     ArrangeCtrls(items, all);
@@ -141,14 +140,14 @@ TEST_F(LayoutItems, AlignCentresOnTheMeanOfDistinctPositions)
     AreaAt(screen, 2000, 2, 100, 20);
     AreaAt(screen, 2000, 3, 100, 60);
     AreaAt(screen, 2000, 4, 0, 0);
-    _LayoutItem* items[] = {screen.GetItem(2000, 1), screen.GetItem(2000, 2), screen.GetItem(2000, 3),
-                            screen.GetItem(2000, 4), nullptr};
+    _LayoutItem* items[]
+        = {screen.GetItem(2000, 1), screen.GetItem(2000, 2), screen.GetItem(2000, 3), screen.GetItem(2000, 4), nullptr};
     int shown[] = {1, 1, 1, 0};
     AlignCtrls(items, shown, 246, 30);
     int x = 0, y = 0;
     items[0]->control->GetLoc(&x, &y, nullptr);
-    EXPECT_EQ(246, x);   // the shared x counts once
-    EXPECT_EQ(10, y);    // mean of 10, 20, 60 is 30
+    EXPECT_EQ(246, x); // the shared x counts once
+    EXPECT_EQ(10, y);  // mean of 10, 20, 60 is 30
     items[3]->control->GetLoc(&x, &y, nullptr);
     EXPECT_EQ(0, x);
     // A flagged control at x 0 counts like any other.
@@ -158,4 +157,4 @@ TEST_F(LayoutItems, AlignCentresOnTheMeanOfDistinctPositions)
     EXPECT_EQ(100 - (246 + 0) / 2, x);
 }
 
-}  // namespace
+} // namespace

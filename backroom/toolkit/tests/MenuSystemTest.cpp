@@ -66,8 +66,7 @@ protected:
     MenuSystem* StartupSubMenu(int id) override
     {
         auto s = mScripts.find(id);
-        if (s == mScripts.end())
-            return MenuSystem::StartupSubMenu(id);
+        if (s == mScripts.end()) return MenuSystem::StartupSubMenu(id);
         return new ScriptScreen(this, id, s->second);
     }
 
@@ -87,15 +86,17 @@ protected:
 TEST_F(Menus, BackFromASecondScreenReturnsToTheFirstAndFromTheFirstClosesTheLevel)
 {
     int firstRuns = 0;
-    Category category(nullptr, {
-        {100, [&](ScriptScreen* s) {
-             if (++firstRuns == 1)
-                 s->SetExit(TK_TRUE, 101);   // open the second screen
-             else
-                 s->GetParent()->ProcessCommand(0, 0, CMD_BACK);
-         }},
-        {101, [](ScriptScreen* s) { s->GetParent()->ProcessCommand(0, 0, CMD_BACK); }},
-    });
+    Category category(nullptr,
+        {
+            {100,
+                [&](ScriptScreen* s) {
+                    if (++firstRuns == 1)
+                        s->SetExit(TK_TRUE, 101); // open the second screen
+                    else
+                        s->GetParent()->ProcessCommand(0, 0, CMD_BACK);
+                }},
+            {101, [](ScriptScreen* s) { s->GetParent()->ProcessCommand(0, 0, CMD_BACK); }},
+        });
     EXPECT_EQ(0, category.Run());
     EXPECT_EQ(std::vector<std::string>({"run 100", "run 101", "run 100"}), journal);
 }
@@ -147,4 +148,4 @@ TEST_F(Menus, RunOfAMenuAlreadyToldToExitReturnsAtOnce)
     EXPECT_EQ(0, alone.Run());
 }
 
-}  // namespace
+} // namespace

@@ -15,13 +15,12 @@ uint32_t WorldNow()
 {
     return KGlob.World ? KGlob.World->Now : 0;
 }
-}  // namespace
+} // namespace
 
 std::unique_ptr<_LayoutItemParam> Params(std::initializer_list<std::pair<int, const char*>> values)
 {
     std::unique_ptr<_LayoutItemParam> block(new _LayoutItemParam());
-    for (const auto& v : values)
-        block->Set(v.first, v.second);
+    for (const auto& v : values) block->Set(v.first, v.second);
     return block;
 }
 
@@ -73,4 +72,4 @@ void ToolkitWorld::WriteLayout(const std::string& dir, const std::string& file, 
     std::ofstream(folder + file, std::ios::binary) << text;
 }
 
-}  // namespace toolkit_test
+} // namespace toolkit_test

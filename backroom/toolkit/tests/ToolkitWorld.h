@@ -15,16 +15,13 @@ namespace toolkit_test {
 
 struct Command {
     int layer, ctrlId, command;
-    bool operator==(const Command& o) const
-    {
-        return layer == o.layer && ctrlId == o.ctrlId && command == o.command;
-    }
+    bool operator==(const Command& o) const { return layer == o.layer && ctrlId == o.ctrlId && command == o.command; }
 };
 
 // A screen that records what reaches it and answers `answer`.
 class Recorder : public Layout {
 public:
-    Recorder() : Layout(&KGlob) {}
+    Recorder() : Layout(&KGlob) { }
     ~Recorder() override { RemoveLayout(0); }
     int ProcessCommand(int layer, int ctrlId, int command) override
     {
@@ -36,8 +33,7 @@ public:
     {
         std::vector<int> ids;
         for (const Command& c : log)
-            if (c.command == command)
-                ids.push_back(c.ctrlId);
+            if (c.command == command) ids.push_back(c.ctrlId);
         return ids;
     }
     std::vector<Command> log;
@@ -64,4 +60,4 @@ protected:
     std::string soundLog;
 };
 
-}  // namespace toolkit_test
+} // namespace toolkit_test

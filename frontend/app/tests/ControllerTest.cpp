@@ -55,15 +55,30 @@ public:
 Env* const env = static_cast<Env*>(::testing::AddGlobalTestEnvironment(new Env));
 
 uint32_t vclock = 100000;
-uint32_t VirtualTimer() { return vclock; }
-void VirtualDelay(uint32_t ms) { vclock += ms ? ms : 1; }
+uint32_t VirtualTimer()
+{
+    return vclock;
+}
+void VirtualDelay(uint32_t ms)
+{
+    vclock += ms ? ms : 1;
+}
 
 // Every world frame samples the touch once: the frame counter.
 int frames = 0;
-void CountFrame() { ++frames; }
+void CountFrame()
+{
+    ++frames;
+}
 
-bool Dunro() { return true; }
-bool Zolt() { return false; }
+bool Dunro()
+{
+    return true;
+}
+bool Zolt()
+{
+    return false;
+}
 
 // One call of a screen: which screen, what, at which frame, and whether
 // touches were let through at that moment.
@@ -77,7 +92,7 @@ std::vector<Call> calls;
 
 class RecordingScreen : public BaseScreen {
 public:
-    explicit RecordingScreen(const char* name) : name_(name) {}
+    explicit RecordingScreen(const char* name) : name_(name) { }
     void ClearScreen() override { Note("clear"); }
     void BuildScreen() override { Note("build"); }
     void ClearDialogs() override { Note("dialogs"); }
@@ -136,7 +151,7 @@ protected:
 
 struct CategoryCase {
     const char* name;
-    std::vector<std::pair<int, int>> placed;   // (category, slot) holding the game
+    std::vector<std::pair<int, int>> placed; // (category, slot) holding the game
     uint8_t status;
     int game;
     unsigned char expected;
@@ -289,8 +304,8 @@ struct FrameCase {
     const char* name;
     bool (*edition)();
     bool withCurrent;
-    int buildFrame;   // frames played before BuildScreen
-    int total;        // frames played by the whole change
+    int buildFrame; // frames played before BuildScreen
+    int total;      // frames played by the whole change
 };
 
 TEST_F(Controller, ChangeFramesByEditionAndCurrentScreen)
@@ -333,7 +348,7 @@ TEST_F(Controller, BackgroundReplacesTheStaticBufferAndFreesThePicture)
     ASSERT_GE(vb, 0);
     const int16_t saved = KGraphics::ScreenVB;
     KGraphics::ScreenVB = vb;
-    clear_to_color(KGlob.Video.VBBitmap[vb], 0x1234);   // the previous screen's backdrop
+    clear_to_color(KGlob.Video.VBBitmap[vb], 0x1234); // the previous screen's backdrop
     Bitmap* picture = new Bitmap(200, 100, 0, &KGlob.Video, 16);
     ASSERT_NE(nullptr, picture->AllegBmp);
     clear_to_color(picture->AllegBmp, 0xF81F);
@@ -363,7 +378,7 @@ TEST_F(Controller, IdleDialogsCloseOnceFromTheFourthTickButNotOnTournamentRules)
         int idle;
         uint8_t screenType;
         bool withScreen;
-        int expectedCloses;   // over two passes
+        int expectedCloses; // over two passes
     };
     const Case cases[] = {
         {"three ticks", 3, SCREENTYPE_GAME_MENU, true, 0},
@@ -403,7 +418,7 @@ TEST_F(Controller, FlagsSetBesideTheLoopAreNeverLost)
     std::atomic<long> lostByTimer{0};
     std::thread timer([&] {
         ++ready;
-        while (ready < 2) {}
+        while (ready < 2) { }
         while (!stop) {
             menu->SetFlag(MF_LINK_RECEIVED);
             if (!menu->TestFlag(MF_LINK_RECEIVED)) ++lostByTimer;
@@ -411,7 +426,7 @@ TEST_F(Controller, FlagsSetBesideTheLoopAreNeverLost)
         }
     });
     ++ready;
-    while (ready < 2) {}
+    while (ready < 2) { }
     long lostByLoop = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     while (std::chrono::steady_clock::now() < end) {
@@ -438,17 +453,26 @@ TEST_F(Controller, FlagsSetBesideTheLoopAreNeverLost)
 // Exit, service keys
 
 int queuedKey = 0;
-int KeyPressed() { return queuedKey != 0; }
+int KeyPressed()
+{
+    return queuedKey != 0;
+}
 int KeyRead()
 {
     const int k = queuedKey;
     queuedKey = 0;
     return k;
 }
-void KeyClear() { queuedKey = 0; }
+void KeyClear()
+{
+    queuedKey = 0;
+}
 const KeyboardSource kTestKeys{KeyPressed, KeyRead, KeyClear};
 
-std::string Marker() { return MachinePath("/var/config/commandline"); }
+std::string Marker()
+{
+    return MachinePath("/var/config/commandline");
+}
 
 long SizeOf(const std::string& path)
 {
@@ -562,7 +586,7 @@ TEST_F(Controller, DebugTerminalKeyStopsTheLoopWithoutMarkerAndTheChildNeverLoop
     const bool goesOn = menu->ServiceKeys();
     setenv("PATH", path.c_str(), 1);
 
-    EXPECT_TRUE(goesOn);   // the rest of the pass still runs
+    EXPECT_TRUE(goesOn); // the rest of the pass still runs
     EXPECT_EQ(0, MenuRunning);
     EXPECT_FALSE(Exists(Marker()));
     int status = 0;
@@ -608,8 +632,7 @@ protected:
             std::remove((CDBase::DatabaseFolder() + std::string(f)).c_str());
     }
 
-    template <class Table>
-    static void MakeTable(int records)
+    template <class Table> static void MakeTable(int records)
     {
         Table t;
         ASSERT_TRUE(t.Create());
@@ -625,7 +648,7 @@ TEST_F(Tournaments, SupportedByOptionMaskAndTableContents)
     struct Case {
         const char* name;
         bool option;
-        int tourneyRecords, scoreRecords, playerRecords;   // -1 = no file
+        int tourneyRecords, scoreRecords, playerRecords; // -1 = no file
         unsigned char mask;
         unsigned char expected;
     };
@@ -656,7 +679,10 @@ TEST_F(Tournaments, SupportedByOptionMaskAndTableContents)
 // ---------------------------------------------------------------------------
 // Tournament tables at start-up
 
-std::string Db(const char* name) { return CDBase::DatabaseFolder() + std::string(name); }
+std::string Db(const char* name)
+{
+    return CDBase::DatabaseFolder() + std::string(name);
+}
 
 void WriteText(const char* name, const char* text)
 {
@@ -678,8 +704,7 @@ std::string ReadText(const char* name)
 }
 
 const char* const kTableFiles[] = {"tourney.dbf", "tourney.bak", "tourney.off", "player.dbf", "player.bak",
-                                   "player.idx",  "playidx.bak", "scores.dbf",  "scores.bak", "location.dbf",
-                                   "location.bak"};
+    "player.idx", "playidx.bak", "scores.dbf", "scores.bak", "location.dbf", "location.bak"};
 
 class StartupTables : public Tournaments {
 protected:
@@ -695,27 +720,23 @@ TEST_F(StartupTables, InterruptedWritesComeBackFromTheirBackups)
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, const char*>> before;
-        std::vector<std::pair<const char*, const char*>> after;   // "-" = gone
+        std::vector<std::pair<const char*, const char*>> after; // "-" = gone
     };
     const Case cases[] = {
-        {"nothing to restore",
-         {{"tourney.dbf", "T"}, {"player.dbf", "P"}, {"player.idx", "I"}},
-         {{"tourney.dbf", "T"}, {"player.dbf", "P"}, {"player.idx", "I"}}},
-        {"tournament table",
-         {{"tourney.dbf", "T"}, {"tourney.bak", "t"}},
-         {{"tourney.dbf", "t"}, {"tourney.bak", "-"}}},
+        {"nothing to restore", {{"tourney.dbf", "T"}, {"player.dbf", "P"}, {"player.idx", "I"}},
+            {{"tourney.dbf", "T"}, {"player.dbf", "P"}, {"player.idx", "I"}}},
+        {"tournament table", {{"tourney.dbf", "T"}, {"tourney.bak", "t"}},
+            {{"tourney.dbf", "t"}, {"tourney.bak", "-"}}},
         {"player table with its index",
-         {{"player.dbf", "P"}, {"player.bak", "p"}, {"player.idx", "I"}, {"playidx.bak", "i"}},
-         {{"player.dbf", "p"}, {"player.bak", "-"}, {"player.idx", "i"}, {"playidx.bak", "-"}}},
+            {{"player.dbf", "P"}, {"player.bak", "p"}, {"player.idx", "I"}, {"playidx.bak", "i"}},
+            {{"player.dbf", "p"}, {"player.bak", "-"}, {"player.idx", "i"}, {"playidx.bak", "-"}}},
         {"player table without an index backup drops the old index",
-         {{"player.dbf", "P"}, {"player.bak", "p"}, {"player.idx", "I"}},
-         {{"player.dbf", "p"}, {"player.idx", "-"}}},
-        {"index backup alone is left alone",
-         {{"player.dbf", "P"}, {"player.idx", "I"}, {"playidx.bak", "i"}},
-         {{"player.dbf", "P"}, {"player.idx", "I"}, {"playidx.bak", "i"}}},
-        {"scores and locations",
-         {{"scores.bak", "s"}, {"location.dbf", "L"}, {"location.bak", "l"}},
-         {{"scores.dbf", "s"}, {"scores.bak", "-"}, {"location.dbf", "l"}, {"location.bak", "-"}}},
+            {{"player.dbf", "P"}, {"player.bak", "p"}, {"player.idx", "I"}},
+            {{"player.dbf", "p"}, {"player.idx", "-"}}},
+        {"index backup alone is left alone", {{"player.dbf", "P"}, {"player.idx", "I"}, {"playidx.bak", "i"}},
+            {{"player.dbf", "P"}, {"player.idx", "I"}, {"playidx.bak", "i"}}},
+        {"scores and locations", {{"scores.bak", "s"}, {"location.dbf", "L"}, {"location.bak", "l"}},
+            {{"scores.dbf", "s"}, {"scores.bak", "-"}, {"location.dbf", "l"}, {"location.bak", "-"}}},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -776,4 +797,4 @@ TEST_F(StartupTables, SecondSwitchOffKeepsTheTableAlreadyMovedAside)
     EXPECT_EQ("T", ReadText("tourney.off"));
 }
 
-}  // namespace
+} // namespace

@@ -27,9 +27,9 @@
 
 namespace {
 
-using testsupport::ReadText;
-using testsupport::Exists;
 using testsupport::Count;
+using testsupport::Exists;
+using testsupport::ReadText;
 
 using testsupport::Screenshot;
 using Clock = std::chrono::steady_clock;
@@ -95,7 +95,8 @@ protected:
 
     bool WaitFor(const Backdrop& b, int timeoutMs = 30000)
     {
-        return testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) { return b.Shown(s); }, timeoutMs);
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return b.Shown(s); }, timeoutMs);
     }
 
     // A factory-fresh machine calibrates first.
@@ -103,7 +104,7 @@ protected:
     {
         ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << ReadText(Output());
         ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << "the calibration took no touch\n"
-                                                                             << ReadText(Output());
+                                                                               << ReadText(Output());
     }
 
     void ReachMainMenu()
@@ -184,7 +185,6 @@ TEST_F(FrontEndRun, ACoinRaisesTheCreditsOnScreen)
     EXPECT_GT(image.Credits, 0u);
 }
 
-
 TEST_F(FrontEndRun, AGameIsChargedBookedRunAndTheMenusComeBack)
 {
     SelectCardGame(2, kDemoPokerX, kDemoPokerY);
@@ -194,9 +194,10 @@ TEST_F(FrontEndRun, AGameIsChargedBookedRunAndTheMenusComeBack)
     ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
     // The sample game covers the screen with its own backdrop until its
     // 20 seconds are over; then the game menu stands again.
-    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) { return !gameMenu_.Shown(s); },
-                                           10000))
-        << "the game did not start\n" << ReadText(Output());
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !gameMenu_.Shown(s); }, 10000))
+        << "the game did not start\n"
+        << ReadText(Output());
     ASSERT_TRUE(WaitFor(gameMenu_, 60000)) << "the menus did not come back\n" << ReadText(Output());
     const std::string log = ReadText(Output());
     EXPECT_NE(log.find("<<demo>> opened"), std::string::npos) << log;
@@ -214,7 +215,10 @@ TEST_F(FrontEndRun, AGameIsChargedBookedRunAndTheMenusComeBack)
 
 // The sample game's target is the only pure red on its screen, below its
 // top strip.
-bool FindTarget(const Screenshot& shot, int& x, int& y) { return testsupport::FindSolidSquare(shot, 0xF800, 70, x, y); }
+bool FindTarget(const Screenshot& shot, int& x, int& y)
+{
+    return testsupport::FindSolidSquare(shot, 0xF800, 70, x, y);
+}
 
 // The centre of a key of the English high-score keyboard (rows of 9, 8 and
 // 9 keys, 63 pixels apart, from y 232).
@@ -238,22 +242,23 @@ TEST_F(FrontEndRun, AScoreThatMakesTheTableIsNamedAndSaved)
     ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
     for (int hit = 0; hit < 2; ++hit) {
         int tx = 0, ty = 0;
-        ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) { return FindTarget(s, tx, ty); },
-                                               15000))
-            << "no target\n" << ReadText(Output());
+        ASSERT_TRUE(testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return FindTarget(s, tx, ty); }, 15000))
+            << "no target\n"
+            << ReadText(Output());
         ASSERT_TRUE(Touch(tx, ty));
         testsupport::SleepMs(400);
     }
     // After the game: the first-place animation, then the keyboard. A touch
     // above the keys ends the animation; the keyboard's area is black at its
     // left edge.
-    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(Output()).find("Player made list") != std::string::npos; },
-                                     40000))
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return ReadText(Output()).find("Player made list") != std::string::npos; }, 40000))
         << ReadText(Output());
     testsupport::SleepMs(2000);
     ASSERT_TRUE(Touch(320, 60));
-    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, [](const Screenshot& s) { return s.Pixel565(2, 240) == 0; },
-                                           20000));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [](const Screenshot& s) { return s.Pixel565(2, 240) == 0; }, 20000));
     testsupport::SleepMs(500);
     for (char c : std::string("ANN")) {
         int kx = 0, ky = 0;
@@ -261,7 +266,7 @@ TEST_F(FrontEndRun, AScoreThatMakesTheTableIsNamedAndSaved)
         ASSERT_TRUE(Press(kx, ky, 250));
         testsupport::SleepMs(300);
     }
-    ASSERT_TRUE(Press(421 + 89, 422 + 27, 250));   // DONE
+    ASSERT_TRUE(Press(421 + 89, 422 + 27, 250)); // DONE
     ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "the menus did not come back\n" << ReadText(Output());
     ASSERT_TRUE(Key("Escape"));
     EXPECT_EQ(korba_->Wait(20000), 1);
@@ -286,8 +291,7 @@ TEST_F(FrontEndRun, AMissingModuleIsReportedAndTheMenusComeBack)
     SelectCardGame(1, kJokersX, kJokersY);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(Output()).find("not found") != std::string::npos; },
-                                     15000))
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(Output()).find("not found") != std::string::npos; }, 15000))
         << ReadText(Output());
     ASSERT_TRUE(WaitFor(gameMenu_, 20000)) << "the menus did not come back\n" << ReadText(Output());
     EXPECT_TRUE(korba_->Running());
@@ -299,8 +303,7 @@ TEST_F(FrontEndRun, SimulatedPlayStartsGamesByItselfWithoutCharging)
 {
     Start({"SIM_GAME=5", "SIM_NUM_PLAYS=1", "SIM_INPUT=YES"});
     Calibrate();
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return Count(ReadText(Output()), "<<mahjo>> not found") >= 3; }, 60000))
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Count(ReadText(Output()), "<<mahjo>> not found") >= 3; }, 60000))
         << ReadText(Output());
     ASSERT_TRUE(Key("Escape"));
     korba_->Wait(20000);
@@ -325,15 +328,16 @@ TEST(FrontEndStart, NoDisplayStopsWithTheMessageAndNoCrash)
     }
     for (const std::string& display : {std::string(), gone}) {
         const std::string output = root + "/output" + display + ".txt";
-        testsupport::Program korba(display, {KORBA_BIN, "W"},
-                                   {"KORBA_ROOT=" + root, "ASAN_OPTIONS=detect_leaks=0"}, output);
+        testsupport::Program korba(
+            display, {KORBA_BIN, "W"}, {"KORBA_ROOT=" + root, "ASAN_OPTIONS=detect_leaks=0"}, output);
         ASSERT_TRUE(korba.Started());
         // -1: still running or killed by a signal.
         EXPECT_EQ(korba.Wait(30000), 1) << "DISPLAY=" << display << "\n" << ReadText(output);
         EXPECT_NE(ReadText(output).find("Display could not be opened in mode \"W\"; stopping."), std::string::npos)
-            << "DISPLAY=" << display << "\n" << ReadText(output);
+            << "DISPLAY=" << display << "\n"
+            << ReadText(output);
         EXPECT_FALSE(Exists(root + "/var/config/nvram.dat")) << "settings were touched without a display";
     }
 }
 
-}  // namespace
+} // namespace

@@ -44,7 +44,10 @@ int Runs()
     return runs && atoi(runs) > 0 ? atoi(runs) : 5;
 }
 
-bool Contains(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+bool Contains(const std::string& text, const char* what)
+{
+    return text.find(what) != std::string::npos;
+}
 
 // The settings file as the disk holds it.
 struct SettingsOnDisk {
@@ -130,8 +133,8 @@ protected:
 
     std::unique_ptr<testsupport::Program> Start(const std::string& output)
     {
-        return std::unique_ptr<testsupport::Program>(new testsupport::Program(
-            *x_, {KORBA_BIN, "W"}, {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"}, output));
+        return std::unique_ptr<testsupport::Program>(new testsupport::Program(*x_, {KORBA_BIN, "W"},
+            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"}, output));
     }
 
     // Waits for the main menu; first, when the calibration is due, for the
@@ -141,14 +144,15 @@ protected:
     {
         Screenshot shot;
         if (calibrationDue) {
-            if (!testsupport::WaitForScreen(*x_, shot, [&](const Screenshot& s) { return calibration_.Shown(s); },
-                                            60000)) {
+            if (!testsupport::WaitForScreen(
+                    *x_, shot, [&](const Screenshot& s) { return calibration_.Shown(s); }, 60000)) {
                 ADD_FAILURE() << "a calibration cut off was not asked for again\n" << ReadText(output);
                 return false;
             }
             if (!testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) return false;
         }
-        if (!testsupport::WaitForScreen(*x_, shot, [&](const Screenshot& s) { return mainMenu_.Shown(s); }, 60000)) {
+        if (!testsupport::WaitForScreen(
+                *x_, shot, [&](const Screenshot& s) { return mainMenu_.Shown(s); }, 60000)) {
             ADD_FAILURE() << "the machine did not come up\n" << ReadText(output);
             return false;
         }
@@ -169,10 +173,10 @@ TEST_F(PowerCut, KilledAtRandomInstantsTheMachineComesBackWithItsCredits)
     const std::string settings = root_ + "/var/config/nvram.dat";
     const std::string touch = root_ + "/var/config/touch.dat";
 
-    uint16_t credits = 0;           // on disk after the last kill
-    bool initialised = false;       // a factory-initialised image reached the disk
-    bool backupDue = false;         // the last kill left no good settings file
-    bool calibrationDue = false;    // the last kill came before touch.dat
+    uint16_t credits = 0;        // on disk after the last kill
+    bool initialised = false;    // a factory-initialised image reached the disk
+    bool backupDue = false;      // the last kill left no good settings file
+    bool calibrationDue = false; // the last kill came before touch.dat
     int earlyKills = 0, backupsUsed = 0, calibrationsAgain = 0;
     std::unique_ptr<testsupport::Program> korba;
 
@@ -192,7 +196,8 @@ TEST_F(PowerCut, KilledAtRandomInstantsTheMachineComesBackWithItsCredits)
                 Screenshot shot;
                 ASSERT_TRUE(testsupport::WaitForScreen(
                     *x_, shot, [&](const Screenshot& s) { return calibration_.Shown(s); }, 60000))
-                    << "no first-start calibration\n" << ReadText(output);
+                    << "no first-start calibration\n"
+                    << ReadText(output);
                 ++earlyKills;
             } else if (early) {
                 testsupport::SleepMs(std::uniform_int_distribution<int>(50, 2500)(rng));
@@ -248,7 +253,7 @@ TEST_F(PowerCut, KilledAtRandomInstantsTheMachineComesBackWithItsCredits)
     EXPECT_GE(calibrationsAgain, 1) << "the first-start calibration was never asked for again";
     printf("%d kills (%d in the start-up or the calibration), %d starts from the backup, "
            "%d calibrations asked for again, credits %u\n",
-           runs, earlyKills, backupsUsed, calibrationsAgain, unsigned(disk.image.Credits));
+        runs, earlyKills, backupsUsed, calibrationsAgain, unsigned(disk.image.Credits));
 }
 
-}  // namespace
+} // namespace

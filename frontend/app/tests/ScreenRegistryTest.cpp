@@ -27,10 +27,10 @@ public:
         delete Instance;
         Instance = nullptr;
     }
-    void ClearScreen() override {}
-    void BuildScreen() override {}
-    void ClearDialogs() override {}
-    void LoadGraphics() override {}
+    void ClearScreen() override { }
+    void BuildScreen() override { }
+    void ClearDialogs() override { }
+    void LoadGraphics() override { }
 
     static CountedScreen* Instance;
     static int Alive;
@@ -48,9 +48,11 @@ BaseScreen* OtherInstance()
     static CountedScreen* never = nullptr;
     return never;
 }
-void OtherRelease() {}
+void OtherRelease()
+{
+}
 
-}  // namespace
+} // namespace
 
 TEST(ScreenRegistry, TheMenusAreFoundByTypeAndPlayTheirRoles)
 {
@@ -58,7 +60,8 @@ TEST(ScreenRegistry, TheMenusAreFoundByTypeAndPlayTheirRoles)
     testsupport::OfflineRoot root("korba-screens");
     EXPECT_EQ(ScreenOf(SCREENTYPE_MAIN_MENU), static_cast<BaseScreen*>(MainMenuScreen::GetInstance()));
     EXPECT_EQ(ScreenOf(SCREENTYPE_GAME_MENU), static_cast<BaseScreen*>(GameMenuScreen::GetInstance()));
-    EXPECT_EQ(ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU), static_cast<HomeScreenRole*>(MainMenuScreen::GetInstance()));
+    EXPECT_EQ(
+        ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU), static_cast<HomeScreenRole*>(MainMenuScreen::GetInstance()));
     EXPECT_EQ(ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU), static_cast<GameListRole*>(GameMenuScreen::GetInstance()));
     EXPECT_EQ(ScreenAs<GameListRole>(SCREENTYPE_MAIN_MENU), nullptr);
     EXPECT_EQ(ScreenOf(kTestType), nullptr);

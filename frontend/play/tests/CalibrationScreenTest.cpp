@@ -23,8 +23,8 @@
 
 namespace {
 
-using testsupport::ReadText;
 using testsupport::Exists;
+using testsupport::ReadText;
 
 using testsupport::SleepMs;
 
@@ -45,8 +45,8 @@ protected:
 
     void Start(const std::string& what)
     {
-        host.reset(new testsupport::Program(*server, {CALIBRATION_HOST, what, "W"},
-                                            {"KORBA_ROOT=" + machine->Root()}, output));
+        host.reset(new testsupport::Program(
+            *server, {CALIBRATION_HOST, what, "W"}, {"KORBA_ROOT=" + machine->Root()}, output));
         ASSERT_TRUE(host->Started());
         ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(output).find("started") != std::string::npos; }, 60000))
             << ReadText(output);
@@ -175,18 +175,23 @@ TEST_F(CalibrationScreen, AMicroTouchControllerCalibratesItselfOnTwoTouches)
     Start("calibrate");
     EXPECT_EQ(std::string::npos, ReadText(output).find("ELO_Calibrate!!"));
     // The calibrate command, then the controller's acknowledgement.
-    EXPECT_EQ(std::string("\x01" "CX\r"), controller.Received(4, 10000));
-    ASSERT_TRUE(controller.Reply("\x01" "0\r"));
+    EXPECT_EQ(std::string("\x01"
+                          "CX\r"),
+        controller.Received(4, 10000));
+    ASSERT_TRUE(controller.Reply("\x01"
+                                 "0\r"));
     // Until the controller reports both targets touched, the test screen
     // does not come: its exit button does nothing yet.
     SleepMs(500);
     ASSERT_TRUE(Press(*server, 600, 30, 200));
     SleepMs(500);
     EXPECT_TRUE(host->Running());
-    ASSERT_TRUE(controller.Reply("\x01" "1\r"));   // target A touched
+    ASSERT_TRUE(controller.Reply("\x01"
+                                 "1\r")); // target A touched
     SleepMs(300);
     EXPECT_TRUE(host->Running());
-    ASSERT_TRUE(controller.Reply("\x01" "2\r"));   // target B touched
+    ASSERT_TRUE(controller.Reply("\x01"
+                                 "2\r")); // target B touched
     SleepMs(500);
     ASSERT_TRUE(Press(*server, 300, 300, 200));
     SleepMs(500);
@@ -200,4 +205,4 @@ TEST_F(CalibrationScreen, AMicroTouchControllerCalibratesItselfOnTwoTouches)
     EXPECT_FALSE(Exists(touchFile));
 }
 
-}  // namespace
+} // namespace

@@ -48,7 +48,7 @@ const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(ne
 
 struct EloCase {
     const char* what;
-    int raX, raY, rbX, rbY;   // raw at target A (80, h-60) and B (w-80, 60)
+    int raX, raY, rbX, rbY; // raw at target A (80, h-60) and B (w-80, 60)
     int width, height;
     TouchCalibration expected;
 };
@@ -86,7 +86,8 @@ TEST(EloCalibration, SlopesAndOffsetsFromTwoTargets)
 TEST(EloCalibration, TheCorrectionMapsTheTargetsBackOntoThemselves)
 {
     // Raw = 5 * screen + 300 in x, 7 * screen + 150 in y.
-    const TouchCalibration c = EloCalibrationFromTargets(5 * 80 + 300, 7 * 420 + 150, 5 * 560 + 300, 7 * 60 + 150, 640, 480);
+    const TouchCalibration c
+        = EloCalibrationFromTargets(5 * 80 + 300, 7 * 420 + 150, 5 * 560 + 300, 7 * 60 + 150, 640, 480);
     EXPECT_EQ(80, (5 * 80 + 300 - c.OffsetX) / c.SlopeX);
     EXPECT_EQ(560, (5 * 560 + 300 - c.OffsetX) / c.SlopeX);
     EXPECT_EQ(60, (7 * 60 + 150 - c.OffsetY) / c.SlopeY);
@@ -163,7 +164,7 @@ TEST(TouchCalibrationFile, StaysDueUntilAWholeFileIsWritten)
     const std::string path = MachinePath("/var/config/touch.dat");
     struct Case {
         const char* what;
-        const char* text;   // null: no file
+        const char* text; // null: no file
         int controller;
         bool due;
     } cases[] = {
@@ -188,4 +189,4 @@ TEST(TouchCalibrationFile, StaysDueUntilAWholeFileIsWritten)
     std::remove(path.c_str());
 }
 
-}  // namespace
+} // namespace

@@ -56,8 +56,14 @@ Env* const env = static_cast<Env*>(::testing::AddGlobalTestEnvironment(new Env))
 
 // The virtual clock: every wait of the frame loop moves it on at once.
 uint32_t vclock = 100000;
-uint32_t VirtualTimer() { return vclock; }
-void VirtualDelay(uint32_t ms) { vclock += ms ? ms : 1; }
+uint32_t VirtualTimer()
+{
+    return vclock;
+}
+void VirtualDelay(uint32_t ms)
+{
+    vclock += ms ? ms : 1;
+}
 
 // Frames counted by the world's touch sample, with an optional touch put in
 // the queue at one of them.
@@ -83,8 +89,8 @@ class ProbeScreen : public BaseScreen {
 public:
     void ClearScreen() override { cleared = frames; }
     void BuildScreen() override { built = frames; }
-    void ClearDialogs() override {}
-    void LoadGraphics() override {}
+    void ClearDialogs() override { }
+    void LoadGraphics() override { }
     int cleared = -1;
     int built = -1;
 };
@@ -215,7 +221,7 @@ TEST_F(Credits, DisplayIsRedrawnOnlyWhenTheCounterChangesOrWhenAsked)
     EXPECT_EQ(first->X, SPRITE_HIDDEN_X);
     EXPECT_NE(Picture(CreditsSprite), Picture(first));
     Frames(1);
-    EXPECT_FALSE(OnScreen(first));  // the world took the old one away
+    EXPECT_FALSE(OnScreen(first)); // the world took the old one away
 
     Sprite* second = CreditsSprite;
     menu->RefreshCredits(nullptr, true);
@@ -244,10 +250,8 @@ protected:
         MakeDir("/usr/local/share/orvel/gamegraphics/misc");
         PhraseTable t;
         t.titles = {"ENGLISH", "GERMAN", "NOTE"};
-        t.rows = {{"FREEPLAY", "FREISPIEL", ""},
-                  {"Credits", "Kredite", ""},
-                  {"Options", "Optionen", ""},
-                  {"MENU", "MEN\xDC", ""}};
+        t.rows = {{"FREEPLAY", "FREISPIEL", ""}, {"Credits", "Kredite", ""}, {"Options", "Optionen", ""},
+            {"MENU", "MEN\xDC", ""}};
         ASSERT_TRUE(WritePhraseTable(MachinePath("/usr/local/share/orvel/gamegraphics/misc/korba.dbf"), t));
         saved = Trans;
         Trans = new UniversalTranslator;
@@ -318,7 +322,7 @@ TEST_F(TranslatedCredits, LanguageChangeReloadsThePhrasesAndRelabelsTheMenu)
     ASSERT_NE(MenuBmpWhite->CData, nullptr);
     EXPECT_GT(MenuBmp->CDataSize, 64u);
     EXPECT_NE(std::vector<unsigned char>(MenuBmp->CData, MenuBmp->CData + MenuBmp->CDataSize),
-              std::vector<unsigned char>(MenuBmpWhite->CData, MenuBmpWhite->CData + MenuBmpWhite->CDataSize));
+        std::vector<unsigned char>(MenuBmpWhite->CData, MenuBmpWhite->CData + MenuBmpWhite->CDataSize));
     ASSERT_NE(CreditsSprite, nullptr);
     EXPECT_EQ(CreditsSprite->X, 534.0f);
     EXPECT_EQ(CreditsSprite->Y, 25.0f);
@@ -562,14 +566,14 @@ TEST_F(CardPayment, SwipeWaitsWhileClicksAreOffAndIsTakenAfterwards)
     EXPECT_NE(board->CardSwipeWaiting, 0);
     EXPECT_EQ(NVRAMData.Credits, 0);
     EXPECT_EQ(menu->Flags.load(),
-              static_cast<uint32_t>(MF_CREDITS_SCREEN | MF_START_GAME | MF_LINK_RECEIVED | MF_OPERATOR_MENU));
+        static_cast<uint32_t>(MF_CREDITS_SCREEN | MF_START_GAME | MF_LINK_RECEIVED | MF_OPERATOR_MENU));
     EXPECT_EQ(IdleTime, 5);
 
     Sprite::ClicksEnabled = 1;
     menu->CheckForCC();
     EXPECT_EQ(frames - start, 6);
     EXPECT_EQ(board->CardSwipeWaiting, 0);
-    EXPECT_EQ(NVRAMData.Credits, 20);  // 5.00 at 4 credits each
+    EXPECT_EQ(NVRAMData.Credits, 20); // 5.00 at 4 credits each
     EXPECT_EQ(menu->Flags.load(), static_cast<uint32_t>(MF_LINK_RECEIVED | MF_OPERATOR_MENU));
     menu->ClearFlag(MF_LINK_RECEIVED | MF_OPERATOR_MENU);
     EXPECT_EQ(IdleTime, 0);
@@ -623,9 +627,9 @@ TEST_F(CreditsScreenTest, ATouchEndsTheScreenWithinOneFrame)
     touchAtFrame = 40;
     menu->CreditsScreen();
     EXPECT_EQ(screen.cleared, 3);
-    EXPECT_EQ(screen.built, 40);  // not one frame more after the touch
+    EXPECT_EQ(screen.built, 40); // not one frame more after the touch
     EXPECT_EQ(frames, 40 + 9);
-    EXPECT_EQ(mostSprites, 2u);   // no further line was added
+    EXPECT_EQ(mostSprites, 2u); // no further line was added
     EXPECT_FALSE(menu->TestFlag(MF_CREDITS_SCREEN));
     EXPECT_EQ(IdleTime, 0);
     EXPECT_EQ(std::string(FileLoc), MachinePath("/usr/local/share/orvel/menugraphics/"));
@@ -646,4 +650,4 @@ TEST_F(CreditsScreenTest, WithoutATouchEveryLineScrollsAndTheEndWaits)
     EXPECT_FALSE(menu->TestFlag(MF_CREDITS_SCREEN));
 }
 
-}  // namespace
+} // namespace

@@ -33,9 +33,9 @@
 
 namespace {
 
-using testsupport::ReadText;
-using testsupport::Exists;
 using testsupport::Count;
+using testsupport::Exists;
+using testsupport::ReadText;
 
 std::string g_root;
 
@@ -47,9 +47,18 @@ bool CopyTo(const char* from, const std::string& to)
     return in.good() && out.good();
 }
 
-std::string ModuleFolder() { return MachinePath("/usr/local/lib/orvel/"); }
-std::string ModuleLog() { return g_root + "/module.log"; }
-std::string AudioLog() { return g_root + "/audio.log"; }
+std::string ModuleFolder()
+{
+    return MachinePath("/usr/local/lib/orvel/");
+}
+std::string ModuleLog()
+{
+    return g_root + "/module.log";
+}
+std::string AudioLog()
+{
+    return g_root + "/audio.log";
+}
 
 void SetGame(int n, const char* module, const char* dir)
 {
@@ -127,8 +136,8 @@ protected:
 struct CallCase {
     const char* name;
     int result;
-    const char* message;   // a line DLLCall must log
-    bool ran;              // the module's entry was entered
+    const char* message; // a line DLLCall must log
+    bool ran;            // the module's entry was entered
 };
 
 TEST_F(GameRun, DLLCallRunsOnlyPlainNamesThatLoadAndHaveAnEntry)
@@ -181,7 +190,7 @@ TEST_F(GameRun, AGameWithAModuleNameOutsideTheFolderCountsAsMissing)
 TEST_F(GameRun, OnlyASwitchToAnotherModuleClearsTheCacheAndSounds)
 {
     testing::internal::CaptureStderr();
-    ExecuteModule(0, "__EntryPoint");   // whatever ran before, game 0 is now the last module
+    ExecuteModule(0, "__EntryPoint"); // whatever ran before, game 0 is now the last module
     remove(AudioLog().c_str());
     remove(ModuleLog().c_str());
 
@@ -198,16 +207,18 @@ TEST_F(GameRun, OnlyASwitchToAnotherModuleClearsTheCacheAndSounds)
 
 struct ModuleCase {
     int number;
-    int expected;          // what ExecuteModule passes back
-    const char* tag;       // which module ran
-    uint8_t currentGame;   // KGlob.CurrentGame afterwards
+    int expected;        // what ExecuteModule passes back
+    const char* tag;     // which module ran
+    uint8_t currentGame; // KGlob.CurrentGame afterwards
 };
 
 TEST_F(GameRun, OnlyTheAttractAndJukeboxModulesPassTheirResultBack)
 {
     const ModuleCase cases[] = {
-        {MODULE_IDLE, 6, "game", 254},     {MODULE_MELVEX, 6, "game", 252},
-        {MODULE_BACKROOM, -1, "plugin", 255}, {MODULE_QUICKOP, -1, "plugin", 251},
+        {MODULE_IDLE, 6, "game", 254},
+        {MODULE_MELVEX, 6, "game", 252},
+        {MODULE_BACKROOM, -1, "plugin", 255},
+        {MODULE_QUICKOP, -1, "plugin", 251},
         {0, -1, "game", 0},
     };
     setenv("KORBA_TEST_MODULE_RESULT", "6", 1);
@@ -258,7 +269,7 @@ TEST_F(GameRun, ThePluginsReadTheLatestSettingsEvenWhenNothingIsMarkedDirty)
 {
     NVRAMData.Credits = 3;
     PutNVRAM();
-    NVRAMData.Credits = 4;   // changed without the dirty mark
+    NVRAMData.Credits = 4; // changed without the dirty mark
     KGlob.NVRAMDirty = 0;
     testing::internal::CaptureStderr();
     ExecuteModule(MODULE_QUICKOP, "__EntryPoint");
@@ -357,8 +368,12 @@ struct ResultCase {
 TEST_F(GameRun, TheAttractModulesResultRequestsWhatComesNext)
 {
     const ResultCase cases[] = {
-        {"4", MF_OPERATOR_MENU, false}, {"5", MF_CALIBRATE, false}, {"8", MF_IDLE_DONE, false},
-        {"9", 0, true},                 {"3", 0, false},           {"0", 0, false},
+        {"4", MF_OPERATOR_MENU, false},
+        {"5", MF_CALIBRATE, false},
+        {"8", MF_IDLE_DONE, false},
+        {"9", 0, true},
+        {"3", 0, false},
+        {"0", 0, false},
     };
     MenuClass* menu = MenuClass::GetInstance();
     const std::string marker = MachinePath("/var/config/commandline");
@@ -387,15 +402,15 @@ TEST_F(GameRun, TheAttractModulesResultRequestsWhatComesNext)
 // screen type it was made with.
 class RecordingScreen : public BaseScreen {
 public:
-    explicit RecordingScreen(uint8_t type) : Type(type) {}
+    explicit RecordingScreen(uint8_t type) : Type(type) { }
     void ClearScreen() override { ++Clears; }
     void BuildScreen() override
     {
         ++Builds;
         MenuClass::GetInstance()->SetScreenType(Type);
     }
-    void ClearDialogs() override {}
-    void LoadGraphics() override {}
+    void ClearDialogs() override { }
+    void LoadGraphics() override { }
     uint8_t Type;
     int Clears = 0, Builds = 0;
 };
@@ -457,7 +472,7 @@ TEST_F(GameRun, SetupRunRebuildsTheScreenAndKeepsTheSelectionOnlyOnTheNetworkMen
 TEST_F(GameRun, TheLaunchBlockShowsTheTablesBestAndLowestScore)
 {
     HScores* t = NVRAMData.HiScores[1];
-    memcpy(t[0].Name, "SIXTEENCHARNAMES", 16);   // fills the field, no terminator
+    memcpy(t[0].Name, "SIXTEENCHARNAMES", 16); // fills the field, no terminator
     t[0].Score = 9000;
     t[0].LangIndex = 3;
     t[9].Score = 40;
@@ -557,14 +572,15 @@ TEST_F(GameRun, TheTestCreditStopsAt65534)
     // Booked to the channel of the new count: 65533 % 6 = 1, 65534 % 6 = 2.
     EXPECT_FLOAT_EQ(1.0f, NVRAMData.CoinCountCurrent[1]);
     EXPECT_FLOAT_EQ(1.0f, NVRAMData.CoinCountCurrent[2]);
-    EXPECT_FLOAT_EQ(0.0f, NVRAMData.CoinCountCurrent[0] + NVRAMData.CoinCountCurrent[3] +
-                              NVRAMData.CoinCountCurrent[4] + NVRAMData.CoinCountCurrent[5]);
+    EXPECT_FLOAT_EQ(0.0f,
+        NVRAMData.CoinCountCurrent[0] + NVRAMData.CoinCountCurrent[3] + NVRAMData.CoinCountCurrent[4]
+            + NVRAMData.CoinCountCurrent[5]);
 }
 
 struct OperatorCase {
     uint32_t flags;
     uint8_t inputs;
-    const char* ran;        // the plug-in's module number as it saw it
+    const char* ran; // the plug-in's module number as it saw it
     uint32_t flagsAfter;
 };
 
@@ -620,4 +636,4 @@ TEST_F(GameRun, NoTestCreditAtTheCeiling)
     EXPECT_EQ(0, KGlob.NVRAMDirty);
 }
 
-}  // namespace
+} // namespace

@@ -22,8 +22,8 @@ extern "C" int __EntryPoint()
     if (log && *log) {
         if (FILE* f = fopen(log, "a")) {
             fprintf(f, "%s players=%d game=%d top=%u low=%u name=%s credits=%u\n", MODULE_TAG, KGlob.NumPlayers,
-                    KGlob.CurrentGame, static_cast<unsigned>(KGlob.TopScore), static_cast<unsigned>(KGlob.LowScore),
-                    KGlob.PlayerName ? KGlob.PlayerName : "(null)", static_cast<unsigned>(NVRAMData.Credits));
+                KGlob.CurrentGame, static_cast<unsigned>(KGlob.TopScore), static_cast<unsigned>(KGlob.LowScore),
+                KGlob.PlayerName ? KGlob.PlayerName : "(null)", static_cast<unsigned>(NVRAMData.Credits));
             fclose(f);
         }
     }
@@ -35,5 +35,8 @@ extern "C" int __EntryPoint()
     return result ? atoi(result) : 0;
 }
 #else
-extern "C" int NotTheEntry() { return 1; }
+extern "C" int NotTheEntry()
+{
+    return 1;
+}
 #endif

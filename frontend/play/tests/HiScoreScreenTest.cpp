@@ -54,8 +54,8 @@ protected:
     // A touch long enough for the entry's polling to see it.
     void Touch(int px, int py)
     {
-        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool mousemove " + std::to_string(px) + " " +
-                                std::to_string(py) + " mousedown 1 sleep 0.25 mouseup 1 sleep 0.3";
+        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool mousemove " + std::to_string(px) + " "
+            + std::to_string(py) + " mousedown 1 sleep 0.25 mouseup 1 sleep 0.3";
         EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
     }
     // The centre of a key of the English keyboard (rows 9, 8, 9 of 63 pixels).
@@ -87,25 +87,30 @@ TEST_F(HiScoreScreen, TypedNameIsSavedToTheSettingsFile)
     // A huge score: first place, so the post-game animation runs first and a
     // touch ends it.
     testsupport::Program host(*x_, {HISCORE_SCREEN_HOST, report, "0", "4000000000"},
-                              {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
+        {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
     ASSERT_TRUE(host.Started());
 
     testsupport::Screenshot shot;
-    bool keyboard = testsupport::WaitForScreen(*x_, shot, [&](const testsupport::Screenshot& s) {
-        return s.Pixel565(421 + 20, 422 + 8) == doneColour && s.Pixel565(2, 240) == 0;
-    }, 8000);
+    bool keyboard = testsupport::WaitForScreen(
+        *x_, shot,
+        [&](const testsupport::Screenshot& s) {
+            return s.Pixel565(421 + 20, 422 + 8) == doneColour && s.Pixel565(2, 240) == 0;
+        },
+        8000);
     if (!keyboard) {
         // Still in the animation: a touch outside every key stops it.
         Touch(320, 60);
-        keyboard = testsupport::WaitForScreen(*x_, shot, [&](const testsupport::Screenshot& s) {
-            return s.Pixel565(421 + 20, 422 + 8) == doneColour && s.Pixel565(2, 240) == 0;
-        }, 30000);
+        keyboard = testsupport::WaitForScreen(
+            *x_, shot,
+            [&](const testsupport::Screenshot& s) {
+                return s.Pixel565(421 + 20, 422 + 8) == doneColour && s.Pixel565(2, 240) == 0;
+            },
+            30000);
     }
     ASSERT_TRUE(keyboard) << ReadText(root_ + "/output.txt");
 
-    for (char c : std::string("ZOE"))
-        TouchLetter(c);
-    Touch(421 + 89, 422 + 27);   // DONE
+    for (char c : std::string("ZOE")) TouchLetter(c);
+    Touch(421 + 89, 422 + 27); // DONE
     ASSERT_EQ(host.Wait(30000), 0) << ReadText(root_ + "/output.txt");
 
     const std::string out = ReadText(report);
@@ -119,4 +124,4 @@ TEST_F(HiScoreScreen, TypedNameIsSavedToTheSettingsFile)
     EXPECT_NE(+saved.HiScores[0][0].Date, 0);
 }
 
-}  // namespace
+} // namespace

@@ -79,7 +79,7 @@ struct EntryCase {
     int players;
     std::vector<uint32_t> scores;
     std::vector<uint32_t> expectScores;
-    std::vector<int> expectPlayers;   // player mark of each position after the build
+    std::vector<int> expectPlayers; // player mark of each position after the build
 };
 
 TEST_F(HiScoreTables, InsertionOrderAndTies)
@@ -87,33 +87,30 @@ TEST_F(HiScoreTables, InsertionOrderAndTies)
     const std::vector<uint32_t> base = {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100};
     const EntryCase cases[] = {
         {"two tied best scores enter in playing order; the lower third does not", base, 3, {550, 550, 500},
-         {1000, 900, 800, 700, 600, 550, 550, 500, 400, 300}, {0, 0, 0, 0, 0, 1, 2, 0, 0, 0}},
-        {"a score equal to the tenth entry does not enter", base, 1, {100}, base,
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+            {1000, 900, 800, 700, 600, 550, 550, 500, 400, 300}, {0, 0, 0, 0, 0, 1, 2, 0, 0, 0}},
+        {"a score equal to the tenth entry does not enter", base, 1, {100}, base, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"a later higher score replaces the earlier candidate", base, 2, {300, 700},
-         {1000, 900, 800, 700, 700, 600, 500, 400, 300, 200}, {0, 0, 0, 0, 2, 0, 0, 0, 0, 0}},
+            {1000, 900, 800, 700, 700, 600, 500, 400, 300, 200}, {0, 0, 0, 0, 2, 0, 0, 0, 0, 0}},
         {"an equal stored score stays above the new one", base, 1, {600},
-         {1000, 900, 800, 700, 600, 600, 500, 400, 300, 200}, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+            {1000, 900, 800, 700, 600, 600, 500, 400, 300, 200}, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"an empty table takes the first score at the top", {}, 1, {10}, {10, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-         {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+            {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"scores above 2^31 are large, not negative", base, 1, {0x80000000u},
-         {0x80000000u, 1000, 900, 800, 700, 600, 500, 400, 300, 200}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"a tie that only fits once takes the last place once", {100, 100, 100, 100, 100, 100, 100, 100, 100, 5},
-         2, {50, 50}, {100, 100, 100, 100, 100, 100, 100, 100, 100, 50}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-        {"a zero score enters nothing", {}, 1, {0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+            {0x80000000u, 1000, 900, 800, 700, 600, 500, 400, 300, 200}, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a tie that only fits once takes the last place once", {100, 100, 100, 100, 100, 100, 100, 100, 100, 5}, 2,
+            {50, 50}, {100, 100, 100, 100, 100, 100, 100, 100, 100, 50}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+        {"a zero score enters nothing", {}, 1, {0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"four tied players all enter", base, 4, {650, 650, 650, 650},
-         {1000, 900, 800, 700, 650, 650, 650, 650, 600, 500}, {0, 0, 0, 0, 1, 2, 3, 4, 0, 0}},
+            {1000, 900, 800, 700, 650, 650, 650, 650, 600, 500}, {0, 0, 0, 0, 1, 2, 3, 4, 0, 0}},
         {"a fifth player shares the fourth slot and enters only once", base, 5, {0, 0, 0, 650},
-         {1000, 900, 800, 700, 650, 600, 500, 400, 300, 200}, {0, 0, 0, 0, 4, 0, 0, 0, 0, 0}},
+            {1000, 900, 800, 700, 650, 600, 500, 400, 300, 200}, {0, 0, 0, 0, 4, 0, 0, 0, 0, 0}},
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.what);
         FillTable(NVRAMData.HiScores[5], c.table);
         KGlob.NumPlayers = static_cast<uint8_t>(c.players);
         memset(PlrScore, 0, sizeof PlrScore);
-        for (size_t i = 0; i < c.scores.size(); ++i)
-            PlrScore[i] = c.scores[i];
+        for (size_t i = 0; i < c.scores.size(); ++i) PlrScore[i] = c.scores[i];
         HiScoreInit();
         ASSERT_NE(HiScrG, nullptr);
         EXPECT_EQ(HiScrG->Tables, 1);
@@ -165,9 +162,8 @@ TEST_F(HiScoreTables, QuizPlayersCompeteOnlyInTheirCategory)
         HScores (*tables)[10];
     };
     const QuizCase cases[] = {
-        {"QUIZMORA", 3, 3, NVRAMData.CatHiScores3},
-        {"quiznova", 33, 33, NVRAMData.CatHiScores33},
-        {"Quizmora", 50, 50, NVRAMData.CatHiScores3},   // the art name decides, not the number
+        {"QUIZMORA", 3, 3, NVRAMData.CatHiScores3}, {"quiznova", 33, 33, NVRAMData.CatHiScores33},
+        {"Quizmora", 50, 50, NVRAMData.CatHiScores3}, // the art name decides, not the number
     };
     for (const QuizCase& c : cases) {
         SCOPED_TRACE(c.art);
@@ -182,12 +178,11 @@ TEST_F(HiScoreTables, QuizPlayersCompeteOnlyInTheirCategory)
         memcpy(PlrScore, scores, sizeof scores);
         HiScoreInit();
         ASSERT_EQ(HiScrG->Tables, 7);
-        EXPECT_EQ(HiScrG->Entries[2][0].player, 3);   // 600 beat 500 of the same category
+        EXPECT_EQ(HiScrG->Entries[2][0].player, 3); // 600 beat 500 of the same category
         EXPECT_EQ(HiScrG->Entries[2][1].player, 0);
         EXPECT_EQ(HiScrG->Entries[5][0].player, 2);
         EXPECT_EQ(HiScrG->Entries[0][0].player, 4);
-        for (int t : {1, 3, 4, 6})
-            EXPECT_EQ(HiScrG->Entries[t][0].player, 0) << "table " << t;
+        for (int t : {1, 3, 4, 6}) EXPECT_EQ(HiScrG->Entries[t][0].player, 0) << "table " << t;
         SaveNames();
         EXPECT_EQ(+c.tables[2][0].Score, 600u);
         EXPECT_EQ(+c.tables[5][0].Score, 400u);
@@ -229,7 +224,7 @@ TEST_F(HiScoreTables, ArtNameWithoutTerminatorIsNotReadPastItsEnd)
 struct ExpiryCase {
     const char* what;
     unsigned weeks;
-    std::vector<long> ageDays;   // per position; a large negative age is a future date; 99999 = date 0
+    std::vector<long> ageDays; // per position; a large negative age is a future date; 99999 = date 0
     unsigned long bits;
     std::vector<uint32_t> expectScores;
 };
@@ -246,13 +241,12 @@ TEST_F(HiScoreTables, ExpiryTable)
         {"two old entries in a row both go", 1, {30, 30, 1, 1, 1, 1, 1, 1, 1, 1}, 7, {8, 7, 6, 5, 4, 3, 2, 1, 0, 0}},
         {"a lower entry only sets bit 2", 1, {1, 1, 1, 1, 1, 1, 1, 1, 1, 9}, 4, {10, 9, 8, 7, 6, 5, 4, 3, 2, 0}},
         {"date 0 never expires", 1, {99999, 99999, 99999, 99999, 99999, 99999, 99999, 99999, 99999, 99999}, 0,
-         {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
-        {"a future date does not expire", 1, {-3000, -1, 1, 1, 1, 1, 1, 1, 1, 1}, 0,
-         {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+            {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
+        {"a future date does not expire", 1, {-3000, -1, 1, 1, 1, 1, 1, 1, 1, 1}, 0, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
         {"seven weeks keep a six-week-old entry", 7, {42, 50, 1, 1, 1, 1, 1, 1, 1, 1}, 4 | 2,
-         {10, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+            {10, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
         {"weeks 0 expire every dated entry", 0, {1, 99999, 1, 1, 1, 1, 1, 1, 1, 1}, 4 | 1,
-         {9, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+            {9, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const ExpiryCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -262,8 +256,7 @@ TEST_F(HiScoreTables, ExpiryTable)
             table[i].Date = c.ageDays[i] == 99999 ? 0 : static_cast<int32_t>(now - c.ageDays[i] * day);
         NVRAMData.AutoClearHiScoresWeek = c.weeks;
         EXPECT_EQ(CheckScoreDates(table, now), c.bits);
-        for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(+table[i].Score, c.expectScores[i]) << "position " << i;
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(+table[i].Score, c.expectScores[i]) << "position " << i;
         if (c.bits & 4) {
             EXPECT_STREQ(table[9].Name, "QUORVATIX");
             EXPECT_EQ(+table[9].Date, 0);
@@ -290,8 +283,8 @@ TEST_F(HiScoreTables, GameExpiryChoosesTheTablesAndMarksTheImage)
     struct Case {
         uint8_t game;
         uint8_t playMode;
-        HScores* expired;   // the table that must lose its entry
-        HScores* kept;      // a table that must keep its entry
+        HScores* expired; // the table that must lose its entry
+        HScores* kept;    // a table that must keep its entry
     };
     const Case cases[] = {
         {3, 0, NVRAMData.CatHiScores3[6], NVRAMData.HiScores[3]},
@@ -375,7 +368,7 @@ TEST_F(HiScoreTables, FoulNameListFollowsTheLanguageFolder)
     const std::string hs = root + "/usr/local/share/orvel/menugraphics/hiscore/";
     WriteFile(hs + "english/badname.dat", "ENGWORD\n");
     char name[] = "GERWORD";
-    NVRAMData.CurrentLanguage = 2;   // German, no folder yet: the English list
+    NVRAMData.CurrentLanguage = 2; // German, no folder yet: the English list
     EXPECT_FALSE(HiScr_CheckFoulName(name, 0));
     WriteFile(hs + "german/badname.dat", "GERWORD\n");
     EXPECT_TRUE(HiScr_CheckFoulName(name, 0));
@@ -441,8 +434,7 @@ TEST(HiScoreText, IsRealNameTable)
         const char* text;
         bool real;
     };
-    for (const Case c : {Case{"", false}, Case{"   ", false}, Case{" A ", true}, Case{"BOB", true},
-                         Case{"\t", true}}) {
+    for (const Case c : {Case{"", false}, Case{"   ", false}, Case{" A ", true}, Case{"BOB", true}, Case{"\t", true}}) {
         char buf[16];
         snprintf(buf, sizeof buf, "%s", c.text);
         EXPECT_EQ(IsRealName(buf), c.real) << "'" << c.text << "'";
@@ -459,14 +451,12 @@ TEST_F(HiScoreTables, GarbageTablesTouchNothingElseOfTheImage)
     // Every byte of the image holds a pattern, the game's table included:
     // names without a terminator, dates far in the past and the future.
     uint8_t* image = reinterpret_cast<uint8_t*>(&NVRAMData);
-    for (size_t i = 0; i < sizeof NVRAMData; ++i)
-        image[i] = static_cast<uint8_t>(i * 7 + 3) | 0x01;
+    for (size_t i = 0; i < sizeof NVRAMData; ++i) image[i] = static_cast<uint8_t>(i * 7 + 3) | 0x01;
     NVRAMData.CurrentLanguage = 1;
     NVRAMData.Options[OptAutoClearHiScores] = 1;
     NVRAMData.AutoClearHiScoresWeek = 2;
     HScores* table = NVRAMData.HiScores[5];
-    for (int i = 0; i < 10; ++i)
-        table[i].Date = (i % 2) ? 0x7FFFFFF0 : static_cast<int32_t>(0x80000010);
+    for (int i = 0; i < 10; ++i) table[i].Date = (i % 2) ? 0x7FFFFFF0 : static_cast<int32_t>(0x80000010);
     std::vector<uint8_t> before(image, image + sizeof NVRAMData);
 
     KGlob.NumPlayers = 2;
@@ -483,8 +473,7 @@ TEST_F(HiScoreTables, GarbageTablesTouchNothingElseOfTheImage)
     const size_t tableEnd = tableStart + sizeof(HScores) * 10;
     size_t changedOutside = 0;
     for (size_t i = 0; i < sizeof NVRAMData; ++i)
-        if ((i < tableStart || i >= tableEnd) && image[i] != before[i])
-            ++changedOutside;
+        if ((i < tableStart || i >= tableEnd) && image[i] != before[i]) ++changedOutside;
     EXPECT_EQ(changedOutside, 0u);
     EXPECT_EQ(+table[0].Score, 0xFFFFFFFFu);
     for (int i = 0; i < 10; ++i)
@@ -515,19 +504,17 @@ TEST(PlayStatistics, BookingTable)
     const StatsCase cases[] = {
         {"the first game sets all three times", fresh, 240, 2, false, false, 0, 120, 120, 120, 0, {0, 1, 0, 0}},
         {"a longer game moves the maximum and the average", used, 400, 1, false, false, 3, 100, 250, 400, 0,
-         {4, 0, 0, 0}},
+            {4, 0, 0, 0}},
         {"a shorter game moves the minimum", used, 50, 1, false, false, 3, 50, 162, 300, 0, {4, 0, 0, 0}},
         {"a linked run of a game also played alone only counts", used, 50, 1, true, false, 3, 100, 200, 300, 1,
-         {3, 0, 0, 0}},
-        {"a linked run of a link-only game books its times", used, 50, 1, true, true, 3, 50, 162, 300, 1,
-         {3, 0, 0, 0}},
+            {3, 0, 0, 0}},
+        {"a linked run of a link-only game books its times", used, 50, 1, true, true, 3, 50, 162, 300, 1, {3, 0, 0, 0}},
         {"times beyond the fields stay at their largest", fresh, 5000, 1, false, false, 0, 1023, 1023, 4095, 0,
-         {1, 0, 0, 0}},
-        {"a minimum just below the field's top", fresh, 1023, 1, false, false, 0, 1023, 1023, 1023, 0,
-         {1, 0, 0, 0}},
+            {1, 0, 0, 0}},
+        {"a minimum just below the field's top", fresh, 1023, 1, false, false, 0, 1023, 1023, 1023, 0, {1, 0, 0, 0}},
         {"four players", fresh, 400, 4, false, false, 0, 100, 100, 100, 0, {0, 0, 0, 1}},
         {"six players count with the four-player games", fresh, 600, 6, false, false, 0, 100, 100, 100, 0,
-         {0, 0, 0, 1}},
+            {0, 0, 0, 1}},
         {"no players counts as one", fresh, 60, 0, false, false, 0, 60, 60, 60, 0, {1, 0, 0, 0}},
     };
     for (const StatsCase& c : cases) {
@@ -538,8 +525,7 @@ TEST(PlayStatistics, BookingTable)
         EXPECT_EQ(s.AvgTime, c.avg);
         EXPECT_EQ(s.MaxTime, c.max);
         EXPECT_EQ(+s.LinkPlays, c.linkPlays);
-        for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(+s.PlayerPlays[k], c.playerPlays[k]) << "players " << k + 1;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(+s.PlayerPlays[k], c.playerPlays[k]) << "players " << k + 1;
     }
 }
 
@@ -561,7 +547,7 @@ TEST(PlayStatistics, TimesArePackedIntoOneLittleEndianWord)
     EXPECT_EQ(raw[12] | (raw[13] << 8), 0xBEEF);
 }
 
-class PlayTracking : public HiScoreTables {};
+class PlayTracking : public HiScoreTables { };
 
 TEST_F(PlayTracking, BooksBothBooksOfTheCurrentGame)
 {
@@ -569,7 +555,7 @@ TEST_F(PlayTracking, BooksBothBooksOfTheCurrentGame)
     KGlob.NumPlayers = 2;
     KGlob.Games[7].MaxPlayers = 2;
     KGlob.Games[7].LinkPlayers = 0;
-    NVRAMData.Games[7].LifeStats.PlayerPlays[1] = 1;   // one earlier two-player game, 50 s each
+    NVRAMData.Games[7].LifeStats.PlayerPlays[1] = 1; // one earlier two-player game, 50 s each
     NVRAMData.Games[7].LifeStats.AvgTime = 50;
     NVRAMData.Games[7].LifeStats.MinTime = 50;
     NVRAMData.Games[7].LifeStats.MaxTime = 50;
@@ -606,7 +592,7 @@ TEST_F(PlayTracking, MissingEndTimeIsTheBookingTimeAndABackwardClockBooksZero)
     EXPECT_EQ(+NVRAMData.Games[7].CurrStats.PlayerPlays[0], 1);
 
     KGlob.CurrentGame = 255;
-    TrackGamePlay();   // no game: nothing to book, nothing written out of bounds
+    TrackGamePlay(); // no game: nothing to book, nothing written out of bounds
 }
 
-}  // namespace
+} // namespace

@@ -39,14 +39,14 @@ TEST(Keyboard, RowsOfEachAlphabet)
         int rows[3];
     };
     const Case cases[] = {
-        {0x1, {9, 8, 9}},          // English, 26 letters
-        {0x4000, {12, 11, 12}},    // Hungarian, 35
-        {0x80000, {11, 11, 11}},   // Russian, 33
-        {0x8000, {13, 12, 13}},    // Czech, 38
-        {0x400, {8, 9, 8}},        // Croatian, 25
-        {0x2, {10, 9, 10}},        // German, 29
-        {0x20, {9, 9, 9}},         // Brazilian Portuguese, 27
-        {0x40, {8, 8, 8}},         // Greek, 24
+        {0x1, {9, 8, 9}},        // English, 26 letters
+        {0x4000, {12, 11, 12}},  // Hungarian, 35
+        {0x80000, {11, 11, 11}}, // Russian, 33
+        {0x8000, {13, 12, 13}},  // Czech, 38
+        {0x400, {8, 9, 8}},      // Croatian, 25
+        {0x2, {10, 9, 10}},      // German, 29
+        {0x20, {9, 9, 9}},       // Brazilian Portuguese, 27
+        {0x40, {8, 8, 8}},       // Greek, 24
     };
     for (const Case& c : cases) {
         NVRAMData.CurrentLanguage = c.language;
@@ -82,8 +82,7 @@ TEST(Keyboard, GeometryTable)
     for (const Case& c : cases) {
         const KeyboardLayout k = ComputeKeyboardLayout(c.rows, c.spacing);
         EXPECT_EQ(k.KeyWidth, c.keyWidth) << c.rows[0];
-        for (int r = 0; r < 3; ++r)
-            EXPECT_EQ(k.RowStart[r], c.starts[r]) << c.rows[0] << " row " << r;
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(k.RowStart[r], c.starts[r]) << c.rows[0] << " row " << r;
     }
 }
 
@@ -100,7 +99,7 @@ TEST(Keyboard, LetterZoneNamesRoundTrip)
     EXPECT_EQ(y, 232);
     EXPECT_EQ(w, 63);
     EXPECT_EQ(h, 64);
-    LetterZoneName(zone, 0xC9, 100, 296, 53, 64);   // a letter of a code page
+    LetterZoneName(zone, 0xC9, 100, 296, 53, 64); // a letter of a code page
     ASSERT_TRUE(ParseLetterZone(zone, &letter, &x, &y, &w, &h));
     EXPECT_EQ(letter, 0xC9);
     for (const char* notLetter : {"DONE", "SPACE", "NULL", "PRESS", "A:12", "", "A:x:1:2:3"})
@@ -113,9 +112,8 @@ TEST(Keyboard, TimerBallsVanishLeftToRight)
         uint32_t elapsed;
         int ball;
     };
-    for (const Case c : {Case{0, -1}, Case{24000, -1}, Case{25000, -1}, Case{25001, 0}, Case{26000, 0},
-                         Case{26001, 1}, Case{27500, 2}, Case{28500, 3}, Case{29000, 3}, Case{29001, 4}, Case{30000, 4},
-                         Case{30001, -1}}) {
+    for (const Case c : {Case{0, -1}, Case{24000, -1}, Case{25000, -1}, Case{25001, 0}, Case{26000, 0}, Case{26001, 1},
+             Case{27500, 2}, Case{28500, 3}, Case{29000, 3}, Case{29001, 4}, Case{30000, 4}, Case{30001, -1}}) {
         EXPECT_EQ(TimerBallToErase(c.elapsed), c.ball) << c.elapsed;
     }
 }
@@ -137,7 +135,7 @@ struct Touch {
 // times, so a test can tell what was shown when.
 struct Script {
     uint32_t now = 0;
-    std::vector<MouseEventType> pending;   // ordered by time in Spare
+    std::vector<MouseEventType> pending; // ordered by time in Spare
     struct Sample {
         uint32_t at;
         int x, y;
@@ -159,15 +157,24 @@ uint32_t ScriptClock()
         s.pending.erase(s.pending.begin());
     }
     for (auto& sample : s.samples)
-        if (sample.pixel < 0 && s.now >= sample.at)
-            sample.pixel = getpixel(gCanvas, sample.x, sample.y);
+        if (sample.pixel < 0 && s.now >= sample.at) sample.pixel = getpixel(gCanvas, sample.x, sample.y);
     return s.now;
 }
 
-void NoDelay(uint32_t) {}
-int NoKey() { return 0; }
-int ReadNoKey() { return 0; }
-void ClearNoKey() {}
+void NoDelay(uint32_t)
+{
+}
+int NoKey()
+{
+    return 0;
+}
+int ReadNoKey()
+{
+    return 0;
+}
+void ClearNoKey()
+{
+}
 const KeyboardSource kNoKeyboard = {NoKey, ReadNoKey, ClearNoKey};
 
 void WriteSolidImg(const std::string& path, int w, int h, uint16_t colour)
@@ -196,7 +203,7 @@ protected:
         VideoClass::SetScreenOverride(gCanvas);
         KGlob.Video.Init(640, 480, 0, 0);
         SetKeyboardSource(&kNoKeyboard);
-        glob_video_mode = GFX_XDGA2;   // touches come from the queue
+        glob_video_mode = GFX_XDGA2; // touches come from the queue
     }
     static void TearDownTestSuite()
     {
@@ -292,8 +299,7 @@ protected:
     {
         const std::string log = ReadAll(audioLog);
         int n = 0;
-        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1))
-            ++n;
+        for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1)) ++n;
         return n;
     }
 
@@ -305,8 +311,8 @@ TEST_F(NameEntryScreen, SetUpDrawsTheKeyboardAndItsZones)
 {
     OneNewEntry(10);
     NameEntrySetup();
-    for (const char* zone : {"ESCAPE", "SPACE", "BKSPACE", "DONE", "A:036:232:063:064", "J:068:296:063:064",
-                             "Z:540:360:063:064"})
+    for (const char* zone :
+        {"ESCAPE", "SPACE", "BKSPACE", "DONE", "A:036:232:063:064", "J:068:296:063:064", "Z:540:360:063:064"})
         EXPECT_GE(KGlob.Mouse.GetZoneNumber(zone), 0) << zone;
     // The background stands outside the keyboard, the keyboard area is black.
     EXPECT_EQ(getpixel(gCanvas, 100, 100), kBackground);
@@ -321,9 +327,9 @@ TEST_F(NameEntryScreen, TypingAndDoneStoreTheName)
     Bitmap* back = NameEntrySetup();
     TouchLetter(1000, 'K');
     TouchLetter(1400, 'I');
-    TouchAt(1800, 230 + 89, 425 + 27);   // SPACE
+    TouchAt(1800, 230 + 89, 425 + 27); // SPACE
     TouchLetter(2200, 'M');
-    TouchAt(2600, 34 + 89, 425 + 27);    // BKSPACE
+    TouchAt(2600, 34 + 89, 425 + 27); // BKSPACE
     TouchLetter(3000, 'Z');
     TouchDone(3400);
     GetName(back, e, 4);
@@ -341,7 +347,7 @@ TEST_F(NameEntryScreen, NoTouchEndsAt29SecondsWithTheBallsShownFrom24)
     Bitmap* back = NameEntrySetup();
     const int ballY = 458 + 8;
     script.samples = {{23900, 437 + 8, ballY}, {24500, 437 + 8, ballY}, {24500, 437 + 4 * 16 + 8, ballY},
-                      {25500, 437 + 8, ballY}, {25500, 437 + 16 + 8, ballY}};
+        {25500, 437 + 8, ballY}, {25500, 437 + 16 + 8, ballY}};
     GetName(back, e, 0);
     EXPECT_STREQ(e->name, "");
     EXPECT_GE(script.now, 29000u);
@@ -369,9 +375,8 @@ TEST_F(NameEntryScreen, TwelfthCharacterCompletesWithoutDone)
 {
     hiscore* e = OneNewEntry(7);
     Bitmap* back = NameEntrySetup();
-    for (int i = 0; i < 12; ++i)
-        TouchLetter(500 + 300 * i, static_cast<char>('C' + (i % 3)));
-    TouchLetter(500 + 300 * 12, 'Z');   // never read: the entry is over
+    for (int i = 0; i < 12; ++i) TouchLetter(500 + 300 * i, static_cast<char>('C' + (i % 3)));
+    TouchLetter(500 + 300 * 12, 'Z'); // never read: the entry is over
     GetName(back, e, 0);
     EXPECT_STREQ(e->name, "CDECDECDECDE");
     EXPECT_EQ(Count("PlayPreWave hsdone"), 0);
@@ -453,8 +458,7 @@ TEST_F(NameEntryScreen, WholePassSavesTheTableToTheSettingsFile)
 TEST_F(NameEntryScreen, PassWithoutANewEntryStillBooksAndSaves)
 {
     const int game = 12;
-    for (int i = 0; i < 10; ++i)
-        NVRAMData.HiScores[game][i].Score = 1000;
+    for (int i = 0; i < 10; ++i) NVRAMData.HiScores[game][i].Score = 1000;
     KGlob.CurrentGame = game;
     KGlob.NumPlayers = 1;
     PlrScore[0] = 10;
@@ -467,11 +471,11 @@ TEST_F(NameEntryScreen, PassWithoutANewEntryStillBooksAndSaves)
     memcpy(&saved, file.data(), sizeof saved);
     EXPECT_EQ(+saved.Games[game].CurrStats.PlayerPlays[0], 1);
 
-    KGlob.CurrentGame = 16;   // decides its own replay
+    KGlob.CurrentGame = 16; // decides its own replay
     BonusPlay = 1;
     EXPECT_EQ(HiScore(0), 0);
     EXPECT_EQ(BonusPlay, 1);
     BonusPlay = 0;
 }
 
-}  // namespace
+} // namespace

@@ -4,7 +4,10 @@
 
 // Will count the rendered advert screens and the operator's pictures; with
 // none the main menu keeps its advert button disabled.
-unsigned MenuClass::DetermineAdvertCount() { return 0; }
+unsigned MenuClass::DetermineAdvertCount()
+{
+    return 0;
+}
 
 // Will run the advert show; until then the request is simply dropped.
 void MenuClass::ShowAdverts()

@@ -3,4 +3,7 @@
 #include "ChallengeLink.h"
 
 // Will read the challenge broadcasts once the challenge link is built.
-bool CheckForChallenge(unsigned char*) { return false; }
+bool CheckForChallenge(unsigned char*)
+{
+    return false;
+}

@@ -25,7 +25,7 @@ namespace {
 constexpr uint32_t kPulsePauseMs = 2000;
 constexpr uint32_t kQuizTableMs = 5000;
 
-}  // namespace
+} // namespace
 
 // --- Game menu buttons ----------------------------------------------------
 
@@ -33,11 +33,13 @@ uint8_t GameMenuButton::LastGameID = 255;
 uint8_t GameMenuButton::firstclick = 0;
 
 GameMenuButton::GameMenuButton(unsigned char category, Bitmap* normal, Bitmap* clickBkg, Bitmap* clickBkgHilite)
-    : MenuButton(normal, nullptr, clickBkg, clickBkgHilite), Category(category), GameID(255) {
+    : MenuButton(normal, nullptr, clickBkg, clickBkgHilite), Category(category), GameID(255)
+{
     if (!Members) Members = new List();
 }
 
-int GameMenuButton::SpriteClick() {
+int GameMenuButton::SpriteClick()
+{
     GameMenuScreen* games = GameMenuScreen::GetInstance();
     KGlob.HiScoreCategory = 0;
     games->ScoreTime = WorldClock() + kQuizTableMs;
@@ -69,9 +71,12 @@ int GameMenuButton::SpriteClick() {
     return 1;
 }
 
-PreviewButton::PreviewButton(Bitmap* off, Bitmap* on) : MenuButton(off, on, nullptr, nullptr), State(0) {}
+PreviewButton::PreviewButton(Bitmap* off, Bitmap* on) : MenuButton(off, on, nullptr, nullptr), State(0)
+{
+}
 
-PreviewButton::~PreviewButton() {
+PreviewButton::~PreviewButton()
+{
     Bitmap* off = NormalBmp;
     Bitmap* on = HiliteBmp;
     Bmp = nullptr;
@@ -80,7 +85,8 @@ PreviewButton::~PreviewButton() {
     if (on != off) DeletePicture(on);
 }
 
-int PreviewButton::SpriteClick() {
+int PreviewButton::SpriteClick()
+{
     static int running = 0;
     if (running) return 1;
     ++running;
@@ -99,7 +105,8 @@ int PreviewButton::SpriteClick() {
     return 1;
 }
 
-void PreviewButton::ResetState(bool off) {
+void PreviewButton::ResetState(bool off)
+{
     if (off) {
         State = 0;
         SetBmp(NormalBmp, 0);
@@ -110,15 +117,19 @@ void PreviewButton::ResetState(bool off) {
     if (KGlob.World) KGlob.World->ShowAll();
 }
 
-InfoButton::InfoButton(Bitmap* a) : MenuButton(a, nullptr, nullptr, nullptr) {}
+InfoButton::InfoButton(Bitmap* a) : MenuButton(a, nullptr, nullptr, nullptr)
+{
+}
 
-InfoButton::~InfoButton() {
+InfoButton::~InfoButton()
+{
     if (Bmp == NormalBmp) Bmp = nullptr;
     DeletePicture(NormalBmp);
     NormalBmp = nullptr;
 }
 
-int InfoButton::SpriteClick() {
+int InfoButton::SpriteClick()
+{
     Flash(this);
     PlayPreWave("info", kFlagsButton);
     GameMenuScreen::GetInstance()->InfoPopUp();
@@ -126,13 +137,15 @@ int InfoButton::SpriteClick() {
 }
 
 NumPlayerButton::NumPlayerButton(Bitmap* normal, Bitmap* pressed, int value)
-    : MenuButton(normal, nullptr, nullptr, nullptr), Value(value), PressedBmp(pressed) {
+    : MenuButton(normal, nullptr, nullptr, nullptr), Value(value), PressedBmp(pressed)
+{
     SetCord(SPRITE_HIDDEN_X, 0, 0, 0);
     WorldClass* w = KGlob.World;
     if (w && w->ScreenList) LinkIntoList(w->ScreenList, AsGroup(this), 1);
 }
 
-NumPlayerButton::~NumPlayerButton() {
+NumPlayerButton::~NumPlayerButton()
+{
     Bmp = nullptr;
     DeletePicture(NormalBmp);
     NormalBmp = nullptr;
@@ -140,7 +153,8 @@ NumPlayerButton::~NumPlayerButton() {
     PressedBmp = nullptr;
 }
 
-int NumPlayerButton::SpriteClick() {
+int NumPlayerButton::SpriteClick()
+{
     Flash(this);
     if (KGlob.World) KGlob.World->ShowAll();
     KGlob.System.Delay(80);
@@ -177,9 +191,12 @@ int NumPlayerButton::SpriteClick() {
     return 1;
 }
 
-BackToMenuButton::BackToMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), Menu(0) {}
+BackToMenuButton::BackToMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), Menu(0)
+{
+}
 
-int BackToMenuButton::SpriteClick() {
+int BackToMenuButton::SpriteClick()
+{
     static int running = 0;
     if (!running) {
         ++running;

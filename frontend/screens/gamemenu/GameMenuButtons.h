@@ -14,8 +14,8 @@ public:
 
     uint8_t Category;
     uint8_t GameID;
-    static uint8_t LastGameID;   // 255 = none
-    static uint8_t firstclick;   // 1 while program code simulates a touch
+    static uint8_t LastGameID; // 255 = none
+    static uint8_t firstclick; // 1 while program code simulates a touch
 };
 
 class PreviewButton : public MenuButton {
@@ -39,7 +39,7 @@ public:
     NumPlayerButton(Bitmap* normal, Bitmap* pressed, int value);
     ~NumPlayerButton() override;
     int SpriteClick() override;
-    int Value;   // 1..4 players, 254 challenge, 255 tournament
+    int Value; // 1..4 players, 254 challenge, 255 tournament
     Bitmap* PressedBmp;
 };
 

@@ -43,97 +43,128 @@ constexpr uint32_t QUIZ_TURN_MS = 5000;
 // A ring that lost its way must not keep a walk going for ever.
 constexpr int MAX_PAGES = 64;
 
-uint32_t Now() { return WorldClock(); }
+uint32_t Now()
+{
+    return WorldClock();
+}
 
 // True once `when` has come; survives the 32-bit clock wrapping.
-bool Passed(uint32_t when) { return static_cast<int32_t>(Now() - when) >= 0; }
+bool Passed(uint32_t when)
+{
+    return static_cast<int32_t>(Now() - when) >= 0;
+}
 
-Bitmap* Load(const char* name, unsigned char trans) {
+Bitmap* Load(const char* name, unsigned char trans)
+{
     if (!KGlob.World) return nullptr;
     return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
 }
 
-void Unload(Bitmap*& bmp) {
+void Unload(Bitmap*& bmp)
+{
     if (bmp && KGlob.World) KGlob.World->DeleteBmp(bmp, 0);
     bmp = nullptr;
 }
 
 // Parks a sprite off screen, keeping its line and depth.
-void Park(Sprite* s, unsigned long delay) {
+void Park(Sprite* s, unsigned long delay)
+{
     if (s) s->SetCord(SPRITE_HIDDEN_X, s->Y, s->Z, delay);
 }
 
 // Whether a chain holds p, wherever the list's cursor stands.
-bool Holds(List* l, void* p) { return l && IsInList(ListCursor::HeaderOf(l->Cursor), p); }
+bool Holds(List* l, void* p)
+{
+    return l && IsInList(ListCursor::HeaderOf(l->Cursor), p);
+}
 
-void Doom(Sprite* s) {
+void Doom(Sprite* s)
+{
     if (!s) return;
     s->Disable(0, false);
     s->Flags |= SF_DELETE;
 }
 
 // The shared text description goes to the engine before every rendering.
-void UseTextDesc() {
+void UseTextDesc()
+{
     if (textSystem) textSystem->SetTextDescription(textDesc);
 }
 
 // 8-bit text of the current language as "<b>...</b>" UTF-8 markup, cut to
 // `limit` characters.
-void BoldUtf8(char* out, size_t limit, const char* text) {
+void BoldUtf8(char* out, size_t limit, const char* text)
+{
     const char* utf8 = textSystem ? textSystem->OrvelStringToUTF8(text, NVRAMData.CurrentLanguage) : text;
     std::snprintf(out, limit + 1, "<b>%s</b>", utf8 ? utf8 : "");
 }
 
-void Translate(UniversalTranslator* t, char* out, size_t size, const char* english) {
+void Translate(UniversalTranslator* t, char* out, size_t size, const char* english)
+{
     // Trans wants at least 101 bytes and the English text's length + 1.
     if (t && size > 100 && std::strlen(english) < size && t->Trans(out, english)) return;
     std::snprintf(out, size, "%s", english);
 }
 
-bool OptionOn(int n) { return NVRAMData.Options[n] != 0; }
+bool OptionOn(int n)
+{
+    return NVRAMData.Options[n] != 0;
+}
 
 // Tournament play may be offered at all: the option is on and free play,
 // when set, allows it.
-bool TournamentOffered() {
+bool TournamentOffered()
+{
     return NTournSupported(2) && (!OptionOn(OptFreePlay) || OptionOn(OptTournamentInFreePlay));
 }
 
-GameData* SelectedGameData(unsigned char id) {
+GameData* SelectedGameData(unsigned char id)
+{
     if (id >= MAX_GAMES || id >= LoadedGames()) return nullptr;
     return &KGlob.Games[id];
 }
 
 // Quiz high-score tables turn through these categories; 4 is not shown.
-uint8_t NextQuizCategory(uint8_t c) {
+uint8_t NextQuizCategory(uint8_t c)
+{
     switch (c) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 5;
-    case 5: return 6;
-    default: return 0;
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    case 3:
+        return 5;
+    case 5:
+        return 6;
+    default:
+        return 0;
     }
 }
 
 // The page of a ring whose PageIndex is 0, or null when the ring is broken.
-ButtonGroup* FirstPageOf(ButtonGroup* page) {
+ButtonGroup* FirstPageOf(ButtonGroup* page)
+{
     for (int i = 0; page && i < MAX_PAGES; ++i, page = page->NextPage)
         if (page->PageIndex == 0) return page;
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 const ScreenRegistrar<GameMenuScreen> kRegistrar(SCREENTYPE_GAME_MENU);
-}  // namespace
+} // namespace
 
-GameMenuScreen* GameMenuScreen::GetInstance() {
+GameMenuScreen* GameMenuScreen::GetInstance()
+{
     if (!Instance) Instance = new GameMenuScreen();
     return Instance;
 }
 
-void GameMenuScreen::DeleteInstance() {
+void GameMenuScreen::DeleteInstance()
+{
     delete Instance;
     Instance = nullptr;
 }
@@ -142,10 +173,11 @@ GameMenuScreen::GameMenuScreen()
     : Background(nullptr), Category(255), InfoDialog(nullptr), InfoText(nullptr), MasterSprite(nullptr),
       JukeboxButton(nullptr), SelectedButton(nullptr), ScoreTime(0), ResetPage(1), PulseTime(0), BadgeTime(0),
       PulseOn(0), ShownPlayers(0), BadgeCount(0), PreviewFlags(0), BadgeBmp1(nullptr), BadgeBmp2(nullptr),
-      PreviewFrame(nullptr), PreviewBmp(nullptr), PreviewBtn(nullptr), PreviewSprite(nullptr),
-      PreviewBorder(nullptr), QuizHelpBmp(nullptr), ScorePanel(nullptr), SideBar(nullptr), PreviewBar(nullptr),
-      MoreBmp(nullptr), GameLogo(nullptr), GameButtBmp(nullptr), GameButtHiliteBmp(nullptr),
-      MenuBackBmp(nullptr), PreviewLoop(0), CreateScoresOn(0) {
+      PreviewFrame(nullptr), PreviewBmp(nullptr), PreviewBtn(nullptr), PreviewSprite(nullptr), PreviewBorder(nullptr),
+      QuizHelpBmp(nullptr), ScorePanel(nullptr), SideBar(nullptr), PreviewBar(nullptr), MoreBmp(nullptr),
+      GameLogo(nullptr), GameButtBmp(nullptr), GameButtHiliteBmp(nullptr), MenuBackBmp(nullptr), PreviewLoop(0),
+      CreateScoresOn(0)
+{
     for (int i = 0; i < 12; ++i) {
         PageGroup[i] = nullptr;
         CategoryTitle[i] = nullptr;
@@ -157,7 +189,8 @@ GameMenuScreen::GameMenuScreen()
     PreviewBmp = new Bitmap(256, 192, 0, &KGlob.Video, 16);
 }
 
-GameMenuScreen::~GameMenuScreen() {
+GameMenuScreen::~GameMenuScreen()
+{
     for (unsigned char c = 0; c < MENU_PAGE_CATEGORIES; ++c) DeleteCategory(c);
     Unload(MenuBackBmp);
     Unload(GameButtBmp);
@@ -185,7 +218,8 @@ GameMenuScreen::~GameMenuScreen() {
     Doom(ScorePanel);
 }
 
-void GameMenuScreen::LoadGraphics() {
+void GameMenuScreen::LoadGraphics()
+{
     ShownPlayers = 0;
     InfoDialog = nullptr;
     loader(0, 190, 360);
@@ -203,7 +237,7 @@ void GameMenuScreen::LoadGraphics() {
         if (g == GAME_IN_MENU || g >= loaded) continue;
         char name[64];
         std::snprintf(name, sizeof(name), "game/logos/%.*s", static_cast<int>(sizeof(KGlob.Games[g].ArtName)),
-                      KGlob.Games[g].ArtName);
+            KGlob.Games[g].ArtName);
         GameLogos[g] = Load(name, 1);
     }
     loader(0, 190, 360);
@@ -241,16 +275,15 @@ void GameMenuScreen::LoadGraphics() {
         {"game/buttons/p4butt", "game/buttons/p4butta"},
     };
     for (int n = 0; n < 4; ++n)
-        PlayerButtons[n] =
-            new NumPlayerButton(Load(kPlayerPictures[n][0], 1), Load(kPlayerPictures[n][1], 1), n + 1);
+        PlayerButtons[n] = new NumPlayerButton(Load(kPlayerPictures[n][0], 1), Load(kPlayerPictures[n][1], 1), n + 1);
     PlayerButtons[4] = new NumPlayerButton(Load("game/buttons/rvbuttg", 1), nullptr, 255);
     PlayerButtons[5] = new NumPlayerButton(Load("game/buttons/tdbuttg", 1), nullptr, 254);
     loader(0, 190, 360);
 
     GameButtBmp = Load("game/buttons/gamebutt", 1);
-    GameButtHiliteBmp =
-        KGlob.World ? KGlob.World->CopyCompBitmap(GameButtBmp, 165, 165, 0, 170, 170, 0, 64, 64, 255, 9999999)
-                    : nullptr;
+    GameButtHiliteBmp = KGlob.World
+        ? KGlob.World->CopyCompBitmap(GameButtBmp, 165, 165, 0, 170, 170, 0, 64, 64, 255, 9999999)
+        : nullptr;
 
     Park(MasterSprite, 0);
     Park(PreviewBar, 0);
@@ -266,7 +299,8 @@ void GameMenuScreen::LoadGraphics() {
     QuizHelpBmp = Load("game/trivhelp", 0);
 }
 
-void GameMenuScreen::RefreshCategory(unsigned char cat) {
+void GameMenuScreen::RefreshCategory(unsigned char cat)
+{
     if (cat >= MENU_PAGE_CATEGORIES) return;
     // Each category takes its own badges with it when its pages go, so the
     // table never has to be emptied wholesale here.
@@ -318,7 +352,8 @@ void GameMenuScreen::RefreshCategory(unsigned char cat) {
     if (pages > 1) page->AddElementAt(GameMenuButtonFactory(255, cat), PAGE_TURN_X, PAGE_TURN_Y, 10);
 }
 
-void GameMenuScreen::DeleteCategory(unsigned char cat) {
+void GameMenuScreen::DeleteCategory(unsigned char cat)
+{
     if (cat >= 12) return;
     ButtonGroup* page = FirstPageOf(PageGroup[cat]);
     if (!page) page = PageGroup[cat];
@@ -351,7 +386,8 @@ void GameMenuScreen::DeleteCategory(unsigned char cat) {
     CategoryTitle[cat] = nullptr;
 }
 
-GameMenuButton* GameMenuScreen::GameMenuButtonFactory(unsigned char game, unsigned char cat) {
+GameMenuButton* GameMenuScreen::GameMenuButtonFactory(unsigned char game, unsigned char cat)
+{
     GameMenuButton* b = nullptr;
     if (game == 255) {
         char more[128];
@@ -392,7 +428,8 @@ GameMenuButton* GameMenuScreen::GameMenuButtonFactory(unsigned char game, unsign
     return b;
 }
 
-void GameMenuScreen::NextPage(unsigned char cat) {
+void GameMenuScreen::NextPage(unsigned char cat)
+{
     if (cat >= 12 || !PageGroup[cat]) return;
     CreateScoresOn = 0;
     MenuClass::GetInstance()->SetGameID(255);
@@ -407,7 +444,8 @@ void GameMenuScreen::NextPage(unsigned char cat) {
     next->ClickFirst();
 }
 
-void GameMenuScreen::SelectGameInCurrentCategory(unsigned char game) {
+void GameMenuScreen::SelectGameInCurrentCategory(unsigned char game)
+{
     if (Category >= 12 || !PageGroup[Category]) return;
     ButtonGroup* shown = PageGroup[Category];
     ButtonGroup* page = shown;
@@ -438,29 +476,34 @@ void GameMenuScreen::SelectGameInCurrentCategory(unsigned char game) {
     }
 }
 
-void GameMenuScreen::ClickFirst() {
+void GameMenuScreen::ClickFirst()
+{
     if (Category < 12 && PageGroup[Category]) PageGroup[Category]->ClickFirst();
 }
 
-void GameMenuScreen::OpenOnGame(unsigned char category, unsigned char game) {
+void GameMenuScreen::OpenOnGame(unsigned char category, unsigned char game)
+{
     Category = category;
     SelectGameInCurrentCategory(game);
     // The build keeps the page of the selected game.
     ResetPage = 0;
 }
 
-void GameMenuScreen::RepeatFirstClick() {
+void GameMenuScreen::RepeatFirstClick()
+{
     if (GameMenuButton::firstclick && SelectedButton != nullptr) {
         SelectedButton->SpriteClick();
         GameMenuButton::firstclick = 0;
     }
 }
 
-void GameMenuScreen::UnHiliteButtons(unsigned char delay) {
+void GameMenuScreen::UnHiliteButtons(unsigned char delay)
+{
     if (Category < 12 && PageGroup[Category]) PageGroup[Category]->UnHiliteDaughters(delay);
 }
 
-void GameMenuScreen::ShowGameLogo(GameMenuButton* b) {
+void GameMenuScreen::ShowGameLogo(GameMenuButton* b)
+{
     SelectedButton = b;
     Doom(GameLogo);
     GameLogo = nullptr;
@@ -478,11 +521,13 @@ void GameMenuScreen::ShowGameLogo(GameMenuButton* b) {
     if (PreviewBar) PreviewBar->SetCord(350, 315, 10, 0);
 }
 
-void GameMenuScreen::HideGameLogo(int delay) {
+void GameMenuScreen::HideGameLogo(int delay)
+{
     Park(GameLogo, static_cast<unsigned long>(delay > 0 ? delay : 0));
 }
 
-void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y) {
+void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
+{
     if (!g) return;
     int n = g->MaxPlayers;
     const bool linkable = g->LinkPlayers != 0;
@@ -512,8 +557,8 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y) {
             }
         }
         const bool tourn = TournamentOffered();
-        const bool link = OptionOn(OptLinkedGames) && linkable && g_pSystemSocket &&
-                          g_pSystemSocket->Get_Linked_Count() != 0;
+        const bool link
+            = OptionOn(OptLinkedGames) && linkable && g_pSystemSocket && g_pSystemSocket->Get_Linked_Count() != 0;
         const bool running = NT_IsNTRunningGame(MenuClass::GetInstance()->GetGameID());
         NumPlayerButton* tournBtn = PlayerButtons[4];
         NumPlayerButton* challengeBtn = PlayerButtons[5];
@@ -531,18 +576,21 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y) {
     if (KGlob.World) KGlob.World->ShowAll();
 }
 
-void GameMenuScreen::RefreshNumPlayers() {
+void GameMenuScreen::RefreshNumPlayers()
+{
     GameData* g = SelectedGameData(MenuClass::GetInstance()->GetGameID());
     if (g) NumPlayerSelect(g, 1, PLAYERS_X, PLAYERS_Y);
 }
 
-void GameMenuScreen::ClearScores() {
+void GameMenuScreen::ClearScores()
+{
     const unsigned long later = 2 * move_delay;
     for (NumPlayerButton* b : PlayerButtons) Park(b, later);
     Park(ScorePanel, later);
 }
 
-void GameMenuScreen::BuildScreen() {
+void GameMenuScreen::BuildScreen()
+{
     MenuClass* menu = MenuClass::GetInstance();
     InfoDialog = nullptr;
     InfoText = nullptr;
@@ -586,7 +634,8 @@ void GameMenuScreen::BuildScreen() {
     menu->SetScreenType(SCREENTYPE_GAME_MENU);
 }
 
-void GameMenuScreen::Idle() {
+void GameMenuScreen::Idle()
+{
     static uint32_t lastFrameAttempt = 0;
     if ((PreviewFlags & PREVIEW_PLAYING) && Now() - lastFrameAttempt >= 10) {
         lastFrameAttempt = Now();
@@ -633,7 +682,8 @@ void GameMenuScreen::Idle() {
     }
 }
 
-void GameMenuScreen::ClearDialogs() {
+void GameMenuScreen::ClearDialogs()
+{
     Doom(InfoDialog);
     InfoDialog = nullptr;
     Doom(InfoText);
@@ -643,7 +693,8 @@ void GameMenuScreen::ClearDialogs() {
     if (MasterSprite) MasterSprite->SetCord(347, 26, 2000, 0);
 }
 
-void GameMenuScreen::ClearScreen() {
+void GameMenuScreen::ClearScreen()
+{
     ClearDialogs();
     HideGameLogo(static_cast<int>(2 * move_delay));
     UnHiliteButtons(static_cast<unsigned char>(move_delay > 255 ? 255 : move_delay));

@@ -4,4 +4,6 @@
 
 // Will show the lock screen and its PIN entry once the theft-deterrent lock
 // is built; until then the machine stays usable.
-void MenuClass::CheckTheftDeterrent() {}
+void MenuClass::CheckTheftDeterrent()
+{
+}

@@ -18,15 +18,19 @@ using namespace MenuButtonParts;
 
 // --- Main menu buttons ----------------------------------------------------
 
-MainMenuButton::MainMenuButton(Bitmap* a) : MenuButton(a, nullptr, nullptr, nullptr), Category(0) {}
+MainMenuButton::MainMenuButton(Bitmap* a) : MenuButton(a, nullptr, nullptr, nullptr), Category(0)
+{
+}
 
-MainMenuButton::~MainMenuButton() {
+MainMenuButton::~MainMenuButton()
+{
     if (Bmp == NormalBmp) Bmp = nullptr;
     DeletePicture(NormalBmp);
     NormalBmp = nullptr;
 }
 
-int MainMenuButton::SpriteClick() {
+int MainMenuButton::SpriteClick()
+{
     Flash(this);
     GameMenuScreen* games = GameMenuScreen::GetInstance();
     if (Category <= 11) {
@@ -37,44 +41,58 @@ int MainMenuButton::SpriteClick() {
     return 1;
 }
 
-OrvelInfoButton::OrvelInfoButton() : MenuButton(nullptr, nullptr, nullptr, nullptr) {
+OrvelInfoButton::OrvelInfoButton() : MenuButton(nullptr, nullptr, nullptr, nullptr)
+{
     SetSize(62, 55);
     Flags |= SF_CLICKABLE;
 }
 
-int OrvelInfoButton::SpriteClick() {
+int OrvelInfoButton::SpriteClick()
+{
     MainMenuScreen::GetInstance()->OrvelInfoPopUp();
     return 1;
 }
 
-OptionsButton::OptionsButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), LabelBmp(nullptr) {}
+OptionsButton::OptionsButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), LabelBmp(nullptr)
+{
+}
 
-int OptionsButton::SpriteClick() {
+int OptionsButton::SpriteClick()
+{
     Flash(this);
     MainMenuScreen::GetInstance()->OptionsPopUp();
     return 1;
 }
 
-QuickopButton::QuickopButton(int digit, Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), Digit(digit) {}
+QuickopButton::QuickopButton(int digit, Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), Digit(digit)
+{
+}
 
-int QuickopButton::SpriteClick() {
+int QuickopButton::SpriteClick()
+{
     Flash(this);
     PlayPreWave("butpush", kFlagsButton);
     MainMenuScreen::GetInstance()->CheckQuickop(Digit);
     return 1;
 }
 
-QuickopMenuButton::QuickopMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+QuickopMenuButton::QuickopMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr)
+{
+}
 
-int QuickopMenuButton::SpriteClick() {
+int QuickopMenuButton::SpriteClick()
+{
     Flash(this);
     MainMenuScreen::GetInstance()->QuickopPopUp();
     return 1;
 }
 
-CreditsMenuButton::CreditsMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+CreditsMenuButton::CreditsMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr)
+{
+}
 
-int CreditsMenuButton::SpriteClick() {
+int CreditsMenuButton::SpriteClick()
+{
     Flash(this);
     DisableAllClicks(0);
     EnableAllClicks(200);
@@ -82,69 +100,86 @@ int CreditsMenuButton::SpriteClick() {
     return 1;
 }
 
-PriceButton::PriceButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+PriceButton::PriceButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr)
+{
+}
 
-int PriceButton::SpriteClick() {
+int PriceButton::SpriteClick()
+{
     Flash(this);
     MainMenuScreen::GetInstance()->PricePopUp(true);
     return 1;
 }
 
-PricePgUpButton::PricePgUpButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {
+PricePgUpButton::PricePgUpButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr)
+{
     SetSize(static_cast<int>(W) + 20, static_cast<int>(H) + 10);
 }
 
-int PricePgUpButton::SpriteClick() {
+int PricePgUpButton::SpriteClick()
+{
     Flash(this);
     MainMenuScreen::GetInstance()->PricePopUp(false);
     return 1;
 }
 
-HighScoreButton::HighScoreButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {
+HighScoreButton::HighScoreButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr)
+{
     SetSize(static_cast<int>(W) + 20, static_cast<int>(H) + 10);
 }
 
-int HighScoreButton::SpriteClick() {
+int HighScoreButton::SpriteClick()
+{
     Flash(this);
     MainMenuScreen::GetInstance()->HighScorePopUp(true);
     return 1;
 }
 
-HighScorePgUpButton::HighScorePgUpButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {
+HighScorePgUpButton::HighScorePgUpButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr)
+{
     SetSize(static_cast<int>(W) + 20, static_cast<int>(H) + 10);
 }
 
-int HighScorePgUpButton::SpriteClick() {
+int HighScorePgUpButton::SpriteClick()
+{
     Flash(this);
     MainMenuScreen::GetInstance()->HighScorePopUp(false);
     return 1;
 }
 
-SelLanguageButton::SelLanguageButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+SelLanguageButton::SelLanguageButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr)
+{
+}
 
-SelLanguageButton::~SelLanguageButton() {
+SelLanguageButton::~SelLanguageButton()
+{
     if (Bmp == NormalBmp) Bmp = nullptr;
     DeletePicture(NormalBmp);
     NormalBmp = nullptr;
 }
 
-int SelLanguageButton::SpriteClick() {
+int SelLanguageButton::SpriteClick()
+{
     Flash(this);
     MainMenuScreen::GetInstance()->LanguagePopUp();
     return 1;
 }
 
 LanguageButton::LanguageButton(unsigned long language, Bitmap* a)
-    : MenuButton(a, a, nullptr, nullptr), Language(static_cast<uint32_t>(language)) {}
+    : MenuButton(a, a, nullptr, nullptr), Language(static_cast<uint32_t>(language))
+{
+}
 
-LanguageButton::~LanguageButton() {
+LanguageButton::~LanguageButton()
+{
     if (Bmp == NormalBmp) Bmp = nullptr;
     DeletePicture(NormalBmp);
     NormalBmp = nullptr;
     HiliteBmp = nullptr;
 }
 
-int LanguageButton::SpriteClick() {
+int LanguageButton::SpriteClick()
+{
     MainMenuScreen* menu = MainMenuScreen::GetInstance();
     Sprite* marker = menu->LanguageHilite;
     if (marker) {
@@ -162,9 +197,12 @@ int LanguageButton::SpriteClick() {
     return 1;
 }
 
-AdvertButton::AdvertButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr) {}
+AdvertButton::AdvertButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr)
+{
+}
 
-int AdvertButton::SpriteClick() {
+int AdvertButton::SpriteClick()
+{
     Flash(this);
     PlayPreWave("butpush", kFlagsButton);
     Sprite::ClicksEnabled = 0;
@@ -172,11 +210,13 @@ int AdvertButton::SpriteClick() {
     return 1;
 }
 
-GotoGameMenuButton::GotoGameMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), Game(255) {
+GotoGameMenuButton::GotoGameMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), Game(255)
+{
     Flags |= SF_CLICKABLE;
 }
 
-int GotoGameMenuButton::SpriteClick() {
+int GotoGameMenuButton::SpriteClick()
+{
     Sprite::ClicksEnabled = 0;
     Flash(this);
     PlayPreWave("butpush", kFlagsButton);

@@ -26,7 +26,7 @@ class OptionsButton : public MenuButton {
 public:
     OptionsButton(Bitmap* a, Bitmap* b);
     int SpriteClick() override;
-    Bitmap* LabelBmp;   // caption bitmap stored by the language change; owned by the caption
+    Bitmap* LabelBmp; // caption bitmap stored by the language change; owned by the caption
 };
 
 class QuickopButton : public MenuButton {

@@ -45,8 +45,15 @@ constexpr unsigned char LINK_CATEGORY = 8;
 constexpr int GRID_CATEGORIES = 9;
 
 const char* const CategoryPictures[GRID_CATEGORIES] = {
-    "main/cats/action", "main/cats/card",  "main/cats/quizword",   "main/cats/strategy", "main/cats/h2h",
-    nullptr /* edition-dependent */, "main/cats/erotic", "main/cats/velasports", "main/cats/tandemix",
+    "main/cats/action",
+    "main/cats/card",
+    "main/cats/quizword",
+    "main/cats/strategy",
+    "main/cats/h2h",
+    nullptr /* edition-dependent */,
+    "main/cats/erotic",
+    "main/cats/velasports",
+    "main/cats/tandemix",
 };
 
 Bitmap* Load(const char* name, unsigned char trans)
@@ -66,8 +73,7 @@ void Release(Bitmap*& bmp)
     bmp = nullptr;
 }
 
-template <class T>
-void Destroy(T*& obj)
+template <class T> void Destroy(T*& obj)
 {
     delete obj;
     obj = nullptr;
@@ -128,7 +134,7 @@ void SetJukeboxLabel(MenuButton* b, const char* label)
 // A jukebox button with its "New Albums" and "Top Songs" members; the labels
 // are the jukebox's own names and are never translated.
 MelovendraStdButton* MakeJukeboxButton(Bitmap* newSongs, Bitmap* topSongs, int x, int yNew, int yTop,
-                                       MelovendraNewButton*& newBtn, MelovendraTopButton*& topBtn)
+    MelovendraNewButton*& newBtn, MelovendraTopButton*& topBtn)
 {
     auto* b = new MelovendraStdButton(MelvexLogo, nullptr);
     LinkOnScreen(b);
@@ -143,25 +149,40 @@ MelovendraStdButton* MakeJukeboxButton(Bitmap* newSongs, Bitmap* topSongs, int x
     return b;
 }
 
-bool JukeboxVisible() { return s_MelvexIface && s_MelvexIface->Visable(); }
+bool JukeboxVisible()
+{
+    return s_MelvexIface && s_MelvexIface->Visable();
+}
 
 bool IsAdultOnlyGame(unsigned char g)
 {
     switch (g) {
-    case 60: case 73: case 74: case 75: case 76: case 77: case 78: case 79: case 80: case 82:
+    case 60:
+    case 73:
+    case 74:
+    case 75:
+    case 76:
+    case 77:
+    case 78:
+    case 79:
+    case 80:
+    case 82:
         return true;
     default:
         return false;
     }
 }
 
-bool HasPendingEvents(const Sprite* s) { return s->TimedEvents && !s->TimedEvents->IsEmpty(); }
+bool HasPendingEvents(const Sprite* s)
+{
+    return s->TimedEvents && !s->TimedEvents->IsEmpty();
+}
 
-}  // namespace
+} // namespace
 
 namespace {
 const ScreenRegistrar<MainMenuScreen> kRegistrar(SCREENTYPE_MAIN_MENU);
-}  // namespace
+} // namespace
 
 MainMenuScreen* MainMenuScreen::GetInstance()
 {
@@ -202,8 +223,8 @@ MainMenuScreen::MainMenuScreen()
       AdvertLabel(nullptr), AdvertBtn(nullptr), HighScoreLabel(nullptr), PriceLabel(nullptr), QuickopLabel(nullptr),
       TopTicker(nullptr), AlphaBar(nullptr), BottomTicker(nullptr), VolumeBar(nullptr), VolumeTicks{},
       VolumeBarBmp(nullptr), VolumeTickBmp(nullptr), SidesBmp(nullptr), QuickopEntry(0), QuickopPlace(0),
-      OptButtonBmp(nullptr), OptButtonLitBmp(nullptr), StarBmp(nullptr), HighScoreRowBmp(nullptr),
-      PriceRowBmp(nullptr), WindowBmp(nullptr), Window2Bmp(nullptr), QuickopMenuBtn(nullptr), QuickopTitle(nullptr),
+      OptButtonBmp(nullptr), OptButtonLitBmp(nullptr), StarBmp(nullptr), HighScoreRowBmp(nullptr), PriceRowBmp(nullptr),
+      WindowBmp(nullptr), Window2Bmp(nullptr), QuickopMenuBtn(nullptr), QuickopTitle(nullptr),
       CategoryCount(0), GameList{}, GameCount(0), Flags(0), CategoryRows{}, TopBar(nullptr), BottomBar(nullptr),
       OptionsDialog(nullptr), HighScoreDialog(nullptr), PriceDialog(nullptr), QuickopDialog(nullptr),
       LanguageDialog(nullptr), MakerInfoDialog(nullptr), HighScoreRows{}, PriceRows{}, CoinPriceTexts{},
@@ -215,7 +236,7 @@ MainMenuScreen::~MainMenuScreen()
 {
     // Groups first: they take their members (buttons, labels, backgrounds)
     // with them, and none of those owns a picture released below.
-    Destroy(OptionsDialog);   // with the option buttons and their labels
+    Destroy(OptionsDialog); // with the option buttons and their labels
     CreditsBtn = nullptr;
     AdvertBtn = nullptr;
     QuickopMenuBtn = nullptr;
@@ -231,7 +252,7 @@ MainMenuScreen::~MainMenuScreen()
     Destroy(QuickopTitle);
 
     const bool languageBtnHeldButton01 = LanguageBtn && button01;
-    Destroy(TopBar);   // with the options, language and maker buttons and the logo sprite
+    Destroy(TopBar); // with the options, language and maker buttons and the logo sprite
     OptionsBtn = nullptr;
     LanguageBtn = nullptr;
     // The language button's destructor frees its picture, which is the
@@ -434,8 +455,8 @@ void MainMenuScreen::BuildPopUps()
 {
     OptionsDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 10, 10, 0, 0);
     OptionsDialog->AddElementAt(new Sprite(WindowBmp, 0), 113, 115, 90);
-    OptionsDialog->AddElementAt(new CloseDialogButton(&OptionsDialog, false, true, nullptr, 415, 360, nullptr), 117,
-                                118, 91);
+    OptionsDialog->AddElementAt(
+        new CloseDialogButton(&OptionsDialog, false, true, nullptr, 415, 360, nullptr), 117, 118, 91);
 
     QuickopDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 10, 10, 0, 0);
     HighScoreDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 18, 20, 24, 0);
@@ -513,7 +534,7 @@ void MainMenuScreen::RefreshCategories(bool show)
     GameMenuScreen* gameMenu = GameMenuScreen::GetInstance();
     for (int i = 0; i < GRID_CATEGORIES; ++i) {
         const uint8_t c = KGlob.CategoryOrder[i];
-        if (c >= GRID_CATEGORIES) continue;   // no picture, no game-menu pages
+        if (c >= GRID_CATEGORIES) continue; // no picture, no game-menu pages
         if (c == CAT_EROTIC && !SexCanBeOn) continue;
         if (gameMenu->GameCount[c] <= 0) continue;
 
@@ -611,8 +632,8 @@ void MainMenuScreen::RefreshSideBars()
     }
     if (SKYL == 0 && !tourn) {
         HandTextDesc(24);
-        JukeboxRightBtn =
-            MakeJukeboxButton(NewSongsBmp, TopSongsBmp, 5, 95, 179, JukeboxRightNewBtn, JukeboxRightTopBtn);
+        JukeboxRightBtn
+            = MakeJukeboxButton(NewSongsBmp, TopSongsBmp, 5, 95, 179, JukeboxRightNewBtn, JukeboxRightTopBtn);
     }
     if (JukeboxRightBtn) {
         if (dunro)
@@ -714,7 +735,7 @@ void MainMenuScreen::Idle()
     if (SystemTimer() <= NextSparkle) return;
     const int col = Random(2);
     const int row = Random(2);
-    if (!SparkleAllowed(col, row)) return;   // another choice on the next pass
+    if (!SparkleAllowed(col, row)) return; // another choice on the next pass
     if (Sparkle && !HasPendingEvents(Sparkle)) {
         Sparkle->SetCord(static_cast<float>(117 + 124 * col), static_cast<float>(82 + 99 * row), 200, 0);
         Sparkle->RunAnim(SparkleBmp, 0, 99999, 1, 0, 0.5f);

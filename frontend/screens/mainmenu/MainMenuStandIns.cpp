@@ -12,50 +12,81 @@
 #include "langtran.h"
 
 // Will open or close the options pop-up (price list, high scores, credits, adverts, quick menu).
-void MainMenuScreen::OptionsPopUp() {}
+void MainMenuScreen::OptionsPopUp()
+{
+}
 
 // Will fill and open the price list, a page forward or back.
-void MainMenuScreen::PricePopUp(bool) {}
+void MainMenuScreen::PricePopUp(bool)
+{
+}
 
 // Will fill and open the high-score list, a page forward or back.
-void MainMenuScreen::HighScorePopUp(bool) {}
+void MainMenuScreen::HighScorePopUp(bool)
+{
+}
 
 // Will build and open the language dialog from the operator's language list.
-void MainMenuScreen::LanguagePopUp() {}
+void MainMenuScreen::LanguagePopUp()
+{
+}
 
 // Will open or close the maker-information pop-up.
-void MainMenuScreen::OrvelInfoPopUp() {}
+void MainMenuScreen::OrvelInfoPopUp()
+{
+}
 
 // Will open the quick-menu access code entry (or sound the lock-out alarm).
-void MainMenuScreen::QuickopPopUp() {}
+void MainMenuScreen::QuickopPopUp()
+{
+}
 
 // Will close the quick-menu code entry and forget the digits typed; the entry
 // is never open in this build, so there is only the typed number to clear.
-void MainMenuScreen::QuickopPopDown() { QuickopEntry = 0; }
+void MainMenuScreen::QuickopPopDown()
+{
+    QuickopEntry = 0;
+}
 
 // Will add a typed digit to the quick-menu code and check it.
-void MainMenuScreen::CheckQuickop(int) {}
+void MainMenuScreen::CheckQuickop(int)
+{
+}
 
 // Will render the coin price lines of the price list.
-void MainMenuScreen::CreatePricingStrings() {}
+void MainMenuScreen::CreatePricingStrings()
+{
+}
 
 // Will reset the price list to its first page.
-void MainMenuScreen::ClearCurrPriceGame() {}
+void MainMenuScreen::ClearCurrPriceGame()
+{
+}
 
 // Will reset the high-score list to its first page.
-void MainMenuScreen::ClearCurrHighGame() {}
+void MainMenuScreen::ClearCurrHighGame()
+{
+}
 
 // Will start a pass of the top ticker (version line or ticker file).
-void MainMenuScreen::SetScrollText() {}
+void MainMenuScreen::SetScrollText()
+{
+}
 
 // Will start a pass of the bottom ticker with the jukebox's message.
-void MainMenuScreen::SetBotScrollText(const char*) {}
+void MainMenuScreen::SetBotScrollText(const char*)
+{
+}
 
 // Will keep the top ticker running.
-void MainMenuScreen::TopScrollText(bool) {}
+void MainMenuScreen::TopScrollText(bool)
+{
+}
 
 // Will keep the bottom ticker running while a jukebox is linked.
-void MainMenuScreen::BottomScrollText(bool) {}
+void MainMenuScreen::BottomScrollText(bool)
+{
+}
 
 // The price under a game button, in credits per player. The full version
 // (money amounts in the operator's currency format) belongs with the price

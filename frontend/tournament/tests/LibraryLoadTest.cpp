@@ -36,4 +36,4 @@ TEST(RalvoLibrary, LoadsBesideTheCoreAndItsEntriesRun)
     dlclose(lib);
 }
 
-}  // namespace
+} // namespace

@@ -28,8 +28,7 @@ int main(int argc, char** argv)
     for (const char* sound : {"hskey", "hsdone", "cow3", "menunot"}) AddPreWave(sound, 2);
     if (argc > 2 && std::strcmp(argv[2], "quick") == 0) {
         NT_SysSetup setup;
-        for (unsigned char item = 2; item <= 13; ++item)
-            setup.SetSkipable(item, 2);
+        for (unsigned char item = 2; item <= 13; ++item) setup.SetSkipable(item, 2);
         setup.SetSkipable(30, 1);
         setup.Write();
     }
@@ -46,7 +45,7 @@ int main(int argc, char** argv)
     FILE* out = std::fopen(argv[1], "w");
     if (out) {
         std::fprintf(out, "result=%d\nhandle=%.10s\nid=%d\nrecord=%u\n", result, NT_CurRecord.handle,
-                     static_cast<int>(NT_CurRecord.id), NT_CurRecord.record);
+            static_cast<int>(NT_CurRecord.id), NT_CurRecord.record);
         std::fclose(out);
     }
     NT_ForgetPlayer(&NT_CurRecord);

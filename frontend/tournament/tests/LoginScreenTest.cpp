@@ -26,7 +26,8 @@ protected:
         machine_.reset(new testsupport::TestMachine("korba-login-x"));
         ASSERT_TRUE(machine_->Ok());
         root_ = machine_->Root();
-        const std::string seed = "KORBA_ROOT=" + root_ + " " + KORBA_BINARY_DIR + "/bin/tourneyseed --players 40 >/dev/null";
+        const std::string seed
+            = "KORBA_ROOT=" + root_ + " " + KORBA_BINARY_DIR + "/bin/tourneyseed --players 40 >/dev/null";
         ASSERT_EQ(system(seed.c_str()), 0) << seed;
         x_.reset(new testsupport::XServer());
         ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
@@ -54,9 +55,12 @@ protected:
         int x = 0, y = 0;
         NT_KeyPlace('M', false, &x, &y);
         testsupport::Screenshot shot;
-        return testsupport::WaitForScreen(*x_, shot, [&](const testsupport::Screenshot& s) {
-            return s.Pixel565(x + NT_KEY_W / 2, y + 4) != 0 && s.Pixel565(488 + 65, 420 + 5) != 0;
-        }, 20000);
+        return testsupport::WaitForScreen(
+            *x_, shot,
+            [&](const testsupport::Screenshot& s) {
+                return s.Pixel565(x + NT_KEY_W / 2, y + 4) != 0 && s.Pixel565(488 + 65, 420 + 5) != 0;
+            },
+            20000);
     }
 
     uint16_t Sample(int px, int py)
@@ -68,21 +72,19 @@ protected:
     bool WaitForChange(int px, int py, uint16_t before)
     {
         testsupport::Screenshot shot;
-        return testsupport::WaitForScreen(*x_, shot, [&](const testsupport::Screenshot& s) {
-            return s.Pixel565(px, py) != before;
-        }, 20000);
+        return testsupport::WaitForScreen(
+            *x_, shot, [&](const testsupport::Screenshot& s) { return s.Pixel565(px, py) != before; }, 20000);
     }
 
     std::string Dump(const std::string& table)
     {
-        const std::string cmd = std::string(DBFDUMP_PATH) + " " + root_ + "/var/orvel/rallyvanta/database/" + table +
-                                " 2>&1";
+        const std::string cmd
+            = std::string(DBFDUMP_PATH) + " " + root_ + "/var/orvel/rallyvanta/database/" + table + " 2>&1";
         std::string out;
         if (FILE* p = popen(cmd.c_str(), "r")) {
             char buf[4096];
             size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-                out.append(buf, n);
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
             pclose(p);
         }
         return out;
@@ -97,7 +99,7 @@ TEST_F(LoginScreen, ASeededPlayerLogsInWithHandleAndPin)
 {
     const std::string report = root_ + "/report.txt";
     testsupport::Program host(*x_, {LOGIN_SCREEN_HOST, report}, {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"},
-                              root_ + "/output.txt");
+        root_ + "/output.txt");
     ASSERT_TRUE(host.Started());
     ASSERT_TRUE(WaitForKeyboard()) << ReadText(root_ + "/output.txt");
     Type("DEMO");
@@ -116,10 +118,10 @@ TEST_F(LoginScreen, ANewPlayerRegistersAndIsStored)
 {
     const std::string report = root_ + "/report.txt";
     testsupport::Program host(*x_, {LOGIN_SCREEN_HOST, report, "quick"},
-                              {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
+        {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
     ASSERT_TRUE(host.Started());
     ASSERT_TRUE(WaitForKeyboard()) << ReadText(root_ + "/output.txt");
-    Touch(25 + 75, 113 + 25);  // NEWPLAYER
+    Touch(25 + 75, 113 + 25); // NEWPLAYER
     Type("NEWBIE");
     Done();
     Type("5555");
@@ -140,7 +142,8 @@ TEST_F(LoginScreen, ANewPlayerRegistersAndIsStored)
     EXPECT_NE(out.find("handle=NEWBIE"), std::string::npos) << out;
     EXPECT_NE(out.find("id=9999959\n"), std::string::npos) << out << " (40 players before)";
     const std::string players = Dump("player.dbf");
-    EXPECT_NE(players.find("41 ' ' ID=\"       0\" TEMPID=\" 9999959\" HANDLE=\"NEWBIE\""), std::string::npos) << players;
+    EXPECT_NE(players.find("41 ' ' ID=\"       0\" TEMPID=\" 9999959\" HANDLE=\"NEWBIE\""), std::string::npos)
+        << players;
 }
 
-}  // namespace
+} // namespace

@@ -36,8 +36,7 @@ protected:
             s.PlayerID = static_cast<int32_t>(r.player);
             std::snprintf(s.Handle, sizeof s.Handle, "%s", r.handle);
             for (auto& group : s.Score)
-                for (uint32_t& v : group)
-                    v = 0;
+                for (uint32_t& v : group) v = 0;
             s.Score[0][0] = static_cast<uint32_t>(r.total);
             s.Total[0] = static_cast<int32_t>(r.total);
             s.Rank[0] = static_cast<int32_t>(r.rank);
@@ -114,7 +113,7 @@ TEST_F(PlayerRecordTest, LoginNeedsTheHandleAndItsPin)
     NT_RECORD wrong = Typed("ACE", "5678");
     EXPECT_FALSE(NT_FoundRecord(0, &wrong));
     NT_RECORD stale = Typed("ACE       ", "1234");
-    stale.record = 2;  // BOB's record
+    stale.record = 2; // BOB's record
     ASSERT_TRUE(NT_FoundRecord(0, &stale)) << "the index finds the player behind a stale record number";
     EXPECT_EQ(stale.record, 1u);
     EXPECT_EQ(stale.id, 9999999);
@@ -167,8 +166,7 @@ TEST_F(PlayerRecordTest, ABookedScoreMovesThePlayerPastLowerTotalsButNotPastTies
         unsigned record;
         const char* rank;
     } after[] = {{1, "1"}, {2, "3"}, {3, "4"}, {4, "2"}};
-    for (const auto& a : after)
-        EXPECT_EQ(DumpField("scores.dbf", a.record, "RANK1"), a.rank) << "record " << a.record;
+    for (const auto& a : after) EXPECT_EQ(DumpField("scores.dbf", a.record, "RANK1"), a.rank) << "record " << a.record;
     EXPECT_EQ(DumpField("scores.dbf", 4, "TOTAL1"), "35");
     EXPECT_EQ(DumpField("scores.dbf", 4, "DIRTY"), "\\x01");
 
@@ -244,7 +242,7 @@ TEST_F(PlayerRecordTest, AnUnsoundPlayerTableWritesNothing)
     const auto players = ReadBytes(Db("player.dbf"));
     const auto index = ReadBytes(Db("player.idx"));
     const auto scores = ReadBytes(Db("scores.dbf"));
-    KGlob.PlayerDBStatus = 5;  // fewer records than at start-up
+    KGlob.PlayerDBStatus = 5; // fewer records than at start-up
     NT_RECORD r = Typed("NEW", "1111");
     EXPECT_FALSE(NT_AddRecord(0, &r));
     NT_RECORD ace = Typed("ACE", "1234");
@@ -260,4 +258,4 @@ TEST_F(PlayerRecordTest, AnUnsoundPlayerTableWritesNothing)
     EXPECT_FALSE(NT_AddRecord(0, &r)) << "a missing table";
 }
 
-}  // namespace
+} // namespace

@@ -51,8 +51,7 @@ protected:
     static const Row* BruteRank(const std::vector<Row>& rows, long tourn, int g, long rank)
     {
         for (const Row& r : rows)
-            if (r.live && r.tourn == tourn && r.rank[g] == rank && rank > 0)
-                return &r;
+            if (r.live && r.tourn == tourn && r.rank[g] == rank && rank > 0) return &r;
         return nullptr;
     }
 };
@@ -63,7 +62,7 @@ TEST_F(RankingTreeTest, EveryRankAndPlayerMatchesAPlainScanOfTheTable)
 {
     const time_t now = g_testNow;
     WriteTournaments({{100, 1, TOURN_STATUS_RUNNING, now - kHour, now + kHour, 0, {"A", "B", "C"}},
-                      {200, 2, TOURN_STATUS_RUNNING, now - kHour, now + kHour, 0, {"A", "B", ""}}});
+        {200, 2, TOURN_STATUS_RUNNING, now - kHour, now + kHour, 0, {"A", "B", ""}}});
     std::mt19937 rng(20261214);
     std::vector<Row> rows;
     for (long tourn : {100L, 200L}) {
@@ -75,30 +74,26 @@ TEST_F(RankingTreeTest, EveryRankAndPlayerMatchesAPlainScanOfTheTable)
             r.tourn = tourn;
             r.player = tourn * 10000 + i;
             r.handle = "P" + std::to_string(r.player);
-            for (int g = 0; g < 3; ++g)
-                r.total[g] = (g == 2 && tourn == 200) ? -1 : static_cast<long>(rng() % 40) * 5;
+            for (int g = 0; g < 3; ++g) r.total[g] = (g == 2 && tourn == 200) ? -1 : static_cast<long>(rng() % 40) * 5;
         }
         for (int g = 0; g < 3; ++g) {
             if (tourn == 200 && g == 2) {
-                for (Row& r : mine)
-                    r.rank[g] = -1;
+                for (Row& r : mine) r.rank[g] = -1;
                 continue;
             }
             std::vector<Row*> order;
-            for (Row& r : mine)
-                order.push_back(&r);
+            for (Row& r : mine) order.push_back(&r);
             std::stable_sort(order.begin(), order.end(), [&](Row* a, Row* b) { return a->total[g] > b->total[g]; });
             for (size_t k = 0; k < order.size(); ++k)
                 order[k]->rank[g] = (k > 0 && order[k]->total[g] == order[k - 1]->total[g]) ? order[k - 1]->rank[g]
-                                                                                             : static_cast<long>(k + 1);
+                                                                                            : static_cast<long>(k + 1);
         }
         rows.insert(rows.end(), mine.begin(), mine.end());
     }
     std::shuffle(rows.begin(), rows.end(), rng);
-    for (size_t i = 0; i < rows.size(); i += 37)
-        rows[i].live = false;
-    rows[5].rank[0] = -7;  // damaged
-    rows[7].rank[0] = 99999;  // ranked among every location's players
+    for (size_t i = 0; i < rows.size(); i += 37) rows[i].live = false;
+    rows[5].rank[0] = -7;    // damaged
+    rows[7].rank[0] = 99999; // ranked among every location's players
     rows[6].rank[1] = 0;
     WriteScores(rows);
     Rebuild();
@@ -112,14 +107,11 @@ TEST_F(RankingTreeTest, EveryRankAndPlayerMatchesAPlainScanOfTheTable)
         for (int g = 0; g < 3; ++g) {
             long maxRank = 0;
             for (const Row& r : rows)
-                if (r.live && r.tourn == tourn)
-                    maxRank = std::max(maxRank, r.rank[g]);
+                if (r.live && r.tourn == tourn) maxRank = std::max(maxRank, r.rank[g]);
             EXPECT_EQ(Find_Max_Rank(NT_Info[slot].RankTrees[g], 1), maxRank) << slot << "/" << g;
             std::vector<long> asked;
-            for (long rank = 0; rank <= static_cast<long>(rows.size()) + 2; ++rank)
-                asked.push_back(rank);
-            for (long rank : {99998L, 99999L, 100000L})
-                asked.push_back(rank);
+            for (long rank = 0; rank <= static_cast<long>(rows.size()) + 2; ++rank) asked.push_back(rank);
+            for (long rank : {99998L, 99999L, 100000L}) asked.push_back(rank);
             for (long rank : asked) {
                 for (signed char step : {0, 1, -1}) {
                     const Row* want = nullptr;
@@ -130,10 +122,10 @@ TEST_F(RankingTreeTest, EveryRankAndPlayerMatchesAPlainScanOfTheTable)
                     }
                     if (want && want->total[g] == 0) want = nullptr;
                     NT_RANKINGRECORD line;
-                    const bool got = GetRankingRecord(static_cast<unsigned char>(g), rank, NT_Info[slot].RankTrees[g],
-                                                      step, &line);
-                    ASSERT_EQ(got, want != nullptr) << "slot " << slot << " group " << g << " rank " << rank
-                                                    << " step " << int(step);
+                    const bool got = GetRankingRecord(
+                        static_cast<unsigned char>(g), rank, NT_Info[slot].RankTrees[g], step, &line);
+                    ASSERT_EQ(got, want != nullptr)
+                        << "slot " << slot << " group " << g << " rank " << rank << " step " << int(step);
                     if (!want) {
                         EXPECT_TRUE(NT_RecordEmpty(&line));
                         continue;
@@ -148,7 +140,8 @@ TEST_F(RankingTreeTest, EveryRankAndPlayerMatchesAPlainScanOfTheTable)
             const Row& r = rows[i];
             long want = 0;
             for (size_t k = 0; k < rows.size() && !want; ++k)
-                if (rows[k].live && rows[k].tourn == tourn && rows[k].player == r.player) want = static_cast<long>(k + 1);
+                if (rows[k].live && rows[k].tourn == tourn && rows[k].player == r.player)
+                    want = static_cast<long>(k + 1);
             EXPECT_EQ(Find_Scores_Record_In_Player_Tree(NT_Info[slot].PlayerTree, r.player), want) << r.player;
         }
     }
@@ -158,11 +151,9 @@ TEST_F(RankingTreeTest, SteppingFindsTheNearestHeldRank)
 {
     const time_t now = g_testNow;
     WriteTournaments({{300, 1, TOURN_STATUS_RUNNING, now - kHour, now + kHour, 0, {"A"}}});
-    WriteScores({{true, 300, 1, {50, -1, -1}, {1, -1, -1}, "ONE"},
-                 {true, 300, 2, {40, -1, -1}, {2, -1, -1}, "TWO"},
-                 {true, 300, 3, {30, -1, -1}, {3, -1, -1}, "THREE"},
-                 {true, 300, 7, {10, -1, -1}, {7, -1, -1}, "SEVEN"},
-                 {true, 300, 8, {0, -1, -1}, {8, -1, -1}, "ZERO"}});
+    WriteScores({{true, 300, 1, {50, -1, -1}, {1, -1, -1}, "ONE"}, {true, 300, 2, {40, -1, -1}, {2, -1, -1}, "TWO"},
+        {true, 300, 3, {30, -1, -1}, {3, -1, -1}, "THREE"}, {true, 300, 7, {10, -1, -1}, {7, -1, -1}, "SEVEN"},
+        {true, 300, 8, {0, -1, -1}, {8, -1, -1}, "ZERO"}});
     Rebuild();
     NT_CurRankingMax = 10;
     NT_RANKINGRECORD line;
@@ -180,10 +171,8 @@ TEST_F(RankingTreeTest, SteppingFindsTheNearestHeldRank)
 TEST_F(RankingTreeTest, TheFirstOfTwoEqualRanksAnswersAndTreesGoWithTheirSlot)
 {
     SIndex* root = nullptr;
-    for (long i = 1; i <= 200; ++i)
-        Add_Tree_Node(root, i % 50, i, i);
-    for (long k = 0; k < 50; ++k)
-        EXPECT_EQ(Find_Rank_In_Tree(root, k), k == 0 ? 50 : k) << k;
+    for (long i = 1; i <= 200; ++i) Add_Tree_Node(root, i % 50, i, i);
+    for (long k = 0; k < 50; ++k) EXPECT_EQ(Find_Rank_In_Tree(root, k), k == 0 ? 50 : k) << k;
     EXPECT_EQ(Find_Rank_In_Tree(root, 77), 0);
     Delete_Tree(root);
 
@@ -196,16 +185,13 @@ TEST_F(RankingTreeTest, TheFirstOfTwoEqualRanksAnswersAndTreesGoWithTheirSlot)
 TEST_F(RankingTreeTest, RanksInRankOrderStillLookUpInFewSteps)
 {
     SIndex* root = nullptr;
-    for (long i = 1; i <= 20000; ++i)
-        Add_Tree_Node(root, i, 0, i);
+    for (long i = 1; i <= 20000; ++i) Add_Tree_Node(root, i, 0, i);
     int depth = 0;
-    for (const SIndex* n = root; n; n = n->right)
-        ++depth;
+    for (const SIndex* n = root; n; n = n->right) ++depth;
     int deepest = 0;
     for (long key : {1L, 10000L, 20000L}) {
         int d = 0;
-        for (const SIndex* n = root; n && n->key != key; n = key < n->key ? n->left : n->right)
-            ++d;
+        for (const SIndex* n = root; n && n->key != key; n = key < n->key ? n->left : n->right) ++d;
         deepest = std::max(deepest, d);
     }
     EXPECT_LT(deepest, 80) << "20,000 ranks in order must not make a list";
@@ -239,4 +225,4 @@ TEST(RankingText, ThousandsSeparatorsAndEmptyLines)
     EXPECT_FALSE(NT_RecordEmpty(&line));
 }
 
-}  // namespace
+} // namespace

@@ -7,19 +7,19 @@ namespace {
 
 class RecordCipherTest : public TableTest {
 protected:
-  void SetKeySetting(const std::string& text)
-  {
-    ASSERT_TRUE(MakeFolders(MachinePath("/usr/local/share/orvel/config")));
-    WriteBytes(MachinePath("/usr/local/share/orvel/config/factory.cfg"),
-               std::vector<uint8_t>(text.begin(), text.end()));
-    RecordCipherReloadKey();
-  }
+    void SetKeySetting(const std::string& text)
+    {
+        ASSERT_TRUE(MakeFolders(MachinePath("/usr/local/share/orvel/config")));
+        WriteBytes(
+            MachinePath("/usr/local/share/orvel/config/factory.cfg"), std::vector<uint8_t>(text.begin(), text.end()));
+        RecordCipherReloadKey();
+    }
 
-  static std::vector<uint8_t> Enciphered(std::vector<uint8_t> block)
-  {
-    EXPECT_NE(Encrypt80bit(block.data(), int(block.size())), nullptr);
-    return block;
-  }
+    static std::vector<uint8_t> Enciphered(std::vector<uint8_t> block)
+    {
+        EXPECT_NE(Encrypt80bit(block.data(), int(block.size())), nullptr);
+        return block;
+    }
 };
 
 // Worked by hand with the default key "K&ppW7dry?" (K[0] = 0x4B, K[1] =
@@ -61,145 +61,140 @@ protected:
 //   cfc ^ cfd = 0x1C ^ 0xD3 = 0xCF; output = 0x41 ^ 0xCF = 0x8E.
 TEST_F(RecordCipherTest, MatchesHandWorkedVectors)
 {
-  struct Case {
-    std::vector<uint8_t> plain, stored;
-  } cases[] = {
-    {{0x20, 0x41}, {0xDC, 0x8E}},
-    {{0x41}, {0xBD}},
-    {{0x20}, {0xDC}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Enciphered(c.plain), c.stored);
-    std::vector<uint8_t> back = c.stored;
-    ASSERT_NE(Decrypt80bit(back.data(), int(back.size())), nullptr);
-    EXPECT_EQ(back, c.plain);
-  }
+    struct Case {
+        std::vector<uint8_t> plain, stored;
+    } cases[] = {
+        {{0x20, 0x41}, {0xDC, 0x8E}},
+        {{0x41}, {0xBD}},
+        {{0x20}, {0xDC}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Enciphered(c.plain), c.stored);
+        std::vector<uint8_t> back = c.stored;
+        ASSERT_NE(Decrypt80bit(back.data(), int(back.size())), nullptr);
+        EXPECT_EQ(back, c.plain);
+    }
 }
 
 TEST_F(RecordCipherTest, OnlyTheFirstTwoKeyBytesReachTheKeystream)
 {
-  std::vector<uint8_t> block(300);
-  for (size_t i = 0; i < block.size(); i++)
-    block[i] = uint8_t(i * 7 + 3);
-  const std::vector<uint8_t> withDefault = Enciphered(block);
+    std::vector<uint8_t> block(300);
+    for (size_t i = 0; i < block.size(); i++) block[i] = uint8_t(i * 7 + 3);
+    const std::vector<uint8_t> withDefault = Enciphered(block);
 
-  SetKeySetting("[tournament]\nrecord_key = K&XXXXXXXX\n");
-  EXPECT_EQ(Enciphered(block), withDefault) << "key bytes 2..9 must not change the output";
+    SetKeySetting("[tournament]\nrecord_key = K&XXXXXXXX\n");
+    EXPECT_EQ(Enciphered(block), withDefault) << "key bytes 2..9 must not change the output";
 
-  SetKeySetting("[tournament]\nrecord_key = K'ppW7dry?\n");
-  std::vector<uint8_t> other = Enciphered(block);
-  EXPECT_NE(other[0], withDefault[0]);
+    SetKeySetting("[tournament]\nrecord_key = K'ppW7dry?\n");
+    std::vector<uint8_t> other = Enciphered(block);
+    EXPECT_NE(other[0], withDefault[0]);
 }
 
 TEST_F(RecordCipherTest, RoundTripsEveryLengthUpToTheWorkArea)
 {
-  for (int length : {0, 1, 2, 186, 578, 2048}) {
-    std::vector<uint8_t> plain(static_cast<size_t>(length));
-    for (int i = 0; i < length; i++)
-      plain[size_t(i)] = uint8_t(i * 31 + 5);
-    std::vector<uint8_t> block = plain;
-    ASSERT_NE(Encrypt80bit(block.data(), length), nullptr) << length;
-    EXPECT_EQ(Enciphered(plain), block) << "same plaintext, same bytes: " << length;
-    if (length > 8) {
-      EXPECT_NE(block, plain) << length;
+    for (int length : {0, 1, 2, 186, 578, 2048}) {
+        std::vector<uint8_t> plain(static_cast<size_t>(length));
+        for (int i = 0; i < length; i++) plain[size_t(i)] = uint8_t(i * 31 + 5);
+        std::vector<uint8_t> block = plain;
+        ASSERT_NE(Encrypt80bit(block.data(), length), nullptr) << length;
+        EXPECT_EQ(Enciphered(plain), block) << "same plaintext, same bytes: " << length;
+        if (length > 8) {
+            EXPECT_NE(block, plain) << length;
+        }
+        ASSERT_NE(Decrypt80bit(block.data(), length), nullptr) << length;
+        EXPECT_EQ(block, plain) << length;
     }
-    ASSERT_NE(Decrypt80bit(block.data(), length), nullptr) << length;
-    EXPECT_EQ(block, plain) << length;
-  }
 }
 
 TEST_F(RecordCipherTest, RefusesBlocksOutsideTheWorkArea)
 {
-  for (int length : {2049, 4096, -1}) {
-    std::vector<uint8_t> block(4096, 0x5A);
-    const std::vector<uint8_t> before = block;
-    EXPECT_EQ(Encrypt80bit(block.data(), length), nullptr) << length;
-    EXPECT_EQ(Decrypt80bit(block.data(), length), nullptr) << length;
-    EXPECT_EQ(block, before) << length;
-  }
+    for (int length : {2049, 4096, -1}) {
+        std::vector<uint8_t> block(4096, 0x5A);
+        const std::vector<uint8_t> before = block;
+        EXPECT_EQ(Encrypt80bit(block.data(), length), nullptr) << length;
+        EXPECT_EQ(Decrypt80bit(block.data(), length), nullptr) << length;
+        EXPECT_EQ(block, before) << length;
+    }
 }
 
 TEST_F(RecordCipherTest, LeavesNoKeyMaterialInTheState)
 {
-  std::vector<uint8_t> block(64, 'k');
-  Encrypt80bit(block.data(), int(block.size()));
-  const RecordCipherState& s = RecordCipherCurrentState();
-  for (uint8_t k : s.K)
-    EXPECT_EQ(k, 0);
-  for (uint16_t w : s.W)
-    EXPECT_EQ(w, 0);
-  EXPECT_EQ(s.X, 0);
-  EXPECT_EQ(s.S, 0);
-  EXPECT_EQ(s.inter, 0);
-  EXPECT_EQ(s.res, 0);
+    std::vector<uint8_t> block(64, 'k');
+    Encrypt80bit(block.data(), int(block.size()));
+    const RecordCipherState& s = RecordCipherCurrentState();
+    for (uint8_t k : s.K) EXPECT_EQ(k, 0);
+    for (uint16_t w : s.W) EXPECT_EQ(w, 0);
+    EXPECT_EQ(s.X, 0);
+    EXPECT_EQ(s.S, 0);
+    EXPECT_EQ(s.inter, 0);
+    EXPECT_EQ(s.res, 0);
 }
 
 TEST_F(RecordCipherTest, KeyComesFromTheInstallationSetting)
 {
-  struct Case {
-    const char* config;
-    const char* key;
-  } cases[] = {
-    {nullptr, "K&ppW7dry?"},
-    {"[factory]\nrecord_key = AAAAAAAAAA\n", "K&ppW7dry?"},  // another section's value
-    {"[factory]\nx = 1\n\n[tournament]\n  record_key =  0123456789  \n", "0123456789"},
-    {"[tournament]\nrecord_key = short\n", "K&ppW7dry?"},    // wrong length: default
-    {"# comment\n[tournament]\n# record_key = ZZZZZZZZZZ\nrecord_key=abcdefghij\n", "abcdefghij"},
-  };
-  for (const Case& c : cases) {
-    if (c.config)
-      SetKeySetting(c.config);
-    else
-      RecordCipherReloadKey();
-    EXPECT_EQ(std::string(RecordCipherKey(), 10), c.key) << (c.config ? c.config : "(no file)");
-  }
+    struct Case {
+        const char* config;
+        const char* key;
+    } cases[] = {
+        {nullptr, "K&ppW7dry?"},
+        {"[factory]\nrecord_key = AAAAAAAAAA\n", "K&ppW7dry?"}, // another section's value
+        {"[factory]\nx = 1\n\n[tournament]\n  record_key =  0123456789  \n", "0123456789"},
+        {"[tournament]\nrecord_key = short\n", "K&ppW7dry?"}, // wrong length: default
+        {"# comment\n[tournament]\n# record_key = ZZZZZZZZZZ\nrecord_key=abcdefghij\n", "abcdefghij"},
+    };
+    for (const Case& c : cases) {
+        if (c.config)
+            SetKeySetting(c.config);
+        else
+            RecordCipherReloadKey();
+        EXPECT_EQ(std::string(RecordCipherKey(), 10), c.key) << (c.config ? c.config : "(no file)");
+    }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 class MachineLayoutTest : public RecordCipherTest {
 protected:
-  int RunStep()
-  {
-    std::string command = std::string("sh ") + KORBA_SOURCE_DIR + "/tools/make-machine.d/40-tournament.sh '" +
-                          root_ + "' /nonexistent '" + KORBA_SOURCE_DIR + "'";
-    return system(command.c_str());
-  }
-  std::string Config() const
-  {
-    std::vector<uint8_t> b = ReadBytes(MachinePath("/usr/local/share/orvel/config/factory.cfg"));
-    return std::string(b.begin(), b.end());
-  }
+    int RunStep()
+    {
+        std::string command = std::string("sh ") + KORBA_SOURCE_DIR + "/tools/make-machine.d/40-tournament.sh '" + root_
+            + "' /nonexistent '" + KORBA_SOURCE_DIR + "'";
+        return system(command.c_str());
+    }
+    std::string Config() const
+    {
+        std::vector<uint8_t> b = ReadBytes(MachinePath("/usr/local/share/orvel/config/factory.cfg"));
+        return std::string(b.begin(), b.end());
+    }
 };
 
 TEST_F(MachineLayoutTest, AppendsTheKeySettingOnceAndKeepsTheFactorySection)
 {
-  struct Case {
-    const char* before;  // null: no file yet
-    const char* joined;  // how the new section must follow what was there
-  } cases[] = {
-    {nullptr, "[tournament]\n"},
-    {"[factory]\npart_number = ZX100\n", "[factory]\npart_number = ZX100\n\n[tournament]\n"},
-    {"[factory]\nno_newline = 1", "[factory]\nno_newline = 1\n\n[tournament]\n"},
-  };
-  for (const Case& c : cases) {
-    remove(MachinePath("/usr/local/share/orvel/config/factory.cfg").c_str());
-    if (c.before)
-      SetKeySetting(c.before);
-    ASSERT_EQ(RunStep(), 0);
-    ASSERT_EQ(RunStep(), 0) << "a second layout changes nothing";
-    const std::string text = Config();
-    EXPECT_EQ(text.compare(0, strlen(c.joined), c.joined), 0) << text;
-    EXPECT_EQ(text.find("[tournament]"), text.rfind("[tournament]")) << text;
-    EXPECT_NE(text.find("\nrecord_key = K&ppW7dry?\n"), std::string::npos) << text;
-  }
-  // The cipher takes the key from the laid-out file.
-  std::string text = Config();
-  text.replace(text.find("K&ppW7dry?"), 10, "Zz34567890");
-  SetKeySetting(text);
-  EXPECT_EQ(std::string(RecordCipherKey(), 10), "Zz34567890");
+    struct Case {
+        const char* before; // null: no file yet
+        const char* joined; // how the new section must follow what was there
+    } cases[] = {
+        {nullptr, "[tournament]\n"},
+        {"[factory]\npart_number = ZX100\n", "[factory]\npart_number = ZX100\n\n[tournament]\n"},
+        {"[factory]\nno_newline = 1", "[factory]\nno_newline = 1\n\n[tournament]\n"},
+    };
+    for (const Case& c : cases) {
+        remove(MachinePath("/usr/local/share/orvel/config/factory.cfg").c_str());
+        if (c.before) SetKeySetting(c.before);
+        ASSERT_EQ(RunStep(), 0);
+        ASSERT_EQ(RunStep(), 0) << "a second layout changes nothing";
+        const std::string text = Config();
+        EXPECT_EQ(text.compare(0, strlen(c.joined), c.joined), 0) << text;
+        EXPECT_EQ(text.find("[tournament]"), text.rfind("[tournament]")) << text;
+        EXPECT_NE(text.find("\nrecord_key = K&ppW7dry?\n"), std::string::npos) << text;
+    }
+    // The cipher takes the key from the laid-out file.
+    std::string text = Config();
+    text.replace(text.find("K&ppW7dry?"), 10, "Zz34567890");
+    SetKeySetting(text);
+    EXPECT_EQ(std::string(RecordCipherKey(), 10), "Zz34567890");
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@ namespace {
 constexpr time_t kHour = 3600;
 const char* const kOneGroup[3] = {"ALL", nullptr, nullptr};
 
-class RunningTableTest : public TournamentTest {};
+class RunningTableTest : public TournamentTest { };
 
 TEST_F(RunningTableTest, RunningFirstThenScheduledThenEndedEachFromTheLastRecordBack)
 {
@@ -27,8 +27,7 @@ TEST_F(RunningTableTest, RunningFirstThenScheduledThenEndedEachFromTheLastRecord
     EXPECT_TRUE(NT_UpdateNTSetting());
     EXPECT_EQ(KGlob.TournSettingsChanged, 0);
     const long want[4] = {13, 11, 16, 14};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(NT_Info[i].TournID, want[i]) << "slot " << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(NT_Info[i].TournID, want[i]) << "slot " << i;
     EXPECT_EQ(NT_TotalCurRunningGame(), 4);
     EXPECT_FALSE(NT_UpdateNTSetting()) << "nothing asked for a rebuild";
     KGlob.TournSettingsChanged = 1;
@@ -149,7 +148,7 @@ TEST_F(RunningTableTest, TimesAreRoundedToFiveMinutesOnTheTwelveHourClock)
 {
     setenv("TZ", "UTC0", 1);
     tzset();
-    const time_t day = 1765065600;  // 2025-12-07 00:00 UTC
+    const time_t day = 1765065600; // 2025-12-07 00:00 UTC
     struct {
         time_t t;
         const char* text;
@@ -199,4 +198,4 @@ TEST_F(RunningTableTest, NumbersTooLargeForTheirFieldAreClampedNotCut)
     EXPECT_EQ(DumpField("tourney.dbf", 1, "TOTPLAYS"), "-9999999");
 }
 
-}  // namespace
+} // namespace

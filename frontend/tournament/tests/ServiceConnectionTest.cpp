@@ -41,8 +41,8 @@ TEST_F(MissedCall, FollowsTheCallHoursSinceTheLastSuccess)
 {
     struct Case {
         const char* name;
-        time_t last;  // 0: no success known
-        int hour;     // the one call hour, -1 none
+        time_t last; // 0: no success known
+        int hour;    // the one call hour, -1 none
         const char* serial;
         time_t now;
         int want;
@@ -64,8 +64,7 @@ TEST_F(MissedCall, FollowsTheCallHoursSinceTheLastSuccess)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         memset(KGlob.DialIn.UpdateHours, 0, sizeof KGlob.DialIn.UpdateHours);
-        if (c.hour >= 0)
-            KGlob.DialIn.UpdateHours[c.hour] = 1;
+        if (c.hour >= 0) KGlob.DialIn.UpdateHours[c.hour] = 1;
         memset(NVRAMData.GameSerialNo, 0, sizeof NVRAMData.GameSerialNo);
         strcpy(NVRAMData.GameSerialNo, c.serial);
         EXPECT_EQ(c.want, MissedConnectionAt(long(c.last), c.now));
@@ -105,8 +104,7 @@ TEST_F(ServiceCall, IdleEntryCallsOnTheIdlePortAndCompletes)
     NT_Idle_Connect_To_Server();
     t.join();
     EXPECT_TRUE(ok);
-    for (const std::string& f : service.Failures())
-        ADD_FAILURE() << f;
+    for (const std::string& f : service.Failures()) ADD_FAILURE() << f;
     EXPECT_EQ(0, NT_last_attempt_error);
     // The completed call marked the tournament data changed, and the idle
     // entry's rebuild of the running table took that mark.
@@ -158,7 +156,7 @@ TEST_F(ServiceCall, AutomaticRebootAtMostOnceInFourHours)
 {
     struct Case {
         const char* name;
-        long lastReboot;  // seconds from now; 0: never
+        long lastReboot; // seconds from now; 0: never
         int error;
         int exitCode;
     } cases[] = {
@@ -241,8 +239,8 @@ public:
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof a;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd_, 4) == 0 &&
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd_, 4) == 0
+            && getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
             port_ = ntohs(a.sin_port);
     }
     ~LineEnd() { close(fd_); }
@@ -251,8 +249,7 @@ public:
     bool Dialled()
     {
         int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0)
-            return false;
+        if (c < 0) return false;
         close(c);
         return true;
     }
@@ -326,8 +323,7 @@ TEST_F(ServiceCall, DialStagesShowTheNumberMaskedAndBringTheLineUp)
     g_output_fn = nullptr;
     ASSERT_FALSE(g_lines.empty());
     std::string all;
-    for (const std::string& l : g_lines)
-        all += l + "\n";
+    for (const std::string& l : g_lines) all += l + "\n";
     EXPECT_EQ(std::string::npos, all.find("555-0100")) << all;
     EXPECT_NE(std::string::npos, all.find("*,*-***-***-0100")) << all;
 }
@@ -351,8 +347,7 @@ TEST_F(ServiceCall, DialUpFailuresKeepTheLibrarysCode)
             LineEnd closed;
             port = closed.Port();
         }
-        if (c.profile)
-            WriteProfile("line 127.0.0.1:" + std::to_string(port));
+        if (c.profile) WriteProfile("line 127.0.0.1:" + std::to_string(port));
         strcpy(KGlob.DialIn.ServerAddress, "localhost");
         std::string before = ReadAll(db_ + "player.dbf");
         // The failed session's closing pause need not take its real time.
@@ -409,11 +404,9 @@ TEST_F(ServiceCall, CallsEndAtTheirOverallLimits)
         std::string before = ReadAll(db_ + "tourney.dbf");
         ScriptedService service;
         std::string s;
-        if (c.login)
-            s += ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+        if (c.login) s += ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
         s += ScriptedService::Packet(PKT_TOURN, Tourn(901, 2, "ENDLESS CUP")) + "expect 34 4\n";
-        for (int i = 0; i < 400; i++)
-            s += ScriptedService::Packet(PKT_IGNORED, {}) + "sleep 20\n";
+        for (int i = 0; i < 400; i++) s += ScriptedService::Packet(PKT_IGNORED, {}) + "sleep 20\n";
         RunCallClockFaster(c.factor);
         uint32_t started = SystemTimer();
         CallIgnoringTheService(service, s);
@@ -427,4 +420,4 @@ TEST_F(ServiceCall, CallsEndAtTheirOverallLimits)
     }
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,9 @@
 
 namespace {
 
-void Quiet(const char*, ...) {}
+void Quiet(const char*, ...)
+{
+}
 
 // The session with its socket replaced by one end of a socket pair.
 class FuzzSession : public CRallyvantaSocket {
@@ -32,8 +34,7 @@ public:
     void Drain()
     {
         char buf[65536];
-        while (recv(peer_, buf, sizeof buf, MSG_DONTWAIT) > 0) {
-        }
+        while (recv(peer_, buf, sizeof buf, MSG_DONTWAIT) > 0) { }
     }
     int peer_;
 };
@@ -41,12 +42,10 @@ public:
 void PrepareMachine()
 {
     static bool done = false;
-    if (done)
-        return;
+    if (done) return;
     done = true;
     char dir[] = "/tmp/korba-fuzz-XXXXXX";
-    if (!mkdtemp(dir))
-        abort();
+    if (!mkdtemp(dir)) abort();
     setenv("KORBA_ROOT", dir, 1);
     MakeFolders(MachinePath("/var/orvel/rallyvanta/database"));
     MakeFolders(MachinePath("/var/orvel/ads"));
@@ -55,13 +54,12 @@ void PrepareMachine()
     strcpy(KGlob.DialIn.ServerAddress, "127.0.0.1");
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     PrepareMachine();
-    if (size < 4 || size > size_t(kPacketMax))
-        return 0;
+    if (size < 4 || size > size_t(kPacketMax)) return 0;
     // The type and length come from the input; the length is made to match
     // what arrived, as the framing guarantees.
     uint8_t packet[kPacketMax];

@@ -80,7 +80,7 @@ TEST_F(ProgressScreen, StepsLightTheStripAndTheBoxSaysWhatHappens)
 
     const std::string report = root_ + "/report.txt";
     testsupport::Program host(*x_, {RALLYCALL, "-a", "127.0.0.1", "-p", std::to_string(service.Port()), "-o", report},
-                              {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
+        {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
     ASSERT_TRUE(host.Started());
 
     // Connected and logged in: every stage lit; the box with its border.
@@ -90,8 +90,7 @@ TEST_F(ProgressScreen, StepsLightTheStripAndTheBoxSaysWhatHappens)
     EXPECT_EQ(0x07FF, shot.Pixel565(519, 459));
     int written = 0;
     for (int y = 401; y < 459; y++)
-        for (int x = 121; x < 519; x++)
-            written += shot.Pixel565(x, y) != 0;
+        for (int x = 121; x < 519; x++) written += shot.Pixel565(x, y) != 0;
     EXPECT_GT(written, 50) << "the status box holds text";
     // The tournament information: the last stage's second picture.
     EXPECT_TRUE(WaitForPixel(shot, kLampX, kLampY, lit2, 15000));
@@ -99,8 +98,7 @@ TEST_F(ProgressScreen, StepsLightTheStripAndTheBoxSaysWhatHappens)
     EXPECT_EQ(0, host.Wait(30000)) << ReadText(root_ + "/output.txt");
     t.join();
     EXPECT_TRUE(served);
-    for (const std::string& f : service.Failures())
-        ADD_FAILURE() << f;
+    for (const std::string& f : service.Failures()) ADD_FAILURE() << f;
     EXPECT_NE(std::string::npos, ReadText(report).find("error=0")) << ReadText(report);
 }
 
@@ -115,7 +113,7 @@ TEST_F(ProgressScreen, RefusedConnectionMarksTheConnectStage)
     }
     const std::string report = root_ + "/refused.txt";
     testsupport::Program host(*x_, {RALLYCALL, "-a", "127.0.0.1", "-p", std::to_string(port), "-o", report},
-                              {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
+        {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
     ASSERT_TRUE(host.Started());
     testsupport::Screenshot shot;
     EXPECT_TRUE(WaitForPixel(shot, 434 + 20, 268 + 20, mark, 30000)) << ReadText(root_ + "/output.txt");
@@ -123,4 +121,4 @@ TEST_F(ProgressScreen, RefusedConnectionMarksTheConnectStage)
     EXPECT_NE(std::string::npos, ReadText(report).find("error=12")) << ReadText(report);
 }
 
-}  // namespace
+} // namespace

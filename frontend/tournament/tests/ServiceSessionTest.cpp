@@ -7,8 +7,7 @@ namespace {
 TEST_F(ServiceCall, WholeCallExchangesTablesSettingsAndFiles)
 {
     std::string file(40000, 'x');
-    for (size_t i = 0; i < file.size(); i++)
-        file[i] = char('a' + i % 26);
+    for (size_t i = 0; i < file.size(); i++) file[i] = char('a' + i % 26);
     WriteAll(MachinePath("/var/orvel/ads/send.txt"), file);
 
     std::string s;
@@ -141,8 +140,7 @@ TEST_F(ServiceCall, BuiltInScriptPlaysAWholeCall)
     EXPECT_NE(std::string::npos, Dump(db_ + "location.dbf").find("DEMO ARCADE"));
     std::string billing = ReadAll(db_ + "operate.txt");
     EXPECT_EQ(1500u, billing.size());
-    EXPECT_EQ("Hello from the tournament service\n",
-              ReadAll(MachinePath("/var/orvel/rallyvanta/updates/welcome.txt")));
+    EXPECT_EQ("Hello from the tournament service\n", ReadAll(MachinePath("/var/orvel/rallyvanta/updates/welcome.txt")));
     // The billing text fetched back is the one just written.
     const std::vector<uint8_t>& fetched = service.Received()[service.Received().size() - 4];
     ASSERT_EQ(1516u, fetched.size());
@@ -203,4 +201,4 @@ TEST_F(ServiceCall, RefusedConnectionIsRecordedAndChangesNothing)
     EXPECT_EQ(12, setup.GetIndexedAttemptErr(0));
 }
 
-}  // namespace
+} // namespace

@@ -25,18 +25,16 @@ protected:
         ScriptedService service;
         EXPECT_TRUE(Call(s, service));
         std::vector<std::vector<uint8_t>> replies = service.Received();
-        if (!replies.empty())
-            replies.erase(replies.begin());
-        if (!replies.empty())
-            replies.pop_back();
+        if (!replies.empty()) replies.erase(replies.begin());
+        if (!replies.empty()) replies.pop_back();
         return replies;
     }
 };
 
 std::string Request(uint16_t type, const std::vector<uint8_t>& payload, uint16_t reply, int length)
 {
-    return ScriptedService::Packet(type, payload) + "expect " + std::to_string(reply) + " " + std::to_string(length) +
-           "\n";
+    return ScriptedService::Packet(type, payload) + "expect " + std::to_string(reply) + " " + std::to_string(length)
+        + "\n";
 }
 
 time_t Local(int hour, int minute, int second)
@@ -112,10 +110,9 @@ TEST_F(ServiceSettings, SetupOptionsApplyWhatIsInRangeAndAnswerTheSettings)
     NVRAMData.QuickopPIN = 424242;
     auto req = [](std::initializer_list<std::pair<int, int>> bytes, size_t size = 371) {
         std::vector<uint8_t> p(size, 0);
-        p[6] = 0x80;  // volume left alone unless set
-        p[19] = 255;  // an empty clearing list
-        for (const auto& b : bytes)
-            p[size_t(b.first - 4)] = uint8_t(b.second);
+        p[6] = 0x80; // volume left alone unless set
+        p[19] = 255; // an empty clearing list
+        for (const auto& b : bytes) p[size_t(b.first - 4)] = uint8_t(b.second);
         return p;
     };
     std::string s;
@@ -124,20 +121,20 @@ TEST_F(ServiceSettings, SetupOptionsApplyWhatIsInRangeAndAnswerTheSettings)
     s += Request(PKT_SETUP_OPTIONS, req({{10, 127}}), PKT_SETUP_OPTIONS_REPLY, 375);
     s += Request(PKT_SETUP_OPTIONS, req({{10, 0}}), PKT_SETUP_OPTIONS_REPLY, 375);
     // Quick menus on with an out-of-range code: the code stays and is not told.
-    s += Request(PKT_SETUP_OPTIONS, req({{11, 1}, {12, 1}, {17, 0x40}, {18, 0x42}, {19, 0x0f}}),
-                 PKT_SETUP_OPTIONS_REPLY, 375);
+    s += Request(
+        PKT_SETUP_OPTIONS, req({{11, 1}, {12, 1}, {17, 0x40}, {18, 0x42}, {19, 0x0f}}), PKT_SETUP_OPTIONS_REPLY, 375);
     // A code the service sets goes back as set; weeks 1..4 only with byte 21.
     s += Request(PKT_SETUP_OPTIONS, req({{11, 1}, {17, 0x40}, {18, 0xe2}, {19, 0x01}, {21, 1}, {22, 3}}),
-                 PKT_SETUP_OPTIONS_REPLY, 375);
+        PKT_SETUP_OPTIONS_REPLY, 375);
     s += Request(PKT_SETUP_OPTIONS, req({{21, 1}, {22, 5}}), PKT_SETUP_OPTIONS_REPLY, 375);
     // A bare request changes nothing and still answers.
     s += Request(PKT_SETUP_OPTIONS, {}, PKT_SETUP_OPTIONS_REPLY, 375);
 
     std::vector<std::vector<uint8_t>> r = Exchange(s);
     ASSERT_EQ(7u, r.size());
-    EXPECT_EQ(1, r[0][5]);   // nudity kept
+    EXPECT_EQ(1, r[0][5]); // nudity kept
     EXPECT_EQ(0, r[0][7]);
-    EXPECT_EQ(31, r[0][10]);  // volume 40 told as 31
+    EXPECT_EQ(31, r[0][10]); // volume 40 told as 31
     EXPECT_EQ(127, r[1][10]);
     EXPECT_EQ(0, r[2][10]);
     EXPECT_EQ(1, r[3][11]);
@@ -165,10 +162,10 @@ TEST_F(ServiceSettings, SetupOptionsApplyWhatIsInRangeAndAnswerTheSettings)
 TEST_F(ServiceSettings, SetupOptionsSetAdultHoursOnlyWithAdultGamesOn)
 {
     std::vector<uint8_t> p(371, 0);
-    p[0] = 1;    // adult games on
-    p[1] = 1;    // nudity
-    p[3] = 22;   // start hour
-    p[4] = 24;   // end hour out of range
+    p[0] = 1;  // adult games on
+    p[1] = 1;  // nudity
+    p[3] = 22; // start hour
+    p[4] = 24; // end hour out of range
     p[6] = 0x80;
     p[19] = 255;
     std::vector<std::vector<uint8_t>> r = Exchange(Request(PKT_SETUP_OPTIONS, p, PKT_SETUP_OPTIONS_REPLY, 375));
@@ -194,8 +191,8 @@ TEST_F(ServiceSettings, GamePricesSetTheLowBitsOfListedGames)
     }
     // A game number beyond the list is skipped, the rest applied.
     std::vector<uint8_t> some = {150, 3, 7, 4};
-    std::vector<std::vector<uint8_t>> r = Exchange(Request(PKT_GAME_PRICING, all, PKT_GAME_PRICING_ACK, 206) +
-                                                   Request(PKT_GAME_PRICING, some, PKT_GAME_PRICING_ACK, 206));
+    std::vector<std::vector<uint8_t>> r = Exchange(Request(PKT_GAME_PRICING, all, PKT_GAME_PRICING_ACK, 206)
+        + Request(PKT_GAME_PRICING, some, PKT_GAME_PRICING_ACK, 206));
     ASSERT_EQ(2u, r.size());
     for (int g = 0; g <= 100; g++) {
         SCOPED_TRACE(g);
@@ -213,19 +210,19 @@ TEST_F(ServiceSettings, GamePricesSetTheLowBitsOfListedGames)
 TEST_F(ServiceSettings, AdditionalBooksListOnlyCountedEntriesAndClearTheCollectedOnes)
 {
     // Nothing counted: the bare header, nothing to clear.
-    std::vector<std::vector<uint8_t>> r =
-        Exchange(Request(PKT_ADDITIONAL_BOOKS_REQUEST, {}, PKT_ADDITIONAL_BOOKS_ACK, 4));
+    std::vector<std::vector<uint8_t>> r
+        = Exchange(Request(PKT_ADDITIONAL_BOOKS_REQUEST, {}, PKT_ADDITIONAL_BOOKS_ACK, 4));
     ASSERT_EQ(1u, r.size());
 
     NVRAMData.CatCreditsCurrentA[1] = 2;
     NVRAMData.CatCreditsLifetimeA[1] = 7;
-    NVRAMData.CatCreditsCurrentB[6] = 9;  // no lifetime count: not listed
+    NVRAMData.CatCreditsCurrentB[6] = 9; // no lifetime count: not listed
     NVRAMData.DDCCurrPlays83[2] = 1;
     NVRAMData.DDCLifePlays83[2] = 5;
     NVRAMData.DDCServerPlays83[2] = 3;
     NVRAMData.DDCServerPlays53 = 4;
-    r = Exchange(Request(PKT_ADDITIONAL_BOOKS_REQUEST, {}, PKT_ADDITIONAL_BOOKS_ACK, 4 + 14 * 3) +
-                 Request(PKT_COMM_LOG_REQUEST, {}, PKT_COMM_LOG_REPLY, 200));
+    r = Exchange(Request(PKT_ADDITIONAL_BOOKS_REQUEST, {}, PKT_ADDITIONAL_BOOKS_ACK, 4 + 14 * 3)
+        + Request(PKT_COMM_LOG_REQUEST, {}, PKT_COMM_LOG_REPLY, 200));
     ASSERT_EQ(2u, r.size());
     struct Entry {
         uint8_t code, index;
@@ -250,4 +247,4 @@ TEST_F(ServiceSettings, AdditionalBooksListOnlyCountedEntriesAndClearTheCollecte
     EXPECT_EQ(5, NVRAMData.DDCLifePlays83[2]);
 }
 
-}  // namespace
+} // namespace

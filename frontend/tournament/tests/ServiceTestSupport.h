@@ -27,7 +27,6 @@
 #include "hostkit.h"
 #include "kglob.h"
 
-
 inline std::string ReadAll(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);
@@ -42,7 +41,10 @@ inline void WriteAll(const std::string& path, const std::string& data)
     f << data;
 }
 
-inline std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+inline std::vector<uint8_t> Bytes(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 inline std::string Dump(const std::string& table)
 {
@@ -50,10 +52,8 @@ inline std::string Dump(const std::string& table)
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[512];
-    while (p && fgets(buf, sizeof buf, p))
-        out += buf;
-    if (p)
-        pclose(p);
+    while (p && fgets(buf, sizeof buf, p)) out += buf;
+    if (p) pclose(p);
     return out;
 }
 
@@ -106,8 +106,7 @@ protected:
         std::thread t([&] { ok = service.Run(script, 20000); });
         NT_Connect_To_Server(0, service.Port());
         t.join();
-        for (const std::string& f : service.Failures())
-            ADD_FAILURE() << f;
+        for (const std::string& f : service.Failures()) ADD_FAILURE() << f;
         return ok;
     }
     std::string root_, db_;
@@ -133,8 +132,8 @@ inline void RunCallClockFaster(uint32_t factor)
 inline std::string OwnLoopbackAddress()
 {
     unsigned pid = unsigned(getpid());
-    return "127." + std::to_string(100 + (pid >> 16) % 150) + "." + std::to_string((pid >> 8) & 255) + "." +
-           std::to_string(pid & 255);
+    return "127." + std::to_string(100 + (pid >> 16) % 150) + "." + std::to_string((pid >> 8) & 255) + "."
+        + std::to_string(pid & 255);
 }
 
 inline std::string Goodbye(const char* text)

@@ -22,7 +22,10 @@
 constexpr time_t kTestNow = 1765000020 - 1765000020 % 60;
 
 inline time_t g_testNow = kTestNow;
-inline time_t TestClock() { return g_testNow; }
+inline time_t TestClock()
+{
+    return g_testNow;
+}
 
 struct TournamentSpec {
     long id;
@@ -46,8 +49,7 @@ protected:
         KGlob.PlayerDBStatus = 0;
         KGlob.TournSettingsChanged = 0;
         KGlob.GameCount = MAX_GAMES;
-        for (int g = 0; g < MAX_GAMES; ++g)
-            KGlob.Games[g].Price = 2;
+        for (int g = 0; g < MAX_GAMES; ++g) KGlob.Games[g].Price = 2;
         NT_ResetLoginLimits();
         NT_ForgetPlayer(&NT_CurRecord);
         tourn_channel = 0;
@@ -111,8 +113,7 @@ protected:
         std::string out;
         char buf[4096];
         size_t got;
-        while ((got = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, got);
+        while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
         pclose(p);
         const std::string prefix = std::to_string(n) + " '";
         for (size_t at = 0; at < out.size();) {

@@ -34,16 +34,21 @@ namespace {
 std::unique_ptr<testsupport::OfflineRoot> offline;
 std::string audioLog;
 uint32_t fakeNow = 50000;
-uint32_t FakeTimer() { return fakeNow; }
+uint32_t FakeTimer()
+{
+    return fakeNow;
+}
 
 class Env : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         offline.reset(new testsupport::OfflineRoot("korba-buttons"));
         audioLog = offline->Path() + "/audio.log";
         setenv("KORBA_AUDIO_LOG", audioLog.c_str(), 1);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         GameMenuScreen::DeleteInstance();
         MenuClass::DeleteInstance();
         offline.reset();
@@ -53,7 +58,8 @@ public:
 const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
 
 // Lines of the sound log that played `name`.
-int SoundsPlayed(const std::string& name) {
+int SoundsPlayed(const std::string& name)
+{
     std::ifstream in(audioLog);
     std::string line;
     int n = 0;
@@ -62,7 +68,8 @@ int SoundsPlayed(const std::string& name) {
     return n;
 }
 
-bool Played(const std::string& name, const char* flags) {
+bool Played(const std::string& name, const char* flags)
+{
     std::ifstream in(audioLog);
     std::string line;
     while (std::getline(in, line))
@@ -74,10 +81,11 @@ bool Played(const std::string& name, const char* flags) {
 // a nested touch of the button under test.
 class FakeScreen : public BaseScreen {
 public:
-    void ClearScreen() override {}
-    void BuildScreen() override {}
-    void LoadGraphics() override {}
-    void ClearDialogs() override {
+    void ClearScreen() override { }
+    void BuildScreen() override { }
+    void LoadGraphics() override { }
+    void ClearDialogs() override
+    {
         ++Cleared;
         if (Nested && Depth == 0) {
             ++Depth;
@@ -101,8 +109,11 @@ public:
 class CountingButton : public MenuButton {
 public:
     CountingButton(Bitmap* normal, Bitmap* clickBkg, Bitmap* clickBkgHilite)
-        : MenuButton(normal, nullptr, clickBkg, clickBkgHilite) {}
-    int SpriteClick() override {
+        : MenuButton(normal, nullptr, clickBkg, clickBkgHilite)
+    {
+    }
+    int SpriteClick() override
+    {
         ++Clicks;
         FirstClickSeen = GameMenuButton::firstclick;
         return 1;
@@ -115,8 +126,9 @@ public:
 // touch can arrive again while the first one is still being handled.
 class ReentrantSprite : public Sprite {
 public:
-    explicit ReentrantSprite(Sprite* target) : Sprite(nullptr, SF_ONSCREEN), Target(target) {}
-    int DoDraw() override {
+    explicit ReentrantSprite(Sprite* target) : Sprite(nullptr, SF_ONSCREEN), Target(target) { }
+    int DoDraw() override
+    {
         if (Armed && Target) {
             Armed = false;
             ++Reentered;
@@ -131,7 +143,8 @@ public:
 
 class Buttons : public MenuWorld {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::remove(audioLog.c_str());
         MenuWorld::SetUp();
         KGlob.EngineMode = 2;
@@ -155,7 +168,8 @@ protected:
         QueFlush();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         GameMenuScreen* games = GameMenuScreen::GetInstance();
         for (NumPlayerButton*& b : games->PlayerButtons) b = nullptr;
         games->PreviewBtn = nullptr;
@@ -168,14 +182,16 @@ protected:
     }
 
     // A w x h picture of one colour, owned by the test.
-    Bitmap* Picture(int w, int h, int colour = 0x1234) {
+    Bitmap* Picture(int w, int h, int colour = 0x1234)
+    {
         Bitmap* b = new Bitmap(w, h, 0, &KGlob.Video, 16);
         if (b->AllegBmp) clear_to_color(b->AllegBmp, colour);
         pictures.push_back(b);
         return b;
     }
     // A picture the button under test deletes itself.
-    Bitmap* OwnedPicture(int w, int h) {
+    Bitmap* OwnedPicture(int w, int h)
+    {
         Bitmap* b = new Bitmap(w, h, 0, &KGlob.Video, 16);
         if (b->AllegBmp) clear_to_color(b->AllegBmp, 0x4321);
         return b;
@@ -185,16 +201,20 @@ protected:
     std::vector<Bitmap*> pictures;
 };
 
-int TimedCount(Sprite* s) { return s->TimedEvents ? s->TimedEvents->Count() : 0; }
+int TimedCount(Sprite* s)
+{
+    return s->TimedEvents ? s->TimedEvents->Count() : 0;
+}
 
 // --- Layout -----------------------------------------------------------------
 
 struct RowCase {
     int startX;
-    std::vector<std::pair<int, int>> places;   // x, y of the five elements
+    std::vector<std::pair<int, int>> places; // x, y of the five elements
 };
 
-TEST_F(Buttons, RowLayoutWrapsWhenTheNextElementWouldPassTheMargin) {
+TEST_F(Buttons, RowLayoutWrapsWhenTheNextElementWouldPassTheMargin)
+{
     const RowCase cases[] = {
         {0, {{0, 0}, {108, 0}, {216, 0}, {0, 58}, {108, 58}}},
         {10, {{10, 0}, {118, 0}, {10, 58}, {118, 58}, {10, 116}}},
@@ -215,7 +235,8 @@ TEST_F(Buttons, RowLayoutWrapsWhenTheNextElementWouldPassTheMargin) {
     }
 }
 
-TEST_F(Buttons, ColumnLayoutWrapsWhenTheNextElementWouldPassTheBottom) {
+TEST_F(Buttons, ColumnLayoutWrapsWhenTheNextElementWouldPassTheBottom)
+{
     ButtonGroup* g = new ButtonGroup(0, 0, 0, 480, 320, 8, 8, 0, 0);
     const int want[][2] = {{0, 0}, {0, 108}, {0, 216}, {58, 0}, {58, 108}};
     for (const auto& w : want) {
@@ -234,7 +255,8 @@ TEST_F(Buttons, ColumnLayoutWrapsWhenTheNextElementWouldPassTheBottom) {
 
 // --- Pictures and highlights -----------------------------------------------
 
-TEST_F(Buttons, GeneratedHighlightGoesWithTheButtonAGivenOneStays) {
+TEST_F(Buttons, GeneratedHighlightGoesWithTheButtonAGivenOneStays)
+{
     Bitmap* normal = Picture(40, 20);
     ClickButton* own = new ClickButton(normal, nullptr);
     ASSERT_NE(nullptr, own->HiliteBmp);
@@ -260,9 +282,10 @@ TEST_F(Buttons, GeneratedHighlightGoesWithTheButtonAGivenOneStays) {
     EXPECT_EQ(40, normal2->Width);
 }
 
-TEST_F(Buttons, HiliteWithoutAPictureDoesNothing) {
+TEST_F(Buttons, HiliteWithoutAPictureDoesNothing)
+{
     CloseDialogButton* close = new CloseDialogButton(nullptr, false, false, OwnedPicture(30, 30), 0, 0, nullptr);
-    EXPECT_EQ(nullptr, close->HiliteBmp);   // a close button never flashes
+    EXPECT_EQ(nullptr, close->HiliteBmp); // a close button never flashes
     Bitmap* shown = close->Bmp;
     close->Hilite(200, 0);
     EXPECT_EQ(shown, close->Bmp);
@@ -274,11 +297,12 @@ TEST_F(Buttons, HiliteWithoutAPictureDoesNothing) {
     ClickButton* flashing = new ClickButton(Picture(30, 30), Picture(30, 30, 0xFFFF));
     flashing->Hilite(200, 0);
     EXPECT_EQ(flashing->HiliteBmp, flashing->Bmp);
-    EXPECT_EQ(1, TimedCount(flashing));   // back to normal after 200 ms
+    EXPECT_EQ(1, TimedCount(flashing)); // back to normal after 200 ms
     delete flashing;
 }
 
-TEST_F(Buttons, CaptionAndItsPictureGoWithTheButton) {
+TEST_F(Buttons, CaptionAndItsPictureGoWithTheButton)
+{
     ClickButton* b = new ClickButton(Picture(30, 30), Picture(30, 30));
     b->AddText(new Sprite(OwnedPicture(20, 10), 0), 1, 2, 3);
     ASSERT_NE(nullptr, b->TextSprite);
@@ -293,7 +317,8 @@ TEST_F(Buttons, CaptionAndItsPictureGoWithTheButton) {
 
 // --- Groups and their first game -----------------------------------------------
 
-TEST_F(Buttons, ClickFirstNeedsAMemberWithAClickBackground) {
+TEST_F(Buttons, ClickFirstNeedsAMemberWithAClickBackground)
+{
     ButtonGroup* g = new ButtonGroup(0, 0, 0, 320, 480, 8, 9, 0, 0);
     CountingButton* plain = new CountingButton(Picture(30, 30), nullptr, nullptr);
     g->AddRowElement(plain, 10);
@@ -313,13 +338,14 @@ TEST_F(Buttons, ClickFirstNeedsAMemberWithAClickBackground) {
     delete g;
 }
 
-TEST_F(Buttons, UnHiliteDaughtersRestoresTheClickBackgrounds) {
+TEST_F(Buttons, UnHiliteDaughtersRestoresTheClickBackgrounds)
+{
     ButtonGroup* g = new ButtonGroup(0, 0, 0, 320, 480, 8, 9, 0, 0);
     Bitmap* bkg = Picture(30, 30);
     Bitmap* sel = Picture(30, 30, 0xF800);
     CountingButton* game = new CountingButton(Picture(30, 30), bkg, sel);
     g->AddRowElement(game, 10);
-    g->AddBackground(new Sprite(nullptr, 0), 0, 0);   // not a button: left alone
+    g->AddBackground(new Sprite(nullptr, 0), 0, 0); // not a button: left alone
     game->ClickBkgSprite->SetBmp(sel, 0);
     g->UnHiliteDaughters(0);
     EXPECT_EQ(bkg, game->ClickBkgSprite->Bmp);
@@ -328,7 +354,8 @@ TEST_F(Buttons, UnHiliteDaughtersRestoresTheClickBackgrounds) {
 
 // --- Main menu ----------------------------------------------------------------
 
-TEST_F(Buttons, CategoryButtonSetsOnlyRealCategories) {
+TEST_F(Buttons, CategoryButtonSetsOnlyRealCategories)
+{
     struct Case {
         uint8_t cat;
         uint8_t shown;
@@ -347,13 +374,14 @@ TEST_F(Buttons, CategoryButtonSetsOnlyRealCategories) {
         EXPECT_EQ(c.shown, games->Category);
         EXPECT_EQ(games, MenuClass::GetInstance()->PendingScreen);
         EXPECT_EQ(c.sound, Played("category", "0x0040"));
-        delete b;   // deletes its picture
+        delete b; // deletes its picture
     }
 }
 
 // --- Players buttons ------------------------------------------------------------
 
-TEST_F(Buttons, PlayersButtonStartsOrHandsOver) {
+TEST_F(Buttons, PlayersButtonStartsOrHandsOver)
+{
     struct Case {
         int value;
         uint32_t flag;
@@ -389,18 +417,19 @@ TEST_F(Buttons, PlayersButtonStartsOrHandsOver) {
         EXPECT_EQ(fakeNow + 2000, games->PulseTime);
         // The pressed picture now, the normal one again after 90 ms.
         EXPECT_EQ(b->PressedBmp, b->Bmp);
-        delete b;   // the pressed picture goes with values 1..4 only
+        delete b; // the pressed picture goes with values 1..4 only
     }
 }
 
-TEST_F(Buttons, PlayersButtonStopsTheOtherButtonsSweep) {
+TEST_F(Buttons, PlayersButtonStopsTheOtherButtonsSweep)
+{
     GameMenuScreen* games = GameMenuScreen::GetInstance();
     NumPlayerButton* buttons[6];
     const int values[6] = {1, 2, 3, 4, 255, 254};
     for (int i = 0; i < 6; ++i) {
         buttons[i] = new NumPlayerButton(OwnedPicture(60, 40), nullptr, values[i]);
         games->PlayerButtons[i] = buttons[i];
-        buttons[i]->Hilite(150, 300);   // a sweep still pending
+        buttons[i]->Hilite(150, 300); // a sweep still pending
         ASSERT_EQ(2, TimedCount(buttons[i]));
     }
     buttons[2]->SpriteClick();
@@ -420,14 +449,15 @@ TEST_F(Buttons, PlayersButtonStopsTheOtherButtonsSweep) {
     }
 }
 
-TEST_F(Buttons, GameButtonSelectsOnceThenOnlyFlashesItsMark) {
+TEST_F(Buttons, GameButtonSelectsOnceThenOnlyFlashesItsMark)
+{
     GameMenuScreen* games = GameMenuScreen::GetInstance();
     Bitmap* bkg = Picture(124, 70);
     Bitmap* sel = Picture(124, 70, 0xF800);
     GameMenuButton* game = new GameMenuButton(2, Picture(124, 70), bkg, sel);
     game->SetGameID(5);
     ASSERT_NE(nullptr, game->Members);
-    EXPECT_EQ(nullptr, game->HiliteBmp);   // a click background, so no generated flash
+    EXPECT_EQ(nullptr, game->HiliteBmp); // a click background, so no generated flash
     KGlob.HiScoreCategory = 3;
     fakeNow = 60000;
     game->SpriteClick();
@@ -444,7 +474,7 @@ TEST_F(Buttons, GameButtonSelectsOnceThenOnlyFlashesItsMark) {
     game->SpriteClick();
     EXPECT_EQ(bkg, game->ClickBkgSprite->Bmp);
     EXPECT_EQ(1, TimedCount(game->ClickBkgSprite));
-    EXPECT_EQ(9, MenuClass::GetInstance()->GetGameID());   // not selected again
+    EXPECT_EQ(9, MenuClass::GetInstance()->GetGameID()); // not selected again
     EXPECT_EQ(2, SoundsPlayed("game"));
 
     // A touch made by program code is silent.
@@ -462,9 +492,13 @@ TEST_F(Buttons, GameButtonSelectsOnceThenOnlyFlashesItsMark) {
 // --- Dialogs ----------------------------------------------------------------------
 
 int callbacks = 0;
-void CountCallback() { ++callbacks; }
+void CountCallback()
+{
+    ++callbacks;
+}
 
-TEST_F(Buttons, CloseDialogDeletesOnceThenOnlySoundsAndCalls) {
+TEST_F(Buttons, CloseDialogDeletesOnceThenOnlySoundsAndCalls)
+{
     callbacks = 0;
     ButtonGroup* dialog = new ButtonGroup(0, 0, 0, 640, 480, 0, 0, 0, 0);
     ButtonGroup* kept = dialog;
@@ -483,7 +517,8 @@ TEST_F(Buttons, CloseDialogDeletesOnceThenOnlySoundsAndCalls) {
     delete close;
 }
 
-TEST_F(Buttons, CloseDialogHidesOrClearsTheScreensDialogs) {
+TEST_F(Buttons, CloseDialogHidesOrClearsTheScreensDialogs)
+{
     ButtonGroup* dialog = new ButtonGroup(0, 0, 0, 640, 480, 0, 0, 0, 0);
     CloseDialogButton hide(&dialog, false, false, nullptr, 640, 480, nullptr);
     hide.SpriteClick();
@@ -502,7 +537,8 @@ TEST_F(Buttons, CloseDialogHidesOrClearsTheScreensDialogs) {
 
 // --- Nesting guards ---------------------------------------------------------------
 
-TEST_F(Buttons, BackButtonNestedTouchOnlyFlushesTheQueue) {
+TEST_F(Buttons, BackButtonNestedTouchOnlyFlushesTheQueue)
+{
     FakeScreen screen;
     BackToMenuButton* back = new BackToMenuButton(Picture(30, 30), nullptr);
     back->SetMenu(1);
@@ -515,7 +551,7 @@ TEST_F(Buttons, BackButtonNestedTouchOnlyFlushesTheQueue) {
     EXPECT_EQ(255, MenuClass::GetInstance()->GetGameID());
     EXPECT_EQ(1, GameMenuScreen::GetInstance()->ResetPage);
     EXPECT_EQ(nullptr, MenuClass::GetInstance()->PendingScreen);
-    EXPECT_TRUE(screen.QueueEmptyAfterNested);   // the nested call still flushed
+    EXPECT_TRUE(screen.QueueEmptyAfterNested); // the nested call still flushed
 
     // A new touch after the first has ended is handled again.
     screen.Nested = nullptr;
@@ -529,7 +565,8 @@ TEST_F(Buttons, BackButtonNestedTouchOnlyFlushesTheQueue) {
     delete back;
 }
 
-TEST_F(Buttons, PreviewButtonIgnoresANestedTouchAndPushesThePulse) {
+TEST_F(Buttons, PreviewButtonIgnoresANestedTouchAndPushesThePulse)
+{
     GameMenuScreen* games = GameMenuScreen::GetInstance();
     PreviewButton* preview = new PreviewButton(OwnedPicture(40, 30), OwnedPicture(40, 30));
     EXPECT_EQ(0, preview->OwnsHilite);
@@ -550,10 +587,11 @@ TEST_F(Buttons, PreviewButtonIgnoresANestedTouchAndPushesThePulse) {
     EXPECT_EQ(90000u + 2000u, games->PulseTime);
     games->PreviewBtn = nullptr;
     delete again;
-    delete preview;   // deletes both pictures
+    delete preview; // deletes both pictures
 }
 
-TEST_F(Buttons, PreviewResetStateShowsTheMatchingPicture) {
+TEST_F(Buttons, PreviewResetStateShowsTheMatchingPicture)
+{
     PreviewButton* preview = new PreviewButton(OwnedPicture(40, 30), OwnedPicture(40, 30));
     preview->ResetState(false);
     EXPECT_EQ(255, preview->State);
@@ -566,7 +604,8 @@ TEST_F(Buttons, PreviewResetStateShowsTheMatchingPicture) {
 
 // --- Requests of the simple buttons ----------------------------------------------
 
-TEST_F(Buttons, RequestButtonsSetTheirFlags) {
+TEST_F(Buttons, RequestButtonsSetTheirFlags)
+{
     MenuClass* menu = MenuClass::GetInstance();
     CreditsMenuButton credits(Picture(30, 30), nullptr);
     credits.SpriteClick();
@@ -599,13 +638,14 @@ TEST_F(Buttons, RequestButtonsSetTheirFlags) {
     EXPECT_TRUE(menu->TestFlag(MF_FIND_CAT_GAME));
 }
 
-TEST_F(Buttons, JukeboxBarChangeSwapsPictureCaptionAndPlace) {
+TEST_F(Buttons, JukeboxBarChangeSwapsPictureCaptionAndPlace)
+{
     MelovendraTopButton* top = new MelovendraTopButton(Picture(80, 90), nullptr);
     top->AddText(new Sprite(OwnedPicture(75, 25), 0), 3, 55, 5);
     Sprite* oldCaption = top->TextSprite;
     Bitmap* other = Picture(80, 90, 0x07E0);
     char label[] = "Top Songs";
-    testing::internal::CaptureStderr();   // no text engine here: a blank caption
+    testing::internal::CaptureStderr(); // no text engine here: a blank caption
     top->Change(other, 0, 452, label);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(other, top->Bmp);
@@ -617,16 +657,17 @@ TEST_F(Buttons, JukeboxBarChangeSwapsPictureCaptionAndPlace) {
     EXPECT_EQ(55, static_cast<int>(top->TextSprite->Y));
     top->Change(other, 1, 80, label);
     EXPECT_TRUE(top->Flags & SF_CLICKABLE);
-    delete top;   // the caption's picture goes with it
+    delete top; // the caption's picture goes with it
 }
 
-TEST_F(Buttons, ScrollButtonsReachTheCurrentScreen) {
+TEST_F(Buttons, ScrollButtonsReachTheCurrentScreen)
+{
     FakeScreen screen;
     ScrollUpButton up;
     ScrollDownButton down;
     EXPECT_TRUE(up.Flags & SF_REPEAT);
     EXPECT_EQ(50, static_cast<int>(up.W));
-    up.SpriteClick();   // no screen: nothing happens
+    up.SpriteClick(); // no screen: nothing happens
     MenuClass::GetInstance()->CurrentScreen = &screen;
     up.SpriteClick();
     down.SpriteClick();
@@ -636,4 +677,4 @@ TEST_F(Buttons, ScrollButtonsReachTheCurrentScreen) {
     MenuClass::GetInstance()->CurrentScreen = nullptr;
 }
 
-}  // namespace
+} // namespace

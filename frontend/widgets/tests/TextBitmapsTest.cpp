@@ -34,7 +34,8 @@ const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(ne
 
 // --- format_comma -----------------------------------------------------------
 
-TEST(FormatComma, GroupsOfThreeDigits) {
+TEST(FormatComma, GroupsOfThreeDigits)
+{
     const struct {
         unsigned long n;
         const char* text;
@@ -56,12 +57,14 @@ TEST(FormatComma, GroupsOfThreeDigits) {
 
 std::vector<std::string> shownNames;
 std::vector<std::pair<int, int>> shownPlaces;
-void RecordFrame(const char* name, int x, int y) {
+void RecordFrame(const char* name, int x, int y)
+{
     shownNames.push_back(name);
     shownPlaces.push_back({x, y});
 }
 
-TEST(Loader, RunsThroughTheFramesAndStaysOnTheLast) {
+TEST(Loader, RunsThroughTheFramesAndStaysOnTheLast)
+{
     auto* saved = LoaderShow;
     LoaderShow = RecordFrame;
     shownNames.clear();
@@ -82,36 +85,40 @@ TEST(Loader, RunsThroughTheFramesAndStaysOnTheLast) {
     loader(2, 0, 0);
     loader(0, 0, 0);
     loader(1, 0, 0);
-    const std::vector<std::string> want = {"load/load0000", "load/load0001", "load/load0026", "load/load0026",
-                                           "load/load0000"};
+    const std::vector<std::string> want
+        = {"load/load0000", "load/load0001", "load/load0026", "load/load0026", "load/load0000"};
     EXPECT_EQ(want, shownNames);
     LoaderShow = saved;
 }
 
-TEST(Loader, WithoutAWorldOrPictureShowsNothingAndGoesOn) {
+TEST(Loader, WithoutAWorldOrPictureShowsNothingAndGoesOn)
+{
     ASSERT_EQ(nullptr, KGlob.World);
-    loader(1, 10, 10);   // the default way: through the world, which is absent
+    loader(1, 10, 10); // the default way: through the world, which is absent
     loader(0, 10, 10);
 }
 
 // --- Fade16 ----------------------------------------------------------------------
 
 // One 5-6-5 pixel scaled field by field, the plain way.
-uint16_t FadeRef(uint16_t p, int level) {
+uint16_t FadeRef(uint16_t p, int level)
+{
     const int r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
     return static_cast<uint16_t>(((r * level >> 5) << 11) | ((g * level >> 5) << 5) | (b * level >> 5));
 }
 
-BITMAP* Row(const std::vector<uint16_t>& pixels) {
+BITMAP* Row(const std::vector<uint16_t>& pixels)
+{
     BITMAP* b = create_bitmap_ex(16, static_cast<int>(pixels.size()), 1);
     for (size_t i = 0; i < pixels.size(); ++i) reinterpret_cast<uint16_t*>(b->line[0])[i] = pixels[i];
     return b;
 }
 
-TEST(Fade16, ScalesEveryFieldOfBothPixelsOfAPair) {
+TEST(Fade16, ScalesEveryFieldOfBothPixelsOfAPair)
+{
     // Neighbours with opposite fields set show any carry between the halves.
-    const std::vector<uint16_t> pixels = {0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F, 0xFFFF,
-                                          0x8410, 0x7BEF, 0x0821, 0xF7DE};
+    const std::vector<uint16_t> pixels
+        = {0xFFFF, 0x0000, 0xF800, 0x07E0, 0x001F, 0xFFFF, 0x8410, 0x7BEF, 0x0821, 0xF7DE};
     const struct {
         int level;
         std::vector<uint16_t> want;
@@ -130,7 +137,7 @@ TEST(Fade16, ScalesEveryFieldOfBothPixelsOfAPair) {
             EXPECT_EQ(c.want[i], FadeRef(pixels[i], c.level)) << "table row " << i;
             EXPECT_EQ(c.want[i], static_cast<uint16_t>(getpixel(dst, 5 + static_cast<int>(i), 1))) << "pixel " << i;
         }
-        EXPECT_EQ(0x1111, getpixel(dst, 4, 1));    // nothing outside src's place
+        EXPECT_EQ(0x1111, getpixel(dst, 4, 1)); // nothing outside src's place
         EXPECT_EQ(0x1111, getpixel(dst, 15, 1));
         EXPECT_EQ(0x1111, getpixel(dst, 5, 0));
         destroy_bitmap(dst);
@@ -138,7 +145,8 @@ TEST(Fade16, ScalesEveryFieldOfBothPixelsOfAPair) {
     destroy_bitmap(src);
 }
 
-TEST(Fade16, OddWidthFadesTheLastPixelToo) {
+TEST(Fade16, OddWidthFadesTheLastPixelToo)
+{
     BITMAP* src = Row({0xFFFF, 0xF800, 0x07FF});
     BITMAP* dst = create_bitmap_ex(16, 3, 1);
     clear_to_color(dst, 0);
@@ -152,9 +160,13 @@ TEST(Fade16, OddWidthFadesTheLastPixelToo) {
 
 constexpr uint16_t kOld = 0x1111;
 
-uint16_t Pattern(int x, int y) { return static_cast<uint16_t>(((x + 3 * y) & 0x7FFF) | 0x8000); }
+uint16_t Pattern(int x, int y)
+{
+    return static_cast<uint16_t>(((x + 3 * y) & 0x7FFF) | 0x8000);
+}
 
-BITMAP* PatternPicture() {
+BITMAP* PatternPicture()
+{
     BITMAP* b = create_bitmap_ex(16, 640, 480);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) reinterpret_cast<uint16_t*>(b->line[y])[x] = Pattern(x, y);
@@ -164,7 +176,10 @@ BITMAP* PatternPicture() {
 // What a pixel must be after the wipe: a value, or -1 for "not checked".
 using Expect = std::function<int(int x, int y)>;
 
-int Src(int x, int y) { return Pattern(x, y); }
+int Src(int x, int y)
+{
+    return Pattern(x, y);
+}
 
 struct WipeCase {
     int type;
@@ -172,24 +187,32 @@ struct WipeCase {
     Expect want;
 };
 
-bool CheckScreen(BITMAP* shot, const Expect& want, std::string& why) {
+bool CheckScreen(BITMAP* shot, const Expect& want, std::string& why)
+{
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) {
             const int w = want(x, y);
             const int got = getpixel(shot, x, y);
             if (w >= 0 && got != w) {
-                why = "first difference at " + std::to_string(x) + "," + std::to_string(y) + ": got " +
-                      std::to_string(got) + ", want " + std::to_string(w);
+                why = "first difference at " + std::to_string(x) + "," + std::to_string(y) + ": got "
+                    + std::to_string(got) + ", want " + std::to_string(w);
                 return false;
             }
         }
     return true;
 }
 
-bool ZoltEdition() { return false; }
-bool DunroEdition() { return true; }
+bool ZoltEdition()
+{
+    return false;
+}
+bool DunroEdition()
+{
+    return true;
+}
 
-TEST(Wipes, FinalScreenShowsSrcWhereTheEffectCoversIt) {
+TEST(Wipes, FinalScreenShowsSrcWhereTheEffectCoversIt)
+{
     const WipeCase cases[] = {
         {0, "halves from both sides", Src},
         {1, "slide from the left", Src},
@@ -200,11 +223,10 @@ TEST(Wipes, FinalScreenShowsSrcWhereTheEffectCoversIt) {
         {6, "slide from the right", Src},
         {7, "every other row", [](int x, int y) { return y % 2 == 0 ? Src(x, y) : kOld; }},
         {8, "fade through black (Zolt steps)",
-         [](int x, int y) { return static_cast<int>(FadeRef(Pattern(x, y), 28)); }},
+            [](int x, int y) { return static_cast<int>(FadeRef(Pattern(x, y), 28)); }},
         {9, "push left", Src},
         {10, "push right", Src},
-        {11, "zoom in",
-         [](int x, int y) { return (x < 16 || x >= 624 || y < 12 || y >= 468) ? kOld : -1; }},
+        {11, "zoom in", [](int x, int y) { return (x < 16 || x >= 624 || y < 12 || y >= 468) ? kOld : -1; }},
         {12, "push down", [](int x, int y) { return y < 464 ? Src(x, y + 16) : kOld; }},
         {13, "push up", [](int x, int y) { return y >= 16 ? Src(x, y - 16) : kOld; }},
         {14, "interlaced halves below the bar", [](int x, int y) { return y >= 107 ? Src(x, y) : kOld; }},
@@ -230,16 +252,20 @@ TEST(Wipes, FinalScreenShowsSrcWhereTheEffectCoversIt) {
 
 // The game start opens the doors with no picture: they show what the
 // screen held, so nothing else is needed.
-TEST(Wipes, DoorsOpenWithoutAPicture) {
+TEST(Wipes, DoorsOpenWithoutAPicture)
+{
     BITMAP* shot = create_bitmap_ex(16, 640, 480);
     clear_to_color(shot, kOld);
     WipeOnto(shot, 15, nullptr);
     std::string why;
-    EXPECT_TRUE(CheckScreen(shot, [](int, int) { return 0; }, why)) << why;
+    EXPECT_TRUE(CheckScreen(
+        shot, [](int, int) { return 0; }, why))
+        << why;
     destroy_bitmap(shot);
 }
 
-TEST(Wipes, SmallOrDeepPictureIsRefused) {
+TEST(Wipes, SmallOrDeepPictureIsRefused)
+{
     BITMAP* shot = create_bitmap_ex(16, 640, 480);
     clear_to_color(shot, kOld);
     BITMAP* small = create_bitmap_ex(16, 320, 240);
@@ -253,7 +279,9 @@ TEST(Wipes, SmallOrDeepPictureIsRefused) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, err.find("320x240"));
     std::string why;
-    EXPECT_TRUE(CheckScreen(shot, [](int, int) { return kOld; }, why)) << why;
+    EXPECT_TRUE(CheckScreen(
+        shot, [](int, int) { return kOld; }, why))
+        << why;
     destroy_bitmap(small);
     destroy_bitmap(deep);
     destroy_bitmap(shot);
@@ -262,19 +290,22 @@ TEST(Wipes, SmallOrDeepPictureIsRefused) {
 // Wipes itself draws on Allegro's screen; a memory bitmap stands in for it.
 class OnMemoryScreen : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         saved = screen;
         screen = create_bitmap_ex(16, 640, 480);
         clear_to_color(screen, kOld);
         src = PatternPicture();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         destroy_bitmap(screen);
         screen = saved;
         destroy_bitmap(src);
         KGlob.EditionCheck = nullptr;
     }
-    int Changed() {
+    int Changed()
+    {
         int n = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
@@ -285,14 +316,15 @@ protected:
     BITMAP* src = nullptr;
 };
 
-TEST_F(OnMemoryScreen, ZoltPlaysAWipeOnlyWhenAskedToAlways) {
+TEST_F(OnMemoryScreen, ZoltPlaysAWipeOnlyWhenAskedToAlways)
+{
     const struct {
         bool (*edition)();
         bool always;
         bool plays;
     } cases[] = {
         {ZoltEdition, false, false},
-        {nullptr, false, false},   // no edition known yet: the plain presentation
+        {nullptr, false, false}, // no edition known yet: the plain presentation
         {ZoltEdition, true, true},
         {DunroEdition, false, true},
     };
@@ -308,21 +340,24 @@ TEST_F(OnMemoryScreen, ZoltPlaysAWipeOnlyWhenAskedToAlways) {
 
 class WithTextEngine : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         engine.reset(new TextSystem(Coord(640, 480), Coord(12, 10)));
         TextDesc d("menu", 20);
         engine->SetTextDescription(d);
         textSystem = engine.get();
         for (int i = 0; i < 256; ++i) greypal[i].r = greypal[i].g = greypal[i].b = static_cast<unsigned char>(i / 4);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         textSystem = nullptr;
         engine.reset();
     }
     std::unique_ptr<TextSystem> engine;
 };
 
-TEST_F(WithTextEngine, CreateTextGivesACompressedPictureOfTheBox) {
+TEST_F(WithTextEngine, CreateTextGivesACompressedPictureOfTheBox)
+{
     std::unique_ptr<Bitmap> b(CreateText("<b>1,000</b>", 124, 28, true, true));
     ASSERT_NE(nullptr, b);
     EXPECT_EQ(124, b->Width);
@@ -330,7 +365,8 @@ TEST_F(WithTextEngine, CreateTextGivesACompressedPictureOfTheBox) {
     EXPECT_NE(nullptr, b->CData);
 }
 
-TEST_F(WithTextEngine, CreateText8DrawsGreyInk) {
+TEST_F(WithTextEngine, CreateText8DrawsGreyInk)
+{
     std::unique_ptr<Bitmap> b(CreateText8("<b>MENU</b>", 96, 32, true, false));
     ASSERT_NE(nullptr, b->AllegBmp);
     EXPECT_EQ(96, b->AllegBmp->w);
@@ -350,7 +386,8 @@ TEST_F(WithTextEngine, CreateText8DrawsGreyInk) {
     EXPECT_NE(nullptr, packed->CData);
 }
 
-TEST(TextBitmaps, WithoutAnEngineTheCallerStillGetsAPicture) {
+TEST(TextBitmaps, WithoutAnEngineTheCallerStillGetsAPicture)
+{
     ASSERT_EQ(nullptr, textSystem);
     testing::internal::CaptureStderr();
     std::unique_ptr<Bitmap> b(CreateText("x", 10, 10, true, true));
@@ -364,27 +401,27 @@ TEST(TextBitmaps, WithoutAnEngineTheCallerStillGetsAPicture) {
 
 // --- Shared pictures --------------------------------------------------------------
 
-TEST(TextBitmaps, UnloadReleasesEverySharedPictureOnce) {
+TEST(TextBitmaps, UnloadReleasesEverySharedPictureOnce)
+{
     DOSLinuxWorld world;
     KGlob.World = &world;
     testing::internal::CaptureStdout();
     world.Init(0);
     testing::internal::GetCapturedStdout();
-    Bitmap** shared[] = {&MelvexLogo, &ReleaseLogo, &pickbutton, &uparrowBmp, &dnarrowBmp,
-                         &button01lit, &VelaMasterBmp, &MenuBmp, &MenuBmpWhite, &GameLogos[0],
-                         &GameLogos[50], &GameLogos[101]};
+    Bitmap** shared[] = {&MelvexLogo, &ReleaseLogo, &pickbutton, &uparrowBmp, &dnarrowBmp, &button01lit, &VelaMasterBmp,
+        &MenuBmp, &MenuBmpWhite, &GameLogos[0], &GameLogos[50], &GameLogos[101]};
     for (Bitmap** p : shared) *p = new Bitmap(4, 4, 0, &KGlob.Video, 16);
     Bitmap* keep = new Bitmap(4, 4, 0, &KGlob.Video, 16);
-    button01 = keep;   // not among the shared pictures
+    button01 = keep; // not among the shared pictures
     unload_global_bitmaps();
     for (Bitmap** p : shared) EXPECT_EQ(nullptr, *p);
     EXPECT_EQ(keep, button01);
     EXPECT_EQ(4, keep->Width);
-    unload_global_bitmaps();   // a second call finds nothing to free
+    unload_global_bitmaps(); // a second call finds nothing to free
     button01 = nullptr;
     delete keep;
     world.Kill();
     KGlob.World = nullptr;
 }
 
-}  // namespace
+} // namespace

@@ -30,420 +30,414 @@ namespace {
 
 bool WaitFor(const std::function<bool()>& done, int ms = 5000)
 {
-  return testsupport::WaitFor(done, ms);
+    return testsupport::WaitFor(done, ms);
 }
 
 uint16_t Credits()
 {
-  return __atomic_load_n(reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(&NVRAMData) + 32),
-                         __ATOMIC_SEQ_CST);
+    return __atomic_load_n(reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(&NVRAMData) + 32), __ATOMIC_SEQ_CST);
 }
 
 class CabBoard : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    char tmpl[] = "/tmp/cabkit-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    setenv("KORBA_ROOT", root_.c_str(), 1);
-    memset(&NVRAMData, 0, sizeof NVRAMData);
-    GlobalJamFlag = 0;
-    CoinsBuffered = 0;
-    TestLockout = 0;
-    TestLockoutVal = 0;
-    CoinEnable = 1;
-    for (auto& b : IO)
-      b = 0;
-    Ralvo_meter_on_cnt = 0;
-    // Channel 0: four quarters a credit, one pulse a coin. Channel 1: a
-    // dollar coin worth 4 credits. Channel 3: one coin one credit.
-    SetChannel(0, 4, 1, 4);
-    SetChannel(1, 1, 4, 4);
-    SetChannel(3, 1, 1, 1);
-    ClearPartialCredits();
-    board_ = new USBIO;
-    io_setup_heartbeat();
-  }
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/cabkit-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        setenv("KORBA_ROOT", root_.c_str(), 1);
+        memset(&NVRAMData, 0, sizeof NVRAMData);
+        GlobalJamFlag = 0;
+        CoinsBuffered = 0;
+        TestLockout = 0;
+        TestLockoutVal = 0;
+        CoinEnable = 1;
+        for (auto& b : IO) b = 0;
+        Ralvo_meter_on_cnt = 0;
+        // Channel 0: four quarters a credit, one pulse a coin. Channel 1: a
+        // dollar coin worth 4 credits. Channel 3: one coin one credit.
+        SetChannel(0, 4, 1, 4);
+        SetChannel(1, 1, 4, 4);
+        SetChannel(3, 1, 1, 1);
+        ClearPartialCredits();
+        board_ = new USBIO;
+        io_setup_heartbeat();
+    }
 
-  void TearDown() override
-  {
-    io_remove_heartbeat();
-    delete board_;
-    std::string cmd = "rm -rf '" + root_ + "'";
-    EXPECT_EQ(system(cmd.c_str()), 0);
-  }
+    void TearDown() override
+    {
+        io_remove_heartbeat();
+        delete board_;
+        std::string cmd = "rm -rf '" + root_ + "'";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+    }
 
-  static void SetChannel(int c, int coins, int credits, int pulses)
-  {
-    NVRAMData.ChannelCoins[c] = (uint8_t)coins;
-    NVRAMData.ChannelCredits[c] = (uint8_t)credits;
-    NVRAMData.ChannelMeterPulses[c] = (uint8_t)pulses;
-  }
+    static void SetChannel(int c, int coins, int credits, int pulses)
+    {
+        NVRAMData.ChannelCoins[c] = (uint8_t)coins;
+        NVRAMData.ChannelCredits[c] = (uint8_t)credits;
+        NVRAMData.ChannelMeterPulses[c] = (uint8_t)pulses;
+    }
 
-  // Takes the outputs the way the I/O test does, without racing the
-  // heartbeat's own claim.
-  static void Claim()
-  {
-    int expected = 0;
-    while (!In_USB_IO.compare_exchange_weak(expected, -1))
-      expected = 0;
-  }
-  static void Release() { In_USB_IO = 0; }
+    // Takes the outputs the way the I/O test does, without racing the
+    // heartbeat's own claim.
+    static void Claim()
+    {
+        int expected = 0;
+        while (!In_USB_IO.compare_exchange_weak(expected, -1)) expected = 0;
+    }
+    static void Release() { In_USB_IO = 0; }
 
-  std::string Fifo() const { return root_ + "/var/config/cabkit.ctl"; }
+    std::string Fifo() const { return root_ + "/var/config/cabkit.ctl"; }
 
-  void Send(const std::string& text)
-  {
-    int fd = open(Fifo().c_str(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0) << strerror(errno);
-    std::string t = text + "\n";
-    ASSERT_EQ(write(fd, t.data(), t.size()), (ssize_t)t.size());
-    close(fd);
-  }
+    void Send(const std::string& text)
+    {
+        int fd = open(Fifo().c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(fd, 0) << strerror(errno);
+        std::string t = text + "\n";
+        ASSERT_EQ(write(fd, t.data(), t.size()), (ssize_t)t.size());
+        close(fd);
+    }
 
-  // Sends the lines and waits until the board has taken all of them: a coin
-  // on an unused channel is always refused, so its log line marks the end.
-  void SendAndSettle(const std::vector<std::string>& lines)
-  {
-    for (const std::string& l : lines)
-      Send(l);
-    size_t before = Count("coin 5 refused");
-    Send("coin 5");
-    ASSERT_TRUE(WaitFor([&] { return Count("coin 5 refused") > before; }));
-  }
+    // Sends the lines and waits until the board has taken all of them: a coin
+    // on an unused channel is always refused, so its log line marks the end.
+    void SendAndSettle(const std::vector<std::string>& lines)
+    {
+        for (const std::string& l : lines) Send(l);
+        size_t before = Count("coin 5 refused");
+        Send("coin 5");
+        ASSERT_TRUE(WaitFor([&] { return Count("coin 5 refused") > before; }));
+    }
 
-  std::vector<std::string> Log() const
-  {
-    std::ifstream f(root_ + "/var/config/cabkit.log");
-    std::vector<std::string> lines;
-    std::string l;
-    while (std::getline(f, l))
-      lines.push_back(l);
-    return lines;
-  }
+    std::vector<std::string> Log() const
+    {
+        std::ifstream f(root_ + "/var/config/cabkit.log");
+        std::vector<std::string> lines;
+        std::string l;
+        while (std::getline(f, l)) lines.push_back(l);
+        return lines;
+    }
 
-  size_t Count(const std::string& line) const
-  {
-    size_t n = 0;
-    for (const std::string& l : Log())
-      n += l == line;
-    return n;
-  }
+    size_t Count(const std::string& line) const
+    {
+        size_t n = 0;
+        for (const std::string& l : Log()) n += l == line;
+        return n;
+    }
 
-  unsigned MeterTotal(int meter) const
-  {
-    unsigned total = 0;
-    char prefix[16];
-    snprintf(prefix, sizeof prefix, "meter %d +", meter);
-    for (const std::string& l : Log())
-      if (l.compare(0, strlen(prefix), prefix) == 0)
-        total += (unsigned)atoi(l.c_str() + strlen(prefix));
-    return total;
-  }
+    unsigned MeterTotal(int meter) const
+    {
+        unsigned total = 0;
+        char prefix[16];
+        snprintf(prefix, sizeof prefix, "meter %d +", meter);
+        for (const std::string& l : Log())
+            if (l.compare(0, strlen(prefix), prefix) == 0) total += (unsigned)atoi(l.c_str() + strlen(prefix));
+        return total;
+    }
 
-  std::string LastMask() const
-  {
-    std::string last;
-    for (const std::string& l : Log())
-      if (l.compare(0, 13, "lockout mask ") == 0)
-        last = l.substr(13);
-    return last;
-  }
+    std::string LastMask() const
+    {
+        std::string last;
+        for (const std::string& l : Log())
+            if (l.compare(0, 13, "lockout mask ") == 0) last = l.substr(13);
+        return last;
+    }
 
-  std::string root_;
-  USBIO* board_ = nullptr;
+    std::string root_;
+    USBIO* board_ = nullptr;
 };
 
 } // namespace
 
 TEST_F(CabBoard, ControlFifoIsMadePrivateAndLockoutsStartOpen)
 {
-  struct stat st;
-  ASSERT_EQ(stat(Fifo().c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ASSERT_TRUE(WaitFor([&] { return !LastMask().empty(); }));
-  EXPECT_EQ(LastMask(), "0");
-  EXPECT_TRUE(board_->FoundUSB());
+    struct stat st;
+    ASSERT_EQ(stat(Fifo().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_TRUE(WaitFor([&] { return !LastMask().empty(); }));
+    EXPECT_EQ(LastMask(), "0");
+    EXPECT_TRUE(board_->FoundUSB());
 }
 
 TEST_F(CabBoard, CoinsBecomeCreditsByChannelWeights)
 {
-  SendAndSettle({"coin 0", "coin 0", "coin 0"});
-  EXPECT_EQ(Credits(), 0);  // three quarters: partial only
-  EXPECT_EQ(CoinsBuffered, 3);
-  EXPECT_NE(CabPartialCreditTime(), 0xEFFFFFFFu);
+    SendAndSettle({"coin 0", "coin 0", "coin 0"});
+    EXPECT_EQ(Credits(), 0); // three quarters: partial only
+    EXPECT_EQ(CoinsBuffered, 3);
+    EXPECT_NE(CabPartialCreditTime(), 0xEFFFFFFFu);
 
-  SendAndSettle({"coin 1", "coin 0", "coin 3"});
-  EXPECT_EQ(Credits(), 4 + 1 + 1);
-  EXPECT_EQ(CoinsBuffered, 6);
-  EXPECT_FLOAT_EQ(NVRAMData.CoinCountCurrent[0], 4.0f);
-  EXPECT_FLOAT_EQ(NVRAMData.CoinCountLifetime[1], 1.0f);
-  EXPECT_EQ(NVRAMData.CoinCreditsCurrent, 6u);
-  EXPECT_EQ(NVRAMData.CoinCreditsLifetime, 6u);
-  ASSERT_TRUE(WaitFor([&] { return MeterTotal(1) == 4 * 1 + 4 + 1; }));
+    SendAndSettle({"coin 1", "coin 0", "coin 3"});
+    EXPECT_EQ(Credits(), 4 + 1 + 1);
+    EXPECT_EQ(CoinsBuffered, 6);
+    EXPECT_FLOAT_EQ(NVRAMData.CoinCountCurrent[0], 4.0f);
+    EXPECT_FLOAT_EQ(NVRAMData.CoinCountLifetime[1], 1.0f);
+    EXPECT_EQ(NVRAMData.CoinCreditsCurrent, 6u);
+    EXPECT_EQ(NVRAMData.CoinCreditsLifetime, 6u);
+    ASSERT_TRUE(WaitFor([&] { return MeterTotal(1) == 4 * 1 + 4 + 1; }));
 }
 
 TEST_F(CabBoard, PartialCreditsAreHeldUntilCleared)
 {
-  SendAndSettle({"coin 0", "coin 0"});
-  ClearPartialCredits();
-  SendAndSettle({"coin 0", "coin 0"});
-  EXPECT_EQ(Credits(), 0);  // the first half credit was dropped
-  SendAndSettle({"coin 0", "coin 0"});
-  EXPECT_EQ(Credits(), 1);
+    SendAndSettle({"coin 0", "coin 0"});
+    ClearPartialCredits();
+    SendAndSettle({"coin 0", "coin 0"});
+    EXPECT_EQ(Credits(), 0); // the first half credit was dropped
+    SendAndSettle({"coin 0", "coin 0"});
+    EXPECT_EQ(Credits(), 1);
 }
 
 TEST_F(CabBoard, NewChannelWeightsTakeEffect)
 {
-  SetChannel(0, 1, 3, 1);
-  SetupCreditPulseWeights();
-  SendAndSettle({"coin 0"});
-  EXPECT_EQ(Credits(), 3);
-  // A channel set to 0 coins is no longer in use: its coins bounce.
-  SetChannel(3, 0, 0, 0);
-  SetupCreditPulseWeights();
-  SendAndSettle({"coin 3"});
-  EXPECT_EQ(Credits(), 3);
-  EXPECT_EQ(Count("coin 3 refused"), 1u);
+    SetChannel(0, 1, 3, 1);
+    SetupCreditPulseWeights();
+    SendAndSettle({"coin 0"});
+    EXPECT_EQ(Credits(), 3);
+    // A channel set to 0 coins is no longer in use: its coins bounce.
+    SetChannel(3, 0, 0, 0);
+    SetupCreditPulseWeights();
+    SendAndSettle({"coin 3"});
+    EXPECT_EQ(Credits(), 3);
+    EXPECT_EQ(Count("coin 3 refused"), 1u);
 }
 
 TEST_F(CabBoard, JamSetsAndClearsTheFlag)
 {
-  SendAndSettle({"jam 1"});
-  EXPECT_EQ(GlobalJamFlag, 1);
-  testing::internal::CaptureStderr();
-  CoinJamTaskP(GlobalJamFlag);
-  CoinJamTaskP(GlobalJamFlag);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.find("jam"), err.rfind("jam")) << "one report per jam: " << err;
-  EXPECT_NE(err.find("jam"), std::string::npos);
-  SendAndSettle({"jam 0"});
-  EXPECT_EQ(GlobalJamFlag, 0);
+    SendAndSettle({"jam 1"});
+    EXPECT_EQ(GlobalJamFlag, 1);
+    testing::internal::CaptureStderr();
+    CoinJamTaskP(GlobalJamFlag);
+    CoinJamTaskP(GlobalJamFlag);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("jam"), err.rfind("jam")) << "one report per jam: " << err;
+    EXPECT_NE(err.find("jam"), std::string::npos);
+    SendAndSettle({"jam 0"});
+    EXPECT_EQ(GlobalJamFlag, 0);
 }
 
 TEST_F(CabBoard, InputsAndDipSwitchesReadBackInTheStateBytes)
 {
-  SendAndSettle({"setup 1"});
-  EXPECT_EQ(IO[2] & 3, 1);
-  SendAndSettle({"calibrate 1", "setup 0"});
-  EXPECT_EQ(IO[2] & 3, 2);
-  SendAndSettle({"input 6 1", "input 7 1", "input 8 1", "calibrate 0"});
-  EXPECT_EQ(IO[2], 0x20);
-  EXPECT_EQ(IO[1], 0x03);
-  SendAndSettle({"dip 1 0x81", "dip 2 7"});
-  EXPECT_EQ(IO[8], 0x81);
-  EXPECT_EQ(IO[9], 7);
+    SendAndSettle({"setup 1"});
+    EXPECT_EQ(IO[2] & 3, 1);
+    SendAndSettle({"calibrate 1", "setup 0"});
+    EXPECT_EQ(IO[2] & 3, 2);
+    SendAndSettle({"input 6 1", "input 7 1", "input 8 1", "calibrate 0"});
+    EXPECT_EQ(IO[2], 0x20);
+    EXPECT_EQ(IO[1], 0x03);
+    SendAndSettle({"dip 1 0x81", "dip 2 7"});
+    EXPECT_EQ(IO[8], 0x81);
+    EXPECT_EQ(IO[9], 7);
 }
 
 TEST_F(CabBoard, CardSwipeComesBackOnce)
 {
-  const std::string track = "%B4111111111111111^DOE/JOHN^2512101000?";
-  SendAndSettle({"card " + track});
-  ASSERT_TRUE(board_->CardSwipeWaiting);
-  char* data = board_->GetCardSwipeData(0);
-  EXPECT_EQ(std::string(data), track);
-  EXPECT_EQ(board_->CardSwipeLength, (int)track.size());
-  EXPECT_FALSE(board_->CardSwipeWaiting);
-  board_->GetCardSwipeData(0);
-  EXPECT_EQ(board_->CardSwipeLength, 0);
+    const std::string track = "%B4111111111111111^DOE/JOHN^2512101000?";
+    SendAndSettle({"card " + track});
+    ASSERT_TRUE(board_->CardSwipeWaiting);
+    char* data = board_->GetCardSwipeData(0);
+    EXPECT_EQ(std::string(data), track);
+    EXPECT_EQ(board_->CardSwipeLength, (int)track.size());
+    EXPECT_FALSE(board_->CardSwipeWaiting);
+    board_->GetCardSwipeData(0);
+    EXPECT_EQ(board_->CardSwipeLength, 0);
 
-  // A swipe made while a game ran is thrown away.
-  SendAndSettle({"card ;4111=2512?"});
-  board_->ClearCardSwipeData();
-  EXPECT_FALSE(board_->CardSwipeWaiting);
-  board_->GetCardSwipeData(0);
-  EXPECT_EQ(board_->CardSwipeLength, 0);
+    // A swipe made while a game ran is thrown away.
+    SendAndSettle({"card ;4111=2512?"});
+    board_->ClearCardSwipeData();
+    EXPECT_FALSE(board_->CardSwipeWaiting);
+    board_->GetCardSwipeData(0);
+    EXPECT_EQ(board_->CardSwipeLength, 0);
 }
 
 TEST_F(CabBoard, CoinsDisabledCloseTheLockoutsAndBounceCoins)
 {
-  CoinEnable = 0;
-  ASSERT_TRUE(WaitFor([&] { return LastMask() == "3"; }));
-  SendAndSettle({"coin 3"});
-  EXPECT_EQ(Credits(), 0);
-  EXPECT_EQ(CoinsBuffered, 0);
-  EXPECT_EQ(Count("coin 3 refused"), 1u);
-  CoinEnable = 1;
-  ASSERT_TRUE(WaitFor([&] { return LastMask() == "0"; }));
-  SendAndSettle({"coin 3"});
-  EXPECT_EQ(Credits(), 1);
+    CoinEnable = 0;
+    ASSERT_TRUE(WaitFor([&] { return LastMask() == "3"; }));
+    SendAndSettle({"coin 3"});
+    EXPECT_EQ(Credits(), 0);
+    EXPECT_EQ(CoinsBuffered, 0);
+    EXPECT_EQ(Count("coin 3 refused"), 1u);
+    CoinEnable = 1;
+    ASSERT_TRUE(WaitFor([&] { return LastMask() == "0"; }));
+    SendAndSettle({"coin 3"});
+    EXPECT_EQ(Credits(), 1);
 }
 
 TEST_F(CabBoard, TestLockoutHoldsTheCallersLockoutsAndMetersPulse)
 {
-  Claim();
-  TestLockout = 1;
-  TestLockoutVal = 1;
-  board_->USBDoIO(0, 0, 1, 0);
-  Release();
-  EXPECT_EQ(LastMask(), "1");
-  // Lockout 1 guards channels 0-2, lockout 2 channels 3-5.
-  SendAndSettle({"coin 1", "coin 3"});
-  EXPECT_EQ(Credits(), 1);
-  EXPECT_EQ(Count("coin 1 refused"), 1u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5 * CAB_HEARTBEAT_MS));
-  EXPECT_EQ(LastMask(), "1");  // the heartbeat left it alone
+    Claim();
+    TestLockout = 1;
+    TestLockoutVal = 1;
+    board_->USBDoIO(0, 0, 1, 0);
+    Release();
+    EXPECT_EQ(LastMask(), "1");
+    // Lockout 1 guards channels 0-2, lockout 2 channels 3-5.
+    SendAndSettle({"coin 1", "coin 3"});
+    EXPECT_EQ(Credits(), 1);
+    EXPECT_EQ(Count("coin 1 refused"), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * CAB_HEARTBEAT_MS));
+    EXPECT_EQ(LastMask(), "1"); // the heartbeat left it alone
 
-  unsigned before = MeterTotal(1);
-  Claim();
-  board_->USBDoIO(1, 1, 0, 0);
-  EXPECT_EQ(MeterTotal(1), before + 1);
-  EXPECT_EQ(MeterTotal(2), 1u);
-  EXPECT_EQ(LastMask(), "0");
-  TestLockout = 0;
-  TestLockoutVal = 0;
-  Release();
+    unsigned before = MeterTotal(1);
+    Claim();
+    board_->USBDoIO(1, 1, 0, 0);
+    EXPECT_EQ(MeterTotal(1), before + 1);
+    EXPECT_EQ(MeterTotal(2), 1u);
+    EXPECT_EQ(LastMask(), "0");
+    TestLockout = 0;
+    TestLockoutVal = 0;
+    Release();
 }
 
 TEST_F(CabBoard, HeartbeatKeepsOffOutputsWhileTheTestHoldsThem)
 {
-  Claim();
-  CoinEnable = 0;
-  std::this_thread::sleep_for(std::chrono::milliseconds(5 * CAB_HEARTBEAT_MS));
-  EXPECT_NE(LastMask(), "3");
-  Release();
-  ASSERT_TRUE(WaitFor([&] { return LastMask() == "3"; }));
+    Claim();
+    CoinEnable = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5 * CAB_HEARTBEAT_MS));
+    EXPECT_NE(LastMask(), "3");
+    Release();
+    ASSERT_TRUE(WaitFor([&] { return LastMask() == "3"; }));
 }
 
 TEST_F(CabBoard, FullCounterClosesLockoutsAndNoCreditIsLost)
 {
-  NVRAMData.Credits = 65535 - 100;
-  ASSERT_TRUE(WaitFor([&] { return LastMask() == "3"; }));
-  SendAndSettle({"coin 3"});
-  EXPECT_EQ(Count("coin 3 refused"), 1u);
+    NVRAMData.Credits = 65535 - 100;
+    ASSERT_TRUE(WaitFor([&] { return LastMask() == "3"; }));
+    SendAndSettle({"coin 3"});
+    EXPECT_EQ(Count("coin 3 refused"), 1u);
 
-  // With the lockouts forced open a coin that does not fit waits for room.
-  Claim();
-  TestLockout = 1;
-  board_->USBDoIO(0, 0, 0, 0);
-  Release();
-  NVRAMData.Credits = 65534;
-  SendAndSettle({"coin 1"});  // 4 credits, room for 1
-  EXPECT_EQ(Credits(), 65535);
-  EXPECT_EQ(CabTakeCredits(10), 10u);
-  ASSERT_TRUE(WaitFor([&] { return Credits() == 65535 - 10 + 3; }));
-  EXPECT_EQ(NVRAMData.CoinCreditsCurrent, 4u);
-  TestLockout = 0;
+    // With the lockouts forced open a coin that does not fit waits for room.
+    Claim();
+    TestLockout = 1;
+    board_->USBDoIO(0, 0, 0, 0);
+    Release();
+    NVRAMData.Credits = 65534;
+    SendAndSettle({"coin 1"}); // 4 credits, room for 1
+    EXPECT_EQ(Credits(), 65535);
+    EXPECT_EQ(CabTakeCredits(10), 10u);
+    ASSERT_TRUE(WaitFor([&] { return Credits() == 65535 - 10 + 3; }));
+    EXPECT_EQ(NVRAMData.CoinCreditsCurrent, 4u);
+    TestLockout = 0;
 }
 
 TEST_F(CabBoard, TournamentCreditsGoToMeterTwo)
 {
-  __atomic_store_n(&Ralvo_meter_on_cnt, 3u, __ATOMIC_SEQ_CST);
-  ASSERT_TRUE(WaitFor([&] { return MeterTotal(2) == 3; }));
-  EXPECT_EQ(__atomic_load_n(&Ralvo_meter_on_cnt, __ATOMIC_SEQ_CST), 0u);
+    __atomic_store_n(&Ralvo_meter_on_cnt, 3u, __ATOMIC_SEQ_CST);
+    ASSERT_TRUE(WaitFor([&] { return MeterTotal(2) == 3; }));
+    EXPECT_EQ(__atomic_load_n(&Ralvo_meter_on_cnt, __ATOMIC_SEQ_CST), 0u);
 }
 
 TEST_F(CabBoard, UnknownLinesAreReportedOnce)
 {
-  testing::internal::CaptureStderr();
-  SendAndSettle({"bill 5", "bill 10", "coin 9"});
-  std::string err = testing::internal::GetCapturedStderr();
-  size_t n = 0;
-  for (size_t at = err.find("\"bill"); at != std::string::npos; at = err.find("\"bill", at + 1))
-    n++;
-  EXPECT_EQ(n, 1u) << err;
-  EXPECT_NE(err.find("coin 9"), std::string::npos) << err;
-  EXPECT_EQ(Credits(), 0);
+    testing::internal::CaptureStderr();
+    SendAndSettle({"bill 5", "bill 10", "coin 9"});
+    std::string err = testing::internal::GetCapturedStderr();
+    size_t n = 0;
+    for (size_t at = err.find("\"bill"); at != std::string::npos; at = err.find("\"bill", at + 1)) n++;
+    EXPECT_EQ(n, 1u) << err;
+    EXPECT_NE(err.find("coin 9"), std::string::npos) << err;
+    EXPECT_EQ(Credits(), 0);
 }
 
 TEST_F(CabBoard, SetupTwiceAndRestartKeepCounting)
 {
-  io_setup_heartbeat();  // after the host's timer restart: harmless
-  SendAndSettle({"coin 3"});
-  io_remove_heartbeat();
-  io_remove_heartbeat();
-  io_setup_heartbeat();
-  SendAndSettle({"coin 3"});
-  EXPECT_EQ(Credits(), 2);
+    io_setup_heartbeat(); // after the host's timer restart: harmless
+    SendAndSettle({"coin 3"});
+    io_remove_heartbeat();
+    io_remove_heartbeat();
+    io_setup_heartbeat();
+    SendAndSettle({"coin 3"});
+    EXPECT_EQ(Credits(), 2);
 }
 
 TEST_F(CabBoard, CabctlWritesOneLine)
 {
-  std::string tool = std::string(KORBA_SOURCE_DIR) + "/tools/cabctl";
-  std::string cmd = tool + " -r '" + root_ + "' coin 3";
-  ASSERT_EQ(system(cmd.c_str()), 0);
-  cmd = tool + " calibrate 1";  // the root from KORBA_ROOT
-  ASSERT_EQ(system(cmd.c_str()), 0);
-  ASSERT_TRUE(WaitFor([&] { return Credits() == 1 && (IO[2] & 2); }));
-  cmd = tool + " -r '" + root_ + "/nowhere' coin 3 2>/dev/null";
-  EXPECT_NE(system(cmd.c_str()), 0);
+    std::string tool = std::string(KORBA_SOURCE_DIR) + "/tools/cabctl";
+    std::string cmd = tool + " -r '" + root_ + "' coin 3";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    cmd = tool + " calibrate 1"; // the root from KORBA_ROOT
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    ASSERT_TRUE(WaitFor([&] { return Credits() == 1 && (IO[2] & 2); }));
+    cmd = tool + " -r '" + root_ + "/nowhere' coin 3 2>/dev/null";
+    EXPECT_NE(system(cmd.c_str()), 0);
 }
 
 TEST_F(CabBoard, ChargingWhileCoinsArriveLosesNothing)
 {
-  const int coins = 3000;
-  std::atomic<bool> done{false};
-  unsigned taken = 0;
-  std::thread charger([&] {
-    // Half the charges through the library's operation, half as a slow
-    // plain read-modify-write under the guard: a coin credited between its
-    // read and its write would be overwritten.
-    bool guard = false;
-    while (!done) {
-      if (guard) {
-        CabCreditsGuard g;
-        uint16_t c = NVRAMData.Credits;
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-        if (c >= 2) {
-          NVRAMData.Credits = (uint16_t)(c - 2);
-          taken += 2;
+    const int coins = 3000;
+    std::atomic<bool> done{false};
+    unsigned taken = 0;
+    std::thread charger([&] {
+        // Half the charges through the library's operation, half as a slow
+        // plain read-modify-write under the guard: a coin credited between its
+        // read and its write would be overwritten.
+        bool guard = false;
+        while (!done) {
+            if (guard) {
+                CabCreditsGuard g;
+                uint16_t c = NVRAMData.Credits;
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                if (c >= 2) {
+                    NVRAMData.Credits = (uint16_t)(c - 2);
+                    taken += 2;
+                }
+            } else {
+                taken += CabTakeCredits(1);
+            }
+            guard = !guard;
         }
-      } else {
-        taken += CabTakeCredits(1);
-      }
-      guard = !guard;
-    }
-  });
-  int fd = open(Fifo().c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  for (int i = 0; i < coins; i++)
-    ASSERT_EQ(write(fd, "coin 3\n", 7), 7);
-  close(fd);
-  ASSERT_TRUE(WaitFor([&] { return NVRAMData.CoinCreditsCurrent == (uint32_t)coins; }, 20000));
-  done = true;
-  charger.join();
-  EXPECT_EQ(taken + Credits(), (unsigned)coins);
-  EXPECT_EQ(CoinsBuffered, coins);
+    });
+    int fd = open(Fifo().c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < coins; i++) ASSERT_EQ(write(fd, "coin 3\n", 7), 7);
+    close(fd);
+    ASSERT_TRUE(WaitFor([&] { return NVRAMData.CoinCreditsCurrent == (uint32_t)coins; }, 20000));
+    done = true;
+    charger.join();
+    EXPECT_EQ(taken + Credits(), (unsigned)coins);
+    EXPECT_EQ(CoinsBuffered, coins);
 }
 
 TEST_F(CabBoard, ChargingOperationsStopAtTheEndsOfTheCounter)
 {
-  struct Case {
-    uint16_t start;
-    int take;  // negative: add
-    unsigned moved;
-    uint16_t end;
-  } const cases[] = {
-      {5, 3, 3, 2}, {3, 4, 3, 0}, {0, 1, 0, 0}, {65530, -3, 3, 65533}, {65534, -4, 1, 65535},
-  };
-  for (const Case& k : cases) {
-    NVRAMData.Credits = k.start;
-    unsigned moved = k.take >= 0 ? CabTakeCredits((unsigned)k.take) : CabAddCredits((unsigned)-k.take);
-    EXPECT_EQ(moved, k.moved) << "from " << k.start << " by " << k.take;
-    EXPECT_EQ(Credits(), k.end) << "from " << k.start << " by " << k.take;
-  }
+    struct Case {
+        uint16_t start;
+        int take; // negative: add
+        unsigned moved;
+        uint16_t end;
+    } const cases[] = {
+        {5, 3, 3, 2},
+        {3, 4, 3, 0},
+        {0, 1, 0, 0},
+        {65530, -3, 3, 65533},
+        {65534, -4, 1, 65535},
+    };
+    for (const Case& k : cases) {
+        NVRAMData.Credits = k.start;
+        unsigned moved = k.take >= 0 ? CabTakeCredits((unsigned)k.take) : CabAddCredits((unsigned)-k.take);
+        EXPECT_EQ(moved, k.moved) << "from " << k.start << " by " << k.take;
+        EXPECT_EQ(Credits(), k.end) << "from " << k.start << " by " << k.take;
+    }
 }
 
 TEST_F(CabBoard, SomethingElseAtTheFifoPathIsLeftAlone)
 {
-  ASSERT_TRUE(WaitFor([&] { return Count("lockout mask 0") == 1; }));
-  io_remove_heartbeat();
-  ASSERT_EQ(unlink(Fifo().c_str()), 0);
-  {
-    std::ofstream f(Fifo());
-    f << "keep me\n";
-  }
-  testing::internal::CaptureStderr();
-  io_setup_heartbeat();
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("not a FIFO"), std::string::npos) << err;
-  std::ifstream f(Fifo());
-  std::string content;
-  std::getline(f, content);
-  EXPECT_EQ(content, "keep me");
-  // The board runs on without control input: a fresh start logs the
-  // lockouts again.
-  ASSERT_TRUE(WaitFor([&] { return Count("lockout mask 0") == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return Count("lockout mask 0") == 1; }));
+    io_remove_heartbeat();
+    ASSERT_EQ(unlink(Fifo().c_str()), 0);
+    {
+        std::ofstream f(Fifo());
+        f << "keep me\n";
+    }
+    testing::internal::CaptureStderr();
+    io_setup_heartbeat();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("not a FIFO"), std::string::npos) << err;
+    std::ifstream f(Fifo());
+    std::string content;
+    std::getline(f, content);
+    EXPECT_EQ(content, "keep me");
+    // The board runs on without control input: a fresh start logs the
+    // lockouts again.
+    ASSERT_TRUE(WaitFor([&] { return Count("lockout mask 0") == 2; }));
 }

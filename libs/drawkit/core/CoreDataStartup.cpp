@@ -14,11 +14,9 @@
 
 bool LoadGameTableAndSettings()
 {
-    if (!NVRAMPreserved)
-        NVRAMPreserved = static_cast<uint8_t*>(calloc(1, sizeof(NVRAMImage)));
+    if (!NVRAMPreserved) NVRAMPreserved = static_cast<uint8_t*>(calloc(1, sizeof(NVRAMImage)));
 
-    for (uint32_t& s : KGlob.SubstituteLanguage)
-        s = 1;
+    for (uint32_t& s : KGlob.SubstituteLanguage) s = 1;
     static const uint32_t kPairs[3][2] = {{0x20000, 16}, {0x200000, 8}, {0x400000, 32}};
     for (const auto& pair : kPairs) {
         KGlob.SubstituteLanguage[LangToInx(pair[0])] = pair[1];

@@ -20,10 +20,8 @@ const uint32_t kDefaultQuickMenuCode = 2651;
 std::string Trim(const std::string& s)
 {
     size_t a = 0, b = s.size();
-    while (a < b && isspace(static_cast<unsigned char>(s[a])))
-        a++;
-    while (b > a && isspace(static_cast<unsigned char>(s[b - 1])))
-        b--;
+    while (a < b && isspace(static_cast<unsigned char>(s[a]))) a++;
+    while (b > a && isspace(static_cast<unsigned char>(s[b - 1]))) b--;
     return s.substr(a, b - a);
 }
 
@@ -33,8 +31,8 @@ std::string Unescape(const std::string& s)
 {
     std::string out;
     for (size_t i = 0; i < s.size(); i++) {
-        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && isxdigit(static_cast<unsigned char>(s[i + 2])) &&
-            isxdigit(static_cast<unsigned char>(s[i + 3]))) {
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && isxdigit(static_cast<unsigned char>(s[i + 2]))
+            && isxdigit(static_cast<unsigned char>(s[i + 3]))) {
             out += static_cast<char>(strtol(s.substr(i + 2, 2).c_str(), nullptr, 16));
             i += 3;
         } else {
@@ -51,20 +49,16 @@ bool ParseNumber(const std::string& text, long lo, long hi, long* out)
     char* end = nullptr;
     errno = 0;
     const long v = strtol(s, &end, 0);
-    if (end == s || errno != 0 || v < lo || v > hi)
-        return false;
-    while (*end && isspace(static_cast<unsigned char>(*end)))
-        end++;
-    if (*end)
-        return false;
+    if (end == s || errno != 0 || v < lo || v > hi) return false;
+    while (*end && isspace(static_cast<unsigned char>(*end))) end++;
+    if (*end) return false;
     *out = v;
     return true;
 }
 
 void Complain(const char* path, int line, const char* key, const char* valid)
 {
-    fprintf(stderr, "%s:%d: bad value for %s (valid: %s); using the built-in default\n", path, line, key,
-            valid);
+    fprintf(stderr, "%s:%d: bad value for %s (valid: %s); using the built-in default\n", path, line, key, valid);
 }
 
 void SetChannel(FactoryCoinChannel& c, uint8_t coins, uint8_t credits, uint8_t pulses, const char* desc)
@@ -103,7 +97,10 @@ FactoryConfig::FactoryConfig()
     RecordKeyLength = -1;
 }
 
-bool FactoryConfig::Load() { return LoadFrom(MachinePath(kFactoryPath).c_str()); }
+bool FactoryConfig::Load()
+{
+    return LoadFrom(MachinePath(kFactoryPath).c_str());
+}
 
 bool FactoryConfig::LoadFrom(const char* path)
 {
@@ -122,8 +119,7 @@ bool FactoryConfig::LoadFrom(const char* path)
     while (fgets(raw, sizeof raw, f)) {
         lineNo++;
         std::string line = Trim(raw);
-        if (line.empty() || line[0] == '#')
-            continue;
+        if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
             inFactory = line == "[factory]";
             inTournament = line == "[tournament]";
@@ -138,8 +134,7 @@ bool FactoryConfig::LoadFrom(const char* path)
             }
             continue;
         }
-        if (!inFactory)
-            continue;
+        if (!inFactory) continue;
         const size_t eq = line.find('=');
         if (eq == std::string::npos) {
             fprintf(stderr, "%s:%d: not a \"key = value\" line; ignored\n", path, lineNo);
@@ -158,8 +153,7 @@ bool FactoryConfig::LoadFrom(const char* path)
         } else if (key == "quickmenu_code") {
             // Up to six digits, each 1..6, as the quick-menu keypad offers.
             bool ok = ParseNumber(value, 1, 666666, &n);
-            for (long v = n; ok && v > 0; v /= 10)
-                ok = v % 10 >= 1 && v % 10 <= 6;
+            for (long v = n; ok && v > 0; v /= 10) ok = v % 10 >= 1 && v % 10 <= 6;
             if (ok)
                 QuickMenuCode = static_cast<uint32_t>(n);
             else
@@ -177,8 +171,8 @@ bool FactoryConfig::LoadFrom(const char* path)
             int count = 0;
             for (char* tok = strtok(buf, " \t,"); tok; tok = strtok(nullptr, " \t,")) {
                 if (count >= FACTORY_OPTIONS) {
-                    fprintf(stderr, "%s:%d: more than %d option defaults; the rest are ignored\n", path,
-                            lineNo, FACTORY_OPTIONS);
+                    fprintf(stderr, "%s:%d: more than %d option defaults; the rest are ignored\n", path, lineNo,
+                        FACTORY_OPTIONS);
                     break;
                 }
                 if (!ParseNumber(tok, 0, 1, &n)) {
@@ -188,8 +182,8 @@ bool FactoryConfig::LoadFrom(const char* path)
                 OptionDefaults[count++] = static_cast<uint8_t>(n);
             }
             if (count < FACTORY_OPTIONS)
-                fprintf(stderr, "%s:%d: %d of %d option defaults given; the rest are 0\n", path, lineNo,
-                        count, FACTORY_OPTIONS);
+                fprintf(stderr, "%s:%d: %d of %d option defaults given; the rest are 0\n", path, lineNo, count,
+                    FACTORY_OPTIONS);
         } else if (key == "continue_cost") {
             if (ParseNumber(value, 0, 255, &n))
                 ContinueCost = static_cast<uint8_t>(n);
@@ -214,8 +208,8 @@ bool FactoryConfig::LoadFrom(const char* path)
                 bool ok = colon != nullptr;
                 if (ok) {
                     *colon = 0;
-                    ok = ParseNumber(tok, 0, 127, &game) &&
-                         (strcmp(colon + 1, "off") == 0 || ParseNumber(colon + 1, 0, 15, &price));
+                    ok = ParseNumber(tok, 0, 127, &game)
+                        && (strcmp(colon + 1, "off") == 0 || ParseNumber(colon + 1, 0, 15, &price));
                 }
                 if (!ok || ExceptionCount >= FACTORY_MAX_EXCEPTIONS) {
                     Complain(path, lineNo, "a game exception", "GAME:PRICE or GAME:off, GAME 0..127, PRICE 0..15");
@@ -240,11 +234,12 @@ bool FactoryConfig::LoadFrom(const char* path)
             }
             const std::string desc = Unescape(Trim(rest ? rest : ""));
             if (!ok || desc.size() > FACTORY_COIN_DESC) {
-                Complain(path, lineNo, key.c_str(), "COINS CREDITS PULSES (0..255 each) and a description of at most 8 characters");
+                Complain(path, lineNo, key.c_str(),
+                    "COINS CREDITS PULSES (0..255 each) and a description of at most 8 characters");
                 continue;
             }
             SetChannel(Channels[key[4] - '0'], static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]),
-                       static_cast<uint8_t>(v[2]), desc.c_str());
+                static_cast<uint8_t>(v[2]), desc.c_str());
         } else if (key == "default_language") {
             if (ParseNumber(value, 0, 24, &n))
                 DefaultLanguageIndex = static_cast<uint8_t>(n);
@@ -270,28 +265,26 @@ bool FactoryConfig::LoadFrom(const char* path)
 
 int FactoryConfig::GetChannelDefaults(int channel, char* name, int* coins, int* credits, int* pulses) const
 {
-    if (!Loaded || channel < 0 || channel >= FACTORY_CHANNELS)
-        return 0;
+    if (!Loaded || channel < 0 || channel >= FACTORY_CHANNELS) return 0;
     const FactoryCoinChannel& c = Channels[channel];
     if (name) {
         strncpy(name, c.Description, 7);
         name[7] = 0;
     }
-    if (coins)
-        *coins = c.Coins;
-    if (credits)
-        *credits = c.Credits;
-    if (pulses)
-        *pulses = c.MeterPulses;
+    if (coins) *coins = c.Coins;
+    if (credits) *credits = c.Credits;
+    if (pulses) *pulses = c.MeterPulses;
     return -1;
 }
 
-int FactoryConfig::GetLockoutValue() const { return Loaded ? LockoutValue : -1; }
+int FactoryConfig::GetLockoutValue() const
+{
+    return Loaded ? LockoutValue : -1;
+}
 
 const FactoryConfig& TheFactoryConfig()
 {
-    if (!g_ConfigRead)
-        ReloadFactoryConfig();
+    if (!g_ConfigRead) ReloadFactoryConfig();
     return g_Config;
 }
 
@@ -301,6 +294,12 @@ void ReloadFactoryConfig()
     g_ConfigRead = true;
 }
 
-bool FactoryEditionIsDunro() { return TheFactoryConfig().Dunro; }
+bool FactoryEditionIsDunro()
+{
+    return TheFactoryConfig().Dunro;
+}
 
-uint32_t FactoryQuickMenuCode() { return TheFactoryConfig().QuickMenuCode; }
+uint32_t FactoryQuickMenuCode()
+{
+    return TheFactoryConfig().QuickMenuCode;
+}

@@ -40,22 +40,17 @@ void ClearTables(const unsigned char* games, int count, int category)
     const int loaded = LoadedGames();
     const int n = count < loaded ? count : loaded;
     for (int g = 0; g < n; g++)
-        if (games[g])
-            ClearTable(NVRAMData.HiScores[g]);
-    auto clearCategories = [&](HScores (*tables)[HISCORE_ENTRIES]) {
+        if (games[g]) ClearTable(NVRAMData.HiScores[g]);
+    auto clearCategories = [&](HScores(*tables)[HISCORE_ENTRIES]) {
         if (category == 255) {
-            for (int c = 0; c < NVRAM_QUIZ_CATEGORIES; c++)
-                ClearTable(tables[c]);
+            for (int c = 0; c < NVRAM_QUIZ_CATEGORIES; c++) ClearTable(tables[c]);
         } else if (category >= 0 && category < NVRAM_QUIZ_CATEGORIES) {
             ClearTable(tables[category]);
         }
     };
-    if (games[3])
-        clearCategories(NVRAMData.CatHiScores3);
-    if (games[33])
-        clearCategories(NVRAMData.CatHiScores33);
-    if (games[6] || games[28])
-        NVRAMData.HiScoreMark = 0;
+    if (games[3]) clearCategories(NVRAMData.CatHiScores3);
+    if (games[33]) clearCategories(NVRAMData.CatHiScores33);
+    if (games[6] || games[28]) NVRAMData.HiScoreMark = 0;
 }
 
 } // namespace
@@ -63,10 +58,8 @@ void ClearTables(const unsigned char* games, int count, int category)
 void PreserveImportantVars(unsigned char flags)
 {
     if (flags & 2) {
-        if (!NVRAMPreserved)
-            NVRAMPreserved = static_cast<uint8_t*>(malloc(sizeof(NVRAMImage)));
-        if (NVRAMPreserved)
-            memcpy(NVRAMPreserved, &NVRAMData, sizeof(NVRAMImage));
+        if (!NVRAMPreserved) NVRAMPreserved = static_cast<uint8_t*>(malloc(sizeof(NVRAMImage)));
+        if (NVRAMPreserved) memcpy(NVRAMPreserved, &NVRAMData, sizeof(NVRAMImage));
         return;
     }
     NVRead(nullptr, 0);
@@ -83,15 +76,13 @@ void PreserveImportantVars(unsigned char flags)
     nv.DDCServerPlays53 = old.DDCServerPlays53;
 
     if (!(flags & 8))
-        for (int g = 0; g < MAX_GAMES; g++)
-            nv.Games[g].LifeStats = old.Games[g].LifeStats;
+        for (int g = 0; g < MAX_GAMES; g++) nv.Games[g].LifeStats = old.Games[g].LifeStats;
 
     if (!(flags & 8) && !(flags & 4)) {
         nv.Extra2CreditsLifetime = old.Extra2CreditsLifetime;
         nv.ExtraCreditsLifetime = old.ExtraCreditsLifetime;
         const int loaded = LoadedGames();
-        for (int g = 0; g < loaded; g++)
-            nv.Games[g].LifeCredits = old.Games[g].LifeCredits;
+        for (int g = 0; g < loaded; g++) nv.Games[g].LifeCredits = old.Games[g].LifeCredits;
         nv.CoinCreditsLifetime = old.CoinCreditsLifetime;
         nv.AddedCreditsLifetime = old.AddedCreditsLifetime;
         memcpy(nv.CatCreditsLifetimeA, old.CatCreditsLifetimeA, sizeof nv.CatCreditsLifetimeA);
@@ -113,37 +104,33 @@ void PreserveImportantVars(unsigned char flags)
 void SetupOptionDefaults(unsigned char* options)
 {
     const FactoryConfig& f = TheFactoryConfig();
-    for (int n = 0; n < NVRAM_OPTIONS; n++)
-        options[n] = f.OptionDefaults[n] ? 1 : 0;
+    for (int n = 0; n < NVRAM_OPTIONS; n++) options[n] = f.OptionDefaults[n] ? 1 : 0;
     options[49] = 0;
     NVRAMData.ContinueCost = (f.ContinueCost == 0 || f.ContinueCost > 4) ? 1 : f.ContinueCost;
 }
 
 void SetGamePriceAndStatus(unsigned char game, GMenu* games)
 {
-    if (game >= NVRAM_GAME_SLOTS || !games)
-        return;
+    if (game >= NVRAM_GAME_SLOTS || !games) return;
     const FactoryConfig& f = TheFactoryConfig();
     GMenu& m = games[game];
     m.Price = static_cast<uint8_t>((m.Price & 0xF0) | (f.DefaultPrice & 0x0F));
     m.Status = 3;
     for (int i = 0; i < f.ExceptionCount; i++) {
         const FactoryGameException& e = f.Exceptions[i];
-        if (e.Game != game)
-            continue;
+        if (e.Game != game) continue;
         if (e.Disabled)
             m.Status = 0;
         else
             m.Price = static_cast<uint8_t>((m.Price & 0xF0) | (e.Price & 0x0F));
-        break;  // only the first entry of a game counts
+        break; // only the first entry of a game counts
     }
 }
 
 void LoadGameDefaults(GMenu* games)
 {
     const int loaded = LoadedGames();
-    for (int g = 0; g < loaded; g++)
-        SetGamePriceAndStatus(static_cast<unsigned char>(g), games);
+    for (int g = 0; g < loaded; g++) SetGamePriceAndStatus(static_cast<unsigned char>(g), games);
     if (!EditionIsDunro())
         for (uint8_t g : kZoltDisabled) {
             games[g].Status = 0;
@@ -156,10 +143,9 @@ void SetupGameDefaults()
 {
     if (!NVRAMData.Options[OptLinkedGames]) {
         for (int g = 0; g < MAX_GAMES; g++)
-            if (!LinkOnlyGame(static_cast<unsigned char>(g)))
-                KGlob.Games[g].LinkPlayers = 0;
+            if (!LinkOnlyGame(static_cast<unsigned char>(g))) KGlob.Games[g].LinkPlayers = 0;
     } else {
-        LoadKorbaGlobals(6);  // the link counts come back from the game list
+        LoadKorbaGlobals(6); // the link counts come back from the game list
     }
     LoadGameDefaults(NVRAMData.Games);
     ApplyPriceInfo();
@@ -201,8 +187,7 @@ void CoinDescriptionToValue(const char* desc, char* format, uint16_t* valueCode)
         }
         if (digit) {
             if (inFraction) {
-                if (frl + 1 < sizeof fraction)
-                    fraction[frl++] = ch;
+                if (frl + 1 < sizeof fraction) fraction[frl++] = ch;
             } else if (nl + 1 < sizeof number) {
                 number[nl++] = ch;
             }
@@ -213,8 +198,7 @@ void CoinDescriptionToValue(const char* desc, char* format, uint16_t* valueCode)
             inFraction = true;
             continue;
         }
-        if (fl + 1 < sizeof fmt)
-            fmt[fl++] = ch;
+        if (fl + 1 < sizeof fmt) fmt[fl++] = ch;
     }
     fmt[fl] = 0;
     number[nl] = 0;
@@ -223,11 +207,9 @@ void CoinDescriptionToValue(const char* desc, char* format, uint16_t* valueCode)
     const long whole = seenDigit ? atol(number) : 0;
     long code = 0;
     bool zeroFraction = true;
-    for (size_t i = 0; i < frl; i++)
-        zeroFraction = zeroFraction && fraction[i] == '0';
+    for (size_t i = 0; i < frl; i++) zeroFraction = zeroFraction && fraction[i] == '0';
     bool singleTenth = whole == 0 && frl > 0 && fraction[0] != '0';
-    for (size_t i = 1; i < frl; i++)
-        singleTenth = singleTenth && fraction[i] == '0';
+    for (size_t i = 1; i < frl; i++) singleTenth = singleTenth && fraction[i] == '0';
     if (!seenDigit) {
         code = 0;
     } else if (zeroFraction) {
@@ -241,11 +223,9 @@ void CoinDescriptionToValue(const char* desc, char* format, uint16_t* valueCode)
         char all[32];
         snprintf(all, sizeof all, "%s%s", number, fraction);
         code = atol(all) + 9;
-        fprintf(stderr, "coin description \"%s\" cannot be stored exactly; stored as %ld units\n", desc,
-                code - 9);
+        fprintf(stderr, "coin description \"%s\" cannot be stored exactly; stored as %ld units\n", desc, code - 9);
     }
-    if (code > 0xFFFF)
-        code = 0xFFFF;
+    if (code > 0xFFFF) code = 0xFFFF;
     const size_t keep = strnlen(fmt, 7);
     memcpy(format, fmt, keep);
     format[keep] = 0;
@@ -275,8 +255,7 @@ void SetDefaultCurrencyValues()
 
 void ClearHighScores(unsigned char* games, int category)
 {
-    if (!games)
-        return;
+    if (!games) return;
     ClearTables(games, MAX_GAMES, category);
 }
 
@@ -308,16 +287,14 @@ void ReinitNVRAM()
         DetermineAvailableLanguages(KGlob.AvailableLanguages);
         const uint32_t configured = static_cast<uint32_t>(InxToLang(f.DefaultLanguageIndex));
         uint32_t lang = KGlob.AvailableLanguages[f.DefaultLanguageIndex] ? configured : KGlob.AvailableLanguages[0];
-        if (!lang)
-            lang = KGlob.FallbackLanguage ? KGlob.FallbackLanguage : LANG_ENGLISH;
+        if (!lang) lang = KGlob.FallbackLanguage ? KGlob.FallbackLanguage : LANG_ENGLISH;
         nv.DefaultLanguage = nv.CurrentLanguage = lang;
         DeterminePlrSelLanguages(nv.DefaultLanguage);
 
         nv.QuickopPIN = f.QuickMenuCode;
 
         unsigned char loaded[NVRAM_GAME_SLOTS];
-        for (int g = 0; g < NVRAM_GAME_SLOTS; g++)
-            loaded[g] = g < LoadedGames() ? 1 : 0;
+        for (int g = 0; g < NVRAM_GAME_SLOTS; g++) loaded[g] = g < LoadedGames() ? 1 : 0;
         ClearTables(loaded, NVRAM_GAME_SLOTS, 255);
 
         nv.JukeboxCreditsCurrent = 0;
@@ -328,5 +305,5 @@ void ReinitNVRAM()
 
         SetDefaultCoinDescValues();
         SetDefaultCurrencyValues();
-    }  // the tournament setup record closes here
+    } // the tournament setup record closes here
 }

@@ -28,23 +28,19 @@ int ReadLineEx(PACKFILE* f, char* buf, unsigned char tabs, bool* atEnd)
     int c;
     while ((c = pack_getc(f)) != EOF) {
         consumed++;
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
         // A line longer than the buffer keeps its first 511 characters; the
         // rest is read and dropped so the next line starts in step.
         if (c == '\t' && expandTabs) {
-            for (int i = 0; i < tabs && stored < LINE_BUFFER - 1; i++)
-                buf[stored++] = ' ';
+            for (int i = 0; i < tabs && stored < LINE_BUFFER - 1; i++) buf[stored++] = ' ';
         } else if (stored < LINE_BUFFER - 1) {
             buf[stored++] = static_cast<char>(c);
         }
     }
     buf[stored] = 0;
-    if (atEnd)
-        *atEnd = (c == EOF && consumed == 0);
+    if (atEnd) *atEnd = (c == EOF && consumed == 0);
     // A CR before the line end is part of the count but not of the text.
-    if (stored > 0 && buf[stored - 1] == '\r')
-        buf[stored - 1] = 0;
+    if (stored > 0 && buf[stored - 1] == '\r') buf[stored - 1] = 0;
     return stored;
 }
 
@@ -65,13 +61,27 @@ long LineNumber(const char* line)
 void StoreLine(GameData& g, int line, char* text)
 {
     switch (line) {
-    case 0: CopyText(g.ArtName, sizeof g.ArtName, text); break;
-    case 1: CopyText(g.ModuleName, sizeof g.ModuleName, text); break;
-    case 2: CopyText(g.Title, sizeof g.Title, text); break;
-    case 3: CopyText(g.GraphicsDir, sizeof g.GraphicsDir, text); break;
-    case 4: g.Extra4 = static_cast<uint8_t>(LineNumber(text)); break;
-    case 5: g.MaxPlayers = static_cast<uint8_t>(LineNumber(text)); break;
-    case 6: g.LinkPlayers = static_cast<uint8_t>(LineNumber(text)); break;
+    case 0:
+        CopyText(g.ArtName, sizeof g.ArtName, text);
+        break;
+    case 1:
+        CopyText(g.ModuleName, sizeof g.ModuleName, text);
+        break;
+    case 2:
+        CopyText(g.Title, sizeof g.Title, text);
+        break;
+    case 3:
+        CopyText(g.GraphicsDir, sizeof g.GraphicsDir, text);
+        break;
+    case 4:
+        g.Extra4 = static_cast<uint8_t>(LineNumber(text));
+        break;
+    case 5:
+        g.MaxPlayers = static_cast<uint8_t>(LineNumber(text));
+        break;
+    case 6:
+        g.LinkPlayers = static_cast<uint8_t>(LineNumber(text));
+        break;
     case 7:
         // "0" (or anything starting with it) means: the preview is named
         // after the game's art.
@@ -80,12 +90,24 @@ void StoreLine(GameData& g, int line, char* text)
         else
             CopyText(g.PreviewName, sizeof g.PreviewName, text);
         break;
-    case 8: g.LanguageMask = static_cast<uint32_t>(axtol(text)); break;
-    case 9: g.ReplayScore = static_cast<uint32_t>(LineNumber(text)); break;
-    case 10: g.Extra10 = static_cast<uint8_t>(LineNumber(text)); break;
-    case 11: g.Extra11 = static_cast<uint8_t>(LineNumber(text)); break;
-    case 12: g.Extra12 = static_cast<uint8_t>(LineNumber(text)); break;
-    case 13: g.ButtonFlags = static_cast<uint8_t>(LineNumber(text)); break;
+    case 8:
+        g.LanguageMask = static_cast<uint32_t>(axtol(text));
+        break;
+    case 9:
+        g.ReplayScore = static_cast<uint32_t>(LineNumber(text));
+        break;
+    case 10:
+        g.Extra10 = static_cast<uint8_t>(LineNumber(text));
+        break;
+    case 11:
+        g.Extra11 = static_cast<uint8_t>(LineNumber(text));
+        break;
+    case 12:
+        g.Extra12 = static_cast<uint8_t>(LineNumber(text));
+        break;
+    case 13:
+        g.ButtonFlags = static_cast<uint8_t>(LineNumber(text));
+        break;
     }
 }
 
@@ -95,7 +117,11 @@ struct MemoryStream {
     size_t pos;
 };
 
-int MemClose(void* p) { delete static_cast<MemoryStream*>(p); return 0; }
+int MemClose(void* p)
+{
+    delete static_cast<MemoryStream*>(p);
+    return 0;
+}
 int MemGetc(void* p)
 {
     auto* m = static_cast<MemoryStream*>(p);
@@ -117,8 +143,14 @@ long MemFread(void* out, long n, void* p)
     m->pos += k;
     return static_cast<long>(k);
 }
-int MemPutc(int, void*) { return EOF; }
-long MemFwrite(const void*, long, void*) { return 0; }
+int MemPutc(int, void*)
+{
+    return EOF;
+}
+long MemFwrite(const void*, long, void*)
+{
+    return 0;
+}
 int MemSeek(void* p, int offset)
 {
     auto* m = static_cast<MemoryStream*>(p);
@@ -132,10 +164,21 @@ int MemFeof(void* p)
     auto* m = static_cast<MemoryStream*>(p);
     return m->pos >= m->size;
 }
-int MemFerror(void*) { return 0; }
+int MemFerror(void*)
+{
+    return 0;
+}
 
 PACKFILE_VTABLE kMemoryVtable = {
-    MemClose, MemGetc, MemUngetc, MemFread, MemPutc, MemFwrite, MemSeek, MemFeof, MemFerror,
+    MemClose,
+    MemGetc,
+    MemUngetc,
+    MemFread,
+    MemPutc,
+    MemFwrite,
+    MemSeek,
+    MemFeof,
+    MemFerror,
 };
 
 } // namespace
@@ -147,8 +190,7 @@ int read_line(PACKFILE* f, char* buf, unsigned char tabs)
 
 long axtol(char* text)
 {
-    for (char* p = text; *p; p++)
-        *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
+    for (char* p = text; *p; p++) *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
     unsigned long value = 0;
     for (int i = 0; i < 8 && isxdigit(static_cast<unsigned char>(text[i])); i++) {
         const char c = text[i];
@@ -161,8 +203,7 @@ PACKFILE* OpenMemoryPackfile(const void* data, size_t size)
 {
     auto* m = new MemoryStream{static_cast<const unsigned char*>(data), size, 0};
     PACKFILE* f = pack_fopen_vtable(&kMemoryVtable, m);
-    if (!f)
-        delete m;
+    if (!f) delete m;
     return f;
 }
 
@@ -174,10 +215,8 @@ int ReadGameList(PACKFILE* f, signed char which)
     bool atEnd = false;
     while (records < limit) {
         ReadLineEx(f, line, 0, &atEnd);
-        if (atEnd)
-            break;
-        if (line[0] != '*')
-            continue;  // comments and blank lines between records
+        if (atEnd) break;
+        if (line[0] != '*') continue; // comments and blank lines between records
         GameData& g = KGlob.Games[records];
         bool cutShort = false;
         for (int l = 0; l < GAME_LIST_LINES; l++) {
@@ -186,23 +225,25 @@ int ReadGameList(PACKFILE* f, signed char which)
             // A record cut short by the end of the file reads its missing
             // lines as empty.
             cutShort = cutShort || end;
-            if (which < 0 || which == l)
-                StoreLine(g, l, line);
+            if (which < 0 || which == l) StoreLine(g, l, line);
         }
         if (cutShort && which < 0)
-            fprintf(stderr, "gamedata.dat: game %d is cut short by the end of the file; its missing lines read "
-                            "empty\n", records);
+            fprintf(stderr,
+                "gamedata.dat: game %d is cut short by the end of the file; its missing lines read "
+                "empty\n",
+                records);
         records++;
         if (which < 0 && records > MAX_GAMES)
             printf("More than MAX_GAMES in /usr/local/share/orvel/config/gamedata.dat-- most likely "
                    "that MAX_GAMES in kglob.h is incorrect-- count: %d MAX_GAMES:%d\n",
-                   records, MAX_GAMES);
+                records, MAX_GAMES);
     }
     if (which < 0) {
         KGlob.GameCount = static_cast<uint16_t>(records);
         if (records == 0)
-            fprintf(stderr, "gamedata.dat holds no game records (each starts with a line beginning with "
-                            "'*'); the menus will show no games\n");
+            fprintf(stderr,
+                "gamedata.dat holds no game records (each starts with a line beginning with "
+                "'*'); the menus will show no games\n");
     }
     return records;
 }

@@ -21,16 +21,23 @@ uint32_t Ralvo_meter_on_cnt;
 char Dashes[11] = "          ";
 TextSystem* textSystem = nullptr;
 
-bool EditionIsDunro() { return KGlob.EditionCheck && KGlob.EditionCheck(); }
+bool EditionIsDunro()
+{
+    return KGlob.EditionCheck && KGlob.EditionCheck();
+}
 
 // Only the embedded service objects are built here (the members' order gives
 // System, Mouse, Video, Phrases, TournamentPhrases); every plain field keeps
 // the zero of static storage until its owner writes it.
-KorbaGlobals::KorbaGlobals() {}
+KorbaGlobals::KorbaGlobals()
+{
+}
 
 // The members' destructors run in reverse order: TournamentPhrases, Phrases,
 // then Video; the rest need no clean-up.
-KorbaGlobals::~KorbaGlobals() {}
+KorbaGlobals::~KorbaGlobals()
+{
+}
 
 void ZeroOutGameStatus()
 {
@@ -69,8 +76,7 @@ const uint16_t kCoinInputBits[10] = {4, 8, 16, 32, 256, 512, 1024, 2048, 4096, 8
 bool IsCoinInputBit(uint16_t v)
 {
     for (uint16_t b : kCoinInputBits)
-        if (b == v)
-            return true;
+        if (b == v) return true;
     return false;
 }
 
@@ -78,16 +84,14 @@ bool IsCoinInputBit(uint16_t v)
 
 void ResetCoinMapping()
 {
-    for (int c = 0; c < COIN_CHANNELS; c++)
-        KGlob.CoinMapping[c] = kCoinInputBits[c];
+    for (int c = 0; c < COIN_CHANNELS; c++) KGlob.CoinMapping[c] = kCoinInputBits[c];
 }
 
 void SaveCoinMapping()
 {
     const std::string path = MachinePath(kCoinMappingPath);
     FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return;
+    if (!f) return;
     unsigned char bytes[2 * COIN_CHANNELS];
     for (int c = 0; c < COIN_CHANNELS; c++) {
         bytes[2 * c] = static_cast<unsigned char>(KGlob.CoinMapping[c] & 0xFF);
@@ -95,7 +99,7 @@ void SaveCoinMapping()
     }
     const bool whole = fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
     if (fclose(f) != 0 || !whole)
-        remove(path.c_str());  // a partial mapping is worse than none: the next start writes it again
+        remove(path.c_str()); // a partial mapping is worse than none: the next start writes it again
 }
 
 void LoadCoinMapping()
@@ -113,8 +117,7 @@ void LoadCoinMapping()
     if (got != sizeof bytes) {
         // The file is left alone: it may be an operator's half-written edit,
         // and the factory mapping in memory serves until it is fixed.
-        fprintf(stderr, "%s: %zu of %zu bytes; using the factory coin mapping\n", path.c_str(), got,
-                sizeof bytes);
+        fprintf(stderr, "%s: %zu of %zu bytes; using the factory coin mapping\n", path.c_str(), got, sizeof bytes);
         ResetCoinMapping();
         return;
     }
@@ -124,9 +127,9 @@ void LoadCoinMapping()
             KGlob.CoinMapping[c] = v;
         } else {
             fprintf(stderr,
-                    "%s: coin channel %d maps to %u, which is no coin input (valid: 4 8 16 32 256 512 "
-                    "1024 2048 4096 8192); using input %d\n",
-                    path.c_str(), c, v, c);
+                "%s: coin channel %d maps to %u, which is no coin input (valid: 4 8 16 32 256 512 "
+                "1024 2048 4096 8192); using input %d\n",
+                path.c_str(), c, v, c);
             KGlob.CoinMapping[c] = kCoinInputBits[c];
         }
     }

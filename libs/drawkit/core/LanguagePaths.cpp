@@ -21,14 +21,30 @@ struct LanguageInfo {
 };
 
 const LanguageInfo kLanguages[LANGUAGE_COUNT] = {
-    {"ENGLISH", "english/"},     {"GERMAN", "german/"},     {"ITALIAN", "italian/"},
-    {"FRENCH", "french/"},       {"SPANISH", "spanish/"},   {"BRZPORTUG", "brzport/"},
-    {"GREEK", "greek/"},         {"DUTCH", "dutch/"},       {"BRITISH", "british/"},
-    {"FINNISH", "finnish/"},     {"CROATIA", "croatia/"},   {"DANISH", "danish/"},
-    {"NORWEGIAN", "norway/"},    {"SWEDISH", "swedish/"},   {"HUNGARIAN", "hungary/"},
-    {"CZECH", "czech/"},         {"JAPANESE", "japanese/"}, {"LATINAMER", "latinam/"},
-    {"TURKISH", "turkish/"},     {"RUSSIAN", "russian/"},   {"AUSTRALIA", "austral/"},
-    {"FRCANADA", "canada/"},     {"PORTUGUESE", "portugal/"}, {"IRISH", "irish/"},
+    {"ENGLISH", "english/"},
+    {"GERMAN", "german/"},
+    {"ITALIAN", "italian/"},
+    {"FRENCH", "french/"},
+    {"SPANISH", "spanish/"},
+    {"BRZPORTUG", "brzport/"},
+    {"GREEK", "greek/"},
+    {"DUTCH", "dutch/"},
+    {"BRITISH", "british/"},
+    {"FINNISH", "finnish/"},
+    {"CROATIA", "croatia/"},
+    {"DANISH", "danish/"},
+    {"NORWEGIAN", "norway/"},
+    {"SWEDISH", "swedish/"},
+    {"HUNGARIAN", "hungary/"},
+    {"CZECH", "czech/"},
+    {"JAPANESE", "japanese/"},
+    {"LATINAMER", "latinam/"},
+    {"TURKISH", "turkish/"},
+    {"RUSSIAN", "russian/"},
+    {"AUSTRALIA", "austral/"},
+    {"FRCANADA", "canada/"},
+    {"PORTUGUESE", "portugal/"},
+    {"IRISH", "irish/"},
     {"CHINESE", "chinese/"},
 };
 
@@ -36,8 +52,7 @@ const LanguageInfo kLanguages[LANGUAGE_COUNT] = {
 const LanguageInfo& InfoOf(unsigned long lang)
 {
     for (int i = 0; i < LANGUAGE_COUNT; i++)
-        if (lang == (1ul << i))
-            return kLanguages[i];
+        if (lang == (1ul << i)) return kLanguages[i];
     return kLanguages[0];
 }
 
@@ -69,8 +84,7 @@ void CollapseSlashes(char* path)
             *w = '/';
         else
             *w = *r;
-        if (*w == '/' && w > path && w[-1] == '/')
-            continue;
+        if (*w == '/' && w > path && w[-1] == '/') continue;
         w++;
     }
     *w = 0;
@@ -84,16 +98,24 @@ bool FileExists(const char* path)
 
 } // namespace
 
-const char* GetDBFFieldTitle(unsigned long lang) { return InfoOf(lang).title; }
-const char* GetLanguageFolder(unsigned long lang) { return InfoOf(lang).folder; }
+const char* GetDBFFieldTitle(unsigned long lang)
+{
+    return InfoOf(lang).title;
+}
+const char* GetLanguageFolder(unsigned long lang)
+{
+    return InfoOf(lang).folder;
+}
 
-unsigned long InxToLang(unsigned long index) { return 1ul << (index % 32); }
+unsigned long InxToLang(unsigned long index)
+{
+    return 1ul << (index % 32);
+}
 
 unsigned long LangToInx(unsigned long lang)
 {
     for (unsigned long i = 0; i < 32; i++)
-        if (lang & (1ul << i))
-            return i;
+        if (lang & (1ul << i)) return i;
     return 32;
 }
 
@@ -108,24 +130,20 @@ bool LangDirExist(const char* path)
     strncpy(copy, path, PATH_MAX_CHARS);
     copy[PATH_MAX_CHARS] = 0;
     size_t len = strlen(copy);
-    if (len > 1 && copy[len - 1] == '/')
-        copy[len - 1] = 0;
+    if (len > 1 && copy[len - 1] == '/') copy[len - 1] = 0;
     struct stat st;
     return stat(copy, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool AppendLangExt(char* path, unsigned long lang)
 {
-    if (NVRAMData.CurrentLanguage == 0)
-        NVRAMData.CurrentLanguage = LANG_ENGLISH;
-    if (lang == 0xFFFFFFFFul || lang == static_cast<unsigned long>(-1))
-        lang = NVRAMData.CurrentLanguage;
+    if (NVRAMData.CurrentLanguage == 0) NVRAMData.CurrentLanguage = LANG_ENGLISH;
+    if (lang == 0xFFFFFFFFul || lang == static_cast<unsigned long>(-1)) lang = NVRAMData.CurrentLanguage;
     char base[PATH_MAX_CHARS + 1];
     strncpy(base, path, PATH_MAX_CHARS);
     base[PATH_MAX_CHARS] = 0;
     Append(path, GetLanguageFolder(lang));
-    if (LangDirExist(path))
-        return true;
+    if (LangDirExist(path)) return true;
     strcpy(path, base);
     Append(path, GetLanguageFolder(SubstituteOf(lang)));
     return false;
@@ -134,8 +152,7 @@ bool AppendLangExt(char* path, unsigned long lang)
 void GetLocation(unsigned char kind, char* path, unsigned long lang)
 {
     path[0] = 0;
-    if (kind == 15)
-        return;
+    if (kind == 15) return;
     if (kind & 2)
         SetPath(path, MachinePath(machine::kMiscGraphicsFolder));
     else if (kind & 4)
@@ -144,8 +161,7 @@ void GetLocation(unsigned char kind, char* path, unsigned long lang)
         SetPath(path, MachinePath(machine::kKorbaSetupFolder));
     else
         SetPath(path, FileLoc);
-    if (kind & 1)
-        AppendLangExt(path, lang);
+    if (kind & 1) AppendLangExt(path, lang);
     CollapseSlashes(path);
 }
 
@@ -161,8 +177,7 @@ void GetHelpFileName(char* path, unsigned char game, unsigned long)
         AppendLangExt(path, lang);
         Append(path, art);
         Append(path, ".txt");
-        if (FileExists(path))
-            return;
+        if (FileExists(path)) return;
     }
     SetPath(path, help);
     Append(path, GetLanguageFolder(KGlob.FallbackLanguage ? KGlob.FallbackLanguage : LANG_ENGLISH));

@@ -36,8 +36,7 @@ bool IsAvailable(uint32_t lang)
 // machine without it still needs a real language, so the fallback serves.
 uint32_t FirstAvailableLanguage()
 {
-    if (KGlob.AvailableLanguages[0])
-        return KGlob.AvailableLanguages[0];
+    if (KGlob.AvailableLanguages[0]) return KGlob.AvailableLanguages[0];
     return KGlob.FallbackLanguage ? KGlob.FallbackLanguage : LANG_ENGLISH;
 }
 
@@ -46,8 +45,7 @@ uint32_t FirstAvailableLanguage()
 uint32_t GetAvailLangBitMask()
 {
     uint32_t mask = 0;
-    if (LanguageFolderExists(LANG_ENGLISH))
-        mask |= LANG_ENGLISH;
+    if (LanguageFolderExists(LANG_ENGLISH)) mask |= LANG_ENGLISH;
     // Bit k of the configured set stands for language index k + 1.
     mask |= (TheFactoryConfig().LanguageSet << 1) & ((1u << LANGUAGE_COUNT) - 1);
     mask &= ~static_cast<uint32_t>(LANG_GREEK);
@@ -57,8 +55,7 @@ uint32_t GetAvailLangBitMask()
 bool CheckLanguageExistence(unsigned long lang, unsigned long mask)
 {
     const bool exists = (lang & mask) != 0 && LanguageFolderExists(lang);
-    if (!exists && lang == NVRAMData.CurrentLanguage)
-        NVRAMData.CurrentLanguage = KGlob.FallbackLanguage;
+    if (!exists && lang == NVRAMData.CurrentLanguage) NVRAMData.CurrentLanguage = KGlob.FallbackLanguage;
     return exists;
 }
 
@@ -68,10 +65,8 @@ int DetermineAvailableLanguages(uint32_t* table)
     int count = 0;
     for (int i = 0; i < 32; i++) {
         const uint32_t bit = 1u << i;
-        if (table)
-            table[i] = (mask & bit) ? bit : 0;
-        if (mask & bit)
-            count++;
+        if (table) table[i] = (mask & bit) ? bit : 0;
+        if (mask & bit) count++;
     }
     return count;
 }
@@ -83,7 +78,7 @@ void ConfirmPlrSelLanguages()
         if (slots[s] != 0 && !IsAvailable(slots[s])) {
             memmove(&slots[s], &slots[s + 1], (7 - s) * sizeof slots[0]);
             slots[7] = 0;
-            continue;  // the slot now holds the next language: look again
+            continue; // the slot now holds the next language: look again
         }
         s++;
     }
@@ -102,21 +97,14 @@ bool CheckLanguageData()
     bool currentListed = false;
     uint32_t firstListed = 0;
     for (uint32_t lang : nv.PlrSelLanguages) {
-        if (!lang)
-            continue;
-        if (!firstListed)
-            firstListed = lang;
-        if (lang == nv.DefaultLanguage)
-            defaultListed = true;
-        if (lang == nv.CurrentLanguage)
-            currentListed = true;
+        if (!lang) continue;
+        if (!firstListed) firstListed = lang;
+        if (lang == nv.DefaultLanguage) defaultListed = true;
+        if (lang == nv.CurrentLanguage) currentListed = true;
     }
-    if (!defaultListed)
-        nv.DefaultLanguage = firstListed ? firstListed : FirstAvailableLanguage();
-    if (!currentListed)
-        nv.CurrentLanguage = nv.DefaultLanguage;
-    if (!firstListed)
-        nv.Options[OptPlrSelLanguage] = 0;
+    if (!defaultListed) nv.DefaultLanguage = firstListed ? firstListed : FirstAvailableLanguage();
+    if (!currentListed) nv.CurrentLanguage = nv.DefaultLanguage;
+    if (!firstListed) nv.Options[OptPlrSelLanguage] = 0;
     return true;
 }
 
@@ -128,8 +116,7 @@ void DeterminePlrSelLanguages(unsigned long defaultLang)
     int s = 1;
     for (int i = 0; i < 32 && s < 8; i++) {
         const uint32_t bit = 1u << i;
-        if (bit != defaultLang)
-            slots[s++] = bit;
+        if (bit != defaultLang) slots[s++] = bit;
     }
 }
 
@@ -140,30 +127,60 @@ const char* GetKBString()
     switch (NVRAMData.CurrentLanguage) {
     case 0x20:
     case 0x400000:
-        return "ABC\xC7" "DEFGHIJKLMNOPQRSTUVWXYZ";
+        return "ABC\xC7"
+               "DEFGHIJKLMNOPQRSTUVWXYZ";
     case 0x40:
         return "\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD3\xD4\xD5\xD6"
                "\xD7\xD8\xD9";
     case 0x800:
     case 0x1000:
-        return "A\xC5\xC6" "BCDEFGHIJKLMNO\xD8" "PQRSTUVWXYZ";
+        return "A\xC5\xC6"
+               "BCDEFGHIJKLMNO\xD8"
+               "PQRSTUVWXYZ";
     case 0x2:
     case 0x200:
-        return "A\xC4" "BCDEFGHIJKLMNO\xD6" "PQRSTU\xDC" "VWXYZ";
+        return "A\xC4"
+               "BCDEFGHIJKLMNO\xD6"
+               "PQRSTU\xDC"
+               "VWXYZ";
     case 0x2000:
-        return "A\xC5\xC4" "BCDEFGHIJKLMNO\xD6" "PQRSTUVWXYZ";
+        return "A\xC5\xC4"
+               "BCDEFGHIJKLMNO\xD6"
+               "PQRSTUVWXYZ";
     case 0x4000:
-        return "A\xC1" "BCDE\xC9" "FGHI\xCD" "JKLMNO\xD5\xD3\xD6" "PQRSTU\xDB\xDA\xDC" "VWXYZ";
+        return "A\xC1"
+               "BCDE\xC9"
+               "FGHI\xCD"
+               "JKLMNO\xD5\xD3\xD6"
+               "PQRSTU\xDB\xDA\xDC"
+               "VWXYZ";
     case 0x80000:
         return "\xC0\xC1\xC2\xC3\xC4\xC5\xA8\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD3"
                "\xD4\xD5\xD6\xD7\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xDF";
     case 0x400:
-        return "ABC\xC8\xC6" "D\xD0" "EFGHIJKLMNOPRSTUVZ";
+        return "ABC\xC8\xC6"
+               "D\xD0"
+               "EFGHIJKLMNOPRSTUVZ";
     case 0x8000:
-        return "A\xC1" "BC\xC8" "D\xCF" "E\xC9\xCC" "FGHI\xCD" "JKLMN\xD2" "O\xD3" "PQR\xD8" "STU\xDA\xD9"
-               "VWXY\xDD" "Z";
+        return "A\xC1"
+               "BC\xC8"
+               "D\xCF"
+               "E\xC9\xCC"
+               "FGHI\xCD"
+               "JKLMN\xD2"
+               "O\xD3"
+               "PQR\xD8"
+               "STU\xDA\xD9"
+               "VWXY\xDD"
+               "Z";
     case 0x40000:
-        return "ABC\xC7" "DEFG\xD0" "HI\xDD" "JKLMNO\xD6" "PRS\xDE" "TU\xDC" "VYZ";
+        return "ABC\xC7"
+               "DEFG\xD0"
+               "HI\xDD"
+               "JKLMNO\xD6"
+               "PRS\xDE"
+               "TU\xDC"
+               "VYZ";
     default:
         return "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     }
@@ -172,8 +189,7 @@ const char* GetKBString()
 const char* GetKBFontCharacters()
 {
     static char list[80];
-    snprintf(list, sizeof list, "%s0123456789%s", GetKBString(),
-             "~!@#$%^&_+-*/=|\\`()[]{}<>,.:;\"'");
+    snprintf(list, sizeof list, "%s0123456789%s", GetKBString(), "~!@#$%^&_+-*/=|\\`()[]{}<>,.:;\"'");
     return list;
 }
 
@@ -181,16 +197,36 @@ void GetCountry(unsigned char region, char* out)
 {
     const char* name;
     switch (region) {
-    case 1: name = "CANADA"; break;
-    case 3: name = "ENGLAND"; break;
-    case 4: name = "IRELAND"; break;
-    case 5: name = "PORTUGAL"; break;
-    case 6: name = "SPAIN"; break;
-    case 7: name = "FRANCE"; break;
-    case 11: name = "GERMANY"; break;
-    case 12: name = "SWITZERLAND"; break;
-    case 13: name = "ITALY"; break;
-    default: name = "USA"; break;
+    case 1:
+        name = "CANADA";
+        break;
+    case 3:
+        name = "ENGLAND";
+        break;
+    case 4:
+        name = "IRELAND";
+        break;
+    case 5:
+        name = "PORTUGAL";
+        break;
+    case 6:
+        name = "SPAIN";
+        break;
+    case 7:
+        name = "FRANCE";
+        break;
+    case 11:
+        name = "GERMANY";
+        break;
+    case 12:
+        name = "SWITZERLAND";
+        break;
+    case 13:
+        name = "ITALY";
+        break;
+    default:
+        name = "USA";
+        break;
     }
     strcpy(out, name);
 }

@@ -30,33 +30,32 @@ uint32_t SubstituteOf(unsigned long lang)
 
 bool Blank(const char* s)
 {
-    if (!s)
-        return true;
+    if (!s) return true;
     for (; *s; s++)
-        if (!isspace(static_cast<unsigned char>(*s)))
-            return false;
+        if (!isspace(static_cast<unsigned char>(*s))) return false;
     return true;
 }
 
 long FileSize(FILE* f)
 {
     struct stat st;
-    if (fstat(fileno(f), &st) != 0)
-        return -1;
+    if (fstat(fileno(f), &st) != 0) return -1;
     return static_cast<long>(st.st_size);
 }
 
 } // namespace
 
-UniversalTranslator::UniversalTranslator()
-    : Language(0), Table(nullptr), Rows(0), Kind(0), Columns(0)
+UniversalTranslator::UniversalTranslator() : Language(0), Table(nullptr), Rows(0), Kind(0), Columns(0)
 {
     memset(Name, 0, sizeof Name);
     memset(ColumnOf, 0, sizeof ColumnOf);
     SetLanguage(NVRAMData.CurrentLanguage);
 }
 
-UniversalTranslator::~UniversalTranslator() { ReleaseTransSys(); }
+UniversalTranslator::~UniversalTranslator()
+{
+    ReleaseTransSys();
+}
 
 void UniversalTranslator::SetLanguage(unsigned long lang)
 {
@@ -67,8 +66,7 @@ void UniversalTranslator::ReleaseTransSys()
 {
     if (Table) {
         const size_t cells = static_cast<size_t>(Rows) * Columns;
-        for (size_t i = 0; i < cells; i++)
-            free(Table[i]);
+        for (size_t i = 0; i < cells; i++) free(Table[i]);
         free(Table);
     }
     Table = nullptr;
@@ -102,8 +100,7 @@ unsigned long UniversalTranslator::MakeMask(unsigned long languages)
 {
     unsigned long mask = 0;
     for (int i = 0; i < LANGUAGE_COUNT; i++)
-        if ((languages & (1ul << i)) && ColumnOf[i] > 0)
-            mask |= 1ul << (ColumnOf[i] - 1);
+        if ((languages & (1ul << i)) && ColumnOf[i] > 0) mask |= 1ul << (ColumnOf[i] - 1);
     return mask;
 }
 
@@ -114,20 +111,16 @@ void UniversalTranslator::BuildInxTable(const DBF_TITLE* titles)
             char name[12];
             memcpy(name, titles[c].Name, 11);
             name[11] = 0;
-            if (strcmp(name, title) == 0)
-                return static_cast<int>(c);
+            if (strcmp(name, title) == 0) return static_cast<int>(c);
         }
         return -1;
     };
     for (int i = 0; i < 32; i++) {
         const unsigned long lang = InxToLang(static_cast<unsigned long>(i));
         int c = find(GetDBFFieldTitle(lang));
-        if (c < 0)
-            c = find(GetDBFFieldTitle(SubstituteOf(lang)));
-        if (c < 0)
-            c = find(GetDBFFieldTitle(Fallback()));
-        if (c < 0)
-            c = 1;
+        if (c < 0) c = find(GetDBFFieldTitle(SubstituteOf(lang)));
+        if (c < 0) c = find(GetDBFFieldTitle(Fallback()));
+        if (c < 0) c = 1;
         ColumnOf[i] = static_cast<uint8_t>(c);
     }
 }
@@ -135,11 +128,9 @@ void UniversalTranslator::BuildInxTable(const DBF_TITLE* titles)
 bool UniversalTranslator::BuildTTable(unsigned short rows)
 {
     ReleaseTransSys();
-    if (rows == 0 || Columns == 0)
-        return false;
+    if (rows == 0 || Columns == 0) return false;
     Table = static_cast<char**>(calloc(static_cast<size_t>(rows) * Columns, sizeof(char*)));
-    if (!Table)
-        return false;
+    if (!Table) return false;
     Rows = rows;
     return true;
 }
@@ -147,14 +138,11 @@ bool UniversalTranslator::BuildTTable(unsigned short rows)
 char* UniversalTranslator::NewStr(const char* text)
 {
     const char* start = text;
-    while (*start == ' ')
-        start++;
+    while (*start == ' ') start++;
     size_t len = strlen(start);
-    while (len > 0 && start[len - 1] == ' ')
-        len--;
+    while (len > 0 && start[len - 1] == ' ') len--;
     char* s = static_cast<char*>(malloc(len + 1));
-    if (!s)
-        return nullptr;
+    if (!s) return nullptr;
     memcpy(s, start, len);
     s[len] = 0;
     return s;
@@ -162,8 +150,7 @@ char* UniversalTranslator::NewStr(const char* text)
 
 void UniversalTranslator::ValueTTable(unsigned short cell, char* text)
 {
-    if (!Table || cell >= static_cast<size_t>(Rows) * Columns)
-        return;
+    if (!Table || cell >= static_cast<size_t>(Rows) * Columns) return;
     free(Table[cell]);
     Table[cell] = NewStr(text);
 }
@@ -180,8 +167,8 @@ void UniversalTranslator::LoadInfoFromDBF(FILE* file, unsigned long languages)
     }
     const long size = FileSize(file);
     const uint32_t columns = header.HeaderLength / 32u;
-    if (header.HeaderLength < 64 || columns < 2 || columns - 1 > MAX_PHRASE_COLUMNS ||
-        (size >= 0 && header.HeaderLength > size)) {
+    if (header.HeaderLength < 64 || columns < 2 || columns - 1 > MAX_PHRASE_COLUMNS
+        || (size >= 0 && header.HeaderLength > size)) {
         ErrorDump("SetupTr: phrase table header is damaged; running in English:", Name);
         return;
     }
@@ -206,15 +193,12 @@ void UniversalTranslator::LoadInfoFromDBF(FILE* file, unsigned long languages)
     if (size >= 0) {
         const uint32_t present = static_cast<uint32_t>((size - header.HeaderLength) / header.RecordLength);
         if (present < records) {
-            fprintf(stderr, "SetupTr: %s.dbf claims %u phrases but holds %u; reading those\n", Name,
-                    records, present);
+            fprintf(stderr, "SetupTr: %s.dbf claims %u phrases but holds %u; reading those\n", Name, records, present);
             records = present;
         }
     }
-    if (records > 0xFFFE)
-        records = 0xFFFE;  // rows are 16-bit and 0xFFFF means "not found"
-    if (!BuildTTable(static_cast<unsigned short>(records)))
-        return;
+    if (records > 0xFFFE) records = 0xFFFE; // rows are 16-bit and 0xFFFF means "not found"
+    if (!BuildTTable(static_cast<unsigned short>(records))) return;
 
     const unsigned long mask = (MakeMask(languages) << 1) | 1;
     char* record = static_cast<char*>(malloc(header.RecordLength));
@@ -228,7 +212,7 @@ void UniversalTranslator::LoadInfoFromDBF(FILE* file, unsigned long languages)
             Rows = static_cast<uint16_t>(r);
             break;
         }
-        size_t offset = 1;  // the deletion flag
+        size_t offset = 1; // the deletion flag
         for (uint32_t c = 0; c < Columns; c++) {
             const size_t width = c + 1 == Columns ? PHRASE_LAST_FIELD_WIDTH : PHRASE_FIELD_WIDTH;
             if (c < 8 * sizeof mask && (mask & (1ul << c))) {
@@ -245,12 +229,10 @@ void UniversalTranslator::LoadInfoFromDBF(FILE* file, unsigned long languages)
 
 uint16_t UniversalTranslator::FindEPhrase(const char* english)
 {
-    if (!Table || !english)
-        return PHRASE_NOT_FOUND;
+    if (!Table || !english) return PHRASE_NOT_FOUND;
     for (uint16_t r = 0; r < Rows; r++) {
         const char* cell = Table[static_cast<size_t>(r) * Columns];
-        if (cell && strcasecmp(cell, english) == 0)
-            return r;
+        if (cell && strcasecmp(cell, english) == 0) return r;
     }
     return PHRASE_NOT_FOUND;
 }
@@ -258,34 +240,25 @@ uint16_t UniversalTranslator::FindEPhrase(const char* english)
 const char* UniversalTranslator::Cell(uint16_t row, unsigned long lang) const
 {
     const unsigned long i = LangToInx(lang);
-    if (i >= 32)
-        return nullptr;
+    if (i >= 32) return nullptr;
     const uint32_t column = ColumnOf[i];
-    if (column >= Columns)
-        return nullptr;
+    if (column >= Columns) return nullptr;
     const char* c = Table[static_cast<size_t>(row) * Columns + column];
     return Blank(c) ? nullptr : c;
 }
 
 const char* UniversalTranslator::Translate(const char* english, unsigned long lang)
 {
-    if (!Table)
-        return nullptr;
+    if (!Table) return nullptr;
     const uint16_t row = FindEPhrase(english);
-    if (row == PHRASE_NOT_FOUND)
-        return nullptr;
-    if (lang == 0)
-        lang = LANG_ENGLISH;
+    if (row == PHRASE_NOT_FOUND) return nullptr;
+    if (lang == 0) lang = LANG_ENGLISH;
     // The language, then its substitute, then English.
-    if (const char* c = Cell(row, lang))
-        return c;
-    if (lang == LANG_ENGLISH)
-        return nullptr;
+    if (const char* c = Cell(row, lang)) return c;
+    if (lang == LANG_ENGLISH) return nullptr;
     const uint32_t substitute = SubstituteOf(lang);
-    if (const char* c = Cell(row, substitute))
-        return c;
-    if (substitute == LANG_ENGLISH)
-        return nullptr;
+    if (const char* c = Cell(row, substitute)) return c;
+    if (substitute == LANG_ENGLISH) return nullptr;
     return Cell(row, LANG_ENGLISH);
 }
 
@@ -295,8 +268,7 @@ bool UniversalTranslator::Trans(char* out, const char* english)
     strncpy(copy, english, sizeof copy - 1);
     copy[sizeof copy - 1] = 0;
     size_t len = strlen(copy);
-    while (len > 0 && copy[len - 1] == ' ')
-        copy[--len] = 0;
+    while (len > 0 && copy[len - 1] == ' ') copy[--len] = 0;
 
     if (Language != NVRAMData.CurrentLanguage && Table) {
         ReleaseTransSys();
@@ -309,8 +281,7 @@ bool UniversalTranslator::Trans(char* out, const char* english)
         out[PHRASE_FIELD_WIDTH] = 0;
         return true;
     }
-    if (out != english)
-        strcpy(out, english);
+    if (out != english) strcpy(out, english);
     return false;
 }
 
@@ -334,8 +305,7 @@ void UniversalTranslator::TranslateConcatenate(char* dest, int destLength, char*
             continue;
         }
         const char* t = Translate(*m, Language);
-        if (!t || strcmp(t, "void") == 0)
-            continue;
+        if (!t || strcmp(t, "void") == 0) continue;
         const int room = destLength - 1 - written;
         const int n = static_cast<int>(strnlen(t, static_cast<size_t>(room)));
         memcpy(dest + written, t, static_cast<size_t>(n));

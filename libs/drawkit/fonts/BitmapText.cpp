@@ -11,7 +11,8 @@ namespace {
 
 // Sets the font's colour effect and returns the previous one through the
 // same arguments.
-void SwapEffect(FontBase* font, short& r, short& g, short& b, unsigned char& effect) {
+void SwapEffect(FontBase* font, short& r, short& g, short& b, unsigned char& effect)
+{
     short pr = 0, pg = 0, pb = 0;
     unsigned char pe = 0;
     const bool had = font->HasColorEffect();
@@ -26,10 +27,11 @@ void SwapEffect(FontBase* font, short& r, short& g, short& b, unsigned char& eff
     effect = had ? (pe ? pe : 4) : 0;
 }
 
-}  // namespace
+} // namespace
 
-void Bitmap::CreateSmackTextBox(const char* text, FontBase* font, signed char spacing, unsigned short w,
-                                unsigned short h, unsigned long language) {
+void Bitmap::CreateSmackTextBox(
+    const char* text, FontBase* font, signed char spacing, unsigned short w, unsigned short h, unsigned long language)
+{
     if (language == static_cast<unsigned long>(-1)) language = NVRAMData.CurrentLanguage;
     Bitmap* rendered = font ? font->DisplayWithSmackedFont(text, 0, 0, w, h, spacing, language, 0, 0) : nullptr;
     if (!rendered) {
@@ -47,7 +49,8 @@ void Bitmap::CreateSmackTextBox(const char* text, FontBase* font, signed char sp
 }
 
 void Bitmap::CreateColoredSmackTextBox(char* text, FontBase* font, signed char spacing, unsigned short w,
-                                       unsigned short h, short dr, short dg, short db, unsigned char effect) {
+    unsigned short h, short dr, short dg, short db, unsigned char effect)
+{
     if (!font) return;
     short r = dr, g = dg, b = db;
     unsigned char e = effect;

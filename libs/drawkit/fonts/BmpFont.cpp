@@ -30,22 +30,39 @@ struct ColourCode {
     int code, dr, dg, db;
 };
 const ColourCode colourCodes[] = {
-    {3, 0, -255, -255},   {4, -255, 0, -255},   {5, -255, -255, 0},   {6, 0, 0, -255},
-    {8, -255, 0, 0},      {11, -63, -255, 0},   {12, -123, -123, -123}, {14, 0, -100, -255},
-    {15, -240, -240, -240}, {16, -37, -3, -82}, {17, -3, -52, -82},   {18, -2, -90, -17},
+    {3, 0, -255, -255},
+    {4, -255, 0, -255},
+    {5, -255, -255, 0},
+    {6, 0, 0, -255},
+    {8, -255, 0, 0},
+    {11, -63, -255, 0},
+    {12, -123, -123, -123},
+    {14, 0, -100, -255},
+    {15, -240, -240, -240},
+    {16, -37, -3, -82},
+    {17, -3, -52, -82},
+    {18, -2, -90, -17},
 };
 
-const ColourCode* FindCode(int code) {
+const ColourCode* FindCode(int code)
+{
     for (const ColourCode& c : colourCodes)
         if (c.code == code) return &c;
     return nullptr;
 }
 
-int W(const RADBitmap* b) { return (b && b->Bmp) ? b->Bmp->w : 0; }
+int W(const RADBitmap* b)
+{
+    return (b && b->Bmp) ? b->Bmp->w : 0;
+}
 
-unsigned long CurrentLanguage() { return NVRAMData.CurrentLanguage; }
+unsigned long CurrentLanguage()
+{
+    return NVRAMData.CurrentLanguage;
+}
 
-RADBitmap* Blank(int w, int h, const RADBitmap* palette, unsigned char colour) {
+RADBitmap* Blank(int w, int h, const RADBitmap* palette, unsigned char colour)
+{
     RADBitmap* b = allocframe(static_cast<unsigned long>(w), static_cast<unsigned long>(h), 8);
     if (!b) return nullptr;
     if (palette) std::memcpy(b->Pal, palette->Pal, sizeof b->Pal);
@@ -53,11 +70,14 @@ RADBitmap* Blank(int w, int h, const RADBitmap* palette, unsigned char colour) {
     return b;
 }
 
-}  // namespace
+} // namespace
 
-BmpFont::BmpFont(short w, short h, VideoClass* video, unsigned short) : Video(video), CellWidth(w), CellHeight(h) {}
+BmpFont::BmpFont(short w, short h, VideoClass* video, unsigned short) : Video(video), CellWidth(w), CellHeight(h)
+{
+}
 
-BmpFont::~BmpFont() {
+BmpFont::~BmpFont()
+{
     for (RADBitmap*& g : Glyphs)
         if (g) {
             freeframe(g);
@@ -66,19 +86,22 @@ BmpFont::~BmpFont() {
     if (PaletteHolder) freeframe(PaletteHolder);
 }
 
-void BmpFont::RememberText(const char* text) {
+void BmpFont::RememberText(const char* text)
+{
     LastText = text;
     std::snprintf(LastTextCopy, sizeof LastTextCopy, "%s", text ? text : "");
 }
 
-int BmpFont::StringLength(const char* text) const {
+int BmpFont::StringLength(const char* text) const
+{
     if (text == LastText) return LastWidth;
     std::printf("ERROR: getting BmpFont::StringLength for string that hasn't been sized yet (text=%s, ctxt=%s)\n",
-                text ? text : "(null)", LastTextCopy);
+        text ? text : "(null)", LastTextCopy);
     return 0;
 }
 
-void BmpFont::SetColorEffect(short r, short g, short b, unsigned char mode) {
+void BmpFont::SetColorEffect(short r, short g, short b, unsigned char mode)
+{
     EffectR = r;
     EffectG = g;
     EffectB = b;
@@ -86,19 +109,22 @@ void BmpFont::SetColorEffect(short r, short g, short b, unsigned char mode) {
     EffectOn = 1;
 }
 
-void BmpFont::GetColorEffect(short& r, short& g, short& b, unsigned char& mode) const {
+void BmpFont::GetColorEffect(short& r, short& g, short& b, unsigned char& mode) const
+{
     r = EffectR;
     g = EffectG;
     b = EffectB;
     mode = EffectMode;
 }
 
-void BmpFont::SetColorEffectOff() {
+void BmpFont::SetColorEffectOff()
+{
     EffectOn = 0;
     EffectMode = 0;
 }
 
-void BmpFont::MonoSpaceOn(unsigned char width) {
+void BmpFont::MonoSpaceOn(unsigned char width)
+{
     if (MonoWidth == width) return;
     MonoSpaceOff();
     MonoWidth = width;
@@ -108,14 +134,16 @@ void BmpFont::MonoSpaceOn(unsigned char width) {
     Kerning = 0;
 }
 
-void BmpFont::MonoSpaceOff() {
+void BmpFont::MonoSpaceOff()
+{
     if (MonoWidth == 0) return;
     MonoWidth = 0;
     SpaceWidth = SavedSpaceWidth;
     Kerning = SavedKerning;
 }
 
-void BmpFont::ResetOptions() {
+void BmpFont::ResetOptions()
+{
     CommaAdj = 2;
     SpaceWidth = SavedSpaceWidth = 10;
     Justify = 0;
@@ -124,7 +152,8 @@ void BmpFont::ResetOptions() {
     EffectMode = 0;
 }
 
-void BmpFont::LoadSmackedFont(char* name, char* chars, unsigned char) {
+void BmpFont::LoadSmackedFont(char* name, char* chars, unsigned char)
+{
     KSmack* h = AnimationOpen(6, name, 4);
     if (!h) return;
     if (h->Width == 0 || h->Height == 0 || h->Width > MAX_CELL || h->Height > MAX_CELL) {
@@ -154,8 +183,8 @@ void BmpFont::LoadSmackedFont(char* name, char* chars, unsigned char) {
     for (bool& w : wanted) w = chars == nullptr;
     if (chars)
         for (const char* c = chars; *c; ++c) {
-            const unsigned short slot =
-                LCCodeConvert(static_cast<unsigned char>(*c), CurrentLanguage(), LowerRussian, LowerGreek);
+            const unsigned short slot
+                = LCCodeConvert(static_cast<unsigned char>(*c), CurrentLanguage(), LowerRussian, LowerGreek);
             if (slot < BMPFONT_SLOTS) wanted[slot] = true;
         }
 
@@ -177,7 +206,8 @@ void BmpFont::LoadSmackedFont(char* name, char* chars, unsigned char) {
     HalfCellWidth = static_cast<int16_t>(CellWidth / 2);
 }
 
-void BmpFont::ScaleSmackedFont(unsigned short w, unsigned short h) {
+void BmpFont::ScaleSmackedFont(unsigned short w, unsigned short h)
+{
     for (RADBitmap* g : Glyphs) {
         if (!g || !g->Bmp) continue;
         const unsigned short nw = static_cast<unsigned short>(std::min<int>(w, g->Bmp->w));
@@ -189,7 +219,8 @@ void BmpFont::ScaleSmackedFont(unsigned short w, unsigned short h) {
     }
 }
 
-void BmpFont::TrimGlyph(int slot) {
+void BmpFont::TrimGlyph(int slot)
+{
     if (Glyphs[slot] && !Trimmed[slot]) {
         Glyphs[slot] = BmpBounds(Glyphs[slot], 2);
         Trimmed[slot] = 1;
@@ -197,7 +228,8 @@ void BmpFont::TrimGlyph(int slot) {
 }
 
 bool BmpFont::FindSmackTextBmpSize(const char* text, unsigned short w, unsigned short, signed char spacing,
-                                   unsigned long language, unsigned char noClip) {
+    unsigned long language, unsigned char noClip)
+{
     if (!text || !*text || !PaletteHolder) {
         LastWidth = 20;
         RememberText(text);
@@ -234,7 +266,8 @@ bool BmpFont::FindSmackTextBmpSize(const char* text, unsigned short w, unsigned 
 }
 
 int BmpFont::FindSmackedFontStringSize(const char* text, int x, int, unsigned short w, unsigned short h,
-                                       signed char spacing, unsigned long language, unsigned char) {
+    signed char spacing, unsigned long language, unsigned char)
+{
     FindSmackTextBmpSize(text, w, h, spacing, language, 0);
     int offset = 0;
     if (w || h) {
@@ -248,8 +281,8 @@ int BmpFont::FindSmackedFontStringSize(const char* text, int x, int, unsigned sh
     return LastWidth;
 }
 
-RADBitmap* BmpFont::ColoredChar(RADBitmap* target, unsigned short slot, int dr, int dg, int db,
-                                unsigned char reset) {
+RADBitmap* BmpFont::ColoredChar(RADBitmap* target, unsigned short slot, int dr, int dg, int db, unsigned char reset)
+{
     if (reset) {
         rebuildColourBlock = true;
         return nullptr;
@@ -280,7 +313,8 @@ RADBitmap* BmpFont::ColoredChar(RADBitmap* target, unsigned short slot, int dr, 
     return copy;
 }
 
-int BmpFont::KernInLetter(RADBitmap* target, RADBitmap* glyph, int x, signed char spacing) {
+int BmpFont::KernInLetter(RADBitmap* target, RADBitmap* glyph, int x, signed char spacing)
+{
     if (!target || !target->Bmp || !glyph || !glyph->Bmp) return x + spacing;
     BITMAP* t = target->Bmp;
     BITMAP* g = glyph->Bmp;
@@ -313,7 +347,8 @@ int BmpFont::KernInLetter(RADBitmap* target, RADBitmap* glyph, int x, signed cha
 }
 
 RADBitmap* BmpFont::CreateSmackTextBmp(const char* text, unsigned short w, unsigned short h, signed char spacing,
-                                       unsigned long language, unsigned char colour) {
+    unsigned long language, unsigned char colour)
+{
     if (!text || !*text) return Blank(1, 1, PaletteHolder, colour);
 
     ColourCount = 0;
@@ -335,10 +370,10 @@ RADBitmap* BmpFont::CreateSmackTextBmp(const char* text, unsigned short w, unsig
         return nullptr;
     }
 
-    int current = 0;            // the colour code in force, 0 = none
-    int blockOfCurrent = 0;     // its palette block, 0 = plain colours
+    int current = 0;        // the colour code in force, 0 = none
+    int blockOfCurrent = 0; // its palette block, 0 = plain colours
     int seenCodes[3] = {0, 0, 0};
-    bool dropNext = false;      // a code outside the table swallows the next printable byte
+    bool dropNext = false; // a code outside the table swallows the next printable byte
     bool wordStart = true;
     bool found = false;
     int x = 0;
@@ -453,8 +488,8 @@ RADBitmap* BmpFont::CreateSmackTextBmp(const char* text, unsigned short w, unsig
 }
 
 Bitmap* BmpFont::DisplayWithSmackedFont(const char* text, int x, int y, unsigned short w, unsigned short h,
-                                        signed char spacing, unsigned long language, unsigned char opaque,
-                                        unsigned char show) {
+    signed char spacing, unsigned long language, unsigned char opaque, unsigned char show)
+{
     Bitmap* bmp = new Bitmap(0, 0, opaque ? 0 : 1, Video, 16);
     RADBitmap* t = CreateSmackTextBmp(text, w, h, spacing, language, 0);
     int offset = 0;
@@ -488,7 +523,8 @@ Bitmap* BmpFont::DisplayWithSmackedFont(const char* text, int x, int y, unsigned
     return bmp;
 }
 
-void BmpFont::DisplaySmackScore(int value, int x, int y, unsigned short w, signed char, unsigned char opaque) {
+void BmpFont::DisplaySmackScore(int value, int x, int y, unsigned short w, signed char, unsigned char opaque)
+{
     if (!PaletteHolder) return;
     const bool wasMono = MonoWidth != 0;
     if (!wasMono) {

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr unsigned long LANG_GREEK = 0x40, LANG_CROATIAN = 0x400, LANG_DANISH = 0x800, LANG_NORWEGIAN = 0x1000,
-                        LANG_HUNGARIAN = 0x4000, LANG_CZECH = 0x8000, LANG_TURKISH = 0x40000,
-                        LANG_RUSSIAN = 0x80000, LANG_ALL = 0xFFFFFFFFUL;
+                        LANG_HUNGARIAN = 0x4000, LANG_CZECH = 0x8000, LANG_TURKISH = 0x40000, LANG_RUSSIAN = 0x80000,
+                        LANG_ALL = 0xFFFFFFFFUL;
 
 struct ByteCode {
     unsigned char byte;
@@ -21,8 +21,8 @@ struct ByteCode {
 };
 
 // Looks byte up in a table; true and code set when found.
-template <size_t N>
-bool Lookup(const ByteCode (&table)[N], unsigned char byte, unsigned int& code) {
+template <size_t N> bool Lookup(const ByteCode (&table)[N], unsigned char byte, unsigned int& code)
+{
     for (const ByteCode& e : table)
         if (e.byte == byte) {
             code = e.code;
@@ -31,10 +31,11 @@ bool Lookup(const ByteCode (&table)[N], unsigned char byte, unsigned int& code) 
     return false;
 }
 
-void GreekRules(unsigned char& byte, unsigned int& code, unsigned char lowerGreek) {
+void GreekRules(unsigned char& byte, unsigned int& code, unsigned char lowerGreek)
+{
     if (!lowerGreek) {
-        static const ByteCode accented[] = {{0xDC, 0xA2}, {0xDD, 0xB8}, {0xDE, 0xB9}, {0xDF, 0xBA},
-                                            {0xFA, 0xDA}, {0xFC, 0xBC}, {0xFD, 0xBE}, {0xFE, 0xBF}};
+        static const ByteCode accented[] = {{0xDC, 0xA2}, {0xDD, 0xB8}, {0xDE, 0xB9}, {0xDF, 0xBA}, {0xFA, 0xDA},
+            {0xFC, 0xBC}, {0xFD, 0xBE}, {0xFE, 0xBF}};
         unsigned int to = 0;
         if (byte >= 0xE1 && byte <= 0xF9)
             byte = static_cast<unsigned char>(byte - 0x20);
@@ -42,23 +43,23 @@ void GreekRules(unsigned char& byte, unsigned int& code, unsigned char lowerGree
             byte = static_cast<unsigned char>(to);
         code = byte;
     } else {
-        static const ByteCode small[] = {{0xDC, 0x8F}, {0xDD, 0x90}, {0xDE, 0x91}, {0xFC, 0x92},
-                                         {0xFD, 0x93}, {0xFE, 0x94}, {0xFA, 0x95}, {0xDF, 0x96},
-                                         {0xC0, 0x97}, {0xE0, 0x98}, {0xFB, 0x99}};
+        static const ByteCode small[] = {{0xDC, 0x8F}, {0xDD, 0x90}, {0xDE, 0x91}, {0xFC, 0x92}, {0xFD, 0x93},
+            {0xFE, 0x94}, {0xFA, 0x95}, {0xDF, 0x96}, {0xC0, 0x97}, {0xE0, 0x98}, {0xFB, 0x99}};
         if (byte >= 0xE1 && byte <= 0xF9)
             code = byte - 0xDAu;
         else
             Lookup(small, byte, code);
     }
     static const ByteCode capitals[] = {{0xDB, 0xAF}, {0xA2, 0xB3}, {0xB8, 0xB4}, {0xB9, 0xB5}, {0xBC, 0xB6},
-                                        {0xBE, 0xB7}, {0xBF, 0xB8}, {0xDA, 0xB9}, {0xBA, 0xBB}};
+        {0xBE, 0xB7}, {0xBF, 0xB8}, {0xDA, 0xB9}, {0xBA, 0xBB}};
     if (byte >= 0xC1 && byte <= 0xD9)
         code = byte + 0x40u;
     else
         Lookup(capitals, byte, code);
 }
 
-void RussianRules(unsigned char& byte, unsigned int& code, unsigned char lowerRussian) {
+void RussianRules(unsigned char& byte, unsigned int& code, unsigned char lowerRussian)
+{
     if (!lowerRussian) {
         if (byte >= 0xE0)
             byte = static_cast<unsigned char>(byte - 0x20);
@@ -81,10 +82,11 @@ void RussianRules(unsigned char& byte, unsigned int& code, unsigned char lowerRu
         code = byte + 0x5Bu;
 }
 
-}  // namespace
+} // namespace
 
-unsigned short LCCodeConvert(unsigned char c, unsigned long language, unsigned char lowerRussian,
-                             unsigned char lowerGreek) {
+unsigned short LCCodeConvert(
+    unsigned char c, unsigned long language, unsigned char lowerRussian, unsigned char lowerGreek)
+{
     unsigned char byte = c;
     unsigned int code = c;
     if (language != LANG_GREEK && (byte == 0x92 || byte == 0xB4)) byte = code = 0x27;
@@ -103,7 +105,7 @@ unsigned short LCCodeConvert(unsigned char c, unsigned long language, unsigned c
         Lookup(t, byte, code);
     } else if (language == LANG_CZECH) {
         static const ByteCode t[] = {{0xC8, 0x13B}, {0xCC, 0x13E}, {0xD2, 0x13F}, {0xD8, 0x140}, {0xD9, 0x141},
-                                     {0xE8, 0x13D}, {0xEF, 0x142}, {0xEC, 0x143}, {0xF2, 0x144}, {0xF9, 0x145}};
+            {0xE8, 0x13D}, {0xEF, 0x142}, {0xEC, 0x143}, {0xF2, 0x144}, {0xF9, 0x145}};
         Lookup(t, byte, code);
     } else if (language == LANG_TURKISH) {
         static const ByteCode t[] = {{0xD0, 0x146}, {0xDD, 0x147}, {0xF0, 0x148}, {0xFD, 0x69}};
@@ -118,7 +120,8 @@ unsigned short LCCodeConvert(unsigned char c, unsigned long language, unsigned c
     return static_cast<unsigned short>(code - 1);
 }
 
-char* convertText(const char* text, unsigned long language) {
+char* convertText(const char* text, unsigned long language)
+{
     static char buffer[1024];
     size_t n = 0;
     if (text)
@@ -128,7 +131,8 @@ char* convertText(const char* text, unsigned long language) {
     return buffer;
 }
 
-char* CommaStr(char* dst, unsigned long n) {
+char* CommaStr(char* dst, unsigned long n)
+{
     if (!dst) return dst;
     const unsigned long m = n / 1000000, t = (n % 1000000) / 1000, u = n % 1000;
     if (m > 0)
@@ -140,23 +144,29 @@ char* CommaStr(char* dst, unsigned long n) {
     return dst;
 }
 
-void Unimplemented(const char* type, const char* operation) {
-    std::printf("WARNING: use of unimplemented function: %s:%s\n", type ? type : "C function",
-                operation ? operation : "");
+void Unimplemented(const char* type, const char* operation)
+{
+    std::printf(
+        "WARNING: use of unimplemented function: %s:%s\n", type ? type : "C function", operation ? operation : "");
 }
 
 namespace {
 
-int WidthOf(RADBitmap* b) { return (b && b->Bmp) ? b->Bmp->w : 0; }
+int WidthOf(RADBitmap* b)
+{
+    return (b && b->Bmp) ? b->Bmp->w : 0;
+}
 
-void Draw(RADBitmap* dst, RADBitmap* what, int x, unsigned char transparent) {
+void Draw(RADBitmap* dst, RADBitmap* what, int x, unsigned char transparent)
+{
     if (what && what->Bmp && x >= 0) BitmapToBitmapTrans(dst, what, static_cast<unsigned long>(x), 0, transparent);
 }
 
-}  // namespace
+} // namespace
 
 int ShowNumber(unsigned long n, RADBitmap* dst, RADBitmap** digits, unsigned char commas, unsigned char transparent,
-               unsigned char flags) {
+    unsigned char flags)
+{
     if (!dst || !dst->Bmp || !digits) return 0;
     char text[24];
     std::snprintf(text, sizeof text, "%lu", n);

@@ -6,7 +6,8 @@
 #include "Languages.h"
 #include "kglob.h"
 
-void Load_KBFont() {
+void Load_KBFont()
+{
     BmpFont*& font = KGraphics::Fonts[8];
     if (!font) font = new BmpFont(0, 0, &KGlob.Video, 214);
     char name[] = "kbfont";

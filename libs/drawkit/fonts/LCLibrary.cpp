@@ -16,17 +16,22 @@ constexpr int kLineRead = 40;
 // Location kind that puts no base folder in front of a name.
 constexpr unsigned char kNoBase = 15;
 
-bool IsFolder(const char* path) {
+bool IsFolder(const char* path)
+{
     struct stat st;
     return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A ".." anywhere would let a name climb out of the library folder.
-bool ClimbsOut(const char* s) { return std::strstr(s, "..") != nullptr; }
+bool ClimbsOut(const char* s)
+{
+    return std::strstr(s, "..") != nullptr;
+}
 
-}  // namespace
+} // namespace
 
-void stripit(char* s) {
+void stripit(char* s)
+{
     if (!s) return;
     for (; *s; ++s)
         if (static_cast<signed char>(*s) < 32) {
@@ -35,7 +40,8 @@ void stripit(char* s) {
         }
 }
 
-char* fgets_nocr(char* buf, int n, FILE* f) {
+char* fgets_nocr(char* buf, int n, FILE* f)
+{
     if (!buf || n < 1 || !f) return buf;
     buf[0] = 0;
     if (!std::fgets(buf, n, f)) buf[0] = 0;
@@ -43,7 +49,8 @@ char* fgets_nocr(char* buf, int n, FILE* f) {
     return buf;
 }
 
-char* LCLibraryClass::OpenLibrary(char* name, unsigned char kind) {
+char* LCLibraryClass::OpenLibrary(char* name, unsigned char kind)
+{
     Folder[0] = 0;
     if (!name || !name[0] || ClimbsOut(name) || (kind != kNoBase && std::strchr(name, '/'))) {
         std::printf("LCLibraryClass: library name \"%s\" refused\n", name ? name : "");
@@ -67,7 +74,8 @@ char* LCLibraryClass::OpenLibrary(char* name, unsigned char kind) {
 
 namespace {
 
-FILE* OpenIndex(const char* folder) {
+FILE* OpenIndex(const char* folder)
+{
     if (!folder[0]) {
         std::printf("LCLibraryClass: no library is open\n");
         return nullptr;
@@ -79,9 +87,10 @@ FILE* OpenIndex(const char* folder) {
     return f;
 }
 
-}  // namespace
+} // namespace
 
-char* LCLibraryClass::GetLibStringByIndex(int i) {
+char* LCLibraryClass::GetLibStringByIndex(int i)
+{
     if (i < 0) {
         std::printf("LCLibraryClass: item %d refused\n", i);
         return nullptr;
@@ -107,7 +116,8 @@ char* LCLibraryClass::GetLibStringByIndex(int i) {
     return ItemName;
 }
 
-int LCLibraryClass::GetNumItemsInFile() {
+int LCLibraryClass::GetNumItemsInFile()
+{
     FILE* f = OpenIndex(Folder);
     if (!f) return 0;
     int reads = 0;
@@ -125,7 +135,8 @@ int LCLibraryClass::GetNumItemsInFile() {
     return items;
 }
 
-bool LCLibraryClass::ItemPath(int i, char* out, size_t size) {
+bool LCLibraryClass::ItemPath(int i, char* out, size_t size)
+{
     const char* name = GetLibStringByIndex(i);
     if (!name) return false;
     if (!name[0] || std::strchr(name, '/') || ClimbsOut(name)) {
@@ -140,13 +151,15 @@ bool LCLibraryClass::ItemPath(int i, char* out, size_t size) {
     return true;
 }
 
-RADBitmap* LCLibraryClass::ExplodeLibBitmap(int i) {
+RADBitmap* LCLibraryClass::ExplodeLibBitmap(int i)
+{
     char path[LC_FOLDER_SIZE];
     if (!ItemPath(i, path, sizeof path)) return nullptr;
     return AnimationLoadToBitmap(path, kNoBase);
 }
 
-KSmack* LCLibraryClass::ExplodeLibAnim(int i) {
+KSmack* LCLibraryClass::ExplodeLibAnim(int i)
+{
     char path[LC_FOLDER_SIZE];
     if (!ItemPath(i, path, sizeof path)) return nullptr;
     return AnimationOpen(1, path, kNoBase);

@@ -20,21 +20,24 @@ using namespace fontlayer;
 
 namespace {
 
-bool FileExists(const char* path) {
+bool FileExists(const char* path)
+{
     struct stat st;
     return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool HasFlcExtension(const char* name) {
+bool HasFlcExtension(const char* name)
+{
     for (const char* p = name; *p; ++p)
-        if (p[0] == '.' && std::tolower(static_cast<unsigned char>(p[1])) == 'f' &&
-            std::tolower(static_cast<unsigned char>(p[2])) == 'l' &&
-            std::tolower(static_cast<unsigned char>(p[3])) == 'c')
+        if (p[0] == '.' && std::tolower(static_cast<unsigned char>(p[1])) == 'f'
+            && std::tolower(static_cast<unsigned char>(p[2])) == 'l'
+            && std::tolower(static_cast<unsigned char>(p[3])) == 'c')
             return true;
     return false;
 }
 
-void NormaliseSlashes(char* s) {
+void NormaliseSlashes(char* s)
+{
     char* out = s;
     for (const char* in = s; *in; ++in) {
         if (*in == '\\') {
@@ -47,7 +50,8 @@ void NormaliseSlashes(char* s) {
     *out = 0;
 }
 
-void ComposeFor(const char* name, char* out, unsigned char where, unsigned long lang) {
+void ComposeFor(const char* name, char* out, unsigned char where, unsigned long lang)
+{
     char folder[KSMACK_NAME_SIZE];
     GetLocation(where, folder, lang);
     std::string full = std::string(folder) + name + (HasFlcExtension(name) ? "" : ".flc");
@@ -57,11 +61,15 @@ void ComposeFor(const char* name, char* out, unsigned char where, unsigned long 
     NormaliseSlashes(out);
 }
 
-unsigned long CurrentLanguage() { return NVRAMData.CurrentLanguage ? NVRAMData.CurrentLanguage : 1; }
+unsigned long CurrentLanguage()
+{
+    return NVRAMData.CurrentLanguage ? NVRAMData.CurrentLanguage : 1;
+}
 
 // The frame just decoded, copied into target at its size: straight for an
 // 8-bit target, through pal for a deeper one.
-void CopyFrame(BITMAP* frame, RADBitmap* target, const RADPalEntry* pal) {
+void CopyFrame(BITMAP* frame, RADBitmap* target, const RADPalEntry* pal)
+{
     if (!frame || !target || !target->Bmp) return;
     if (bitmap_color_depth(target->Bmp) == 8)
         blit(frame, target->Bmp, 0, 0, 0, 0, target->Bmp->w, target->Bmp->h);
@@ -69,9 +77,10 @@ void CopyFrame(BITMAP* frame, RADBitmap* target, const RADPalEntry* pal) {
         Convert8To16(frame, target->Bmp, pal, false);
 }
 
-}  // namespace
+} // namespace
 
-void ComposeFullFlicFileName(char* name, char* out, unsigned char where) {
+void ComposeFullFlicFileName(char* name, char* out, unsigned char where)
+{
     if (!out) return;
     out[0] = 0;
     if (!name) return;
@@ -84,7 +93,8 @@ void ComposeFullFlicFileName(char* name, char* out, unsigned char where) {
     ComposeFor(name, out, where, KGlob.FallbackLanguage ? KGlob.FallbackLanguage : 1);
 }
 
-KSmack* AnimationOpen(unsigned char, char* name, unsigned char where) {
+KSmack* AnimationOpen(unsigned char, char* name, unsigned char where)
+{
     char full[KSMACK_NAME_SIZE];
     ComposeFullFlicFileName(name, full, where);
     if (!name || !FileExists(full)) {
@@ -109,23 +119,26 @@ KSmack* AnimationOpen(unsigned char, char* name, unsigned char where) {
     return h;
 }
 
-void AnimationClose(KSmack* h) {
+void AnimationClose(KSmack* h)
+{
     if (!h) return;
     close_fli(h->Name);
     std::free(h);
 }
 
-void AnimationToBitmap(KSmack* h, RADBitmap* b) {
+void AnimationToBitmap(KSmack* h, RADBitmap* b)
+{
     if (h) h->Target = b;
 }
 
-void AnimationToScreen(KSmack* h, unsigned long x, unsigned long y) {
+void AnimationToScreen(KSmack* h, unsigned long x, unsigned long y)
+{
     if (!h) return;
     if (anisubscreen) freeframe(anisubscreen);
     anisubscreen = nullptr;
     BITMAP* s = VideoClass::ScreenBitmap();
-    if (!s || x >= static_cast<unsigned long>(s->w) || y >= static_cast<unsigned long>(s->h) || !h->Width ||
-        !h->Height) {
+    if (!s || x >= static_cast<unsigned long>(s->w) || y >= static_cast<unsigned long>(s->h) || !h->Width
+        || !h->Height) {
         h->Target = nullptr;
         return;
     }
@@ -145,7 +158,8 @@ void AnimationToScreen(KSmack* h, unsigned long x, unsigned long y) {
     h->Target = r;
 }
 
-bool fontlayer::AnimationStep(KSmack* h, unsigned char loop, bool withPalette) {
+bool fontlayer::AnimationStep(KSmack* h, unsigned char loop, bool withPalette)
+{
     if (!h) return false;
     if (next_fli_frame(h->Name, loop) != 0) return false;
     BITMAP* frame = get_fli_bitmap(h->Name);
@@ -166,11 +180,18 @@ bool fontlayer::AnimationStep(KSmack* h, unsigned char loop, bool withPalette) {
     return true;
 }
 
-void AnimationAdvance(KSmack* h, unsigned char loop) { AnimationStep(h, loop, true); }
+void AnimationAdvance(KSmack* h, unsigned char loop)
+{
+    AnimationStep(h, loop, true);
+}
 
-void AnimationAdvanceNoPalette(KSmack* h, unsigned char loop) { AnimationStep(h, loop, false); }
+void AnimationAdvanceNoPalette(KSmack* h, unsigned char loop)
+{
+    AnimationStep(h, loop, false);
+}
 
-unsigned long AnimationGoto(KSmack* h, unsigned long n) {
+unsigned long AnimationGoto(KSmack* h, unsigned long n)
+{
     if (!h) return n;
     // Decoding up to a frame the animation does not have would run the
     // player round and round for as long as the number is large.
@@ -193,21 +214,38 @@ unsigned long AnimationGoto(KSmack* h, unsigned long n) {
     return n;
 }
 
-void AnimationBackToStart(KSmack* h) { AnimationGoto(h, 1); }
+void AnimationBackToStart(KSmack* h)
+{
+    AnimationGoto(h, 1);
+}
 
-void AnimationDelay(KSmack* h) {
+void AnimationDelay(KSmack* h)
+{
     if (h) usleep(static_cast<useconds_t>(h->FrameTime) * 1000);
 }
 
-int AnimationStillDelay(KSmack* h) { return h ? get_fli_timer(h->Name) : 0; }
+int AnimationStillDelay(KSmack* h)
+{
+    return h ? get_fli_timer(h->Name) : 0;
+}
 
-unsigned long AnimationFrames(KSmack* h) { return h ? h->Frames : 0; }
-unsigned long AnimationWidth(KSmack* h) { return h ? h->Width : 0; }
-unsigned long AnimationHeight(KSmack* h) { return h ? h->Height : 0; }
+unsigned long AnimationFrames(KSmack* h)
+{
+    return h ? h->Frames : 0;
+}
+unsigned long AnimationWidth(KSmack* h)
+{
+    return h ? h->Width : 0;
+}
+unsigned long AnimationHeight(KSmack* h)
+{
+    return h ? h->Height : 0;
+}
 
 namespace {
 
-RADBitmap* TakeFrame(char* full) {
+RADBitmap* TakeFrame(char* full)
+{
     BITMAP* frame = get_fli_bitmap(full);
     RGB* pal = get_fli_palette(full);
     if (!frame || !pal) return nullptr;
@@ -219,9 +257,10 @@ RADBitmap* TakeFrame(char* full) {
     return b;
 }
 
-}  // namespace
+} // namespace
 
-RADBitmap* AnimationLoadToBitmap(char* name, unsigned char where) {
+RADBitmap* AnimationLoadToBitmap(char* name, unsigned char where)
+{
     char full[KSMACK_NAME_SIZE];
     ComposeFullFlicFileName(name, full, where);
     if (name && get_flic_index(full) != FLI_SLOTS) {
@@ -247,8 +286,9 @@ RADBitmap* AnimationLoadToBitmap(char* name, unsigned char where) {
     return b;
 }
 
-void AnimationPlay(unsigned long x, unsigned long y, unsigned long loops, unsigned long trans, char* name,
-                   unsigned char where) {
+void AnimationPlay(
+    unsigned long x, unsigned long y, unsigned long loops, unsigned long trans, char* name, unsigned char where)
+{
     char full[KSMACK_NAME_SIZE];
     ComposeFullFlicFileName(name, full, where);
     BITMAP* s = VideoClass::ScreenBitmap();
@@ -262,8 +302,7 @@ void AnimationPlay(unsigned long x, unsigned long y, unsigned long loops, unsign
             const int w = get_fli_width(full), h = get_fli_height(full);
             if (x >= static_cast<unsigned long>(s->w) || y >= static_cast<unsigned long>(s->h)) return;
             BITMAP* area = create_sub_bitmap(s, static_cast<int>(x), static_cast<int>(y),
-                                             std::min(w, s->w - static_cast<int>(x)),
-                                             std::min(h, s->h - static_cast<int>(y)));
+                std::min(w, s->w - static_cast<int>(x)), std::min(h, s->h - static_cast<int>(y)));
             if (!area) return;
             play_fli(full, area, 0, nullptr);
             destroy_bitmap(area);
@@ -285,7 +324,7 @@ void AnimationPlay(unsigned long x, unsigned long y, unsigned long loops, unsign
                     for (int xx = 0; xx < frame16->w; ++xx)
                         if (in[xx] != (trans & 255))
                             putpixel(s, static_cast<int>(x) + xx, static_cast<int>(y) + yy,
-                                     reinterpret_cast<uint16_t*>(frame16->line[yy])[xx]);
+                                reinterpret_cast<uint16_t*>(frame16->line[yy])[xx]);
                 }
                 destroy_bitmap(frame16);
             }

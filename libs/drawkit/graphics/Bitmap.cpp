@@ -25,21 +25,32 @@ using Surface::Rgb16;
 
 namespace {
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int Clamp(int v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // Colour 0 is transparent; an effect result that lands there stays visible.
-uint16_t Visible(uint16_t p) { return p ? p : 1; }
+uint16_t Visible(uint16_t p)
+{
+    return p ? p : 1;
+}
 
-uint16_t* Row16(BITMAP* b, int y) { return reinterpret_cast<uint16_t*>(b->line[y]); }
+uint16_t* Row16(BITMAP* b, int y)
+{
+    return reinterpret_cast<uint16_t*>(b->line[y]);
+}
 
 // Copies a 16-bit memory surface into packed rows (the codec's layout).
-std::vector<uint16_t> Packed16(BITMAP* b) {
+std::vector<uint16_t> Packed16(BITMAP* b)
+{
     std::vector<uint16_t> px(static_cast<size_t>(b->w) * b->h);
     for (int y = 0; y < b->h; ++y) std::memcpy(&px[static_cast<size_t>(y) * b->w], b->line[y], b->w * 2u);
     return px;
 }
 
-void ApplyEffect(BITMAP* copy, BITMAP* target, int x, int y, uint8_t effect, int dr, int dg, int db) {
+void ApplyEffect(BITMAP* copy, BITMAP* target, int x, int y, uint8_t effect, int dr, int dg, int db)
+{
     for (int j = 0; j < copy->h; ++j) {
         uint16_t* row = Row16(copy, j);
         for (int i = 0; i < copy->w; ++i) {
@@ -80,23 +91,26 @@ void ApplyEffect(BITMAP* copy, BITMAP* target, int x, int y, uint8_t effect, int
 }
 
 // The anti-aliasing kit in the mode the machine's scaling uses.
-void AntiAliasStretchBlit(BITMAP* src, BITMAP* dst, int sw, int sh, int dx, int dy, int dw, int dh) {
+void AntiAliasStretchBlit(BITMAP* src, BITMAP* dst, int sw, int sh, int dx, int dy, int dw, int dh)
+{
     aa_set_mode(2);
     aa_stretch_blit(src, dst, 0, 0, sw, sh, dx, dy, dw, dh);
 }
 
-}  // namespace
+} // namespace
 
 Bitmap::Bitmap(int w, int h, unsigned char trans, VideoClass*, unsigned char depth)
-    : ColorR(0), ColorG(0), ColorB(0), Depth(depth), AnimFrame(0), Flags(trans & 1 ? BMF_TRANS : 0),
-      AllegBmp(nullptr), ScaleW(0), ScaleH(0), Scaled(0), Anim(nullptr), AnimFrames(0), Video(&KGlob.Video),
-      Frame8(nullptr), CData(nullptr), CDataSize(0), Width(0), Height(0), Effect(0), Fade(0), NextFrame(nullptr),
-      PrevFrame(nullptr), Name(nullptr) {
+    : ColorR(0), ColorG(0), ColorB(0), Depth(depth), AnimFrame(0), Flags(trans & 1 ? BMF_TRANS : 0), AllegBmp(nullptr),
+      ScaleW(0), ScaleH(0), Scaled(0), Anim(nullptr), AnimFrames(0), Video(&KGlob.Video), Frame8(nullptr),
+      CData(nullptr), CDataSize(0), Width(0), Height(0), Effect(0), Fade(0), NextFrame(nullptr), PrevFrame(nullptr),
+      Name(nullptr)
+{
     std::memset(Pal, 0, sizeof Pal);
     SetDim(w, h);
 }
 
-Bitmap::~Bitmap() {
+Bitmap::~Bitmap()
+{
     std::free(Name);
     Name = nullptr;
     FreeMemory();
@@ -110,7 +124,8 @@ Bitmap::~Bitmap() {
     Width = Height = 0;
 }
 
-void Bitmap::SetDim(int w, int h) {
+void Bitmap::SetDim(int w, int h)
+{
     if (w == 0 || h == 0) return;
     if ((Flags & BMF_OWNSURFACE) && AllegBmp && AllegBmp->w == w && AllegBmp->h == h) return;
     FreeMemory();
@@ -127,13 +142,15 @@ void Bitmap::SetDim(int w, int h) {
     }
 }
 
-void Bitmap::FreeMemory() {
+void Bitmap::FreeMemory()
+{
     if ((Flags & BMF_OWNSURFACE) && AllegBmp) destroy_bitmap(AllegBmp);
     if (Flags & BMF_OWNSURFACE) AllegBmp = nullptr;
     Flags &= ~BMF_OWNSURFACE;
 }
 
-void Bitmap::ReplaceSurface(BITMAP* b) {
+void Bitmap::ReplaceSurface(BITMAP* b)
+{
     FreeMemory();
     AllegBmp = b;
     if (b) {
@@ -144,46 +161,59 @@ void Bitmap::ReplaceSurface(BITMAP* b) {
     }
 }
 
-void Bitmap::Clear() {
+void Bitmap::Clear()
+{
     if (AllegBmp && Width && Height) clear_to_color(AllegBmp, 0);
 }
 
-void Bitmap::SetScale(int w, int h) {
+void Bitmap::SetScale(int w, int h)
+{
     ScaleW = static_cast<uint16_t>(Clamp(w, 0, 65535));
     ScaleH = static_cast<uint16_t>(Clamp(h, 0, 65535));
     Scaled = 1;
 }
 
-void Bitmap::SetTrans(unsigned char t) { Flags = (Flags & ~BMF_TRANS) | (t & 1 ? BMF_TRANS : 0); }
-void Bitmap::SetFlip(unsigned char f) { Flags = (Flags & ~BMF_MIRROR) | (f & 1 ? BMF_MIRROR : 0); }
+void Bitmap::SetTrans(unsigned char t)
+{
+    Flags = (Flags & ~BMF_TRANS) | (t & 1 ? BMF_TRANS : 0);
+}
+void Bitmap::SetFlip(unsigned char f)
+{
+    Flags = (Flags & ~BMF_MIRROR) | (f & 1 ? BMF_MIRROR : 0);
+}
 
-void Bitmap::SetColorEffect(short r, short g, short b, unsigned long e) {
+void Bitmap::SetColorEffect(short r, short g, short b, unsigned long e)
+{
     ColorR = r;
     ColorG = g;
     ColorB = b;
     Effect = static_cast<uint8_t>(e & 0xFF);
 }
 
-void Bitmap::GetColorEffect(short& r, short& g, short& b, unsigned long& e) const {
+void Bitmap::GetColorEffect(short& r, short& g, short& b, unsigned long& e) const
+{
     r = ColorR;
     g = ColorG;
     b = ColorB;
     e = Effect;
 }
 
-void Bitmap::AssignName(const char* name) {
+void Bitmap::AssignName(const char* name)
+{
     std::free(Name);
     Name = name ? strdup(name) : nullptr;
 }
 
-void Bitmap::CopyFromScreen(int x, int y) {
+void Bitmap::CopyFromScreen(int x, int y)
+{
     if (Width < 1 || Height < 1) return;
     if (!(Flags & BMF_OWNSURFACE)) SetDim(Width, Height);
     BITMAP* s = VideoClass::ScreenBitmap();
     if (AllegBmp && s) Surface::Blit(s, AllegBmp, x, y, 0, 0, Width, Height, false);
 }
 
-void Bitmap::CopyFromVB(int x, int y, int n) {
+void Bitmap::CopyFromVB(int x, int y, int n)
+{
     if (Width < 1 || Height < 1) return;
     if (!(Flags & BMF_OWNSURFACE)) SetDim(Width, Height);
     BITMAP* src = VideoClass::CurrentTarget();
@@ -200,20 +230,23 @@ void Bitmap::CopyFromVB(int x, int y, int n) {
     if (AllegBmp && src) Surface::Blit(src, AllegBmp, x, y, 0, 0, Width, Height, false);
 }
 
-void Bitmap::CopyFromCurrent(int x, int y) {
+void Bitmap::CopyFromCurrent(int x, int y)
+{
     if (VideoClass::current_handle == -1)
         CopyFromScreen(x, y);
     else
         CopyFromVB(x, y, VideoClass::current_handle);
 }
 
-void Bitmap::CopyToBitmap(Bitmap* dst, int sx, int sy, int w, int h, int dx, int dy) {
+void Bitmap::CopyToBitmap(Bitmap* dst, int sx, int sy, int w, int h, int dx, int dy)
+{
     if (!dst || !AllegBmp) return;
     if (!(dst->Flags & BMF_OWNSURFACE) || dst->Width == 0 || dst->Height == 0) dst->SetDim(w, h);
     if (dst->AllegBmp) Surface::Blit(AllegBmp, dst->AllegBmp, sx, sy, dx, dy, w, h, IsTransparent());
 }
 
-void Bitmap::ScaleInto(Bitmap* dst, int w, int h, unsigned char enlarge) {
+void Bitmap::ScaleInto(Bitmap* dst, int w, int h, unsigned char enlarge)
+{
     if (!dst || !AllegBmp || Width < 1 || Height < 1) return;
     if (!enlarge) {
         w = std::min(w, static_cast<int>(Width));
@@ -230,7 +263,8 @@ void Bitmap::ScaleInto(Bitmap* dst, int w, int h, unsigned char enlarge) {
     destroy_bitmap(src);
 }
 
-void Bitmap::Scale(int w, int h, unsigned char enlarge) {
+void Bitmap::Scale(int w, int h, unsigned char enlarge)
+{
     if (!AllegBmp || Width < 1 || Height < 1) return;
     if (!enlarge) {
         w = std::min(w, static_cast<int>(Width));
@@ -252,7 +286,8 @@ void Bitmap::Scale(int w, int h, unsigned char enlarge) {
     if (out) destroy_bitmap(out);
 }
 
-void Bitmap::Crop(Bitmap* dst, unsigned char flags) {
+void Bitmap::Crop(Bitmap* dst, unsigned char flags)
+{
     if (!AllegBmp || Width < 1 || Height < 1 || bitmap_color_depth(AllegBmp) != 16) return;
     auto colBlank = [&](int x) {
         for (int y = 0; y < Height; ++y)
@@ -268,7 +303,7 @@ void Bitmap::Crop(Bitmap* dst, unsigned char flags) {
     int firstCol = 0;
     while (firstCol < Width && colBlank(firstCol)) ++firstCol;
     int left = 0, top = 0, w = Width, h = Height;
-    if (firstCol < Width) {  // an all-blank image keeps its full size
+    if (firstCol < Width) { // an all-blank image keeps its full size
         int lastCol = Width - 1;
         while (lastCol > 0 && colBlank(lastCol)) --lastCol;
         int firstRow = 0;
@@ -305,29 +340,33 @@ void Bitmap::Crop(Bitmap* dst, unsigned char flags) {
     ReplaceSurface(area);
 }
 
-int Bitmap::GetPixel(int x, int y) const {
+int Bitmap::GetPixel(int x, int y) const
+{
     if (!AllegBmp) return 0;
     return Surface::Get(AllegBmp, x, y);
 }
 
-void Bitmap::SetPixel(unsigned short x, unsigned short y, int r, int g, int b) {
+void Bitmap::SetPixel(unsigned short x, unsigned short y, int r, int g, int b)
+{
     if (AllegBmp) Surface::Put(AllegBmp, x, y, Rgb16(r, g, b));
 }
 
-void Bitmap::Colorize(int dr, int dg, int db) {
+void Bitmap::Colorize(int dr, int dg, int db)
+{
     if (!AllegBmp || bitmap_color_depth(AllegBmp) != 16) return;
     for (int y = 0; y < AllegBmp->h; ++y) {
         uint16_t* row = Row16(AllegBmp, y);
         for (int x = 0; x < AllegBmp->w; ++x) {
             uint16_t p = row[x];
             if (!p) continue;
-            row[x] = Visible(Rgb16(Clamp(Red8(p) + dr, 1, 255), Clamp(Green8(p) + dg, 1, 255),
-                                   Clamp(Blue8(p) + db, 1, 255)));
+            row[x] = Visible(
+                Rgb16(Clamp(Red8(p) + dr, 1, 255), Clamp(Green8(p) + dg, 1, 255), Clamp(Blue8(p) + db, 1, 255)));
         }
     }
 }
 
-void Bitmap::GreyBmp() {
+void Bitmap::GreyBmp()
+{
     if (!AllegBmp || bitmap_color_depth(AllegBmp) != 16) return;
     for (int y = 0; y < AllegBmp->h; ++y) {
         uint16_t* row = Row16(AllegBmp, y);
@@ -340,7 +379,8 @@ void Bitmap::GreyBmp() {
     }
 }
 
-void Bitmap::ReplaceTrans(bool recompress) {
+void Bitmap::ReplaceTrans(bool recompress)
+{
     if (CData && !AllegBmp) DeCompress();
     if (!AllegBmp || bitmap_color_depth(AllegBmp) != 16) return;
     // Black and the near-blacks one step off in a single channel's lowest
@@ -353,7 +393,8 @@ void Bitmap::ReplaceTrans(bool recompress) {
     if (recompress) Compress(true);
 }
 
-void Bitmap::Compress(bool freeSurface) {
+void Bitmap::Compress(bool freeSurface)
+{
     if (Width == 0 || Height == 0 || !AllegBmp) return;
     if (KGlob.EngineMode > 9) return;
     std::free(CData);
@@ -379,7 +420,8 @@ void Bitmap::Compress(bool freeSurface) {
     CDataSize = size;
 }
 
-void Bitmap::DeCompress() {
+void Bitmap::DeCompress()
+{
     if (!CData || AllegBmp) return;
     SetDim(Width, Height);
     if (!AllegBmp) return;
@@ -388,7 +430,8 @@ void Bitmap::DeCompress() {
     for (int y = 0; y < Height; ++y) std::memcpy(AllegBmp->line[y], &px[static_cast<size_t>(y) * Width], Width * 2u);
 }
 
-void Bitmap::DeCompress32() {
+void Bitmap::DeCompress32()
+{
     if (!CData || AllegBmp || Width < 1 || Height < 1 || Width > BITMAP_MAX_SIDE || Height > BITMAP_MAX_SIDE) return;
     BITMAP* b = create_bitmap_ex(32, Width, Height);
     if (!b) return;
@@ -405,7 +448,8 @@ void Bitmap::DeCompress32() {
     Depth = 32;
 }
 
-void Bitmap::TTFtoCData(unsigned char* rgba, unsigned char* alpha, int w, int h) {
+void Bitmap::TTFtoCData(unsigned char* rgba, unsigned char* alpha, int w, int h)
+{
     std::free(CData);
     CData = nullptr;
     CDataSize = 0;
@@ -436,9 +480,10 @@ void Bitmap::TTFtoCData(unsigned char* rgba, unsigned char* alpha, int w, int h)
     CDataSize = size + 4;
 }
 
-int Bitmap::Display(int x, int y, int) {
+int Bitmap::Display(int x, int y, int)
+{
     BITMAP* target = VideoClass::CurrentTarget();
-    if (!target) return 0;  // no display and no buffer: nothing may be drawn
+    if (!target) return 0; // no display and no buffer: nothing may be drawn
     if (Scaled == 1 && (ScaleW < 1 || ScaleH < 1)) return 0;
     if (!CData && !AllegBmp) {
         std::printf("Bitmap::Display: no data to display\n");
@@ -500,7 +545,8 @@ int Bitmap::Display(int x, int y, int) {
     return result;
 }
 
-bool Bitmap::Display32(int x, int y, int) {
+bool Bitmap::Display32(int x, int y, int)
+{
     if (CData && !AllegBmp) DeCompress32();
     BITMAP* target = VideoClass::CurrentTarget();
     bool drawn = false;
@@ -538,7 +584,8 @@ bool Bitmap::Display32(int x, int y, int) {
     return drawn;
 }
 
-bool Bitmap::DisplayRegion(int sx, int sy, int w, int h, int dx, int dy, int) {
+bool Bitmap::DisplayRegion(int sx, int sy, int w, int h, int dx, int dy, int)
+{
     if (CData && !AllegBmp) DeCompress32();
     BITMAP* target = VideoClass::CurrentTarget();
     if (target && AllegBmp) Surface::Blit(AllegBmp, target, sx, sy, dx, dy, w, h, IsTransparent());
@@ -547,7 +594,8 @@ bool Bitmap::DisplayRegion(int sx, int sy, int w, int h, int dx, int dy, int) {
     return true;
 }
 
-uintptr_t Bitmap::DrawtoVBZ(int x, int y, int z) {
+uintptr_t Bitmap::DrawtoVBZ(int x, int y, int z)
+{
     if (Width == 0 || Height == 0) return 0;
     if (!CData) Compress(true);
     if (!CData) return 0;
@@ -560,9 +608,9 @@ uintptr_t Bitmap::DrawtoVBZ(int x, int y, int z) {
     return DrawCompBitmapToVBZ(0, CData, x, y, 640, 480, xs, ys, 0, Width, Fade, z + 1000, KGlob.EngineMode);
 }
 
-void Bitmap::CreateImageFile(const char* name) {
+void Bitmap::CreateImageFile(const char* name)
+{
     if (!AllegBmp) return;
     std::string path = name ? std::string(name) + ".tga" : std::string("dbgdata.tga");
     SaveTGAFile(path.c_str(), AllegBmp);
 }
-

@@ -14,12 +14,16 @@ using namespace fontlayer;
 
 namespace {
 
-RADPalEntry* PalOf(Bitmap* b) { return reinterpret_cast<RADPalEntry*>(b->Pal); }
+RADPalEntry* PalOf(Bitmap* b)
+{
+    return reinterpret_cast<RADPalEntry*>(b->Pal);
+}
 static_assert(sizeof(BitmapPalEntry) == sizeof(RADPalEntry), "Bitmap and frame palettes share a layout");
 
-}  // namespace
+} // namespace
 
-void Bitmap::SmackAnimationLoad(char* name, unsigned char flags) {
+void Bitmap::SmackAnimationLoad(char* name, unsigned char flags)
+{
     SmackAnimationUnload();
     KSmack* h = AnimationOpen(6, name, flags);
     if (!h) return;
@@ -40,7 +44,8 @@ void Bitmap::SmackAnimationLoad(char* name, unsigned char flags) {
     Flags |= BMF_ANIMOPEN;
 }
 
-void Bitmap::SmackAnimationUnload() {
+void Bitmap::SmackAnimationUnload()
+{
     if (!(Flags & BMF_ANIMOPEN)) return;
     AnimationClose(Anim);
     Anim = nullptr;
@@ -50,7 +55,8 @@ void Bitmap::SmackAnimationUnload() {
     std::memset(Pal, 0, sizeof Pal);
 }
 
-bool Bitmap::SmackAnimationAdvance(unsigned char loop) {
+bool Bitmap::SmackAnimationAdvance(unsigned char loop)
+{
     if (!(Flags & BMF_ANIMOPEN)) return false;
     AnimationAdvanceNoPalette(Anim, loop);
     if (++AnimFrame > AnimFrames) {
@@ -60,7 +66,8 @@ bool Bitmap::SmackAnimationAdvance(unsigned char loop) {
     return true;
 }
 
-bool Bitmap::SmackAnimationAdvanceWithPal(unsigned char loop) {
+bool Bitmap::SmackAnimationAdvanceWithPal(unsigned char loop)
+{
     if (!(Flags & BMF_ANIMOPEN)) return false;
     AnimationAdvance(Anim, loop);
     if (++AnimFrame > AnimFrames) {
@@ -70,19 +77,22 @@ bool Bitmap::SmackAnimationAdvanceWithPal(unsigned char loop) {
     return true;
 }
 
-void Bitmap::SmackAnimationRewind() {
+void Bitmap::SmackAnimationRewind()
+{
     if (!(Flags & BMF_ANIMOPEN)) return;
     AnimationGoto(Anim, 1);
     SmackAnimationAdvance(0);
 }
 
-void Bitmap::SmackAnimationJumpTo(int n) {
+void Bitmap::SmackAnimationJumpTo(int n)
+{
     if (!(Flags & BMF_ANIMOPEN) || n < 1) return;
     AnimationGoto(Anim, static_cast<unsigned long>(n));
     SmackAnimationAdvance(0);
 }
 
-bool Bitmap::SmackAnimationDisplay(int x, int y, unsigned char flags) {
+bool Bitmap::SmackAnimationDisplay(int x, int y, unsigned char flags)
+{
     bool advanced = false;
     if (Flags & BMF_ANIMOPEN) {
         DisplaySmack(static_cast<unsigned short>(x), static_cast<unsigned short>(y), flags);
@@ -95,15 +105,19 @@ bool Bitmap::SmackAnimationDisplay(int x, int y, unsigned char flags) {
     return advanced;
 }
 
-void Bitmap::SmackAnimationChangeFRate(int) {}
+void Bitmap::SmackAnimationChangeFRate(int)
+{
+}
 
-void Bitmap::AssignSmack(RADBitmap* frame) {
+void Bitmap::AssignSmack(RADBitmap* frame)
+{
     if (Frame8 && Frame8 != frame) freeframe(Frame8);
     Flags &= static_cast<uint8_t>(~BMF_PALREADY);
     Frame8 = frame;
 }
 
-void Bitmap::LoadSmack(char* name, unsigned char flags, unsigned char convflags) {
+void Bitmap::LoadSmack(char* name, unsigned char flags, unsigned char convflags)
+{
     // A still picture replaces whatever frame the Bitmap held.
     if (Flags & BMF_ANIMOPEN) SmackAnimationUnload();
     RADBitmap* frame = AnimationLoadToBitmap(name, flags);
@@ -119,7 +133,8 @@ void Bitmap::LoadSmack(char* name, unsigned char flags, unsigned char convflags)
     Flags |= BMF_OWNSURFACE;
 }
 
-void Bitmap::ConvertSmack(unsigned char flags) {
+void Bitmap::ConvertSmack(unsigned char flags)
+{
     if (!Frame8 || !Frame8->Bmp) return;
     SetDim(Frame8->Bmp->w, Frame8->Bmp->h);
     if (!AllegBmp || bitmap_color_depth(AllegBmp) != 16) return;
@@ -133,14 +148,16 @@ void Bitmap::ConvertSmack(unsigned char flags) {
     if (flags & 1) FlipVertical(AllegBmp);
 }
 
-void Bitmap::InitLCPal(unsigned char) {
+void Bitmap::InitLCPal(unsigned char)
+{
     if (!Frame8) return;
     std::memcpy(Pal, Frame8->Pal, sizeof Pal);
     Pal[0].r = Pal[0].g = Pal[0].b = 0;
     Flags |= BMF_PALREADY;
 }
 
-bool Bitmap::DisplaySmack(unsigned short x, unsigned short y, unsigned char flags) {
+bool Bitmap::DisplaySmack(unsigned short x, unsigned short y, unsigned char flags)
+{
     if (flags & 64) {
         if (Width == 0 && Frame8) {
             ConvertSmack(flags & static_cast<unsigned char>(~2));

@@ -16,7 +16,8 @@
 
 namespace {
 
-std::string WithExtension(const char* name, const char* ext) {
+std::string WithExtension(const char* name, const char* ext)
+{
     std::string n = name ? name : "";
     if (n.find(ext) == std::string::npos) n += ext;
     return n;
@@ -24,34 +25,42 @@ std::string WithExtension(const char* name, const char* ext) {
 
 // IMG names take ".img" unless they already end in a three-letter extension
 // or mention ".img".
-std::string ImgName(const char* name) {
+std::string ImgName(const char* name)
+{
     std::string n = name ? name : "";
     const size_t len = n.size();
     if ((len >= 4 && n[len - 4] == '.') || n.find(".img") != std::string::npos) return n;
     return n + ".img";
 }
 
-const char* BaseName(const char* name) {
+const char* BaseName(const char* name)
+{
     const char* slash = std::strrchr(name, '/');
     return slash ? slash + 1 : name;
 }
 
 // "library#member" of library handle lib; empty when the handle names none.
-std::string LibraryMember(int lib, const char* name) {
+std::string LibraryMember(int lib, const char* name)
+{
     if (lib < 0 || lib >= LIB_FILE_ENTRIES || !LibFileName[lib][0] || !name) return std::string();
     return std::string(LibFileName[lib]) + "#" + BaseName(name);
 }
 
-bool FileExists(const std::string& path) {
+bool FileExists(const std::string& path)
+{
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
-int ClampByte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+int ClampByte(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
-}  // namespace
+} // namespace
 
-int Bitmap::LoadPCX(const char* name, int lib, int, unsigned char) {
+int Bitmap::LoadPCX(const char* name, int lib, int, unsigned char)
+{
     FreeMemory();
     if (!name) return 0;
     std::string path = lib == -1 ? ResolveImageName(WithExtension(name, ".pcx").c_str()) : LibraryMember(lib, name);
@@ -69,7 +78,8 @@ int Bitmap::LoadPCX(const char* name, int lib, int, unsigned char) {
     return 1;
 }
 
-int Bitmap::LoadJPEG(const char* name, int lib, int, unsigned char) {
+int Bitmap::LoadJPEG(const char* name, int lib, int, unsigned char)
+{
     FreeMemory();
     if (!name) return 0;
     BITMAP* b = nullptr;
@@ -93,14 +103,16 @@ int Bitmap::LoadJPEG(const char* name, int lib, int, unsigned char) {
     return 1;
 }
 
-int Bitmap::JPEGExists(const char* name, int lib, int, unsigned char) {
+int Bitmap::JPEGExists(const char* name, int lib, int, unsigned char)
+{
     if (!name) return 1;
     if (lib == -1) return FileExists(name) ? 0 : 1;
     std::vector<uint8_t> bytes;
     return ReadImageFile(LibraryMember(lib, name), bytes) ? 0 : 1;
 }
 
-int Bitmap::LoadTGA_32(const char* name) {
+int Bitmap::LoadTGA_32(const char* name)
+{
     if (!name) return 0;
     std::string path = ResolveImageName(WithExtension(name, ".tga").c_str());
     if (!FileExists(path)) {
@@ -114,7 +126,8 @@ int Bitmap::LoadTGA_32(const char* name) {
     return 1;
 }
 
-int Bitmap::LoadTGA(const char* name) {
+int Bitmap::LoadTGA(const char* name)
+{
     if (!LoadTGA_32(name)) return 0;
     std::free(CData);
     CData = nullptr;
@@ -154,7 +167,8 @@ int Bitmap::LoadTGA(const char* name) {
     return 1;
 }
 
-int Bitmap::LoadData(const char* name, unsigned char, int) {
+int Bitmap::LoadData(const char* name, unsigned char, int)
+{
     if (!name) return 0;
     std::string path = ResolveImageName(ImgName(name).c_str());
     std::vector<uint8_t> bytes;
@@ -171,13 +185,15 @@ int Bitmap::LoadData(const char* name, unsigned char, int) {
     return 1;
 }
 
-bool Bitmap::SaveData(const char* name) {
+bool Bitmap::SaveData(const char* name)
+{
     if (!name || !AllegBmp) return false;
     std::string path = ResolveImageName(ImgName(name).c_str());
     return !path.empty() && SaveIMGFile(path.c_str(), AllegBmp);
 }
 
-int Bitmap::LoadCompressedData(const char* name, FILE* f) {
+int Bitmap::LoadCompressedData(const char* name, FILE* f)
+{
     FILE* own = nullptr;
     std::string path;
     if (!f) {
@@ -197,13 +213,13 @@ int Bitmap::LoadCompressedData(const char* name, FILE* f) {
     int result = 0;
     if (std::fread(head, 1, sizeof head, f) == sizeof head) {
         auto u32 = [&](int o) {
-            return static_cast<uint32_t>(head[o]) | (static_cast<uint32_t>(head[o + 1]) << 8) |
-                   (static_cast<uint32_t>(head[o + 2]) << 16) | (static_cast<uint32_t>(head[o + 3]) << 24);
+            return static_cast<uint32_t>(head[o]) | (static_cast<uint32_t>(head[o + 1]) << 8)
+                | (static_cast<uint32_t>(head[o + 2]) << 16) | (static_cast<uint32_t>(head[o + 3]) << 24);
         };
         const uint32_t size = u32(4);
         const int32_t w = static_cast<int32_t>(u32(8)), h = static_cast<int32_t>(u32(12));
-        if (size >= 4 && size <= IMAGE_FILE_MAX_BYTES && w >= 0 && h >= 0 && w <= BITMAP_MAX_SIDE &&
-            h <= BITMAP_MAX_SIDE) {
+        if (size >= 4 && size <= IMAGE_FILE_MAX_BYTES && w >= 0 && h >= 0 && w <= BITMAP_MAX_SIDE
+            && h <= BITMAP_MAX_SIDE) {
             uint8_t* data = static_cast<uint8_t*>(std::malloc(size + 4));
             const char* why = nullptr;
             if (data && std::fread(data, 1, size, f) == size && CDataValidate(data, size, w, h, &why)) {

@@ -34,11 +34,15 @@ namespace {
 
 // Reported on standard error rather than in a platform message box: a box
 // would wait for a click that nobody at an unattended cabinet gives.
-void ReportModeFailure() { std::fprintf(stderr, "set_gfx_mode(): %s\n", allegro_error); }
+void ReportModeFailure()
+{
+    std::fprintf(stderr, "set_gfx_mode(): %s\n", allegro_error);
+}
 
-}  // namespace
+} // namespace
 
-int ChooseVideoMode(const char* options) {
+int ChooseVideoMode(const char* options)
+{
     if (!options) return 0;
     if (std::strpbrk(options, "Ff")) return GFX_XDGA2;
     if (std::strpbrk(options, "Ww")) return GFX_XWINDOWS;
@@ -46,12 +50,15 @@ int ChooseVideoMode(const char* options) {
     return 0;
 }
 
-unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* options) {
+unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* options)
+{
     mouse_callback = MouseCallBack;
     QueFlush();
     set_color_depth(16);
-    if (!MouseData) MouseData = static_cast<uint8_t*>(std::calloc(1, MOUSE_DATA_BYTES));
-    else std::memset(MouseData, 0, MOUSE_DATA_BYTES);
+    if (!MouseData)
+        MouseData = static_cast<uint8_t*>(std::calloc(1, MOUSE_DATA_BYTES));
+    else
+        std::memset(MouseData, 0, MOUSE_DATA_BYTES);
 
     const int mode = ChooseVideoMode(options);
     glob_video_mode = mode;
@@ -66,9 +73,12 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
         }
         rest(1000);
     }
-    if (mode == GFX_XDGA2) std::printf("setting XDGA2 fullscreen\n");
-    else if (mode == GFX_XWINDOWS_FULLSCREEN) std::printf("setting XWIN fullscreen\n");
-    else if (mode == GFX_XWINDOWS) std::printf("setting XWIN windowed\n");
+    if (mode == GFX_XDGA2)
+        std::printf("setting XDGA2 fullscreen\n");
+    else if (mode == GFX_XWINDOWS_FULLSCREEN)
+        std::printf("setting XWIN fullscreen\n");
+    else if (mode == GFX_XWINDOWS)
+        std::printf("setting XWIN windowed\n");
     std::fflush(stdout);
     if (set_gfx_mode(mode ? mode : GFX_AUTODETECT, width, height, 0, 0) != 0) {
         ReportModeFailure();
@@ -78,7 +88,7 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
         KGlob.Video.CloseVB();
         return 0;
     }
-    KGlob.Video.CloseVB();  // the current target is the new screen
+    KGlob.Video.CloseVB(); // the current target is the new screen
 
     TouchScreenType = Get_Touch_Screen_Type();
     if (TouchScreenType == 1) {
@@ -99,7 +109,8 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
     return static_cast<unsigned long>(mode ? mode : (gfx_driver ? gfx_driver->id : 0));
 }
 
-int Get_Touch_Screen_Type() {
+int Get_Touch_Screen_Type()
+{
     const std::string path = MachinePath(machine::kHardwareConfigFile);
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return 1;
@@ -111,28 +122,43 @@ int Get_Touch_Screen_Type() {
     return found;
 }
 
-void ScreenText() {
+void ScreenText()
+{
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     KGlob.Video.CloseVB();
 }
 
-void Text(const char* text) {
+void Text(const char* text)
+{
     if (text) std::fputs(text, stdout);
     std::fputc('\n', stdout);
 }
 
-void TextNoCR(const char* text) {
+void TextNoCR(const char* text)
+{
     if (text) std::fputs(text, stdout);
 }
 
-void TextColor(unsigned char) {}
-void TextBackColor(unsigned char) {}
-void TextTransColor(unsigned char) {}
-void TextSetXY(unsigned long, unsigned long) {}
+void TextColor(unsigned char)
+{
+}
+void TextBackColor(unsigned char)
+{
+}
+void TextTransColor(unsigned char)
+{
+}
+void TextSetXY(unsigned long, unsigned long)
+{
+}
 
-void errorgraph() { ErrorDump("Graphics mode hasn't been set yet (use ScreenGraphics first).\n", ""); }
+void errorgraph()
+{
+    ErrorDump("Graphics mode hasn't been set yet (use ScreenGraphics first).\n", "");
+}
 
-void CheckGrab(int cmd) {
+void CheckGrab(int cmd)
+{
     if (cmd == -1 && !GEnable) return;
     const uint32_t t0 = SystemTimer();
     if (cmd == 0 || cmd == 1)
@@ -151,7 +177,8 @@ void CheckGrab(int cmd) {
     if (static_cast<int32_t>(GTime - now) <= 0) GTime = now + 33;
 }
 
-void DoScreenGrab() {
+void DoScreenGrab()
+{
     BITMAP* s = VideoClass::ScreenBitmap();
     if (!s) return;
     BITMAP* copy = create_bitmap_ex(16, 640, 480);

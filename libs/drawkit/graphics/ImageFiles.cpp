@@ -13,24 +13,32 @@
 
 namespace {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+uint16_t U16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
-void PutU16(uint8_t* p, unsigned v) {
+int32_t I32(const uint8_t* p)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
+        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+void PutU16(uint8_t* p, unsigned v)
+{
     p[0] = v & 0xFF;
     p[1] = (v >> 8) & 0xFF;
 }
-void PutU32(uint8_t* p, uint32_t v) {
+void PutU32(uint8_t* p, uint32_t v)
+{
     for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xFF;
 }
 
-bool SizeOk(long long w, long long h) {
+bool SizeOk(long long w, long long h)
+{
     return w >= 1 && h >= 1 && w <= BITMAP_MAX_SIDE && h <= BITMAP_MAX_SIDE && w * h <= BITMAP_MAX_PIXELS;
 }
 
-bool WriteAll(int fd, const uint8_t* p, size_t n) {
+bool WriteAll(int fd, const uint8_t* p, size_t n)
+{
     while (n) {
         ssize_t k = ::write(fd, p, n);
         if (k <= 0) return false;
@@ -41,7 +49,8 @@ bool WriteAll(int fd, const uint8_t* p, size_t n) {
 }
 
 // Writes a whole buffer to path; a failed write leaves no partial file.
-bool WriteFileImage(const char* path, const std::vector<uint8_t>& bytes) {
+bool WriteFileImage(const char* path, const std::vector<uint8_t>& bytes)
+{
     if (!path) return false;
     int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
@@ -51,16 +60,18 @@ bool WriteFileImage(const char* path, const std::vector<uint8_t>& bytes) {
     return ok;
 }
 
-uint16_t Pixel16(BITMAP* b, int x, int y) {
+uint16_t Pixel16(BITMAP* b, int x, int y)
+{
     int d = bitmap_color_depth(b);
     if (d == 16) return Surface::Get(b, x, y);
     int p = getpixel(b, x, y);
     return Surface::Rgb16(getr_depth(d, p), getg_depth(d, p), getb_depth(d, p));
 }
 
-}  // namespace
+} // namespace
 
-std::string ResolveImageName(const char* name) {
+std::string ResolveImageName(const char* name)
+{
     if (!name) return std::string();
     std::string path = name[0] == '/' ? std::string(name) : std::string(FileLoc) + name;
     if (path.size() > 254) {
@@ -70,7 +81,8 @@ std::string ResolveImageName(const char* name) {
     return path;
 }
 
-bool ImageFileExists(const std::string& path) {
+bool ImageFileExists(const std::string& path)
+{
     if (path.empty()) return false;
     if (path.find('#') != std::string::npos) {
         std::vector<uint8_t> tmp;
@@ -80,7 +92,8 @@ bool ImageFileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-BITMAP* DecodeIMG(const uint8_t* data, size_t size) {
+BITMAP* DecodeIMG(const uint8_t* data, size_t size)
+{
     if (!data || size < IMG_HEADER_BYTES) return nullptr;
     long long w = I32(data), h = I32(data + 4);
     if (!SizeOk(w, h)) return nullptr;
@@ -95,7 +108,8 @@ BITMAP* DecodeIMG(const uint8_t* data, size_t size) {
     return b;
 }
 
-bool SaveIMGFile(const char* path, BITMAP* bmp) {
+bool SaveIMGFile(const char* path, BITMAP* bmp)
+{
     if (!bmp || !path) return false;
     std::vector<uint8_t> out(IMG_HEADER_BYTES + static_cast<size_t>(bmp->w) * bmp->h * 2);
     PutU32(&out[0], static_cast<uint32_t>(bmp->w));
@@ -109,7 +123,8 @@ bool SaveIMGFile(const char* path, BITMAP* bmp) {
 // PCX: a 128-byte header, run-length coded scan lines (a byte of 0xC0 | n
 // repeats the next byte n times), and for 8-bit single-plane pictures a
 // 256-colour palette after a 0x0C marker at the end.
-BITMAP* DecodePCX(const uint8_t* data, size_t size) {
+BITMAP* DecodePCX(const uint8_t* data, size_t size)
+{
     if (!data || size < 128 || data[0] != 0x0A || data[2] != 1) return nullptr;
     const int bpp = data[3];
     const int planes = data[65];
@@ -177,10 +192,11 @@ BITMAP* DecodePCX(const uint8_t* data, size_t size) {
     return b;
 }
 
-bool WritePCX(int fd, BITMAP* bmp) {
+bool WritePCX(int fd, BITMAP* bmp)
+{
     if (!bmp || fd < 0) return false;
     const int w = bmp->w, h = bmp->h;
-    const int bpl = (w + 1) & ~1;  // lines are an even number of bytes
+    const int bpl = (w + 1) & ~1; // lines are an even number of bytes
     std::vector<uint8_t> out(128, 0);
     out[0] = 0x0A;
     out[1] = 5;
@@ -217,7 +233,8 @@ bool WritePCX(int fd, BITMAP* bmp) {
 // TGA: an 18-byte header, an id field, an optional colour map, then pixels
 // raw or run-length coded (a packet byte: bit 7 set repeats one pixel
 // (n & 0x7F) + 1 times, clear copies that many).
-BITMAP* DecodeTGA(const uint8_t* data, size_t size) {
+BITMAP* DecodeTGA(const uint8_t* data, size_t size)
+{
     if (!data || size < 18) return nullptr;
     const int idLen = data[0], mapType = data[1], type = data[2];
     const int mapFirst = U16(data + 3), mapLen = U16(data + 5), mapBits = data[7];
@@ -317,7 +334,8 @@ BITMAP* DecodeTGA(const uint8_t* data, size_t size) {
     return b;
 }
 
-bool SaveTGAFile(const char* path, BITMAP* bmp) {
+bool SaveTGAFile(const char* path, BITMAP* bmp)
+{
     if (!bmp || !path) return false;
     const int depth = bitmap_color_depth(bmp);
     std::vector<uint8_t> out(18, 0);
@@ -325,17 +343,19 @@ bool SaveTGAFile(const char* path, BITMAP* bmp) {
     PutU16(&out[12], bmp->w);
     PutU16(&out[14], bmp->h);
     out[16] = depth == 32 ? 32 : 24;
-    out[17] = depth == 32 ? 0x28 : 0x20;  // rows top to bottom
+    out[17] = depth == 32 ? 0x28 : 0x20; // rows top to bottom
     for (int y = 0; y < bmp->h; ++y)
         for (int x = 0; x < bmp->w; ++x) {
             if (depth == 32) {
                 int p = getpixel(bmp, x, y);
-                out.insert(out.end(), {static_cast<uint8_t>(getb32(p)), static_cast<uint8_t>(getg32(p)),
-                                       static_cast<uint8_t>(getr32(p)), static_cast<uint8_t>(geta32(p))});
+                out.insert(out.end(),
+                    {static_cast<uint8_t>(getb32(p)), static_cast<uint8_t>(getg32(p)), static_cast<uint8_t>(getr32(p)),
+                        static_cast<uint8_t>(geta32(p))});
             } else {
                 uint16_t c = Pixel16(bmp, x, y);
-                out.insert(out.end(), {static_cast<uint8_t>(Surface::Blue8(c)), static_cast<uint8_t>(Surface::Green8(c)),
-                                       static_cast<uint8_t>(Surface::Red8(c))});
+                out.insert(out.end(),
+                    {static_cast<uint8_t>(Surface::Blue8(c)), static_cast<uint8_t>(Surface::Green8(c)),
+                        static_cast<uint8_t>(Surface::Red8(c))});
             }
         }
     return WriteFileImage(path, out);

@@ -21,18 +21,20 @@ const JOCTET FAKE_EOI[2] = {0xFF, JPEG_EOI};
 
 struct PackSource {
     jpeg_source_mgr pub;
-    PACKFILE* file;         // null for a memory source
-    const JOCTET* memory;   // the whole image of a memory source
+    PACKFILE* file;       // null for a memory source
+    const JOCTET* memory; // the whole image of a memory source
     size_t memorySize;
     JOCTET* buffer;
     boolean startOfFile;
 };
 
-void InitSource(j_decompress_ptr cinfo) {
+void InitSource(j_decompress_ptr cinfo)
+{
     reinterpret_cast<PackSource*>(cinfo->src)->startOfFile = TRUE;
 }
 
-boolean FillInput(j_decompress_ptr cinfo) {
+boolean FillInput(j_decompress_ptr cinfo)
+{
     PackSource* src = reinterpret_cast<PackSource*>(cinfo->src);
     long got = 0;
     if (src->file) {
@@ -56,7 +58,8 @@ boolean FillInput(j_decompress_ptr cinfo) {
     return TRUE;
 }
 
-void SkipInput(j_decompress_ptr cinfo, long n) {
+void SkipInput(j_decompress_ptr cinfo, long n)
+{
     PackSource* src = reinterpret_cast<PackSource*>(cinfo->src);
     if (n <= 0) return;
     while (n > static_cast<long>(src->pub.bytes_in_buffer)) {
@@ -67,9 +70,12 @@ void SkipInput(j_decompress_ptr cinfo, long n) {
     src->pub.bytes_in_buffer -= static_cast<size_t>(n);
 }
 
-void TermSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr)
+{
+}
 
-void UseSource(j_decompress_ptr cinfo, PACKFILE* file, const JOCTET* memory, size_t memorySize) {
+void UseSource(j_decompress_ptr cinfo, PACKFILE* file, const JOCTET* memory, size_t memorySize)
+{
     if (!cinfo->src) {
         cinfo->src = static_cast<jpeg_source_mgr*>(
             (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(PackSource)));
@@ -95,8 +101,13 @@ struct ErrorJump {
     jmp_buf back;
 };
 
-void ErrorExit(j_common_ptr cinfo) { longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->back, 1); }
-void Quiet(j_common_ptr) {}
+void ErrorExit(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<ErrorJump*>(cinfo->err)->back, 1);
+}
+void Quiet(j_common_ptr)
+{
+}
 
 // Everything the decode owns lives outside the setjmp frame so that a
 // fatal error can release it.
@@ -107,8 +118,9 @@ struct DecodeState {
     JSAMPLE* row = nullptr;
 };
 
-BITMAP* Decode(DecodeState& st, PACKFILE* file, const unsigned char* data, size_t size, RGB* pal,
-               const JpegParams& params) {
+BITMAP* Decode(
+    DecodeState& st, PACKFILE* file, const unsigned char* data, size_t size, RGB* pal, const JpegParams& params)
+{
     jpeg_decompress_struct& cinfo = st.cinfo;
     cinfo.err = jpeg_std_error(&st.err.pub);
     st.err.pub.error_exit = ErrorExit;
@@ -126,9 +138,9 @@ BITMAP* Decode(DecodeState& st, PACKFILE* file, const unsigned char* data, size_
     cinfo.mem->max_memory_to_use = 256L * 1024 * 1024;
     UseSource(&cinfo, file, data, size);
     jpeg_read_header(&cinfo, TRUE);
-    if (static_cast<long long>(cinfo.image_width) > BITMAP_MAX_SIDE ||
-        static_cast<long long>(cinfo.image_height) > BITMAP_MAX_SIDE ||
-        static_cast<long long>(cinfo.image_width) * cinfo.image_height > BITMAP_MAX_PIXELS)
+    if (static_cast<long long>(cinfo.image_width) > BITMAP_MAX_SIDE
+        || static_cast<long long>(cinfo.image_height) > BITMAP_MAX_SIDE
+        || static_cast<long long>(cinfo.image_width) * cinfo.image_height > BITMAP_MAX_PIXELS)
         longjmp(st.err.back, 1);
     const bool grey = params.grey || cinfo.jpeg_color_space == JCS_GRAYSCALE;
     cinfo.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
@@ -177,8 +189,8 @@ BITMAP* Decode(DecodeState& st, PACKFILE* file, const unsigned char* data, size_
             else
                 r = st.row[3 * x], g = st.row[3 * x + 1], b = st.row[3 * x + 2];
             if (depth == 16)
-                reinterpret_cast<uint16_t*>(st.bmp->line[y])[x] =
-                    static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+                reinterpret_cast<uint16_t*>(st.bmp->line[y])[x]
+                    = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
             else
                 putpixel(st.bmp, x, y, makecol_depth(depth, r, g, b));
         }
@@ -192,9 +204,10 @@ BITMAP* Decode(DecodeState& st, PACKFILE* file, const unsigned char* data, size_
     return out;
 }
 
-}  // namespace
+} // namespace
 
-BITMAP* load_jpeg_ex(const char* path, RGB* pal, const JpegParams& params) {
+BITMAP* load_jpeg_ex(const char* path, RGB* pal, const JpegParams& params)
+{
     if (!path) return nullptr;
     PACKFILE* f = pack_fopen(path, F_READ);
     if (!f) return nullptr;
@@ -204,9 +217,13 @@ BITMAP* load_jpeg_ex(const char* path, RGB* pal, const JpegParams& params) {
     return b;
 }
 
-BITMAP* load_jpeg(const char* path, RGB* pal) { return load_jpeg_ex(path, pal, JpegParams()); }
+BITMAP* load_jpeg(const char* path, RGB* pal)
+{
+    return load_jpeg_ex(path, pal, JpegParams());
+}
 
-BITMAP* load_memory_jpeg(const unsigned char* data, size_t size, RGB* pal) {
+BITMAP* load_memory_jpeg(const unsigned char* data, size_t size, RGB* pal)
+{
     if (!data || !size) return nullptr;
     DecodeState st;
     return Decode(st, nullptr, data, size, pal, JpegParams());

@@ -13,9 +13,10 @@
 
 namespace {
 
-constexpr uint32_t Tag(char a, char b, char c, char d) {
-    return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(c) << 8) |
-           static_cast<uint32_t>(d);
+constexpr uint32_t Tag(char a, char b, char c, char d)
+{
+    return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(c) << 8)
+        | static_cast<uint32_t>(d);
 }
 constexpr uint32_t TAG_ALL = Tag('A', 'L', 'L', '.');
 constexpr uint32_t TAG_PROP = Tag('p', 'r', 'o', 'p');
@@ -26,25 +27,29 @@ struct Reader {
     const uint8_t* data;
     size_t size;
     size_t pos;
-    bool Get32(uint32_t& v) {
+    bool Get32(uint32_t& v)
+    {
         if (size - pos < 4) return false;
-        v = (static_cast<uint32_t>(data[pos]) << 24) | (static_cast<uint32_t>(data[pos + 1]) << 16) |
-            (static_cast<uint32_t>(data[pos + 2]) << 8) | data[pos + 3];
+        v = (static_cast<uint32_t>(data[pos]) << 24) | (static_cast<uint32_t>(data[pos + 1]) << 16)
+            | (static_cast<uint32_t>(data[pos + 2]) << 8) | data[pos + 3];
         pos += 4;
         return true;
     }
-    bool Skip(size_t n) {
+    bool Skip(size_t n)
+    {
         if (size - pos < n) return false;
         pos += n;
         return true;
     }
 };
 
-bool ReadPlainFile(const std::string& path, std::vector<uint8_t>& out) {
+bool ReadPlainFile(const std::string& path, std::vector<uint8_t>& out)
+{
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     struct stat st;
-    if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_size) > IMAGE_FILE_MAX_BYTES) {
+    if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)
+        || static_cast<unsigned long long>(st.st_size) > IMAGE_FILE_MAX_BYTES) {
         std::fclose(f);
         return false;
     }
@@ -55,7 +60,8 @@ bool ReadPlainFile(const std::string& path, std::vector<uint8_t>& out) {
     return true;
 }
 
-bool ReadPackedFile(const std::string& path, std::vector<uint8_t>& out) {
+bool ReadPackedFile(const std::string& path, std::vector<uint8_t>& out)
+{
     PACKFILE* f = pack_fopen(path.c_str(), F_READ_PACKED);
     if (!f) return false;
     out.clear();
@@ -73,9 +79,10 @@ bool ReadPackedFile(const std::string& path, std::vector<uint8_t>& out) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool FindLibraryMember(const uint8_t* data, size_t size, const char* member, std::vector<uint8_t>& out) {
+bool FindLibraryMember(const uint8_t* data, size_t size, const char* member, std::vector<uint8_t>& out)
+{
     if (!data || !member || !*member) return false;
     Reader r{data, size, 0};
     uint32_t magic, count;
@@ -88,15 +95,16 @@ bool FindLibraryMember(const uint8_t* data, size_t size, const char* member, std
             uint32_t id, len;
             if (!r.Get32(id) || !r.Get32(len) || len > r.size - r.pos) return false;
             if (id == TAG_NAME)
-                named = std::strlen(member) == len && strncasecmp(reinterpret_cast<const char*>(r.data + r.pos), member, len) == 0;
+                named = std::strlen(member) == len
+                    && strncasecmp(reinterpret_cast<const char*>(r.data + r.pos), member, len) == 0;
             r.Skip(len);
             if (!r.Get32(type)) return false;
         }
         uint32_t packed, unpacked;
         if (!r.Get32(packed) || !r.Get32(unpacked)) return false;
         const bool compressed = static_cast<int32_t>(packed) < 0;
-        const size_t stored = compressed ? static_cast<size_t>(-static_cast<int64_t>(static_cast<int32_t>(packed)))
-                                         : packed;
+        const size_t stored
+            = compressed ? static_cast<size_t>(-static_cast<int64_t>(static_cast<int32_t>(packed))) : packed;
         if (stored > r.size - r.pos) return false;
         if (named) {
             if (compressed) {
@@ -111,7 +119,8 @@ bool FindLibraryMember(const uint8_t* data, size_t size, const char* member, std
     return false;
 }
 
-bool ReadImageFile(const std::string& path, std::vector<uint8_t>& out) {
+bool ReadImageFile(const std::string& path, std::vector<uint8_t>& out)
+{
     out.clear();
     if (path.empty()) return false;
     const size_t hash = path.rfind('#');

@@ -5,13 +5,15 @@
 
 namespace fontlayer {
 
-void GetHardwarePalette(RADPalEntry* out) {
+void GetHardwarePalette(RADPalEntry* out)
+{
     PALETTE p;
     get_palette(p);
     std::memcpy(out, p, sizeof(PALETTE));
 }
 
-void SetHardwarePalette(const RADPalEntry* pal) {
+void SetHardwarePalette(const RADPalEntry* pal)
+{
     // Without vsync: the display is 16-bit, so this only selects the
     // palette 8-bit pictures are converted through.
     PALETTE p;
@@ -19,7 +21,8 @@ void SetHardwarePalette(const RADPalEntry* pal) {
     set_palette_range(p, 0, PAL_SIZE - 1, FALSE);
 }
 
-void Convert8To16(BITMAP* src, BITMAP* dst, const RADPalEntry* pal, bool skipZero, int dx, int dy) {
+void Convert8To16(BITMAP* src, BITMAP* dst, const RADPalEntry* pal, bool skipZero, int dx, int dy)
+{
     if (!src || !dst || bitmap_color_depth(src) != 8 || bitmap_color_depth(dst) != 16) return;
     uint16_t lut[256];
     for (int i = 0; i < 256; ++i) lut[i] = i ? Pixel565(pal[i], i) : 0;
@@ -37,7 +40,8 @@ void Convert8To16(BITMAP* src, BITMAP* dst, const RADPalEntry* pal, bool skipZer
     }
 }
 
-BITMAP* Make16(BITMAP* src, const RADPalEntry* pal) {
+BITMAP* Make16(BITMAP* src, const RADPalEntry* pal)
+{
     if (!src) return nullptr;
     BITMAP* out = create_bitmap_ex(16, src->w, src->h);
     if (!out) return nullptr;
@@ -46,7 +50,8 @@ BITMAP* Make16(BITMAP* src, const RADPalEntry* pal) {
     return out;
 }
 
-void CopyTrans8(BITMAP* dst, BITMAP* src, int x, int y) {
+void CopyTrans8(BITMAP* dst, BITMAP* src, int x, int y)
+{
     if (!dst || !src || bitmap_color_depth(dst) != 8 || bitmap_color_depth(src) != 8) return;
     for (int sy = 0; sy < src->h; ++sy) {
         const int ty = sy + y;
@@ -61,7 +66,8 @@ void CopyTrans8(BITMAP* dst, BITMAP* src, int x, int y) {
     }
 }
 
-void FlipVertical(BITMAP* b) {
+void FlipVertical(BITMAP* b)
+{
     if (!b || b->h < 2) return;
     const int bytes = b->w * ((bitmap_color_depth(b) + 7) / 8);
     std::vector<uint8_t> tmp(static_cast<size_t>(bytes));
@@ -74,4 +80,4 @@ void FlipVertical(BITMAP* b) {
     }
 }
 
-}  // namespace fontlayer
+} // namespace fontlayer

@@ -24,16 +24,29 @@ namespace {
 // come from files and module arguments and must not wrap.
 constexpr unsigned long MAX_SIDE = 8192;
 
-BITMAP* TheScreen() { return VideoClass::ScreenBitmap(); }
+BITMAP* TheScreen()
+{
+    return VideoClass::ScreenBitmap();
+}
 
-int Depth(const RADBitmap* b) { return (b && b->Bmp) ? bitmap_color_depth(b->Bmp) : 0; }
+int Depth(const RADBitmap* b)
+{
+    return (b && b->Bmp) ? bitmap_color_depth(b->Bmp) : 0;
+}
 
-bool Is8(const RADBitmap* b) { return Depth(b) == 8; }
+bool Is8(const RADBitmap* b)
+{
+    return Depth(b) == 8;
+}
 
-int ClipInt(unsigned long v) { return v > 0x7fffffffUL ? 0x7fffffff : static_cast<int>(v); }
+int ClipInt(unsigned long v)
+{
+    return v > 0x7fffffffUL ? 0x7fffffff : static_cast<int>(v);
+}
 
 // Draws b on bmp at x, y through pal, skipping index skip (-1: none).
-void Draw8Through(BITMAP* bmp, RADBitmap* b, int x, int y, const RADPalEntry* pal, int skip) {
+void Draw8Through(BITMAP* bmp, RADBitmap* b, int x, int y, const RADPalEntry* pal, int skip)
+{
     if (!bmp || !b || !b->Bmp) return;
     if (!Is8(b)) {
         if (skip < 0)
@@ -64,16 +77,17 @@ void Draw8Through(BITMAP* bmp, RADBitmap* b, int x, int y, const RADPalEntry* pa
                 reinterpret_cast<uint16_t*>(bmp->line[ty])[tx] = lut[v];
             else
                 putpixel(bmp, tx, ty,
-                         makecol_depth(bitmap_color_depth(bmp), Scale6(pal[v].r), Scale6(pal[v].g), Scale6(pal[v].b)));
+                    makecol_depth(bitmap_color_depth(bmp), Scale6(pal[v].r), Scale6(pal[v].g), Scale6(pal[v].b)));
         }
     }
 }
 
-}  // namespace
+} // namespace
 
-RADBitmap* allocframe(unsigned long w, unsigned long h, int depth) {
-    if (w == 0 || h == 0 || w > MAX_SIDE || h > MAX_SIDE || (depth != 8 && depth != 15 && depth != 16 &&
-                                                             depth != 24 && depth != 32)) {
+RADBitmap* allocframe(unsigned long w, unsigned long h, int depth)
+{
+    if (w == 0 || h == 0 || w > MAX_SIDE || h > MAX_SIDE
+        || (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32)) {
         std::printf("Unable to allocate bitmap\n");
         return nullptr;
     }
@@ -95,9 +109,13 @@ RADBitmap* allocframe(unsigned long w, unsigned long h, int depth) {
     return b;
 }
 
-RADBitmap* BitmapAlloc(unsigned long w, unsigned long h, unsigned char depth) { return allocframe(w, h, depth); }
+RADBitmap* BitmapAlloc(unsigned long w, unsigned long h, unsigned char depth)
+{
+    return allocframe(w, h, depth);
+}
 
-void freeframe(RADBitmap* b) {
+void freeframe(RADBitmap* b)
+{
     if (!b) {
         ErrorDump("Attempting to free empty bitmap", " Program terminated.");
         return;
@@ -107,67 +125,82 @@ void freeframe(RADBitmap* b) {
     std::free(b);
 }
 
-void BitmapFree(RADBitmap* b) { freeframe(b); }
+void BitmapFree(RADBitmap* b)
+{
+    freeframe(b);
+}
 
-void BitmapClear(RADBitmap* b, unsigned char c) {
+void BitmapClear(RADBitmap* b, unsigned char c)
+{
     if (b && b->Bmp) clear_to_color(b->Bmp, c);
 }
 
-void BitmapSetPixel(RADBitmap* b, unsigned long x, unsigned long y, unsigned char c) {
+void BitmapSetPixel(RADBitmap* b, unsigned long x, unsigned long y, unsigned char c)
+{
     if (b && b->Bmp) putpixel(b->Bmp, ClipInt(x), ClipInt(y), c);
 }
 
-unsigned char BitmapGetPixel(RADBitmap* b, unsigned long x, unsigned long y) {
+unsigned char BitmapGetPixel(RADBitmap* b, unsigned long x, unsigned long y)
+{
     if (!b || !b->Bmp) return 0;
     const int v = getpixel(b->Bmp, ClipInt(x), ClipInt(y));
     return v < 0 ? 0 : static_cast<unsigned char>(v);
 }
 
-void BitmapBox(RADBitmap* b, unsigned long x, unsigned long y, unsigned long w, unsigned long h, unsigned char c) {
+void BitmapBox(RADBitmap* b, unsigned long x, unsigned long y, unsigned long w, unsigned long h, unsigned char c)
+{
     if (b && b->Bmp) rect(b->Bmp, ClipInt(x), ClipInt(y), ClipInt(x + w), ClipInt(y + h), c);
 }
 
-void BitmapFilledBox(RADBitmap* b, unsigned long x, unsigned long y, unsigned long w, unsigned long h,
-                     unsigned char c) {
+void BitmapFilledBox(RADBitmap* b, unsigned long x, unsigned long y, unsigned long w, unsigned long h, unsigned char c)
+{
     if (b && b->Bmp) rectfill(b->Bmp, ClipInt(x), ClipInt(y), ClipInt(x + w), ClipInt(y + h), c);
 }
 
-void QuickChangeColor(BITMAP* b, unsigned char from, unsigned char to) {
+void QuickChangeColor(BITMAP* b, unsigned char from, unsigned char to)
+{
     if (!b || bitmap_color_depth(b) != 8) return;
     for (int y = 0; y < b->h; ++y)
         for (int x = 0; x < b->w; ++x)
             if (b->line[y][x] == from) b->line[y][x] = to;
 }
 
-void BitmapChangeColor(RADBitmap* b, unsigned char from, unsigned char to) {
+void BitmapChangeColor(RADBitmap* b, unsigned char from, unsigned char to)
+{
     if (b) QuickChangeColor(b->Bmp, from, to);
 }
 
-unsigned long BitmapWidth(RADBitmap* b) {
+unsigned long BitmapWidth(RADBitmap* b)
+{
     if (!b) return 0;
     if (b->Bmp) b->Width = static_cast<uint32_t>(b->Bmp->w);
     return b->Width;
 }
 
-unsigned long BitmapHeight(RADBitmap* b) {
+unsigned long BitmapHeight(RADBitmap* b)
+{
     if (!b) return 0;
     if (b->Bmp) b->Height = static_cast<uint32_t>(b->Bmp->h);
     return b->Height;
 }
 
-void BitmapGetPalette(RADBitmap* b) {
+void BitmapGetPalette(RADBitmap* b)
+{
     if (b) GetHardwarePalette(b->Pal);
 }
 
-void BitmapSetPalette(RADBitmap* b) {
+void BitmapSetPalette(RADBitmap* b)
+{
     if (b) SetHardwarePalette(b->Pal);
 }
 
-void BitmapPaletteToPalette(RADBitmap* dst, RADBitmap* src) {
+void BitmapPaletteToPalette(RADBitmap* dst, RADBitmap* src)
+{
     if (dst && src) std::memcpy(dst->Pal, src->Pal, sizeof dst->Pal);
 }
 
-void BitmapColorize(RADBitmap* b, int dr, int dg, int db, int threshold) {
+void BitmapColorize(RADBitmap* b, int dr, int dg, int db, int threshold)
+{
     if (!b) return;
     for (RADPalEntry& e : b->Pal) {
         if (e.r + e.g + e.b <= threshold) {
@@ -181,7 +214,8 @@ void BitmapColorize(RADBitmap* b, int dr, int dg, int db, int threshold) {
     }
 }
 
-void BitmapPaletteMerge(RADBitmap* dst, RADBitmap* src) {
+void BitmapPaletteMerge(RADBitmap* dst, RADBitmap* src)
+{
     if (!Is8(dst) || !Is8(src)) return;
     int map[256];
     PALETTE p;
@@ -192,7 +226,8 @@ void BitmapPaletteMerge(RADBitmap* dst, RADBitmap* src) {
     std::memcpy(src->Pal, dst->Pal, sizeof src->Pal);
 }
 
-RADBitmap* BitmapConvPal(RADBitmap* src, RADBitmap* ref, unsigned char flags) {
+RADBitmap* BitmapConvPal(RADBitmap* src, RADBitmap* ref, unsigned char flags)
+{
     if (!Is8(src)) return nullptr;
     RADBitmap* out = allocframe(src->Bmp->w, src->Bmp->h, 8);
     if (!out) return nullptr;
@@ -203,14 +238,16 @@ RADBitmap* BitmapConvPal(RADBitmap* src, RADBitmap* ref, unsigned char flags) {
     PALETTE target;
     std::memcpy(target, out->Pal, sizeof target);
     int map[256];
-    for (int i = 0; i < 256; ++i) map[i] = bestfit_color(target, src->Pal[i].r & 63, src->Pal[i].g & 63, src->Pal[i].b & 63);
+    for (int i = 0; i < 256; ++i)
+        map[i] = bestfit_color(target, src->Pal[i].r & 63, src->Pal[i].g & 63, src->Pal[i].b & 63);
     for (int y = 0; y < out->Bmp->h; ++y)
         for (int x = 0; x < out->Bmp->w; ++x) out->Bmp->line[y][x] = static_cast<uint8_t>(map[src->Bmp->line[y][x]]);
     if (flags & 2) freeframe(src);
     return out;
 }
 
-void BitmapToBitmap(RADBitmap* dst, RADBitmap* src, unsigned long x, unsigned long y) {
+void BitmapToBitmap(RADBitmap* dst, RADBitmap* src, unsigned long x, unsigned long y)
+{
     if (!dst || !src || !dst->Bmp || !src->Bmp) return;
     if (dst->Bmp->w >= src->Bmp->w && dst->Bmp->h >= src->Bmp->h)
         blit(src->Bmp, dst->Bmp, 0, 0, ClipInt(x), ClipInt(y), src->Bmp->w, src->Bmp->h);
@@ -218,7 +255,8 @@ void BitmapToBitmap(RADBitmap* dst, RADBitmap* src, unsigned long x, unsigned lo
         blit(src->Bmp, dst->Bmp, ClipInt(x), ClipInt(y), 0, 0, dst->Bmp->w, dst->Bmp->h);
 }
 
-void BitmapToBitmapTrans(RADBitmap* dst, RADBitmap* src, unsigned long x, unsigned long y, unsigned char t) {
+void BitmapToBitmapTrans(RADBitmap* dst, RADBitmap* src, unsigned long x, unsigned long y, unsigned char t)
+{
     if (!dst || !src || !dst->Bmp || !src->Bmp) return;
     RADPalEntry saved[256];
     GetHardwarePalette(saved);
@@ -233,8 +271,8 @@ void BitmapToBitmapTrans(RADBitmap* dst, RADBitmap* src, unsigned long x, unsign
             // the same, before t takes over as the transparent index.
             int near = -1;
             for (int i = 1; i < 256 && near < 0; ++i) {
-                const int d = std::abs(dst->Pal[i].r - dst->Pal[0].r) + std::abs(dst->Pal[i].g - dst->Pal[0].g) +
-                              std::abs(dst->Pal[i].b - dst->Pal[0].b);
+                const int d = std::abs(dst->Pal[i].r - dst->Pal[0].r) + std::abs(dst->Pal[i].g - dst->Pal[0].g)
+                    + std::abs(dst->Pal[i].b - dst->Pal[0].b);
                 if (d < 8) near = i;
             }
             if (near > 0) QuickChangeColor(copy, 0, static_cast<unsigned char>(near));
@@ -251,8 +289,8 @@ void BitmapToBitmapTrans(RADBitmap* dst, RADBitmap* src, unsigned long x, unsign
             CopyTrans8(dst->Bmp, from, sx, sy);
         } else {
             BITMAP* area = create_sub_bitmap(from, std::min(sx, from->w - 1), std::min(sy, from->h - 1),
-                                             std::min(dst->Bmp->w, from->w - std::min(sx, from->w - 1)),
-                                             std::min(dst->Bmp->h, from->h - std::min(sy, from->h - 1)));
+                std::min(dst->Bmp->w, from->w - std::min(sx, from->w - 1)),
+                std::min(dst->Bmp->h, from->h - std::min(sy, from->h - 1)));
             if (area) {
                 CopyTrans8(dst->Bmp, area, 0, 0);
                 destroy_bitmap(area);
@@ -267,11 +305,13 @@ void BitmapToBitmapTrans(RADBitmap* dst, RADBitmap* src, unsigned long x, unsign
     SetHardwarePalette(saved);
 }
 
-void BitmapToScreen(RADBitmap* b, unsigned long x, unsigned long y) {
+void BitmapToScreen(RADBitmap* b, unsigned long x, unsigned long y)
+{
     if (b) Draw8Through(TheScreen(), b, ClipInt(x), ClipInt(y), b->Pal, -1);
 }
 
-void BitmapToScreenTrans(RADBitmap* b, unsigned long x, unsigned long y, int t) {
+void BitmapToScreenTrans(RADBitmap* b, unsigned long x, unsigned long y, int t)
+{
     if (!b) return;
     RADPalEntry pal[256];
     std::memcpy(pal, b->Pal, sizeof pal);
@@ -281,9 +321,10 @@ void BitmapToScreenTrans(RADBitmap* b, unsigned long x, unsigned long y, int t) 
     Draw8Through(TheScreen(), b, ClipInt(x), ClipInt(y), pal, t);
 }
 
-void BitmapRectToScreen(RADBitmap* b, unsigned long x, unsigned long y, unsigned long w, unsigned long h) {
-    if (!b || !b->Bmp || !TheScreen() || x >= static_cast<unsigned long>(b->Bmp->w) ||
-        y >= static_cast<unsigned long>(b->Bmp->h))
+void BitmapRectToScreen(RADBitmap* b, unsigned long x, unsigned long y, unsigned long w, unsigned long h)
+{
+    if (!b || !b->Bmp || !TheScreen() || x >= static_cast<unsigned long>(b->Bmp->w)
+        || y >= static_cast<unsigned long>(b->Bmp->h))
         return;
     const int ix = ClipInt(x), iy = ClipInt(y);
     const int iw = std::min(ClipInt(w), b->Bmp->w - ix), ih = std::min(ClipInt(h), b->Bmp->h - iy);
@@ -296,7 +337,8 @@ void BitmapRectToScreen(RADBitmap* b, unsigned long x, unsigned long y, unsigned
     destroy_bitmap(area);
 }
 
-void BitmapFromScreen(RADBitmap* b, unsigned long x, unsigned long y) {
+void BitmapFromScreen(RADBitmap* b, unsigned long x, unsigned long y)
+{
     BITMAP* s = TheScreen();
     if (!b || !b->Bmp || !s) return;
     if (bitmap_color_depth(b->Bmp) != 8 || !orvel_rgb_map) {
@@ -313,13 +355,15 @@ void BitmapFromScreen(RADBitmap* b, unsigned long x, unsigned long y) {
         }
 }
 
-void BitmapText(RADBitmap* b, unsigned long x, unsigned long y, char* text) {
+void BitmapText(RADBitmap* b, unsigned long x, unsigned long y, char* text)
+{
     if (!b || !b->Bmp || !text) return;
     const int white = bitmap_color_depth(b->Bmp) == 8 ? 255 : makecol_depth(bitmap_color_depth(b->Bmp), 255, 255, 255);
     textout_ex(b->Bmp, font, text, ClipInt(x), ClipInt(y), white, -1);
 }
 
-RADBitmap* BmpBounds(RADBitmap* b, unsigned char flags) {
+RADBitmap* BmpBounds(RADBitmap* b, unsigned char flags)
+{
     if (!b) return nullptr;
     if (!Is8(b)) {
         freeframe(b);
@@ -359,7 +403,8 @@ RADBitmap* BmpBounds(RADBitmap* b, unsigned char flags) {
     return out;
 }
 
-RADBitmap* ArbScaleBmp(RADBitmap* dst, RADBitmap* src, unsigned short w, unsigned short h, unsigned char flags) {
+RADBitmap* ArbScaleBmp(RADBitmap* dst, RADBitmap* src, unsigned short w, unsigned short h, unsigned char flags)
+{
     if (!src || !src->Bmp) return dst;
     unsigned long nw = 1, nh = 1;
     bool full = true;
@@ -400,7 +445,8 @@ RADBitmap* ArbScaleBmp(RADBitmap* dst, RADBitmap* src, unsigned short w, unsigne
     return target;
 }
 
-RADBitmap* BrightenBmp(RADBitmap* dst, RADBitmap* src, RADBitmap*, int keep, int level) {
+RADBitmap* BrightenBmp(RADBitmap* dst, RADBitmap* src, RADBitmap*, int keep, int level)
+{
     if (!Is8(src)) return dst;
     if (level == 0) level = 12;
     if (!dst) dst = allocframe(src->Bmp->w, src->Bmp->h, 8);
@@ -413,12 +459,12 @@ RADBitmap* BrightenBmp(RADBitmap* dst, RADBitmap* src, RADBitmap*, int keep, int
         dst->Pal[i].g = static_cast<uint8_t>(std::min(63, dst->Pal[i].g + level));
         dst->Pal[i].b = static_cast<uint8_t>(std::min(63, dst->Pal[i].b + level));
     }
-    if (keep == 0 && bitmap_color_depth(dst->Bmp) == 8)
-        QuickChangeColor(dst->Bmp, dst->Bmp->line[0][0], 0);
+    if (keep == 0 && bitmap_color_depth(dst->Bmp) == 8) QuickChangeColor(dst->Bmp, dst->Bmp->line[0][0], 0);
     return dst;
 }
 
-void CreateRGBMap(RADPalEntry* pal) {
+void CreateRGBMap(RADPalEntry* pal)
+{
     if (!pal) return;
     DestroyRGBMap();
     RGB_MAP* map = static_cast<RGB_MAP*>(std::malloc(sizeof(RGB_MAP)));
@@ -434,13 +480,15 @@ void CreateRGBMap(RADPalEntry* pal) {
     orvel_rgb_map = reinterpret_cast<unsigned char*>(map);
 }
 
-void DestroyRGBMap() {
+void DestroyRGBMap()
+{
     std::free(orvel_rgb_map);
     orvel_rgb_map = nullptr;
 }
 
 void GAME_MoveGraphic(RADBitmap* b, unsigned char, unsigned long x0, unsigned long y0, unsigned long x1,
-                      unsigned long y1, unsigned char t) {
+    unsigned long y1, unsigned char t)
+{
     if (!b || !b->Bmp || (x0 == x1 && y0 == y1)) return;
     BITMAP* s = TheScreen();
     if (!s) return;
@@ -463,34 +511,43 @@ void GAME_MoveGraphic(RADBitmap* b, unsigned char, unsigned long x0, unsigned lo
     destroy_bitmap(back);
 }
 
-void ScreenClear(int c) {
+void ScreenClear(int c)
+{
     if (BITMAP* s = TheScreen()) clear_to_color(s, c);
 }
 
-void ScreenBoxC(unsigned long x1, unsigned long y1, unsigned long x2, unsigned long y2, unsigned char c) {
+void ScreenBoxC(unsigned long x1, unsigned long y1, unsigned long x2, unsigned long y2, unsigned char c)
+{
     if (BITMAP* s = TheScreen()) rect(s, ClipInt(x1), ClipInt(y1), ClipInt(x2), ClipInt(y2), c);
 }
 
-void ScreenFilledBox(unsigned long x, unsigned long y, unsigned long w, unsigned long h, int c) {
+void ScreenFilledBox(unsigned long x, unsigned long y, unsigned long w, unsigned long h, int c)
+{
     if (BITMAP* s = TheScreen()) rectfill(s, ClipInt(x), ClipInt(y), ClipInt(x + w), ClipInt(y + h), c);
 }
 
-void ScreenLineC(unsigned long x1, unsigned long y1, unsigned long x2, unsigned long y2, int index) {
+void ScreenLineC(unsigned long x1, unsigned long y1, unsigned long x2, unsigned long y2, int index)
+{
     RADPalEntry pal[256];
     GetHardwarePalette(pal);
     const RADPalEntry& e = pal[index & 255];
     ScreenLineC(x1, y1, x2, y2, e.r & 63, e.g & 63, e.b & 63);
 }
 
-void ScreenLineC(unsigned long x1, unsigned long y1, unsigned long x2, unsigned long y2, int r, int g, int b) {
+void ScreenLineC(unsigned long x1, unsigned long y1, unsigned long x2, unsigned long y2, int r, int g, int b)
+{
     BITMAP* s = TheScreen();
     if (!s) return;
     line(s, ClipInt(x1), ClipInt(y1), ClipInt(x2), ClipInt(y2), makecol_depth(bitmap_color_depth(s), r, g, b));
 }
 
-void ScreenFadeSpeed(unsigned short n) { fadespeed = n; }
+void ScreenFadeSpeed(unsigned short n)
+{
+    fadespeed = n;
+}
 
-void ScreenFadeOutClear(unsigned char) {
+void ScreenFadeOutClear(unsigned char)
+{
     BITMAP* s = TheScreen();
     if (!s || bitmap_color_depth(s) != 16) return;
     const int steps = fadespeed ? fadespeed : 1;

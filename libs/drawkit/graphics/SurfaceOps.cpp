@@ -10,37 +10,64 @@ namespace Surface {
 
 namespace {
 
-bool Direct16(BITMAP* b) { return is_memory_bitmap(b) && bitmap_color_depth(b) == 16; }
+bool Direct16(BITMAP* b)
+{
+    return is_memory_bitmap(b) && bitmap_color_depth(b) == 16;
+}
 
 // Intersects a w x h copy from src (sx, sy) to dst (dx, dy) with both
 // bitmaps and the destination's clip rectangle. False when nothing is left.
-bool ClipCopy(BITMAP* src, BITMAP* dst, int& sx, int& sy, int& dx, int& dy, int& w, int& h) {
+bool ClipCopy(BITMAP* src, BITMAP* dst, int& sx, int& sy, int& dx, int& dy, int& w, int& h)
+{
     int cx1, cy1, cx2, cy2;
     get_clip_rect(dst, &cx1, &cy1, &cx2, &cy2);
     cx1 = std::max(cx1, 0);
     cy1 = std::max(cy1, 0);
     cx2 = std::min(cx2, dst->w - 1);
     cy2 = std::min(cy2, dst->h - 1);
-    if (sx < 0) { w += sx; dx -= sx; sx = 0; }
-    if (sy < 0) { h += sy; dy -= sy; sy = 0; }
-    if (dx < cx1) { int d = cx1 - dx; w -= d; sx += d; dx = cx1; }
-    if (dy < cy1) { int d = cy1 - dy; h -= d; sy += d; dy = cy1; }
+    if (sx < 0) {
+        w += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    if (sy < 0) {
+        h += sy;
+        dy -= sy;
+        sy = 0;
+    }
+    if (dx < cx1) {
+        int d = cx1 - dx;
+        w -= d;
+        sx += d;
+        dx = cx1;
+    }
+    if (dy < cy1) {
+        int d = cy1 - dy;
+        h -= d;
+        sy += d;
+        dy = cy1;
+    }
     w = std::min({w, src->w - sx, cx2 - dx + 1});
     h = std::min({h, src->h - sy, cy2 - dy + 1});
     return w > 0 && h > 0;
 }
 
-}  // namespace
+} // namespace
 
-int ClampInt(long long v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : static_cast<int>(v)); }
+int ClampInt(long long v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : static_cast<int>(v));
+}
 
-uint16_t Get(BITMAP* b, int x, int y) {
+uint16_t Get(BITMAP* b, int x, int y)
+{
     if (!b || x < 0 || y < 0 || x >= b->w || y >= b->h) return 0;
     if (Direct16(b)) return reinterpret_cast<uint16_t*>(b->line[y])[x];
     return static_cast<uint16_t>(getpixel(b, x, y));
 }
 
-void Put(BITMAP* b, int x, int y, uint16_t c) {
+void Put(BITMAP* b, int x, int y, uint16_t c)
+{
     if (!b || x < 0 || y < 0 || x >= b->w || y >= b->h) return;
     if (Direct16(b))
         reinterpret_cast<uint16_t*>(b->line[y])[x] = c;
@@ -48,7 +75,8 @@ void Put(BITMAP* b, int x, int y, uint16_t c) {
         putpixel(b, x, y, c);
 }
 
-void Blit(BITMAP* src, BITMAP* dst, int sx, int sy, int dx, int dy, int w, int h, bool skipZero) {
+void Blit(BITMAP* src, BITMAP* dst, int sx, int sy, int dx, int dy, int w, int h, bool skipZero)
+{
     if (!src || !dst) return;
     if (!ClipCopy(src, dst, sx, sy, dx, dy, w, h)) return;
     if (!skipZero) {
@@ -83,7 +111,8 @@ void Blit(BITMAP* src, BITMAP* dst, int sx, int sy, int dx, int dy, int w, int h
     }
 }
 
-void Stretch(BITMAP* src, BITMAP* dst, int dx, int dy, int dw, int dh, bool skipZero) {
+void Stretch(BITMAP* src, BITMAP* dst, int dx, int dy, int dw, int dh, bool skipZero)
+{
     if (!src || !dst || dw < 1 || dh < 1 || src->w < 1 || src->h < 1) return;
     if (!skipZero) {
         stretch_blit(src, dst, 0, 0, src->w, src->h, dx, dy, dw, dh);
@@ -95,7 +124,8 @@ void Stretch(BITMAP* src, BITMAP* dst, int dx, int dy, int dw, int dh, bool skip
     Blit(tmp.get(), dst, 0, 0, dx, dy, dw, dh, true);
 }
 
-void Translucent(BITMAP* src, BITMAP* dst, int dx, int dy, int opacity) {
+void Translucent(BITMAP* src, BITMAP* dst, int dx, int dy, int opacity)
+{
     if (!src || !dst) return;
     int sx = 0, sy = 0, w = src->w, h = src->h;
     if (!ClipCopy(src, dst, sx, sy, dx, dy, w, h)) return;
@@ -112,7 +142,8 @@ void Translucent(BITMAP* src, BITMAP* dst, int dx, int dy, int opacity) {
         }
 }
 
-BITMAP* Mirrored(BITMAP* src) {
+BITMAP* Mirrored(BITMAP* src)
+{
     if (!src) return nullptr;
     BITMAP* m = create_bitmap_ex(16, src->w, src->h);
     if (!m) return nullptr;
@@ -121,7 +152,8 @@ BITMAP* Mirrored(BITMAP* src) {
     return m;
 }
 
-BITMAP* Copy16(BITMAP* src) {
+BITMAP* Copy16(BITMAP* src)
+{
     if (!src) return nullptr;
     BITMAP* c = create_bitmap_ex(16, src->w, src->h);
     if (!c) return nullptr;
@@ -138,7 +170,8 @@ BITMAP* Copy16(BITMAP* src) {
     return c;
 }
 
-void Alpha32(BITMAP* src, BITMAP* dst, int dx, int dy) {
+void Alpha32(BITMAP* src, BITMAP* dst, int dx, int dy)
+{
     if (!src || !dst || bitmap_color_depth(src) != 32) return;
     int sx = 0, sy = 0, w = src->w, h = src->h;
     if (!ClipCopy(src, dst, sx, sy, dx, dy, w, h)) return;
@@ -157,4 +190,4 @@ void Alpha32(BITMAP* src, BITMAP* dst, int dx, int dy) {
     }
 }
 
-}  // namespace Surface
+} // namespace Surface

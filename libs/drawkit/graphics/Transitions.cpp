@@ -8,7 +8,8 @@
 #include "VideoClass.h"
 #include "kglob.h"
 
-crossfade_class::crossfade_class(Bitmap* a, Bitmap* b, int n, int px, int py) {
+crossfade_class::crossfade_class(Bitmap* a, Bitmap* b, int n, int px, int py)
+{
     if (n <= 0 || !a || !b || a->Width != b->Width || a->Height != b->Height) {
         if (n < 0) std::printf("crossfade_class: %d steps refused\n", n);
         return;
@@ -34,12 +35,14 @@ crossfade_class::crossfade_class(Bitmap* a, Bitmap* b, int n, int px, int py) {
     }
 }
 
-crossfade_class::~crossfade_class() {
+crossfade_class::~crossfade_class()
+{
     delete[] firstFade;
     delete[] secondFade;
 }
 
-int crossfade_class::show(int i, int px, int py) {
+int crossfade_class::show(int i, int px, int py)
+{
     if (!firstFade || !secondFade) return 0;
     if (i < 0 || i > steps) {
         std::printf("crossfade_class::show: step %d outside 0..%d\n", i, steps);
@@ -65,27 +68,32 @@ int crossfade_class::show(int i, int px, int py) {
 
 namespace {
 
-int ClampSide(int v, int most) { return v < 1 ? 1 : (v > most ? most : v); }
+int ClampSide(int v, int most)
+{
+    return v < 1 ? 1 : (v > most ? most : v);
+}
 
 // A float that is out of int's range (a caller's absurd size) must not reach
 // an int conversion.
-int Truncate(double v) {
+int Truncate(double v)
+{
     if (!(v > -2147483648.0)) return -2147483647 - 1;
     if (!(v < 2147483647.0)) return 2147483647;
     return static_cast<int>(v);
 }
 
-}  // namespace
+} // namespace
 
-Zoom_Class::Zoom_Class(Bitmap* b, int px, int py, int n, short vb, int endW, int endH, int startW, int startH,
-                       int endX, int endY) {
+Zoom_Class::Zoom_Class(
+    Bitmap* b, int px, int py, int n, short vb, int endW, int endH, int startW, int startH, int endX, int endY)
+{
     Bmp = b;
     VB = vb;
     Current = 0;
     if (n > MAX_STEPS) n = MAX_STEPS;
     if (!b || n < 1) {
         std::printf("Zoom_Class: %s refused\n", b ? "a zoom without steps" : "a zoom without a picture");
-        Steps = -1;   // Zoom draws nothing
+        Steps = -1; // Zoom draws nothing
         return;
     }
     Steps = n;
@@ -121,9 +129,13 @@ Zoom_Class::Zoom_Class(Bitmap* b, int px, int py, int n, short vb, int endW, int
     }
 }
 
-Zoom_Class::~Zoom_Class() { Current = 0; }
+Zoom_Class::~Zoom_Class()
+{
+    Current = 0;
+}
 
-bool Zoom_Class::Zoom(int count, int, unsigned char fade) {
+bool Zoom_Class::Zoom(int count, int, unsigned char fade)
+{
     if (!Bmp || Steps < 1) return false;
     if (count < 0 || static_cast<long long>(Current) + count > static_cast<long long>(Steps) + 1) return false;
     VideoClass& video = KGlob.Video;
@@ -145,7 +157,8 @@ bool Zoom_Class::Zoom(int count, int, unsigned char fade) {
     return true;
 }
 
-void Zoom_Class::Display() {
+void Zoom_Class::Display()
+{
     if (Steps < 1) return;
     const Frame& f = Frames[Current > Steps ? Steps : (Current < 0 ? 0 : Current)];
     KGlob.Video.ShowVBRegion(f.x, f.y, f.w, f.h, f.x, f.y);

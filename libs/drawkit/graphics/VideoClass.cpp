@@ -22,17 +22,25 @@ namespace {
 
 BITMAP* screenOverride = nullptr;
 
-void NormaliseSlashes(char* name) {
+void NormaliseSlashes(char* name)
+{
     for (char* p = name; p && *p; ++p)
         if (*p == '\\') *p = '/';
 }
 
 // Clips x, y, w, h to the target the way Rect does; false when empty.
-bool ClipArea(BITMAP* t, int& x, int& y, int& w, int& h) {
+bool ClipArea(BITMAP* t, int& x, int& y, int& w, int& h)
+{
     if (!t) return false;
     long long lw = w, lh = h;
-    if (x < 0) { lw += x; x = 0; }
-    if (y < 0) { lh += y; y = 0; }
+    if (x < 0) {
+        lw += x;
+        x = 0;
+    }
+    if (y < 0) {
+        lh += y;
+        y = 0;
+    }
     if (lw > static_cast<long long>(t->w) - x) lw = static_cast<long long>(t->w) - x;
     if (lh > static_cast<long long>(t->h) - y) lh = static_cast<long long>(t->h) - y;
     if (lw < 1 || lh < 1) return false;
@@ -43,7 +51,8 @@ bool ClipArea(BITMAP* t, int& x, int& y, int& w, int& h) {
 
 // The compositor's line routine for the screen: Allegro keeps each line's
 // address in the bitmap, so a line is found by index.
-void ScreenSetLine() {
+void ScreenSetLine()
+{
     BITMAP* s = VideoClass::ScreenBitmap();
     if (!s || AllegAsmLine < 0 || AllegAsmLine >= s->h) {
         AllegAsmPointer = nullptr;
@@ -52,21 +61,27 @@ void ScreenSetLine() {
     AllegAsmPointer = reinterpret_cast<uint16_t*>(bmp_write_line(s, AllegAsmLine));
 }
 
-}  // namespace
+} // namespace
 
-BITMAP* VideoClass::ScreenBitmap() { return screenOverride ? screenOverride : screen; }
+BITMAP* VideoClass::ScreenBitmap()
+{
+    return screenOverride ? screenOverride : screen;
+}
 
-void VideoClass::SetScreenOverride(BITMAP* b) {
+void VideoClass::SetScreenOverride(BITMAP* b)
+{
     screenOverride = b;
     if (current_handle == -1) current_bitmap = ScreenBitmap();
 }
 
-BITMAP* VideoClass::CurrentTarget() {
+BITMAP* VideoClass::CurrentTarget()
+{
     if (current_handle == -1) return ScreenBitmap();
     return current_bitmap;
 }
 
-int ScreenIsTouched() {
+int ScreenIsTouched()
+{
     if (!KGlob.SimulatedInput) return mouse_b;
     int x = 0, y = 0, buttons = 0;
     GetTouchCoord(&x, &y, &buttons);
@@ -74,8 +89,9 @@ int ScreenIsTouched() {
 }
 
 VideoClass::VideoClass()
-    : InitArg4(1), Initialised(0), AntiAliasScale(0), FirstInit(1), ScreenWidth(640), ScreenHeight(480),
-      ScrapVB(-1), WideVB(-1), ColorDepth(16) {
+    : InitArg4(1), Initialised(0), AntiAliasScale(0), FirstInit(1), ScreenWidth(640), ScreenHeight(480), ScrapVB(-1),
+      WideVB(-1), ColorDepth(16)
+{
     for (int i = 0; i < MAX_VB; ++i) {
         VBBitmap[i] = nullptr;
         VBInUse[i] = 0;
@@ -88,9 +104,12 @@ VideoClass::VideoClass()
 }
 
 // The globals object outlives Allegro, so the buffers go in ClearAll.
-VideoClass::~VideoClass() {}
+VideoClass::~VideoClass()
+{
+}
 
-void VideoClass::Init(short w, short h, short depth, short x4) {
+void VideoClass::Init(short w, short h, short depth, short x4)
+{
     ClearAll();
     ScreenWidth = static_cast<uint16_t>(w < 0 ? 0 : w);
     ScreenHeight = static_cast<uint16_t>(h < 0 ? 0 : h);
@@ -106,31 +125,35 @@ void VideoClass::Init(short w, short h, short depth, short x4) {
     FirstInit = 0;
 }
 
-void VideoClass::ClearAll() {
+void VideoClass::ClearAll()
+{
     LibFileName[0][0] = 0;
     for (int i = 0; i < MAX_VB; ++i)
         if (VBInUse[i]) DestroyVB(static_cast<short>(i));
 }
 
-void VideoClass::ShutDown() {
+void VideoClass::ShutDown()
+{
     CloseVB();
     ClearAll();
     MouseClose();
 }
 
-int VideoClass::ResolveHandle(int n) const {
+int VideoClass::ResolveHandle(int n) const
+{
     if (n == SCRAP_HANDLE) n = ScrapVB;
     if (n < 0 || n >= MAX_VB || !VBInUse[n] || !VBBitmap[n]) return -1;
     return n;
 }
 
-short VideoClass::CreateVB(short w, short h) {
+short VideoClass::CreateVB(short w, short h)
+{
     if (w < 1 || h < 1) return -1;
     for (int i = 0; i < MAX_VB; ++i) {
         if (VBInUse[i]) continue;
         BITMAP* b = create_bitmap_ex(16, w, h);
         if (!b) return -1;
-        clear_to_color(b, 0);  // never show what the memory held before
+        clear_to_color(b, 0); // never show what the memory held before
         VBBitmap[i] = b;
         VBInUse[i] = 1;
         VBWidth[i] = static_cast<uint16_t>(w);
@@ -142,7 +165,8 @@ short VideoClass::CreateVB(short w, short h) {
     return -1;
 }
 
-void VideoClass::DestroyVB(short n) {
+void VideoClass::DestroyVB(short n)
+{
     int i = ResolveHandle(n);
     if (i < 0) return;
     if (current_handle == i) CloseVB();
@@ -154,7 +178,8 @@ void VideoClass::DestroyVB(short n) {
     if (WideVB == i) WideVB = -1;
 }
 
-int VideoClass::OpenVB(int n) {
+int VideoClass::OpenVB(int n)
+{
     int prev = current_handle;
     if (n == -1) return CloseVB();
     int i = ResolveHandle(n);
@@ -165,18 +190,26 @@ int VideoClass::OpenVB(int n) {
     return prev;
 }
 
-int VideoClass::CloseVB() {
+int VideoClass::CloseVB()
+{
     int prev = current_handle;
     current_handle = -1;
     current_bitmap = ScreenBitmap();
     return prev;
 }
 
-int VideoClass::OpenScrapVB() { return OpenVB(SCRAP_HANDLE); }
+int VideoClass::OpenScrapVB()
+{
+    return OpenVB(SCRAP_HANDLE);
+}
 
-int VideoClass::GetVB() { return current_handle; }
+int VideoClass::GetVB()
+{
+    return current_handle;
+}
 
-void VideoClass::ClearVB(short n) {
+void VideoClass::ClearVB(short n)
+{
     if (n == -1) {
         if (BITMAP* t = CurrentTarget()) clear_to_color(t, 0);
         return;
@@ -186,30 +219,34 @@ void VideoClass::ClearVB(short n) {
     CloseVB();
 }
 
-void VideoClass::ShowVB(short n, int, int) {
+void VideoClass::ShowVB(short n, int, int)
+{
     if (n == SCRAP_HANDLE) n = ScrapVB;
     if (n != -1) OpenVB(n);
     if (current_handle != -1 && ScreenBitmap())
-        Surface::Blit(current_bitmap, ScreenBitmap(), 0, 0, 0, 0, VBWidth[current_handle], VBHeight[current_handle],
-                      false);
+        Surface::Blit(
+            current_bitmap, ScreenBitmap(), 0, 0, 0, 0, VBWidth[current_handle], VBHeight[current_handle], false);
     CheckGrab(-1);
 }
 
-void VideoClass::ShowVBRegion(int sx, int sy, int w, int h, int dx, int dy) {
+void VideoClass::ShowVBRegion(int sx, int sy, int w, int h, int dx, int dy)
+{
     if (current_handle != -1 && w >= 1 && h >= 1 && ScreenBitmap()) {
         Surface::Blit(current_bitmap, ScreenBitmap(), sx, sy, dx, dy, w, h, false);
         CheckGrab(-1);
     }
 }
 
-void VideoClass::ShowVBRegionTrans(int sx, int sy, int w, int h, int dx, int dy) {
+void VideoClass::ShowVBRegionTrans(int sx, int sy, int w, int h, int dx, int dy)
+{
     if (current_handle != -1 && w >= 1 && h >= 1 && ScreenBitmap()) {
         Surface::Blit(current_bitmap, ScreenBitmap(), sx, sy, dx, dy, w, h, true);
         CheckGrab(-1);
     }
 }
 
-void VideoClass::CopyFromScreen(int sx, int sy, int w, int h, int dx, int dy) {
+void VideoClass::CopyFromScreen(int sx, int sy, int w, int h, int dx, int dy)
+{
     if (w < 1 || h < 1) return;
     BITMAP* s = ScreenBitmap();
     BITMAP* t = CurrentTarget();
@@ -217,34 +254,39 @@ void VideoClass::CopyFromScreen(int sx, int sy, int w, int h, int dx, int dy) {
     Surface::Blit(s, t, sx, sy, dx, dy, w, h, false);
 }
 
-void VideoClass::CopyVBRegion(int sx, int sy, int w, int h, int dx, int dy, int n) {
+void VideoClass::CopyVBRegion(int sx, int sy, int w, int h, int dx, int dy, int n)
+{
     int i = ResolveHandle(n);
     BITMAP* t = CurrentTarget();
     if (i < 0 || !t || w < 1 || h < 1) return;
     Surface::Blit(t, VBBitmap[i], sx, sy, dx, dy, w, h, false);
 }
 
-void VideoClass::CopyVBRegionTrans(int sx, int sy, int w, int h, int dx, int dy, int n) {
+void VideoClass::CopyVBRegionTrans(int sx, int sy, int w, int h, int dx, int dy, int n)
+{
     int i = ResolveHandle(n);
     if (current_handle == -1 || i < 0 || w < 1 || h < 1) return;
     Surface::Blit(current_bitmap, VBBitmap[i], sx, sy, dx, dy, w, h, true);
 }
 
-void VideoClass::RefreshStaticVB() {
+void VideoClass::RefreshStaticVB()
+{
     int i = ResolveHandle(KGraphics::ScreenVB);
     BITMAP* s = ScreenBitmap();
     if (i < 0 || !s) return;
     Surface::Blit(s, VBBitmap[i], 0, 0, 0, 0, 640, 480, false);
 }
 
-void VideoClass::ShowPCX(char* name, short x, short y, unsigned char) {
+void VideoClass::ShowPCX(char* name, short x, short y, unsigned char)
+{
     if (!name) return;
     Bitmap pic(0, 0, 0, this, 16);
     if (pic.LoadPCX(name, -1)) pic.Display(x, y);
     CheckGrab(-1);
 }
 
-void VideoClass::ShowJPEG(char* name, short x, short y, int, unsigned char) {
+void VideoClass::ShowJPEG(char* name, short x, short y, int, unsigned char)
+{
     if (!name) return;
     NormaliseSlashes(name);
     Bitmap pic(0, 0, 0, this, 16);
@@ -253,46 +295,65 @@ void VideoClass::ShowJPEG(char* name, short x, short y, int, unsigned char) {
     CheckGrab(-1);
 }
 
-void VideoClass::SetColor(short c) { current_color = static_cast<uint16_t>(c); }
+void VideoClass::SetColor(short c)
+{
+    current_color = static_cast<uint16_t>(c);
+}
 
-void VideoClass::SetRGB(short r, short g, short b) { current_color = Surface::Rgb16(r, g, b); }
+void VideoClass::SetRGB(short r, short g, short b)
+{
+    current_color = Surface::Rgb16(r, g, b);
+}
 
-int VideoClass::GetRGBMap(short r, short g, short b) { return Surface::Rgb16(r, g, b); }
+int VideoClass::GetRGBMap(short r, short g, short b)
+{
+    return Surface::Rgb16(r, g, b);
+}
 
-void VideoClass::Rect(int x, int y, int w, int h) {
+void VideoClass::Rect(int x, int y, int w, int h)
+{
     BITMAP* t = CurrentTarget();
     if (!ClipArea(t, x, y, w, h)) return;
     rectfill(t, x, y, x + w - 1, y + h - 1, current_color);
 }
 
-void VideoClass::Box(int x, int y, int w, int h) {
+void VideoClass::Box(int x, int y, int w, int h)
+{
     BITMAP* t = CurrentTarget();
     if (!t || w < 1 || h < 1) return;
     long long x2 = static_cast<long long>(x) + w - 1, y2 = static_cast<long long>(y) + h - 1;
-    rect(t, x, y, Surface::ClampInt(x2, INT32_MIN / 2, INT32_MAX / 2), Surface::ClampInt(y2, INT32_MIN / 2, INT32_MAX / 2),
-         current_color);
+    rect(t, x, y, Surface::ClampInt(x2, INT32_MIN / 2, INT32_MAX / 2),
+        Surface::ClampInt(y2, INT32_MIN / 2, INT32_MAX / 2), current_color);
 }
 
-void VideoClass::Line(int x1, int y1, int x2, int y2) {
+void VideoClass::Line(int x1, int y1, int x2, int y2)
+{
     if (BITMAP* t = CurrentTarget()) line(t, x1, y1, x2, y2, current_color);
 }
 
-int VideoClass::GetPixel(int x, int y) { return Surface::Get(CurrentTarget(), x, y); }
+int VideoClass::GetPixel(int x, int y)
+{
+    return Surface::Get(CurrentTarget(), x, y);
+}
 
-void VideoClass::SetPixel(unsigned short x, unsigned short y, int r, int g, int b) {
+void VideoClass::SetPixel(unsigned short x, unsigned short y, int r, int g, int b)
+{
     Surface::Put(CurrentTarget(), x, y, Surface::Rgb16(r, g, b));
 }
 
-void VideoClass::Text(char* text, short x, short y) {
+void VideoClass::Text(char* text, short x, short y)
+{
     BITMAP* t = CurrentTarget();
     if (t && text && font) textout_ex(t, font, text, x, y, current_color, -1);
 }
 
-void VideoClass::SetClip(short w, short h, short x, short y) {
+void VideoClass::SetClip(short w, short h, short x, short y)
+{
     if (BITMAP* t = CurrentTarget()) set_clip_rect(t, x, y, x + w - 1, y + h - 1);
 }
 
-void VideoClass::ColorizeRegion(int x, int y, int w, int h, int dr, int dg, int db) {
+void VideoClass::ColorizeRegion(int x, int y, int w, int h, int dr, int dg, int db)
+{
     BITMAP* t = CurrentTarget();
     if (!ClipArea(t, x, y, w, h)) return;
     auto shift = [](int c, int d) { return c ? Surface::ClampInt(static_cast<long long>(c) + d, 0, 255) : 0; };
@@ -300,12 +361,13 @@ void VideoClass::ColorizeRegion(int x, int y, int w, int h, int dr, int dg, int 
         for (int i = x; i < x + w; ++i) {
             uint16_t p = Surface::Get(t, i, j);
             Surface::Put(t, i, j,
-                         Surface::Rgb16(shift(Surface::Red8(p), dr), shift(Surface::Green8(p), dg),
-                                        shift(Surface::Blue8(p), db)));
+                Surface::Rgb16(
+                    shift(Surface::Red8(p), dr), shift(Surface::Green8(p), dg), shift(Surface::Blue8(p), db)));
         }
 }
 
-void VideoClass::DarkenVB(short n, unsigned char shift, int x1, int y1, int x2, int y2, bool exact) {
+void VideoClass::DarkenVB(short n, unsigned char shift, int x1, int y1, int x2, int y2, bool exact)
+{
     if (n != -1) OpenVB(n);
     BITMAP* t = CurrentTarget();
     if (!t) return;
@@ -324,7 +386,8 @@ void VideoClass::DarkenVB(short n, unsigned char shift, int x1, int y1, int x2, 
         }
 }
 
-void VideoClass::FadeScreenArea(int x, int y, int w, int h) {
+void VideoClass::FadeScreenArea(int x, int y, int w, int h)
+{
     BITMAP* s = ScreenBitmap();
     if (!ClipArea(s, x, y, w, h)) return;
     BITMAP* copy = create_bitmap_ex(16, w, h);
@@ -344,7 +407,8 @@ void VideoClass::FadeScreenArea(int x, int y, int w, int h) {
     destroy_bitmap(copy);
 }
 
-int VideoClass::OpenLibrary(char* name) {
+int VideoClass::OpenLibrary(char* name)
+{
     if (!name) return -1;
     NormaliseSlashes(name);
     // A name that does not fit would silently name another file.
@@ -360,30 +424,49 @@ int VideoClass::OpenLibrary(char* name) {
     return -1;
 }
 
-void VideoClass::CloseLibrary(unsigned short n) {
+void VideoClass::CloseLibrary(unsigned short n)
+{
     if (n < LIB_FILE_ENTRIES) LibFileName[n][0] = 0;
 }
 
-char* VideoClass::GetLibName(int n) { return (n >= 0 && n < LIB_FILE_ENTRIES) ? LibFileName[n] : nullptr; }
+char* VideoClass::GetLibName(int n)
+{
+    return (n >= 0 && n < LIB_FILE_ENTRIES) ? LibFileName[n] : nullptr;
+}
 
-int VideoClass::CheckColorDepth() { return 16; }
-void VideoClass::SetColorDepth(unsigned char) { set_color_depth(16); }
+int VideoClass::CheckColorDepth()
+{
+    return 16;
+}
+void VideoClass::SetColorDepth(unsigned char)
+{
+    set_color_depth(16);
+}
 
-long VideoClass::FixedMul(long a, long b) {
+long VideoClass::FixedMul(long a, long b)
+{
     long long r = (static_cast<long long>(a) * b) >> 16;
     return Surface::ClampInt(r, INT32_MIN, INT32_MAX);
 }
 
-long VideoClass::FixedDiv(long a, long b) {
+long VideoClass::FixedDiv(long a, long b)
+{
     if (b == 0) return a < 0 ? INT32_MIN : INT32_MAX;
     long long r = (static_cast<long long>(a) * 65536) / b;
     return Surface::ClampInt(r, INT32_MIN, INT32_MAX);
 }
 
-void VideoClass::MouseOpen() { position_mouse(0, 0); }
-void VideoClass::MouseClose() { remove_mouse(); }
+void VideoClass::MouseOpen()
+{
+    position_mouse(0, 0);
+}
+void VideoClass::MouseClose()
+{
+    remove_mouse();
+}
 
-void VideoClass::DrawVBZ() {
+void VideoClass::DrawVBZ()
+{
     BITMAP* s = ScreenBitmap();
     if (!s) return;
     AllegAsmSetLine = ScreenSetLine;
@@ -393,21 +476,58 @@ void VideoClass::DrawVBZ() {
     release_bitmap(s);
 }
 
-void VideoClass::RemoveFromVBZ(unsigned long handle) { RemoveCompBitmapFromVBZ(handle); }
+void VideoClass::RemoveFromVBZ(unsigned long handle)
+{
+    RemoveCompBitmapFromVBZ(handle);
+}
 
-void VideoClass::SetCaching(bool) {}
-void VideoClass::AddToCache(char*, BITMAP*) {}
-void VideoClass::AddToCache(char*, void*) {}
-void* VideoClass::GetCachedCData(char*) { return nullptr; }
-BITMAP* VideoClass::GetCachedBITMAP(char*) { return nullptr; }
-void VideoClass::SetToLowColor() {}
-void VideoClass::SetToHiColor() {}
-void VideoClass::SetDACRegs(unsigned char*) {}
-void VideoClass::GetDACRegs(unsigned char*) {}
-void VideoClass::SetFadeRectColor(unsigned char, unsigned char, unsigned char) {}
-void VideoClass::FadeRect(unsigned char*, int, int, int, int, unsigned char, void*) {}
-void VideoClass::AntiAliasRegion(unsigned short, unsigned short, unsigned short, unsigned short, unsigned char) {}
-void VideoClass::Set3DViewPort(int, int, int, int, long) {}
-void VideoClass::RotateMatrix(long*, int, int, int, int) {}
-void VideoClass::MoveMatrix(long*, long, long, long, int) {}
-void VideoClass::ProjectPoints(long*, long*, int*, int) {}
+void VideoClass::SetCaching(bool)
+{
+}
+void VideoClass::AddToCache(char*, BITMAP*)
+{
+}
+void VideoClass::AddToCache(char*, void*)
+{
+}
+void* VideoClass::GetCachedCData(char*)
+{
+    return nullptr;
+}
+BITMAP* VideoClass::GetCachedBITMAP(char*)
+{
+    return nullptr;
+}
+void VideoClass::SetToLowColor()
+{
+}
+void VideoClass::SetToHiColor()
+{
+}
+void VideoClass::SetDACRegs(unsigned char*)
+{
+}
+void VideoClass::GetDACRegs(unsigned char*)
+{
+}
+void VideoClass::SetFadeRectColor(unsigned char, unsigned char, unsigned char)
+{
+}
+void VideoClass::FadeRect(unsigned char*, int, int, int, int, unsigned char, void*)
+{
+}
+void VideoClass::AntiAliasRegion(unsigned short, unsigned short, unsigned short, unsigned short, unsigned char)
+{
+}
+void VideoClass::Set3DViewPort(int, int, int, int, long)
+{
+}
+void VideoClass::RotateMatrix(long*, int, int, int, int)
+{
+}
+void VideoClass::MoveMatrix(long*, long, long, long, int)
+{
+}
+void VideoClass::ProjectPoints(long*, long*, int*, int)
+{
+}

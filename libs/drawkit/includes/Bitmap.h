@@ -79,7 +79,7 @@ public:
     void CopyToBitmap(Bitmap* dst, int sx, int sy, int w, int h, int dx, int dy);
     void ScaleInto(Bitmap* dst, int w, int h, unsigned char enlarge);
     void Scale(int w, int h, unsigned char enlarge);
-    void RotateInto(Bitmap*, int, int, int) {}
+    void RotateInto(Bitmap*, int, int, int) { }
     void Crop(Bitmap* dst, unsigned char flags);
     int GetPixel(int x, int y) const;
     void SetPixel(unsigned short x, unsigned short y, int r, int g, int b);
@@ -104,10 +104,10 @@ public:
     void CreateImageFile(const char* name);
 
     // Text boxes
-    void CreateSmackTextBox(const char* text, FontBase* font, signed char spacing, unsigned short w,
-                            unsigned short h, unsigned long language);
-    void CreateColoredSmackTextBox(char* text, FontBase* font, signed char spacing, unsigned short w,
-                                   unsigned short h, short dr, short dg, short db, unsigned char effect);
+    void CreateSmackTextBox(const char* text, FontBase* font, signed char spacing, unsigned short w, unsigned short h,
+        unsigned long language);
+    void CreateColoredSmackTextBox(char* text, FontBase* font, signed char spacing, unsigned short w, unsigned short h,
+        short dr, short dg, short db, unsigned char effect);
 
     // Animation frames: an FLI/FLC animation shown through an 8-bit frame
     // (Frame8) and the Bitmap's own prepared copy of its palette (Pal).
@@ -159,7 +159,7 @@ public:
 
 private:
     bool IsTransparent() const { return Flags & BMF_TRANS; }
-    void ReplaceSurface(BITMAP* b);   // takes ownership, sets Width/Height
+    void ReplaceSurface(BITMAP* b); // takes ownership, sets Width/Height
 };
 
 // The Z display record that DisplayZ queues and the world draws.
@@ -168,8 +168,7 @@ class BitmapData : public Group {
 public:
     int32_t X = 0, Y = 0, Z = 0;
     Bitmap* Bmp = nullptr;
-    uintptr_t Handle = 0;   // compositor handle (pointer-sized on this build)
+    uintptr_t Handle = 0; // compositor handle (pointer-sized on this build)
     uint16_t ScaleW = 0, ScaleH = 0;
     uint8_t Trans = 0, Flip = 0, Scaled = 0, Effect = 0, Fade = 0, Flags = 0, State = 0;
 };
-

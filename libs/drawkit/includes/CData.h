@@ -26,21 +26,21 @@
 #include <cstdint>
 
 enum : uint16_t {
-  CDATA_TRANS = 0x0400,
-  CDATA_SOLID = 0x0800,
-  CDATA_EOL = 0x0C00,
-  CDATA_END = 0x1000,
-  CDATA_ALPHA = 0x1400,
-  CDATA_MAXRUN = 1023,
+    CDATA_TRANS = 0x0400,
+    CDATA_SOLID = 0x0800,
+    CDATA_EOL = 0x0C00,
+    CDATA_END = 0x1000,
+    CDATA_ALPHA = 0x1400,
+    CDATA_MAXRUN = 1023,
 };
 
 // Run types as they appear in the header's top six bits.
 enum : int {
-  CDATA_TYPE_TRANS = 1,
-  CDATA_TYPE_SOLID = 2,
-  CDATA_TYPE_EOL = 3,
-  CDATA_TYPE_END = 4,
-  CDATA_TYPE_ALPHA = 5,
+    CDATA_TYPE_TRANS = 1,
+    CDATA_TYPE_SOLID = 2,
+    CDATA_TYPE_EOL = 3,
+    CDATA_TYPE_END = 4,
+    CDATA_TYPE_ALPHA = 5,
 };
 
 // CompressBitmap mode bits: bit 2 reads rows top to bottom; without it the
@@ -49,9 +49,9 @@ enum : int { CDATA_TOPDOWN = 4 };
 
 // DrawCompBitmapToVB mode bits.
 enum : int {
-  CDATA_MIRROR = 1, // left to right
-  CDATA_DARKEN = 2, // shadow: Solid runs darken the destination
-  CDATA_OPAQUE = 4, // Trans runs paint black (unless darkening)
+    CDATA_MIRROR = 1, // left to right
+    CDATA_DARKEN = 2, // shadow: Solid runs darken the destination
+    CDATA_OPAQUE = 4, // Trans runs paint black (unless darkening)
 };
 
 // Statistics of the last CompressBitmap call.
@@ -76,39 +76,35 @@ size_t CompressBitmapBound(int w, int h);
 // 0 when the arguments are unusable (null buffers, w < 1, h < 0, an image too
 // large to count). alpha is null or w x h values whose low byte is the alpha
 // (0 transparent .. 255 opaque). The last argument is unused.
-void CompressBitmap(uint8_t* out, const uint16_t* pixels, uint32_t* size, int w, int h, int mode,
-                    const uint16_t* alpha, int unused = 0);
+void CompressBitmap(uint8_t* out, const uint16_t* pixels, uint32_t* size, int w, int h, int mode, const uint16_t* alpha,
+    int unused = 0);
 
 // Decodes into w x h 16-bit pixels: transparent -> 0, translucent copied
 // opaque. Only dst, cdata, w and h are used.
-void DrawCompBitmap(uint16_t* dst, const uint8_t* cdata, int, int, int w, int h, int = 0, int = 0,
-                    int = 0);
+void DrawCompBitmap(uint16_t* dst, const uint8_t* cdata, int, int, int w, int h, int = 0, int = 0, int = 0);
 
 // Decodes into w x h 4-byte pixels, bytes R8 G8 B8 A in memory order
 // (A = 255 opaque, 255 - 8 x level translucent, 0 transparent).
-void DrawCompBitmap32(uint32_t* dst, const uint8_t* cdata, int, int, int w, int h, int = 0,
-                      int = 0, int = 0);
+void DrawCompBitmap32(uint32_t* dst, const uint8_t* cdata, int, int, int w, int h, int = 0, int = 0, int = 0);
 
 // Draws at x, y into a dw x dh buffer, shrinking by the 16.16 factors xs, ys
 // (65536 = 1:1), mode bits above, srcw = the image width (for mirroring),
 // fade 0..255 (whole-image translucency).
-void DrawCompBitmapToVB(uint16_t* dst, const uint8_t* cdata, int x, int y, int dw, int dh, int xs,
-                        int ys, int mode, int srcw, int fade);
+void DrawCompBitmapToVB(
+    uint16_t* dst, const uint8_t* cdata, int x, int y, int dw, int dh, int xs, int ys, int mode, int srcw, int fade);
 
 // In-place colour changes of every Solid and Alpha pixel. Deltas are in the
 // fields' own bit positions (red units 0x0800, green 0x0020, blue 1).
 void SimpleColorizeCData(uint8_t* cdata, int dr, int dg, int db);
 // 3 x 3 colour matrix in 8.8 fixed point (256 = 1.0), coefficients >= 0.
-void ColorizeCData(uint8_t* cdata, int m0, int m1, int m2, int m3, int m4, int m5, int m6, int m7,
-                   int m8);
+void ColorizeCData(uint8_t* cdata, int m0, int m1, int m2, int m3, int m4, int m5, int m6, int m7, int m8);
 
 // Checks a stream that came from outside before any walker sees it: every
 // header and its data inside `size` bytes, known run types, run lengths
 // 1..1023, levels 0..31, no line wider than width, no more than height lines
 // (width or height 0: that limit is not checked), and a closing End. On
 // failure returns false and, when why is given, points it at a message.
-bool CDataValidate(const uint8_t* cdata, size_t size, int width, int height,
-                   const char** why = nullptr);
+bool CDataValidate(const uint8_t* cdata, size_t size, int width, int height, const char** why = nullptr);
 
 // Bytes of a well-formed stream up to and including its End word.
 size_t CDataLength(const uint8_t* cdata);
@@ -129,10 +125,10 @@ void SetFadeToColor(uint8_t* table, int r, int g, int b);
 // Writes the packed w x h source into the rectangle at x, y of a buffer
 // `pitch` pixels wide, bottom row first; the caller guarantees the rectangle
 // lies inside dst.
-void FadeToColor(uint16_t* dst, const uint16_t* src, const uint8_t* table, int x, int y, int w,
-                 int h, int level, int pitch);
-void DoScaling(uint8_t* dst, const uint8_t* src, int srcpitch, int w, int h, int xstep, int ystep,
-               int xfrac, int yfrac);
+void FadeToColor(
+    uint16_t* dst, const uint16_t* src, const uint8_t* table, int x, int y, int w, int h, int level, int pitch);
+void DoScaling(
+    uint8_t* dst, const uint8_t* src, int srcpitch, int w, int h, int xstep, int ystep, int xfrac, int yfrac);
 void asm_delay(int n);
 void AssemTest(int, int, int);
 void WaitVS();

@@ -11,8 +11,16 @@
 #include <cstdint>
 
 enum {
-    CAT_ACTION = 0, CAT_CARDS = 1, CAT_QUIZ = 2, CAT_STRATEGY = 3, CAT_HEAD2HEAD = 4,
-    CAT_NEW = 5, CAT_EROTIC = 6, CAT_SPORTS = 7, CAT_LINKED = 8, CAT_CONTENT = 11,
+    CAT_ACTION = 0,
+    CAT_CARDS = 1,
+    CAT_QUIZ = 2,
+    CAT_STRATEGY = 3,
+    CAT_HEAD2HEAD = 4,
+    CAT_NEW = 5,
+    CAT_EROTIC = 6,
+    CAT_SPORTS = 7,
+    CAT_LINKED = 8,
+    CAT_CONTENT = 11,
 };
 
 // 1 while the erotic category may be shown.

@@ -33,11 +33,11 @@ using SpanHandle = uintptr_t;
 static_assert(sizeof(SpanHandle) == 8, "span handles carry a pool index and a serial");
 
 enum : int {
-  COMP_SCREEN_W = 640,
-  COMP_SCREEN_H = 480,
-  COMP_ALPHA_TABLE_BYTES = 67584, // 2 x 33 x 256 x u32
-  COMP_DSSTACK = 333,             // deferred translucent spans per line
-  COMP_POOL_EXHAUSTED = 123456,   // CDebugVal when a span record is missing
+    COMP_SCREEN_W = 640,
+    COMP_SCREEN_H = 480,
+    COMP_ALPHA_TABLE_BYTES = 67584, // 2 x 33 x 256 x u32
+    COMP_DSSTACK = 333,             // deferred translucent spans per line
+    COMP_POOL_EXHAUSTED = 123456,   // CDebugVal when a span record is missing
 };
 
 extern uint8_t* DGMem;
@@ -67,9 +67,8 @@ void ClearSpriteScreen();
 // shrink factors; mode is unused here; srcw the image width; fade 0..255;
 // depth (saturated to 16 bits) higher in front. Returns the handle, 0 when
 // nothing is visible.
-SpanHandle DrawCompBitmapToVBZ(uintptr_t id, const uint8_t* cdata, int x, int y, int w, int h,
-                               int xs, int ys, int mode, int srcw, int fade, int depth,
-                               int engineMode = 0);
+SpanHandle DrawCompBitmapToVBZ(uintptr_t id, const uint8_t* cdata, int x, int y, int w, int h, int xs, int ys, int mode,
+    int srcw, int fade, int depth, int engineMode = 0);
 // Takes an image off the screen; its pixels are restored by the next
 // DrawSpriteScreen. 0 does nothing.
 void RemoveCompBitmapFromVBZ(SpanHandle handle);

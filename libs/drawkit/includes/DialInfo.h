@@ -30,7 +30,7 @@ struct _DIALINFO {
     uint8_t LastSessionOk;
     uint8_t ServiceAccount;
     uint8_t Reserved205[3];
-    uint32_t Dns1;               // network byte order, 0 = none
+    uint32_t Dns1; // network byte order, 0 = none
     uint32_t Dns2;
     char MachineId[16];
     char ModemInit[100];
@@ -38,7 +38,7 @@ struct _DIALINFO {
     uint32_t Reserved336;
     uint8_t Speed;
     uint8_t Speaker;
-    uint8_t Filler[90];          // random 0..99, refreshed on every read
+    uint8_t Filler[90]; // random 0..99, refreshed on every read
 };
 #pragma pack(pop)
 
@@ -64,8 +64,8 @@ enum { DIALINFO_SIZE = 432 };
 // Seeds of the two kinds of stored record. The front end reads
 // dialinfo.dat passing the literal 0, so the live seed stays 0.
 enum : uint8_t {
-    DIALINFO_LIVE_SEED = 0,         // dialinfo.dat
-    DIALINFO_REGION_SEED = 0xC3,    // the installed regional defaults
+    DIALINFO_LIVE_SEED = 0,      // dialinfo.dat
+    DIALINFO_REGION_SEED = 0xC3, // the installed regional defaults
 };
 
 // The modem init string a machine uses when its region gives none.

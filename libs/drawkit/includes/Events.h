@@ -33,9 +33,9 @@ float EaseStep(unsigned char ease, float s, float n);
 
 class EventO : public Group {
 public:
-    EventO() : Start(0), End(0) {}
-    EventO(uint32_t start, uint32_t end) : Start(start), End(end) {}
-    ~EventO() override {}
+    EventO() : Start(0), End(0) { }
+    EventO(uint32_t start, uint32_t end) : Start(start), End(end) { }
+    ~EventO() override { }
     virtual int DoIt(Sprite*, int) { return 1; }
 
     uint32_t Start;
@@ -61,8 +61,8 @@ protected:
 
 class seMoveChangeBmp : public seMove {
 public:
-    seMoveChangeBmp(Bitmap* bmp, int x1, int y1, int z1, int x2, int y2, int z2, uint32_t duration,
-                    uint32_t delay, uint8_t ease);
+    seMoveChangeBmp(
+        Bitmap* bmp, int x1, int y1, int z1, int x2, int y2, int z2, uint32_t duration, uint32_t delay, uint8_t ease);
     int DoIt(Sprite* s, int phase) override;
 
     Bitmap* Bmp;
@@ -70,8 +70,8 @@ public:
 
 class seCurve : public EventO {
 public:
-    seCurve(int x1, int y1, int z1, int cx1, int cy1, int cz1, int x2, int y2, int z2, int cx2, int cy2,
-            int cz2, uint32_t duration, uint32_t delay, uint8_t ease);
+    seCurve(int x1, int y1, int z1, int cx1, int cy1, int cz1, int x2, int y2, int z2, int cx2, int cy2, int cz2,
+        uint32_t duration, uint32_t delay, uint8_t ease);
     int DoIt(Sprite* s, int phase) override;
 
     int32_t X1, Y1, Z1;
@@ -117,7 +117,7 @@ public:
     BITMAP* Target;
 
 private:
-    Bitmap* Bmp = nullptr;   // whose surface Target is; re-read every frame
+    Bitmap* Bmp = nullptr; // whose surface Target is; re-read every frame
 };
 
 class seSetBmp : public EventO {

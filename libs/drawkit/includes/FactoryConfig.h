@@ -16,12 +16,12 @@
 constexpr int FACTORY_OPTIONS = 88;
 constexpr int FACTORY_CHANNELS = 6;
 constexpr int FACTORY_MAX_EXCEPTIONS = 128;
-constexpr int FACTORY_COIN_DESC = 8;  // at most 8 characters of a coin description
+constexpr int FACTORY_COIN_DESC = 8; // at most 8 characters of a coin description
 
 struct FactoryGameException {
-    uint8_t Game;       // 0..127
-    uint8_t Disabled;   // 1: the game starts disabled
-    uint8_t Price;      // 0..15 when not disabled
+    uint8_t Game;     // 0..127
+    uint8_t Disabled; // 1: the game starts disabled
+    uint8_t Price;    // 0..15 when not disabled
 };
 
 struct FactoryCoinChannel {
@@ -33,7 +33,7 @@ struct FactoryCoinChannel {
 
 class FactoryConfig {
 public:
-    FactoryConfig();  // the built-in defaults, Available() false
+    FactoryConfig(); // the built-in defaults, Available() false
 
     // Reads the installation's file; false (defaults kept, message printed)
     // when it is missing.
@@ -47,19 +47,19 @@ public:
     int GetLockoutValue() const;
 
     bool Loaded;
-    bool Dunro;                     // edition: Dunro (true) or Zolt
-    uint32_t QuickMenuCode;         // the quick operator menu's access code
-    char PartNumber[9];             // 8 characters used
-    char Revision[5];               // 4 characters used
+    bool Dunro;             // edition: Dunro (true) or Zolt
+    uint32_t QuickMenuCode; // the quick operator menu's access code
+    char PartNumber[9];     // 8 characters used
+    char Revision[5];       // 4 characters used
     uint8_t OptionDefaults[FACTORY_OPTIONS];
     uint8_t ContinueCost;
-    uint8_t DefaultPrice;           // 0..15
+    uint8_t DefaultPrice; // 0..15
     int ExceptionCount;
     FactoryGameException Exceptions[FACTORY_MAX_EXCEPTIONS];
     FactoryCoinChannel Channels[FACTORY_CHANNELS];
-    uint8_t DefaultLanguageIndex;   // 0..24
-    uint32_t LanguageSet;           // bit k: language index k + 1 is offered
-    int LockoutValue;               // coin-lockout credit threshold, 0..255
+    uint8_t DefaultLanguageIndex; // 0..24
+    uint32_t LanguageSet;         // bit k: language index k + 1 is offered
+    int LockoutValue;             // coin-lockout credit threshold, 0..255
     // [tournament] record_key: the tournament tables' cipher key as written
     // (its length -1 when not given; checked by the tournament client).
     char RecordKey[64];

@@ -35,17 +35,20 @@ public:
     virtual void ScaleSmackedFont(unsigned short w, unsigned short h) = 0;
     virtual void SetCommaAdj(signed char adj) = 0;
     virtual void SetJustify(unsigned char justify, unsigned short) = 0;
-    virtual void DisplaySmackScore(int value, int x, int y, unsigned short w, signed char spacing,
-                                   unsigned char opaque) = 0;
+    virtual void DisplaySmackScore(int value, int x, int y, unsigned short w, signed char spacing, unsigned char opaque)
+        = 0;
     virtual Bitmap* DisplayWithSmackedFont(const char* text, int x, int y, unsigned short w, unsigned short h,
-                                           signed char spacing, unsigned long language, unsigned char opaque,
-                                           unsigned char show) = 0;
+        signed char spacing, unsigned long language, unsigned char opaque, unsigned char show)
+        = 0;
     virtual RADBitmap* CreateSmackTextBmp(const char* text, unsigned short w, unsigned short h, signed char spacing,
-                                          unsigned long language, unsigned char colour) = 0;
+        unsigned long language, unsigned char colour)
+        = 0;
     virtual int FindSmackedFontStringSize(const char* text, int x, int y, unsigned short w, unsigned short h,
-                                          signed char spacing, unsigned long language, unsigned char) = 0;
+        signed char spacing, unsigned long language, unsigned char)
+        = 0;
     virtual bool FindSmackTextBmpSize(const char* text, unsigned short w, unsigned short h, signed char spacing,
-                                      unsigned long language, unsigned char noClip) = 0;
+        unsigned long language, unsigned char noClip)
+        = 0;
     virtual bool UsingKerning() const = 0;
     virtual bool LowerRussianSupport() const = 0;
     virtual void SetLowerRussianSupport(bool on) = 0;
@@ -82,17 +85,16 @@ public:
     void ScaleSmackedFont(unsigned short w, unsigned short h) override;
     void SetCommaAdj(signed char adj) override { CommaAdj = adj; }
     void SetJustify(unsigned char justify, unsigned short) override { Justify = justify; }
-    void DisplaySmackScore(int value, int x, int y, unsigned short w, signed char spacing,
-                           unsigned char opaque) override;
+    void DisplaySmackScore(
+        int value, int x, int y, unsigned short w, signed char spacing, unsigned char opaque) override;
     Bitmap* DisplayWithSmackedFont(const char* text, int x, int y, unsigned short w, unsigned short h,
-                                   signed char spacing, unsigned long language, unsigned char opaque,
-                                   unsigned char show) override;
+        signed char spacing, unsigned long language, unsigned char opaque, unsigned char show) override;
     RADBitmap* CreateSmackTextBmp(const char* text, unsigned short w, unsigned short h, signed char spacing,
-                                  unsigned long language, unsigned char colour) override;
+        unsigned long language, unsigned char colour) override;
     int FindSmackedFontStringSize(const char* text, int x, int y, unsigned short w, unsigned short h,
-                                  signed char spacing, unsigned long language, unsigned char) override;
+        signed char spacing, unsigned long language, unsigned char) override;
     bool FindSmackTextBmpSize(const char* text, unsigned short w, unsigned short h, signed char spacing,
-                              unsigned long language, unsigned char noClip) override;
+        unsigned long language, unsigned char noClip) override;
     bool UsingKerning() const override { return Kerning != 0; }
     bool LowerRussianSupport() const override { return LowerRussian != 0; }
     void SetLowerRussianSupport(bool on) override { LowerRussian = on ? 1 : 0; }
@@ -105,8 +107,7 @@ public:
     void SetCharSpacing(unsigned char spacing) override { SpaceWidth = spacing; }
 
     // A coloured copy of the glyph in slot (the caller frees it), or null.
-    virtual RADBitmap* ColoredChar(RADBitmap* target, unsigned short slot, int dr, int dg, int db,
-                                   unsigned char reset);
+    virtual RADBitmap* ColoredChar(RADBitmap* target, unsigned short slot, int dr, int dg, int db, unsigned char reset);
 
     // Back to the options every screen starts from; monospacing and kerning
     // stay as they are.
@@ -168,8 +169,8 @@ public:
     void ResizeFont(int w, int h);
     bool ResizeFontInPixels(int, int);
     void WriteToBitmap(Bitmap* bmp, const char* text, int x, int y, bool opaque, int colour) const;
-    bool DisplayOnBitmap(Bitmap* bmp, const char* text, int x, int y, int w, int h, unsigned long language,
-                         bool opaque, unsigned char show) const;
+    bool DisplayOnBitmap(Bitmap* bmp, const char* text, int x, int y, int w, int h, unsigned long language, bool opaque,
+        unsigned char show) const;
     bool DisplayScore(Bitmap* bmp, int value, int x, int y, unsigned short w, bool opaque) const;
 
     int Height() const override;
@@ -182,27 +183,26 @@ public:
     void ScaleSmackedFont(unsigned short w, unsigned short h) override;
     void SetCommaAdj(signed char) override;
     void SetJustify(unsigned char justify, unsigned short) override;
-    void DisplaySmackScore(int value, int x, int y, unsigned short w, signed char spacing,
-                           unsigned char opaque) override;
+    void DisplaySmackScore(
+        int value, int x, int y, unsigned short w, signed char spacing, unsigned char opaque) override;
     Bitmap* DisplayWithSmackedFont(const char* text, int x, int y, unsigned short w, unsigned short h,
-                                   signed char spacing, unsigned long language, unsigned char opaque,
-                                   unsigned char show) override;
+        signed char spacing, unsigned long language, unsigned char opaque, unsigned char show) override;
     RADBitmap* CreateSmackTextBmp(const char* text, unsigned short w, unsigned short h, signed char spacing,
-                                  unsigned long language, unsigned char colour) override;
+        unsigned long language, unsigned char colour) override;
     int FindSmackedFontStringSize(const char* text, int x, int y, unsigned short w, unsigned short h,
-                                  signed char spacing, unsigned long language, unsigned char) override;
+        signed char spacing, unsigned long language, unsigned char) override;
     bool FindSmackTextBmpSize(const char* text, unsigned short w, unsigned short h, signed char spacing,
-                              unsigned long language, unsigned char noClip) override;
+        unsigned long language, unsigned char noClip) override;
     bool UsingKerning() const override { return false; }
     bool LowerRussianSupport() const override { return false; }
-    void SetLowerRussianSupport(bool) override {}
-    void SetVideoClass(VideoClass*) override {}
+    void SetLowerRussianSupport(bool) override { }
+    void SetVideoClass(VideoClass*) override { }
     void SmackKernOn() override;
     void SmackKernOff() override;
     void MonoSpaceOn(unsigned char) override;
     void MonoSpaceOff() override;
     unsigned char CharSpacing() const override { return 0; }
-    void SetCharSpacing(unsigned char) override {}
+    void SetCharSpacing(unsigned char) override { }
 
     virtual int CutCharacter(RADBitmap*);
     virtual int KernInLetter(RADBitmap*, RADBitmap*, int, signed char);
@@ -219,10 +219,10 @@ public:
     FontBase::TextJustify Justification = JUSTIFY_LEFT;
 
 private:
-    void WriteJustified(Bitmap* bmp, const char* text, int x, int y, bool opaque, int colour,
-                        FontBase::TextJustify justify) const;
-    bool DisplayJustified(Bitmap* bmp, const char* text, int x, int y, int w, int h, bool opaque,
-                          unsigned char show, FontBase::TextJustify justify) const;
+    void WriteJustified(
+        Bitmap* bmp, const char* text, int x, int y, bool opaque, int colour, FontBase::TextJustify justify) const;
+    bool DisplayJustified(Bitmap* bmp, const char* text, int x, int y, int w, int h, bool opaque, unsigned char show,
+        FontBase::TextJustify justify) const;
 };
 
 // Exported beside TrueTypeFont for the modules; does nothing.

@@ -11,10 +11,10 @@
 struct RADBitmap;
 
 // Glyph slot (character code - 1) of byte c in a text of the language.
-unsigned short LCCodeConvert(unsigned char c, unsigned long language, unsigned char lowerRussian,
-                             unsigned char lowerGreek);
+unsigned short LCCodeConvert(
+    unsigned char c, unsigned long language, unsigned char lowerRussian, unsigned char lowerGreek);
 char* convertText(const char* text, unsigned long language);
 char* CommaStr(char* dst, unsigned long n);
 int ShowNumber(unsigned long n, RADBitmap* dst, RADBitmap** digits, unsigned char commas, unsigned char transparent,
-               unsigned char flags);
+    unsigned char flags);
 void Unimplemented(const char* type, const char* operation);

@@ -48,9 +48,9 @@ void DoScreenGrab();
 // The exported shared graphics state of the core library.
 class KGraphics {
 public:
-    static int16_t ScreenVB;          // static background video buffer
+    static int16_t ScreenVB; // static background video buffer
     static Bitmap* PendingImage;
-    static uint32_t Reserved;         // not filled by the core
-    static BmpFont* Fonts[23];        // the shared bitmap font set
-    static BmpFont* FontAliases[9];   // second references into Fonts
+    static uint32_t Reserved;       // not filled by the core
+    static BmpFont* Fonts[23];      // the shared bitmap font set
+    static BmpFont* FontAliases[9]; // second references into Fonts
 };

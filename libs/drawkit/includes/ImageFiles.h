@@ -47,10 +47,10 @@ BITMAP* DecodeIMG(const uint8_t* data, size_t size);
 
 // JPEG decode parameters.
 struct JpegParams {
-    int grey = 0;             // 1 = greyscale output
-    int scaleDenom = 1;       // 1, 2, 4 or 8; anything else means 1
-    int fastDct = 0;          // 1 = fast integer DCT, no fancy upsampling
-    int colours = 256;        // used only at 8-bit colour depth
+    int grey = 0;       // 1 = greyscale output
+    int scaleDenom = 1; // 1, 2, 4 or 8; anything else means 1
+    int fastDct = 0;    // 1 = fast integer DCT, no fancy upsampling
+    int colours = 256;  // used only at 8-bit colour depth
     int dither = 0;
 };
 // A bitmap of Allegro's current colour depth (16 unless changed); at 8-bit

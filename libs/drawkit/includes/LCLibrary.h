@@ -20,7 +20,7 @@ constexpr int LC_FOLDER_SIZE = 256;
 
 class LCLibraryClass {
 public:
-    LCLibraryClass() {}
+    LCLibraryClass() { }
     ~LCLibraryClass() { CloseLibrary(); }
     LCLibraryClass(const LCLibraryClass&) = delete;
     LCLibraryClass& operator=(const LCLibraryClass&) = delete;
@@ -29,7 +29,7 @@ public:
     // null when the name is refused or the folder does not exist. Location
     // kind 15 puts no base folder in front, so name may then be a path.
     char* OpenLibrary(char* name, unsigned char kind);
-    void CloseLibrary() {}
+    void CloseLibrary() { }
     // The name on line i of the index, or null.
     char* GetLibStringByIndex(int i);
     // The number of items: the line reads until end of file less 3 (the two

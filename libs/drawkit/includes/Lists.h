@@ -23,17 +23,18 @@ class List;
 
 class Group {
 public:
-    explicit Group(List* members = nullptr) : Members(members) {}
+    explicit Group(List* members = nullptr) : Members(members) { }
     virtual int Serialize(List*) { return 0; }
-    virtual ~Group() {}
+    virtual ~Group() { }
 
     List* Members;
 };
 
 class ListObj : public Group {
 public:
-    ListObj(void* data = nullptr, ListObj* prev = nullptr, ListObj* next = nullptr)
-        : Data(data), Prev(prev), Next(next) {}
+    ListObj(void* data = nullptr, ListObj* prev = nullptr, ListObj* next = nullptr) : Data(data), Prev(prev), Next(next)
+    {
+    }
     // Takes this item node out of its chain and deletes the node (never the
     // object). Must not be called on a header or an end marker.
     void UnLink();
@@ -48,7 +49,7 @@ public:
 class ListObjHeader : public ListObj {
 public:
     ListObjHeader();
-    ~ListObjHeader() override;   // destroys the end marker too
+    ~ListObjHeader() override; // destroys the end marker too
 
     ListObj* EndMarker() const { return static_cast<ListObj*>(Data); }
     ListObj* First() const { return Next; }
@@ -80,23 +81,23 @@ int ClearList(ListObj** chain, uint8_t flags);
 
 // Helpers shared by List and ListT (the cursor logic is the same for both).
 namespace ListCursor {
-ListObj* NewChain();                      // header + end marker, unregistered
-void FreeChain(ListObj* header);          // nodes, end marker, header; never objects
-ListObj* HeaderOf(ListObj* node);         // walks back to the header
+ListObj* NewChain();              // header + end marker, unregistered
+void FreeChain(ListObj* header);  // nodes, end marker, header; never objects
+ListObj* HeaderOf(ListObj* node); // walks back to the header
 // Moves the cursor to node (a header moves on to its first node) and
 // returns the object there (0 on the end marker).
 void* Place(ListObj*& cursor, uint8_t& owns, ListObj* node);
 void* Step(ListObj*& cursor, int n, bool forward);
 void* UnLinkAndAdvance(ListObj*& cursor);
 void ClearTyped(ListObj*& cursor, uint8_t& owns, uint8_t flags);
-}
+} // namespace ListCursor
 
 class List : public Group {
 public:
-    List();                       // a container with an empty chain of its own
+    List(); // a container with an empty chain of its own
     explicit List(ListObj* chain);
     explicit List(List* other);
-    explicit List(std::nullptr_t) : List() {}
+    explicit List(std::nullptr_t) : List() { }
     ~List() override;
     List(const List&) = delete;
     List& operator=(const List&) = delete;
@@ -129,11 +130,11 @@ public:
 };
 
 // Typed cursor; behaves as List. Clear deletes objects only with flag 2.
-template <class T>
-class ListT : public Group {
+template <class T> class ListT : public Group {
 public:
     explicit ListT(List* list) : Current(nullptr), Cursor(nullptr), OwnsChain(0) { Set(list); }
-    explicit ListT(ListObj* chain) : Current(nullptr), Cursor(nullptr), OwnsChain(0) {
+    explicit ListT(ListObj* chain) : Current(nullptr), Cursor(nullptr), OwnsChain(0)
+    {
         if (chain)
             SetList(chain);
         else {
@@ -141,22 +142,26 @@ public:
             OwnsChain = 1;
         }
     }
-    ~ListT() override {
+    ~ListT() override
+    {
         if (OwnsChain && Cursor) ListCursor::FreeChain(ListCursor::HeaderOf(Cursor));
     }
     ListT(const ListT&) = delete;
     ListT& operator=(const ListT&) = delete;
 
-    bool Advance(int n) {
+    bool Advance(int n)
+    {
         Current = static_cast<T*>(ListCursor::Step(Cursor, n, true));
         return Current != nullptr;
     }
-    T* UnLinkAndAdvance() {
+    T* UnLinkAndAdvance()
+    {
         T* obj = static_cast<T*>(ListCursor::UnLinkAndAdvance(Cursor));
         Current = Cursor ? static_cast<T*>(Cursor->Next && Cursor->Prev ? Cursor->Data : nullptr) : nullptr;
         return obj;
     }
-    void Set(List* list) {
+    void Set(List* list)
+    {
         if (!list) {
             if (!Cursor) {
                 Cursor = ListCursor::NewChain();
@@ -167,7 +172,8 @@ public:
         SetList(list->Cursor);
     }
     void SetList(ListObj* node) { Current = static_cast<T*>(ListCursor::Place(Cursor, OwnsChain, node)); }
-    void Clear(uint8_t flags) {
+    void Clear(uint8_t flags)
+    {
         ListCursor::ClearTyped(Cursor, OwnsChain, flags);
         Current = nullptr;
     }

@@ -75,8 +75,8 @@ public:
 constexpr int PLAIN_ZONES = 128;
 constexpr int PLAIN_LEVELS = 32;
 
-bool MouseAdd(const char* name, unsigned long x, unsigned long y, unsigned long width, unsigned long height,
-              RADBitmap* picture);
+bool MouseAdd(
+    const char* name, unsigned long x, unsigned long y, unsigned long width, unsigned long height, RADBitmap* picture);
 void MousePushAndClear();
 void MousePushAndRemoveAll();
 void MousePop();

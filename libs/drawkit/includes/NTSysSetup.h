@@ -22,7 +22,7 @@
 // naturally aligned, so no packing is needed).
 struct NT_CallLogEntry {
     int32_t AttemptTime;
-    int32_t SuccessTime;     // 0 until the call succeeds
+    int32_t SuccessTime; // 0 until the call succeeds
     uint8_t RetryCount;
     int8_t ErrorCode;
     uint8_t Zero[2];

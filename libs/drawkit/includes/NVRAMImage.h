@@ -37,9 +37,9 @@ struct GameStats {
 // One game's record in the image (40 bytes). Price bits 4-7 and CurrCredits
 // bits 12-15 belong to nobody here; every writer keeps them.
 struct GMenu {
-    uint8_t Status;          // 0 off, 2 enabled, 3 enabled and shown
-    uint8_t Price;           // bits 0-3 credits per player
-    uint16_t CurrCredits;    // bits 0-11 current book, counts modulo 4,096
+    uint8_t Status;       // 0 off, 2 enabled, 3 enabled and shown
+    uint8_t Price;        // bits 0-3 credits per player
+    uint16_t CurrCredits; // bits 0-11 current book, counts modulo 4,096
     uint32_t LifeCredits;
     uint8_t Unused8;
     GameStats CurrStats;
@@ -163,26 +163,37 @@ struct NVRAMImage {
     nvtime32_t ErrorLogLastCleared;
     // The books and the operator screens know these two pairs under two
     // names each; both name the same stored words.
-    union { uint32_t ExtraCreditsCurrent; uint32_t OtherCreditsCurrent; };
-    union { uint32_t ExtraCreditsLifetime; uint32_t OtherCreditsLifetime; };
-    union { uint32_t Extra2CreditsCurrent; uint32_t ExtraBookCurrent; };
-    union { uint32_t Extra2CreditsLifetime; uint32_t ExtraBookLifetime; };
+    union {
+        uint32_t ExtraCreditsCurrent;
+        uint32_t OtherCreditsCurrent;
+    };
+    union {
+        uint32_t ExtraCreditsLifetime;
+        uint32_t OtherCreditsLifetime;
+    };
+    union {
+        uint32_t Extra2CreditsCurrent;
+        uint32_t ExtraBookCurrent;
+    };
+    union {
+        uint32_t Extra2CreditsLifetime;
+        uint32_t ExtraBookLifetime;
+    };
 };
 
 #pragma pack(pop)
 
 static_assert(sizeof(GameStats) == 14, "GameStats is 14 bytes");
 static_assert(sizeof(GMenu) == 40, "GMenu is 40 bytes");
-static_assert(offsetof(GMenu, CurrCredits) == 2 && offsetof(GMenu, LifeCredits) == 4 &&
-              offsetof(GMenu, CurrStats) == 9 && offsetof(GMenu, LifeStats) == 23,
-              "GMenu layout");
+static_assert(offsetof(GMenu, CurrCredits) == 2 && offsetof(GMenu, LifeCredits) == 4 && offsetof(GMenu, CurrStats) == 9
+        && offsetof(GMenu, LifeStats) == 23,
+    "GMenu layout");
 static_assert(sizeof(HScores) == 28, "high-score entry is 28 bytes");
-static_assert(offsetof(HScores, Score) == 16 && offsetof(HScores, Date) == 20 &&
-              offsetof(HScores, LangIndex) == 24, "high-score entry layout");
+static_assert(offsetof(HScores, Score) == 16 && offsetof(HScores, Date) == 20 && offsetof(HScores, LangIndex) == 24,
+    "high-score entry layout");
 static_assert(sizeof(float) == 4, "stored floats are 32-bit");
 
-#define NVRAM_ASSERT_AT(field, off) \
-    static_assert(offsetof(NVRAMImage, field) == (off), #field " offset")
+#define NVRAM_ASSERT_AT(field, off) static_assert(offsetof(NVRAMImage, field) == (off), #field " offset")
 NVRAM_ASSERT_AT(SystemPartNo, 1);
 NVRAM_ASSERT_AT(LayoutVersion, 9);
 NVRAM_ASSERT_AT(GameSerialNo, 10);
@@ -343,9 +354,9 @@ void NVBackup();
 
 // Which copy the start-up load took the settings from.
 enum class NVLoadSource {
-    SettingsFile,   // the settings file: whole, checksum holds
-    Backup,         // the backup: the settings file was missing, short or damaged
-    Nothing,        // no good copy: the image is marked uninitialised
+    SettingsFile, // the settings file: whole, checksum holds
+    Backup,       // the backup: the settings file was missing, short or damaged
+    Nothing,      // no good copy: the image is marked uninitialised
 };
 // The start-up load: the settings file when it is whole and its checksum
 // holds; else the backup when it is a whole initialised image of this

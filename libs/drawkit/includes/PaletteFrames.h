@@ -13,20 +13,33 @@ static_assert(sizeof(RGB) == sizeof(RADPalEntry), "RADBitmap palettes are handed
 namespace fontlayer {
 
 // Allegro palettes and ours share their layout.
-inline RGB* AsRGB(RADPalEntry* p) { return reinterpret_cast<RGB*>(p); }
-inline const RGB* AsRGB(const RADPalEntry* p) { return reinterpret_cast<const RGB*>(p); }
+inline RGB* AsRGB(RADPalEntry* p)
+{
+    return reinterpret_cast<RGB*>(p);
+}
+inline const RGB* AsRGB(const RADPalEntry* p)
+{
+    return reinterpret_cast<const RGB*>(p);
+}
 
-inline int Scale6(int c) { return ((c & 63) * 255) / 63; }
+inline int Scale6(int c)
+{
+    return ((c & 63) * 255) / 63;
+}
 
 // A palette entry as a 5-6-5 pixel. Black entries other than index 0 come
 // out as the darkest visible blue, because a 16-bit value of 0 is transparent.
-inline uint16_t Pixel565(const RADPalEntry& e, int index) {
+inline uint16_t Pixel565(const RADPalEntry& e, int index)
+{
     const int r = Scale6(e.r), g = Scale6(e.g), b = Scale6(e.b);
     const uint16_t p = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
     return (p == 0 && index != 0) ? 1 : p;
 }
 
-inline int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
+inline int Clamp(int v, int lo, int hi)
+{
+    return std::max(lo, std::min(hi, v));
+}
 
 // The platform's current palette / making one current.
 void GetHardwarePalette(RADPalEntry* out);
@@ -42,7 +55,7 @@ void CopyTrans8(BITMAP* dst, BITMAP* src, int x, int y);
 // Flips a bitmap top to bottom in place.
 void FlipVertical(BITMAP* b);
 
-}  // namespace fontlayer
+} // namespace fontlayer
 
 struct KSmack;
 namespace fontlayer {
@@ -50,10 +63,19 @@ namespace fontlayer {
 // when withPalette); false when the player had no frame to give, in which
 // case nothing changed.
 bool AnimationStep(KSmack* h, unsigned char loop, bool withPalette);
-}  // namespace fontlayer
+} // namespace fontlayer
 
 namespace fontlayer {
-inline int Red8p(int p) { return ((p >> 11) & 31) << 3; }
-inline int Green8p(int p) { return ((p >> 5) & 63) << 2; }
-inline int Blue8p(int p) { return (p & 31) << 3; }
-}  // namespace fontlayer
+inline int Red8p(int p)
+{
+    return ((p >> 11) & 31) << 3;
+}
+inline int Green8p(int p)
+{
+    return ((p >> 5) & 63) << 2;
+}
+inline int Blue8p(int p)
+{
+    return (p & 31) << 3;
+}
+} // namespace fontlayer

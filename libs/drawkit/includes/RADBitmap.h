@@ -32,7 +32,7 @@ struct RADBitmap {
 
 constexpr int KSMACK_NAME_SIZE = 256;
 struct KSmack {
-    char Name[KSMACK_NAME_SIZE];   // must stay first: passed to the player as the animation's name
+    char Name[KSMACK_NAME_SIZE]; // must stay first: passed to the player as the animation's name
     uint32_t Frames;
     uint32_t Frame;
     RADPalEntry Pal[256];
@@ -41,7 +41,7 @@ struct KSmack {
 };
 static_assert(offsetof(KSmack, Name) == 0, "the player reads the name at the start of the handle");
 
-extern unsigned char* orvel_rgb_map;   // 32,768-byte colour table, null when unset
+extern unsigned char* orvel_rgb_map; // 32,768-byte colour table, null when unset
 extern RADBitmap* anisubscreen;
 extern unsigned short fadespeed;
 
@@ -61,8 +61,8 @@ unsigned long AnimationFrames(KSmack* h);
 unsigned long AnimationWidth(KSmack* h);
 unsigned long AnimationHeight(KSmack* h);
 RADBitmap* AnimationLoadToBitmap(char* name, unsigned char where);
-void AnimationPlay(unsigned long x, unsigned long y, unsigned long loops, unsigned long trans, char* name,
-                   unsigned char where);
+void AnimationPlay(
+    unsigned long x, unsigned long y, unsigned long loops, unsigned long trans, char* name, unsigned char where);
 
 // RADBitmap records.
 RADBitmap* allocframe(unsigned long w, unsigned long h, int depth);
@@ -73,8 +73,7 @@ void BitmapClear(RADBitmap* b, unsigned char c);
 void BitmapSetPixel(RADBitmap* b, unsigned long x, unsigned long y, unsigned char c);
 unsigned char BitmapGetPixel(RADBitmap* b, unsigned long x, unsigned long y);
 void BitmapBox(RADBitmap* b, unsigned long x, unsigned long y, unsigned long w, unsigned long h, unsigned char c);
-void BitmapFilledBox(RADBitmap* b, unsigned long x, unsigned long y, unsigned long w, unsigned long h,
-                     unsigned char c);
+void BitmapFilledBox(RADBitmap* b, unsigned long x, unsigned long y, unsigned long w, unsigned long h, unsigned char c);
 void BitmapChangeColor(RADBitmap* b, unsigned char from, unsigned char to);
 unsigned long BitmapWidth(RADBitmap* b);
 unsigned long BitmapHeight(RADBitmap* b);
@@ -98,7 +97,7 @@ RADBitmap* BrightenBmp(RADBitmap* dst, RADBitmap* src, RADBitmap*, int keep, int
 void CreateRGBMap(RADPalEntry* pal);
 void DestroyRGBMap();
 void GAME_MoveGraphic(RADBitmap* b, unsigned char, unsigned long x0, unsigned long y0, unsigned long x1,
-                      unsigned long y1, unsigned char t);
+    unsigned long y1, unsigned char t);
 
 // Screen routines (colours are 16-bit pixel values unless noted).
 void ScreenClear(int c);

@@ -12,9 +12,9 @@
 
 #pragma pack(push, 1)
 struct PICRAND {
-    uint32_t Seed;       // 0 together with Position 0: no cycle yet
-    uint32_t Position;   // index of the next value of the current cycle
-    uint32_t Length;     // the count the record was last used with
+    uint32_t Seed;     // 0 together with Position 0: no cycle yet
+    uint32_t Position; // index of the next value of the current cycle
+    uint32_t Length;   // the count the record was last used with
 };
 #pragma pack(pop)
 static_assert(sizeof(PICRAND) == 12, "PICRAND is 12 bytes");

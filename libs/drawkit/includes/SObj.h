@@ -28,7 +28,7 @@ class BmpFont;
 // Frame-counted event record; Data is owned and deleted with the record.
 class Event : public Group {
 public:
-    Event() {}
+    Event() { }
     ~Event() override;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
@@ -65,7 +65,7 @@ class SObj;
 class Bullet : public Group {
 public:
     SObj* Obj = nullptr;
-    uint32_t AllLists = 0;   // bit 0: out of every world list
+    uint32_t AllLists = 0; // bit 0: out of every world list
 };
 
 // Data record of the hide event (type 7).
@@ -78,10 +78,10 @@ public:
 class AnimSeq : public Group {
 public:
     SObj* Obj = nullptr;
-    int8_t Dir = 1;           // +1 when First < Last, else -1
+    int8_t Dir = 1; // +1 when First < Last, else -1
     int First = 1, Last = 1, Current = 1;
-    Bitmap* Chain = nullptr;  // first frame of the chain
-    uint8_t Flags = 0;        // bit 0: delete the object after the last loop; bit 1: first call pending
+    Bitmap* Chain = nullptr; // first frame of the chain
+    uint8_t Flags = 0;       // bit 0: delete the object after the last loop; bit 1: first call pending
     int LoopsLeft = 1;
 };
 
@@ -170,15 +170,14 @@ public:
     void PlaySound(char* name, unsigned short flags, unsigned long delay);
     void MoveSprite(int x1, int y1, int z1, int x2, int y2, int z2, int frames, int delay, unsigned char ease);
     void CurveSprite(int x1, int y1, int z1, int cx1, int cy1, int cz1, int x2, int y2, int z2, int cx2, int cy2,
-                     int cz2, int frames, int delay, unsigned char ease);
+        int cz2, int frames, int delay, unsigned char ease);
     void CurveNum(unsigned char width, unsigned long target, int from, int ctl1, int to, int ctl2, int frames,
-                  int delay, unsigned char ease);
+        int delay, unsigned char ease);
     void CurveNum(int* target, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease);
     void CurveNum(short* target, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease);
-    void CurveNum(signed char* target, int from, int ctl1, int to, int ctl2, int frames, int delay,
-                  unsigned char ease);
-    void CurveNum(unsigned char* target, int from, int ctl1, int to, int ctl2, int frames, int delay,
-                  unsigned char ease);
+    void CurveNum(signed char* target, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease);
+    void CurveNum(
+        unsigned char* target, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease);
     void DebugSprite();
     void DebugEventList();
     void DeleteAfterLast(int frames, unsigned char allLists);

@@ -27,7 +27,7 @@ class String;
 
 enum : uint16_t {
     SF_CENTRE = 0x0001,
-    SF_ONSCREEN = 0x0002,   // constructor only: link at the front of the screen list
+    SF_ONSCREEN = 0x0002, // constructor only: link at the front of the screen list
     SF_FLIP = 0x0004,
     SF_DELETE = 0x0008,
     SF_DIRTY = 0x0010,
@@ -45,7 +45,7 @@ constexpr float SPRITE_HIDDEN_X = 60000.0f;
 class ScreenRect : public Group {
 public:
     ScreenRect();
-    ~ScreenRect() override {}
+    ~ScreenRect() override { }
 
     virtual int SpriteClick() { return 0; }
     virtual int DoNextFrame() { return 1; }
@@ -60,7 +60,7 @@ public:
     float X, Y;
     float W, H;
     float OffX, OffY;
-    int32_t ScaleX, ScaleY;   // 16.16, 0x10000 = 1.0
+    int32_t ScaleX, ScaleY; // 16.16, 0x10000 = 1.0
     uint16_t Flags;
 };
 
@@ -96,15 +96,15 @@ public:
 
     // Animations: always queued as timed events.
     void Move(int x1, int y1, int z1, int x2, int y2, int z2, unsigned long duration, unsigned long delay,
-              unsigned char ease);
-    void Move(float x1, float y1, float z1, float x2, float y2, float z2, unsigned long duration,
-              unsigned long delay, unsigned char ease);
+        unsigned char ease);
+    void Move(float x1, float y1, float z1, float x2, float y2, float z2, unsigned long duration, unsigned long delay,
+        unsigned char ease);
     void MoveChangeBmp(Bitmap* bmp, int x1, int y1, int z1, int x2, int y2, int z2, unsigned long duration,
-                       unsigned long delay, unsigned char ease);
-    void MoveChangeBmp(Bitmap* bmp, float x1, float y1, float z1, float x2, float y2, float z2,
-                       unsigned long duration, unsigned long delay, unsigned char ease);
-    void Curve(int x1, int y1, int z1, int cx1, int cy1, int cz1, int x2, int y2, int z2, int cx2, int cy2,
-               int cz2, unsigned long duration, unsigned long delay, unsigned char ease);
+        unsigned long delay, unsigned char ease);
+    void MoveChangeBmp(Bitmap* bmp, float x1, float y1, float z1, float x2, float y2, float z2, unsigned long duration,
+        unsigned long delay, unsigned char ease);
+    void Curve(int x1, int y1, int z1, int cx1, int cy1, int cz1, int x2, int y2, int z2, int cx2, int cy2, int cz2,
+        unsigned long duration, unsigned long delay, unsigned char ease);
     void Scale(float from, float to, unsigned long duration, unsigned long delay, unsigned char ease);
     void Wavy(int speed, int ampX, int ampY, unsigned long duration, unsigned long delay);
     void LoopAllAnim(Bitmap* chain, unsigned long duration, unsigned long delay);
@@ -133,8 +133,8 @@ public:
     void DropOwnedBmp();
 
     float Z;
-    uintptr_t CompEntry;   // compositor handle, 0 = none (pointer-sized on this build)
-    uint8_t Alpha;         // 0 opaque .. 255 invisible
+    uintptr_t CompEntry; // compositor handle, 0 = none (pointer-sized on this build)
+    uint8_t Alpha;       // 0 opaque .. 255 invisible
     Bitmap* Bmp;
     String* Text;
     char* Name;
@@ -155,8 +155,8 @@ extern Sprite* ClickedSprite;
 extern float ClickedSpriteZ;
 extern int GlobalNearestClick;
 extern Sprite* CORSprite;
-extern int InternalButton;      // 1: touch up at this frame's sample
-extern int InternalOldButton;   // 1: touch up at the previous frame's sample
+extern int InternalButton;    // 1: touch up at this frame's sample
+extern int InternalOldButton; // 1: touch up at the previous frame's sample
 constexpr int EXACT_CLICK_MAX = 100;
 extern Sprite* ExactClickArray[EXACT_CLICK_MAX + 1];
 

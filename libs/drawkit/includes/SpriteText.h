@@ -25,10 +25,10 @@ public:
     static constexpr int FONT_NAME_SIZE = 52;
     static constexpr int MAX_TRANSLATED = 999;
 
-    String(const char* fontName, int pointSize, const char* text, int justify, signed char spacing, int r,
-           int g, int b, unsigned char effect, unsigned char translate, unsigned char style);
-    String(BmpFont* font, const char* text, int justify, signed char spacing, int r, int g, int b,
-           unsigned char effect, unsigned char translate);
+    String(const char* fontName, int pointSize, const char* text, int justify, signed char spacing, int r, int g, int b,
+        unsigned char effect, unsigned char translate, unsigned char style);
+    String(BmpFont* font, const char* text, int justify, signed char spacing, int r, int g, int b, unsigned char effect,
+        unsigned char translate);
     ~String() override;
     String(const String&) = delete;
     String& operator=(const String&) = delete;
@@ -41,7 +41,7 @@ public:
     int PointSize;
     int Justify;
     int8_t Spacing;
-    int ColourR, ColourG, ColourB;   // offsets from white, -255..0
+    int ColourR, ColourG, ColourB; // offsets from white, -255..0
     uint8_t Style;
     uint8_t Effect;
     char* Text;

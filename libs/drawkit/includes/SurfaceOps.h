@@ -10,14 +10,24 @@ struct BITMAP;
 
 namespace Surface {
 
-inline uint16_t Rgb16(int r, int g, int b) {
+inline uint16_t Rgb16(int r, int g, int b)
+{
     auto c = [](int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); };
     return static_cast<uint16_t>(((c(r) >> 3) << 11) | ((c(g) >> 2) << 5) | (c(b) >> 3));
 }
 // 8-bit channel values of a 5-6-5 pixel (low bits 0).
-inline int Red8(uint16_t p) { return (p >> 11) << 3; }
-inline int Green8(uint16_t p) { return ((p >> 5) & 63) << 2; }
-inline int Blue8(uint16_t p) { return (p & 31) << 3; }
+inline int Red8(uint16_t p)
+{
+    return (p >> 11) << 3;
+}
+inline int Green8(uint16_t p)
+{
+    return ((p >> 5) & 63) << 2;
+}
+inline int Blue8(uint16_t p)
+{
+    return (p & 31) << 3;
+}
 
 uint16_t Get(BITMAP* b, int x, int y);
 void Put(BITMAP* b, int x, int y, uint16_t c);
@@ -39,4 +49,4 @@ void Alpha32(BITMAP* src, BITMAP* dst, int dx, int dy);
 // Saturating helpers for sizes that come from callers.
 int ClampInt(long long v, int lo, int hi);
 
-}  // namespace Surface
+} // namespace Surface

@@ -25,8 +25,8 @@
 struct MouseEventType {
     int32_t X;
     int32_t Y;
-    int32_t Buttons;   // bit 0 touched, bit 1 second button, 3 = second player
-    int32_t Spare;     // carried along, never set or read
+    int32_t Buttons; // bit 0 touched, bit 1 second button, 3 = second player
+    int32_t Spare;   // carried along, never set or read
 };
 static_assert(sizeof(MouseEventType) == 16, "MouseEventType is 16 bytes");
 
@@ -42,8 +42,8 @@ extern int32_t old_mouse_x, old_mouse_y, old_mouse_b;
 // Calibration of screens other than MicroTouch: screen = (raw - b) / slope.
 extern float touch_calib_slope_x, touch_calib_bx, touch_calib_slope_y, touch_calib_by;
 
-extern FILE* mtdev0;   // /dev/twscreen0 opened for reading, null when closed
-extern int mtdev1;     // /dev/twscreen1 opened read/write, -1 when closed
+extern FILE* mtdev0; // /dev/twscreen0 opened for reading, null when closed
+extern int mtdev1;   // /dev/twscreen1 opened read/write, -1 when closed
 
 void MouseCallBack(int flags);
 // Sleeps up to ms, ending early when a pointer report arrives after the last
@@ -96,9 +96,9 @@ void KeyCodeName(int keyCode, int shifts, char* text, size_t size);
 // The keyboard the key readers poll (Allegro's by default). Tests and
 // harnesses may put their own in place; null restores Allegro's.
 struct KeyboardSource {
-    int (*Pressed)();     // non-zero while a key waits
-    int (*Read)();        // (scancode << 8) | character, as Allegro's readkey
-    void (*Clear)();      // drops every waiting key
+    int (*Pressed)(); // non-zero while a key waits
+    int (*Read)();    // (scancode << 8) | character, as Allegro's readkey
+    void (*Clear)();  // drops every waiting key
 };
 void SetKeyboardSource(const KeyboardSource* source);
 const KeyboardSource& Keyboard();

@@ -48,8 +48,8 @@ public:
     // Frames from a start size about (x, y) to an end size about the end
     // centre; -1 for endW/startW (endH/startH) takes the picture's own size
     // and a 1/steps share of it, -1 for endX (endY) keeps the centre.
-    Zoom_Class(Bitmap* b, int x, int y, int steps, short vb, int endW, int endH, int startW, int startH,
-               int endX, int endY);
+    Zoom_Class(
+        Bitmap* b, int x, int y, int steps, short vb, int endW, int endH, int startW, int startH, int endX, int endY);
     ~Zoom_Class();
     Zoom_Class(const Zoom_Class&) = delete;
     Zoom_Class& operator=(const Zoom_Class&) = delete;

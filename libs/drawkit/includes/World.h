@@ -34,8 +34,8 @@ class TextSystem;
 
 class WorldClass : public Group {
 public:
-    WorldClass() {}
-    ~WorldClass() override {}
+    WorldClass() { }
+    ~WorldClass() override { }
     WorldClass(const WorldClass&) = delete;
     WorldClass& operator=(const WorldClass&) = delete;
 
@@ -64,25 +64,22 @@ public:
     // Bitmap cache and text boxes
     Bitmap* LoadBmp(char* name, unsigned char trans, float thin);
     void DeleteBmp(Bitmap* bmp, unsigned char keepListed);
-    Bitmap* CopyCompBitmap(Bitmap* src, int c1, int c2, int c3, int c4, int c5, int c6, int c7, int c8,
-                           int c9, int maxFrames);
-    void AssignString(SObj* obj, char* format, int x, int y, int z, BmpFont* font, unsigned short w,
-                      unsigned short h, int justify, signed char spacing, short c1, short c2, short c3,
-                      unsigned char e1, unsigned char e2);
-    void AssignString1(SObj* obj, char* format, int* p1, int x, int y, int z, BmpFont* font,
-                       unsigned short w, unsigned short h, int justify, signed char spacing, short c1,
-                       short c2, short c3, unsigned char e1, unsigned char e2);
-    void AssignString2(SObj* obj, char* format, int* p1, int* p2, int x, int y, int z, BmpFont* font,
-                       unsigned short w, unsigned short h, int justify, signed char spacing, short c1,
-                       short c2, short c3, unsigned char e1, unsigned char e2);
-    void AssignString3(SObj* obj, char* format, int* p1, int* p2, int* p3, int x, int y, int z,
-                       BmpFont* font, unsigned short w, unsigned short h, int justify,
-                       signed char spacing, short c1, short c2, short c3, unsigned char e1,
-                       unsigned char e2);
-    void AssignString4(SObj* obj, char* format, int* p1, int* p2, int* p3, int* p4, int x, int y, int z,
-                       BmpFont* font, unsigned short w, unsigned short h, int justify,
-                       signed char spacing, short c1, short c2, short c3, unsigned char e1,
-                       unsigned char e2);
+    Bitmap* CopyCompBitmap(
+        Bitmap* src, int c1, int c2, int c3, int c4, int c5, int c6, int c7, int c8, int c9, int maxFrames);
+    void AssignString(SObj* obj, char* format, int x, int y, int z, BmpFont* font, unsigned short w, unsigned short h,
+        int justify, signed char spacing, short c1, short c2, short c3, unsigned char e1, unsigned char e2);
+    void AssignString1(SObj* obj, char* format, int* p1, int x, int y, int z, BmpFont* font, unsigned short w,
+        unsigned short h, int justify, signed char spacing, short c1, short c2, short c3, unsigned char e1,
+        unsigned char e2);
+    void AssignString2(SObj* obj, char* format, int* p1, int* p2, int x, int y, int z, BmpFont* font, unsigned short w,
+        unsigned short h, int justify, signed char spacing, short c1, short c2, short c3, unsigned char e1,
+        unsigned char e2);
+    void AssignString3(SObj* obj, char* format, int* p1, int* p2, int* p3, int x, int y, int z, BmpFont* font,
+        unsigned short w, unsigned short h, int justify, signed char spacing, short c1, short c2, short c3,
+        unsigned char e1, unsigned char e2);
+    void AssignString4(SObj* obj, char* format, int* p1, int* p2, int* p3, int* p4, int x, int y, int z, BmpFont* font,
+        unsigned short w, unsigned short h, int justify, signed char spacing, short c1, short c2, short c3,
+        unsigned char e1, unsigned char e2);
     static void CopyBITMAPtoPointer(BITMAP* src, short* dst, int w, int h, unsigned char flip);
     static void CopyPointerToBITMAP(short* src, BITMAP* dst, int w, int h, unsigned char flip);
 
@@ -92,7 +89,7 @@ public:
     static int FrameNumber(Bitmap* f);
     void SpriteDrawTarget(Bitmap* b);
     void ResetAllFontOptions();
-    void SanityCheck(char*, const char*, unsigned long) {}
+    void SanityCheck(char*, const char*, unsigned long) { }
 
     // Fields, in the machine's order.
     ListObjHeader* ListHeaders = nullptr;
@@ -121,15 +118,15 @@ protected:
 // The menus' world: Kill leaves sprites and objects to their owners.
 class DOSLinuxWorld : public WorldClass {
 public:
-    DOSLinuxWorld() {}
-    ~DOSLinuxWorld() override {}
+    DOSLinuxWorld() { }
+    ~DOSLinuxWorld() override { }
     void Init(unsigned char mode) override;
     void Kill() override;
 };
 
 // Frame-loop globals.
-extern uint32_t RealTimeOffset;   // world clock = SystemTimer() - RealTimeOffset
-extern uint32_t SpeedMeUp;        // coming frames WaitOnFrame starts at once (modules set it)
+extern uint32_t RealTimeOffset; // world clock = SystemTimer() - RealTimeOffset
+extern uint32_t SpeedMeUp;      // coming frames WaitOnFrame starts at once (modules set it)
 // WaitOnFrame's pacing memory: the previous frame length (999999999 = unset)
 // and the milliseconds taken by touch speed-ups and not yet paid back.
 extern uint32_t LastFrameSpeed;
@@ -152,7 +149,6 @@ void WorldSetTouchSample(void (*sample)());
 
 // The world clock now (unsigned 32-bit).
 uint32_t WorldClock();
-
 
 // Writes the 16-bit colour at x, y of a platform bitmap (clipped).
 void banked_putpixel(BITMAP* bmp, int x, int y, int colour);

@@ -55,10 +55,10 @@ struct GameData {
     uint8_t Extra10;
     uint8_t Extra11;
     uint8_t Extra12;
-    uint8_t ButtonFlags;     // 1: two-players button only; 2: badge
+    uint8_t ButtonFlags; // 1: two-players button only; 2: badge
     uint8_t Unused;
-    uint8_t Price;           // credits per player, from the settings image
-    uint8_t DefaultFlag;     // set only by modules
+    uint8_t Price;       // credits per player, from the settings image
+    uint8_t DefaultFlag; // set only by modules
 };
 static_assert(sizeof(GameData) == 368, "GameData is 368 bytes");
 
@@ -80,7 +80,7 @@ public:
     uint8_t LinkGameActive;
     uint8_t LinkedUnits;
     uint8_t NumPlayers;
-    uint8_t StatusSpare;             // cleared with the game status, not read
+    uint8_t StatusSpare; // cleared with the game status, not read
     _DIALINFO DialIn;
     _DIALINFO DialInDefault;
     UniversalTranslator Phrases;
@@ -113,7 +113,7 @@ public:
     uint32_t TournamentPlays;
     uint8_t LastConnectResult;
     uint8_t TournSettingsChanged;
-    uint8_t HiScoreSpare;            // cleared after the high-score pass, not read
+    uint8_t HiScoreSpare; // cleared after the high-score pass, not read
     uint8_t HiScorePlayer;
     uint8_t NVRAMKind;
     uint8_t SysType;

@@ -32,11 +32,17 @@ void StopReplay(const char* why)
     replayStarted = false;
 }
 
-}  // namespace
+} // namespace
 
-uint32_t RecordClock() { return SystemTimer() - KGlob.RecordBase; }
+uint32_t RecordClock()
+{
+    return SystemTimer() - KGlob.RecordBase;
+}
 
-void PlaybackRestart() { replayStarted = false; }
+void PlaybackRestart()
+{
+    replayStarted = false;
+}
 
 bool RecordAppend(const uint8_t* head, size_t headSize)
 {
@@ -44,7 +50,7 @@ bool RecordAppend(const uint8_t* head, size_t headSize)
     if (!f) return false;
     const uint32_t t = RecordClock();
     const uint8_t time[4] = {static_cast<uint8_t>(t), static_cast<uint8_t>(t >> 8), static_cast<uint8_t>(t >> 16),
-                             static_cast<uint8_t>(t >> 24)};
+        static_cast<uint8_t>(t >> 24)};
     fwrite(head, 1, headSize, f);
     fwrite(time, 1, sizeof time, f);
     fclose(f);

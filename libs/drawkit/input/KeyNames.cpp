@@ -12,9 +12,18 @@
 
 namespace {
 
-int AllegroPressed() { return keypressed(); }
-int AllegroRead() { return readkey(); }
-void AllegroClear() { clear_keybuf(); }
+int AllegroPressed()
+{
+    return keypressed();
+}
+int AllegroRead()
+{
+    return readkey();
+}
+void AllegroClear()
+{
+    clear_keybuf();
+}
 
 const KeyboardSource kAllegroKeyboard = {AllegroPressed, AllegroRead, AllegroClear};
 const KeyboardSource* source = &kAllegroKeyboard;
@@ -35,25 +44,42 @@ int ExtendedCode(int scancode, int shifts)
         return 187 + n;
     }
     switch (scancode) {
-    case KEY_HOME: return 199;
-    case KEY_UP: return 200;
-    case KEY_PGUP: return 201;
-    case KEY_LEFT: return 203;
-    case KEY_RIGHT: return 205;
-    case KEY_END: return 207;
-    case KEY_DOWN: return 208;
-    case KEY_PGDN: return 209;
-    case KEY_INSERT: return 210;
-    case KEY_DEL: return 211;
-    default: return 0;
+    case KEY_HOME:
+        return 199;
+    case KEY_UP:
+        return 200;
+    case KEY_PGUP:
+        return 201;
+    case KEY_LEFT:
+        return 203;
+    case KEY_RIGHT:
+        return 205;
+    case KEY_END:
+        return 207;
+    case KEY_DOWN:
+        return 208;
+    case KEY_PGDN:
+        return 209;
+    case KEY_INSERT:
+        return 210;
+    case KEY_DEL:
+        return 211;
+    default:
+        return 0;
     }
 }
 
-}  // namespace
+} // namespace
 
-void SetKeyboardSource(const KeyboardSource* s) { source = s ? s : &kAllegroKeyboard; }
+void SetKeyboardSource(const KeyboardSource* s)
+{
+    source = s ? s : &kAllegroKeyboard;
+}
 
-const KeyboardSource& Keyboard() { return *source; }
+const KeyboardSource& Keyboard()
+{
+    return *source;
+}
 
 void KeyCodeName(int keyCode, int shifts, char* text, size_t size)
 {
@@ -63,24 +89,57 @@ void KeyCodeName(int keyCode, int shifts, char* text, size_t size)
     const char* name = nullptr;
     switch (code) {
     case 8:
-    case 127: name = "BACKSPACE"; break;
-    case 9: name = "TAB"; break;
+    case 127:
+        name = "BACKSPACE";
+        break;
+    case 9:
+        name = "TAB";
+        break;
     case 10:
-    case 13: name = "ENTER"; break;
-    case 27: name = "ESCAPE"; break;
-    case 32: name = "SPACE"; break;
-    case 143: name = "BACKTAB"; break;
-    case 199: name = "HOME"; break;
-    case 200: name = "UP"; break;
-    case 201: name = "PAGEUP"; break;
-    case 203: name = "LEFT"; break;
-    case 205: name = "RIGHT"; break;
-    case 207: name = "END"; break;
-    case 208: name = "DOWN"; break;
-    case 209: name = "PAGEDOWN"; break;
-    case 210: name = "INSERT"; break;
-    case 211: name = "DELETE"; break;
-    default: break;
+    case 13:
+        name = "ENTER";
+        break;
+    case 27:
+        name = "ESCAPE";
+        break;
+    case 32:
+        name = "SPACE";
+        break;
+    case 143:
+        name = "BACKTAB";
+        break;
+    case 199:
+        name = "HOME";
+        break;
+    case 200:
+        name = "UP";
+        break;
+    case 201:
+        name = "PAGEUP";
+        break;
+    case 203:
+        name = "LEFT";
+        break;
+    case 205:
+        name = "RIGHT";
+        break;
+    case 207:
+        name = "END";
+        break;
+    case 208:
+        name = "DOWN";
+        break;
+    case 209:
+        name = "PAGEDOWN";
+        break;
+    case 210:
+        name = "INSERT";
+        break;
+    case 211:
+        name = "DELETE";
+        break;
+    default:
+        break;
     }
     if (name) {
         snprintf(text, size, "%s", name);
@@ -94,8 +153,10 @@ void KeyCodeName(int keyCode, int shifts, char* text, size_t size)
         snprintf(text, size, "ALT F%i", code - 231);
     } else {
         text[0] = static_cast<char>(code);
-        if (size > 1) text[1] = 0;
-        else text[0] = 0;
+        if (size > 1)
+            text[1] = 0;
+        else
+            text[0] = 0;
     }
 }
 
@@ -127,6 +188,12 @@ char* getkeystr(char* text, unsigned long ms)
     }
 }
 
-char* InputChar(char* text) { return getkeystr(text, 0xFFFFFFFFUL); }
+char* InputChar(char* text)
+{
+    return getkeystr(text, 0xFFFFFFFFUL);
+}
 
-char* InputCharOrDelay(char* text, unsigned long ms) { return getkeystr(text, ms); }
+char* InputCharOrDelay(char* text, unsigned long ms)
+{
+    return getkeystr(text, ms);
+}

@@ -27,7 +27,10 @@ constexpr int kReplyBytes = 3;
 // nothing for this long is not going to.
 constexpr int kCommandReplyMs = 1000;
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 void PutLe32(uint8_t* p, uint32_t v)
 {
@@ -64,7 +67,7 @@ int ReadReply(int fd, unsigned char* reply, int timeoutMs)
     return have;
 }
 
-}  // namespace
+} // namespace
 
 void Open_MicroTouch()
 {
@@ -91,7 +94,10 @@ void Close_MicroTouch()
     }
 }
 
-int ResponseMTTouchCmd(int fd, unsigned char* reply) { return ReadReply(fd, reply, -1); }
+int ResponseMTTouchCmd(int fd, unsigned char* reply)
+{
+    return ReadReply(fd, reply, -1);
+}
 
 int ResponseMTTouchCmdWithin(int fd, unsigned char* reply, int timeoutMs)
 {

@@ -26,9 +26,11 @@ void PutLe32(uint8_t* p, uint32_t v)
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-}  // namespace
+} // namespace
 
-MZone::MZone() : MZone(nullptr, 0, 0, 0, 0) {}
+MZone::MZone() : MZone(nullptr, 0, 0, 0, 0)
+{
+}
 
 MZone::MZone(const char* name, int x, int y, int width, int height)
 {
@@ -52,15 +54,24 @@ void MZone::Init(const char* name, int x, int y, int width, int height, unsigned
     State = MZONE_ON;
 }
 
-void MZone::On() { State = MZONE_ON; }
-void MZone::Off() { State = MZONE_OFF; }
-void MZone::Free() { State = MZONE_FREE; }
+void MZone::On()
+{
+    State = MZONE_ON;
+}
+void MZone::Off()
+{
+    State = MZONE_OFF;
+}
+void MZone::Free()
+{
+    State = MZONE_FREE;
+}
 
 bool MZone::Holds(int px, int py) const
 {
     // 64-bit sums: a zone reaching past the int range still tests correctly.
-    return px >= X && py >= Y && static_cast<int64_t>(px) <= static_cast<int64_t>(X) + Width &&
-           static_cast<int64_t>(py) <= static_cast<int64_t>(Y) + Height;
+    return px >= X && py >= Y && static_cast<int64_t>(px) <= static_cast<int64_t>(X) + Width
+        && static_cast<int64_t>(py) <= static_cast<int64_t>(Y) + Height;
 }
 
 MouseManager::MouseManager()
@@ -71,7 +82,10 @@ MouseManager::MouseManager()
     LastX = LastY = LastButtons = 0;
 }
 
-void MouseManager::Push() { ++Layer; }
+void MouseManager::Push()
+{
+    ++Layer;
+}
 
 void MouseManager::Pop()
 {
@@ -178,8 +192,16 @@ char* MouseManager::CheckLoc(unsigned char)
     return previous;
 }
 
-void MouseManager::MouseOn() {}
+void MouseManager::MouseOn()
+{
+}
 
-void MouseManager::MouseOff() { scare_mouse(); }
+void MouseManager::MouseOff()
+{
+    scare_mouse();
+}
 
-void MouseManager::SetDebounce(int value) { Debounce = value; }
+void MouseManager::SetDebounce(int value)
+{
+    Debounce = value;
+}

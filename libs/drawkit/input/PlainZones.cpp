@@ -55,12 +55,15 @@ bool Holds(const PlainZoneTable* t, int i, long x, long y)
     return x >= t->Left[i] && x < t->Right[i] && y >= t->Top[i] && y < t->Bottom[i];
 }
 
-int32_t Edge(unsigned long origin, unsigned long size) { return static_cast<int32_t>(origin + size); }
+int32_t Edge(unsigned long origin, unsigned long size)
+{
+    return static_cast<int32_t>(origin + size);
+}
 
-}  // namespace
+} // namespace
 
-bool MouseAdd(const char* name, unsigned long x, unsigned long y, unsigned long width, unsigned long height,
-              RADBitmap* picture)
+bool MouseAdd(
+    const char* name, unsigned long x, unsigned long y, unsigned long width, unsigned long height, RADBitmap* picture)
 {
     PlainZoneTable* t = Table();
     if (!t || t->Count >= PLAIN_ZONES) return false;
@@ -92,7 +95,10 @@ void MousePushAndClear()
     t->Base = t->Count;
 }
 
-void MousePushAndRemoveAll() { MousePushAndClear(); }
+void MousePushAndRemoveAll()
+{
+    MousePushAndClear();
+}
 
 void MousePop()
 {

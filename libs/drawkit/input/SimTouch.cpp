@@ -52,7 +52,7 @@ void NewSwipe()
     }
 }
 
-}  // namespace
+} // namespace
 
 void siminput(int* x, int* y, int* buttons)
 {
@@ -72,9 +72,14 @@ void siminput(int* x, int* y, int* buttons)
     }
     our_mouse_x = *x;
     our_mouse_y = *y;
-    if (screen && EnvYes("SIM_PLOT"))
-        putpixel(screen, *x, *y, *buttons ? makecol(255, 0, 0) : makecol(0, 255, 0));
+    if (screen && EnvYes("SIM_PLOT")) putpixel(screen, *x, *y, *buttons ? makecol(255, 0, 0) : makecol(0, 255, 0));
 }
 
-int32_t SimSampleCount() { return count; }
-int32_t SimSwipeCount() { return scount; }
+int32_t SimSampleCount()
+{
+    return count;
+}
+int32_t SimSwipeCount()
+{
+    return scount;
+}

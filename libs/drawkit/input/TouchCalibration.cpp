@@ -45,7 +45,7 @@ std::string Line(const char* text, size_t length, int n, bool* present)
     return std::string(text + pos, end - pos);
 }
 
-}  // namespace
+} // namespace
 
 float touch_calib_slope_x = kBuiltIn[0];
 float touch_calib_bx = kBuiltIn[1];

@@ -44,8 +44,14 @@ int QueSize()
     return Mouse_Que_Size;
 }
 
-int ScreenWidth() { return screen ? SCREEN_W : 640; }
-int ScreenHeight() { return screen ? SCREEN_H : 480; }
+int ScreenWidth()
+{
+    return screen ? SCREEN_W : 640;
+}
+int ScreenHeight()
+{
+    return screen ? SCREEN_H : 480;
+}
 
 void Clamp(int& x, int& y)
 {
@@ -138,7 +144,7 @@ void PointerReport(int rawX, int rawY, int buttons)
     }
 }
 
-}  // namespace
+} // namespace
 
 void MouseReport(int rawX, int rawY, int buttons)
 {
@@ -163,7 +169,7 @@ ReportWake& Wake()
     return *w;
 }
 
-}  // namespace
+} // namespace
 
 void MouseCallBack(int)
 {
@@ -244,8 +250,7 @@ int GetTouchCoord(int* x, int* y, int* buttons)
     }
     // Only the touch reader takes coins off; one sound per read.
     int coins = CoinsBuffered.load();
-    while (coins > 0 && !CoinsBuffered.compare_exchange_weak(coins, coins - 1)) {
-    }
+    while (coins > 0 && !CoinsBuffered.compare_exchange_weak(coins, coins - 1)) { }
     if (coins > 0) PlayPreWave("coin3", 0x440);
 
     if (KGlob.SimulatedInput) {
@@ -294,12 +299,20 @@ int IsScreenTouched()
     return b & 0xFFFF;
 }
 
-int MouseX() { return our_mouse_x; }
-int MouseY() { return our_mouse_y; }
+int MouseX()
+{
+    return our_mouse_x;
+}
+int MouseY()
+{
+    return our_mouse_y;
+}
 
 void MouseSetXY(unsigned long x, unsigned long y)
 {
     position_mouse(static_cast<int>(x), static_cast<int>(y));
 }
 
-void MouseMode(unsigned short) {}
+void MouseMode(unsigned short)
+{
+}

@@ -15,15 +15,12 @@ namespace {
 template <typename T, typename Convert>
 int GetArray(const char* section, const char* name, T* array, int capacity, Convert convert)
 {
-    if (!array || capacity <= 0)
-        return 0;
+    if (!array || capacity <= 0) return 0;
     int argc = 0;
     char** argv = get_config_argv(section, name, &argc);
-    if (!argv)
-        return 0;
+    if (!argv) return 0;
     int stored = 0;
-    for (int i = 0; i < argc && stored < capacity; i++)
-        array[stored++] = convert(argv[i]);
+    for (int i = 0; i < argc && stored < capacity; i++) array[stored++] = convert(argv[i]);
     return stored;
 }
 
@@ -35,8 +32,7 @@ void SetArray(const char* section, const char* name, const T* array, int count, 
     for (int i = 0; array && i < count; i++) {
         char one[64];
         format(one, sizeof one, array[i]);
-        if (text.size() + strlen(one) > 255)
-            break;
+        if (text.size() + strlen(one) > 255) break;
         text += one;
     }
     set_config_string(section, name, text.c_str());
@@ -76,7 +72,8 @@ void set_config_array_int(const char* section, const char* name, const int* arra
 
 void set_config_array_u32(const char* section, const char* name, const uint32_t* array, int count)
 {
-    SetArray(section, name, array, count, [](char* o, size_t n, uint32_t v) { snprintf(o, n, "%lu ", (unsigned long)v); });
+    SetArray(
+        section, name, array, count, [](char* o, size_t n, uint32_t v) { snprintf(o, n, "%lu ", (unsigned long)v); });
 }
 
 void set_config_array_u16(const char* section, const char* name, const uint16_t* array, int count)
@@ -116,10 +113,8 @@ long DateKey(const char* text)
 {
     int m = 0, d = 0, y = 0;
     char tail = 0;
-    if (!text || sscanf(text, "%d-%d-%d%c", &m, &d, &y, &tail) != 3)
-        return -1;
-    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1900 || y > 9999)
-        return -1;
+    if (!text || sscanf(text, "%d-%d-%d%c", &m, &d, &y, &tail) != 3) return -1;
+    if (m < 1 || m > 12 || d < 1 || d > 31 || y < 1900 || y > 9999) return -1;
     return long(y) * 10000 + m * 100 + d;
 }
 
@@ -128,8 +123,7 @@ long DateKey(const char* text)
 bool WithinDateRange(const char* from, const char* to)
 {
     long lo = DateKey(from), hi = DateKey(to);
-    if (lo < 0 || hi < 0)
-        return false;
+    if (lo < 0 || hi < 0) return false;
     time_t now = time(nullptr);
     struct tm t;
     localtime_r(&now, &t);

@@ -19,10 +19,8 @@ uint8_t GetGameCost(unsigned char game)
 
 bool GameCostValidate(int players, int game)
 {
-    if (NVRAMData.Options[OptFreePlay])
-        return true;
-    if (game < 0 || game > 255 || players < 0)
-        return false;
+    if (NVRAMData.Options[OptFreePlay]) return true;
+    if (game < 0 || game > 255 || players < 0) return false;
     long price = long(GetGameCost((unsigned char)game)) * players;
     return price <= long(NVRAMData.Credits);
 }
@@ -30,8 +28,7 @@ bool GameCostValidate(int players, int game)
 void UseCredits(unsigned char cost, int game)
 {
     bool freePlay = NVRAMData.Options[OptFreePlay] != 0;
-    if (!freePlay)
-        CabTakeCredits(cost);
+    if (!freePlay) CabTakeCredits(cost);
     if (!BonusPlay) {
         if (!KGlob.TournamentGame && game >= 0 && game < NVRAM_GAME_SLOTS) {
             GMenu& g = NVRAMData.Games[game];
@@ -43,8 +40,7 @@ void UseCredits(unsigned char cost, int game)
             NVRAMData.FreePlayCreditsLifetime += cost;
         }
     }
-    if (cost != 0)
-        PutNVRAM();
+    if (cost != 0) PutNVRAM();
 }
 
 namespace {
@@ -71,8 +67,7 @@ const FormatPair kEntityForms[] = {
 
 bool Lib_GetUnicodeCT(const char* in, char* out)
 {
-    if (!in || !out)
-        return false;
+    if (!in || !out) return false;
     for (const FormatPair& p : kEntityForms) {
         if (strcmp(in, p.in) == 0) {
             strcpy(out, p.out);
@@ -85,8 +80,7 @@ bool Lib_GetUnicodeCT(const char* in, char* out)
 
 bool Lib_DescIntToFloat(const char* in, char* out, int decimals)
 {
-    if (!in || !out)
-        return false;
+    if (!in || !out) return false;
     char text[1024];
     snprintf(text, sizeof text, "%s", in);
     char* at = strstr(text, "%d");
@@ -117,18 +111,15 @@ END_OF_STATIC_FUNCTION(PartialCreditsTick)
 
 bool PartialCreditsDue(uint32_t now, uint32_t changed)
 {
-    if (changed == PARTIAL_CREDIT_NONE)
-        return false;
+    if (changed == PARTIAL_CREDIT_NONE) return false;
     // A signed difference keeps the rule right across the clock's wrap.
     return int32_t(now - (changed + PARTIAL_CREDIT_HOLD_MS)) > 0;
 }
 
 void Partial_Credits_Timer()
 {
-    if (!PartialTimerArmed.load())
-        return;
-    if (!PartialCreditsDue(SystemTimer(), KGlob.PartialCreditTime))
-        return;
+    if (!PartialTimerArmed.load()) return;
+    if (!PartialCreditsDue(SystemTimer(), KGlob.PartialCreditTime)) return;
     ClearPartialCredits();
     PartialTimerArmed.store(false);
 }
@@ -136,8 +127,7 @@ void Partial_Credits_Timer()
 void StartPartialCreditsTimer()
 {
     PartialTimerArmed.store(true);
-    if (PartialTimerInstalled.exchange(true))
-        return;
+    if (PartialTimerInstalled.exchange(true)) return;
     if (!timer_driver) {
         // The timer system is not up (a tool or test without velastart).
         PartialTimerInstalled.store(false);
@@ -154,6 +144,5 @@ void StartPartialCreditsTimer()
 void RemovePartialCreditsTimer()
 {
     PartialTimerArmed.store(false);
-    if (PartialTimerInstalled.exchange(false))
-        remove_int(PartialCreditsTick);
+    if (PartialTimerInstalled.exchange(false)) remove_int(PartialCreditsTick);
 }

@@ -31,8 +31,7 @@ const char* const kCountryFile = machine::kCountryFile;
 const uint8_t kScrambleTable[10] = {0x3B, 0x91, 0x17, 0xC4, 0x6E, 0x05, 0xA8, 0x72, 0xDF, 0x4C};
 const uint8_t kScrambleAddend = 0x29;
 
-template <size_t N>
-void Terminate(char (&field)[N])
+template <size_t N> void Terminate(char (&field)[N])
 {
     field[N - 1] = 0;
 }
@@ -48,8 +47,7 @@ void TerminateTexts(_DIALINFO* r)
     Terminate(r->ModemInit);
 }
 
-template <size_t N>
-void SetText(char (&field)[N], const char* text)
+template <size_t N> void SetText(char (&field)[N], const char* text)
 {
     memset(field, 0, N);
     memcpy(field, text, strnlen(text, N - 1));
@@ -57,8 +55,7 @@ void SetText(char (&field)[N], const char* text)
 
 void RefillFiller(_DIALINFO* r)
 {
-    for (uint8_t& b : r->Filler)
-        b = uint8_t(Random(100));
+    for (uint8_t& b : r->Filler) b = uint8_t(Random(100));
 }
 
 // Paths reach us in the machine's own spelling ("/var/orvel/...");
@@ -66,8 +63,7 @@ void RefillFiller(_DIALINFO* r)
 std::string Resolve(const char* path)
 {
     std::string root = MachineRoot();
-    if (!root.empty() && strncmp(path, root.c_str(), root.size()) == 0 && path[root.size()] == '/')
-        return path;
+    if (!root.empty() && strncmp(path, root.c_str(), root.size()) == 0 && path[root.size()] == '/') return path;
     return MachinePath(path);
 }
 
@@ -81,8 +77,7 @@ bool IsLiveFile(const char* path)
 bool ReadRecordFile(const std::string& path, _DIALINFO* into, size_t* got)
 {
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
+    if (!f) return false;
     *got = fread(into, 1, sizeof *into, f);
     fclose(f);
     return true;
@@ -95,8 +90,7 @@ bool StartsWithAT(const char* text)
 
 void TakeSerialNumber(const _DIALINFO& r)
 {
-    if (NVRAMData.GameSerialNo[0] != 0 || r.MachineId[0] == 0)
-        return;
+    if (NVRAMData.GameSerialNo[0] != 0 || r.MachineId[0] == 0) return;
     // The serial number fills all 15 bytes without a NUL when it is that long.
     memset(NVRAMData.GameSerialNo, 0, sizeof NVRAMData.GameSerialNo);
     memcpy(NVRAMData.GameSerialNo, r.MachineId, strnlen(r.MachineId, sizeof NVRAMData.GameSerialNo));
@@ -118,8 +112,7 @@ void DeOrEncrypt(char* data, int length, unsigned char seed)
 
 void DoDialInfoEncryption(_DIALINFO* record, unsigned char seed)
 {
-    if (!record)
-        return;
+    if (!record) return;
     DeOrEncrypt(record->AccessNumber, sizeof record->AccessNumber, seed);
     DeOrEncrypt(record->UserName, sizeof record->UserName, seed);
     DeOrEncrypt(record->Password, sizeof record->Password, seed);
@@ -131,25 +124,36 @@ void DoDialInfoEncryption(_DIALINFO* record, unsigned char seed)
 const char* DialInfoRegionFile(unsigned char code)
 {
     switch (code) {
-    case 0: return "dialinfo.us";
-    case 1: return "dialinfo.ca";
-    case 2: return "dialinfo.mx";
-    case 3: case 4: return "dialinfo.uk";
-    case 5: case 6: case 7: case 12: case 13: return "dialinfo.fr";
-    case 11: return "dialinfo.ge";
-    case 120: return "dialinfo.gk";
-    default: return "dialinfo.ic";
+    case 0:
+        return "dialinfo.us";
+    case 1:
+        return "dialinfo.ca";
+    case 2:
+        return "dialinfo.mx";
+    case 3:
+    case 4:
+        return "dialinfo.uk";
+    case 5:
+    case 6:
+    case 7:
+    case 12:
+    case 13:
+        return "dialinfo.fr";
+    case 11:
+        return "dialinfo.ge";
+    case 120:
+        return "dialinfo.gk";
+    default:
+        return "dialinfo.ic";
     }
 }
 
 unsigned char MachineCountryCode()
 {
     FILE* f = fopen(MachinePath(kCountryFile).c_str(), "r");
-    if (!f)
-        return 0;
+    if (!f) return 0;
     long code = -1;
-    if (fscanf(f, "%ld", &code) != 1)
-        code = -1;
+    if (fscanf(f, "%ld", &code) != 1) code = -1;
     fclose(f);
     if (code < 0 || code > 255) {
         printf("country.cfg: the country code must be a number 0..255; using 0 (United States)\n");
@@ -165,13 +169,12 @@ void ReadInitConnect()
     size_t got = 0;
     if (ReadRecordFile(path, &record, &got)) {
         if (got == sizeof record) {
-            if (record.Scrambled)
-                DoDialInfoEncryption(&record, DIALINFO_REGION_SEED);
+            if (record.Scrambled) DoDialInfoEncryption(&record, DIALINFO_REGION_SEED);
             TerminateTexts(&record);
             KGlob.DialInDefault = record;
         } else {
-            printf("ReadInitConnect(): <<%s>> holds %zu of %zu bytes; region defaults not taken\n",
-                   path.c_str(), got, sizeof record);
+            printf("ReadInitConnect(): <<%s>> holds %zu of %zu bytes; region defaults not taken\n", path.c_str(), got,
+                sizeof record);
         }
     }
     KGlob.DialInDefault.MachineId[0] = 0;
@@ -179,8 +182,7 @@ void ReadInitConnect()
 
 void ReadDialInSetup(_DIALINFO* record, const char* path, unsigned char create, unsigned char seed)
 {
-    if (!record || !path)
-        return;
+    if (!record || !path) return;
     std::string file = Resolve(path);
     bool live = IsLiveFile(path);
     _DIALINFO work = *record;
@@ -189,8 +191,7 @@ void ReadDialInSetup(_DIALINFO* record, const char* path, unsigned char create, 
     const _DIALINFO& region = KGlob.DialInDefault;
 
     if (opened && got == sizeof work) {
-        if (work.Scrambled)
-            DoDialInfoEncryption(&work, seed);
+        if (work.Scrambled) DoDialInfoEncryption(&work, seed);
         TerminateTexts(&work);
         *record = work;
         TakeSerialNumber(*record);
@@ -199,16 +200,13 @@ void ReadDialInSetup(_DIALINFO* record, const char* path, unsigned char create, 
         // The short record's own id was stored scrambled and may be cut;
         // the settings image's serial number is the sound source.
         std::string keptId = SerialNumberText();
-        if (work.Scrambled)
-            DoDialInfoEncryption(&work, seed);
+        if (work.Scrambled) DoDialInfoEncryption(&work, seed);
         work.Reserved332 = work.Reserved336 = 0;
         work.Dns1 = work.Dns2 = 0;
         work.Speed = 1;
         work.Speaker = 0;
-        if (region.Dns1)
-            work.Dns1 = region.Dns1;
-        if (region.Dns2)
-            work.Dns2 = region.Dns2;
+        if (region.Dns1) work.Dns1 = region.Dns1;
+        if (region.Dns2) work.Dns2 = region.Dns2;
         SetText(work.MachineId, keptId.c_str());
         SetText(work.ModemInit, StartsWithAT(region.ModemInit) ? region.ModemInit : DIALINFO_DEFAULT_MODEM_INIT);
         RefillFiller(&work);
@@ -220,7 +218,7 @@ void ReadDialInSetup(_DIALINFO* record, const char* path, unsigned char create, 
             printf("ReadDialInSetup(): the repaired record is not the live one; <<%s>> left as it is\n", file.c_str());
     } else if (opened) {
         printf("ReadDialInSetup(): <<%s>> holds %zu of %zu bytes; record left as it was\n", file.c_str(), got,
-               sizeof work);
+            sizeof work);
     } else if (create) {
         memset(&work, 0, sizeof work);
         SetText(work.DialPrefix, " ");
@@ -239,15 +237,13 @@ void ReadDialInSetup(_DIALINFO* record, const char* path, unsigned char create, 
         SetText(work.ModemInit, DIALINFO_DEFAULT_MODEM_INIT);
         RefillFiller(&work);
         *record = work;
-        if (record == &KGlob.DialIn)
-            WriteDialInSetup();
+        if (record == &KGlob.DialIn) WriteDialInSetup();
     }
 
     // Line ends in the account texts would break the dial-up scripts.
     char* text = reinterpret_cast<char*>(record);
     for (size_t i = 0; i < offsetof(_DIALINFO, UpdateHours); i++)
-        if (text[i] == '\r' || text[i] == '\n')
-            text[i] = ' ';
+        if (text[i] == '\r' || text[i] == '\n') text[i] = ' ';
     RefillFiller(record);
 }
 
@@ -261,12 +257,10 @@ void WriteDialInSetup()
 
     std::string name = folder + "/dialinfo.XXXXXX";
     int fd = mkstemp(&name[0]);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     fchmod(fd, 0600);
     bool ok = write(fd, &copy, sizeof copy) == ssize_t(sizeof copy);
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
-    if (!ok || rename(name.c_str(), MachinePath(kLiveFile).c_str()) != 0)
-        unlink(name.c_str());
+    if (!ok || rename(name.c_str(), MachinePath(kLiveFile).c_str()) != 0) unlink(name.c_str());
 }

@@ -35,8 +35,7 @@ const uint8_t kDefaultCost = 5;
 const Pack* FindPack(unsigned char game)
 {
     for (const Pack& p : kPacks)
-        if (p.game == game)
-            return &p;
+        if (p.game == game) return &p;
     return nullptr;
 }
 
@@ -44,16 +43,13 @@ const Pack* FindPack(unsigned char game)
 bool HoldsAFile(const std::string& folder)
 {
     DIR* d = opendir(folder.c_str());
-    if (!d)
-        return false;
+    if (!d) return false;
     bool found = false;
     while (!found) {
         struct dirent* e = readdir(d);
-        if (!e)
-            break;
+        if (!e) break;
         std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
+        if (name == "." || name == "..") continue;
         struct stat st;
         found = stat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }
@@ -72,15 +68,24 @@ struct Totals {
 bool TotalsOf(unsigned char game, Totals* t)
 {
     switch (game) {
-    case 69: *t = {offsetof(NVRAMImage, DDCCurrPlays69) + 2, offsetof(NVRAMImage, DDCLifePlays69) + 2,
-                   offsetof(NVRAMImage, DDCServerPlays69) + 2}; return true;
-    case 83: *t = {offsetof(NVRAMImage, DDCCurrPlays83) + 20, offsetof(NVRAMImage, DDCLifePlays83) + 20,
-                   offsetof(NVRAMImage, DDCServerPlays83) + 20}; return true;
-    case 52: *t = {offsetof(NVRAMImage, DDCCurrPlays52), offsetof(NVRAMImage, DDCLifePlays52),
-                   offsetof(NVRAMImage, DDCServerPlays52)}; return true;
-    case 53: *t = {offsetof(NVRAMImage, DDCCurrPlays53), offsetof(NVRAMImage, DDCLifePlays53),
-                   offsetof(NVRAMImage, DDCServerPlays53)}; return true;
-    default: return false;
+    case 69:
+        *t = {offsetof(NVRAMImage, DDCCurrPlays69) + 2, offsetof(NVRAMImage, DDCLifePlays69) + 2,
+            offsetof(NVRAMImage, DDCServerPlays69) + 2};
+        return true;
+    case 83:
+        *t = {offsetof(NVRAMImage, DDCCurrPlays83) + 20, offsetof(NVRAMImage, DDCLifePlays83) + 20,
+            offsetof(NVRAMImage, DDCServerPlays83) + 20};
+        return true;
+    case 52:
+        *t = {offsetof(NVRAMImage, DDCCurrPlays52), offsetof(NVRAMImage, DDCLifePlays52),
+            offsetof(NVRAMImage, DDCServerPlays52)};
+        return true;
+    case 53:
+        *t = {offsetof(NVRAMImage, DDCCurrPlays53), offsetof(NVRAMImage, DDCLifePlays53),
+            offsetof(NVRAMImage, DDCServerPlays53)};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -103,14 +108,14 @@ DownloadableContent::DownloadableContent()
     for (const Pack& p : kPacks) {
         std::string folder = MachinePath(p.folder);
         bool gone = !HoldsAFile(folder + "/english");
-        if (p.game == 53 && !HoldsAFile(folder))
-            gone = true;
-        if (gone)
-            unlink(MachinePath(p.index).c_str());
+        if (p.game == 53 && !HoldsAFile(folder)) gone = true;
+        if (gone) unlink(MachinePath(p.index).c_str());
     }
 }
 
-DownloadableContent::~DownloadableContent() {}
+DownloadableContent::~DownloadableContent()
+{
+}
 
 bool DownloadableContent::IsDDCGame(unsigned char game) const
 {
@@ -119,14 +124,11 @@ bool DownloadableContent::IsDDCGame(unsigned char game) const
 
 bool DownloadableContent::DDCGameActive(unsigned char game, char* date) const
 {
-    if (date)
-        date[0] = 0;
+    if (date) date[0] = 0;
     const Pack* p = FindPack(game);
-    if (!p || NVRAMData.CurrentLanguage != 1)
-        return false;
+    if (!p || NVRAMData.CurrentLanguage != 1) return false;
     struct stat st;
-    if (stat(MachinePath(p->index).c_str(), &st) != 0)
-        return false;
+    if (stat(MachinePath(p->index).c_str(), &st) != 0) return false;
     if (date) {
         struct tm t;
         time_t when = st.st_mtime;
@@ -139,18 +141,15 @@ bool DownloadableContent::DDCGameActive(unsigned char game, char* date) const
 bool DownloadableContent::AnyDDCActive() const
 {
     for (const Pack& p : kPacks)
-        if (DDCGameActive(p.game, nullptr))
-            return true;
+        if (DDCGameActive(p.game, nullptr)) return true;
     return false;
 }
 
 bool DownloadableContent::DDCFeatureActive() const
 {
-    if (AnyDDCActive())
-        return true;
+    if (AnyDDCActive()) return true;
     for (const Pack& p : kPacks)
-        if (GetCurrPlays(p.game) != 0)
-            return true;
+        if (GetCurrPlays(p.game) != 0) return true;
     return false;
 }
 
@@ -169,8 +168,7 @@ uint16_t DownloadableContent::GetLifePlays(unsigned char game) const
 void DownloadableContent::ClearCurrPlays(unsigned char game)
 {
     Totals t;
-    if (!TotalsOf(game, &t))
-        return;
+    if (!TotalsOf(game, &t)) return;
     Set16(t.curr, 0);
     PutNVRAM();
 }
@@ -178,8 +176,7 @@ void DownloadableContent::ClearCurrPlays(unsigned char game)
 void DownloadableContent::ClearLifePlays(unsigned char game)
 {
     Totals t;
-    if (!TotalsOf(game, &t))
-        return;
+    if (!TotalsOf(game, &t)) return;
     Set16(t.life, 0);
     PutNVRAM();
 }
@@ -187,8 +184,7 @@ void DownloadableContent::ClearLifePlays(unsigned char game)
 void DownloadableContent::IncrementDDCPlays(unsigned char game, unsigned char players)
 {
     Totals t;
-    if (!TotalsOf(game, &t))
-        return;
+    if (!TotalsOf(game, &t)) return;
     Set16(t.curr, uint16_t(Get16(t.curr) + players));
     Set16(t.life, uint16_t(Get16(t.life) + players));
     Set16(t.server, uint16_t(Get16(t.server) + players));
@@ -197,8 +193,7 @@ void DownloadableContent::IncrementDDCPlays(unsigned char game, unsigned char pl
 uint8_t DownloadableContent::GetCostPerPlay() const
 {
     FILE* f = fopen(MachinePath(kPriceFile).c_str(), "rb");
-    if (!f)
-        return kDefaultCost;
+    if (!f) return kDefaultCost;
     int c = fgetc(f);
     fclose(f);
     return c == EOF ? kDefaultCost : uint8_t(c);

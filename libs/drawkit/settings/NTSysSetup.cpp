@@ -42,21 +42,18 @@ NT_SysSetup::NT_SysSetup() : File(nullptr)
         return;
     }
     size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        MakeFolders(path.substr(0, slash), 0755);
+    if (slash != std::string::npos && slash > 0) MakeFolders(path.substr(0, slash), 0755);
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
         File = fdopen(fd, "wb+");
-        if (!File)
-            close(fd);
+        if (!File) close(fd);
     }
     Write();
 }
 
 NT_SysSetup::~NT_SysSetup()
 {
-    if (!File)
-        return;
+    if (!File) return;
     fflush(File);
     fsync(fileno(File));
     fclose(File);
@@ -109,8 +106,7 @@ void NT_SysSetup::ToImage(uint8_t* out) const
         PutU32(e + 12, CallLog[i].Info);
     }
     out[NT_SYSSETUP_OFS_MONTH] = CreditsMonth;
-    for (int m = 0; m < 12; m++)
-        PutU32(out + NT_SYSSETUP_OFS_MONTHLY + 4 * m, MonthlyCredits[m]);
+    for (int m = 0; m < 12; m++) PutU32(out + NT_SYSSETUP_OFS_MONTHLY + 4 * m, MonthlyCredits[m]);
     PutU32(out + NT_SYSSETUP_OFS_REBOOT, uint32_t(LastRebootTime));
 }
 
@@ -122,8 +118,7 @@ void NT_SysSetup::FromImage(const uint8_t* in, size_t length)
     memcpy(image, in, length < sizeof image ? length : sizeof image);
 
     memcpy(LocationInfo, image + NT_SYSSETUP_OFS_LOCATION, sizeof LocationInfo);
-    for (auto& line : LocationInfo)
-        line[sizeof line - 1] = 0;
+    for (auto& line : LocationInfo) line[sizeof line - 1] = 0;
     LifeTimePlayedCount = GetU32(image + NT_SYSSETUP_OFS_COUNTERS + 0);
     CurrentPlayedCount = GetU32(image + NT_SYSSETUP_OFS_COUNTERS + 4);
     LifeTimeCreditsCount = GetU32(image + NT_SYSSETUP_OFS_COUNTERS + 8);
@@ -134,8 +129,7 @@ void NT_SysSetup::FromImage(const uint8_t* in, size_t length)
     memcpy(Skipable, image + NT_SYSSETUP_OFS_SKIPABLE, sizeof Skipable);
     LogIndex = int8_t(image[NT_SYSSETUP_OFS_LOGINDEX]);
     // The ring index comes from a file: keep it inside the ring.
-    if (LogIndex < 0 || LogIndex >= NT_CALL_LOG_ENTRIES)
-        LogIndex = 0;
+    if (LogIndex < 0 || LogIndex >= NT_CALL_LOG_ENTRIES) LogIndex = 0;
     for (int i = 0; i < NT_CALL_LOG_ENTRIES; i++) {
         const uint8_t* e = image + NT_SYSSETUP_OFS_CALLLOG + 16 * i;
         CallLog[i].AttemptTime = int32_t(GetU32(e));
@@ -146,16 +140,14 @@ void NT_SysSetup::FromImage(const uint8_t* in, size_t length)
         CallLog[i].Info = GetU32(e + 12);
     }
     CreditsMonth = image[NT_SYSSETUP_OFS_MONTH];
-    for (int m = 0; m < 12; m++)
-        MonthlyCredits[m] = GetU32(image + NT_SYSSETUP_OFS_MONTHLY + 4 * m);
+    for (int m = 0; m < 12; m++) MonthlyCredits[m] = GetU32(image + NT_SYSSETUP_OFS_MONTHLY + 4 * m);
     LastRebootTime = int32_t(GetU32(image + NT_SYSSETUP_OFS_REBOOT));
     SetLinks();
 }
 
 void NT_SysSetup::Read()
 {
-    if (!File)
-        return;
+    if (!File) return;
     uint8_t image[NT_SYSSETUP_SIZE];
     rewind(File);
     size_t got = fread(image, 1, sizeof image, File);
@@ -165,8 +157,7 @@ void NT_SysSetup::Read()
 
 void NT_SysSetup::Write()
 {
-    if (!File)
-        return;
+    if (!File) return;
     uint8_t image[NT_SYSSETUP_SIZE];
     ToImage(image);
     rewind(File);
@@ -183,8 +174,7 @@ NT_CallLogEntry& NT_SysSetup::Newest()
 const NT_CallLogEntry& NT_SysSetup::Indexed(char n) const
 {
     int k = int(n) % NT_CALL_LOG_ENTRIES;
-    if (k < 0)
-        k += NT_CALL_LOG_ENTRIES;
+    if (k < 0) k += NT_CALL_LOG_ENTRIES;
     return CallLog[(LogIndex - k + NT_CALL_LOG_ENTRIES) % NT_CALL_LOG_ENTRIES];
 }
 
@@ -220,12 +210,30 @@ void NT_SysSetup::SetLastAttemptInfo(long info)
     Write();
 }
 
-char NT_SysSetup::GetLastAttemptErr() const { return char(CallLog[LogIndex].ErrorCode); }
-long NT_SysSetup::GetIndexedAttemptTime(char n) const { return Indexed(n).AttemptTime; }
-long NT_SysSetup::GetIndexedSuccessTime(char n) const { return Indexed(n).SuccessTime; }
-unsigned char NT_SysSetup::GetIndexedRetryCount(char n) const { return Indexed(n).RetryCount; }
-char NT_SysSetup::GetIndexedAttemptErr(char n) const { return char(Indexed(n).ErrorCode); }
-long NT_SysSetup::GetIndexedAttemptInfo(char n) const { return long(Indexed(n).Info); }
+char NT_SysSetup::GetLastAttemptErr() const
+{
+    return char(CallLog[LogIndex].ErrorCode);
+}
+long NT_SysSetup::GetIndexedAttemptTime(char n) const
+{
+    return Indexed(n).AttemptTime;
+}
+long NT_SysSetup::GetIndexedSuccessTime(char n) const
+{
+    return Indexed(n).SuccessTime;
+}
+unsigned char NT_SysSetup::GetIndexedRetryCount(char n) const
+{
+    return Indexed(n).RetryCount;
+}
+char NT_SysSetup::GetIndexedAttemptErr(char n) const
+{
+    return char(Indexed(n).ErrorCode);
+}
+long NT_SysSetup::GetIndexedAttemptInfo(char n) const
+{
+    return long(Indexed(n).Info);
+}
 
 void NT_SysSetup::SetLastRebootTime(long when)
 {
@@ -233,10 +241,26 @@ void NT_SysSetup::SetLastRebootTime(long when)
     Write();
 }
 
-void NT_SysSetup::IncLifeTimePlayed(unsigned long n) { LifeTimePlayedCount += uint32_t(n); Write(); }
-void NT_SysSetup::IncCurrentPlayed(unsigned long n) { CurrentPlayedCount += uint32_t(n); Write(); }
-void NT_SysSetup::IncLifeTimeCredits(unsigned long n) { LifeTimeCreditsCount += uint32_t(n); Write(); }
-void NT_SysSetup::IncCurrentCredits(unsigned long n) { CurrentCreditsCount += uint32_t(n); Write(); }
+void NT_SysSetup::IncLifeTimePlayed(unsigned long n)
+{
+    LifeTimePlayedCount += uint32_t(n);
+    Write();
+}
+void NT_SysSetup::IncCurrentPlayed(unsigned long n)
+{
+    CurrentPlayedCount += uint32_t(n);
+    Write();
+}
+void NT_SysSetup::IncLifeTimeCredits(unsigned long n)
+{
+    LifeTimeCreditsCount += uint32_t(n);
+    Write();
+}
+void NT_SysSetup::IncCurrentCredits(unsigned long n)
+{
+    CurrentCreditsCount += uint32_t(n);
+    Write();
+}
 
 void NT_SysSetup::IncMonthlyCredits(unsigned long n)
 {
@@ -298,11 +322,9 @@ const char* NT_SysSetup::GetLocationInfo(unsigned char line) const
 
 void NT_SysSetup::UpdLocationInfo(unsigned char line, const char* text)
 {
-    if (line >= 4)
-        return;
+    if (line >= 4) return;
     memset(LocationInfo[line], 0, sizeof LocationInfo[line]);
-    if (text)
-        strncpy(LocationInfo[line], text, sizeof LocationInfo[line] - 1);
+    if (text) strncpy(LocationInfo[line], text, sizeof LocationInfo[line] - 1);
     Write();
 }
 
@@ -313,8 +335,7 @@ unsigned char NT_SysSetup::ItemSkipable(unsigned char item) const
 
 void NT_SysSetup::SetSkipable(unsigned char item, unsigned char flag)
 {
-    if (item >= sizeof Skipable || flag >= 3)
-        return;
+    if (item >= sizeof Skipable || flag >= 3) return;
     Skipable[item] = flag;
     Write();
 }

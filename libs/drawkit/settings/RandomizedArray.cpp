@@ -13,7 +13,7 @@ namespace {
 // Reseeds to try when a new cycle would start with the value that ended the
 // previous one; one in `count` seeds does, so this many never all fail.
 const int kReseedTries = 64;
-}
+} // namespace
 
 RandomizedArrayClass::RandomizedArrayClass(int count)
     : Record(nullptr), Count(0), Values(nullptr), Source(nullptr), Last(0), HaveLast(false), OwnRecord()
@@ -21,8 +21,7 @@ RandomizedArrayClass::RandomizedArrayClass(int count)
     Init(nullptr, count, 1, nullptr);
 }
 
-RandomizedArrayClass::RandomizedArrayClass(PICRAND* record, int count, unsigned char reshuffle,
-                                           unsigned short* source)
+RandomizedArrayClass::RandomizedArrayClass(PICRAND* record, int count, unsigned char reshuffle, unsigned short* source)
     : Record(nullptr), Count(0), Values(nullptr), Source(nullptr), Last(0), HaveLast(false), OwnRecord()
 {
     Init(record, count, reshuffle, source);
@@ -42,10 +41,8 @@ void RandomizedArrayClass::Init(PICRAND* record, int count, unsigned char reshuf
     delete[] Values;
     Values = nullptr;
     Count = count > 0 ? count : 0;
-    for (int& b : BookMarks)
-        b = -1;
-    if (Count == 0)
-        return;
+    for (int& b : BookMarks) b = -1;
+    if (Count == 0) return;
     Values = new unsigned short[Count];
     Scramble(Record->Length == uint32_t(Count) ? reshuffle : 1);
     Record->Length = uint32_t(Count);
@@ -54,8 +51,7 @@ void RandomizedArrayClass::Init(PICRAND* record, int count, unsigned char reshuf
 
 void RandomizedArrayClass::Shuffle(uint32_t seed)
 {
-    for (int i = 0; i < Count; i++)
-        Values[i] = Source ? Source[i] : (unsigned short)i;
+    for (int i = 0; i < Count; i++) Values[i] = Source ? Source[i] : (unsigned short)i;
     Randomize(seed);
     for (int i = 0; i < 4 * Count; i++) {
         int a = Random(Count);
@@ -68,8 +64,7 @@ void RandomizedArrayClass::Shuffle(uint32_t seed)
 
 void RandomizedArrayClass::Scramble(unsigned char fresh)
 {
-    if (Count == 0)
-        return;
+    if (Count == 0) return;
     bool newCycle = fresh || (Record->Seed == 0 && Record->Position == 0);
     if (!newCycle) {
         Shuffle(Record->Seed);
@@ -77,14 +72,12 @@ void RandomizedArrayClass::Scramble(unsigned char fresh)
     }
     uint32_t seed = SystemTimer();
     for (int tries = 0;; tries++) {
-        if (seed == 0)
-            seed = 1;   // seed 0 with position 0 would read as "no cycle yet"
+        if (seed == 0) seed = 1; // seed 0 with position 0 would read as "no cycle yet"
         Shuffle(seed);
         // Avoid repeating the previous cycle's last value by choosing another
         // seed rather than by swapping: a swap would not be in the record,
         // and a restart would then regenerate a different order.
-        if (!HaveLast || Count < 2 || Values[0] != Last || tries >= kReseedTries)
-            break;
+        if (!HaveLast || Count < 2 || Values[0] != Last || tries >= kReseedTries) break;
         seed++;
     }
     Record->Seed = seed;
@@ -100,14 +93,11 @@ void RandomizedArrayClass::StartNextCycle()
 
 unsigned short RandomizedArrayClass::GetNextValue(int exclude)
 {
-    if (Count == 0)
-        return 0;
-    if (Record->Position >= uint32_t(Count))
-        StartNextCycle();
+    if (Count == 0) return 0;
+    if (Record->Position >= uint32_t(Count)) StartNextCycle();
     unsigned short value = Values[Record->Position++];
     for (int tries = 0; exclude != -1 && value == exclude && tries < Count; tries++) {
-        if (Record->Position >= uint32_t(Count))
-            StartNextCycle();
+        if (Record->Position >= uint32_t(Count)) StartNextCycle();
         value = Values[Record->Position++];
     }
     PutNVRAM();
@@ -116,12 +106,10 @@ unsigned short RandomizedArrayClass::GetNextValue(int exclude)
 
 void RandomizedArrayClass::SetBookMark(unsigned char n)
 {
-    if (n < 5)
-        BookMarks[n] = int(Record->Position);
+    if (n < 5) BookMarks[n] = int(Record->Position);
 }
 
 void RandomizedArrayClass::GotoBookMark(unsigned char n)
 {
-    if (n < 5 && BookMarks[n] != -1)
-        Record->Position = uint32_t(BookMarks[n]);
+    if (n < 5 && BookMarks[n] != -1) Record->Position = uint32_t(BookMarks[n]);
 }

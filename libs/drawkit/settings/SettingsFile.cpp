@@ -41,7 +41,10 @@ const char* const kErrorLog = machine::kErrorLogFile;
 // The whole file as this process last wrote or checked it.
 uint8_t TmpNVData[NVRAM_FILE_SIZE];
 
-std::string SettingsPath() { return MachinePath(kSettingsFile); }
+std::string SettingsPath()
+{
+    return MachinePath(kSettingsFile);
+}
 
 std::string ParentOf(const std::string& path)
 {
@@ -52,8 +55,7 @@ std::string ParentOf(const std::string& path)
 uint16_t SignedSum(const uint8_t* file)
 {
     uint16_t sum = 0;
-    for (size_t i = 1; i < NVRAM_CHECKSUM_OFFSET; i++)
-        sum = uint16_t(sum + uint16_t(int16_t(int8_t(file[i]))));
+    for (size_t i = 1; i < NVRAM_CHECKSUM_OFFSET; i++) sum = uint16_t(sum + uint16_t(int16_t(int8_t(file[i]))));
     return sum;
 }
 
@@ -85,25 +87,20 @@ size_t ReadWholeFile(FILE* f)
 long ReadUpTo(const std::string& path, uint8_t* out, size_t size, bool* longer)
 {
     memset(out, 0, size);
-    if (longer)
-        *longer = false;
+    if (longer) *longer = false;
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
+    if (fd < 0) return -1;
     size_t got = 0;
     while (got < size) {
         ssize_t n = read(fd, out + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         got += size_t(n);
     }
     if (longer) {
         uint8_t extra;
         ssize_t n;
-        do
-            n = read(fd, &extra, 1);
+        do n = read(fd, &extra, 1);
         while (n < 0 && errno == EINTR);
         *longer = n > 0;
     }
@@ -115,10 +112,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         data += n;
         size -= size_t(n);
     }
@@ -128,8 +123,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 bool SyncFolder(const std::string& folder)
 {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     bool ok = fsync(fd) == 0;
     close(fd);
     return ok;
@@ -140,13 +134,12 @@ bool SyncFolder(const std::string& folder)
 // `durable`, the rename synced too. A temporary file left by a save that was
 // cut off is removed first; a symbolic link in its place is removed, never
 // followed.
-bool ReplaceFile(const std::string& target, const std::string& temp, const uint8_t* data, size_t size,
-                 unsigned mode, bool durable)
+bool ReplaceFile(
+    const std::string& target, const std::string& temp, const uint8_t* data, size_t size, unsigned mode, bool durable)
 {
     unlink(temp.c_str());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     bool ok = fchmod(fd, mode) == 0;
     ok = ok && WriteAll(fd, data, size);
     ok = ok && fdatasync(fd) == 0;
@@ -160,8 +153,7 @@ bool ReplaceFile(const std::string& target, const std::string& temp, const uint8
     }
     // Without this the rename itself may not survive a power cut; the old
     // whole file would come back, which is safe, but a paid credit would not.
-    if (durable)
-        SyncFolder(ParentOf(target));
+    if (durable) SyncFolder(ParentOf(target));
     return true;
 }
 
@@ -179,19 +171,15 @@ void ReportLoudly(const char* text)
     ErrorDump(text, "");
     std::string log = MachinePath(kErrorLog);
     std::string folder = ParentOf(log);
-    if (!folder.empty())
-        MakeFolders(folder, 0755);
+    if (!folder.empty()) MakeFolders(folder, 0755);
     int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     char stamp[32] = "";
     time_t now = time(nullptr);
     struct tm tmNow;
-    if (localtime_r(&now, &tmNow))
-        strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &tmNow);
+    if (localtime_r(&now, &tmNow)) strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &tmNow);
     std::string line = std::string(stamp) + text;
-    while (!line.empty() && line.back() == '\n')
-        line.pop_back();
+    while (!line.empty() && line.back() == '\n') line.pop_back();
     line += '\n';
     WriteAll(fd, reinterpret_cast<const uint8_t*>(line.data()), line.size());
     close(fd);
@@ -210,14 +198,10 @@ void LoadImage(const uint8_t* image)
 const char* SettingsFileFault(const std::string& path, uint8_t* file, long* got)
 {
     *got = ReadUpTo(path, file, NVRAM_FILE_SIZE, nullptr);
-    if (*got < 0)
-        return "missing";
-    if (*got == 0)
-        return "empty";
-    if (size_t(*got) < NVRAM_FILE_SIZE)
-        return "cut short";
-    if (StoredSum(file) != SignedSum(file))
-        return "damaged (its checksum fails)";
+    if (*got < 0) return "missing";
+    if (*got == 0) return "empty";
+    if (size_t(*got) < NVRAM_FILE_SIZE) return "cut short";
+    if (StoredSum(file) != SignedSum(file)) return "damaged (its checksum fails)";
     return nullptr;
 }
 
@@ -226,16 +210,15 @@ bool ReadGoodBackup(NVRAMImage* copy)
 {
     bool longer = false;
     long got = ReadUpTo(MachinePath(kBackupFile), reinterpret_cast<uint8_t*>(copy), sizeof *copy, &longer);
-    return got == long(sizeof *copy) && !longer && copy->Initialized != 0 &&
-           copy->LayoutVersion == NVRAM_LAYOUT_VERSION;
+    return got == long(sizeof *copy) && !longer && copy->Initialized != 0
+        && copy->LayoutVersion == NVRAM_LAYOUT_VERSION;
 }
 
 bool WriteBackupImage(const uint8_t* image)
 {
     // The backup holds the PINs: its folders are the machine user's alone.
     MakeFolders(MachinePath(kBackupHome), 0755);
-    if (!MakeFolders(MachinePath(kBackupFolder), 0700))
-        return false;
+    if (!MakeFolders(MachinePath(kBackupFolder), 0700)) return false;
     // A backup rename lost to a power cut leaves the older backup, still
     // whole and still good; its folder needs no sync of its own.
     return ReplaceFile(MachinePath(kBackupFile), MachinePath(kBackupTemp), image, NVRAM_IMAGE_SIZE, 0600, false);
@@ -259,14 +242,12 @@ void NVClear()
 
 void NVUpdtChecksum(FILE* f)
 {
-    if (!f)
-        return;
+    if (!f) return;
     ReadWholeFile(f);
     StoreSum(TmpNVData);
     // At its fixed place, not "2 before the end": a short file grows to its
     // full size instead of getting the sum in the middle of its data.
-    if (fseek(f, long(NVRAM_CHECKSUM_OFFSET), SEEK_SET) == 0)
-        fwrite(&TmpNVData[NVRAM_CHECKSUM_OFFSET], 1, 2, f);
+    if (fseek(f, long(NVRAM_CHECKSUM_OFFSET), SEEK_SET) == 0) fwrite(&TmpNVData[NVRAM_CHECKSUM_OFFSET], 1, 2, f);
 }
 
 bool NVCheckOK()
@@ -283,8 +264,7 @@ bool NVCheckOK()
     }
     size_t got = ReadWholeFile(f);
     fclose(f);
-    if (got < NVRAM_FILE_SIZE)
-        return false;
+    if (got < NVRAM_FILE_SIZE) return false;
     return StoredSum(TmpNVData) == SignedSum(TmpNVData);
 }
 
@@ -302,8 +282,7 @@ void NVRead(char* buffer, int size)
     }
     char* target = buffer ? buffer : reinterpret_cast<char*>(&NVRAMData);
     size_t want = buffer ? (size > 0 ? size_t(size) : 0) : sizeof(NVRAMImage);
-    if (want > NVRAM_FILE_SIZE)
-        want = NVRAM_FILE_SIZE;
+    if (want > NVRAM_FILE_SIZE) want = NVRAM_FILE_SIZE;
     // Read aside first: a truncated file must not leave a half-old,
     // half-zero image behind in memory.
     static uint8_t staging[NVRAM_FILE_SIZE];
@@ -311,7 +290,8 @@ void NVRead(char* buffer, int size)
     fclose(f);
     if (got < want) {
         printf("NVRead(): NVRAM file <<%s>> holds only %zu of the %zu bytes wanted; "
-               "the settings in memory are kept\n", path.c_str(), got, want);
+               "the settings in memory are kept\n",
+            path.c_str(), got, want);
         return;
     }
     if (target == reinterpret_cast<char*>(&NVRAMData))
@@ -342,8 +322,8 @@ void NVWrite(char*, int)
     // Only after the settings file holds the new image: the backup is the
     // last copy that reached the settings file whole.
     if (!WriteBackupImage(TmpNVData))
-        printf("NVWrite(): Error -- could NOT write the NVRAM backup <<%s>>: %s\n",
-               MachinePath(kBackupFile).c_str(), strerror(errno));
+        printf("NVWrite(): Error -- could NOT write the NVRAM backup <<%s>>: %s\n", MachinePath(kBackupFile).c_str(),
+            strerror(errno));
 }
 
 void NVBackup()
@@ -374,9 +354,8 @@ NVLoadSource NVLoadGoodCopy()
     char text[1024];
     if (ReadGoodBackup(&copy)) {
         LoadImage(reinterpret_cast<const uint8_t*>(&copy));
-        snprintf(text, sizeof text,
-                 "NVRAM file <<%s>> is %s; the settings were restored from the backup <<%s>>\n", path.c_str(),
-                 fault, backup.c_str());
+        snprintf(text, sizeof text, "NVRAM file <<%s>> is %s; the settings were restored from the backup <<%s>>\n",
+            path.c_str(), fault, backup.c_str());
         ReportLoudly(text);
         // Put the settings file back whole at once, so it never stays the
         // bad copy while the backup is the only good one.
@@ -385,19 +364,22 @@ NVLoadSource NVLoadGoodCopy()
     }
 
     snprintf(text, sizeof text,
-             "NVRAM file <<%s>> is %s and there is no good backup <<%s>>: "
-             "the settings are re-initialised to factory values\n",
-             path.c_str(), fault, backup.c_str());
+        "NVRAM file <<%s>> is %s and there is no good backup <<%s>>: "
+        "the settings are re-initialised to factory values\n",
+        path.c_str(), fault, backup.c_str());
     ReportLoudly(text);
     // A whole but damaged image still lends the factory re-initialisation
     // the fields it keeps (lifetime books, serial number, PIN); marking it
     // uninitialised sends start-up down that path.
-    if (size_t(got) != NVRAM_FILE_SIZE)
-        memset(file, 0, sizeof file);
+    if (size_t(got) != NVRAM_FILE_SIZE) memset(file, 0, sizeof file);
     LoadImage(file);
     NVRAMData.Initialized = 0;
     return NVLoadSource::Nothing;
 }
 
-void INI_NV_Read() {}
-void INI_NV_Write() {}
+void INI_NV_Read()
+{
+}
+void INI_NV_Write()
+{
+}

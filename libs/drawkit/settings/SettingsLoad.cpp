@@ -16,19 +16,16 @@ bool FirstLoadDone = false;
 // player screens never ask for coins the machine will not take.
 void GiveFreePlayCredit()
 {
-    if (!NVRAMData.Options[OptFreePlay] && !WithinDateRange("03-27-2001", "03-31-2001"))
-        return;
+    if (!NVRAMData.Options[OptFreePlay] && !WithinDateRange("03-27-2001", "03-31-2001")) return;
     CabCreditsGuard guard;
-    if (NVRAMData.Credits == 0)
-        NVRAMData.Credits = 1;
+    if (NVRAMData.Credits == 0) NVRAMData.Credits = 1;
 }
 
 } // namespace
 
 void GetNVRAM()
 {
-    if (Loading)
-        return;
+    if (Loading) return;
     Loading = true;
     if (!FirstLoadDone) {
         FirstLoadDone = true;
@@ -40,14 +37,10 @@ void GetNVRAM()
     CheckSexDependencies();
     SetupCreditPulseWeights();
     SetActiveFlags();
-    if (NVRAMData.QuickopPIN == 0)
-        NVRAMData.QuickopPIN = FactoryQuickMenuCode();
-    if (NVRAMData.SystemVolume < 1)
-        NVRAMData.SystemVolume = 1;
-    if (NVRAMData.SystemVolume > 127)
-        NVRAMData.SystemVolume = 127;
-    if (NVRAMData.Options[OptAddCredits])
-        NVRAMData.Options[OptFreePlay] = 0;
+    if (NVRAMData.QuickopPIN == 0) NVRAMData.QuickopPIN = FactoryQuickMenuCode();
+    if (NVRAMData.SystemVolume < 1) NVRAMData.SystemVolume = 1;
+    if (NVRAMData.SystemVolume > 127) NVRAMData.SystemVolume = 127;
+    if (NVRAMData.Options[OptAddCredits]) NVRAMData.Options[OptFreePlay] = 0;
     GiveFreePlayCredit();
     ApplyPriceInfo();
     Loading = false;

@@ -9,7 +9,13 @@
 
 namespace eventclock {
 
-inline uint32_t Now() { return KGlob.World ? KGlob.World->Now : 0; }
-inline uint32_t Fps() { return KGlob.World && KGlob.World->FPS ? KGlob.World->FPS : 1; }
+inline uint32_t Now()
+{
+    return KGlob.World ? KGlob.World->Now : 0;
+}
+inline uint32_t Fps()
+{
+    return KGlob.World && KGlob.World->FPS ? KGlob.World->FPS : 1;
+}
 
-}  // namespace eventclock
+} // namespace eventclock

@@ -24,7 +24,8 @@ constexpr size_t kPathRoom = 256;
 constexpr uint32_t kMaxFrameBytes = 16u * 1024u * 1024u;
 constexpr int32_t kMaxSide = 4096;
 
-bool ReadWord(FILE* f, uint32_t& out) {
+bool ReadWord(FILE* f, uint32_t& out)
+{
     unsigned char b[4];
     if (std::fread(b, 1, 4, f) != 4) return false;
     out = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
@@ -33,10 +34,11 @@ bool ReadWord(FILE* f, uint32_t& out) {
 
 // FileLoc + name (or the name when absolute) with ".spr"; empty when it
 // does not fit the path buffer the file format's tools share.
-std::string DiskAnimPath(const char* name) {
+std::string DiskAnimPath(const char* name)
+{
     if (!name) return "";
-    std::string path = name[0] == '/' ? std::string(name)
-                                      : std::string(FileLoc, strnlen(FileLoc, FILE_LOC_SIZE - 1)) + name;
+    std::string path
+        = name[0] == '/' ? std::string(name) : std::string(FileLoc, strnlen(FileLoc, FILE_LOC_SIZE - 1)) + name;
     if (path.find(".spr") == std::string::npos) path += ".spr";
     if (path.size() >= kPathRoom) {
         std::fprintf(stderr, "seRunDiskAnim: path too long: %s\n", name);
@@ -45,10 +47,11 @@ std::string DiskAnimPath(const char* name) {
     return path;
 }
 
-}  // namespace
+} // namespace
 
 seRunDiskAnim::seRunDiskAnim(const char* name, uint32_t delay, float speed, uint32_t afterDelay)
-    : FrameTime(0.0f), NextTime(0.0f), File(nullptr), Frame(nullptr), AfterDelay(afterDelay) {
+    : FrameTime(0.0f), NextTime(0.0f), File(nullptr), Frame(nullptr), AfterDelay(afterDelay)
+{
     const std::string path = DiskAnimPath(name);
     if (!path.empty()) {
         File = std::fopen(path.c_str(), "rb");
@@ -74,7 +77,8 @@ seRunDiskAnim::seRunDiskAnim(const char* name, uint32_t delay, float speed, uint
     NextTime = static_cast<float>(Start);
 }
 
-seRunDiskAnim::~seRunDiskAnim() {
+seRunDiskAnim::~seRunDiskAnim()
+{
     if (File) std::fclose(File);
     if (!Frame) return;
     if (Owner && Owner->Bmp == Frame) {
@@ -85,14 +89,16 @@ seRunDiskAnim::~seRunDiskAnim() {
     delete Frame;
 }
 
-void seRunDiskAnim::HandOver(Sprite* s) {
+void seRunDiskAnim::HandOver(Sprite* s)
+{
     if (s->Bmp == Frame) {
         s->Flags |= SF_OWNBMP;
         Frame = nullptr;
     }
 }
 
-int seRunDiskAnim::DoIt(Sprite* s, int) {
+int seRunDiskAnim::DoIt(Sprite* s, int)
+{
     if (!s || !File) return 1;
     Owner = s;
     const uint32_t now = eventclock::Now();
@@ -102,8 +108,8 @@ int seRunDiskAnim::DoIt(Sprite* s, int) {
     uint32_t size = 0, w = 0, h = 0;
     bool ok = ReadWord(File, size) && size != 0;
     if (ok) {
-        ok = ReadWord(File, w) && ReadWord(File, h) && size <= kMaxFrameBytes && w >= 1 && h >= 1 &&
-             static_cast<int32_t>(w) <= kMaxSide && static_cast<int32_t>(h) <= kMaxSide;
+        ok = ReadWord(File, w) && ReadWord(File, h) && size <= kMaxFrameBytes && w >= 1 && h >= 1
+            && static_cast<int32_t>(w) <= kMaxSide && static_cast<int32_t>(h) <= kMaxSide;
         if (!ok) std::fprintf(stderr, "seRunDiskAnim: damaged frame (size %u, %u x %u)\n", size, w, h);
     }
     unsigned char* data = nullptr;

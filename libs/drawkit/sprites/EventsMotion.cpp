@@ -17,18 +17,23 @@ constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
 
 // duration x FPS / 1000, saturated so long windows cannot wrap the count.
-int32_t StepsFor(uint32_t duration) {
+int32_t StepsFor(uint32_t duration)
+{
     uint64_t steps = static_cast<uint64_t>(duration) * eventclock::Fps() / 1000u;
     return steps > INT32_MAX ? INT32_MAX : static_cast<int32_t>(steps);
 }
 
 // Per-step change; a move without steps jumps to its end, so any finite
 // value will do.
-float PerStep(float delta, int32_t steps) { return delta / static_cast<float>(steps > 0 ? steps : 1); }
+float PerStep(float delta, int32_t steps)
+{
+    return delta / static_cast<float>(steps > 0 ? steps : 1);
+}
 
-}  // namespace
+} // namespace
 
-float EaseStep(unsigned char ease, float s, float n) {
+float EaseStep(unsigned char ease, float s, float n)
+{
     if (n == 0.0f) return s;
     const float u = s / n;
     switch (ease) {
@@ -44,7 +49,8 @@ float EaseStep(unsigned char ease, float s, float n) {
 }
 
 seMove::seMove(int x1, int y1, int z1, int x2, int y2, int z2, uint32_t duration, uint32_t delay, uint8_t ease)
-    : X1(x1), Y1(y1), Z1(z1), X2(x2), Y2(y2), Z2(z2), Step(0), Steps(StepsFor(duration)), Ease(ease) {
+    : X1(x1), Y1(y1), Z1(z1), X2(x2), Y2(y2), Z2(z2), Step(0), Steps(StepsFor(duration)), Ease(ease)
+{
     Start = TimeAdd(eventclock::Now(), delay);
     End = TimeAdd(Start, duration);
     DX = PerStep(static_cast<float>(static_cast<int64_t>(x2) - x1), Steps);
@@ -55,7 +61,8 @@ seMove::seMove(int x1, int y1, int z1, int x2, int y2, int z2, uint32_t duration
 namespace {
 
 // The whole step reached at now; a window of length 0 is complete.
-int32_t StepAt(uint32_t start, uint32_t end, int32_t steps) {
+int32_t StepAt(uint32_t start, uint32_t end, int32_t steps)
+{
     const uint32_t len = end - start;
     if (len == 0) return steps;
     const uint32_t elapsed = eventclock::Now() - start;
@@ -64,14 +71,16 @@ int32_t StepAt(uint32_t start, uint32_t end, int32_t steps) {
     return step;
 }
 
-}  // namespace
+} // namespace
 
-bool seMove::Advance() {
+bool seMove::Advance()
+{
     Step = StepAt(Start, End, Steps);
     return Step == Steps;
 }
 
-int seMove::DoIt(Sprite* s, int) {
+int seMove::DoIt(Sprite* s, int)
+{
     if (!s) return 1;
     if (Advance()) {
         s->X = static_cast<float>(X2);
@@ -87,20 +96,24 @@ int seMove::DoIt(Sprite* s, int) {
     return 1;
 }
 
-seMoveChangeBmp::seMoveChangeBmp(Bitmap* bmp, int x1, int y1, int z1, int x2, int y2, int z2, uint32_t duration,
-                                 uint32_t delay, uint8_t ease)
-    : seMove(x1, y1, z1, x2, y2, z2, duration, delay, ease), Bmp(bmp) {}
+seMoveChangeBmp::seMoveChangeBmp(
+    Bitmap* bmp, int x1, int y1, int z1, int x2, int y2, int z2, uint32_t duration, uint32_t delay, uint8_t ease)
+    : seMove(x1, y1, z1, x2, y2, z2, duration, delay, ease), Bmp(bmp)
+{
+}
 
-int seMoveChangeBmp::DoIt(Sprite* s, int phase) {
+int seMoveChangeBmp::DoIt(Sprite* s, int phase)
+{
     if (!s) return 1;
     seMove::DoIt(s, phase);
     if (Step == Steps) s->SetBmp(Bmp, 0);
     return 1;
 }
 
-seCurve::seCurve(int x1, int y1, int z1, int cx1, int cy1, int cz1, int x2, int y2, int z2, int cx2, int cy2,
-                 int cz2, uint32_t duration, uint32_t delay, uint8_t ease)
-    : X1(x1), Y1(y1), Z1(z1), X2(x2), Y2(y2), Z2(z2), Step(0), Steps(StepsFor(duration)), Ease(ease) {
+seCurve::seCurve(int x1, int y1, int z1, int cx1, int cy1, int cz1, int x2, int y2, int z2, int cx2, int cy2, int cz2,
+    uint32_t duration, uint32_t delay, uint8_t ease)
+    : X1(x1), Y1(y1), Z1(z1), X2(x2), Y2(y2), Z2(z2), Step(0), Steps(StepsFor(duration)), Ease(ease)
+{
     Start = TimeAdd(eventclock::Now(), delay);
     End = TimeAdd(Start, duration);
     DX1 = PerStep(static_cast<float>(static_cast<int64_t>(cx1) - x1), Steps);
@@ -111,7 +124,8 @@ seCurve::seCurve(int x1, int y1, int z1, int cx1, int cy1, int cz1, int x2, int 
     DZ2 = PerStep(static_cast<float>(static_cast<int64_t>(cz2) - z2), Steps);
 }
 
-int seCurve::DoIt(Sprite* s, int) {
+int seCurve::DoIt(Sprite* s, int)
+{
     if (!s) return 1;
     Step = StepAt(Start, End, Steps);
     if (Step == Steps) {
@@ -136,13 +150,15 @@ int seCurve::DoIt(Sprite* s, int) {
 }
 
 seScale::seScale(float from, float to, uint32_t duration, uint32_t delay, uint8_t ease)
-    : From(from), To(to), Step(0.0f), Steps(static_cast<float>(StepsFor(duration))), Ease(ease) {
+    : From(from), To(to), Step(0.0f), Steps(static_cast<float>(StepsFor(duration))), Ease(ease)
+{
     Start = TimeAdd(eventclock::Now(), delay);
     End = TimeAdd(Start, duration);
     Delta = (To - From) / (Steps > 0.0f ? Steps : 1.0f);
 }
 
-int seScale::DoIt(Sprite* s, int) {
+int seScale::DoIt(Sprite* s, int)
+{
     if (!s) return 1;
     const uint32_t len = End - Start;
     if (len == 0) {
@@ -163,24 +179,26 @@ int seScale::DoIt(Sprite* s, int) {
     return 1;
 }
 
-seFade::seFade(uint32_t delay, uint32_t duration, int from, int to) : From(from), To(to) {
+seFade::seFade(uint32_t delay, uint32_t duration, int from, int to) : From(from), To(to)
+{
     Start = TimeAdd(eventclock::Now(), delay);
     End = TimeAdd(Start, duration);
 }
 
-int seFade::DoIt(Sprite* s, int) {
+int seFade::DoIt(Sprite* s, int)
+{
     if (!s) return 1;
     float length = static_cast<float>(End - Start);
     if (length == 0.0f) length = 1.0f;
     const float elapsed = static_cast<float>(eventclock::Now() - Start);
     int64_t alpha;
     if (To < From) {
-        alpha = static_cast<int64_t>(From) -
-                SatInt(static_cast<double>(static_cast<int64_t>(From) - To) * elapsed / length);
+        alpha = static_cast<int64_t>(From)
+            - SatInt(static_cast<double>(static_cast<int64_t>(From) - To) * elapsed / length);
         if (alpha < To) alpha = To;
     } else {
-        alpha = static_cast<int64_t>(From) +
-                SatInt(static_cast<double>(static_cast<int64_t>(To) - From) * elapsed / length);
+        alpha = static_cast<int64_t>(From)
+            + SatInt(static_cast<double>(static_cast<int64_t>(To) - From) * elapsed / length);
         if (alpha > To) alpha = To;
     }
     s->Alpha = static_cast<uint8_t>(alpha & 0xFF);

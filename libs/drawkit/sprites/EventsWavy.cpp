@@ -21,13 +21,16 @@ namespace {
 // surface must stay a size Bitmap accepts.
 constexpr int kMaxAmp = 640;
 
-int ClampAmp(int a) { return a < 0 ? 0 : (a > kMaxAmp ? kMaxAmp : a); }
+int ClampAmp(int a)
+{
+    return a < 0 ? 0 : (a > kMaxAmp ? kMaxAmp : a);
+}
 
-}  // namespace
+} // namespace
 
 seWavy::seWavy(Bitmap* bmp, int speed, int ampX, int ampY, uint32_t duration, uint32_t delay)
-    : AmpX(ClampAmp(ampX)), AmpY(ClampAmp(ampY)), Speed(speed), PhaseX(0), PhaseY(0), Source(nullptr),
-      Target(nullptr) {
+    : AmpX(ClampAmp(ampX)), AmpY(ClampAmp(ampY)), Speed(speed), PhaseX(0), PhaseY(0), Source(nullptr), Target(nullptr)
+{
     Start = TimeAdd(eventclock::Now(), delay);
     End = TimeAdd(Start, duration);
     for (int i = 0; i < 256; ++i) {
@@ -47,11 +50,13 @@ seWavy::seWavy(Bitmap* bmp, int speed, int ampX, int ampY, uint32_t duration, ui
     Target = bmp->AllegBmp;
 }
 
-seWavy::~seWavy() {
+seWavy::~seWavy()
+{
     if (Source) destroy_bitmap(Source);
 }
 
-int seWavy::DoIt(Sprite* s, int) {
+int seWavy::DoIt(Sprite* s, int)
+{
     if (!s || !Source || !Bmp) return 1;
     // Someone may have compressed the bitmap and freed its surface since.
     Target = Bmp->AllegBmp;

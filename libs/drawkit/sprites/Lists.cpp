@@ -6,12 +6,22 @@
 
 namespace {
 
-bool IsHeader(const ListObj* n) { return n && n->Prev == nullptr; }
-bool IsEndMarker(const ListObj* n) { return n && n->Next == nullptr; }
-bool IsItem(const ListObj* n) { return n && n->Prev && n->Next; }
+bool IsHeader(const ListObj* n)
+{
+    return n && n->Prev == nullptr;
+}
+bool IsEndMarker(const ListObj* n)
+{
+    return n && n->Next == nullptr;
+}
+bool IsItem(const ListObj* n)
+{
+    return n && n->Prev && n->Next;
+}
 
 // Swaps an item node with its item successor.
-void SwapWithNext(ListObj* a) {
+void SwapWithNext(ListObj* a)
+{
     ListObj* b = a->Next;
     ListObj* p = a->Prev;
     ListObj* n = b->Next;
@@ -23,7 +33,8 @@ void SwapWithNext(ListObj* a) {
     n->Prev = a;
 }
 
-void DeleteObject(void* obj, uint8_t flags) {
+void DeleteObject(void* obj, uint8_t flags)
+{
     if (!obj) return;
     if (flags & LIST_DELETE_BITMAPS)
         worldinternal::DeleteBmp(obj);
@@ -35,26 +46,31 @@ void DeleteObject(void* obj, uint8_t flags) {
         worldinternal::DeleteSprite(obj);
 }
 
-}  // namespace
+} // namespace
 
-
-void ListObj::UnLink() {
+void ListObj::UnLink()
+{
     if (!IsItem(this)) return;
     Prev->Next = Next;
     Next->Prev = Prev;
     delete this;
 }
 
-ListObjHeader::ListObjHeader() : NextHeader(nullptr) {
+ListObjHeader::ListObjHeader() : NextHeader(nullptr)
+{
     ListObj* end = new ListObj(this, this, nullptr);
     Data = end;
     Prev = nullptr;
     Next = end;
 }
 
-ListObjHeader::~ListObjHeader() { delete EndMarker(); }
+ListObjHeader::~ListObjHeader()
+{
+    delete EndMarker();
+}
 
-void* LinkIntoList(ListObj* node, void* data, int mode) {
+void* LinkIntoList(ListObj* node, void* data, int mode)
+{
     if (!node) return nullptr;
     ListObj* after;
     if (mode & 1) {
@@ -72,7 +88,8 @@ void* LinkIntoList(ListObj* node, void* data, int mode) {
     return data;
 }
 
-void RemoveFromList(ListObj* header, void* data) {
+void RemoveFromList(ListObj* header, void* data)
+{
     if (!header) return;
     ListObj* n = IsHeader(header) ? header->Next : header;
     while (n && !IsEndMarker(n)) {
@@ -82,25 +99,28 @@ void RemoveFromList(ListObj* header, void* data) {
     }
 }
 
-bool IsInList(ListObj* node, void* data) {
+bool IsInList(ListObj* node, void* data)
+{
     if (!node) return false;
     for (ListObj* n = IsHeader(node) ? node->Next : node; n && !IsEndMarker(n); n = n->Next)
         if (n->Data == data) return true;
     return false;
 }
 
-ListObj* PushListObjForward(ListObj* node) {
+ListObj* PushListObjForward(ListObj* node)
+{
     if (!IsItem(node) || !IsItem(node->Next)) return nullptr;
     SwapWithNext(node);
     return node;
 }
 
-void DumpList(ListObj* node) {
-    for (ListObj* n = node; n && !IsEndMarker(n); n = n->Next) {
-    }
+void DumpList(ListObj* node)
+{
+    for (ListObj* n = node; n && !IsEndMarker(n); n = n->Next) { }
 }
 
-int ClearList(ListObj** chain, uint8_t flags) {
+int ClearList(ListObj** chain, uint8_t flags)
+{
     if (!chain) return 0;
     if (!*chain) {
         ListObjHeader* h = new ListObjHeader();
@@ -131,14 +151,19 @@ int ClearList(ListObj** chain, uint8_t flags) {
 
 namespace ListCursor {
 
-ListObj* NewChain() { return new ListObjHeader(); }
+ListObj* NewChain()
+{
+    return new ListObjHeader();
+}
 
-ListObj* HeaderOf(ListObj* node) {
+ListObj* HeaderOf(ListObj* node)
+{
     while (node && node->Prev) node = node->Prev;
     return node;
 }
 
-void FreeChain(ListObj* header) {
+void FreeChain(ListObj* header)
+{
     header = HeaderOf(header);
     if (!header) return;
     ListObj* n = header->Next;
@@ -150,7 +175,8 @@ void FreeChain(ListObj* header) {
     delete static_cast<ListObjHeader*>(header);
 }
 
-void* Place(ListObj*& cursor, uint8_t& owns, ListObj* node) {
+void* Place(ListObj*& cursor, uint8_t& owns, ListObj* node)
+{
     if (owns && node != cursor) {
         FreeChain(cursor);
         owns = 0;
@@ -160,7 +186,8 @@ void* Place(ListObj*& cursor, uint8_t& owns, ListObj* node) {
     return IsItem(cursor) ? cursor->Data : nullptr;
 }
 
-void* Step(ListObj*& cursor, int n, bool forward) {
+void* Step(ListObj*& cursor, int n, bool forward)
+{
     if (!cursor) return nullptr;
     for (int i = 0; i < n; ++i) {
         ListObj* next = forward ? cursor->Next : cursor->Prev;
@@ -170,7 +197,8 @@ void* Step(ListObj*& cursor, int n, bool forward) {
     return IsItem(cursor) ? cursor->Data : nullptr;
 }
 
-void* UnLinkAndAdvance(ListObj*& cursor) {
+void* UnLinkAndAdvance(ListObj*& cursor)
+{
     if (!IsItem(cursor)) return nullptr;
     ListObj* left = cursor;
     void* obj = left->Data;
@@ -179,7 +207,8 @@ void* UnLinkAndAdvance(ListObj*& cursor) {
     return obj;
 }
 
-void ClearTyped(ListObj*& cursor, uint8_t& owns, uint8_t flags) {
+void ClearTyped(ListObj*& cursor, uint8_t& owns, uint8_t flags)
+{
     if (KGlob.DebugLevel > 9) KGlob.System.FileDebug("template<class V> void ListT<V>::Clear(u8 flag)\n");
     if (!cursor) {
         cursor = NewChain();
@@ -200,11 +229,14 @@ void ClearTyped(ListObj*& cursor, uint8_t& owns, uint8_t flags) {
     }
 }
 
-}  // namespace ListCursor
+} // namespace ListCursor
 
-List::List() : Current(nullptr), OwnsChain(1), Cursor(ListCursor::NewChain()) {}
+List::List() : Current(nullptr), OwnsChain(1), Cursor(ListCursor::NewChain())
+{
+}
 
-List::List(ListObj* chain) : Current(nullptr), OwnsChain(0), Cursor(nullptr) {
+List::List(ListObj* chain) : Current(nullptr), OwnsChain(0), Cursor(nullptr)
+{
     if (!chain) {
         Cursor = ListCursor::NewChain();
         OwnsChain = 1;
@@ -213,34 +245,50 @@ List::List(ListObj* chain) : Current(nullptr), OwnsChain(0), Cursor(nullptr) {
     }
 }
 
-List::List(List* other) : List(other ? other->Cursor : nullptr) {}
+List::List(List* other) : List(other ? other->Cursor : nullptr)
+{
+}
 
-List::~List() {
+List::~List()
+{
     if (OwnsChain && Cursor) ListCursor::FreeChain(Cursor);
 }
 
-void List::SetList(ListObj* node) { Current = ListCursor::Place(Cursor, OwnsChain, node); }
-void List::SetList(List* other) { SetList(other ? other->Cursor : nullptr); }
+void List::SetList(ListObj* node)
+{
+    Current = ListCursor::Place(Cursor, OwnsChain, node);
+}
+void List::SetList(List* other)
+{
+    SetList(other ? other->Cursor : nullptr);
+}
 
-bool List::Advance(int n) {
+bool List::Advance(int n)
+{
     Current = ListCursor::Step(Cursor, n, true);
     return Current != nullptr;
 }
 
-bool List::Backup(int n) {
+bool List::Backup(int n)
+{
     Current = ListCursor::Step(Cursor, n, false);
     return Current != nullptr;
 }
 
-void* List::UnLinkAndAdvance() {
+void* List::UnLinkAndAdvance()
+{
     void* obj = ListCursor::UnLinkAndAdvance(Cursor);
     if (obj) Current = IsItem(Cursor) ? Cursor->Data : nullptr;
     return obj;
 }
 
-void List::Push(Group* g) { LinkInto(g, 1); }
+void List::Push(Group* g)
+{
+    LinkInto(g, 1);
+}
 
-void* List::Pop() {
+void* List::Pop()
+{
     Cursor = ListCursor::HeaderOf(Cursor);
     Current = nullptr;
     if (!Cursor || !IsItem(Cursor->Next)) return nullptr;
@@ -251,13 +299,23 @@ void* List::Pop() {
     return obj;
 }
 
-void* List::LinkInto(Group* g, int mode) { return LinkIntoList(Cursor, g, mode); }
+void* List::LinkInto(Group* g, int mode)
+{
+    return LinkIntoList(Cursor, g, mode);
+}
 
-void List::RemoveFrom(Group* g) { RemoveFromList(Cursor, g); }
+void List::RemoveFrom(Group* g)
+{
+    RemoveFromList(Cursor, g);
+}
 
-bool List::Contains(Group* g) const { return IsInList(Cursor, g); }
+bool List::Contains(Group* g) const
+{
+    return IsInList(Cursor, g);
+}
 
-int List::Count() const {
+int List::Count() const
+{
     int count = 0;
     for (ListObj* n = IsHeader(Cursor) ? Cursor->Next : Cursor; IsItem(n); n = n->Next) ++count;
     return count;
@@ -265,24 +323,30 @@ int List::Count() const {
 
 // Every frame asks this of each sprite's event lists, so it looks only at
 // the cursor's neighbours instead of walking back to the chain's head.
-bool List::IsEmpty() const {
+bool List::IsEmpty() const
+{
     const ListObj* c = Cursor;
     if (!c) return true;
     if (IsItem(c)) return false;
     if (IsHeader(c)) return !IsItem(c->Next);
-    return !IsItem(c->Prev);   // the end marker: empty when the head precedes it
+    return !IsItem(c->Prev); // the end marker: empty when the head precedes it
 }
 
-bool List::MoveForward() {
+bool List::MoveForward()
+{
     if (!IsItem(Cursor) || !IsItem(Cursor->Next)) return false;
     SwapWithNext(Cursor);
     Current = Cursor->Data;
     return true;
 }
 
-ListObj* List::PushForward() { return PushListObjForward(Cursor); }
+ListObj* List::PushForward()
+{
+    return PushListObjForward(Cursor);
+}
 
-void List::Clear(uint8_t flags) {
+void List::Clear(uint8_t flags)
+{
     ListObj* chain = Cursor ? ListCursor::HeaderOf(Cursor) : nullptr;
     if (ClearList(&chain, flags | LIST_NO_REGISTER)) OwnsChain = 1;
     // The nodes are gone; a walker that stood on one now stands on the header.
@@ -290,5 +354,11 @@ void List::Clear(uint8_t flags) {
     Current = nullptr;
 }
 
-void List::Dump() const { DumpList(Cursor); }
-void List::Debug() const { DumpList(Cursor); }
+void List::Dump() const
+{
+    DumpList(Cursor);
+}
+void List::Debug() const
+{
+    DumpList(Cursor);
+}

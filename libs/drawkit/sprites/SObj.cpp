@@ -14,19 +14,25 @@
 using worldinternal::ChainObjects;
 using worldinternal::SaturateInt;
 
-Event::~Event() { delete Data; }
+Event::~Event()
+{
+    delete Data;
+}
 
-void DeleteEvent(void* data) {
+void DeleteEvent(void* data)
+{
     Bullet* b = static_cast<Bullet*>(data);
     if (b && b->Obj) b->Obj->ObjFlags |= (b->AllLists & 1) ? OBJ_DELETE_ALLLISTS : OBJ_DELETE;
 }
 
-void HideEvent(void* data) {
+void HideEvent(void* data)
+{
     HideDat* h = static_cast<HideDat*>(data);
     if (h && h->Obj) h->Obj->Visible = 0;
 }
 
-SObj::SObj(Bitmap* bmp, unsigned char flags) : Sprite(nullptr, 0) {
+SObj::SObj(Bitmap* bmp, unsigned char flags) : Sprite(nullptr, 0)
+{
     WorldClass* w = KGlob.World;
     if (w) {
         if (!w->ObjList) {
@@ -58,7 +64,8 @@ SObj::SObj(Bitmap* bmp, unsigned char flags) : Sprite(nullptr, 0) {
     }
 }
 
-SObj::~SObj() {
+SObj::~SObj()
+{
     if (walkAlive_) *walkAlive_ = false;
     RemoveCompBitmapFromVBZ(CompEntry);
     CompEntry = 0;
@@ -82,26 +89,30 @@ SObj::~SObj() {
     }
 }
 
-void SObj::SetXSize(int w) {
+void SObj::SetXSize(int w)
+{
     W = static_cast<float>(w);
     MaxSize = static_cast<int>(std::max(W, H));
     Radius = SaturateInt((static_cast<double>(W) + H) * 14.0 / 64.0);
 }
 
-void SObj::SetYSize(int h) {
+void SObj::SetYSize(int h)
+{
     H = static_cast<float>(h);
     MaxSize = static_cast<int>(std::max(W, H));
     Radius = SaturateInt((static_cast<double>(W) + H) * 14.0 / 64.0);
 }
 
-void SObj::SetCord(int x, int y, int z) {
+void SObj::SetCord(int x, int y, int z)
+{
     X = static_cast<float>(x);
     Y = static_cast<float>(y);
     Z = static_cast<float>(z);
     Visible = 2;
 }
 
-void SObj::SetBmp(Bitmap* b) {
+void SObj::SetBmp(Bitmap* b)
+{
     Bmp = b;
     if (b) {
         SetXSize(b->Width);
@@ -109,7 +120,8 @@ void SObj::SetBmp(Bitmap* b) {
     }
 }
 
-void SObj::SetBmpSeq(Bitmap* chain) {
+void SObj::SetBmpSeq(Bitmap* chain)
+{
     SeqFirst = chain;
     Bmp = WorldClass::GetFrame(chain, FrameNo - 1);
     if (chain) {
@@ -118,7 +130,8 @@ void SObj::SetBmpSeq(Bitmap* chain) {
     }
 }
 
-void SObj::Attach(SObj* child, int dx, int dy) {
+void SObj::Attach(SObj* child, int dx, int dy)
+{
     if (!child || child == this) return;
     child->NextAttached = NextAttached;
     NextAttached = child;
@@ -128,7 +141,8 @@ void SObj::Attach(SObj* child, int dx, int dy) {
     child->X = child->Y = -9999.0f;
 }
 
-Event* SObj::AddFrameEvent(int type, void (*callback)(void*), Group* data, uint32_t start, uint32_t end) {
+Event* SObj::AddFrameEvent(int type, void (*callback)(void*), Group* data, uint32_t start, uint32_t end)
+{
     Event* e = new Event();
     e->Type = type;
     e->Callback = callback;
@@ -139,7 +153,8 @@ Event* SObj::AddFrameEvent(int type, void (*callback)(void*), Group* data, uint3
     return e;
 }
 
-uint32_t SObj::LastFrame() {
+uint32_t SObj::LastFrame()
+{
     uint32_t last = KGlob.FrameCount;
     bool any = false;
     for (void* p : ChainObjects(Events)) {
@@ -151,9 +166,13 @@ uint32_t SObj::LastFrame() {
     return last;
 }
 
-int SObj::FramesLeft() { return static_cast<int>(LastFrame() - KGlob.FrameCount); }
+int SObj::FramesLeft()
+{
+    return static_cast<int>(LastFrame() - KGlob.FrameCount);
+}
 
-void SObj::DeleteAfterLast(int frames, unsigned char allLists) {
+void SObj::DeleteAfterLast(int frames, unsigned char allLists)
+{
     Bullet* b = new Bullet();
     b->Obj = this;
     b->AllLists = allLists;
@@ -161,14 +180,16 @@ void SObj::DeleteAfterLast(int frames, unsigned char allLists) {
     AddFrameEvent(SEV_DELETE, DeleteEvent, b, at, at);
 }
 
-void SObj::HideAfterLast(int frames) {
+void SObj::HideAfterLast(int frames)
+{
     HideDat* h = new HideDat();
     h->Obj = this;
     const uint32_t at = LastFrame() + static_cast<uint32_t>(frames);
     AddFrameEvent(SEV_HIDE, HideEvent, h, at, at);
 }
 
-void SObj::StripEvents(int type) {
+void SObj::StripEvents(int type)
+{
     if (!Events) return;
     List walker(static_cast<ListObj*>(Events));
     while (walker.Current) {
@@ -182,7 +203,8 @@ void SObj::StripEvents(int type) {
     }
 }
 
-int SObj::DoNextFrame() {
+int SObj::DoNextFrame()
+{
     if (HideFrames) {
         --HideFrames;
         Visible = HideFrames == 0 ? 2 : 0;
@@ -201,9 +223,8 @@ int SObj::DoNextFrame() {
                 boxH = static_cast<unsigned short>(std::clamp(Bmp ? Bmp->Height : 0, 0, 65535));
             }
             KGlob.World->AssignString4(this, text, p[0], p[1], p[2], p[3], SaturateInt(static_cast<double>(X)),
-                                       SaturateInt(static_cast<double>(Y)), SaturateInt(static_cast<double>(Z)),
-                                       LiveFont, boxW, boxH, LiveJustify, LiveSpacing,
-                                       LiveR, LiveG, LiveB, LiveOpaque, LiveFlag);
+                SaturateInt(static_cast<double>(Y)), SaturateInt(static_cast<double>(Z)), LiveFont, boxW, boxH,
+                LiveJustify, LiveSpacing, LiveR, LiveG, LiveB, LiveOpaque, LiveFlag);
         }
     }
     if (HideFrames == 0 && Events) {
@@ -243,7 +264,8 @@ int SObj::DoNextFrame() {
     return 1;
 }
 
-int SObj::DoDraw() {
+int SObj::DoDraw()
+{
     if (Visible == 1) Visible = 0;
     Draw();
     PrevScaleX = ScaleX;
@@ -261,7 +283,8 @@ int SObj::DoDraw() {
     return 1;
 }
 
-void SObj::Draw() {
+void SObj::Draw()
+{
     Bitmap* b = Bmp;
     if (!b) return;
     bool dirty = (Flags & SF_DIRTY) != 0;
@@ -277,9 +300,9 @@ void SObj::Draw() {
     const float w = centred ? W : 0, h = centred ? H : 0;
     const bool animating = b->Flags & BMF_ANIMOPEN;
     if (!b->CData && !animating) b->Compress(true);
-    const bool unchanged = X == PrevX && Y == PrevY && Z == PrevZ && b == PrevBmp && Visible == PrevVisible &&
-                           Alpha == PrevAlpha && ScaleX == PrevScaleX && ScaleY == PrevScaleY && !animating &&
-                           KGlob.EngineMode < 10 && (CompEntry != 0 || Visible == 0);
+    const bool unchanged = X == PrevX && Y == PrevY && Z == PrevZ && b == PrevBmp && Visible == PrevVisible
+        && Alpha == PrevAlpha && ScaleX == PrevScaleX && ScaleY == PrevScaleY && !animating && KGlob.EngineMode < 10
+        && (CompEntry != 0 || Visible == 0);
     if (!unchanged) dirty = true;
     if (Visible == 0 || (ClipOn && (ClipRight < ClipLeft || ClipBottom < ClipTop))) {
         RemoveCompBitmapFromVBZ(CompEntry);
@@ -293,15 +316,14 @@ void SObj::Draw() {
             b->SetScaleOff();
         else
             b->SetScale(sw, sh);
-        const int x = SaturateInt(static_cast<double>(SaturateInt(static_cast<double>(ScaleX) * OffX) >> 16) + X -
-                                  (SaturateInt(static_cast<double>(ScaleX) * w) >> 17));
-        const int y = SaturateInt(static_cast<double>(SaturateInt(static_cast<double>(ScaleY) * OffY) >> 16) + Y -
-                                  (SaturateInt(static_cast<double>(ScaleY) * h) >> 17));
+        const int x = SaturateInt(static_cast<double>(SaturateInt(static_cast<double>(ScaleX) * OffX) >> 16) + X
+            - (SaturateInt(static_cast<double>(ScaleX) * w) >> 17));
+        const int y = SaturateInt(static_cast<double>(SaturateInt(static_cast<double>(ScaleY) * OffY) >> 16) + Y
+            - (SaturateInt(static_cast<double>(ScaleY) * h) >> 17));
         const int depth = SaturateInt(static_cast<double>(Z == SOBJ_Z_FROM_Y ? Y : Z) + 1000.0);
         if (KGlob.EngineMode < 10 && !animating && b->CData) {
             CompEntry = DrawCompBitmapToVBZ(reinterpret_cast<uintptr_t>(static_cast<Sprite*>(this)), b->CData, x, y,
-                                            COMP_SCREEN_W, COMP_SCREEN_H, ScaleX, ScaleY, 0, b->Width, Alpha, depth,
-                                            KGlob.EngineMode);
+                COMP_SCREEN_W, COMP_SCREEN_H, ScaleX, ScaleY, 0, b->Width, Alpha, depth, KGlob.EngineMode);
         } else {
             b->DisplayZ(x, y, depth, 0);
         }

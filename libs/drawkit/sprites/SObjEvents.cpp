@@ -25,7 +25,8 @@ constexpr float kHalfPi = 1.5707964f;
 
 // The eased step of a run: ease 1 slow at both ends, 2 fast start, 3 slow
 // start (moves only); anything else moves evenly.
-float Eased(int step, int steps, uint8_t ease, bool slowStart) {
+float Eased(int step, int steps, uint8_t ease, bool slowStart)
+{
     const float n = static_cast<float>(steps);
     const float u = static_cast<float>(step) / n;
     switch (ease) {
@@ -41,29 +42,43 @@ float Eased(int step, int steps, uint8_t ease, bool slowStart) {
     }
 }
 
-float Blend(float f, int n, int p1, float d1, int p2, float d2) {
+float Blend(float f, int n, int p1, float d1, int p2, float d2)
+{
     const float t = f / static_cast<float>(n);
-    return (1.0f - t) * (static_cast<float>(p1) + f * d1) + t * (static_cast<float>(p2) + (static_cast<float>(n) - f) * d2);
+    return (1.0f - t) * (static_cast<float>(p1) + f * d1)
+        + t * (static_cast<float>(p2) + (static_cast<float>(n) - f) * d2);
 }
 
-void WriteWidth(void* target, uint8_t width, int v) {
+void WriteWidth(void* target, uint8_t width, int v)
+{
     switch (width) {
-    case 1: *static_cast<int8_t*>(target) = static_cast<int8_t>(v); break;
-    case 2: *static_cast<int16_t*>(target) = static_cast<int16_t>(v); break;
-    case 4: *static_cast<int32_t*>(target) = static_cast<int32_t>(v); break;
-    case 5: *static_cast<uint8_t*>(target) = static_cast<uint8_t>(v); break;
-    default: break;
+    case 1:
+        *static_cast<int8_t*>(target) = static_cast<int8_t>(v);
+        break;
+    case 2:
+        *static_cast<int16_t*>(target) = static_cast<int16_t>(v);
+        break;
+    case 4:
+        *static_cast<int32_t*>(target) = static_cast<int32_t>(v);
+        break;
+    case 5:
+        *static_cast<uint8_t*>(target) = static_cast<uint8_t>(v);
+        break;
+    default:
+        break;
     }
 }
 
-uint32_t CapFrame(int64_t v) {
+uint32_t CapFrame(int64_t v)
+{
     if (v < 0) return 0;
     return v > static_cast<int64_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(v);
 }
 
-}  // namespace
+} // namespace
 
-void RunAnimEvent(void* data) {
+void RunAnimEvent(void* data)
+{
     AnimSeq* a = static_cast<AnimSeq*>(data);
     SObj* o = a ? a->Obj : nullptr;
     if (!o || !a->Chain) return;
@@ -99,12 +114,14 @@ void RunAnimEvent(void* data) {
     a->Flags = static_cast<uint8_t>(a->Flags & ~2);
 }
 
-void PlaySoundEvent(void* data) {
+void PlaySoundEvent(void* data)
+{
     Sound* s = static_cast<Sound*>(data);
     if (s && s->Name[0]) PlayPreWave(s->Name, s->Flags);
 }
 
-void MoveSpriteEvent(void* data) {
+void MoveSpriteEvent(void* data)
+{
     MoveDat* m = static_cast<MoveDat*>(data);
     if (!m || !m->Obj || m->Steps < 1) return;
     if (m->Step < m->Steps) ++m->Step;
@@ -114,7 +131,8 @@ void MoveSpriteEvent(void* data) {
     m->Obj->Z = static_cast<float>(m->Z1) + f * m->DZ;
 }
 
-void CurveSpriteEvent(void* data) {
+void CurveSpriteEvent(void* data)
+{
     CurveDat* c = static_cast<CurveDat*>(data);
     if (!c || !c->Obj || c->Steps < 1) return;
     if (c->Step < c->Steps) ++c->Step;
@@ -124,7 +142,8 @@ void CurveSpriteEvent(void* data) {
     c->Obj->Z = Blend(f, c->Steps, c->Z1, c->DZ1, c->Z2, c->DZ2);
 }
 
-void CurveNumEvent(void* data) {
+void CurveNumEvent(void* data)
+{
     CurveNumDat* c = static_cast<CurveNumDat*>(data);
     if (!c || !c->Target || c->Steps < 1) return;
     if (c->Step < c->Steps) ++c->Step;
@@ -133,12 +152,14 @@ void CurveNumEvent(void* data) {
 }
 
 // A window of frames events starting delay frames from now.
-void SObj::AddWindowEvent(int type, void (*callback)(void*), Group* data, int frames, int delay) {
+void SObj::AddWindowEvent(int type, void (*callback)(void*), Group* data, int frames, int delay)
+{
     const int64_t start = static_cast<int64_t>(KGlob.FrameCount) + delay;
     AddFrameEvent(type, callback, data, CapFrame(start), CapFrame(start + frames - 1));
 }
 
-void SObj::RunAnim(Bitmap* chain, int first, int last, int loops, int delay, unsigned char flags) {
+void SObj::RunAnim(Bitmap* chain, int first, int last, int loops, int delay, unsigned char flags)
+{
     const int frames = chain ? WorldClass::AnimationFrames(chain) : 0;
     if (!chain || first < 1 || last < 1 || first > frames || last > frames) {
         std::printf("SObj::RunAnim: frames %d..%d of a chain of %d refused\n", first, last, frames);
@@ -164,11 +185,13 @@ void SObj::RunAnim(Bitmap* chain, int first, int last, int loops, int delay, uns
     AddFrameEvent(SEV_ANIM, RunAnimEvent, a, CapFrame(start), CapFrame(end));
 }
 
-void SObj::LoopAllAnim(Bitmap* chain, int loops, unsigned char flags, int delay) {
+void SObj::LoopAllAnim(Bitmap* chain, int loops, unsigned char flags, int delay)
+{
     RunAnim(chain, 1, chain ? WorldClass::AnimationFrames(chain) : 0, loops, delay, flags);
 }
 
-void SObj::LoopRestAnim(unsigned char flags) {
+void SObj::LoopRestAnim(unsigned char flags)
+{
     if (!SeqFirst) {
         std::printf("SObj::LoopRestAnim: no animation chain\n");
         return;
@@ -180,28 +203,32 @@ void SObj::LoopRestAnim(unsigned char flags) {
 
 namespace {
 
-void LeadInThenLoop(SObj* o, Bitmap* chain, int a, int b, int c, int loops, int delay, unsigned char flags) {
+void LeadInThenLoop(SObj* o, Bitmap* chain, int a, int b, int c, int loops, int delay, unsigned char flags)
+{
     if (a == b) {
         o->RunAnim(chain, a, c, loops, delay, flags);
         return;
     }
     o->RunAnim(chain, a, b - 1, 1, delay, 0);
-    o->RunAnim(chain, b, c, loops, SaturateInt(static_cast<double>(delay) + std::abs(static_cast<double>(a) - b)),
-               flags);
+    o->RunAnim(
+        chain, b, c, loops, SaturateInt(static_cast<double>(delay) + std::abs(static_cast<double>(a) - b)), flags);
 }
 
-}  // namespace
+} // namespace
 
-void SObj::LoopObjAnim(Bitmap* chain, int a, int b, int c, int loops, int delay, unsigned char flags) {
+void SObj::LoopObjAnim(Bitmap* chain, int a, int b, int c, int loops, int delay, unsigned char flags)
+{
     LeadInThenLoop(this, chain, a, b, c, loops, delay, flags);
 }
 
-void SObj::LoopObjAnimAfterLast(Bitmap* chain, int a, int b, int c, int loops, int delay, unsigned char flags) {
+void SObj::LoopObjAnimAfterLast(Bitmap* chain, int a, int b, int c, int loops, int delay, unsigned char flags)
+{
     const int64_t fromLast = static_cast<int64_t>(LastFrame()) - KGlob.FrameCount + delay;
     LeadInThenLoop(this, chain, a, b, c, loops, SaturateInt(static_cast<double>(fromLast)), flags);
 }
 
-void SObj::PlaySound(char* name, unsigned short flags, unsigned long delay) {
+void SObj::PlaySound(char* name, unsigned short flags, unsigned long delay)
+{
     if (!name || !name[0] || delay > 0x7fffffffUL) {
         std::printf("SObj::PlaySound: %s refused\n", name && name[0] ? "a delay this long" : "a sound without a name");
         return;
@@ -214,15 +241,17 @@ void SObj::PlaySound(char* name, unsigned short flags, unsigned long delay) {
 
 namespace {
 
-bool GoodWindow(const char* who, int frames, int delay) {
+bool GoodWindow(const char* who, int frames, int delay)
+{
     if (frames >= 1 && delay >= 0) return true;
     std::printf("SObj::%s: %d frames after %d refused\n", who, frames, delay);
     return false;
 }
 
-}  // namespace
+} // namespace
 
-void SObj::MoveSprite(int x1, int y1, int z1, int x2, int y2, int z2, int frames, int delay, unsigned char ease) {
+void SObj::MoveSprite(int x1, int y1, int z1, int x2, int y2, int z2, int frames, int delay, unsigned char ease)
+{
     if (!GoodWindow("MoveSprite", frames, delay)) return;
     SetCord(x1, y1, z1);
     MoveDat* m = new MoveDat();
@@ -239,7 +268,8 @@ void SObj::MoveSprite(int x1, int y1, int z1, int x2, int y2, int z2, int frames
 }
 
 void SObj::CurveSprite(int x1, int y1, int z1, int cx1, int cy1, int cz1, int x2, int y2, int z2, int cx2, int cy2,
-                       int cz2, int frames, int delay, unsigned char ease) {
+    int cz2, int frames, int delay, unsigned char ease)
+{
     if (!GoodWindow("CurveSprite", frames, delay)) return;
     SetCord(x1, y1, z1);
     CurveDat* c = new CurveDat();
@@ -257,7 +287,8 @@ void SObj::CurveSprite(int x1, int y1, int z1, int cx1, int cy1, int cz1, int x2
 }
 
 void SObj::CurveNum(unsigned char width, unsigned long target, int from, int ctl1, int to, int ctl2, int frames,
-                    int delay, unsigned char ease) {
+    int delay, unsigned char ease)
+{
     if (!target || (width != 1 && width != 2 && width != 4 && width != 5)) {
         std::printf("SObj::CurveNum: width %d at %s refused\n", width, target ? "a variable" : "no variable");
         return;
@@ -280,28 +311,35 @@ void SObj::CurveNum(unsigned char width, unsigned long target, int from, int ctl
     AddWindowEvent(SEV_CURVENUM, CurveNumEvent, c, frames, delay);
 }
 
-void SObj::CurveNum(int* t, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease) {
+void SObj::CurveNum(int* t, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease)
+{
     CurveNum(4, reinterpret_cast<uintptr_t>(t), from, ctl1, to, ctl2, frames, delay, ease);
 }
-void SObj::CurveNum(short* t, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease) {
+void SObj::CurveNum(short* t, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease)
+{
     CurveNum(2, reinterpret_cast<uintptr_t>(t), from, ctl1, to, ctl2, frames, delay, ease);
 }
-void SObj::CurveNum(signed char* t, int from, int ctl1, int to, int ctl2, int frames, int delay,
-                    unsigned char ease) {
+void SObj::CurveNum(signed char* t, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease)
+{
     CurveNum(1, reinterpret_cast<uintptr_t>(t), from, ctl1, to, ctl2, frames, delay, ease);
 }
-void SObj::CurveNum(unsigned char* t, int from, int ctl1, int to, int ctl2, int frames, int delay,
-                    unsigned char ease) {
+void SObj::CurveNum(unsigned char* t, int from, int ctl1, int to, int ctl2, int frames, int delay, unsigned char ease)
+{
     CurveNum(5, reinterpret_cast<uintptr_t>(t), from, ctl1, to, ctl2, frames, delay, ease);
 }
 
-void SObj::DebugSprite() {
+void SObj::DebugSprite()
+{
     if (WorldClass* w = KGlob.World) (void)ChainObjects(w->DrawList);
 }
 
-void SObj::DebugEventList() { (void)ChainObjects(Events); }
+void SObj::DebugEventList()
+{
+    (void)ChainObjects(Events);
+}
 
-void SObj::DrawScreen() {
+void SObj::DrawScreen()
+{
     VideoClass& video = KGlob.Video;
     const int w = SaturateInt(static_cast<double>(W)), h = SaturateInt(static_cast<double>(H));
     const int hw = w / 2, hh = h / 2;

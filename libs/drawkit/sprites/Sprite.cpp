@@ -30,11 +30,18 @@ Sprite* ExactClickArray[EXACT_CLICK_MAX + 1] = {};
 
 namespace {
 
-Sprite* AsSprite(void* p) { return static_cast<Sprite*>(static_cast<Group*>(p)); }
-EventO* AsEvent(void* p) { return static_cast<EventO*>(static_cast<Group*>(p)); }
+Sprite* AsSprite(void* p)
+{
+    return static_cast<Sprite*>(static_cast<Group*>(p));
+}
+EventO* AsEvent(void* p)
+{
+    return static_cast<EventO*>(static_cast<Group*>(p));
+}
 
 // Deletes every event or member of a container and the container itself.
-void DisposeContainer(List*& list) {
+void DisposeContainer(List*& list)
+{
     if (!list) return;
     list->Clear(LIST_DELETE_ENGINE);
     delete list;
@@ -43,14 +50,16 @@ void DisposeContainer(List*& list) {
 
 // The world's parent accumulators, raised while a sprite walks its members.
 struct ParentScope {
-    ParentScope(WorldClass* w, const Sprite* s) : World(w), S(s) {
+    ParentScope(WorldClass* w, const Sprite* s) : World(w), S(s)
+    {
         if (!World) return;
         World->ParentX += S->X;
         World->ParentY += S->Y;
         World->ParentZ += S->Z;
         World->ParentAlpha += S->Alpha;
     }
-    ~ParentScope() {
+    ~ParentScope()
+    {
         if (!World) return;
         World->ParentX -= S->X;
         World->ParentY -= S->Y;
@@ -61,17 +70,22 @@ struct ParentScope {
     const Sprite* S;
 };
 
-bool HasItems(List* l) { return l && !l->IsEmpty(); }
+bool HasItems(List* l)
+{
+    return l && !l->IsEmpty();
+}
 
-void RemoveEntry(Sprite* s) {
+void RemoveEntry(Sprite* s)
+{
     if (s->CompEntry) RemoveCompBitmapFromVBZ(s->CompEntry);
     s->CompEntry = 0;
 }
 
-}  // namespace
+} // namespace
 
-ScreenRect::ScreenRect()
-    : X(0), Y(0), W(0), H(0), OffX(0), OffY(0), ScaleX(0x10000), ScaleY(0x10000), Flags(0) {}
+ScreenRect::ScreenRect() : X(0), Y(0), W(0), H(0), OffX(0), OffY(0), ScaleX(0x10000), ScaleY(0x10000), Flags(0)
+{
+}
 
 namespace {
 
@@ -79,7 +93,8 @@ struct ClickRect {
     int64_t left, top, right, bottom;
 };
 
-ClickRect RectOf(const ScreenRect& r) {
+ClickRect RectOf(const ScreenRect& r)
+{
     WorldClass* w = KGlob.World;
     float px = w ? w->ParentX : 0.0f, py = w ? w->ParentY : 0.0f;
     ClickRect c;
@@ -96,16 +111,18 @@ ClickRect RectOf(const ScreenRect& r) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
-int ScreenRect::InClickArea() {
+int ScreenRect::InClickArea()
+{
     if (W == 0 || H == 0) return 0;
     ClickRect c = RectOf(*this);
     int64_t tx = KGlob.Mouse.LastX, ty = KGlob.Mouse.LastY;
     return (c.left <= tx && tx <= c.right && c.top <= ty && ty <= c.bottom) ? 1 : 0;
 }
 
-int ScreenRect::DistFromClickArea() {
+int ScreenRect::DistFromClickArea()
+{
     if (W == 0 || H == 0) return 999999;
     ClickRect c = RectOf(*this);
     int64_t tx = KGlob.Mouse.LastX, ty = KGlob.Mouse.LastY;
@@ -116,8 +133,9 @@ int ScreenRect::DistFromClickArea() {
 }
 
 Sprite::Sprite(Bitmap* bmp, unsigned short flags)
-    : Z(0), CompEntry(0), Alpha(0), Bmp(bmp), Text(nullptr), Name(nullptr), ClickEvents(nullptr),
-      FrameEvents(nullptr), DrawEvents(nullptr), TimedEvents(nullptr), TextBmp(nullptr) {
+    : Z(0), CompEntry(0), Alpha(0), Bmp(bmp), Text(nullptr), Name(nullptr), ClickEvents(nullptr), FrameEvents(nullptr),
+      DrawEvents(nullptr), TimedEvents(nullptr), TextBmp(nullptr)
+{
     WorldClass* w = KGlob.World;
     if (KGlob.DebugLevel && bmp && bmp->Name) AssignName(bmp->Name);
     unsigned short f = flags | (w ? w->DefaultFlags : 0);
@@ -135,7 +153,8 @@ Sprite::Sprite(Bitmap* bmp, unsigned short flags)
     if ((f & SF_ONSCREEN) && w && w->ScreenList) LinkIntoList(w->ScreenList, static_cast<Group*>(this), 1);
 }
 
-Sprite::~Sprite() {
+Sprite::~Sprite()
+{
     std::free(Name);
     Name = nullptr;
     RemoveEntry(this);
@@ -164,12 +183,14 @@ Sprite::~Sprite() {
     DisposeContainer(TimedEvents);
 }
 
-void Sprite::AssignName(const char* name) {
+void Sprite::AssignName(const char* name)
+{
     std::free(Name);
     Name = name ? strdup(name) : nullptr;
 }
 
-void Sprite::DropOwnedBmp() {
+void Sprite::DropOwnedBmp()
+{
     if (!(Flags & SF_OWNBMP) || !Bmp || Bmp == TextBmp) return;
     RemoveEntry(this);
     Flags |= SF_DIRTY;
@@ -181,9 +202,13 @@ void Sprite::DropOwnedBmp() {
         delete old;
 }
 
-int Sprite::SpriteClick() { return 0; }
+int Sprite::SpriteClick()
+{
+    return 0;
+}
 
-void Sprite::AddEvent(EventO* e) {
+void Sprite::AddEvent(EventO* e)
+{
     if (!e) return;
     // A sprite made while the world had event lists off has none; build the
     // list rather than lose (or crash on) the event.
@@ -191,7 +216,8 @@ void Sprite::AddEvent(EventO* e) {
     TimedEvents->Push(e);
 }
 
-int Sprite::DoChain(List* events, int) {
+int Sprite::DoChain(List* events, int)
+{
     if (!HasItems(events)) return 0;
     int sum = 0;
     List walk(events);
@@ -202,7 +228,8 @@ int Sprite::DoChain(List* events, int) {
     return sum;
 }
 
-uint32_t Sprite::LastEventTime() {
+uint32_t Sprite::LastEventTime()
+{
     WorldClass* w = KGlob.World;
     uint32_t t = w ? w->Now : 0;
     if (!HasItems(TimedEvents)) return t;
@@ -215,7 +242,8 @@ uint32_t Sprite::LastEventTime() {
     return t;
 }
 
-int Sprite::DoNextFrame() {
+int Sprite::DoNextFrame()
+{
     WorldClass* w = KGlob.World;
     if (!w) return 0;
     int count = 0;
@@ -247,7 +275,8 @@ int Sprite::DoNextFrame() {
     return count;
 }
 
-int Sprite::DoDraw() {
+int Sprite::DoDraw()
+{
     WorldClass* w = KGlob.World;
     int a = (w ? w->ParentAlpha : 0) + Alpha;
     if (a < 0) a = 0;
@@ -272,17 +301,16 @@ int Sprite::DoDraw() {
             if (ScaleX == 0x10000 && ScaleY == 0x10000)
                 Bmp->SetScaleOff();
             else
-                Bmp->SetScale(SatInt(static_cast<double>(ScaleX) * W) >> 16,
-                              SatInt(static_cast<double>(ScaleY) * H) >> 16);
+                Bmp->SetScale(
+                    SatInt(static_cast<double>(ScaleX) * W) >> 16, SatInt(static_cast<double>(ScaleY) * H) >> 16);
             const double px = w ? w->ParentX : 0.0, py = w ? w->ParentY : 0.0, pz = w ? w->ParentZ : 0.0;
-            int64_t x = static_cast<int64_t>(SatInt(static_cast<double>(ScaleX) * OffX) >> 16) +
-                        SatInt(X + px) - (SatInt(static_cast<double>(ScaleX) * W) >> 17);
-            int64_t y = static_cast<int64_t>(SatInt(static_cast<double>(ScaleY) * OffY) >> 16) +
-                        SatInt(Y + py) - (SatInt(static_cast<double>(ScaleY) * H) >> 17);
+            int64_t x = static_cast<int64_t>(SatInt(static_cast<double>(ScaleX) * OffX) >> 16) + SatInt(X + px)
+                - (SatInt(static_cast<double>(ScaleX) * W) >> 17);
+            int64_t y = static_cast<int64_t>(SatInt(static_cast<double>(ScaleY) * OffY) >> 16) + SatInt(Y + py)
+                - (SatInt(static_cast<double>(ScaleY) * H) >> 17);
             int depth = SatInt(static_cast<double>(Z) + pz + 1000.0);
-            CompEntry = DrawCompBitmapToVBZ(reinterpret_cast<uintptr_t>(this), Bmp->CData, SatInt64(x),
-                                            SatInt64(y), COMP_SCREEN_W, COMP_SCREEN_H, ScaleX, ScaleY, 0,
-                                            Bmp->Width, a, depth, KGlob.EngineMode);
+            CompEntry = DrawCompBitmapToVBZ(reinterpret_cast<uintptr_t>(this), Bmp->CData, SatInt64(x), SatInt64(y),
+                COMP_SCREEN_W, COMP_SCREEN_H, ScaleX, ScaleY, 0, Bmp->Width, a, depth, KGlob.EngineMode);
             ++count;
         }
         W = static_cast<float>(SatInt(keepW));
@@ -303,14 +331,15 @@ int Sprite::DoDraw() {
     return count;
 }
 
-int Sprite::DoCommand(int command) {
+int Sprite::DoCommand(int command)
+{
     if (Flags & SF_DISABLED) return 0;
     WorldClass* w = KGlob.World;
     const float pz = w ? w->ParentZ : 0.0f;
     const bool pressed = InternalButton == 0 && InternalOldButton == 1;
     const bool held = InternalButton == 0;
-    if (ClickEvents && ClicksEnabled && (pressed || ((Flags & SF_REPEAT) && held)) &&
-        (!ClickEvents->IsEmpty() || (Flags & SF_CLICKABLE))) {
+    if (ClickEvents && ClicksEnabled && (pressed || ((Flags & SF_REPEAT) && held))
+        && (!ClickEvents->IsEmpty() || (Flags & SF_CLICKABLE))) {
         bool competes;
         if (Flags & SF_EXACTHIT)
             competes = IsInClickArray(this);
@@ -336,12 +365,14 @@ int Sprite::DoCommand(int command) {
     return 0;
 }
 
-void Sprite::SetSize(int w, int h) {
+void Sprite::SetSize(int w, int h)
+{
     W = static_cast<float>(w);
     H = static_cast<float>(h);
 }
 
-void Sprite::AssignString(String* s) {
+void Sprite::AssignString(String* s)
+{
     if (Text) {
         delete Text;
         Text = nullptr;
@@ -358,7 +389,8 @@ void Sprite::AssignString(String* s) {
     Flags |= SF_DIRTY;
 }
 
-Sprite* Sprite::Copy() {
+Sprite* Sprite::Copy()
+{
     WorldClass* w = KGlob.World;
     const bool showsCaption = Bmp && Bmp == TextBmp;
     Sprite* c = new Sprite(showsCaption ? nullptr : Bmp, 0);
@@ -393,7 +425,8 @@ Sprite* Sprite::Copy() {
     return c;
 }
 
-int FillExactClickArray(int x, int y) {
+int FillExactClickArray(int x, int y)
+{
     uintptr_t ids[EXACT_CLICK_MAX + 1] = {};
     int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
     if (n < 0) n = 0;
@@ -403,7 +436,8 @@ int FillExactClickArray(int x, int y) {
     return n;
 }
 
-void RemoveFromScreen(Sprite* s) {
+void RemoveFromScreen(Sprite* s)
+{
     if (!s) return;
     if (s->CompEntry) {
         RemoveEntry(s);
@@ -417,7 +451,8 @@ void RemoveFromScreen(Sprite* s) {
     }
 }
 
-bool IsInClickArray(Sprite* s) {
+bool IsInClickArray(Sprite* s)
+{
     if (!s) return false;
     for (int i = 0; i < EXACT_CLICK_MAX && ExactClickArray[i]; ++i)
         if (ExactClickArray[i] == s) return true;

@@ -19,12 +19,14 @@ namespace {
 constexpr int kMaxBurstCopies = 1000;
 
 // The sprite's member list, created when missing.
-List* MemberList(Sprite* s) {
+List* MemberList(Sprite* s)
+{
     if (!s->Members) s->Members = new List();
     return s->Members;
 }
 
-void Burst(Sprite* s, int count, int step, int duration, unsigned long delay, bool explode) {
+void Burst(Sprite* s, int count, int step, int duration, unsigned long delay, bool explode)
+{
     WorldClass* w = KGlob.World;
     if (!w || count <= 0) return;
     // Every copy is a sprite of its own on the screen list; a count beyond
@@ -35,7 +37,7 @@ void Burst(Sprite* s, int count, int step, int duration, unsigned long delay, bo
     }
     MemberList(s);
     s->ProcessAssignedString();
-    String* text = s->Text;   // the copies get no caption; it comes back below
+    String* text = s->Text; // the copies get no caption; it comes back below
     s->Text = nullptr;
     Bitmap* shared = s->Bmp ? w->CopyCompBitmap(s->Bmp, 255, 0, 0, 0, 255, 0, 0, 0, 255, 9999999) : nullptr;
     const unsigned long dur = duration > 0 ? static_cast<unsigned long>(duration) : 0;
@@ -72,19 +74,22 @@ void Burst(Sprite* s, int count, int step, int duration, unsigned long delay, bo
     s->Text = text;
 }
 
-}  // namespace
+} // namespace
 
-void Sprite::EffectExplode(int count, int step, int duration, unsigned long delay) {
+void Sprite::EffectExplode(int count, int step, int duration, unsigned long delay)
+{
     Burst(this, count, step, duration, delay, true);
 }
 
-void Sprite::EffectImplode(int count, int step, int duration, unsigned long delay) {
+void Sprite::EffectImplode(int count, int step, int duration, unsigned long delay)
+{
     Burst(this, count, step, duration, delay, false);
 }
 
 // The outline is the darkened silhouette; its colour arguments are kept for
 // callers but do not tint it.
-void Sprite::EffectOutline(int width, unsigned char, unsigned char, unsigned char, bool twice) {
+void Sprite::EffectOutline(int width, unsigned char, unsigned char, unsigned char, bool twice)
+{
     WorldClass* wld = KGlob.World;
     if (!wld) return;
     List* members = MemberList(this);
@@ -94,7 +99,7 @@ void Sprite::EffectOutline(int width, unsigned char, unsigned char, unsigned cha
     if (!Bmp->CData) Bmp->Compress(true);
     const int w2 = 2 * (width > 0 ? width : 0);
     const int w = SatInt(static_cast<double>(w2) + W), h = SatInt(static_cast<double>(w2) + H);
-    if (w <= 0 || h <= 0 || w > 640 || h > 480) return;   // the scrap buffer is one screen
+    if (w <= 0 || h <= 0 || w > 640 || h > 480) return; // the scrap buffer is one screen
     VideoClass& video = KGlob.Video;
     const int scrap = video.ScrapVB;
     // Without a scrap buffer the drawing below would land on the screen.
@@ -128,12 +133,13 @@ void Sprite::EffectOutline(int width, unsigned char, unsigned char, unsigned cha
     members->Push(o);
 }
 
-int BitmapNumber(float angle, int frames) {
+int BitmapNumber(float angle, int frames)
+{
     const int m = frames + 1;
     if (m <= 0 || std::isnan(angle)) return 0;
     const float fm = static_cast<float>(m);
     float v = (angle / 6.2831853f + 0.5f) * fm + fm * 0.3125f;
-    v = std::fmod(v, fm);   // a loop of single steps never ends for huge angles
+    v = std::fmod(v, fm); // a loop of single steps never ends for huge angles
     if (v < 0.0f) v += fm;
     const int r = static_cast<int>(fm - v);
     return r >= m ? 0 : r;

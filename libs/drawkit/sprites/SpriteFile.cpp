@@ -19,19 +19,22 @@
 
 namespace {
 
-uint32_t GetU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+uint32_t GetU32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)
+        | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-void PutU32(uint8_t* p, uint32_t v) {
+void PutU32(uint8_t* p, uint32_t v)
+{
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-bool CanOpen(const std::string& path) {
+bool CanOpen(const std::string& path)
+{
     if (path.empty()) return false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -41,14 +44,16 @@ bool CanOpen(const std::string& path) {
 
 // The loaders resolve relative names against FileLoc themselves; handing
 // them a path that already holds FileLoc must not prefix it twice.
-std::string Absolute(const std::string& path) {
+std::string Absolute(const std::string& path)
+{
     if (path.empty() || path[0] == '/') return path;
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) return path;
     return std::string(cwd) + "/" + path;
 }
 
-Bitmap* AppendFrame(Bitmap*& last, unsigned char trans) {
+Bitmap* AppendFrame(Bitmap*& last, unsigned char trans)
+{
     Bitmap* b = new Bitmap(0, 0, trans, &KGlob.Video, 16);
     last->NextFrame = b;
     b->PrevFrame = last;
@@ -58,15 +63,28 @@ Bitmap* AppendFrame(Bitmap*& last, unsigned char trans) {
 
 using Loader = int (*)(Bitmap* b, const std::string& path);
 
-int LoadAsPCX(Bitmap* b, const std::string& path) { return b->LoadPCX(path.c_str(), -1); }
-int LoadAsJPEG(Bitmap* b, const std::string& path) { return b->LoadJPEG(path.c_str(), -1); }
-int LoadAsIMG(Bitmap* b, const std::string& path) { return b->LoadData(path.c_str()); }
-int LoadAsTGA(Bitmap* b, const std::string& path) { return b->LoadTGA(path.c_str()); }
+int LoadAsPCX(Bitmap* b, const std::string& path)
+{
+    return b->LoadPCX(path.c_str(), -1);
+}
+int LoadAsJPEG(Bitmap* b, const std::string& path)
+{
+    return b->LoadJPEG(path.c_str(), -1);
+}
+int LoadAsIMG(Bitmap* b, const std::string& path)
+{
+    return b->LoadData(path.c_str());
+}
+int LoadAsTGA(Bitmap* b, const std::string& path)
+{
+    return b->LoadTGA(path.c_str());
+}
 
 // Loads a still picture and its numbered follow-on frames; collects every
 // file it read so that they can be removed once the chain is saved.
 bool ConvertStill(const std::string& src, Loader load, bool compresses, unsigned char trans, Bitmap* first,
-                  std::vector<std::string>& used) {
+    std::vector<std::string>& used)
+{
     if (!load(first, src)) return false;
     if (!compresses) first->Compress(true);
     used.push_back(src);
@@ -89,12 +107,14 @@ bool ConvertStill(const std::string& src, Loader load, bool compresses, unsigned
 }
 
 // The FLI palette is 6 bits a component; 5-6-5 keeps the top bits.
-uint16_t PalTo565(const RGB& c) {
+uint16_t PalTo565(const RGB& c)
+{
     const int r = (c.r << 2) | (c.r >> 4), g = (c.g << 2) | (c.g >> 4), b = (c.b << 2) | (c.b >> 4);
     return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-bool ConvertFlc(const std::string& src, unsigned char trans, Bitmap* first, std::vector<std::string>& used) {
+bool ConvertFlc(const std::string& src, unsigned char trans, Bitmap* first, std::vector<std::string>& used)
+{
     char anim[256];
     if (src.size() >= sizeof anim) return false;
     std::strcpy(anim, src.c_str());
@@ -125,15 +145,20 @@ bool ConvertFlc(const std::string& src, unsigned char trans, Bitmap* first, std:
     return ok;
 }
 
-bool WriteAll(FILE* f, const void* p, size_t n) { return n == 0 || std::fwrite(p, 1, n, f) == n; }
+bool WriteAll(FILE* f, const void* p, size_t n)
+{
+    return n == 0 || std::fwrite(p, 1, n, f) == n;
+}
 
-void ApplyDarken(Bitmap* first, bool darken) {
+void ApplyDarken(Bitmap* first, bool darken)
+{
     if (!darken) return;
     for (Bitmap* b = first; b; b = b->NextFrame) b->SetEffect(BME_DARKEN);
 }
 
 // Reads a whole file, refusing anything larger than a picture may be.
-bool ReadWhole(const std::string& path, std::vector<uint8_t>& out) {
+bool ReadWhole(const std::string& path, std::vector<uint8_t>& out)
+{
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
@@ -155,7 +180,8 @@ struct FrameRecord {
     const uint8_t* data = nullptr;
 };
 
-bool ReadFrame(const std::vector<uint8_t>& file, size_t pos, FrameRecord& rec, const char** why) {
+bool ReadFrame(const std::vector<uint8_t>& file, size_t pos, FrameRecord& rec, const char** why)
+{
     const size_t len = file.size();
     if (pos + SPRITE_FRAME_HEADER_BYTES > len) {
         *why = "frame header past the end of the file";
@@ -176,7 +202,8 @@ bool ReadFrame(const std::vector<uint8_t>& file, size_t pos, FrameRecord& rec, c
     return true;
 }
 
-bool TakeFrame(const FrameRecord& rec, Bitmap* b, const char** why) {
+bool TakeFrame(const FrameRecord& rec, Bitmap* b, const char** why)
+{
     if (!CDataValidate(rec.data, rec.size, rec.width, rec.height, why)) return false;
     uint8_t* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(rec.size) + 4));
     if (!data) {
@@ -194,7 +221,8 @@ bool TakeFrame(const FrameRecord& rec, Bitmap* b, const char** why) {
     return true;
 }
 
-bool UnderFolder(const std::string& path, const std::string& folder) {
+bool UnderFolder(const std::string& path, const std::string& folder)
+{
     char real[PATH_MAX];
     if (!realpath(folder.c_str(), real)) return false;
     std::string root(real);
@@ -202,29 +230,33 @@ bool UnderFolder(const std::string& path, const std::string& folder) {
     return path.compare(0, root.size(), root) == 0;
 }
 
-}  // namespace
+} // namespace
 
-std::string SpriteBasePath(const char* name) {
+std::string SpriteBasePath(const char* name)
+{
     if (!name) name = "";
     if (name[0] == '/') return name;
     return std::string(FileLoc, strnlen(FileLoc, FILE_LOC_SIZE - 1)) + name;
 }
 
-std::string SpriteFileOf(const std::string& base) {
+std::string SpriteFileOf(const std::string& base)
+{
     std::string s = base;
     if (s.size() >= 4 && s[s.size() - 4] == '.') s.resize(s.size() - 4);
     return s + ".spr";
 }
 
-std::string SpriteSourceOf(const std::string& base, const char* ext) {
+std::string SpriteSourceOf(const std::string& base, const char* ext)
+{
     if (base.find(ext) != std::string::npos) return base;
     return base + ext;
 }
 
-std::string SpriteFrameName(const std::string& first, int n) {
+std::string SpriteFrameName(const std::string& first, int n)
+{
     if (n < 1 || first.size() < 5) return "";
     const std::string digits = std::to_string(n);
-    const size_t end = first.size() - 4;   // digits end just before the extension
+    const size_t end = first.size() - 4; // digits end just before the extension
     if (digits.size() > end) return "";
     std::string out = first;
     const size_t start = end - digits.size();
@@ -235,7 +267,8 @@ std::string SpriteFrameName(const std::string& first, int n) {
     return out;
 }
 
-bool SpriteSourceRemovable(const std::string& path) {
+bool SpriteSourceRemovable(const std::string& path)
+{
     if (path.empty()) return false;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -249,10 +282,11 @@ bool SpriteSourceRemovable(const std::string& path) {
     return false;
 }
 
-bool SaveCompAnim(char* name, Bitmap* first) {
+bool SaveCompAnim(char* name, Bitmap* first)
+{
     if (!first) return false;
     for (Bitmap* b = first; b; b = b->NextFrame)
-        if (!b->CData || b->CDataSize == 0) return false;   // a zero size word would end the file early
+        if (!b->CData || b->CDataSize == 0) return false; // a zero size word would end the file early
     const std::string path = SpriteFileOf(SpriteBasePath(name));
     // Written beside and renamed into place, so a reader never meets half a file.
     const std::string tmp = path + ".tmp";
@@ -275,7 +309,8 @@ bool SaveCompAnim(char* name, Bitmap* first) {
     return ok;
 }
 
-int LoadCompAnim(char* name, unsigned char trans, Bitmap* first, float thin) {
+int LoadCompAnim(char* name, unsigned char trans, Bitmap* first, float thin)
+{
     if (!first) return 0;
     const bool darken = trans & SPRITE_DARKEN;
     trans &= static_cast<unsigned char>(~SPRITE_DARKEN);
@@ -362,10 +397,11 @@ int LoadCompAnim(char* name, unsigned char trans, Bitmap* first, float thin) {
     return taken;
 }
 
-int LoadSpritexx(char* name, unsigned char trans, float thin, Bitmap* first) {
+int LoadSpritexx(char* name, unsigned char trans, float thin, Bitmap* first)
+{
     if (!name || !first) return 0;
     const std::string base = Absolute(SpriteBasePath(name));
-    if (base.size() > 254) return 0;   // a cut path would name another file
+    if (base.size() > 254) return 0; // a cut path would name another file
     struct Kind {
         const char* ext;
         Loader load;

@@ -17,11 +17,15 @@
 
 namespace {
 
-char* HeapCopy(const char* s) { return strdup(s ? s : ""); }
+char* HeapCopy(const char* s)
+{
+    return strdup(s ? s : "");
+}
 
 // The text engine first, then the phrase table; a phrase neither knows comes
 // back as the phrase table gives it.
-std::string Translate(const char* text) {
+std::string Translate(const char* text)
+{
     std::string in(text ? text : "");
     if (in.size() > static_cast<size_t>(String::MAX_TRANSLATED)) {
         std::printf("stack overflow in sprite, String::String\n");
@@ -37,11 +41,15 @@ std::string Translate(const char* text) {
     return out;
 }
 
-int ClampOffset(int v) { return v > 0 ? 0 : (v < -255 ? -255 : v); }
+int ClampOffset(int v)
+{
+    return v > 0 ? 0 : (v < -255 ? -255 : v);
+}
 
-}  // namespace
+} // namespace
 
-void String::SetText(const char* text, unsigned char translate, bool markup) {
+void String::SetText(const char* text, unsigned char translate, bool markup)
+{
     std::string t = translate ? Translate(text) : std::string(text ? text : "");
     if (markup) {
         if (Style & STRING_BOLD) t = "<b>" + t + "</b>";
@@ -50,30 +58,37 @@ void String::SetText(const char* text, unsigned char translate, bool markup) {
     Text = HeapCopy(t.c_str());
 }
 
-String::String(const char* fontName, int pointSize, const char* text, int justify, signed char spacing, int r,
-               int g, int b, unsigned char effect, unsigned char translate, unsigned char style)
-    : Font(nullptr), FontName{}, PointSize(pointSize), Justify(justify), Spacing(spacing), ColourR(r),
-      ColourG(g), ColourB(b), Style(style), Effect(effect), Text(nullptr) {
+String::String(const char* fontName, int pointSize, const char* text, int justify, signed char spacing, int r, int g,
+    int b, unsigned char effect, unsigned char translate, unsigned char style)
+    : Font(nullptr), FontName{}, PointSize(pointSize), Justify(justify), Spacing(spacing), ColourR(r), ColourG(g),
+      ColourB(b), Style(style), Effect(effect), Text(nullptr)
+{
     if (fontName) std::snprintf(FontName, sizeof FontName, "%s", fontName);
     SetText(text, translate, true);
 }
 
 String::String(BmpFont* font, const char* text, int justify, signed char spacing, int r, int g, int b,
-               unsigned char effect, unsigned char translate)
-    : Font(font), FontName{}, PointSize(0), Justify(justify), Spacing(spacing), ColourR(r), ColourG(g),
-      ColourB(b), Style(0), Effect(effect), Text(nullptr) {
+    unsigned char effect, unsigned char translate)
+    : Font(font), FontName{}, PointSize(0), Justify(justify), Spacing(spacing), ColourR(r), ColourG(g), ColourB(b),
+      Style(0), Effect(effect), Text(nullptr)
+{
     SetText(text, translate, false);
 }
 
-String::~String() { std::free(Text); }
+String::~String()
+{
+    std::free(Text);
+}
 
-String* String::Copy() {
+String* String::Copy()
+{
     // The text already holds its translation and markup.
     if (Font) return new String(Font, Text, Justify, Spacing, ColourR, ColourG, ColourB, Effect, 0);
     return new String(FontName, PointSize, Text, Justify, Spacing, ColourR, ColourG, ColourB, Effect, 0, 0);
 }
 
-void Sprite::ProcessAssignedString() {
+void Sprite::ProcessAssignedString()
+{
     if (!Text || Bmp || !(W > 0) || !(H > 0) || !Text->Text || !*Text->Text) return;
     OffX = OffY = 0;
     // The caption never exceeds the screen a sprite is drawn on.
@@ -90,9 +105,9 @@ void Sprite::ProcessAssignedString() {
         TextDesc desc(s->FontName, s->PointSize);
         desc.SetDefaultColour(Colour(255 + s->ColourR, 255 + s->ColourG, 255 + s->ColourB));
         desc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
-        desc.SetAlignment((s->Justify & STRING_CENTRE)  ? TextDesc::ALIGN_CENTRE
-                          : (s->Justify & STRING_RIGHT) ? TextDesc::ALIGN_RIGHT
-                                                        : TextDesc::ALIGN_LEFT);
+        desc.SetAlignment((s->Justify & STRING_CENTRE) ? TextDesc::ALIGN_CENTRE
+                : (s->Justify & STRING_RIGHT)          ? TextDesc::ALIGN_RIGHT
+                                                       : TextDesc::ALIGN_LEFT);
         textSystem->SetTextDescription(desc);
         const char* markup = textSystem->ConvertToMarkup(s->Text);
         unsigned char* colour = nullptr;
@@ -105,8 +120,8 @@ void Sprite::ProcessAssignedString() {
         if (!font) return;
         out = new Bitmap(w, h, 1, &KGlob.Video, 16);
         out->CreateColoredSmackTextBox(s->Text, font, s->Spacing, static_cast<unsigned short>(w),
-                                       static_cast<unsigned short>(h), static_cast<short>(s->ColourR),
-                                       static_cast<short>(s->ColourG), static_cast<short>(s->ColourB), s->Effect);
+            static_cast<unsigned short>(h), static_cast<short>(s->ColourR), static_cast<short>(s->ColourG),
+            static_cast<short>(s->ColourB), s->Effect);
         const float tw = static_cast<float>(font->StringLength(s->Text));
         const float fh = static_cast<float>(font->Height());
         if ((s->Justify & STRING_CENTRE) && tw < W)

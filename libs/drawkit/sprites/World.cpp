@@ -33,19 +33,27 @@ constexpr uint32_t kSpanMemoryBytes = 2000100;
 // the wait polling the button.
 bool ListenForTouch = false;
 
-void SleepOneStep(uint32_t ms) {
+void SleepOneStep(uint32_t ms)
+{
     if (ListenForTouch)
         WaitForPointerReport(ms);
     else
         rest(ms);
 }
 
-int AllegroButtons() { return ScreenIsTouched(); }
+int AllegroButtons()
+{
+    return ScreenIsTouched();
+}
 // The touch zones' sample also fills LastX, LastY and LastButtons, which the
 // sprites' hit test reads.
-void SamplePointer() { KGlob.Mouse.CheckLoc(0); }
+void SamplePointer()
+{
+    KGlob.Mouse.CheckLoc(0);
+}
 
-void WorldQueueZ(BitmapData* rec) {
+void WorldQueueZ(BitmapData* rec)
+{
     WorldClass* w = KGlob.World;
     if (!w) {
         if (rec->Flags & 1) delete rec->Bmp;
@@ -61,23 +69,29 @@ void WorldQueueZ(BitmapData* rec) {
     LinkIntoList(w->DrawList, rec, 1);
 }
 
-ListObjHeader* NewRegisteredChain() {
+ListObjHeader* NewRegisteredChain()
+{
     ListObj* made = nullptr;
     ClearList(&made, 0);
     return static_cast<ListObjHeader*>(made);
 }
 
-bool IsClickable(Sprite* s) {
+bool IsClickable(Sprite* s)
+{
     return (s->ClickEvents && !s->ClickEvents->IsEmpty()) || (s->Flags & SF_CLICKABLE);
 }
 
-}  // namespace
+} // namespace
 
 // The list clearing, the Z records and the world share one owner rule:
 // whatever they delete goes through the current world.
-ListObjHeader** worldinternal::CurrentHeaderChain() { return KGlob.World ? &KGlob.World->ListHeaders : nullptr; }
+ListObjHeader** worldinternal::CurrentHeaderChain()
+{
+    return KGlob.World ? &KGlob.World->ListHeaders : nullptr;
+}
 
-void worldinternal::DeleteBmp(void* bmp) {
+void worldinternal::DeleteBmp(void* bmp)
+{
     if (KGlob.World)
         KGlob.World->DeleteBmp(static_cast<Bitmap*>(bmp), 1);
     else
@@ -86,13 +100,20 @@ void worldinternal::DeleteBmp(void* bmp) {
 
 // Any engine object may sit in the cleared chain, not only SObj: it is
 // deleted through its own virtual destructor.
-void worldinternal::DeleteSprite(void* obj) { delete static_cast<Group*>(obj); }
+void worldinternal::DeleteSprite(void* obj)
+{
+    delete static_cast<Group*>(obj);
+}
 
-void worldinternal::DeleteEventRecord(void* rec) { delete static_cast<Event*>(rec); }
+void worldinternal::DeleteEventRecord(void* rec)
+{
+    delete static_cast<Event*>(rec);
+}
 
 // Without a world the record is finished at once (and, when asked, its
 // bitmap deleted).
-void Bitmap::DisplayZ(int x, int y, int z, unsigned char flags) {
+void Bitmap::DisplayZ(int x, int y, int z, unsigned char flags)
+{
     BitmapData* rec = new BitmapData();
     rec->X = x;
     rec->Y = y;
@@ -116,14 +137,30 @@ void (*WorldDelay)(uint32_t) = SleepOneStep;
 int (*WorldPointerButtons)() = AllegroButtons;
 void (*WorldTouchSample)() = SamplePointer;
 
-void WorldSetTimer(uint32_t (*timer)()) { WorldTimer = timer ? timer : SystemTimer; }
-void WorldSetDelay(void (*delay)(uint32_t)) { WorldDelay = delay ? delay : SleepOneStep; }
-void WorldSetPointerButtons(int (*buttons)()) { WorldPointerButtons = buttons ? buttons : AllegroButtons; }
-void WorldSetTouchSample(void (*sample)()) { WorldTouchSample = sample ? sample : SamplePointer; }
+void WorldSetTimer(uint32_t (*timer)())
+{
+    WorldTimer = timer ? timer : SystemTimer;
+}
+void WorldSetDelay(void (*delay)(uint32_t))
+{
+    WorldDelay = delay ? delay : SleepOneStep;
+}
+void WorldSetPointerButtons(int (*buttons)())
+{
+    WorldPointerButtons = buttons ? buttons : AllegroButtons;
+}
+void WorldSetTouchSample(void (*sample)())
+{
+    WorldTouchSample = sample ? sample : SamplePointer;
+}
 
-uint32_t WorldClock() { return WorldTimer() - RealTimeOffset; }
+uint32_t WorldClock()
+{
+    return WorldTimer() - RealTimeOffset;
+}
 
-std::vector<void*> worldinternal::ChainObjects(ListObj* header) {
+std::vector<void*> worldinternal::ChainObjects(ListObj* header)
+{
     std::vector<void*> out;
     if (!header) return out;
     ListObj* end = static_cast<ListObj*>(header->Data);
@@ -131,7 +168,8 @@ std::vector<void*> worldinternal::ChainObjects(ListObj* header) {
     return out;
 }
 
-void worldinternal::ForEachSpriteDeep(ListObj* header, void (*fn)(Sprite*, void*), void* ctx) {
+void worldinternal::ForEachSpriteDeep(ListObj* header, void (*fn)(Sprite*, void*), void* ctx)
+{
     // Members may be shared or cyclic by mistake; each sprite is visited once.
     std::unordered_set<Sprite*> seen;
     std::vector<Sprite*> todo;
@@ -147,14 +185,18 @@ void worldinternal::ForEachSpriteDeep(ListObj* header, void (*fn)(Sprite*, void*
     }
 }
 
-void WorldClass::CDebugRout() {}
+void WorldClass::CDebugRout()
+{
+}
 
-void WorldClass::FreeAllMem() {
+void WorldClass::FreeAllMem()
+{
     std::free(DGMem);
     DGMem = nullptr;
 }
 
-void WorldClass::InitCommon(unsigned char mode) {
+void WorldClass::InitCommon(unsigned char mode)
+{
     SpeedMeUp = 0;
     UseExactClick = 0;
     DrawTarget = nullptr;
@@ -175,8 +217,8 @@ void WorldClass::InitCommon(unsigned char mode) {
         DGSize = kSpanMemoryBytes;
         if (!DGMem) DGMem = static_cast<uint8_t*>(std::malloc(DGSize + 10));
         BITMAP* back = nullptr;
-        if (KGraphics::ScreenVB >= 0 && KGraphics::ScreenVB < VideoClass::MAX_VB &&
-            KGlob.Video.VBInUse[KGraphics::ScreenVB])
+        if (KGraphics::ScreenVB >= 0 && KGraphics::ScreenVB < VideoClass::MAX_VB
+            && KGlob.Video.VBInUse[KGraphics::ScreenVB])
             back = KGlob.Video.VBBitmap[KGraphics::ScreenVB];
         KGlob.EngineMode = 2;
         if (!DGMem || !back || bitmap_color_depth(back) != 16 || back->w < 640 || back->h < 480) {
@@ -198,14 +240,19 @@ void WorldClass::InitCommon(unsigned char mode) {
     KGlob.NextFrameDue = WorldClock();
 }
 
-void WorldClass::Init(unsigned char mode) {
+void WorldClass::Init(unsigned char mode)
+{
     InitCommon(mode);
     EventLists = 0;
 }
 
-void DOSLinuxWorld::Init(unsigned char mode) { InitCommon(mode); }
+void DOSLinuxWorld::Init(unsigned char mode)
+{
+    InitCommon(mode);
+}
 
-void WorldClass::DestroyHeader(ListObjHeader*& header) {
+void WorldClass::DestroyHeader(ListObjHeader*& header)
+{
     if (!header) return;
     // Out of the registered chain first, so no later clear walks a freed head.
     for (ListObjHeader** p = &ListHeaders; *p; p = &(*p)->NextHeader) {
@@ -220,7 +267,8 @@ void WorldClass::DestroyHeader(ListObjHeader*& header) {
     header = nullptr;
 }
 
-void WorldClass::Kill() {
+void WorldClass::Kill()
+{
     ClearScreen();
     // Sprites and objects go before the pictures: a sprite that owns a
     // picture also listed here frees it itself (taking it off the list), so
@@ -245,7 +293,8 @@ void WorldClass::Kill() {
     ListHeaders = nullptr;
 }
 
-void DOSLinuxWorld::Kill() {
+void DOSLinuxWorld::Kill()
+{
     ClearScreen();
     ListObj* d = DrawList;
     ListObj* l = LastDrawList;
@@ -262,7 +311,8 @@ void DOSLinuxWorld::Kill() {
     DestroyHeader(ScreenList);
 }
 
-void WorldClass::NextFrame(unsigned char withObjects) {
+void WorldClass::NextFrame(unsigned char withObjects)
+{
     ParentX = ParentY = ParentZ = 0;
     ParentAlpha = 0;
     ClickedSprite = nullptr;
@@ -346,7 +396,8 @@ void WorldClass::NextFrame(unsigned char withObjects) {
     KGlob.FrameCount++;
 }
 
-void WorldClass::WaitOnFrame(unsigned long frameLength, bool touchSpeedUp) {
+void WorldClass::WaitOnFrame(unsigned long frameLength, bool touchSpeedUp)
+{
     const uint32_t len = static_cast<uint32_t>(frameLength);
     uint32_t t = WorldTimer();
     uint32_t& due = KGlob.NextFrameDue;
@@ -385,7 +436,7 @@ void WorldClass::WaitOnFrame(unsigned long frameLength, bool touchSpeedUp) {
                 RealTimeOffset = t - due;
             } else {
                 std::printf("Can't fudge touch time speedup %i %i %i %i\n", static_cast<int>(t), static_cast<int>(due),
-                            static_cast<int>(FudgeTime), static_cast<int>(RealTimeOffset));
+                    static_cast<int>(FudgeTime), static_cast<int>(RealTimeOffset));
                 RealTimeOffset = 0;
             }
             t = WorldTimer();
@@ -400,7 +451,8 @@ void WorldClass::WaitOnFrame(unsigned long frameLength, bool touchSpeedUp) {
     LastFrameSpeed = len;
 }
 
-int WorldClass::PlayMovie(int frames, unsigned long fps, void (*draw)(unsigned char), unsigned char withObjects) {
+int WorldClass::PlayMovie(int frames, unsigned long fps, void (*draw)(unsigned char), unsigned char withObjects)
+{
     for (int i = 0; i < frames; ++i) {
         const unsigned long f = fps ? fps : FPS;
         WaitOnFrame(f ? 1000 / f : 33, true);
@@ -413,17 +465,22 @@ int WorldClass::PlayMovie(int frames, unsigned long fps, void (*draw)(unsigned c
     return frames;
 }
 
-void WorldClass::DeleteList(List* list) {
+void WorldClass::DeleteList(List* list)
+{
     if (!list) return;
     list->Clear(0);
     delete list;
 }
 
-void WorldClass::DeleteSpriteAllLists(SObj* obj, unsigned char flags) {
+void WorldClass::DeleteSpriteAllLists(SObj* obj, unsigned char flags)
+{
     if (!obj) return;
     if (flags & 1)
         for (ListObjHeader* h = ListHeaders; h; h = h->NextHeader) RemoveFromList(h, static_cast<Group*>(obj));
     delete obj;
 }
 
-SObj* WorldClass::AllocSprite(Bitmap* bmp, unsigned char flags) { return new SObj(bmp, flags); }
+SObj* WorldClass::AllocSprite(Bitmap* bmp, unsigned char flags)
+{
+    return new SObj(bmp, flags);
+}

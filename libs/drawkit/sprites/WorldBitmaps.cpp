@@ -29,11 +29,11 @@ constexpr size_t kTextBuffer = 200;
 
 // The frames of a chain from its first frame; a chain linked into a loop by
 // mistake is still walked once.
-std::vector<Bitmap*> ChainFrames(Bitmap* any) {
+std::vector<Bitmap*> ChainFrames(Bitmap* any)
+{
     std::vector<Bitmap*> out;
     std::unordered_set<Bitmap*> seen;
-    for (Bitmap* b = WorldClass::GetFrame(any, -9999); b && seen.insert(b).second; b = b->NextFrame)
-        out.push_back(b);
+    for (Bitmap* b = WorldClass::GetFrame(any, -9999); b && seen.insert(b).second; b = b->NextFrame) out.push_back(b);
     return out;
 }
 
@@ -43,7 +43,8 @@ struct Release {
 
 // A sprite showing a picture that is being freed lets go of it, so it is
 // neither drawn from freed memory nor freed again by an owning sprite.
-void LetGoOfPicture(Sprite* s, void* ctx) {
+void LetGoOfPicture(Sprite* s, void* ctx)
+{
     const auto& frames = *static_cast<Release*>(ctx)->frames;
     if (s->Bmp && frames.count(s->Bmp)) {
         RemoveCompBitmapFromVBZ(s->CompEntry);
@@ -53,12 +54,14 @@ void LetGoOfPicture(Sprite* s, void* ctx) {
     }
 }
 
-void LetGoOfObjectPicture(SObj* o, const std::unordered_set<Bitmap*>& frames) {
+void LetGoOfObjectPicture(SObj* o, const std::unordered_set<Bitmap*>& frames)
+{
     if (o->SeqFirst && frames.count(o->SeqFirst)) o->SeqFirst = nullptr;
     if (o->PrevBmp && frames.count(o->PrevBmp)) o->PrevBmp = nullptr;
 }
 
-void DropRecordsOf(ListObjHeader* list, const std::unordered_set<Bitmap*>& frames) {
+void DropRecordsOf(ListObjHeader* list, const std::unordered_set<Bitmap*>& frames)
+{
     if (!list) return;
     List walker(static_cast<ListObj*>(list));
     while (walker.Current) {
@@ -81,7 +84,8 @@ struct TextBox {
     Bitmap* bmp;
     unsigned short w, h;
 };
-std::unordered_map<SObj*, TextBox>& TextBoxes() {
+std::unordered_map<SObj*, TextBox>& TextBoxes()
+{
     static std::unordered_map<SObj*, TextBox> boxes;
     return boxes;
 }
@@ -89,7 +93,8 @@ std::unordered_map<SObj*, TextBox>& TextBoxes() {
 // A format may only hold integer conversions, no more than there are values;
 // anything else (%s, %n, '*', long modifiers) would read memory that was
 // never passed, so such a format is shown as it stands.
-bool SafeIntFormat(const char* f, int values) {
+bool SafeIntFormat(const char* f, int values)
+{
     int used = 0;
     for (const char* p = f; *p; ++p) {
         if (*p != '%') continue;
@@ -108,22 +113,25 @@ bool SafeIntFormat(const char* f, int values) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-void worldinternal::DeleteChain(Bitmap* bmp) {
+void worldinternal::DeleteChain(Bitmap* bmp)
+{
     if (!bmp) return;
     std::vector<Bitmap*> frames = ChainFrames(bmp);
     for (size_t i = frames.size(); i-- > 0;) delete frames[i];
 }
 
-int WorldClass::AnimationFrames(Bitmap* f) {
+int WorldClass::AnimationFrames(Bitmap* f)
+{
     int n = 1;
     std::unordered_set<Bitmap*> seen;
     for (Bitmap* b = f; b && b->NextFrame && seen.insert(b).second; b = b->NextFrame) ++n;
     return n;
 }
 
-Bitmap* WorldClass::GetFrame(Bitmap* f, int n) {
+Bitmap* WorldClass::GetFrame(Bitmap* f, int n)
+{
     if (!f) return nullptr;
     // The step limit also ends a chain that was linked into a loop.
     constexpr int kMaxSteps = 1 << 20;
@@ -136,14 +144,16 @@ Bitmap* WorldClass::GetFrame(Bitmap* f, int n) {
     return f;
 }
 
-int WorldClass::FrameNumber(Bitmap* f) {
+int WorldClass::FrameNumber(Bitmap* f)
+{
     int n = 0;
     std::unordered_set<Bitmap*> seen;
     for (Bitmap* b = f; b && b->PrevFrame && seen.insert(b).second; b = b->PrevFrame) ++n;
     return n;
 }
 
-Bitmap* WorldClass::LoadBmp(char* name, unsigned char trans, float thin) {
+Bitmap* WorldClass::LoadBmp(char* name, unsigned char trans, float thin)
+{
     Bitmap* bmp = new Bitmap(0, 0, trans, &KGlob.Video, 16);
     if (KGlob.DebugLevel && name) bmp->AssignName(name);
     if (!LoadSpritexx(name, trans, thin, bmp)) {
@@ -159,7 +169,8 @@ Bitmap* WorldClass::LoadBmp(char* name, unsigned char trans, float thin) {
     return bmp;
 }
 
-void WorldClass::DeleteBmp(Bitmap* bmp, unsigned char keepListed) {
+void WorldClass::DeleteBmp(Bitmap* bmp, unsigned char keepListed)
+{
     if (!bmp) return;
     Bitmap* first = GetFrame(bmp, -9999);
     if (!keepListed && BmpList) RemoveFromList(BmpList, first);
@@ -180,12 +191,13 @@ void WorldClass::DeleteBmp(Bitmap* bmp, unsigned char keepListed) {
     for (size_t i = frames.size(); i-- > 0;) delete frames[i];
 }
 
-Bitmap* WorldClass::CopyCompBitmap(Bitmap* src, int c1, int c2, int c3, int c4, int c5, int c6, int c7, int c8,
-                                   int c9, int maxFrames) {
+Bitmap* WorldClass::CopyCompBitmap(
+    Bitmap* src, int c1, int c2, int c3, int c4, int c5, int c6, int c7, int c8, int c9, int maxFrames)
+{
     if (!src) return nullptr;
     // The matrix is unsigned 8.8 fixed point; a negative weight means none.
     const int m[9] = {std::max(c1, 0), std::max(c2, 0), std::max(c3, 0), std::max(c4, 0), std::max(c5, 0),
-                      std::max(c6, 0), std::max(c7, 0), std::max(c8, 0), std::max(c9, 0)};
+        std::max(c6, 0), std::max(c7, 0), std::max(c8, 0), std::max(c9, 0)};
     Bitmap* head = nullptr;
     Bitmap* last = nullptr;
     int copied = 0;
@@ -226,37 +238,39 @@ Bitmap* WorldClass::CopyCompBitmap(Bitmap* src, int c1, int c2, int c3, int c4, 
 }
 
 void WorldClass::AssignString(SObj* obj, char* format, int x, int y, int z, BmpFont* font, unsigned short w,
-                              unsigned short h, int justify, signed char spacing, short c1, short c2, short c3,
-                              unsigned char e1, unsigned char e2) {
-    AssignString4(obj, format, nullptr, nullptr, nullptr, nullptr, x, y, z, font, w, h, justify, spacing, c1, c2,
-                  c3, e1, e2);
+    unsigned short h, int justify, signed char spacing, short c1, short c2, short c3, unsigned char e1,
+    unsigned char e2)
+{
+    AssignString4(
+        obj, format, nullptr, nullptr, nullptr, nullptr, x, y, z, font, w, h, justify, spacing, c1, c2, c3, e1, e2);
 }
 
-void WorldClass::AssignString1(SObj* obj, char* format, int* p1, int x, int y, int z, BmpFont* font,
-                               unsigned short w, unsigned short h, int justify, signed char spacing, short c1,
-                               short c2, short c3, unsigned char e1, unsigned char e2) {
-    AssignString4(obj, format, p1, nullptr, nullptr, nullptr, x, y, z, font, w, h, justify, spacing, c1, c2, c3,
-                  e1, e2);
+void WorldClass::AssignString1(SObj* obj, char* format, int* p1, int x, int y, int z, BmpFont* font, unsigned short w,
+    unsigned short h, int justify, signed char spacing, short c1, short c2, short c3, unsigned char e1,
+    unsigned char e2)
+{
+    AssignString4(
+        obj, format, p1, nullptr, nullptr, nullptr, x, y, z, font, w, h, justify, spacing, c1, c2, c3, e1, e2);
 }
 
 void WorldClass::AssignString2(SObj* obj, char* format, int* p1, int* p2, int x, int y, int z, BmpFont* font,
-                               unsigned short w, unsigned short h, int justify, signed char spacing, short c1,
-                               short c2, short c3, unsigned char e1, unsigned char e2) {
-    AssignString4(obj, format, p1, p2, nullptr, nullptr, x, y, z, font, w, h, justify, spacing, c1, c2, c3, e1,
-                  e2);
+    unsigned short w, unsigned short h, int justify, signed char spacing, short c1, short c2, short c3,
+    unsigned char e1, unsigned char e2)
+{
+    AssignString4(obj, format, p1, p2, nullptr, nullptr, x, y, z, font, w, h, justify, spacing, c1, c2, c3, e1, e2);
 }
 
-void WorldClass::AssignString3(SObj* obj, char* format, int* p1, int* p2, int* p3, int x, int y, int z,
-                               BmpFont* font, unsigned short w, unsigned short h, int justify,
-                               signed char spacing, short c1, short c2, short c3, unsigned char e1,
-                               unsigned char e2) {
+void WorldClass::AssignString3(SObj* obj, char* format, int* p1, int* p2, int* p3, int x, int y, int z, BmpFont* font,
+    unsigned short w, unsigned short h, int justify, signed char spacing, short c1, short c2, short c3,
+    unsigned char e1, unsigned char e2)
+{
     AssignString4(obj, format, p1, p2, p3, nullptr, x, y, z, font, w, h, justify, spacing, c1, c2, c3, e1, e2);
 }
 
 void WorldClass::AssignString4(SObj* obj, char* format, int* p1, int* p2, int* p3, int* p4, int x, int y, int z,
-                               BmpFont* font, unsigned short w, unsigned short h, int justify,
-                               signed char spacing, short c1, short c2, short c3, unsigned char e1,
-                               unsigned char e2) {
+    BmpFont* font, unsigned short w, unsigned short h, int justify, signed char spacing, short c1, short c2, short c3,
+    unsigned char e1, unsigned char e2)
+{
     if (!obj) return;
     char fmt[kTextBuffer];
     std::snprintf(fmt, sizeof fmt, "%s", format ? format : "");
@@ -316,7 +330,8 @@ void WorldClass::AssignString4(SObj* obj, char* format, int* p1, int* p2, int* p
     obj->LiveFlag = e2;
 }
 
-void WorldClass::CopyBITMAPtoPointer(BITMAP* src, short* dst, int w, int h, unsigned char flip) {
+void WorldClass::CopyBITMAPtoPointer(BITMAP* src, short* dst, int w, int h, unsigned char flip)
+{
     if (!src || !dst || bitmap_color_depth(src) != 16) return;
     const int cw = std::min(std::max(w, 0), src->w);
     const int ch = std::min(std::max(h, 0), src->h);
@@ -330,7 +345,8 @@ void WorldClass::CopyBITMAPtoPointer(BITMAP* src, short* dst, int w, int h, unsi
     release_bitmap(src);
 }
 
-void WorldClass::CopyPointerToBITMAP(short* src, BITMAP* dst, int w, int h, unsigned char flip) {
+void WorldClass::CopyPointerToBITMAP(short* src, BITMAP* dst, int w, int h, unsigned char flip)
+{
     if (!src || !dst || bitmap_color_depth(dst) != 16) return;
     const int cw = std::min(std::max(w, 0), dst->w);
     const int ch = std::min(std::max(h, 0), dst->h);
@@ -344,23 +360,27 @@ void WorldClass::CopyPointerToBITMAP(short* src, BITMAP* dst, int w, int h, unsi
     release_bitmap(dst);
 }
 
-void banked_putpixel(BITMAP* bmp, int x, int y, int colour) {
+void banked_putpixel(BITMAP* bmp, int x, int y, int colour)
+{
     if (!bmp || bitmap_color_depth(bmp) != 16 || x < 0 || y < 0 || x >= bmp->w || y >= bmp->h) return;
     uint16_t* line = reinterpret_cast<uint16_t*>(bmp_write_line(bmp, y));
     line[x] = static_cast<uint16_t>(colour);
     bmp_unwrite_line(bmp);
 }
 
-void WorldClass::ResetAllFontOptions() {
+void WorldClass::ResetAllFontOptions()
+{
     for (BmpFont* f : KGraphics::Fonts)
         if (f) f->ResetOptions();
 }
 
-void VideoClass::ClearCache() {
+void VideoClass::ClearCache()
+{
     if (KGlob.World) KGlob.World->ResetAllFontOptions();
 }
 
-bool worldinternal::TextBoxSize(SObj* obj, unsigned short& w, unsigned short& h) {
+bool worldinternal::TextBoxSize(SObj* obj, unsigned short& w, unsigned short& h)
+{
     auto box = TextBoxes().find(obj);
     if (box == TextBoxes().end()) return false;
     w = box->second.w;
@@ -368,7 +388,8 @@ bool worldinternal::TextBoxSize(SObj* obj, unsigned short& w, unsigned short& h)
     return true;
 }
 
-void worldinternal::ReleaseTextBox(SObj* obj) {
+void worldinternal::ReleaseTextBox(SObj* obj)
+{
     auto box = TextBoxes().find(obj);
     Bitmap* old = box != TextBoxes().end() ? box->second.bmp : nullptr;
     if (box != TextBoxes().end()) TextBoxes().erase(box);

@@ -27,16 +27,21 @@ bool g_staging = false;
 std::vector<uint16_t> g_stage;
 uint16_t g_scratchLine[COMP_SCREEN_W];
 
-BITMAP* VBPixels(short vb) {
+BITMAP* VBPixels(short vb)
+{
     if (vb < 0 || vb >= VideoClass::MAX_VB || !KGlob.Video.VBInUse[vb]) return nullptr;
     BITMAP* b = KGlob.Video.VBBitmap[vb];
     if (!b || bitmap_color_depth(b) != 16) return nullptr;
     return b;
 }
 
-int PitchOf(BITMAP* b) { return b->h > 1 ? static_cast<int>((b->line[1] - b->line[0]) / 2) : b->w; }
+int PitchOf(BITMAP* b)
+{
+    return b->h > 1 ? static_cast<int>((b->line[1] - b->line[0]) / 2) : b->w;
+}
 
-void DeleteRecords(ListObjHeader* list, std::unordered_set<Bitmap*>& doomed) {
+void DeleteRecords(ListObjHeader* list, std::unordered_set<Bitmap*>& doomed)
+{
     if (!list) return;
     for (void* p : ChainObjects(list)) {
         BitmapData* r = static_cast<BitmapData*>(p);
@@ -46,7 +51,8 @@ void DeleteRecords(ListObjHeader* list, std::unordered_set<Bitmap*>& doomed) {
     ClearList(&h, LIST_DELETE_OBJECTS);
 }
 
-void ApplyRecordState(BitmapData* r) {
+void ApplyRecordState(BitmapData* r)
+{
     Bitmap* b = r->Bmp;
     b->SetTrans(r->Trans);
     b->SetFlip(r->Flip);
@@ -58,15 +64,23 @@ void ApplyRecordState(BitmapData* r) {
         b->SetScaleOff();
 }
 
-bool SameDrawing(const BitmapData* a, const BitmapData* b) {
-    return a->Bmp == b->Bmp && a->X == b->X && a->Y == b->Y && a->Z == b->Z && a->Scaled == b->Scaled &&
-           a->ScaleW == b->ScaleW && a->ScaleH == b->ScaleH && a->Fade == b->Fade;
+bool SameDrawing(const BitmapData* a, const BitmapData* b)
+{
+    return a->Bmp == b->Bmp && a->X == b->X && a->Y == b->Y && a->Z == b->Z && a->Scaled == b->Scaled
+        && a->ScaleW == b->ScaleW && a->ScaleH == b->ScaleH && a->Fade == b->Fade;
 }
 
-void ForgetHandle(Sprite* s, void*) { s->CompEntry = 0; }
-void MarkDirty(Sprite* s, void*) { s->Flags |= SF_DIRTY; }
+void ForgetHandle(Sprite* s, void*)
+{
+    s->CompEntry = 0;
+}
+void MarkDirty(Sprite* s, void*)
+{
+    s->Flags |= SF_DIRTY;
+}
 
-void Compose(BITMAP* target) {
+void Compose(BITMAP* target)
+{
     if (!target) {
         g_lineTarget = nullptr;
         g_staging = false;
@@ -97,13 +111,14 @@ void Compose(BITMAP* target) {
     g_staging = false;
 }
 
-}  // namespace
+} // namespace
 
-void WorldClass::AllegAsmSetLineRout() {
+void WorldClass::AllegAsmSetLineRout()
+{
     const int line = AllegAsmLine;
     if (g_staging) {
-        AllegAsmPointer = line >= 0 && line < COMP_SCREEN_H ? &g_stage[static_cast<size_t>(line) * COMP_SCREEN_W]
-                                                             : g_scratchLine;
+        AllegAsmPointer
+            = line >= 0 && line < COMP_SCREEN_H ? &g_stage[static_cast<size_t>(line) * COMP_SCREEN_W] : g_scratchLine;
         return;
     }
     BITMAP* t = g_lineTarget;
@@ -115,7 +130,8 @@ void WorldClass::AllegAsmSetLineRout() {
     AllegAsmPointer = reinterpret_cast<uint16_t*>(bmp_write_line(t, line));
 }
 
-void WorldClass::ShowAll() {
+void WorldClass::ShowAll()
+{
     ParentX = ParentY = ParentZ = 0;
     ParentAlpha = 0;
     KGlob.Video.CloseVB();
@@ -133,7 +149,8 @@ void WorldClass::ShowAll() {
     if (KGlob.Video.GetVB() != -1) KGlob.Video.CloseVB();
 }
 
-void WorldClass::DisplayAllZ(unsigned char) {
+void WorldClass::DisplayAllZ(unsigned char)
+{
     AllegAsmSetLine = AllegAsmSetLineRout;
     if (!DrawList) {
         ListObj* made = nullptr;
@@ -205,8 +222,7 @@ void WorldClass::DisplayAllZ(unsigned char) {
         }
         const int depth = SaturateInt(static_cast<int64_t>(r->Z) + 1000);
         const SpanHandle h = DrawCompBitmapToVBZ(0, b->CData, r->X, r->Y, COMP_SCREEN_W, COMP_SCREEN_H, xs, ys,
-                                                 b->Effect == BME_DARKEN ? 2 : 0, b->Width, b->Fade, depth,
-                                                 KGlob.EngineMode);
+            b->Effect == BME_DARKEN ? 2 : 0, b->Width, b->Fade, depth, KGlob.EngineMode);
         if (h) {
             r->Handle = h;
             r->State = 2;
@@ -219,7 +235,8 @@ void WorldClass::DisplayAllZ(unsigned char) {
     Compose(DrawTarget ? DrawTarget : VideoClass::ScreenBitmap());
 }
 
-void WorldClass::ClearScreen() {
+void WorldClass::ClearScreen()
+{
     if (KGlob.EngineMode > 9) return;
     std::unordered_set<Bitmap*> doomed;
     DeleteRecords(DrawList, doomed);
@@ -247,12 +264,14 @@ void WorldClass::ClearScreen() {
     for (Bitmap* b : doomed) DeleteBmp(b, 0);
 }
 
-void WorldClass::SetBack(short vb) {
+void WorldClass::SetBack(short vb)
+{
     BITMAP* b = VBPixels(vb);
     CompositorSetBackground(b ? reinterpret_cast<uint16_t*>(b->line[0]) : nullptr, b ? PitchOf(b) : COMP_SCREEN_W);
 }
 
-void WorldClass::SetBack(Bitmap* bmp, int keep) {
+void WorldClass::SetBack(Bitmap* bmp, int keep)
+{
     const short vb = KGraphics::ScreenVB;
     if (bmp && VBPixels(vb) && bmp->Width > 0 && bmp->Height > 0) {
         KGlob.Video.OpenVB(vb);
@@ -265,7 +284,8 @@ void WorldClass::SetBack(Bitmap* bmp, int keep) {
     SetBack(vb);
 }
 
-void WorldClass::SetBack(char* name, int keep) {
+void WorldClass::SetBack(char* name, int keep)
+{
     Bitmap* picture = LoadBmp(name, 0, 1.0f);
     if (picture) SetBack(picture, 1);
     if (keep == 0 && VBPixels(KGraphics::ScreenVB)) {
@@ -277,11 +297,12 @@ void WorldClass::SetBack(char* name, int keep) {
     SetBack(KGraphics::ScreenVB);
 }
 
-void WorldClass::SpriteDrawTarget(Bitmap* b) {
+void WorldClass::SpriteDrawTarget(Bitmap* b)
+{
     if (b && !b->AllegBmp && b->CData) b->DeCompress();
     if (b && b->AllegBmp && bitmap_color_depth(b->AllegBmp) == 16) {
-        SpriteClip(0, std::min(b->AllegBmp->w - 1, COMP_SCREEN_W - 1), 0,
-                   std::min(b->AllegBmp->h - 1, COMP_SCREEN_H - 1));
+        SpriteClip(
+            0, std::min(b->AllegBmp->w - 1, COMP_SCREEN_W - 1), 0, std::min(b->AllegBmp->h - 1, COMP_SCREEN_H - 1));
         DrawTarget = b->AllegBmp;
     } else {
         SpriteClip(0, COMP_SCREEN_W - 1, 0, COMP_SCREEN_H - 1);

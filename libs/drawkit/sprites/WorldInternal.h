@@ -16,14 +16,16 @@ namespace worldinternal {
 
 // Float or wide values brought into int range: a depth or a size far off
 // the screen must not wrap round to the other end.
-inline int SaturateInt(double v) {
+inline int SaturateInt(double v)
+{
     if (std::isnan(v)) return 0;
     if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
     if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
     return static_cast<int>(v);
 }
 
-inline int SaturateInt(int64_t v) {
+inline int SaturateInt(int64_t v)
+{
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
@@ -53,4 +55,4 @@ void ReleaseTextBox(SObj* obj);
 // The box an object's text box was laid out in; false when it has none.
 bool TextBoxSize(SObj* obj, unsigned short& w, unsigned short& h);
 
-}  // namespace worldinternal
+} // namespace worldinternal

@@ -6,8 +6,7 @@
 
 int foundinfile(char* text, char* path)
 {
-    if (!text || !path)
-        return 0;
+    if (!text || !path) return 0;
     FILE* f = std::fopen(MachinePath(path).c_str(), "r");
     if (!f) {
         std::printf("Cannot open proc\n");
@@ -18,8 +17,7 @@ int foundinfile(char* text, char* path)
     char line[401];
     int found = 0;
     while (!found && std::fgets(line, sizeof line, f))
-        if (std::strstr(line, text))
-            found = 1;
+        if (std::strstr(line, text)) found = 1;
     std::fclose(f);
     return found;
 }
@@ -34,17 +32,13 @@ bool Present(const char* name)
     return foundinfile(text, path) != 0;
 }
 
-}  // namespace
+} // namespace
 
 uint8_t Get_Motherboard_Type()
 {
-    if (Present("82439TX") && (Present("Rage IIC") || Present("264VT3")) && Present("82371"))
-        return 1;
-    if (Present("82437VX") && Present("Trio 64") && Present("82371"))
-        return 2;
-    if (Present("VT8501") && Present("VT82C686") && Present("CyberBlade"))
-        return 3;
-    if (Present("82801") && Present("82810") && Present("CM8738"))
-        return 4;
+    if (Present("82439TX") && (Present("Rage IIC") || Present("264VT3")) && Present("82371")) return 1;
+    if (Present("82437VX") && Present("Trio 64") && Present("82371")) return 2;
+    if (Present("VT8501") && Present("VT82C686") && Present("CyberBlade")) return 3;
+    if (Present("82801") && Present("82810") && Present("CM8738")) return 4;
     return 0;
 }

@@ -43,18 +43,16 @@ namespace {
 char kProgramVersion[] = "QK7151 V10.02";
 constexpr unsigned short kPreloadFlags = WAVE_KEEP | WAVE_RESIDENT;
 
-const char* const kMachineFolders[] = {
-    machine::kOrvelVarFolder, machine::kAdvertsFolder, machine::kAdvertEditorFolder, machine::kAdvertBacksFolder,
-    machine::kAdvertClipartFolder, machine::kUserAdvertsFolder, machine::kBackgroundAdvertsFolder, machine::kMelvexAdvertsFolder,
-    machine::kContentFolder, machine::kClueWhirlFolder, machine::kBrainBoutFolder, machine::kWordKnotFolder,
-    machine::kLetterLoopFolder, machine::kRallyvantaFolder, machine::kTournamentDatabaseFolder,
-    machine::kTournamentUpdatesFolder, machine::kUpdateGraphicsFolder, machine::kBackupHome,
-    machine::kBackupFolderParent, machine::kBackupConfigFolder};
+const char* const kMachineFolders[] = {machine::kOrvelVarFolder, machine::kAdvertsFolder, machine::kAdvertEditorFolder,
+    machine::kAdvertBacksFolder, machine::kAdvertClipartFolder, machine::kUserAdvertsFolder,
+    machine::kBackgroundAdvertsFolder, machine::kMelvexAdvertsFolder, machine::kContentFolder,
+    machine::kClueWhirlFolder, machine::kBrainBoutFolder, machine::kWordKnotFolder, machine::kLetterLoopFolder,
+    machine::kRallyvantaFolder, machine::kTournamentDatabaseFolder, machine::kTournamentUpdatesFolder,
+    machine::kUpdateGraphicsFolder, machine::kBackupHome, machine::kBackupFolderParent, machine::kBackupConfigFolder};
 
 const char* const kPreloadedSounds[] = {"coin3", "menunot", "cow3", "coinjam"};
 // Every coin sound a module may have left preloaded as well as the menus' own.
-const char* const kShutDownSounds[] = {"coin3", "coin30", "coin31", "coin32",
-                                       "coin33", "menunot", "cow3", "coinjam"};
+const char* const kShutDownSounds[] = {"coin3", "coin30", "coin31", "coin32", "coin33", "menunot", "cow3", "coinjam"};
 
 void SetPortAccess(int on)
 {
@@ -81,7 +79,7 @@ void LoadCentredPicture(const char* path)
     KGlob.Video.ShowVB(-1, 0, 0);
 }
 
-}  // namespace
+} // namespace
 
 char* ProgramVer = nullptr;
 RADBitmap* MouseBmp = nullptr;
@@ -91,19 +89,19 @@ int DigitalVolume(int32_t percent)
     const long long volume = static_cast<long long>(percent) * 255 / 100;
     // The settings screens store up to 127; more than 255 is not a volume the
     // sound system takes.
-    if (volume > 255)
-        return 255;
-    if (volume < 0)
-        return 0;
+    if (volume > 255) return 255;
+    if (volume < 0) return 0;
     return static_cast<int>(volume);
 }
 
-void DetermineSysTypeSetting() { KGlob.SysType = 2; }
+void DetermineSysTypeSetting()
+{
+    KGlob.SysType = 2;
+}
 
 void DetermineNVRAMSetting()
 {
-    if (KGlob.SysType == 2)
-        KGlob.NVRAMKind = 0;
+    if (KGlob.SysType == 2) KGlob.NVRAMKind = 0;
 }
 
 void velastart(char* mode)
@@ -130,8 +128,7 @@ void velastart(char* mode)
     System_Init(mode);
     System_InitClasses();
     System_LoadGraphics();
-    if (!textSystem)
-        textSystem = new TextSystem(Coord(640, 480), Coord(16, 12));
+    if (!textSystem) textSystem = new TextSystem(Coord(640, 480), Coord(16, 12));
     set_volume(DigitalVolume(NVRAMData.SystemVolume), -1);
 }
 
@@ -145,22 +142,20 @@ namespace {
     exit(1);
 }
 
-}  // namespace
+} // namespace
 
 void System_Init(char* mode)
 {
 #ifdef KORBA_HAS_PORTS
     iopl(3);
 #endif
-    for (const char* folder : kMachineFolders)
-        MakeFolders(MachinePath(folder), 0777);
+    for (const char* folder : kMachineFolders) MakeFolders(MachinePath(folder), 0777);
     SetPortAccess(1);
 
     // With no display to talk to, Allegro's X system driver refuses and no
     // other driver fits; its keyboard would then dereference the missing
     // driver. Stop as for a display mode that cannot be set.
-    if (allegro_init() != 0)
-        StopWithoutDisplay(mode);
+    if (allegro_init() != 0) StopWithoutDisplay(mode);
     install_keyboard();
     install_mouse();
     install_timer();
@@ -179,14 +174,12 @@ void System_Init(char* mode)
 
     ProgramVer = kProgramVersion;
     KGlob.GraphicsResult = ScreenGraphics(640, 480, mode);
-    if (KGlob.GraphicsResult == 0)
-        StopWithoutDisplay(mode);
+    if (KGlob.GraphicsResult == 0) StopWithoutDisplay(mode);
     InitVars();
     TextTransColor(255);
     MouseSetXY(320, 240);
 
-    for (const char* sound : kPreloadedSounds)
-        AddPreWave(sound, kPreloadFlags);
+    for (const char* sound : kPreloadedSounds) AddPreWave(sound, kPreloadFlags);
 
     DetermineAvailableLanguages(KGlob.AvailableLanguages);
     CheckLanguageData();
@@ -242,8 +235,7 @@ void System_ShowLoadScreen()
     KGlob.Video.ClearVB(KGraphics::ScreenVB);
     KGlob.Video.OpenVB(KGraphics::ScreenVB);
     const bool dunro = EditionIsDunro();
-    LoadCentredPicture(dunro ? machine::kDunroLoadingPicture
-                             : machine::kLoadingPicture);
+    LoadCentredPicture(dunro ? machine::kDunroLoadingPicture : machine::kLoadingPicture);
     KGlob.Video.CloseVB();
 }
 
@@ -251,8 +243,7 @@ void System_LoadGraphics()
 {
     KGlob.Video.MouseOpen();
     KGraphics::PendingImage = new Bitmap(0, 0, 1, &KGlob.Video, 16);
-    KGraphics::PendingImage->LoadData(
-        MachinePath(machine::kPendingPicture).c_str(), 0, -1);
+    KGraphics::PendingImage->LoadData(MachinePath(machine::kPendingPicture).c_str(), 0, -1);
     LoadSharedFonts();
 }
 
@@ -264,8 +255,7 @@ void InitMouse()
     } else {
         MouseMode(2);
         MouseBmp = BitmapAlloc(1, 1, 8);
-        if (MouseBmp)
-            BitmapClear(MouseBmp, 0);
+        if (MouseBmp) BitmapClear(MouseBmp, 0);
     }
     set_mouse_sprite(nullptr);
 }
@@ -282,12 +272,10 @@ void System_ShutDown()
 {
     ScreenText();
     set_mouse_sprite(nullptr);
-    if (MouseBmp)
-        BitmapFree(MouseBmp);
+    if (MouseBmp) BitmapFree(MouseBmp);
     MouseBmp = nullptr;
     ClearPreWave();
-    for (const char* sound : kShutDownSounds)
-        ClearAPreWave(sound);
+    for (const char* sound : kShutDownSounds) ClearAPreWave(sound);
     SetPortAccess(0);
 }
 
@@ -317,6 +305,12 @@ void velaend()
     KGlob.Video.ClearAll();
 }
 
-void ExplodeLibrary(char*, unsigned char) {}
-void ClearPreSmack() {}
-void ClearTouch() {}
+void ExplodeLibrary(char*, unsigned char)
+{
+}
+void ClearPreSmack()
+{
+}
+void ClearTouch()
+{
+}

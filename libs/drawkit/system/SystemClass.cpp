@@ -26,9 +26,18 @@ SystemClass::SystemClass()
     GameStartTime = 0;
 }
 
-void SystemClass::SetMouseManager(MouseManager* mouse) { Mouse = mouse; }
-void SystemClass::SetVideoClass(VideoClass* video) { Video = video; }
-void SystemClass::SetTranslator(UniversalTranslator* phrases) { Phrases = phrases; }
+void SystemClass::SetMouseManager(MouseManager* mouse)
+{
+    Mouse = mouse;
+}
+void SystemClass::SetVideoClass(VideoClass* video)
+{
+    Video = video;
+}
+void SystemClass::SetTranslator(UniversalTranslator* phrases)
+{
+    Phrases = phrases;
+}
 
 bool SystemClass::Is486()
 {
@@ -38,7 +47,10 @@ bool SystemClass::Is486()
     return false;
 }
 
-uint32_t SystemClass::MemAvail() { return 0xFFFFFFFFu; }
+uint32_t SystemClass::MemAvail()
+{
+    return 0xFFFFFFFFu;
+}
 
 void SystemClass::FileDebug(const char* format, ...)
 {
@@ -79,7 +91,9 @@ void SystemClass::Delay(int ms)
     if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
 }
 
-void SystemClass::ProcessPackets() {}
+void SystemClass::ProcessPackets()
+{
+}
 
 void SystemClass::FlushKB()
 {

@@ -33,7 +33,10 @@ constexpr int kScreenW = 640, kScreenH = 480;
 // Animations of the core's own pictures live in gamegraphics/misc.
 constexpr unsigned char kMiscFolder = 2;
 
-TextSystem* Texts() { return textSystem; }
+TextSystem* Texts()
+{
+    return textSystem;
+}
 
 std::string Translated(const char* english)
 {
@@ -43,7 +46,10 @@ std::string Translated(const char* english)
     return out;
 }
 
-BITMAP* Screen() { return VideoClass::ScreenBitmap(); }
+BITMAP* Screen()
+{
+    return VideoClass::ScreenBitmap();
+}
 
 // In a window the pointer is a sprite drawn on the screen itself: it must be
 // off while the screen is copied or drawn, or the copy holds the pointer and
@@ -148,7 +154,7 @@ void DrawFrame(RADBitmap* frame, int x, int y)
             if (getpixel(frame->Bmp, px, py) == 0)
                 putpixel(converted, px, py, mask);
             else if (getpixel(converted, px, py) == mask)
-                putpixel(converted, px, py, mask - 1);  // a drawn colour that would vanish
+                putpixel(converted, px, py, mask - 1); // a drawn colour that would vanish
         }
     {
         PointerHidden hidden;
@@ -196,7 +202,10 @@ private:
 // The font layer may be absent from a build; its type's run-time
 // description then is too, so the plain base conversion is kept out of the
 // sanitizer's type check.
-__attribute__((no_sanitize_undefined)) FontBase* AsFontBase(BmpFont* f) { return f; }
+__attribute__((no_sanitize_undefined)) FontBase* AsFontBase(BmpFont* f)
+{
+    return f;
+}
 
 // Bitmap-font text of the continue panel, centred on cx.
 class PanelFont {
@@ -232,15 +241,18 @@ public:
 private:
     Bitmap* Render(const std::string& text, int w)
     {
-        return font->DisplayWithSmackedFont(text.c_str(), 0, 0, static_cast<unsigned short>(w), 0, 5,
-                                            NVRAMData.CurrentLanguage, 0, 0);
+        return font->DisplayWithSmackedFont(
+            text.c_str(), 0, 0, static_cast<unsigned short>(w), 0, 5, NVRAMData.CurrentLanguage, 0, 0);
     }
     FontBase* font = nullptr;
 };
 
-bool FreePlay() { return NVRAMData.Options[OptFreePlay] != 0; }
+bool FreePlay()
+{
+    return NVRAMData.Options[OptFreePlay] != 0;
+}
 
-}  // namespace
+} // namespace
 
 uint16_t GreyPixel(uint16_t p)
 {

@@ -13,7 +13,7 @@ TEST(GlyphTranslationSets, InstalledSetsReadCleanlyAndTranslate)
         const char* set;
         unsigned int language;
         const char* english;
-        const char* expected;   // null: not found
+        const char* expected; // null: not found
     } cases[] = {
         {"setup", 2, "YES", "JA"},
         {"setup", 8, "Do you want to exit?", "Voulez-vous quitter le menu ?"},
@@ -35,4 +35,4 @@ TEST(GlyphTranslationSets, InstalledSetsReadCleanlyAndTranslate)
     }
 }
 
-}  // namespace
+} // namespace

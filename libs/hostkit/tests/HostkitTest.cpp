@@ -8,60 +8,57 @@
 
 TEST(Hostkit, RandomIsReproducibleAfterReseed)
 {
-  Randomize(12345);
-  int a[50];
-  for (int& v : a)
-    v = Random(1000);
-  Randomize(12345);
-  for (int v : a)
-    EXPECT_EQ(v, Random(1000));
+    Randomize(12345);
+    int a[50];
+    for (int& v : a) v = Random(1000);
+    Randomize(12345);
+    for (int v : a) EXPECT_EQ(v, Random(1000));
 }
 
 TEST(Hostkit, RandomStaysInRangeAndCoversIt)
 {
-  Randomize(7);
-  bool seen[10] = {};
-  for (int i = 0; i < 2000; i++) {
-    int v = Random(10);
-    ASSERT_GE(v, 0);
-    ASSERT_LT(v, 10);
-    seen[v] = true;
-  }
-  for (bool s : seen)
-    EXPECT_TRUE(s);
-  EXPECT_EQ(Random(0), 0);
-  EXPECT_EQ(Random(-5), 0);
-  EXPECT_EQ(Random(1), 0);
+    Randomize(7);
+    bool seen[10] = {};
+    for (int i = 0; i < 2000; i++) {
+        int v = Random(10);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 10);
+        seen[v] = true;
+    }
+    for (bool s : seen) EXPECT_TRUE(s);
+    EXPECT_EQ(Random(0), 0);
+    EXPECT_EQ(Random(-5), 0);
+    EXPECT_EQ(Random(1), 0);
 }
 
 TEST(Hostkit, TimerRises)
 {
-  uint32_t a = SystemTimer();
-  usleep(20000);
-  uint32_t b = SystemTimer();
-  EXPECT_GE(b - a, 15u);
-  EXPECT_LT(b - a, 1000u);
+    uint32_t a = SystemTimer();
+    usleep(20000);
+    uint32_t b = SystemTimer();
+    EXPECT_GE(b - a, 15u);
+    EXPECT_LT(b - a, 1000u);
 }
 
 TEST(Hostkit, CopyFileCopiesAndFailsCleanly)
 {
-  char dir[] = "/tmp/hostkit-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string src = std::string(dir) + "/a", dst = std::string(dir) + "/b";
-  FILE* f = fopen(src.c_str(), "wb");
-  std::string data(200000, 'x');
-  data[12345] = 'y';
-  fwrite(data.data(), 1, data.size(), f);
-  fclose(f);
-  ASSERT_TRUE(CopyFile(src.c_str(), dst.c_str()));
-  f = fopen(dst.c_str(), "rb");
-  std::string back(data.size() + 10, 0);
-  size_t n = fread(&back[0], 1, back.size(), f);
-  fclose(f);
-  back.resize(n);
-  EXPECT_EQ(back, data);
-  EXPECT_FALSE(CopyFile((std::string(dir) + "/missing").c_str(), dst.c_str()));
-  EXPECT_FALSE(CopyFile(src.c_str(), (std::string(dir) + "/no/such/dir").c_str()));
-  std::string cmd = std::string("rm -rf ") + dir;
-  EXPECT_EQ(system(cmd.c_str()), 0);
+    char dir[] = "/tmp/hostkit-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string src = std::string(dir) + "/a", dst = std::string(dir) + "/b";
+    FILE* f = fopen(src.c_str(), "wb");
+    std::string data(200000, 'x');
+    data[12345] = 'y';
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
+    ASSERT_TRUE(CopyFile(src.c_str(), dst.c_str()));
+    f = fopen(dst.c_str(), "rb");
+    std::string back(data.size() + 10, 0);
+    size_t n = fread(&back[0], 1, back.size(), f);
+    fclose(f);
+    back.resize(n);
+    EXPECT_EQ(back, data);
+    EXPECT_FALSE(CopyFile((std::string(dir) + "/missing").c_str(), dst.c_str()));
+    EXPECT_FALSE(CopyFile(src.c_str(), (std::string(dir) + "/no/such/dir").c_str()));
+    std::string cmd = std::string("rm -rf ") + dir;
+    EXPECT_EQ(system(cmd.c_str()), 0);
 }

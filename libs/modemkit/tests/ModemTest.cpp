@@ -39,8 +39,7 @@ struct Listener {
     }
     ~Listener()
     {
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
     }
 };
 
@@ -128,15 +127,13 @@ TEST_F(ModemkitLine, DialReportsItsStatesInOrderThenHangsUp)
     int online = 0;
     ASSERT_TRUE(WaitFor([&] {
         int d = PPP_Is_Dialing();
-        if (seen.empty() || seen.back() != d)
-            seen.push_back(d);
+        if (seen.empty() || seen.back() != d) seen.push_back(d);
         online = PPP_Is_Online();
         return online != 0;
     }));
     EXPECT_EQ(online, 20);
     ASSERT_FALSE(seen.empty());
-    for (size_t i = 0; i < seen.size(); i++)
-        EXPECT_TRUE(seen[i] == 21 || seen[i] == 20) << seen[i];
+    for (size_t i = 0; i < seen.size(); i++) EXPECT_TRUE(seen[i] == 21 || seen[i] == 20) << seen[i];
     EXPECT_EQ(PPP_Is_Dialing(), 20);
     EXPECT_EQ(PPP_Is_Up(), 0);
 

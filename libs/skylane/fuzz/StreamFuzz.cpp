@@ -22,10 +22,8 @@ int ListenPort()
         g_IPAddr_me = 0x7F000001;
         g_pCConnects_game = new CConnections(4);
         for (int p = 41000; p < 41100 && !port; p++)
-            if (g_pCConnects_game->Listen(p) == 0)
-                port = p;
-        if (!port)
-            abort();
+            if (g_pCConnects_game->Listen(p) == 0) port = p;
+        if (!port) abort();
     }
     return port;
 }
@@ -40,20 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     a.sin_family = AF_INET;
     a.sin_port = htons((uint16_t)port);
     a.sin_addr.s_addr = htonl(0x7F000001);
-    if (connect(peer, (sockaddr*)&a, sizeof a) != 0)
-        abort();
+    if (connect(peer, (sockaddr*)&a, sizeof a) != 0) abort();
     int r = EAGAIN;
     for (int i = 0; i < 1000 && r == EAGAIN; i++) {
         r = g_pCConnects_game->Accept();
-        if (r == EAGAIN)
-            usleep(1000);
+        if (r == EAGAIN) usleep(1000);
     }
-    if (r != 0)
-        abort();
+    if (r != 0) abort();
     // At most what fits the socket buffer without a reader.
     size_t n = size < 60000 ? size : 60000;
-    if (n && send(peer, data, n, 0) < 0)
-        abort();
+    if (n && send(peer, data, n, 0) < 0) abort();
     shutdown(peer, SHUT_WR);
 
     uint8_t buf[LINK_MAX_PACKET + 8];
@@ -64,22 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         memset(buf + LINK_MAX_PACKET, 0xA5, 8);
         int got = GetPackets(buf, LINK_MAX_PACKET, &err);
         for (int i = 0; i < 8; i++)
-            if (buf[LINK_MAX_PACKET + i] != 0xA5)
-                abort();
+            if (buf[LINK_MAX_PACKET + i] != 0xA5) abort();
         if (got >= 0) {
             int len = buf[4] | (buf[5] << 8);
-            if (got < 6 || got != len || buf[2] != 0)
-                abort();
+            if (got < 6 || got != len || buf[2] != 0) abort();
             continue;
         }
-        if (err == ENOTCONN)
-            break;
+        if (err == ENOTCONN) break;
         usleep(500);
     }
-    if (err != ENOTCONN)
-        abort();
-    if (g_pCConnects_game->Get_Socket_Count() != 0)
-        abort();
+    if (err != ENOTCONN) abort();
+    if (g_pCConnects_game->Get_Socket_Count() != 0) abort();
     close(peer);
     return 0;
 }

@@ -23,8 +23,8 @@
 
 namespace {
 
-const uint32_t ME = 0x7F00003D;    // 127.0.0.61, id 61
-const uint32_t PEER = 0x7F00003E;  // 127.0.0.62, id 62
+const uint32_t ME = 0x7F00003D;   // 127.0.0.61, id 61
+const uint32_t PEER = 0x7F00003E; // 127.0.0.62, id 62
 const uint32_t BCAST = 0x7FFFFFFF;
 
 using testsupport::WaitFor;
@@ -55,10 +55,12 @@ std::vector<uint8_t> Packet(uint8_t to, uint8_t from, uint8_t type, std::vector<
 int PeekWait(uint8_t* buf, int len, int* error, int ms = 2000)
 {
     int n = -1;
-    WaitFor([&] {
-        n = PeekPackets(buf, len, error);
-        return n >= 0 || *error != EAGAIN;
-    }, ms);
+    WaitFor(
+        [&] {
+            n = PeekPackets(buf, len, error);
+            return n >= 0 || *error != EAGAIN;
+        },
+        ms);
     return n;
 }
 
@@ -90,8 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        if (peer >= 0)
-            close(peer);
+        if (peer >= 0) close(peer);
         delete g_pCConnects_game;
         g_pCConnects_game = nullptr;
         delete g_pCBcast_challenge;
@@ -111,8 +112,7 @@ protected:
         WaitFor([&] {
             uint8_t b[1024];
             ssize_t r = recv(peer, b, std::min(sizeof b, n - got.size()), MSG_DONTWAIT);
-            if (r > 0)
-                got.insert(got.end(), b, b + r);
+            if (r > 0) got.insert(got.end(), b, b + r);
             return got.size() >= n;
         });
         return got;
@@ -229,8 +229,7 @@ TEST_F(SkylaneLink, BadHeadersAreNotSent)
         {{62, 61, 0, 3, 5, 0}, "shorter than a header"},
         {{62, 61, 0, 3, 0x01, 0x02}, "longer than the link carries"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SendPacket(c.bytes.data()), 0) << c.why;
+    for (const Case& c : cases) EXPECT_EQ(SendPacket(c.bytes.data()), 0) << c.why;
     EXPECT_EQ(SendPacket(nullptr), 0);
     EXPECT_TRUE(PeerHasNothing());
 }
@@ -243,9 +242,8 @@ TEST_F(SkylaneLink, MasterSendsItsSeedBeforeChallengeData)
     EXPECT_EQ(SendPacket(data.data()), 1);
     std::vector<uint8_t> got = PeerReads(10 + data.size());
     ASSERT_EQ(got.size(), 10 + data.size());
-    std::vector<uint8_t> seedFrame =
-        Packet(0xFF, 61, LINK_PKT_SEED, {(uint8_t)seed, (uint8_t)(seed >> 8), (uint8_t)(seed >> 16),
-                                         (uint8_t)(seed >> 24)});
+    std::vector<uint8_t> seedFrame = Packet(
+        0xFF, 61, LINK_PKT_SEED, {(uint8_t)seed, (uint8_t)(seed >> 8), (uint8_t)(seed >> 16), (uint8_t)(seed >> 24)});
     EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + 10), seedFrame);
     EXPECT_EQ(std::vector<uint8_t>(got.begin() + 10, got.end()), data);
     // Other packets go without it.
@@ -331,8 +329,7 @@ TEST_F(SkylaneLink, NewConnectionSetStartsClean)
     // ...must not run into the next game's, even on the same descriptor.
     TearDown();
     SetUp();
-    SCOPED_TRACE(oldSocket == g_pCConnects_game->Connections()[0].socket ? "descriptor reused"
-                                                                          : "new descriptor");
+    SCOPED_TRACE(oldSocket == g_pCConnects_game->Connections()[0].socket ? "descriptor reused" : "new descriptor");
     std::vector<uint8_t> accept = Packet(61, 62, 3);
     PeerSends(accept);
     ASSERT_EQ(PeekWait(buf, 6, &err), 6);
@@ -359,8 +356,7 @@ TEST_F(SkylaneLink, FlushDrainsWaitingChallenges)
     int port = FreePort();
     g_pCBcast_challenge = new CBroadcastSocket(BCAST, port);
     std::vector<uint8_t> challenge = Packet(0xFF, 61, 2, {240, 15, 5, 0});
-    for (int i = 0; i < 3; i++)
-        ASSERT_EQ(g_pCBcast_challenge->Broadcast(challenge.data(), 10, port), 10);
+    for (int i = 0; i < 3; i++) ASSERT_EQ(g_pCBcast_challenge->Broadcast(challenge.data(), 10, port), 10);
     uint8_t buf[16];
     ASSERT_TRUE(WaitFor([&] { return g_pCBcast_challenge->Receive(buf, 16, MSG_PEEK) == 10; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -429,42 +425,33 @@ TEST(SkylaneTwoMachines, ChallengeHandshake)
         CBroadcastSocket bc(BCAST, bport);
         uint8_t b[64];
         int n = -1;
-        if (!WaitFor([&] { return (n = bc.Receive(b, sizeof b, 0)) == 10; }, 5000) || b[3] != 2)
-            _exit(10);
+        if (!WaitFor([&] { return (n = bc.Receive(b, sizeof b, 0)) == 10; }, 5000) || b[3] != 2) _exit(10);
         SetMaster((uint8_t)(bc.GetSenderAddress() & 0xFF));
         g_pCConnects_game = new CConnections(120);
-        if (g_pCConnects_game->Connect(bc.GetSenderAddress(), gport, 500000) != 0)
-            _exit(11);
+        if (g_pCConnects_game->Connect(bc.GetSenderAddress(), gport, 500000) != 0) _exit(11);
         std::vector<uint8_t> acc = Packet(GetMaster(), GetMyId(), 3);
-        if (SendPacket(acc.data()) != 1)
-            _exit(12);
+        if (SendPacket(acc.data()) != 1) _exit(12);
         bool confirmed = false, started = false;
         uint32_t seed = 0;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!started && std::chrono::steady_clock::now() < end) {
             int err = 0;
             if (PeekPackets(b, 6, &err) < 0) {
-                if (err != EAGAIN)
-                    _exit(13);
+                if (err != EAGAIN) _exit(13);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
                 continue;
             }
             GetPackets(b, b[4] | (b[5] << 8), &err);
-            if (b[3] == 3)
-                confirmed = true;
-            if (b[3] == 6 && b[9] == 0)
-                started = true;
+            if (b[3] == 3) confirmed = true;
+            if (b[3] == 6 && b[9] == 0) started = true;
         }
         FlushChallengePackets();
         seed = Link_GetSeedValue();
-        if (!confirmed || !started || seed == 0)
-            _exit(14);
+        if (!confirmed || !started || seed == 0) _exit(14);
         // Tell the master which seed we ended with.
         std::vector<uint8_t> echo = Packet(GetMaster(), GetMyId(), 99,
-                                           {(uint8_t)seed, (uint8_t)(seed >> 8),
-                                            (uint8_t)(seed >> 16), (uint8_t)(seed >> 24)});
-        if (SendPacket(echo.data()) != 1)
-            _exit(15);
+            {(uint8_t)seed, (uint8_t)(seed >> 8), (uint8_t)(seed >> 16), (uint8_t)(seed >> 24)});
+        if (SendPacket(echo.data()) != 1) _exit(15);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         _exit(0);
     }
@@ -481,8 +468,7 @@ TEST(SkylaneTwoMachines, ChallengeHandshake)
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     int pass = 0;
     while (!childSeed && std::chrono::steady_clock::now() < end) {
-        if (!joined && pass++ % 50 == 0)
-            g_pCBcast_challenge->Broadcast(challenge.data(), 10, bport);
+        if (!joined && pass++ % 50 == 0) g_pCBcast_challenge->Broadcast(challenge.data(), 10, bport);
         g_pCConnects_game->Accept();
         uint8_t b[64];
         int err = 0;
@@ -495,8 +481,7 @@ TEST(SkylaneTwoMachines, ChallengeHandshake)
                 std::vector<uint8_t> data = Packet(0xFF, 0x51, 6, {240, 15, 2, 0, 0, 0x52, 0x51});
                 EXPECT_EQ(SendPacket(data.data()), 1);
             }
-            if (b[3] == 99)
-                childSeed = b[6] | (b[7] << 8) | (b[8] << 16) | ((uint32_t)b[9] << 24);
+            if (b[3] == 99) childSeed = b[6] | (b[7] << 8) | (b[8] << 16) | ((uint32_t)b[9] << 24);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

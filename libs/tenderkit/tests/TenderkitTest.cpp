@@ -25,240 +25,243 @@ const char* const kSwipe = "%B4111111111111111^DOE/JOHN^29121010000000?;41111111
 
 class Tenderkit : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    char tmpl[] = "/tmp/tenderkit-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-    setenv("KORBA_ROOT", root_.c_str(), 1);
-    ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
-    memset(&NVRAMData, 0, sizeof NVRAMData);
-    strcpy(NVRAMData.CCMerchantLogin, "shop1");
-    strcpy(NVRAMData.CCMerchantPassword, "hunter2secret");
-  }
-  void TearDown() override
-  {
-    std::string cmd = "rm -rf '" + root_ + "'";
-    if (system(cmd.c_str()) != 0)
-      ADD_FAILURE() << "could not remove " << root_;
-    unsetenv("KORBA_ROOT");
-  }
-  void Control(const std::string& text)
-  {
-    std::ofstream(MachinePath("/var/config/tenderkit.ctl"), std::ios::binary) << text;
-  }
-  std::string RecordText()
-  {
-    std::ifstream in(MachinePath("/var/config/tenderkit.log"));
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  // The operator's card test, as its screen runs it.
-  int CardTest(const char* swipe, const char* user = "shop1", const char* password = "pw")
-  {
-    CreditCardSystem* cc = CreditCardSystem::Instance();
-    std::string u = user, p = password;
-    char empty[1] = "";
-    cc->SetMerchantUsername(&u[0]);
-    cc->SetMerchantPassword(&p[0]);
-    cc->SetMerchantSecret(empty);
-    cc->SetTesting(true);
-    cc->ParseSwipe(nullptr, swipe);
-    return cc->ProcessTransaction(1);
-  }
-  std::string root_;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/tenderkit-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        setenv("KORBA_ROOT", root_.c_str(), 1);
+        ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
+        memset(&NVRAMData, 0, sizeof NVRAMData);
+        strcpy(NVRAMData.CCMerchantLogin, "shop1");
+        strcpy(NVRAMData.CCMerchantPassword, "hunter2secret");
+    }
+    void TearDown() override
+    {
+        std::string cmd = "rm -rf '" + root_ + "'";
+        if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << root_;
+        unsetenv("KORBA_ROOT");
+    }
+    void Control(const std::string& text)
+    {
+        std::ofstream(MachinePath("/var/config/tenderkit.ctl"), std::ios::binary) << text;
+    }
+    std::string RecordText()
+    {
+        std::ifstream in(MachinePath("/var/config/tenderkit.log"));
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // The operator's card test, as its screen runs it.
+    int CardTest(const char* swipe, const char* user = "shop1", const char* password = "pw")
+    {
+        CreditCardSystem* cc = CreditCardSystem::Instance();
+        std::string u = user, p = password;
+        char empty[1] = "";
+        cc->SetMerchantUsername(&u[0]);
+        cc->SetMerchantPassword(&p[0]);
+        cc->SetMerchantSecret(empty);
+        cc->SetTesting(true);
+        cc->ParseSwipe(nullptr, swipe);
+        return cc->ProcessTransaction(1);
+    }
+    std::string root_;
 };
 
 TEST_F(Tenderkit, NoControlFileMeansNoDevice)
 {
-  NVRAMData.Credits = 3;
-  ::testing::internal::CaptureStderr();
-  CreditCardSystem* cc = CreditCardSystem::Instance();
-  ASSERT_NE(cc, nullptr);
-  EXPECT_EQ(CardTest(kSwipe), CC_NO_DEVICE);
-  EXPECT_STREQ(cc->ErrorString(CC_NO_DEVICE), "Card Payments Are Not Available");
-  EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 0);
-  EXPECT_EQ(credit_popup(5.0f, 10.0f, 20.0f, 0, 0), 0);
-  std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(NVRAMData.Credits, 3);
-  EXPECT_EQ(RecordText(), "");
-  EXPECT_EQ(err.find(kCard), std::string::npos);
+    NVRAMData.Credits = 3;
+    ::testing::internal::CaptureStderr();
+    CreditCardSystem* cc = CreditCardSystem::Instance();
+    ASSERT_NE(cc, nullptr);
+    EXPECT_EQ(CardTest(kSwipe), CC_NO_DEVICE);
+    EXPECT_STREQ(cc->ErrorString(CC_NO_DEVICE), "Card Payments Are Not Available");
+    EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 0);
+    EXPECT_EQ(credit_popup(5.0f, 10.0f, 20.0f, 0, 0), 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(NVRAMData.Credits, 3);
+    EXPECT_EQ(RecordText(), "");
+    EXPECT_EQ(err.find(kCard), std::string::npos);
 }
 
 TEST_F(Tenderkit, MalformedControlFileIsReportedAndMeansNoDevice)
 {
-  const std::pair<std::string, std::string> cases[] = {
-    {"answer approve\nanswer maybe\n", "line 2: \"answer\" takes approve"},
-    {"answer code 100000\n", "line 1: \"answer\" takes"},
-    {"answer code\n", "\"answer\" takes"},
-    {"choose 4\n", "\"choose\" takes 1, 2, 3 or cancel"},
-    {"rate 0\n", "\"rate\" takes a number from 1 to 1000"},
-    {"rate 4.5\n", "\"rate\" takes a number from 1 to 1000"},
-    {"merchant \n", "\"merchant\" takes a login of 1 to 40 bytes"},
-    {"merchant " + std::string(41, 'm') + "\n", "\"merchant\" takes a login"},
-    {"approve\n", "line 1: unknown setting \"approve\""},
-    {std::string("rate 4\n\0", 8), "line 2: NUL byte in line"},
-    {"answer " + std::string(1100, 'x'), "line 1: line longer than 1024 bytes"},
-    {std::string(70000, '#'), "file larger than 65536 bytes"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.first.substr(0, 40));
-    Control(c.first);
-    ::testing::internal::CaptureStderr();
-    int code = CardTest(kSwipe);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(code, CC_NO_DEVICE);
-    EXPECT_NE(err.find("tenderkit.ctl"), std::string::npos) << err;
-    EXPECT_NE(err.find(c.second), std::string::npos) << err;
-    EXPECT_NE(err.find("card payments are not available"), std::string::npos) << err;
-  }
+    const std::pair<std::string, std::string> cases[] = {
+        {"answer approve\nanswer maybe\n", "line 2: \"answer\" takes approve"},
+        {"answer code 100000\n", "line 1: \"answer\" takes"},
+        {"answer code\n", "\"answer\" takes"},
+        {"choose 4\n", "\"choose\" takes 1, 2, 3 or cancel"},
+        {"rate 0\n", "\"rate\" takes a number from 1 to 1000"},
+        {"rate 4.5\n", "\"rate\" takes a number from 1 to 1000"},
+        {"merchant \n", "\"merchant\" takes a login of 1 to 40 bytes"},
+        {"merchant " + std::string(41, 'm') + "\n", "\"merchant\" takes a login"},
+        {"approve\n", "line 1: unknown setting \"approve\""},
+        {std::string("rate 4\n\0", 8), "line 2: NUL byte in line"},
+        {"answer " + std::string(1100, 'x'), "line 1: line longer than 1024 bytes"},
+        {std::string(70000, '#'), "file larger than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first.substr(0, 40));
+        Control(c.first);
+        ::testing::internal::CaptureStderr();
+        int code = CardTest(kSwipe);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, CC_NO_DEVICE);
+        EXPECT_NE(err.find("tenderkit.ctl"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.second), std::string::npos) << err;
+        EXPECT_NE(err.find("card payments are not available"), std::string::npos) << err;
+    }
 }
 
 TEST_F(Tenderkit, TransactionsAnswerAsScripted)
 {
-  struct Case {
-    const char* control;
-    const char* swipe;
-    const char* user;
-    const char* password;
-    int code;
-    const char* text;  // null: unknown to the library
-  };
-  const Case cases[] = {
-    {"", kSwipe, "shop1", "pw", CC_APPROVED, "Transaction Approved"},
-    {"answer decline\n", kSwipe, "shop1", "pw", CC_DECLINED, "Card Declined"},
-    {"answer nocarrier\n", kSwipe, "shop1", "pw", CC_NO_CARRIER, "No Connection To Card Processor"},
-    {"answer timeout\n", kSwipe, "shop1", "pw", CC_TIMEOUT, "Card Processor Did Not Answer"},
-    {"answer refused\n", kSwipe, "shop1", "pw", CC_MERCHANT_REFUSED, "Merchant Login Refused"},
-    {"answer code 77\n", kSwipe, "shop1", "pw", 77, nullptr},
-    {"answer code -5\n", kSwipe, "shop1", "pw", -5, nullptr},
-    // The library's own checks come before the processor's answer.
-    {"answer decline\n", "%B4111111111111112^X^2912?", "shop1", "pw", CC_BAD_SWIPE,
-     "Card Could Not Be Read. Please Swipe Again."},
-    {"", nullptr, "shop1", "pw", CC_BAD_SWIPE, "Card Could Not Be Read. Please Swipe Again."},
-    {"", kSwipe, "", "pw", CC_NO_MERCHANT, "Merchant Account Not Set Up"},
-    {"", kSwipe, "shop1", "", CC_NO_MERCHANT, "Merchant Account Not Set Up"},
-    {"merchant shop2\n", kSwipe, "shop1", "pw", CC_MERCHANT_REFUSED, "Merchant Login Refused"},
-    {"merchant shop1\nanswer decline\n", kSwipe, "shop1", "pw", CC_DECLINED, "Card Declined"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.control) + " / " + (c.swipe ? c.swipe : "(null)"));
-    Control(c.control);
-    EXPECT_EQ(CardTest(c.swipe, c.user, c.password), c.code);
-    const char* text = CreditCardSystem::Instance()->ErrorString((ErrorCode)c.code);
-    if (c.text)
-      EXPECT_STREQ(text, c.text);
-    else
-      EXPECT_EQ(text, nullptr);
-  }
+    struct Case {
+        const char* control;
+        const char* swipe;
+        const char* user;
+        const char* password;
+        int code;
+        const char* text; // null: unknown to the library
+    };
+    const Case cases[] = {
+        {"", kSwipe, "shop1", "pw", CC_APPROVED, "Transaction Approved"},
+        {"answer decline\n", kSwipe, "shop1", "pw", CC_DECLINED, "Card Declined"},
+        {"answer nocarrier\n", kSwipe, "shop1", "pw", CC_NO_CARRIER, "No Connection To Card Processor"},
+        {"answer timeout\n", kSwipe, "shop1", "pw", CC_TIMEOUT, "Card Processor Did Not Answer"},
+        {"answer refused\n", kSwipe, "shop1", "pw", CC_MERCHANT_REFUSED, "Merchant Login Refused"},
+        {"answer code 77\n", kSwipe, "shop1", "pw", 77, nullptr},
+        {"answer code -5\n", kSwipe, "shop1", "pw", -5, nullptr},
+        // The library's own checks come before the processor's answer.
+        {"answer decline\n", "%B4111111111111112^X^2912?", "shop1", "pw", CC_BAD_SWIPE,
+            "Card Could Not Be Read. Please Swipe Again."},
+        {"", nullptr, "shop1", "pw", CC_BAD_SWIPE, "Card Could Not Be Read. Please Swipe Again."},
+        {"", kSwipe, "", "pw", CC_NO_MERCHANT, "Merchant Account Not Set Up"},
+        {"", kSwipe, "shop1", "", CC_NO_MERCHANT, "Merchant Account Not Set Up"},
+        {"merchant shop2\n", kSwipe, "shop1", "pw", CC_MERCHANT_REFUSED, "Merchant Login Refused"},
+        {"merchant shop1\nanswer decline\n", kSwipe, "shop1", "pw", CC_DECLINED, "Card Declined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " / " + (c.swipe ? c.swipe : "(null)"));
+        Control(c.control);
+        EXPECT_EQ(CardTest(c.swipe, c.user, c.password), c.code);
+        const char* text = CreditCardSystem::Instance()->ErrorString((ErrorCode)c.code);
+        if (c.text)
+            EXPECT_STREQ(text, c.text);
+        else
+            EXPECT_EQ(text, nullptr);
+    }
 }
 
 TEST_F(Tenderkit, AnswersComeInOrderLastRepeatsAndARewriteStartsOver)
 {
-  Control("answer decline\nanswer code 12\nanswer approve\n");
-  std::vector<int> got;
-  for (int i = 0; i < 5; ++i)
-    got.push_back(CardTest(kSwipe));
-  EXPECT_EQ(got, (std::vector<int>{CC_DECLINED, 12, CC_APPROVED, CC_APPROVED, CC_APPROVED}));
-  Control("answer timeout\nanswer decline\n");
-  EXPECT_EQ(CardTest(kSwipe), CC_TIMEOUT);
-  EXPECT_EQ(CardTest(kSwipe), CC_DECLINED);
+    Control("answer decline\nanswer code 12\nanswer approve\n");
+    std::vector<int> got;
+    for (int i = 0; i < 5; ++i) got.push_back(CardTest(kSwipe));
+    EXPECT_EQ(got, (std::vector<int>{CC_DECLINED, 12, CC_APPROVED, CC_APPROVED, CC_APPROVED}));
+    Control("answer timeout\nanswer decline\n");
+    EXPECT_EQ(CardTest(kSwipe), CC_TIMEOUT);
+    EXPECT_EQ(CardTest(kSwipe), CC_DECLINED);
 }
 
 TEST_F(Tenderkit, OneSwipePaysForOneSaleOnly)
 {
-  Control("");
-  EXPECT_EQ(CardTest(kSwipe), CC_APPROVED);
-  CreditCardSystem* cc = CreditCardSystem::Instance();
-  EXPECT_EQ(cc->ProcessTransaction(1), CC_BAD_SWIPE);
-  EXPECT_TRUE(cc->ParseSwipe("4111 1111 1111 1111", nullptr));
-  EXPECT_EQ(cc->ProcessTransaction(0), CC_BAD_AMOUNT);
-  EXPECT_EQ(cc->ProcessTransaction(1), CC_BAD_SWIPE);
+    Control("");
+    EXPECT_EQ(CardTest(kSwipe), CC_APPROVED);
+    CreditCardSystem* cc = CreditCardSystem::Instance();
+    EXPECT_EQ(cc->ProcessTransaction(1), CC_BAD_SWIPE);
+    EXPECT_TRUE(cc->ParseSwipe("4111 1111 1111 1111", nullptr));
+    EXPECT_EQ(cc->ProcessTransaction(0), CC_BAD_AMOUNT);
+    EXPECT_EQ(cc->ProcessTransaction(1), CC_BAD_SWIPE);
 }
 
 TEST_F(Tenderkit, CardNumberAndSecretsNeverLeaveInTheClear)
 {
-  Control("answer decline\nanswer approve\nchoose 1\n");
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(CardTest(kSwipe, "shop1", "pw-topsecret"), CC_DECLINED);
-  EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 20);
-  NVRAMData.Credits = 0;
-  Control("answer decline\nchoose 1\n");
-  EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 0);
-  std::string err = ::testing::internal::GetCapturedStderr();
-  std::string rec = RecordText();
-  for (const std::string& out : {err, rec}) {
-    EXPECT_EQ(out.find(kCard), std::string::npos) << out;
-    EXPECT_EQ(out.find("41111111"), std::string::npos) << out;
-    EXPECT_EQ(out.find("topsecret"), std::string::npos) << out;
-    EXPECT_EQ(out.find("hunter2secret"), std::string::npos) << out;
-  }
-  EXPECT_NE(err.find("card payment not made: 1 - Card Declined"), std::string::npos) << err;
-  EXPECT_EQ(rec,
-            "sale 1.00 card ************1111 1-Card Declined test\n"
-            "sale 5.00 card ************1111 0-Transaction Approved\n"
-            "popup credits 20\n"
-            "sale 5.00 card ************1111 1-Card Declined\n"
-            "popup credits 0\n");
+    Control("answer decline\nanswer approve\nchoose 1\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(CardTest(kSwipe, "shop1", "pw-topsecret"), CC_DECLINED);
+    EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 20);
+    NVRAMData.Credits = 0;
+    Control("answer decline\nchoose 1\n");
+    EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    std::string rec = RecordText();
+    for (const std::string& out : {err, rec}) {
+        EXPECT_EQ(out.find(kCard), std::string::npos) << out;
+        EXPECT_EQ(out.find("41111111"), std::string::npos) << out;
+        EXPECT_EQ(out.find("topsecret"), std::string::npos) << out;
+        EXPECT_EQ(out.find("hunter2secret"), std::string::npos) << out;
+    }
+    EXPECT_NE(err.find("card payment not made: 1 - Card Declined"), std::string::npos) << err;
+    EXPECT_EQ(rec,
+        "sale 1.00 card ************1111 1-Card Declined test\n"
+        "sale 5.00 card ************1111 0-Transaction Approved\n"
+        "popup credits 20\n"
+        "sale 5.00 card ************1111 1-Card Declined\n"
+        "popup credits 0\n");
 }
 
 TEST_F(Tenderkit, PopupBuysCreditsAsScripted)
 {
-  struct Case {
-    const char* control;
-    float a1, a2, a3;
-    unsigned creditsBefore;
-    int added;
-    unsigned creditsAfter;
-    const char* record;
-  };
-  const float nan = std::nanf("");
-  const Case cases[] = {
-    {"choose 1\n", 5, 10, 20, 7, 20, 27, "sale 5.00 card ************1111 0-Transaction Approved\npopup credits 20\n"},
-    {"choose 3\nrate 2\n", 5, 10, 20, 0, 40, 40, "sale 20.00 card ************1111 0-Transaction Approved\npopup credits 40\n"},
-    {"choose 2\nrate 3\n", 5, 2.5f, 20, 0, 7, 7, "sale 2.50 card ************1111 0-Transaction Approved\npopup credits 7\n"},
-    {"", 5, 10, 20, 7, 0, 7, "popup cancelled\n"},
-    {"choose cancel\n", 5, 10, 20, 7, 0, 7, "popup cancelled\n"},
-    {"choose 2\nanswer decline\n", 5, 10, 20, 7, 0, 7, "sale 10.00 card ************1111 1-Card Declined\npopup credits 0\n"},
-    {"choose 1\n", nan, 10, 20, 7, 0, 7, "popup refused amount\n"},
-    {"choose 1\n", -5, 10, 20, 7, 0, 7, "popup refused amount\n"},
-    // The card is never charged for credits the counter cannot take.
-    {"choose 1\n", 5, 10, 20, 65530, 0, 65530, "popup refused full counter\n"},
-    {"choose 1\n", 5, 10, 20, 65515, 20, 65535, "sale 5.00 card ************1111 0-Transaction Approved\npopup credits 20\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.creditsBefore));
-    Control(c.control);
-    remove(MachinePath("/var/config/tenderkit.log").c_str());
-    NVRAMData.Credits = c.creditsBefore;
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(CreditPopupWithSwipe(c.a1, c.a2, c.a3, kSwipe), c.added);
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(NVRAMData.Credits, c.creditsAfter);
-    EXPECT_EQ(RecordText(), c.record);
-  }
+    struct Case {
+        const char* control;
+        float a1, a2, a3;
+        unsigned creditsBefore;
+        int added;
+        unsigned creditsAfter;
+        const char* record;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"choose 1\n", 5, 10, 20, 7, 20, 27,
+            "sale 5.00 card ************1111 0-Transaction Approved\npopup credits 20\n"},
+        {"choose 3\nrate 2\n", 5, 10, 20, 0, 40, 40,
+            "sale 20.00 card ************1111 0-Transaction Approved\npopup credits 40\n"},
+        {"choose 2\nrate 3\n", 5, 2.5f, 20, 0, 7, 7,
+            "sale 2.50 card ************1111 0-Transaction Approved\npopup credits 7\n"},
+        {"", 5, 10, 20, 7, 0, 7, "popup cancelled\n"},
+        {"choose cancel\n", 5, 10, 20, 7, 0, 7, "popup cancelled\n"},
+        {"choose 2\nanswer decline\n", 5, 10, 20, 7, 0, 7,
+            "sale 10.00 card ************1111 1-Card Declined\npopup credits 0\n"},
+        {"choose 1\n", nan, 10, 20, 7, 0, 7, "popup refused amount\n"},
+        {"choose 1\n", -5, 10, 20, 7, 0, 7, "popup refused amount\n"},
+        // The card is never charged for credits the counter cannot take.
+        {"choose 1\n", 5, 10, 20, 65530, 0, 65530, "popup refused full counter\n"},
+        {"choose 1\n", 5, 10, 20, 65515, 20, 65535,
+            "sale 5.00 card ************1111 0-Transaction Approved\npopup credits 20\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.creditsBefore));
+        Control(c.control);
+        remove(MachinePath("/var/config/tenderkit.log").c_str());
+        NVRAMData.Credits = c.creditsBefore;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(CreditPopupWithSwipe(c.a1, c.a2, c.a3, kSwipe), c.added);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(NVRAMData.Credits, c.creditsAfter);
+        EXPECT_EQ(RecordText(), c.record);
+    }
 }
 
 TEST_F(Tenderkit, PopupWithoutAReadCardBuysNothing)
 {
-  Control("choose 1\n");
-  NVRAMData.Credits = 1;
-  ::testing::internal::CaptureStderr();
-  // No globals object in this process: no board, so no swipe.
-  EXPECT_EQ(credit_popup(5.0f, 10.0f, 20.0f, 0, 0), 0);
-  EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, ""), 0);
-  std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Card Could Not Be Read"), std::string::npos) << err;
-  EXPECT_EQ(NVRAMData.Credits, 1);
+    Control("choose 1\n");
+    NVRAMData.Credits = 1;
+    ::testing::internal::CaptureStderr();
+    // No globals object in this process: no board, so no swipe.
+    EXPECT_EQ(credit_popup(5.0f, 10.0f, 20.0f, 0, 0), 0);
+    EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, ""), 0);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Card Could Not Be Read"), std::string::npos) << err;
+    EXPECT_EQ(NVRAMData.Credits, 1);
 }
 
 TEST_F(Tenderkit, MerchantFieldsWithoutTheirEndAreCutNotOverread)
 {
-  Control("choose 1\nmerchant " + std::string(40, 'L') + "\n");
-  memset(NVRAMData.CCMerchantLogin, 'L', sizeof NVRAMData.CCMerchantLogin);
-  memset(NVRAMData.CCMerchantPassword, 'P', sizeof NVRAMData.CCMerchantPassword);
-  EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 20);
+    Control("choose 1\nmerchant " + std::string(40, 'L') + "\n");
+    memset(NVRAMData.CCMerchantLogin, 'L', sizeof NVRAMData.CCMerchantLogin);
+    memset(NVRAMData.CCMerchantPassword, 'P', sizeof NVRAMData.CCMerchantPassword);
+    EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 20);
 }
 
-}  // namespace
+} // namespace

@@ -26,17 +26,15 @@ public:
     LinkedFolder()
     {
         char tmpl[] = "/tmp/korba-link-XXXXXX";
-        if (!mkdtemp(tmpl))
-            return;
+        if (!mkdtemp(tmpl)) return;
         root_ = tmpl;
-        const std::string cmd = "mkdir -p '" + root_ + "/var/config' && sh '" KORBA_SOURCE_DIR
-                                "/tools/make-machine.d/05-link.sh' '" + root_ + "'";
+        const std::string cmd = "mkdir -p '" + root_
+            + "/var/config' && sh '" KORBA_SOURCE_DIR "/tools/make-machine.d/05-link.sh' '" + root_ + "'";
         ok_ = system(cmd.c_str()) == 0;
     }
     ~LinkedFolder()
     {
-        if (!root_.empty())
-            EXPECT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0);
+        if (!root_.empty()) EXPECT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0);
     }
     bool Ok() const { return ok_; }
     const std::string& Root() const { return root_; }
@@ -53,12 +51,11 @@ Link LinkOf(const LinkedFolder& m)
     std::string name, address, broadcast;
     Link l;
     while (in >> name >> address >> broadcast)
-        if (name == "eth0:0")
-            l = Link{WirekitParseAddress(address.c_str()), WirekitParseAddress(broadcast.c_str())};
+        if (name == "eth0:0") l = Link{WirekitParseAddress(address.c_str()), WirekitParseAddress(broadcast.c_str())};
     return l;
 }
 
-}  // namespace
+} // namespace
 
 TEST(MachineLink, EachMachineHasALinkOfItsOwn)
 {
@@ -68,7 +65,7 @@ TEST(MachineLink, EachMachineHasALinkOfItsOwn)
     const Link la = LinkOf(a), lb = LinkOf(b);
     ASSERT_NE(la.address, 0u);
     ASSERT_NE(lb.address, 0u);
-    EXPECT_EQ(la.address >> 24, 127u);  // never a real network
+    EXPECT_EQ(la.address >> 24, 127u); // never a real network
     EXPECT_NE(la.address, lb.address);
     EXPECT_NE(la.broadcast, lb.broadcast);
 
@@ -77,10 +74,12 @@ TEST(MachineLink, EachMachineHasALinkOfItsOwn)
     CSystemSocket sa(la.address, false, WIREKIT_SYSTEM_PORT, la.broadcast);
     CSystemSocket sb(lb.address, false, WIREKIT_SYSTEM_PORT, lb.broadcast);
     bool alive = sa.Process_Now() && sb.Process_Now();
-    WaitFor([&] {
-        alive = alive && sa.Process() && sb.Process();
-        return !alive || sa.Get_Linked_Count() != 0 || sb.Get_Linked_Count() != 0;
-    }, 2 * static_cast<int>(WIREKIT_ANNOUNCE_MS));
+    WaitFor(
+        [&] {
+            alive = alive && sa.Process() && sb.Process();
+            return !alive || sa.Get_Linked_Count() != 0 || sb.Get_Linked_Count() != 0;
+        },
+        2 * static_cast<int>(WIREKIT_ANNOUNCE_MS));
     EXPECT_TRUE(alive);
     EXPECT_EQ(sa.Get_Linked_Count(), 0);
     EXPECT_EQ(sb.Get_Linked_Count(), 0);

@@ -6,12 +6,14 @@ using namespace testsupport;
 
 namespace {
 
-void Be32(std::vector<uint8_t>& d, size_t at, uint32_t v) {
+void Be32(std::vector<uint8_t>& d, size_t at, uint32_t v)
+{
     for (int i = 0; i < 4; ++i) d[at + i] = (v >> (24 - 8 * i)) & 0xFF;
 }
 
 // A minimal xwd image: 100-byte header, no name, no colours, 2 x 1 pixels.
-std::vector<uint8_t> TwoPixelXwd(int byteOrder, uint16_t a, uint16_t b) {
+std::vector<uint8_t> TwoPixelXwd(int byteOrder, uint16_t a, uint16_t b)
+{
     std::vector<uint8_t> d(100 + 4, 0);
     Be32(d, 0, 100);
     Be32(d, 4, 7);
@@ -31,9 +33,10 @@ std::vector<uint8_t> TwoPixelXwd(int byteOrder, uint16_t a, uint16_t b) {
     return d;
 }
 
-}  // namespace
+} // namespace
 
-TEST(Screenshot, ParsesBothByteOrders) {
+TEST(Screenshot, ParsesBothByteOrders)
+{
     for (int order : {0, 1}) {
         Screenshot s;
         ASSERT_TRUE(s.Parse(TwoPixelXwd(order, 0xF800, 0x07FF))) << order;
@@ -47,7 +50,8 @@ TEST(Screenshot, ParsesBothByteOrders) {
     }
 }
 
-TEST(Screenshot, RejectsTruncatedImage) {
+TEST(Screenshot, RejectsTruncatedImage)
+{
     auto d = TwoPixelXwd(0, 1, 2);
     d.resize(d.size() - 1);
     Screenshot s;
@@ -55,7 +59,8 @@ TEST(Screenshot, RejectsTruncatedImage) {
     EXPECT_FALSE(s.Parse({}));
 }
 
-TEST(XServer, TwoServersGetTheirOwnDisplaysAndAnswer) {
+TEST(XServer, TwoServersGetTheirOwnDisplaysAndAnswer)
+{
     XServer a, b;
     ASSERT_TRUE(a.Ok());
     ASSERT_TRUE(b.Ok());

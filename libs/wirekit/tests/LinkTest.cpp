@@ -20,7 +20,7 @@
 
 namespace {
 
-const uint32_t BCAST = 0x7FFFFFFF;  // 127.255.255.255
+const uint32_t BCAST = 0x7FFFFFFF; // 127.255.255.255
 
 uint32_t Addr(const char* text)
 {
@@ -67,10 +67,7 @@ protected:
         unsetenv("KORBA_ROOT");
         (void)!system(("rm -rf " + root).c_str());
     }
-    void WriteTable(const std::string& text)
-    {
-        std::ofstream(root + "/var/config/netif.cfg") << text;
-    }
+    void WriteTable(const std::string& text) { std::ofstream(root + "/var/config/netif.cfg") << text; }
     std::string ReadTable()
     {
         std::ifstream f(root + "/var/config/netif.cfg");
@@ -88,9 +85,15 @@ TEST(WirekitAddresses, ParseAndPrint)
         const char* text;
         uint32_t value;
     } cases[] = {
-        {"127.0.0.1", 0x7F000001}, {"10.1.2.250", 0x0A0102FA}, {"255.255.255.255", 0xFFFFFFFF},
-        {"256.0.0.1", 0},          {"1.2.3", 0},                {"1.2.3.4x", 0},
-        {"", 0},                   {"a.b.c.d", 0},              {"1.2.3.4.5", 0},
+        {"127.0.0.1", 0x7F000001},
+        {"10.1.2.250", 0x0A0102FA},
+        {"255.255.255.255", 0xFFFFFFFF},
+        {"256.0.0.1", 0},
+        {"1.2.3", 0},
+        {"1.2.3.4x", 0},
+        {"", 0},
+        {"a.b.c.d", 0},
+        {"1.2.3.4.5", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WirekitParseAddress(c.text), c.value) << c.text;
@@ -283,8 +286,7 @@ TEST(WirekitDiscovery, MachinesCountEachOther)
     to.sin_addr.s_addr = htonl(BCAST);
     unsigned char forged[16] = {'K', 'L', 'N', 'K', 0xF0, 0x0F, 0, 0, 31, 0, 0, 127, 1, 2, 3, 4};
     const char* junk[] = {"", "KLNK", "KLNKxxxxxxxxxxxxxxxxxxxxxxxxxxx"};
-    for (const char* j : junk)
-        sendto(fd, j, strlen(j), 0, (sockaddr*)&to, sizeof to);
+    for (const char* j : junk) sendto(fd, j, strlen(j), 0, (sockaddr*)&to, sizeof to);
     // Claims a's address, but comes from 127.0.0.33: not a conflict.
     sendto(fd, forged, sizeof forged, 0, (sockaddr*)&to, sizeof to);
     // A machine of another revision is counted apart. It comes last, so

@@ -43,7 +43,7 @@ struct Listener {
 int FreePort()
 {
     Listener l;
-    return l.port;  // closed again on return: nothing listens there
+    return l.port; // closed again on return: nothing listens there
 }
 
 int ConnectUntilDone(CPointToPointSocket& s, int port)
@@ -51,8 +51,7 @@ int ConnectUntilDone(CPointToPointSocket& s, int port)
     int r = 0;
     for (int i = 0; i < MAX_PASSES; i++) {
         r = s.Connect(LOOPBACK, port, 10);
-        if (r != EINPROGRESS && r != EALREADY && r != EINTR)
-            return r;
+        if (r != EINPROGRESS && r != EALREADY && r != EINTR) return r;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return r;
@@ -78,8 +77,7 @@ void PutPacket(char* p, uint16_t type, uint16_t length)
     p[1] = (char)(type >> 8);
     p[2] = (char)(length & 0xFF);
     p[3] = (char)(length >> 8);
-    for (int i = 4; i < length; i++)
-        p[i] = (char)(i * 7);
+    for (int i = 4; i < length; i++) p[i] = (char)(i * 7);
 }
 
 } // namespace
@@ -154,8 +152,7 @@ TEST(WirekitPointToPoint, PeekShowsHeaderAndPiecesMakeThePacket)
     ASSERT_EQ(send(peer, pkt, 15, 0), 15);
     char head[4] = {};
     int n = 0;
-    for (int i = 0; i < MAX_PASSES && n < 4; i++)
-        n = s.Receive(head, 4, 2);
+    for (int i = 0; i < MAX_PASSES && n < 4; i++) n = s.Receive(head, 4, 2);
     ASSERT_EQ(n, 4);
     EXPECT_EQ(memcmp(head, pkt, 4), 0);
     // Peeking again sees the same bytes: nothing was taken.
@@ -180,15 +177,13 @@ TEST(WirekitPointToPoint, SendDeliversWholeBuffer)
     ASSERT_GE(peer, 0);
     // Larger than one socket buffer needs: Send must wait for room, not cut.
     std::vector<char> big(1 << 20);
-    for (size_t i = 0; i < big.size(); i++)
-        big[i] = (char)(i * 13);
+    for (size_t i = 0; i < big.size(); i++) big[i] = (char)(i * 13);
     std::vector<char> in(big.size());
     std::thread reader([&] {
         size_t got = 0;
         while (got < in.size()) {
             ssize_t r = recv(peer, in.data() + got, in.size() - got, 0);
-            if (r <= 0)
-                break;
+            if (r <= 0) break;
             got += (size_t)r;
         }
     });
@@ -210,8 +205,7 @@ TEST(WirekitPointToPoint, ClosedPeerIsReportedAsGone)
     int r = 0;
     for (int i = 0; i < MAX_PASSES; i++) {
         r = s.Receive(b, 8, 0);
-        if (r < 0 && s.GetLastError() != EAGAIN)
-            break;
+        if (r < 0 && s.GetLastError() != EAGAIN) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(r, -1);
@@ -219,8 +213,7 @@ TEST(WirekitPointToPoint, ClosedPeerIsReportedAsGone)
     // Sending into the closed connection fails, and never kills the process
     // with SIGPIPE.
     int sr = 0;
-    for (int i = 0; i < 50 && sr >= 0; i++)
-        sr = s.Send(b, 8, 0);
+    for (int i = 0; i < 50 && sr >= 0; i++) sr = s.Send(b, 8, 0);
     EXPECT_EQ(sr, -1);
 }
 

@@ -20,12 +20,10 @@ const std::string kTable = KORBA_SOURCE_DIR "/backroom/layouts/required-controls
 int RunCheck(const std::string& args, std::string& out)
 {
     FILE* p = popen((kBin + "layoutcheck " + args + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        return -1;
+    if (!p) return -1;
     char buf[512];
     out.clear();
-    while (fgets(buf, sizeof buf, p))
-        out += buf;
+    while (fgets(buf, sizeof buf, p)) out += buf;
     const int status = pclose(p);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -38,8 +36,8 @@ TEST(LayoutCheckTool, EveryInstalledLayoutIsCleanAndHasItsPictures)
     std::string out;
     EXPECT_EQ(0, RunCheck("--required " + kTable + " " + installed, out)) << out;
     EXPECT_EQ(6u, FindLayoutFiles(installed).size());
-    for (const char* picture : {"panel", "panelbig", "keypad", "keyboard", "button", "button_dn", "key", "key_dn",
-                                "display"})
+    for (const char* picture :
+        {"panel", "panelbig", "keypad", "keyboard", "button", "button_dn", "key", "key_dn", "display"})
         EXPECT_TRUE(testsupport::Exists(installed + "/util/" + picture + ".pcx")) << picture;
     EXPECT_TRUE(testsupport::Exists(machine.Root() + "/usr/local/share/orvel/translations/setup.txt"));
     EXPECT_TRUE(testsupport::Exists(machine.Root() + "/usr/local/share/orvel/translations/vbb.txt"));
@@ -66,15 +64,16 @@ protected:
 
 TEST_F(Faulty, FindingsNameFileLineAndReasonAndMissingRequiredControls)
 {
-    const std::string file = Write("a.layout", "IMAGE: \"CTRLID=1\"\n"
-                                               "TEXTBOX: \"CTRLID=2\" \"REFA=3\"\n"
-                                               "IMAGE: \"CTRLID=3\"\n");
+    const std::string file = Write("a.layout",
+        "IMAGE: \"CTRLID=1\"\n"
+        "TEXTBOX: \"CTRLID=2\" \"REFA=3\"\n"
+        "IMAGE: \"CTRLID=3\"\n");
     Write("table.txt", "# table\na.layout 2 3 7\n");
     std::string out;
     EXPECT_EQ(1, RunCheck("--required " + folder + "/table.txt " + folder, out));
-    EXPECT_EQ(file + ":2: REFA=3 refers forward to line 3: references name earlier controls\n" + file +
-                  ":0: required control 2 is missing\n" + file + ":0: required control 7 is missing\n",
-              out);
+    EXPECT_EQ(file + ":2: REFA=3 refers forward to line 3: references name earlier controls\n" + file
+            + ":0: required control 2 is missing\n" + file + ":0: required control 7 is missing\n",
+        out);
 }
 
 TEST_F(Faulty, OversizedGarbageAndUnreadableTablesAreReported)
@@ -93,4 +92,4 @@ TEST_F(Faulty, OversizedGarbageAndUnreadableTablesAreReported)
     EXPECT_EQ(2, RunCheck(folder + "/nothing-here", out));
 }
 
-}  // namespace
+} // namespace

@@ -27,14 +27,13 @@ public:
 };
 const ::testing::Environment* const kCleanup = ::testing::AddGlobalTestEnvironment(new Cleanup);
 
-}  // namespace
+} // namespace
 
 const std::string& MenuArtMachine()
 {
     static std::string ready;
     static bool tried = false;
-    if (tried)
-        return ready;
+    if (tried) return ready;
     tried = true;
     g_Machine.reset(new testsupport::TestMachine("korba-menuart"));
     if (!g_Machine->Ok()) {

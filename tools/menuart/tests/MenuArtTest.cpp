@@ -26,8 +26,7 @@ namespace {
 struct BitmapDeleter {
     void operator()(BITMAP* b) const
     {
-        if (b)
-            destroy_bitmap(b);
+        if (b) destroy_bitmap(b);
     }
 };
 using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
@@ -35,8 +34,7 @@ using BitmapPtr = std::unique_ptr<BITMAP, BitmapDeleter>;
 std::vector<GameEntry> Games()
 {
     std::vector<GameEntry> games;
-    if (MenuArtMachine().empty())
-        return games;
+    if (MenuArtMachine().empty()) return games;
     std::string messages;
     EXPECT_TRUE(ReadGameList(games, &messages));
     return games;
@@ -51,22 +49,17 @@ bool EndsWith(const std::string& s, const char* tail)
 BitmapPtr LoadPicture(const std::string& path)
 {
     std::vector<uint8_t> data;
-    if (!ReadImageFile(path, data))
-        return nullptr;
-    if (EndsWith(path, ".pcx"))
-        return BitmapPtr(DecodePCX(data.data(), data.size()));
-    if (EndsWith(path, ".img"))
-        return BitmapPtr(DecodeIMG(data.data(), data.size()));
-    if (EndsWith(path, ".tga"))
-        return BitmapPtr(DecodeTGA(data.data(), data.size()));
+    if (!ReadImageFile(path, data)) return nullptr;
+    if (EndsWith(path, ".pcx")) return BitmapPtr(DecodePCX(data.data(), data.size()));
+    if (EndsWith(path, ".img")) return BitmapPtr(DecodeIMG(data.data(), data.size()));
+    if (EndsWith(path, ".tga")) return BitmapPtr(DecodeTGA(data.data(), data.size()));
     return nullptr;
 }
 
 const ContentFile* FindFile(const std::vector<ContentFile>& files, const std::string& name)
 {
     for (const ContentFile& f : files)
-        if (f.Name == name)
-            return &f;
+        if (f.Name == name) return &f;
     return nullptr;
 }
 
@@ -79,8 +72,7 @@ std::vector<uint8_t> ReadAll(const std::string& path)
 uint32_t LE(const std::vector<uint8_t>& b, size_t at, int bytes)
 {
     uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = v << 8 | b[at + size_t(i)];
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | b[at + size_t(i)];
     return v;
 }
 
@@ -88,19 +80,15 @@ uint32_t LE(const std::vector<uint8_t>& b, size_t at, int bytes)
 std::string CheckWav(const ContentFile& f)
 {
     std::vector<uint8_t> b = ReadAll(f.Path);
-    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVEfmt ", 8) != 0 ||
-        std::memcmp(b.data() + 36, "data", 4) != 0)
+    if (b.size() < 44 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVEfmt ", 8) != 0
+        || std::memcmp(b.data() + 36, "data", 4) != 0)
         return "no WAV header";
-    if (LE(b, 4, 4) != b.size() - 8)
-        return "RIFF size does not match the file";
-    if (LE(b, 20, 2) != 1 || LE(b, 22, 2) != 1 || LE(b, 34, 2) != 16)
-        return "not 16-bit mono PCM";
+    if (LE(b, 4, 4) != b.size() - 8) return "RIFF size does not match the file";
+    if (LE(b, 20, 2) != 1 || LE(b, 22, 2) != 1 || LE(b, 34, 2) != 16) return "not 16-bit mono PCM";
     uint32_t rate = LE(b, 24, 4), data = LE(b, 40, 4);
-    if (data != b.size() - 44)
-        return "data size does not match the file";
+    if (data != b.size() - 44) return "data size does not match the file";
     uint32_t expected = uint32_t(uint64_t(rate) * uint32_t(f.Row.W) / 1000) * 2;
-    if (data != expected)
-        return "length " + std::to_string(data) + " bytes, expected " + std::to_string(expected);
+    if (data != expected) return "length " + std::to_string(data) + " bytes, expected " + std::to_string(expected);
     return std::string();
 }
 
@@ -135,8 +123,7 @@ TEST(MenuArt, EveryTableFileLoadsAtItsSize)
         }
         if (EndsWith(f.Path, ".wav")) {
             std::string why = CheckWav(f);
-            if (!why.empty())
-                faults.push_back(f.Path + ": " + why);
+            if (!why.empty()) faults.push_back(f.Path + ": " + why);
         } else if (EndsWith(f.Path, ".flc")) {
             std::vector<char> name(f.Path.begin(), f.Path.end());
             name.push_back(0);
@@ -144,8 +131,8 @@ TEST(MenuArt, EveryTableFileLoadsAtItsSize)
                 faults.push_back(f.Path + ": the player cannot open it");
                 continue;
             }
-            if (get_fli_width(name.data()) != f.Row.W || get_fli_height(name.data()) != f.Row.H ||
-                get_fli_frame_count(name.data()) < 2)
+            if (get_fli_width(name.data()) != f.Row.W || get_fli_height(name.data()) != f.Row.H
+                || get_fli_frame_count(name.data()) < 2)
                 faults.push_back(f.Path + ": wrong size or a single frame");
             for (int n = 0; n < get_fli_frame_count(name.data()); ++n)
                 if (next_fli_frame(name.data(), 0) != 0) {
@@ -158,12 +145,11 @@ TEST(MenuArt, EveryTableFileLoadsAtItsSize)
             if (!b)
                 faults.push_back(f.Path + ": the loader rejects it");
             else if (b->w != f.Row.W || b->h != f.Row.H)
-                faults.push_back(f.Path + ": " + std::to_string(b->w) + " x " + std::to_string(b->h) + ", table says " +
-                                 std::to_string(f.Row.W) + " x " + std::to_string(f.Row.H));
+                faults.push_back(f.Path + ": " + std::to_string(b->w) + " x " + std::to_string(b->h) + ", table says "
+                    + std::to_string(f.Row.W) + " x " + std::to_string(f.Row.H));
         }
     }
-    for (const std::string& s : faults)
-        ADD_FAILURE() << s;
+    for (const std::string& s : faults) ADD_FAILURE() << s;
     // Every game of the list has its logo, network pictures and preview.
     EXPECT_GE(files.size(), ContentTable().size() + 4 * games.size() - 4);
 }
@@ -208,14 +194,12 @@ TEST(MenuArt, ColourZeroOnlyWhereTransparent)
     std::vector<ContentFile> files = Expand(Games());
     int opaque = 0, transparent = 0;
     for (const ContentFile& f : files) {
-        if (!EndsWith(f.Path, ".pcx") && !EndsWith(f.Path, ".img"))
-            continue;
+        if (!EndsWith(f.Path, ".pcx") && !EndsWith(f.Path, ".img")) continue;
         BitmapPtr b = LoadPicture(f.Path);
         ASSERT_TRUE(b) << f.Path;
         long zeros = 0;
         for (int y = 0; y < b->h; ++y)
-            for (int x = 0; x < b->w; ++x)
-                zeros += getpixel(b.get(), x, y) == 0;
+            for (int x = 0; x < b->w; ++x) zeros += getpixel(b.get(), x, y) == 0;
         if (f.Row.Trans) {
             // Something is drawn; round pictures leave their corners out.
             ++transparent;
@@ -288,8 +272,9 @@ TEST(MenuArt, LoadingFramesAreNotFoldedIntoOneAnimation)
         }
         if (f.Name.rfind("main/sparkle/sprk", 0) == 0) {
             EXPECT_TRUE(EndsWith(f.Path, ".pcx")) << f.Path;
-            EXPECT_EQ(f.Name, "main/sparkle/sprk" + std::string(4 - std::to_string(sparkFrames).size(), '0') +
-                                  std::to_string(sparkFrames));
+            EXPECT_EQ(f.Name,
+                "main/sparkle/sprk" + std::string(4 - std::to_string(sparkFrames).size(), '0')
+                    + std::to_string(sparkFrames));
             ++sparkFrames;
         }
     }
@@ -323,9 +308,8 @@ TEST(MenuArt, GameListRecordsThatWouldLeaveTheirFolderAreSkipped)
     }
     // The preview defaults to the art name; numbering counts skipped records.
     std::string messages;
-    std::vector<GameEntry> games =
-        ParseGameList(record("bad/name", "x", "0") + record("chess", "chess", "0") + record("go", "go", "gomoku"),
-                      &messages);
+    std::vector<GameEntry> games = ParseGameList(
+        record("bad/name", "x", "0") + record("chess", "chess", "0") + record("go", "go", "gomoku"), &messages);
     ASSERT_EQ(games.size(), 2u);
     EXPECT_EQ(games[0].Number, 1);
     EXPECT_EQ(games[0].PreviewName, "chess");
@@ -337,4 +321,4 @@ TEST(MenuArt, GameListRecordsThatWouldLeaveTheirFolderAreSkipped)
     EXPECT_NE(messages.find("cut short"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -21,8 +21,7 @@ struct Chain {
     ~Chain()
     {
         // As the world deletes a picture: the frames after the first, then it.
-        if (!First)
-            return;
+        if (!First) return;
         for (Bitmap* b = First->NextFrame; b;) {
             Bitmap* next = b->NextFrame;
             delete b;
@@ -33,8 +32,7 @@ struct Chain {
     int Frames() const
     {
         int n = 0;
-        for (Bitmap* b = First; b; b = b->NextFrame)
-            ++n;
+        for (Bitmap* b = First; b; b = b->NextFrame) ++n;
         return n;
     }
 };
@@ -47,8 +45,7 @@ int Load(const std::string& name, int w, int h)
     c.First = new Bitmap(0, 0, 1, &KGlob.Video, 16);
     std::vector<char> buf(name.begin(), name.end());
     buf.push_back(0);
-    if (LoadSpritexx(buf.data(), 1, 1.0f, c.First) != 1)
-        return 0;
+    if (LoadSpritexx(buf.data(), 1, 1.0f, c.First) != 1) return 0;
     for (Bitmap* b = c.First; b; b = b->NextFrame) {
         EXPECT_EQ(b->Width, w) << name;
         EXPECT_EQ(b->Height, h) << name;
@@ -93,8 +90,7 @@ TEST_F(SpriteLoad, PicturesAndTheSparkleAnimation)
         {"main/cats/action", 1, 100, 76},
         {"hiscore/hdone.img", 1, 178, 55},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Load(c.name, c.w, c.h), c.frames) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(Load(c.name, c.w, c.h), c.frames) << c.name;
 }
 
-}  // namespace
+} // namespace

@@ -34,13 +34,15 @@ constexpr int LOGO_W = 140, LOGO_H = 52;
 std::unique_ptr<testsupport::OfflineRoot> root;
 uint32_t fakeClock = 0;
 
-void MakeDirs(const std::string& path) {
+void MakeDirs(const std::string& path)
+{
     for (size_t i = 1; i < path.size(); ++i)
         if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
     mkdir(path.c_str(), 0755);
 }
 
-void WritePicture(const std::string& name, int w, int h) {
+void WritePicture(const std::string& name, int w, int h)
+{
     const std::string path = std::string(FileLoc) + name + ".pcx";
     MakeDirs(path.substr(0, path.rfind('/')));
     BITMAP* b = create_bitmap_ex(24, w, h);
@@ -53,7 +55,8 @@ void WritePicture(const std::string& name, int w, int h) {
 
 class Env : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         root.reset(new testsupport::OfflineRoot("korba-gamemenu"));
         MachinePathInto("/usr/local/share/orvel/menugraphics/", FileLoc, FILE_LOC_SIZE);
         WritePicture("game/buttons/gamebutt", LOGO_W, LOGO_H);
@@ -61,7 +64,7 @@ public:
         WritePicture("game/prosports01", 40, 24);
         WritePicture("game/prosports02", 40, 24);
         for (const char* p : {"p1butt", "p1butta", "p2butt", "p2butta", "p3butt", "p3butta", "p4butt", "p4butta",
-                              "rvbuttg", "tdbuttg", "playbutt", "stopbutt", "infobutt", "menuback"})
+                 "rvbuttg", "tdbuttg", "playbutt", "stopbutt", "infobutt", "menuback"})
             WritePicture(std::string("game/buttons/") + p, 70, 46);
         MakeDirs(MachinePath("/var/config"));
     }
@@ -72,7 +75,8 @@ const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(ne
 
 class GameMenuTest : public MenuWorld {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         fakeClock = 100000;
         WorldSetTimer([]() -> uint32_t { return fakeClock; });
         RealTimeOffset = 0;
@@ -88,7 +92,7 @@ protected:
         std::memset(NVRAMData.Categories, EMPTY_SLOT, sizeof NVRAMData.Categories);
         NVRAMData.CurrentLanguage = LANG_ENGLISH;
         KGlob.GameCount = MAX_GAMES;
-        KGlob.EditionCheck = nullptr;   // Zolt: everything is placed at once
+        KGlob.EditionCheck = nullptr; // Zolt: everything is placed at once
         KGlob.HiScoreCategory = 0;
         move_delay = 0;
         for (int g = 0; g < MAX_GAMES; ++g) {
@@ -116,7 +120,8 @@ protected:
         MenuClass::GetInstance()->SetGameID(NO_GAME);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         GameMenuScreen::DeleteInstance();
         MenuWorld::TearDown();
         for (Bitmap*& l : GameLogos) l = nullptr;
@@ -126,12 +131,14 @@ protected:
     }
 
     // One world frame at the virtual clock (flagged sprites are deleted).
-    void Frame() {
+    void Frame()
+    {
         KGlob.NextFrameDue = fakeClock;
         world->NextFrame(0);
     }
     // Frames of 10 ms until the clock reaches t.
-    void FrameTo(uint32_t t) {
+    void FrameTo(uint32_t t)
+    {
         while (fakeClock < t) {
             fakeClock = fakeClock + 10 < t ? fakeClock + 10 : t;
             Frame();
@@ -139,14 +146,16 @@ protected:
     }
 
     // Refreshes one category with the games listed in its slots.
-    void Offer(unsigned char cat, const std::vector<int>& games) {
+    void Offer(unsigned char cat, const std::vector<int>& games)
+    {
         for (size_t s = 0; s < games.size(); ++s) NVRAMData.Categories[cat][s] = static_cast<uint8_t>(games[s]);
         testing::internal::CaptureStderr();
         screen->RefreshCategory(cat);
         testing::internal::GetCapturedStderr();
     }
 
-    static std::vector<GameMenuButton*> Buttons(ButtonGroup* page) {
+    static std::vector<GameMenuButton*> Buttons(ButtonGroup* page)
+    {
         std::vector<GameMenuButton*> out;
         if (!page || !page->Members) return out;
         ListT<Sprite> walk(page->Members);
@@ -156,19 +165,22 @@ protected:
         }
         return out;
     }
-    static int GamesOn(ButtonGroup* page) {
+    static int GamesOn(ButtonGroup* page)
+    {
         int n = 0;
         for (GameMenuButton* b : Buttons(page))
             if (b->GetGameID() != 255) ++n;
         return n;
     }
-    static GameMenuButton* PageTurn(ButtonGroup* page) {
+    static GameMenuButton* PageTurn(ButtonGroup* page)
+    {
         for (GameMenuButton* b : Buttons(page))
             if (b->GetGameID() == 255) return b;
         return nullptr;
     }
     // The pages of a category in ring order from its first page.
-    std::vector<ButtonGroup*> Pages(unsigned char cat) {
+    std::vector<ButtonGroup*> Pages(unsigned char cat)
+    {
         std::vector<ButtonGroup*> out;
         ButtonGroup* p = screen->PageGroup[cat];
         while (p && out.size() < 20) {
@@ -178,13 +190,15 @@ protected:
         }
         return out;
     }
-    static std::vector<int> Range(int from, int count) {
+    static std::vector<int> Range(int from, int count)
+    {
         std::vector<int> v;
         for (int i = 0; i < count; ++i) v.push_back(from + i);
         return v;
     }
     // Whether s is a member of some game button of the category's pages.
-    bool BadgeOf(unsigned char cat, Sprite* s) {
+    bool BadgeOf(unsigned char cat, Sprite* s)
+    {
         for (ButtonGroup* p : Pages(cat))
             for (GameMenuButton* b : Buttons(p))
                 if (b->Members && IsInList(ListCursor::HeaderOf(b->Members->Cursor), s)) return true;
@@ -198,13 +212,14 @@ protected:
 
 struct PageCase {
     const char* name;
-    int listed;             // games 0.. listed in slots 0..listed-1
-    std::vector<int> notOffered;   // not in the current language
-    std::vector<int> noLogo;       // games whose picture is missing
-    std::vector<int> perPage;      // game buttons on each page, in ring order
+    int listed;                  // games 0.. listed in slots 0..listed-1
+    std::vector<int> notOffered; // not in the current language
+    std::vector<int> noLogo;     // games whose picture is missing
+    std::vector<int> perPage;    // game buttons on each page, in ring order
 };
 
-TEST_F(GameMenuTest, PagesHoldTenGamesAndFormAClosedRing) {
+TEST_F(GameMenuTest, PagesHoldTenGamesAndFormAClosedRing)
+{
     const std::vector<PageCase> cases = {
         {"25 usable games", 25, {}, {}, {10, 10, 5}},
         {"ten games fit one page", 10, {}, {}, {10}},
@@ -251,7 +266,8 @@ TEST_F(GameMenuTest, PagesHoldTenGamesAndFormAClosedRing) {
     }
 }
 
-TEST_F(GameMenuTest, PageTurnShowsTheNextPageAndLeadsBackToTheFirst) {
+TEST_F(GameMenuTest, PageTurnShowsTheNextPageAndLeadsBackToTheFirst)
+{
     screen->Category = 0;
     Offer(0, Range(0, 25));
     ButtonGroup* first = screen->PageGroup[0];
@@ -272,10 +288,11 @@ struct PlayersCase {
     int maxPlayers;
     uint8_t buttonFlags;
     uint8_t category;
-    std::vector<int> x;   // x of buttons 1..4 players; -1 = parked off screen
+    std::vector<int> x; // x of buttons 1..4 players; -1 = parked off screen
 };
 
-TEST_F(GameMenuTest, PlayersButtonsAreCentredInTheirStrip) {
+TEST_F(GameMenuTest, PlayersButtonsAreCentredInTheirStrip)
+{
     const std::vector<PlayersCase> cases = {
         {"three players", 3, 0, 0, {355, 435, 515, -1}},
         {"one player", 1, 0, 0, {435, -1, -1, -1}},
@@ -311,7 +328,8 @@ TEST_F(GameMenuTest, PlayersButtonsAreCentredInTheirStrip) {
     }
 }
 
-TEST_F(GameMenuTest, UnchangedPlayerCountLeavesTheButtonsAlone) {
+TEST_F(GameMenuTest, UnchangedPlayerCountLeavesTheButtonsAlone)
+{
     GameData g = KGlob.Games[7];
     g.MaxPlayers = 2;
     screen->NumPlayerSelect(&g, 1, 306, 363);
@@ -324,7 +342,8 @@ TEST_F(GameMenuTest, UnchangedPlayerCountLeavesTheButtonsAlone) {
     EXPECT_EQ(static_cast<int>(screen->PlayerButtons[0]->X), 395);
 }
 
-TEST_F(GameMenuTest, QuizTablesTurnEveryFiveSecondsSkippingFour) {
+TEST_F(GameMenuTest, QuizTablesTurnEveryFiveSecondsSkippingFour)
+{
     MenuClass::GetInstance()->SetGameID(3);
     screen->ScoreTime = fakeClock;
     std::vector<int> seen = {KGlob.HiScoreCategory};
@@ -340,7 +359,8 @@ TEST_F(GameMenuTest, QuizTablesTurnEveryFiveSecondsSkippingFour) {
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 5, 6, 0}));
 }
 
-TEST_F(GameMenuTest, QuizTablesStayForOtherGamesAndWhilePreviewIsShown) {
+TEST_F(GameMenuTest, QuizTablesStayForOtherGamesAndWhilePreviewIsShown)
+{
     struct Case {
         const char* name;
         unsigned char game;
@@ -363,14 +383,15 @@ TEST_F(GameMenuTest, QuizTablesStayForOtherGamesAndWhilePreviewIsShown) {
     }
 }
 
-TEST_F(GameMenuTest, DeletedCategoryLeavesNoBadgeBehind) {
+TEST_F(GameMenuTest, DeletedCategoryLeavesNoBadgeBehind)
+{
     for (int g : {1, 2, 3, 40, 41}) KGlob.Games[g].ButtonFlags = 2;
     Offer(0, {0, 1, 2, 3, 4});
     Offer(1, {40, 41, 42});
     ASSERT_EQ(screen->BadgeCount, 5);
 
     screen->DeleteCategory(0);
-    Frame();   // the pages and their buttons are destroyed now
+    Frame(); // the pages and their buttons are destroyed now
     ASSERT_EQ(screen->BadgeCount, 2);
     for (int i = 0; i < screen->BadgeCount; ++i) EXPECT_TRUE(BadgeOf(1, screen->Badges[i]));
 
@@ -388,7 +409,8 @@ TEST_F(GameMenuTest, DeletedCategoryLeavesNoBadgeBehind) {
     screen->ClearScreen();
 }
 
-TEST_F(GameMenuTest, BadgeTableStopsAtThirtyTwo) {
+TEST_F(GameMenuTest, BadgeTableStopsAtThirtyTwo)
+{
     for (int g = 0; g < 60; ++g) KGlob.Games[g].ButtonFlags = 2;
     Offer(0, Range(0, 30));
     Offer(1, Range(30, 30));
@@ -399,7 +421,8 @@ TEST_F(GameMenuTest, BadgeTableStopsAtThirtyTwo) {
     for (int i = 0; i < screen->BadgeCount; ++i) EXPECT_TRUE(BadgeOf(0, screen->Badges[i]));
 }
 
-TEST_F(GameMenuTest, SelectGameFindsItsPageOrFallsBackToTheFirstGame) {
+TEST_F(GameMenuTest, SelectGameFindsItsPageOrFallsBackToTheFirstGame)
+{
     screen->Category = 2;
     Offer(2, Range(20, 25));
     ButtonGroup* first = screen->PageGroup[2];
@@ -422,7 +445,8 @@ TEST_F(GameMenuTest, SelectGameFindsItsPageOrFallsBackToTheFirstGame) {
     EXPECT_EQ(screen->SelectedButton->GetGameID(), 20);
 }
 
-TEST_F(GameMenuTest, BuildShowsTheFirstPageAfterAReset) {
+TEST_F(GameMenuTest, BuildShowsTheFirstPageAfterAReset)
+{
     screen->Category = 0;
     Offer(0, Range(0, 25));
     screen->SelectGameInCurrentCategory(22);
@@ -444,9 +468,13 @@ TEST_F(GameMenuTest, BuildShowsTheFirstPageAfterAReset) {
     screen->ClearScreen();
 }
 
-bool DunroEdition() { return true; }
+bool DunroEdition()
+{
+    return true;
+}
 
-TEST_F(GameMenuTest, DunroSlidesThePageInAndParksItAfterTheClear) {
+TEST_F(GameMenuTest, DunroSlidesThePageInAndParksItAfterTheClear)
+{
     KGlob.EditionCheck = DunroEdition;
     move_delay = 100;
     screen->Category = 0;
@@ -476,14 +504,15 @@ TEST_F(GameMenuTest, DunroSlidesThePageInAndParksItAfterTheClear) {
 
     screen->ClearScreen();
     FrameTo(fakeClock + 150);
-    EXPECT_EQ(static_cast<int>(page->X), 16);   // still leaving
+    EXPECT_EQ(static_cast<int>(page->X), 16); // still leaving
     FrameTo(fakeClock + 100);
     EXPECT_EQ(page->X, SPRITE_HIDDEN_X);
     EXPECT_EQ(screen->GameLogo->X, SPRITE_HIDDEN_X);
     EXPECT_EQ(screen->SideBar->X, SPRITE_HIDDEN_X);
 }
 
-TEST_F(GameMenuTest, TouchingAGameSelectsItAndShowsItsLogo) {
+TEST_F(GameMenuTest, TouchingAGameSelectsItAndShowsItsLogo)
+{
     screen->Category = 0;
     Offer(0, Range(0, 5));
     screen->BuildScreen();
@@ -500,4 +529,4 @@ TEST_F(GameMenuTest, TouchingAGameSelectsItAndShowsItsLogo) {
     EXPECT_EQ(screen->GameLogo->X, SPRITE_HIDDEN_X);
 }
 
-}  // namespace
+} // namespace

@@ -53,8 +53,8 @@ struct Expect {
         for (size_t i = 0; i < screen.size(); ++i) {
             const uint16_t got = s.Pixel565(screen[i].first, screen[i].second);
             if (Near565(got, values[i])) continue;
-            snprintf(line, sizeof line, "at %d,%d: 0x%04x, picture 0x%04x\n", screen[i].first, screen[i].second,
-                     got, values[i]);
+            snprintf(line, sizeof line, "at %d,%d: 0x%04x, picture 0x%04x\n", screen[i].first, screen[i].second, got,
+                values[i]);
             out += line;
         }
         return out;
@@ -91,8 +91,8 @@ protected:
 
     void Start()
     {
-        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log",
-                                        "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> env
+            = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
         korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
         ASSERT_TRUE(korba_->Started());
     }
@@ -104,14 +104,16 @@ protected:
 
     bool WaitFor(const Expect& e, int timeoutMs = 30000)
     {
-        return testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) { return e.Shown(s); }, timeoutMs);
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return e.Shown(s); }, timeoutMs);
     }
 
     // A factory-fresh machine calibrates first.
     void Calibrate()
     {
         ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Output();
-        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << "the calibration took no touch\n" << Output();
+        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << "the calibration took no touch\n"
+                                                                               << Output();
     }
 
     std::string Output() const { return ReadText(root_ + "/output.txt"); }
@@ -176,4 +178,4 @@ TEST_F(MainMenuScreenRun, AJukeboxThatWantsTheBarsBringsThemOutWithItsButtons)
     EXPECT_TRUE(korba_->Running());
 }
 
-}  // namespace
+} // namespace

@@ -66,7 +66,7 @@ public:
         root.reset(new testsupport::OfflineRoot("korba-mainmenu"));
         MachinePathInto("/usr/local/share/orvel/menugraphics/", FileLoc, FILE_LOC_SIZE);
         for (const char* c : {"action", "card", "quizword", "strategy", "h2h", "zoltquil", "dunro2k3", "erotic",
-                              "velasports", "tandemix"})
+                 "velasports", "tandemix"})
             WritePicture(std::string("main/cats/") + c, CAT_W, CAT_H);
         WritePicture("main/sides", 119, 307);
         WritePicture("main/filler01", 80, 80);
@@ -97,7 +97,7 @@ protected:
         NVRAMData.CurrentLanguage = LANG_ENGLISH;
         KGlob.GameCount = MAX_GAMES;
         KGlob.DDC = nullptr;
-        KGlob.EditionCheck = nullptr;   // the Zolt presentation: everything is placed at once
+        KGlob.EditionCheck = nullptr; // the Zolt presentation: everything is placed at once
         move_delay = 0;
         SexCanBeOn = 0;
         for (int i = 0; i < MENU_CATEGORIES; ++i) KGlob.CategoryOrder[i] = static_cast<uint8_t>(i);
@@ -204,9 +204,12 @@ struct ListCase {
     bool listed;
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ListCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
-class GameListFilter : public MainMenuTest, public ::testing::WithParamInterface<ListCase> {};
+class GameListFilter : public MainMenuTest, public ::testing::WithParamInterface<ListCase> { };
 
 TEST_P(GameListFilter, DecidesWhichGamesAreListed)
 {
@@ -218,29 +221,27 @@ TEST_P(GameListFilter, DecidesWhichGamesAreListed)
 
     screen->RefreshCategories(true);
 
-    const bool listed = std::find(screen->GameList, screen->GameList + screen->GameCount, c.game) !=
-                        screen->GameList + screen->GameCount;
+    const bool listed = std::find(screen->GameList, screen->GameList + screen->GameCount, c.game)
+        != screen->GameList + screen->GameCount;
     EXPECT_EQ(listed, c.listed) << c.what;
     EXPECT_EQ(MainMenuScreen::GameListedNow(static_cast<unsigned char>(c.game)), c.listed) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GameListFilter,
+INSTANTIATE_TEST_SUITE_P(Cases, GameListFilter,
     ::testing::Values(ListCase{"an enabled, shown game", 4, 3, 0, 0, true, true},
-                      ListCase{"enabled but in no shown category", 4, 2, 0, 0, true, false},
-                      ListCase{"not enabled", 4, 0, 0, 0, true, false},
-                      ListCase{"without a logo", 4, 3, 0, 0, false, false},
-                      ListCase{"game 9 without adult content", 9, 3, 0, 1, true, false},
-                      ListCase{"game 9 with adult content but no nudity option", 9, 3, 1, 0, true, false},
-                      ListCase{"game 9 with adult content and the nudity option", 9, 3, 1, 1, true, true},
-                      ListCase{"game 60 without adult content", 60, 3, 0, 1, true, false},
-                      ListCase{"game 60 with adult content", 60, 3, 1, 0, true, true},
-                      ListCase{"game 73 without adult content", 73, 3, 0, 0, true, false},
-                      ListCase{"game 80 without adult content", 80, 3, 0, 0, true, false},
-                      ListCase{"game 80 with adult content", 80, 3, 1, 0, true, true},
-                      ListCase{"game 81 is no adult game", 81, 3, 0, 0, true, true},
-                      ListCase{"game 82 without adult content", 82, 3, 0, 0, true, false},
-                      ListCase{"game 72 is no adult game", 72, 3, 0, 0, true, true}));
+        ListCase{"enabled but in no shown category", 4, 2, 0, 0, true, false},
+        ListCase{"not enabled", 4, 0, 0, 0, true, false}, ListCase{"without a logo", 4, 3, 0, 0, false, false},
+        ListCase{"game 9 without adult content", 9, 3, 0, 1, true, false},
+        ListCase{"game 9 with adult content but no nudity option", 9, 3, 1, 0, true, false},
+        ListCase{"game 9 with adult content and the nudity option", 9, 3, 1, 1, true, true},
+        ListCase{"game 60 without adult content", 60, 3, 0, 1, true, false},
+        ListCase{"game 60 with adult content", 60, 3, 1, 0, true, true},
+        ListCase{"game 73 without adult content", 73, 3, 0, 0, true, false},
+        ListCase{"game 80 without adult content", 80, 3, 0, 0, true, false},
+        ListCase{"game 80 with adult content", 80, 3, 1, 0, true, true},
+        ListCase{"game 81 is no adult game", 81, 3, 0, 0, true, true},
+        ListCase{"game 82 without adult content", 82, 3, 0, 0, true, false},
+        ListCase{"game 72 is no adult game", 72, 3, 0, 0, true, true}));
 
 TEST_F(MainMenuTest, GameListIsInGameNumberOrderAndPaddedWithEmptyMarks)
 {
@@ -264,8 +265,8 @@ TEST_F(MainMenuTest, EroticCategoryOnlyWhileAdultContentIsAllowed)
 
     SexCanBeOn = 1;
     screen->RefreshCategories(true);
-    EXPECT_EQ(Row(screen->CategoryRows[0]),
-              (std::vector<Placed>{{5, 0, 0}, {6, CAT_W + 13, 0}, {7, 2 * (CAT_W + 13), 0}}));
+    EXPECT_EQ(
+        Row(screen->CategoryRows[0]), (std::vector<Placed>{{5, 0, 0}, {6, CAT_W + 13, 0}, {7, 2 * (CAT_W + 13), 0}}));
 }
 
 TEST_F(MainMenuTest, CategoryWithoutGameButtonsLeavesNoGap)
@@ -273,10 +274,10 @@ TEST_F(MainMenuTest, CategoryWithoutGameButtonsLeavesNoGap)
     OnlyCategoriesWithGames({0, 1, 3, 4, 5, 7});
     screen->RefreshCategories(true);
     EXPECT_EQ(screen->CategoryCount, 6);
-    EXPECT_EQ(Row(screen->CategoryRows[0]),
-              (std::vector<Placed>{{0, 0, 0}, {1, CAT_W + 13, 0}, {3, 2 * (CAT_W + 13), 0}}));
-    EXPECT_EQ(Row(screen->CategoryRows[1]),
-              (std::vector<Placed>{{4, 0, 0}, {5, CAT_W + 13, 0}, {7, 2 * (CAT_W + 13), 0}}));
+    EXPECT_EQ(
+        Row(screen->CategoryRows[0]), (std::vector<Placed>{{0, 0, 0}, {1, CAT_W + 13, 0}, {3, 2 * (CAT_W + 13), 0}}));
+    EXPECT_EQ(
+        Row(screen->CategoryRows[1]), (std::vector<Placed>{{4, 0, 0}, {5, CAT_W + 13, 0}, {7, 2 * (CAT_W + 13), 0}}));
     EXPECT_TRUE(Row(screen->CategoryRows[2]).empty());
     EXPECT_EQ(screen->LinkCategoryBtn, nullptr);
 }
@@ -352,14 +353,17 @@ TEST_F(MainMenuTest, RefreshRetiresTheOldRows)
 
 struct BarCase {
     const char* what;
-    const char* jukebox;   // control file, null = no jukebox
+    const char* jukebox; // control file, null = no jukebox
     int leftX, rightX;
     bool jukeboxButtonsShown;
 };
 
-void PrintTo(const BarCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BarCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
-class SideBars : public MainMenuTest, public ::testing::WithParamInterface<BarCase> {};
+class SideBars : public MainMenuTest, public ::testing::WithParamInterface<BarCase> { };
 
 TEST_P(SideBars, FollowTheMachinesFeatures)
 {
@@ -388,12 +392,11 @@ TEST_P(SideBars, FollowTheMachinesFeatures)
     EXPECT_EQ(screen->JukeboxRightBtn->X, 542);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SideBars,
+INSTANTIATE_TEST_SUITE_P(Cases, SideBars,
     ::testing::Values(BarCase{"no jukebox", nullptr, 80, 452, false},
-                      BarCase{"a hidden jukebox", "visible 0\nsidebars 0\n", 80, 452, false},
-                      BarCase{"a visible jukebox", "visible 1\nsidebars 0\n", 80, 452, true},
-                      BarCase{"a jukebox that wants the bars", "visible 1\nsidebars 1\n", 0, 532, true}));
+        BarCase{"a hidden jukebox", "visible 0\nsidebars 0\n", 80, 452, false},
+        BarCase{"a visible jukebox", "visible 1\nsidebars 0\n", 80, 452, true},
+        BarCase{"a jukebox that wants the bars", "visible 1\nsidebars 1\n", 0, 532, true}));
 
 TEST_F(MainMenuTest, SideBarRefreshReplacesTheRightJukeboxAndRetiresTheOldBars)
 {
@@ -422,22 +425,22 @@ TEST_F(MainMenuTest, ClearScreenHidesEverythingAndClosesThePopUps)
     screen->RefreshSideBars();
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(Shown(screen->JukeboxLeftBtn));
-    screen->OptionsDialog->SetCord(0, 0, 3000, 0);   // a pop-up left open
+    screen->OptionsDialog->SetCord(0, 0, 3000, 0); // a pop-up left open
     screen->MakerInfoDialog->SetCord(0, 0, 20000, 0);
     screen->AlphaBar->Enable(0);
 
     screen->ClearScreen();
     Frames(300);
 
-    for (Sprite* s : {static_cast<Sprite*>(screen->TopBar), static_cast<Sprite*>(screen->BottomBar),
-                      screen->MainArea, screen->Sparkle, static_cast<Sprite*>(screen->OptionsDialog),
-                      static_cast<Sprite*>(screen->MakerInfoDialog), static_cast<Sprite*>(screen->PriceDialog),
-                      static_cast<Sprite*>(screen->HighScoreDialog)})
+    for (Sprite* s :
+        {static_cast<Sprite*>(screen->TopBar), static_cast<Sprite*>(screen->BottomBar), screen->MainArea,
+            screen->Sparkle, static_cast<Sprite*>(screen->OptionsDialog), static_cast<Sprite*>(screen->MakerInfoDialog),
+            static_cast<Sprite*>(screen->PriceDialog), static_cast<Sprite*>(screen->HighScoreDialog)})
         EXPECT_EQ(s->X, SPRITE_HIDDEN_X);
     for (ButtonGroup* row : screen->CategoryRows) EXPECT_EQ(row->X, SPRITE_HIDDEN_X);
     for (Sprite* s : {screen->AlphaBar, screen->TopTicker, screen->BottomTicker, screen->VolumeBar,
-                      static_cast<Sprite*>(screen->LeftBar), static_cast<Sprite*>(screen->RightBar),
-                      static_cast<Sprite*>(screen->JukeboxLeftBtn), static_cast<Sprite*>(screen->JukeboxRightBtn)})
+             static_cast<Sprite*>(screen->LeftBar), static_cast<Sprite*>(screen->RightBar),
+             static_cast<Sprite*>(screen->JukeboxLeftBtn), static_cast<Sprite*>(screen->JukeboxRightBtn)})
         EXPECT_FALSE(Shown(s));
     EXPECT_FALSE(Shown(screen->VolumeTicks[49]));
     // The jukebox buttons tuck in behind the bars.
@@ -455,11 +458,9 @@ TEST_F(MainMenuTest, OptionLabelsAreRenderedFromTheirPhrases)
     struct {
         Sprite* label;
         const char* text;
-    } cases[] = {{screen->HighScoreLabel, "<b>HI-SCORES</b>"},
-                 {screen->PriceLabel, "<b>PRICE</b>"},
-                 {screen->AdvertLabel, "<b>ADVERTISEMENT</b>"},
-                 {screen->QuickopLabel, "<b>QUICKOP</b>"},
-                 {screen->CreditsLabel, "<b>CREDITS ACKNOWLEDGEMENTS</b>"}};
+    } cases[] = {{screen->HighScoreLabel, "<b>HI-SCORES</b>"}, {screen->PriceLabel, "<b>PRICE</b>"},
+        {screen->AdvertLabel, "<b>ADVERTISEMENT</b>"}, {screen->QuickopLabel, "<b>QUICKOP</b>"},
+        {screen->CreditsLabel, "<b>CREDITS ACKNOWLEDGEMENTS</b>"}};
     for (const auto& c : cases) {
         ASSERT_NE(c.label, nullptr);
         ASSERT_NE(c.label->Text, nullptr) << c.text;
@@ -493,7 +494,7 @@ TEST_F(MainMenuTest, SparkleNeverOnTheHiddenLinkedPlayButton)
     ASSERT_EQ(screen->CategoryCount, 2);
     EXPECT_EQ(SparklePlaces(200), (std::set<std::pair<int, int>>{{117, 82}}));
 
-    screen->LinkCategoryBtn->Enable(0);   // the linked-play check shows it
+    screen->LinkCategoryBtn->Enable(0); // the linked-play check shows it
     EXPECT_EQ(SparklePlaces(200), (std::set<std::pair<int, int>>{{117, 82}, {241, 82}}));
 }
 
@@ -516,7 +517,7 @@ TEST_F(MainMenuTest, SparkleWaitsForTheRunningAnimation)
     screen->RefreshCategories(true);
     screen->Sparkle = new Sprite(nullptr, SF_ONSCREEN);
     screen->Sparkle->SetCord(SPRITE_HIDDEN_X, 0, 200, 0);
-    screen->Sparkle->FadeIn(0, 100000, -1, -1);   // something still pending
+    screen->Sparkle->FadeIn(0, 100000, -1, -1); // something still pending
     screen->NextSparkle = 0;
     Randomize(1);
     for (int i = 0; i < 50; ++i) {
@@ -533,8 +534,8 @@ TEST(MainMenuEntry, WipeDependsOnTheScreenLeft)
     struct {
         unsigned char previous;
         int wipe;
-    } cases[] = {{SCREENTYPE_MAIN_MENU, -1}, {SCREENTYPE_GAME_MENU, 9},   {SCREENTYPE_MODULE, 63},
-                 {0, 0},                     {SCREENTYPE_NET_MENU, 45},   {30, 14}};
+    } cases[] = {{SCREENTYPE_MAIN_MENU, -1}, {SCREENTYPE_GAME_MENU, 9}, {SCREENTYPE_MODULE, 63}, {0, 0},
+        {SCREENTYPE_NET_MENU, 45}, {30, 14}};
     for (const auto& c : cases) EXPECT_EQ(MainMenuScreen::EntryWipe(c.previous), c.wipe) << int(c.previous);
 }
 
@@ -558,4 +559,4 @@ TEST_F(MainMenuTest, PriceTextOfAGameButton)
     EXPECT_STREQ(MainMenuScreen::GetGamePriceString(out, 50, 0), "") << "a game the table does not hold";
 }
 
-}  // namespace
+} // namespace

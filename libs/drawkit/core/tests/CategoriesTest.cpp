@@ -39,8 +39,7 @@ std::vector<int> List(const uint8_t* slots)
 {
     std::vector<int> games;
     for (int s = 0; s < CATEGORY_SLOTS; s++)
-        if (slots[s] != EMPTY_SLOT)
-            games.push_back(slots[s]);
+        if (slots[s] != EMPTY_SLOT) games.push_back(slots[s]);
     return games;
 }
 
@@ -85,12 +84,12 @@ TEST_F(CategoriesTest, DefaultListsFollowTheFixedTableForBothEditions)
 TEST_F(CategoriesTest, EligibilityFollowsStatusAndPlayerCounts)
 {
     LoadFullTable();
-    NVRAMData.Games[36].Status = 0;        // disabled: in neither list
-    KGlob.Games[34].MaxPlayers = 0;         // neither local nor linked play
+    NVRAMData.Games[36].Status = 0; // disabled: in neither list
+    KGlob.Games[34].MaxPlayers = 0; // neither local nor linked play
     KGlob.Games[34].LinkPlayers = 0;
-    KGlob.Games[10].LinkPlayers = 0;        // no linked play: out of category 8 only
-    KGlob.Games[88].DefaultFlag = 1;        // (already a default entry)
-    KGlob.Games[62].DefaultFlag = 1;        // eligible-only entry promoted
+    KGlob.Games[10].LinkPlayers = 0; // no linked play: out of category 8 only
+    KGlob.Games[88].DefaultFlag = 1; // (already a default entry)
+    KGlob.Games[62].DefaultFlag = 1; // eligible-only entry promoted
     Menu_InitCatDefaults();
     EXPECT_EQ(List(KGlob.CategoryDefaults[4]), (std::vector<int>{85, 84, 93}));
     EXPECT_EQ(List(KGlob.CategoryEligible[4]), (std::vector<int>{85, 84, 93}));
@@ -99,14 +98,13 @@ TEST_F(CategoriesTest, EligibilityFollowsStatusAndPlayerCounts)
     std::vector<int> cards = List(KGlob.CategoryDefaults[1]);
     EXPECT_EQ(cards.front(), 6);
     EXPECT_EQ(cards[1], 10);
-    EXPECT_EQ(cards.back(), 62);  // its flag puts it into the default list too
+    EXPECT_EQ(cards.back(), 62); // its flag puts it into the default list too
 }
 
 TEST_F(CategoriesTest, EligibleListRestartsWhileNoDefaultEntryWasAdded)
 {
     LoadFullTable();
-    for (int g : {6, 10, 25, 16, 71, 0, 1, 63, 13, 88, 100, 87, 91, 72, 56, 48, 57})
-        NVRAMData.Games[g].Status = 0;
+    for (int g : {6, 10, 25, 16, 71, 0, 1, 63, 13, 88, 100, 87, 91, 72, 56, 48, 57}) NVRAMData.Games[g].Status = 0;
     Menu_InitCatDefaults();
     EXPECT_TRUE(List(KGlob.CategoryDefaults[1]).empty());
     // Every eligible-only entry found the count still 0 and started over.
@@ -120,14 +118,14 @@ TEST_F(CategoriesTest, StatusBytesFollowPlacementAndGame101IsNeverOn)
     const struct {
         int game;
         uint8_t before;
-        int category;  // -1: in no list
+        int category; // -1: in no list
         uint8_t after;
     } cases[] = {
-        {1, 2, 0, 3},     // enabled and shown
-        {2, 3, 9, 2},     // only in a hidden category
+        {1, 2, 0, 3}, // enabled and shown
+        {2, 3, 9, 2}, // only in a hidden category
         {3, 3, 10, 2},
-        {4, 0, 0, 0},     // disabled stays off even when listed
-        {5, 0x80, 1, 0},  // bit 7 alone does not enable
+        {4, 0, 0, 0},    // disabled stays off even when listed
+        {5, 0x80, 1, 0}, // bit 7 alone does not enable
         {6, 0x41, -1, 2},
         {101, 3, 0, 0},
         {105, 1, 11, 3},
@@ -135,14 +133,12 @@ TEST_F(CategoriesTest, StatusBytesFollowPlacementAndGame101IsNeverOn)
     int slot = 0;
     for (const auto& c : cases) {
         NVRAMData.Games[c.game].Status = c.before;
-        if (c.category >= 0)
-            NVRAMData.Categories[c.category][slot++] = static_cast<uint8_t>(c.game);
+        if (c.category >= 0) NVRAMData.Categories[c.category][slot++] = static_cast<uint8_t>(c.game);
     }
-    NVRAMData.Categories[2][0] = 200;  // out of the table: ignored
-    NVRAMData.Games[120].Status = 7;   // not loaded: left alone
+    NVRAMData.Categories[2][0] = 200; // out of the table: ignored
+    NVRAMData.Games[120].Status = 7;  // not loaded: left alone
     SetActiveFlags();
-    for (const auto& c : cases)
-        EXPECT_EQ(NVRAMData.Games[c.game].Status, c.after) << "game " << c.game;
+    for (const auto& c : cases) EXPECT_EQ(NVRAMData.Games[c.game].Status, c.after) << "game " << c.game;
     EXPECT_EQ(NVRAMData.Games[120].Status, 7);
 }
 
@@ -173,8 +169,16 @@ TEST_F(CategoriesTest, AdultWindowByLocalHour)
         int start, end, hour;
         bool open;
     } cases[] = {
-        {22, 6, 23, true}, {22, 6, 5, true}, {22, 6, 6, false}, {22, 6, 12, false}, {22, 6, 22, true},
-        {8, 8, 8, false},  {8, 8, 0, false}, {8, 17, 8, true},  {8, 17, 16, true}, {8, 17, 17, false},
+        {22, 6, 23, true},
+        {22, 6, 5, true},
+        {22, 6, 6, false},
+        {22, 6, 12, false},
+        {22, 6, 22, true},
+        {8, 8, 8, false},
+        {8, 8, 0, false},
+        {8, 17, 8, true},
+        {8, 17, 16, true},
+        {8, 17, 17, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AdultWindowOpen(c.hour, c.start, c.end), c.open) << c.start << "-" << c.end << " at " << c.hour;
@@ -185,7 +189,7 @@ TEST_F(CategoriesTest, AdultOptionDrivesTheEroticFlag)
     NVRAMData.Options[OptEroticGames] = 1;
     CheckSexDependencies();
     EXPECT_EQ(SexCanBeOn, 1);
-    EXPECT_FALSE(CheckSexTimer());  // only the timed setting has a window
+    EXPECT_FALSE(CheckSexTimer()); // only the timed setting has a window
     NVRAMData.Options[OptEroticGames] = 0;
     CheckSexDependencies();
     EXPECT_EQ(SexCanBeOn, 0);
@@ -198,7 +202,7 @@ TEST_F(CategoriesTest, AdultOptionDrivesTheEroticFlag)
     NVRAMData.EroticEndHour = static_cast<uint16_t>((local.tm_hour + 2) % 24);
     EXPECT_TRUE(CheckSexTimer());
     EXPECT_EQ(SexCanBeOn, 1);
-    EXPECT_FALSE(CheckSexTimer());  // no change the second time
+    EXPECT_FALSE(CheckSexTimer()); // no change the second time
     NVRAMData.EroticStartHour = static_cast<uint16_t>((local.tm_hour + 1) % 24);
     NVRAMData.EroticEndHour = static_cast<uint16_t>((local.tm_hour + 3) % 24);
     EXPECT_TRUE(CheckSexTimer());
@@ -210,7 +214,7 @@ TEST_F(CategoriesTest, PricesNamesAndPlayCounts)
     KGlob.GameCount = 3;
     strcpy(KGlob.Games[1].ArtName, "solit");
     NVRAMData.Games[1].Price = 0xA7;
-    NVRAMData.Games[5].Price = 0x03;  // not loaded
+    NVRAMData.Games[5].Price = 0x03; // not loaded
     ApplyPriceInfo();
     EXPECT_EQ(KGlob.Games[1].Price, 7);
     EXPECT_EQ(KGlob.Games[5].Price, 0);

@@ -24,11 +24,10 @@ void CoreMachine::SetUp()
     Root = tmpl;
     setenv("KORBA_ROOT", Root.c_str(), 1);
     for (const char* d : {"/var/config", "/usr/local/share/orvel/config", "/usr/local/share/orvel/gamegraphics/misc",
-                          "/var/orvel/rallyvanta"})
+             "/var/orvel/rallyvanta"})
         ASSERT_TRUE(MakeFolders(Path(d)));
     testsupport::ResetCoreGlobals();
-    for (uint32_t& s : KGlob.SubstituteLanguage)
-        s = 1;
+    for (uint32_t& s : KGlob.SubstituteLanguage) s = 1;
     KGlob.SubstituteLanguage[17] = 0x10;
     KGlob.SubstituteLanguage[4] = 0x20000;
     KGlob.SubstituteLanguage[21] = 8;
@@ -47,22 +46,22 @@ void CoreMachine::TearDown()
     KGlob.Phrases.ReleaseTransSys();
     KGlob.TournamentPhrases.ReleaseTransSys();
     std::string cmd = "rm -rf '" + Root + "'";
-    if (system(cmd.c_str()) != 0)
-        fprintf(stderr, "could not remove %s\n", Root.c_str());
+    if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", Root.c_str());
     unsetenv("KORBA_ROOT");
 }
 
-std::string CoreMachine::Path(const char* absolute) const { return MachinePath(absolute); }
+std::string CoreMachine::Path(const char* absolute) const
+{
+    return MachinePath(absolute);
+}
 
 std::vector<uint8_t> CoreMachine::ReadFile(const std::string& path)
 {
     std::vector<uint8_t> bytes;
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
+    if (!f) return bytes;
     int c;
-    while ((c = fgetc(f)) != EOF)
-        bytes.push_back(static_cast<uint8_t>(c));
+    while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
     fclose(f);
     return bytes;
 }
@@ -98,26 +97,25 @@ void CoreMachine::MakeLanguageFolder(const char* folder) const
 }
 
 std::string GameRecord(const std::string& art, int maxPlayers, int linkPlayers, const std::string& title,
-                       const std::string& preview, const std::string& languages)
+    const std::string& preview, const std::string& languages)
 {
     char text[1024];
     snprintf(text, sizeof text, "*\n%s\n%s.so\n%s\n%s\n7\n%d\n%d\n%s\n%s\n1000\n21\n8\n9\n0\n", art.c_str(),
-             art.c_str(), title.empty() ? art.c_str() : title.c_str(), art.c_str(), maxPlayers, linkPlayers,
-             preview.c_str(), languages.c_str());
+        art.c_str(), title.empty() ? art.c_str() : title.c_str(), art.c_str(), maxPlayers, linkPlayers, preview.c_str(),
+        languages.c_str());
     return text;
 }
 
 bool RunCoreDataStartup()
 {
-    static const char* const kFolders[] = {
-        "/var/orvel", "/var/orvel/ads/", "/var/orvel/ads/vbb", "/var/orvel/ads/vbb/backs",
-        "/var/orvel/ads/vbb/clipart", "/var/orvel/ads/user/", "/var/orvel/ads/nbg/", "/var/orvel/ads/melvex/",
-        "/var/orvel/ddc/", "/var/orvel/ddc/cluewhirl/", "/var/orvel/ddc/brainbout/", "/var/orvel/ddc/wordknot/",
-        "/var/orvel/ddc/letterloop/", "/var/orvel/rallyvanta/", "/var/orvel/rallyvanta/database/",
-        "/var/orvel/rallyvanta/updates/", "/usr/local/share/orvel/menugraphics/ralvo/update/", "/home/zolt",
-        "/home/zolt/var.bak", "/home/zolt/var.bak/config"};
-    for (const char* d : kFolders)
-        MakeFolders(MachinePath(d), 0777);
+    static const char* const kFolders[]
+        = {"/var/orvel", "/var/orvel/ads/", "/var/orvel/ads/vbb", "/var/orvel/ads/vbb/backs",
+            "/var/orvel/ads/vbb/clipart", "/var/orvel/ads/user/", "/var/orvel/ads/nbg/", "/var/orvel/ads/melvex/",
+            "/var/orvel/ddc/", "/var/orvel/ddc/cluewhirl/", "/var/orvel/ddc/brainbout/", "/var/orvel/ddc/wordknot/",
+            "/var/orvel/ddc/letterloop/", "/var/orvel/rallyvanta/", "/var/orvel/rallyvanta/database/",
+            "/var/orvel/rallyvanta/updates/", "/usr/local/share/orvel/menugraphics/ralvo/update/", "/home/zolt",
+            "/home/zolt/var.bak", "/home/zolt/var.bak/config"};
+    for (const char* d : kFolders) MakeFolders(MachinePath(d), 0777);
 
     KGlob.SysType = 2;
     KGlob.NVRAMKind = 0;
@@ -136,9 +134,10 @@ bool RunCoreDataStartup()
 
     // The tournament client's part of the front end's start-up.
     ReadInitConnect();
-    ReadDialInSetup(&KGlob.DialIn, MachinePath("/var/orvel/rallyvanta/dialinfo.dat").c_str(), 1,
-                    DIALINFO_LIVE_SEED);
-    { NT_SysSetup setup; }
+    ReadDialInSetup(&KGlob.DialIn, MachinePath("/var/orvel/rallyvanta/dialinfo.dat").c_str(), 1, DIALINFO_LIVE_SEED);
+    {
+        NT_SysSetup setup;
+    }
     return reinit;
 }
 
@@ -153,12 +152,14 @@ CaptureOutput::CaptureOutput(int fd) : fd_(fd)
     close(out);
 }
 
-CaptureOutput::~CaptureOutput() { Text(); }
+CaptureOutput::~CaptureOutput()
+{
+    Text();
+}
 
 std::string CaptureOutput::Text()
 {
-    if (done_)
-        return text_;
+    if (done_) return text_;
     fflush(nullptr);
     dup2(saved_, fd_);
     close(saved_);
@@ -166,8 +167,7 @@ std::string CaptureOutput::Text()
     FILE* f = fopen(path_.c_str(), "rb");
     if (f) {
         int c;
-        while ((c = fgetc(f)) != EOF)
-            text_ += static_cast<char>(c);
+        while ((c = fgetc(f)) != EOF) text_ += static_cast<char>(c);
         fclose(f);
     }
     remove(path_.c_str());

@@ -29,9 +29,8 @@ protected:
 };
 
 // One game list record (14 lines after the '*' line), LF-ended.
-std::string GameRecord(const std::string& art, int maxPlayers, int linkPlayers,
-                       const std::string& title = "", const std::string& preview = "0",
-                       const std::string& languages = "FFFF");
+std::string GameRecord(const std::string& art, int maxPlayers, int linkPlayers, const std::string& title = "",
+    const std::string& preview = "0", const std::string& languages = "FFFF");
 
 // The data part of the core start-up, in its order: folders, game table and
 // coin mapping, settings image with factory re-initialisation, languages,

@@ -18,8 +18,14 @@ constexpr int kGames = 40;
 
 // Test machine: 40 games; g % 5 == 4 plays alone with 0 players, g % 3 == 0
 // takes 2 linked machines, so some are link-only and some not playable.
-int MaxPlayersOf(int g) { return g % 5 == 4 ? 0 : 1 + g % 4; }
-int LinkPlayersOf(int g) { return g % 3 == 0 ? 2 : 0; }
+int MaxPlayersOf(int g)
+{
+    return g % 5 == 4 ? 0 : 1 + g % 4;
+}
+int LinkPlayersOf(int g)
+{
+    return g % 3 == 0 ? 2 : 0;
+}
 
 const int kOptionsOn[] = {1, 3, 4, 9, 13, 26, 27, 28, 32, 35, 37, 38, 87};
 
@@ -30,29 +36,28 @@ std::string FactoryText()
     std::string options = "options =";
     for (int n = 0; n < 88; n++) {
         bool on = n == 49;
-        for (int k : kOptionsOn)
-            on = on || k == n;
+        for (int k : kOptionsOn) on = on || k == n;
         options += on ? " 1" : " 0";
     }
     return "edition = dunro\n"
            "quickmenu_code = 3456\n"
            "part_number = QK7151AB\n"
-           "revision = V10X\n" +
-           options +
-           "\n"
-           "continue_cost = 7\n"
-           "default_price = 2\n"
-           "game_exceptions = 5:4 5:9 7:off 34:3\n"
-           "coin0 = 1 2 3 25\\xA2\n"
-           "coin1 = 4 5 6 $1.00\n"
-           "coin2 = 1 1 1 $0.50\n"
-           "default_language = 1\n"
-           "languages = 0x1\n";
+           "revision = V10X\n"
+        + options
+        + "\n"
+          "continue_cost = 7\n"
+          "default_price = 2\n"
+          "game_exceptions = 5:4 5:9 7:off 34:3\n"
+          "coin0 = 1 2 3 25\\xA2\n"
+          "coin1 = 4 5 6 $1.00\n"
+          "coin2 = 1 1 1 $0.50\n"
+          "default_language = 1\n"
+          "languages = 0x1\n";
 }
 
 struct Row {
     int category;
-    std::vector<int> games;  // default entries only, in order
+    std::vector<int> games; // default entries only, in order
 };
 
 // The fixed default lists (Dunro), restated.
@@ -73,7 +78,10 @@ const std::vector<Row>& DefaultTable()
     return rows;
 }
 
-void Put8(std::vector<uint8_t>& b, size_t at, uint8_t v) { b[at] = v; }
+void Put8(std::vector<uint8_t>& b, size_t at, uint8_t v)
+{
+    b[at] = v;
+}
 void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v)
 {
     b[at] = v & 0xFF;
@@ -81,19 +89,16 @@ void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v)
 }
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
 {
-    for (int i = 0; i < 4; i++)
-        b[at + i] = (v >> (8 * i)) & 0xFF;
+    for (int i = 0; i < 4; i++) b[at + i] = (v >> (8 * i)) & 0xFF;
 }
 void PutText(std::vector<uint8_t>& b, size_t at, const char* text, size_t n)
 {
-    for (size_t i = 0; i < n && text[i]; i++)
-        b[at + i] = static_cast<uint8_t>(text[i]);
+    for (size_t i = 0; i < n && text[i]; i++) b[at + i] = static_cast<uint8_t>(text[i]);
 }
 uint16_t Checksum(const std::vector<uint8_t>& file)
 {
     uint16_t sum = 0;
-    for (size_t i = 1; i < 65534; i++)
-        sum = static_cast<uint16_t>(sum + static_cast<int8_t>(file[i]));
+    for (size_t i = 1; i < 65534; i++) sum = static_cast<uint16_t>(sum + static_cast<int8_t>(file[i]));
     return sum;
 }
 
@@ -118,8 +123,7 @@ std::vector<uint8_t> ExpectedFactoryFile()
         Put8(f, 974 + c, credits[c]);
         Put8(f, 980 + c, pulses[c]);
     }
-    for (int n : kOptionsOn)
-        Put8(f, 986 + n, 1);
+    for (int n : kOptionsOn) Put8(f, 986 + n, 1);
 
     // Games: eligibility as the reset leaves the table (linked play is off,
     // so only link-only games keep their linked-machine count).
@@ -132,8 +136,8 @@ std::vector<uint8_t> ExpectedFactoryFile()
     for (const Row& row : DefaultTable()) {
         int n = 0;
         for (int g : row.games) {
-            const bool eligible = !(row.category == 8 && linkPlayers(g) == 0) &&
-                                  !(linkPlayers(g) == 0 && maxPlayers(g) == 0) && enabled(g);
+            const bool eligible = !(row.category == 8 && linkPlayers(g) == 0)
+                && !(linkPlayers(g) == 0 && maxPlayers(g) == 0) && enabled(g);
             if (eligible) {
                 categories[row.category][n++] = static_cast<uint8_t>(g);
                 shown[g] = true;
@@ -141,8 +145,7 @@ std::vector<uint8_t> ExpectedFactoryFile()
         }
     }
     for (int c = 0; c < 12; c++)
-        for (int s = 0; s < 30; s++)
-            Put8(f, 6196 + 30 * c + s, categories[c][s]);
+        for (int s = 0; s < 30; s++) Put8(f, 6196 + 30 * c + s, categories[c][s]);
     for (int g = 0; g < kGames; g++) {
         const size_t at = 1076 + 40 * g;
         Put8(f, at, !enabled(g) ? 0 : shown[g] ? 3 : 2);
@@ -150,23 +153,20 @@ std::vector<uint8_t> ExpectedFactoryFile()
     }
 
     Put16(f, 6556, 22 | (6 << 5) | (2 << 10));
-    Put32(f, 6592, 2);  // German, the configured default language
+    Put32(f, 6592, 2); // German, the configured default language
     Put32(f, 6596, 2);
     const uint32_t selectable[8] = {2, 1, 4, 8, 16, 32, 64, 128};
-    for (int s = 0; s < 8; s++)
-        Put32(f, 6600 + 4 * s, selectable[s]);
+    for (int s = 0; s < 8; s++) Put32(f, 6600 + 4 * s, selectable[s]);
     auto clearTable = [&](size_t at) {
-        for (int e = 0; e < 10; e++)
-            PutText(f, at + 28 * e, "QUORVATIX", 16);
+        for (int e = 0; e < 10; e++) PutText(f, at + 28 * e, "QUORVATIX", 16);
     };
-    for (int g = 0; g < kGames; g++)
-        clearTable(6632 + 280 * g);
+    for (int g = 0; g < kGames; g++) clearTable(6632 + 280 * g);
     for (int c = 0; c < 7; c++) {
         clearTable(42472 + 280 * c);
         clearTable(44432 + 280 * c);
     }
     Put32(f, 47116, 40);
-    Put8(f, 47348, 1);  // a configured 7 is out of range
+    Put8(f, 47348, 1); // a configured 7 is out of range
     Put32(f, 54320, 2);
     PutText(f, 54424, "&#36;%d", 28);
     const float quarter = 0.25f;
@@ -183,16 +183,14 @@ std::vector<uint8_t> ExpectedFactoryFile()
 std::vector<std::pair<size_t, size_t>> KeptRanges()
 {
     std::vector<std::pair<size_t, size_t>> r = {
-        {54374, 22}, {54404, 4}, {54412, 2}, {54418, 2},                      // service play counters
-        {54776, 4},  {54768, 4}, {40, 4},    {48, 4},   {74, 14}, {102, 14},  // lifetime books
-        {876, 24},   {10, 15},   {116, 2},   {118, 732}, {56, 4},             // coins, serial, modules
-        {54352, 22}, {54400, 4}, {54410, 2}, {54416, 2},                      // lifetime content plays
-        {6564, 5},                                                            // security PIN
+        {54374, 22}, {54404, 4}, {54412, 2}, {54418, 2},               // service play counters
+        {54776, 4}, {54768, 4}, {40, 4}, {48, 4}, {74, 14}, {102, 14}, // lifetime books
+        {876, 24}, {10, 15}, {116, 2}, {118, 732}, {56, 4},            // coins, serial, modules
+        {54352, 22}, {54400, 4}, {54410, 2}, {54416, 2},               // lifetime content plays
+        {6564, 5},                                                     // security PIN
     };
-    for (int g = 0; g < 102; g++)
-        r.push_back({1076 + 40 * g + 23, 14});  // lifetime statistics
-    for (int g = 0; g < kGames; g++)
-        r.push_back({1076 + 40 * g + 4, 4});  // lifetime credits
+    for (int g = 0; g < 102; g++) r.push_back({1076 + 40 * g + 23, 14});  // lifetime statistics
+    for (int g = 0; g < kGames; g++) r.push_back({1076 + 40 * g + 4, 4}); // lifetime credits
     return r;
 }
 
@@ -215,8 +213,8 @@ protected:
         int shown = 0;
         for (size_t i = 0; i < want.size() && i < got.size() && shown < 12; i++)
             if (got[i] != want[i]) {
-                text += "offset " + std::to_string(i) + ": got " + std::to_string(got[i]) + " want " +
-                        std::to_string(want[i]) + "\n";
+                text += "offset " + std::to_string(i) + ": got " + std::to_string(got[i]) + " want "
+                    + std::to_string(want[i]) + "\n";
                 shown++;
             }
         return text;
@@ -249,37 +247,32 @@ TEST_F(FactoryResetTest, FreshMachineGetsTheFactoryFilesByteExact)
     const uint32_t reboot = setup[628] | setup[629] << 8 | setup[630] << 16 | static_cast<uint32_t>(setup[631]) << 24;
     EXPECT_GE(static_cast<time_t>(reboot), before);
     EXPECT_LE(static_cast<time_t>(reboot), after);
-    for (size_t i = 0; i < 628; i++)
-        ASSERT_EQ(setup[i], 0) << "ntnvram.dat offset " << i;
+    for (size_t i = 0; i < 628; i++) ASSERT_EQ(setup[i], 0) << "ntnvram.dat offset " << i;
 
     // The dial-in record: its scrambled fields share one keystream per
     // position, so the all-zero server address and machine id show it.
     const std::vector<uint8_t> dial = ReadFile(Path("/var/orvel/rallyvanta/dialinfo.dat"));
     ASSERT_EQ(dial.size(), 432u);
-    std::vector<uint8_t> key(dial.begin() + 134, dial.begin() + 175);  // ServerAddress, empty
-    for (size_t j = 0; j < key.size(); j++)
-        EXPECT_EQ(key[j], key[j % 10]) << "the keystream repeats every ten bytes";
+    std::vector<uint8_t> key(dial.begin() + 134, dial.begin() + 175); // ServerAddress, empty
+    for (size_t j = 0; j < key.size(); j++) EXPECT_EQ(key[j], key[j % 10]) << "the keystream repeats every ten bytes";
     auto plain = [&](size_t at, size_t width) {
         std::string s;
-        for (size_t j = 0; j < width; j++)
-            s += static_cast<char>(dial[at + j] ^ key[j % 10]);
+        for (size_t j = 0; j < width; j++) s += static_cast<char>(dial[at + j] ^ key[j % 10]);
         return s;
     };
     const std::string blank = std::string(" ") + std::string(40, '\0');
     EXPECT_EQ(std::string(dial.begin(), dial.begin() + 11), std::string(" ") + std::string(10, '\0'));
-    EXPECT_EQ(plain(11, 41), blank);   // AccessNumber
-    EXPECT_EQ(plain(52, 41), blank);   // UserName
-    EXPECT_EQ(plain(93, 41), blank);   // Password
-    EXPECT_EQ(plain(216, 16), std::string(16, '\0'));  // MachineId: the empty serial number
+    EXPECT_EQ(plain(11, 41), blank);                  // AccessNumber
+    EXPECT_EQ(plain(52, 41), blank);                  // UserName
+    EXPECT_EQ(plain(93, 41), blank);                  // Password
+    EXPECT_EQ(plain(216, 16), std::string(16, '\0')); // MachineId: the empty serial number
     const std::string init = "WJ&II6J7&G2&X5K60=19Y4=96P70=0L48=4";
     EXPECT_EQ(plain(232, 100), init + std::string(100 - init.size(), '\0'));
     for (size_t i = 175; i < 342; i++) {
-        if ((i >= 216 && i < 332))
-            continue;
+        if ((i >= 216 && i < 332)) continue;
         EXPECT_EQ(dial[i], i == 202 ? 1 : 0) << "dialinfo.dat offset " << i;
     }
-    for (size_t i = 342; i < 432; i++)
-        EXPECT_LT(dial[i], 100) << "filler at " << i;
+    for (size_t i = 342; i < 432; i++) EXPECT_LT(dial[i], 100) << "filler at " << i;
 
     // The phrase tables were opened in the stored language.
     EXPECT_EQ(KGlob.Phrases.Language, 2u);
@@ -309,8 +302,7 @@ TEST_F(FactoryResetTest, LayoutMismatchKeepsExactlyTheKeptFields)
 
     std::vector<uint8_t> want = ExpectedFactoryFile();
     for (const auto& range : KeptRanges())
-        for (size_t i = range.first; i < range.first + range.second; i++)
-            want[i] = old[i];
+        for (size_t i = range.first; i < range.first + range.second; i++) want[i] = old[i];
     Put16(want, 65534, Checksum(want));
     const std::vector<uint8_t> nvram = ReadFile(Path("/var/config/nvram.dat"));
     ASSERT_EQ(nvram.size(), 65536u);
@@ -339,7 +331,7 @@ TEST_F(FactoryResetTest, PricesAndStatusFollowExceptionsAndEdition)
         LoadGameDefaults(games);
         EXPECT_EQ(games[0].Status, 3);
         EXPECT_EQ(games[0].Price, 2);
-        EXPECT_EQ(games[5].Price, 0xB4);  // only the first entry; upper nibble kept
+        EXPECT_EQ(games[5].Price, 0xB4); // only the first entry; upper nibble kept
         EXPECT_EQ(games[5].Status, 3);
         EXPECT_EQ(games[101].Status, 0);
         for (int g : {34, 36, 68, 82, 84, 85, 93}) {
@@ -389,7 +381,7 @@ TEST_F(FactoryResetTest, ClearingHighScoresTouchesOnlyTheChosenTables)
         EXPECT_STREQ(NVRAMData.HiScores[3][e].Name, "QUORVATIX");
         EXPECT_EQ(NVRAMData.HiScores[3][e].Score, 0u);
         EXPECT_EQ(NVRAMData.HiScores[3][e].Date, 0);
-        EXPECT_EQ(NVRAMData.HiScores[3][e].LangIndex, 3);  // left as it was
+        EXPECT_EQ(NVRAMData.HiScores[3][e].LangIndex, 3); // left as it was
         EXPECT_STREQ(NVRAMData.HiScores[4][e].Name, "OLD");
         for (int c = 0; c < 7; c++) {
             EXPECT_EQ(NVRAMData.CatHiScores3[c][e].Score, c == 2 ? 0u : 5u);
@@ -401,8 +393,7 @@ TEST_F(FactoryResetTest, ClearingHighScoresTouchesOnlyTheChosenTables)
     games[33] = 1;
     ClearHighScores(games, 255);
     EXPECT_EQ(NVRAMData.HiScoreMark, 0);
-    for (int c = 0; c < 7; c++)
-        EXPECT_EQ(NVRAMData.CatHiScores33[c][0].Score, 0u);
+    for (int c = 0; c < 7; c++) EXPECT_EQ(NVRAMData.CatHiScores33[c][0].Score, 0u);
     EXPECT_STREQ(NVRAMData.HiScores[28][0].Name, "QUORVATIX");
 }
 
@@ -413,15 +404,17 @@ TEST_F(FactoryResetTest, CoinDescriptionsBecomeFormatsAndValueCodes)
         const char* format;
         uint16_t code;
     } cases[] = {
-        {"25\xA2", "%d\xA2", 34},   // 25 whole units of the cent format
-        {"$1.00", "$%d", 10},       // one dollar
+        {"25\xA2", "%d\xA2", 34}, // 25 whole units of the cent format
+        {"$1.00", "$%d", 10},     // one dollar
         {"$1", "$%d", 10},
-        {"$0.50", "$%d", 5},        // five tenths
-        {"\xA3" "2", "\xA3%d", 11},
+        {"$0.50", "$%d", 5}, // five tenths
+        {"\xA3"
+         "2",
+            "\xA3%d", 11},
         {"DM", "DM", 0},
         {"", "", 0},
-        {"2.50EUR", "%dEUR", 259},  // finer than tenths: its digits as units
-        {"1x2", "%dx", 21},         // digits on both sides are one number
+        {"2.50EUR", "%dEUR", 259}, // finer than tenths: its digits as units
+        {"1x2", "%dx", 21},        // digits on both sides are one number
         {"99999999", "%d", 0xFFFF},
     };
     for (const auto& c : cases) {
@@ -443,7 +436,7 @@ TEST_F(FactoryResetTest, BadFactoryValuesAreReportedAndDefaulted)
     const FactoryConfig& f = TheFactoryConfig();
     EXPECT_TRUE(f.Available());
     EXPECT_TRUE(f.Dunro);
-    EXPECT_EQ(f.QuickMenuCode, 2651u);  // a 7 or 9 is no keypad digit
+    EXPECT_EQ(f.QuickMenuCode, 2651u); // a 7 or 9 is no keypad digit
     EXPECT_EQ(f.DefaultPrice, 1);
     EXPECT_EQ(f.DefaultLanguageIndex, 0);
     EXPECT_EQ(f.ExceptionCount, 1);
@@ -454,7 +447,7 @@ TEST_F(FactoryResetTest, BadFactoryValuesAreReportedAndDefaulted)
     EXPECT_EQ(f.OptionDefaults[2], 1);
     EXPECT_STREQ(f.Channels[0].Description, "25\xA2");
     for (const char* key : {"edition", "quickmenu_code", "default_price", "coin0", "a game exception",
-                            "default_language", "an option default", "mystery"})
+             "default_language", "an option default", "mystery"})
         EXPECT_NE(text.find(key), std::string::npos) << key;
 
     char name[8];

@@ -13,16 +13,16 @@ using namespace std::string_literals;
 
 namespace {
 
-class GameListTest : public CoreMachine {};
+class GameListTest : public CoreMachine { };
 
 struct LineCase {
     const char* name;
     std::string input;
     unsigned char tabs;
     uint32_t language;
-    std::string first;   // text of the first line
-    int count;           // read_line's result
-    std::string second;  // text of the line after it
+    std::string first;  // text of the first line
+    int count;          // read_line's result
+    std::string second; // text of the line after it
 };
 
 TEST_F(GameListTest, ReadLineHandlesEndingsTabsAndLongLines)
@@ -60,14 +60,10 @@ TEST_F(GameListTest, AxtolReadsHexAndUppercasesInPlace)
         long value;
         const char* after;
     } cases[] = {
-        {"FFFF", 0xFFFF, "FFFF"},
-        {"0000FFFF", 0xFFFF, "0000FFFF"},
-        {"ffff", 0xFFFF, "FFFF"},
-        {"1", 1, "1"},
+        {"FFFF", 0xFFFF, "FFFF"}, {"0000FFFF", 0xFFFF, "0000FFFF"}, {"ffff", 0xFFFF, "FFFF"}, {"1", 1, "1"},
         {"FFFFFFFF", 0xFFFFFFFFl, "FFFFFFFF"},
-        {"123456789", 0x12345678, "123456789"},  // only the first 8 characters count
-        {"", 0, ""},
-        {"1f z", 0x1F, "1F Z"},  // a non-digit ends the number
+        {"123456789", 0x12345678, "123456789"}, // only the first 8 characters count
+        {"", 0, ""}, {"1f z", 0x1F, "1F Z"},    // a non-digit ends the number
     };
     for (const auto& c : cases) {
         char text[32];
@@ -94,7 +90,7 @@ TEST_F(GameListTest, RecordsSkipCommentsAndReadEveryField)
     EXPECT_EQ(a.Extra4, 4);
     EXPECT_EQ(a.MaxPlayers, 2);
     EXPECT_EQ(a.LinkPlayers, 3);
-    EXPECT_STREQ(a.PreviewName, "art0");  // "0abc" means: named after the art
+    EXPECT_STREQ(a.PreviewName, "art0"); // "0abc" means: named after the art
     EXPECT_EQ(a.LanguageMask, 0xFFFFu);
     EXPECT_EQ(a.ReplayScore, 45000u);
     EXPECT_EQ(a.Extra10, 20);
@@ -115,8 +111,7 @@ TEST_F(GameListTest, CrLfListReadsLikeLfList)
     std::string lf = GameRecord("alpha", 2, 0, "Alpha Title") + "# between\n" + GameRecord("beta", 1, 2);
     std::string crlf;
     for (char c : lf) {
-        if (c == '\n')
-            crlf += '\r';
+        if (c == '\n') crlf += '\r';
         crlf += c;
     }
     WriteGameList(lf);
@@ -134,8 +129,8 @@ TEST_F(GameListTest, CrLfListReadsLikeLfList)
 TEST_F(GameListTest, LongTextsAreCutToTheirFields)
 {
     const std::string longText(300, 'T');
-    WriteGameList("*\n" + longText + "\n" + longText + "\n" + longText + "\n" + longText + "\n1\n1\n0\n" +
-                  longText + "\n1\n0\n0\n0\n0\n0\n");
+    WriteGameList("*\n" + longText + "\n" + longText + "\n" + longText + "\n" + longText + "\n1\n1\n0\n" + longText
+        + "\n1\n0\n0\n0\n0\n0\n");
     LoadKorbaGlobals(-1);
     ASSERT_EQ(KGlob.GameCount, 1);
     EXPECT_EQ(strlen(KGlob.Games[0].ArtName), 19u);
@@ -154,8 +149,7 @@ TEST_F(GameListTest, MoreThanMaxGamesIsReportedPerExtraRecordAndTableStopsAt128)
     } cases[] = {{102, 102, 0}, {103, 103, 1}, {130, 128, 26}};
     for (const auto& c : cases) {
         std::string list;
-        for (int i = 0; i < c.records; i++)
-            list += GameRecord("g" + std::to_string(i), 1, 0);
+        for (int i = 0; i < c.records; i++) list += GameRecord("g" + std::to_string(i), 1, 0);
         WriteGameList(list);
         CaptureOutput out(1);
         LoadKorbaGlobals(-1);
@@ -169,7 +163,7 @@ TEST_F(GameListTest, MoreThanMaxGamesIsReportedPerExtraRecordAndTableStopsAt128)
         if (c.records == 103) {
             EXPECT_NE(text.find("More than MAX_GAMES in /usr/local/share/orvel/config/gamedata.dat-- most likely "
                                 "that MAX_GAMES in kglob.h is incorrect-- count: 103 MAX_GAMES:102\n"),
-                      std::string::npos);
+                std::string::npos);
         }
         EXPECT_STREQ(KGlob.Games[c.loaded - 1].ArtName, ("g" + std::to_string(c.loaded - 1)).c_str());
     }
@@ -187,7 +181,7 @@ TEST_F(GameListTest, RereadingOneLineChangesOnlyThatField)
     EXPECT_EQ(KGlob.GameCount, 2);
     EXPECT_STREQ(KGlob.Games[0].Title, "New A");
     EXPECT_STREQ(KGlob.Games[1].Title, "New B");
-    EXPECT_EQ(KGlob.Games[2].Title[0], 0);  // not a loaded record
+    EXPECT_EQ(KGlob.Games[2].Title[0], 0); // not a loaded record
     strcpy(before[0].Title, "New A");
     strcpy(before[1].Title, "New B");
     EXPECT_EQ(memcmp(before, KGlob.Games, sizeof before), 0);
@@ -265,8 +259,7 @@ TEST_F(GameListTest, ZeroingTheGameStatusKeepsTextsAndPicksTheLeaderName)
 std::string Bytes(std::initializer_list<int> values)
 {
     std::string s;
-    for (int v : values)
-        s += static_cast<char>(v);
+    for (int v : values) s += static_cast<char>(v);
     return s;
 }
 

@@ -12,14 +12,13 @@
 
 namespace {
 
-class LanguagesTest : public CoreMachine {};
+class LanguagesTest : public CoreMachine { };
 
 // The UTF-8 letters in the named code page, converted by the C library.
 std::string Encode(const std::string& utf8, const char* codePage)
 {
     iconv_t cd = iconv_open(codePage, "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return "<no " + std::string(codePage) + ">";
+    if (cd == reinterpret_cast<iconv_t>(-1)) return "<no " + std::string(codePage) + ">";
     std::string in = utf8;
     char out[256] = {};
     char* ip = &in[0];
@@ -27,8 +26,7 @@ std::string Encode(const std::string& utf8, const char* codePage)
     size_t il = in.size(), ol = sizeof out - 1;
     const size_t r = iconv(cd, &ip, &il, &op, &ol);
     iconv_close(cd);
-    if (r == static_cast<size_t>(-1))
-        return "<conversion failed>";
+    if (r == static_cast<size_t>(-1)) return "<conversion failed>";
     return std::string(out, static_cast<size_t>(op - out));
 }
 
@@ -54,7 +52,7 @@ TEST_F(LanguagesTest, KeyboardAlphabetsAreByteExactInTheirCodePages)
         {0x8000, "AÁBCČDĎEÉĚFGHIÍJKLMNŇOÓPQRŘSTUÚŮVWXYÝZ", "CP1250", 38},
         {0x40000, "ABCÇDEFGĞHIİJKLMNOÖPRSŞTUÜVYZ", "CP1254", 29},
         {0x1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ASCII", 26},
-        {0x10000, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ASCII", 26},  // Japanese has no list of its own
+        {0x10000, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ASCII", 26}, // Japanese has no list of its own
         {0x3, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ASCII", 26},
     };
     for (const auto& c : cases) {
@@ -70,8 +68,7 @@ TEST_F(LanguagesTest, KeyboardAlphabetsAreByteExactInTheirCodePages)
 TEST_F(LanguagesTest, KeyboardFontCharactersFollowTheAlphabet)
 {
     NVRAMData.CurrentLanguage = 1;
-    EXPECT_STREQ(GetKBFontCharacters(),
-                 "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789~!@#$%^&_+-*/=|\\`()[]{}<>,.:;\"'");
+    EXPECT_STREQ(GetKBFontCharacters(), "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789~!@#$%^&_+-*/=|\\`()[]{}<>,.:;\"'");
     NVRAMData.CurrentLanguage = 0x80000;
     EXPECT_EQ(strlen(GetKBFontCharacters()), 33u + 10 + 31);
 }
@@ -81,9 +78,8 @@ TEST_F(LanguagesTest, CountryNames)
     const struct {
         int region;
         const char* name;
-    } cases[] = {{0, "USA"},     {1, "CANADA"}, {2, "USA"},   {3, "ENGLAND"},      {4, "IRELAND"},
-                 {5, "PORTUGAL"}, {6, "SPAIN"}, {7, "FRANCE"}, {11, "GERMANY"},    {12, "SWITZERLAND"},
-                 {13, "ITALY"},  {14, "USA"},   {255, "USA"}};
+    } cases[] = {{0, "USA"}, {1, "CANADA"}, {2, "USA"}, {3, "ENGLAND"}, {4, "IRELAND"}, {5, "PORTUGAL"}, {6, "SPAIN"},
+        {7, "FRANCE"}, {11, "GERMANY"}, {12, "SWITZERLAND"}, {13, "ITALY"}, {14, "USA"}, {255, "USA"}};
     for (const auto& c : cases) {
         char out[16];
         GetCountry(static_cast<unsigned char>(c.region), out);
@@ -114,9 +110,9 @@ TEST_F(LanguagesTest, LanguageExistenceFallsBackOnlyForTheCurrentLanguage)
     MakeLanguageFolder("german");
     NVRAMData.CurrentLanguage = 4;
     EXPECT_TRUE(CheckLanguageExistence(2, 0x7));
-    EXPECT_FALSE(CheckLanguageExistence(2, 0x1));  // not in the mask
+    EXPECT_FALSE(CheckLanguageExistence(2, 0x1)); // not in the mask
     EXPECT_EQ(NVRAMData.CurrentLanguage, 4u);
-    EXPECT_FALSE(CheckLanguageExistence(4, 0x7));  // no folder, and it is current
+    EXPECT_FALSE(CheckLanguageExistence(4, 0x7)); // no folder, and it is current
     EXPECT_EQ(NVRAMData.CurrentLanguage, 1u);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-class MachineContentTest : public CoreMachine {};
+class MachineContentTest : public CoreMachine { };
 
 TEST_F(MachineContentTest, GeneratedMachineStartsWithGamesCategoriesAndPhrases)
 {
@@ -32,16 +32,15 @@ TEST_F(MachineContentTest, GeneratedMachineStartsWithGamesCategoriesAndPhrases)
     EXPECT_STREQ(KGlob.Games[0].ModuleName, "demo");
     EXPECT_EQ(NVRAMData.Games[0].Status, 3);
     EXPECT_GT(KGlob.Games[0].Price, 0);
-    EXPECT_EQ(NVRAMData.Categories[1][5], 0);  // demo in the card games' defaults
+    EXPECT_EQ(NVRAMData.Categories[1][5], 0); // demo in the card games' defaults
     for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 11}) {
         int filled = 0;
-        for (int s = 0; s < CATEGORY_SLOTS; s++)
-            filled += NVRAMData.Categories[c][s] != EMPTY_SLOT;
+        for (int s = 0; s < CATEGORY_SLOTS; s++) filled += NVRAMData.Categories[c][s] != EMPTY_SLOT;
         EXPECT_GE(filled, 2) << "category " << c;
     }
     EXPECT_EQ(NVRAMData.QuickopPIN, 2651u);
     EXPECT_STREQ(NVRAMData.ChannelCurrencyType[1], "$%d");
-    EXPECT_EQ(NVRAMData.ChannelCurrencyValue[1], 10);  // "$1": one whole dollar
+    EXPECT_EQ(NVRAMData.ChannelCurrencyValue[1], 10); // "$1": one whole dollar
 
     char text[128];
     NVRAMData.CurrentLanguage = 2;
@@ -49,7 +48,7 @@ TEST_F(MachineContentTest, GeneratedMachineStartsWithGamesCategoriesAndPhrases)
     EXPECT_STREQ(text, "SIND SIE SICHER?");
     EXPECT_TRUE(KGlob.TournamentPhrases.Trans(text, "LOGIN"));
     EXPECT_STREQ(text, "ANMELDEN");
-    NVRAMData.CurrentLanguage = 0x20000;  // Latin American: the Spanish column serves
+    NVRAMData.CurrentLanguage = 0x20000; // Latin American: the Spanish column serves
     EXPECT_TRUE(KGlob.Phrases.Trans(text, "QUIT"));
     EXPECT_STREQ(text, "SALIR");
 

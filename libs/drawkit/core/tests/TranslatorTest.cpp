@@ -19,10 +19,7 @@ protected:
         return Path("/usr/local/share/orvel/gamegraphics/misc/") + name + ".dbf";
     }
 
-    void WriteTable(const char* name, const PhraseTable& t) const
-    {
-        ASSERT_TRUE(WritePhraseTable(TablePath(name), t));
-    }
+    void WriteTable(const char* name, const PhraseTable& t) const { ASSERT_TRUE(WritePhraseTable(TablePath(name), t)); }
 
     static PhraseTable Sample()
     {
@@ -50,16 +47,16 @@ TEST_F(TranslatorTest, LookupFallsBackFromLanguageToSubstituteToEnglish)
         bool found;
     } cases[] = {
         {2, "Play", "Spielen", true},
-        {2, "play", "Spielen", true},          // the lookup ignores case
-        {2, "Play ", "Spielen", true},         // trailing blanks of the request are ignored
-        {2, "PLAY AGAIN", "Nochmal", true},    // cells are trimmed
-        {2, "Quit", "Quit", true},             // blank cell: English
-        {2, "Nothing", "Nothing", false},      // not in the table
-        {2, "Nothing  ", "Nothing  ", false},  // returned unchanged, blanks kept
-        {0x20000, "Play", "Juega", true},      // Latin American column
-        {0x20000, "Coins", "Monedas", true},   // blank: its substitute, Spanish
-        {0x20000, "Quit", "Quit", true},       // both blank: English
-        {0x8, "Play", "Play", true},           // French has no column: substitute English
+        {2, "play", "Spielen", true},         // the lookup ignores case
+        {2, "Play ", "Spielen", true},        // trailing blanks of the request are ignored
+        {2, "PLAY AGAIN", "Nochmal", true},   // cells are trimmed
+        {2, "Quit", "Quit", true},            // blank cell: English
+        {2, "Nothing", "Nothing", false},     // not in the table
+        {2, "Nothing  ", "Nothing  ", false}, // returned unchanged, blanks kept
+        {0x20000, "Play", "Juega", true},     // Latin American column
+        {0x20000, "Coins", "Monedas", true},  // blank: its substitute, Spanish
+        {0x20000, "Quit", "Quit", true},      // both blank: English
+        {0x8, "Play", "Play", true},          // French has no column: substitute English
         {1, "Play", "Play", true},
     };
     for (const auto& c : cases) {
@@ -118,7 +115,7 @@ TEST_F(TranslatorTest, OnlyTheWantedColumnsAreLoaded)
     EXPECT_EQ(t.ColumnOf[0], 0);
     EXPECT_EQ(t.ColumnOf[4], 2);
     EXPECT_EQ(t.ColumnOf[17], 3);
-    EXPECT_EQ(t.ColumnOf[3], 0);  // French: substitute English
+    EXPECT_EQ(t.ColumnOf[3], 0); // French: substitute English
 }
 
 TEST_F(TranslatorTest, MissingTableRunsInEnglish)
@@ -249,7 +246,7 @@ TEST_F(TranslatorTest, PathRoutinesUseLanguageFoldersWithSubstitutes)
     GetLocation(8 | 1, path, 0x10);
     EXPECT_EQ(std::string(path), MachinePath("/usr/local/share/orvel/korba/setup/spanish/"));
     strcpy(path, MachinePath("/usr/local/share/orvel/korba/setup/").c_str());
-    EXPECT_FALSE(AppendLangExt(path, 0x20000));  // no latinam/: Spanish instead
+    EXPECT_FALSE(AppendLangExt(path, 0x20000)); // no latinam/: Spanish instead
     EXPECT_EQ(std::string(path), MachinePath("/usr/local/share/orvel/korba/setup/spanish/"));
 
     strcpy(FileLoc, (Root + "//menu\\graphics/").c_str());

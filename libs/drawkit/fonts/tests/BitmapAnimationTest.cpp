@@ -12,18 +12,21 @@ namespace {
 using font_test::FontsDir;
 
 // Frame n is filled with value n, except pixel 0, 0 which stays 0.
-void MakeFrames(const std::string& name, int frames) {
+void MakeFrames(const std::string& name, int frames)
+{
     ASSERT_TRUE(font_test::WriteFlc(FontsDir() + "/" + name + ".flc", 4, 3, frames,
-                                    [](int f, int x, int y) { return (x == 0 && y == 0) ? 0 : f; }));
+        [](int f, int x, int y) { return (x == 0 && y == 0) ? 0 : f; }));
 }
 
-uint16_t Expected565(int index) {
+uint16_t Expected565(int index)
+{
     const RGB c = font_test::TestPalette(index);
     const int r = c.r * 255 / 63, g = c.g * 255 / 63, b = c.b * 255 / 63;
     return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-TEST(BitmapAnimation, AdvanceWrapsToFrameOneAndSaysSo) {
+TEST(BitmapAnimation, AdvanceWrapsToFrameOneAndSaysSo)
+{
     MakeFrames("bmpanim", 3);
     Bitmap b(0, 0, 0, nullptr, 16);
     char name[] = "bmpanim";
@@ -43,7 +46,8 @@ TEST(BitmapAnimation, AdvanceWrapsToFrameOneAndSaysSo) {
     EXPECT_EQ(b.Frame8, nullptr);
 }
 
-TEST(BitmapAnimation, MissingFileKeepsTheBitmapAsItWas) {
+TEST(BitmapAnimation, MissingFileKeepsTheBitmapAsItWas)
+{
     Bitmap b(7, 5, 0, nullptr, 16);
     char name[] = "absent";
     testing::internal::CaptureStdout();
@@ -54,7 +58,8 @@ TEST(BitmapAnimation, MissingFileKeepsTheBitmapAsItWas) {
     EXPECT_EQ(b.Height, 5);
 }
 
-TEST(BitmapAnimation, DisplayWithFlag8DrawsWithoutAdvancing) {
+TEST(BitmapAnimation, DisplayWithFlag8DrawsWithoutAdvancing)
+{
     MakeFrames("bmpanim2", 3);
     BITMAP* screen = font_test::Screen();
     clear_to_color(screen, 0);
@@ -68,11 +73,12 @@ TEST(BitmapAnimation, DisplayWithFlag8DrawsWithoutAdvancing) {
     EXPECT_EQ(b.AnimFrame, 2u);
 }
 
-TEST(BitmapAnimation, GreyEffectTurnsThePaletteGreyAndKeepsBlack) {
+TEST(BitmapAnimation, GreyEffectTurnsThePaletteGreyAndKeepsBlack)
+{
     MakeFrames("bmpgrey", 1);
     BITMAP* screen = font_test::Screen();
     clear_to_color(screen, 0x1234);
-    Bitmap b(0, 0, 1, nullptr, 16);   // transparent: index 0 is not drawn
+    Bitmap b(0, 0, 1, nullptr, 16); // transparent: index 0 is not drawn
     char name[] = "bmpgrey";
     b.SmackAnimationLoad(name, 4);
     b.SetEffect(BME_GREY);
@@ -84,7 +90,8 @@ TEST(BitmapAnimation, GreyEffectTurnsThePaletteGreyAndKeepsBlack) {
     EXPECT_EQ(b.Pal[0].r + b.Pal[0].g + b.Pal[0].b, 0);
 }
 
-TEST(BitmapAnimation, LoadSmackLeavesAStillImageWithBlackForIndexZero) {
+TEST(BitmapAnimation, LoadSmackLeavesAStillImageWithBlackForIndexZero)
+{
     MakeFrames("bmpstill", 2);
     Bitmap b(0, 0, 0, nullptr, 16);
     char name[] = "bmpstill";
@@ -97,7 +104,8 @@ TEST(BitmapAnimation, LoadSmackLeavesAStillImageWithBlackForIndexZero) {
     for (const BitmapPalEntry& e : b.Pal) EXPECT_EQ(e.r + e.g + e.b, 0);
 }
 
-TEST(BitmapAnimation, ConvertMirrorsTopToBottom) {
+TEST(BitmapAnimation, ConvertMirrorsTopToBottom)
+{
     Bitmap b(0, 0, 0, nullptr, 16);
     RADBitmap* f = allocframe(2, 2, 8);
     BitmapClear(f, 0);
@@ -112,4 +120,4 @@ TEST(BitmapAnimation, ConvertMirrorsTopToBottom) {
     EXPECT_EQ(getpixel(b.AllegBmp, 0, 0), 0);
 }
 
-}  // namespace
+} // namespace

@@ -13,9 +13,10 @@ namespace {
 // pixel in its corner, and records what it was asked for.
 class StandInFont : public BmpFont {
 public:
-    StandInFont() : BmpFont(6, 10, nullptr, 0) {}
+    StandInFont() : BmpFont(6, 10, nullptr, 0) { }
     Bitmap* DisplayWithSmackedFont(const char* text, int, int, unsigned short, unsigned short, signed char,
-                                   unsigned long language, unsigned char, unsigned char) override {
+        unsigned long language, unsigned char, unsigned char) override
+    {
         renderedLanguage = language;
         if (!text || !*text) return nullptr;
         Bitmap* b = new Bitmap(3, 2, 1, nullptr, 16);
@@ -26,14 +27,15 @@ public:
     unsigned long renderedLanguage = 0;
 };
 
-TEST(BitmapText, TextBoxesCopyTheRenderedTextOpaque) {
+TEST(BitmapText, TextBoxesCopyTheRenderedTextOpaque)
+{
     StandInFont font;
 
     NVRAMData.CurrentLanguage = 4;
     Bitmap box(0, 0, 1, nullptr, 16);
     box.CreateSmackTextBox("hi", &font, 0, 0, 0, static_cast<unsigned long>(-1));
     EXPECT_EQ(font.renderedLanguage, 4u);
-    EXPECT_EQ(box.Width, 3);  // the rendered size when no box size is given
+    EXPECT_EQ(box.Width, 3); // the rendered size when no box size is given
     EXPECT_EQ(box.GetPixel(2, 1), 0xFFFF);
 
     box.CreateSmackTextBox("hi", &font, 0, 8, 5, 1);
@@ -59,4 +61,4 @@ TEST(BitmapText, TextBoxesCopyTheRenderedTextOpaque) {
     EXPECT_FALSE(font.HasColorEffect());
 }
 
-}  // namespace
+} // namespace

@@ -26,12 +26,26 @@ struct Glyph {
     int code, w, v;
 };
 const Glyph kGlyphs[] = {
-    {'A', 4, 10}, {'B', 3, 20}, {'C', 5, 30}, {',', 2, 50}, {'0', 3, 40}, {'1', 2, 40}, {'2', 3, 40},
-    {'3', 3, 40}, {'4', 3, 40}, {'5', 3, 40}, {'6', 3, 40}, {'7', 3, 40}, {'8', 3, 40}, {'9', 3, 40},
-    {0x11A, 6, 5}, {'i', 1, 15},
+    {'A', 4, 10},
+    {'B', 3, 20},
+    {'C', 5, 30},
+    {',', 2, 50},
+    {'0', 3, 40},
+    {'1', 2, 40},
+    {'2', 3, 40},
+    {'3', 3, 40},
+    {'4', 3, 40},
+    {'5', 3, 40},
+    {'6', 3, 40},
+    {'7', 3, 40},
+    {'8', 3, 40},
+    {'9', 3, 40},
+    {0x11A, 6, 5},
+    {'i', 1, 15},
 };
 
-int GlyphPixel(int code, int x, int y) {
+int GlyphPixel(int code, int x, int y)
+{
     if (y == 0) return 0;
     if (code == 'L') return (x == 1 || (y == 5 && x >= 1 && x <= 4)) ? 60 : 0;
     if (code == 'T') return ((y == 1 && x >= 1 && x <= 4) || x == 2) ? 61 : 0;
@@ -40,15 +54,20 @@ int GlyphPixel(int code, int x, int y) {
     return 0;
 }
 
-std::string FontPath(const char* name) { return FontsDir() + "/" + name + ".flc"; }
+std::string FontPath(const char* name)
+{
+    return FontsDir() + "/" + name + ".flc";
+}
 
-void WriteTestFont(const char* name) {
+void WriteTestFont(const char* name)
+{
     ASSERT_TRUE(font_test::WriteFlc(FontPath(name), CELL_W, CELL_H, BMPFONT_SLOTS, GlyphPixel));
 }
 
 class BmpFontTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         NVRAMData.CurrentLanguage = 1;
         static bool written = false;
         if (!written) WriteTestFont("tfont");
@@ -58,27 +77,33 @@ protected:
         font->LoadSmackedFont(name, nullptr, 0);
     }
     // The text bitmap of text; the caller frees it.
-    RADBitmap* Make(const char* text, unsigned long language = 1, signed char spacing = 0) {
+    RADBitmap* Make(const char* text, unsigned long language = 1, signed char spacing = 0)
+    {
         return font->CreateSmackTextBmp(text, 0, 0, spacing, language, 0);
     }
     std::unique_ptr<BmpFont> font;
 };
 
-int Px(RADBitmap* b, int x, int y) { return b->Bmp->line[y][x]; }
+int Px(RADBitmap* b, int x, int y)
+{
+    return b->Bmp->line[y][x];
+}
 
-TEST_F(BmpFontTest, LoadsCellSizePaletteAndGlyphFrames) {
+TEST_F(BmpFontTest, LoadsCellSizePaletteAndGlyphFrames)
+{
     EXPECT_TRUE(font->Loaded());
     EXPECT_EQ(font->Height(), CELL_H);
     EXPECT_EQ(font->CellWidth, CELL_W);
     EXPECT_EQ(font->HalfCellWidth, CELL_W / 2);
     ASSERT_NE(font->Glyphs['A' - 1], nullptr);
     EXPECT_EQ(font->Glyphs['A' - 1]->Bmp->line[3][2], 12);
-    EXPECT_EQ(font->Glyphs['D' - 1] != nullptr, true);   // an empty frame is still a glyph until trimmed
+    EXPECT_EQ(font->Glyphs['D' - 1] != nullptr, true); // an empty frame is still a glyph until trimmed
     EXPECT_EQ(font->PaletteHolder->Pal[0].r + font->PaletteHolder->Pal[0].b, 0);
     EXPECT_EQ(font->PaletteHolder->Pal[12].b, TestPalette(12).b);
 }
 
-TEST_F(BmpFontTest, TextPixelsAreTheGlyphFramesSideBySide) {
+TEST_F(BmpFontTest, TextPixelsAreTheGlyphFramesSideBySide)
+{
     RADBitmap* t = Make("AB");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Bmp->w, 7);
@@ -90,7 +115,8 @@ TEST_F(BmpFontTest, TextPixelsAreTheGlyphFramesSideBySide) {
     freeframe(t);
 }
 
-TEST_F(BmpFontTest, SpacingAndBlanksMoveThePen) {
+TEST_F(BmpFontTest, SpacingAndBlanksMoveThePen)
+{
     RADBitmap* t = Make("A B", 1, 2);
     // A (4) + 2, blank 10, B (3) + 2, plus |spacing| once more.
     EXPECT_EQ(t->Bmp->w, 4 + 2 + 10 + 3 + 2 + 2);
@@ -99,17 +125,19 @@ TEST_F(BmpFontTest, SpacingAndBlanksMoveThePen) {
     freeframe(t);
 }
 
-TEST_F(BmpFontTest, CodePageMappingPicksTheExtraGlyphs) {
-    RADBitmap* t = Make("\xC0", 0x80000);   // Cyrillic capital A
+TEST_F(BmpFontTest, CodePageMappingPicksTheExtraGlyphs)
+{
+    RADBitmap* t = Make("\xC0", 0x80000); // Cyrillic capital A
     EXPECT_EQ(t->Bmp->w, 6);
     EXPECT_EQ(Px(t, 0, 1), 5);
     freeframe(t);
-    t = Make("\xE0", 0x80000);   // small a, no lower-case glyphs in this font: the capital
+    t = Make("\xE0", 0x80000); // small a, no lower-case glyphs in this font: the capital
     EXPECT_EQ(Px(t, 0, 2), 6);
     freeframe(t);
 }
 
-TEST_F(BmpFontTest, MissingGlyphsAddNeitherWidthNorSpacing) {
+TEST_F(BmpFontTest, MissingGlyphsAddNeitherWidthNorSpacing)
+{
     RADBitmap* t = Make("AzB", 1, 1);
     EXPECT_EQ(t->Bmp->w, 4 + 1 + 3 + 1 + 1);
     freeframe(t);
@@ -119,7 +147,8 @@ TEST_F(BmpFontTest, MissingGlyphsAddNeitherWidthNorSpacing) {
     EXPECT_EQ(font->Glyphs['i' - 1], nullptr);
 }
 
-TEST_F(BmpFontTest, RestrictedCharacterListLoadsOnlyThoseGlyphs) {
+TEST_F(BmpFontTest, RestrictedCharacterListLoadsOnlyThoseGlyphs)
+{
     BmpFont f(0, 0, nullptr, 0);
     char name[] = "tfont";
     char chars[] = "A\xC0";
@@ -133,8 +162,11 @@ TEST_F(BmpFontTest, RestrictedCharacterListLoadsOnlyThoseGlyphs) {
     EXPECT_EQ(f.LastWidth, 4);
 }
 
-TEST_F(BmpFontTest, ColourCodesRecolourUntilCodeSeven) {
-    RADBitmap* t = Make("\x03" "AB\x07" "C");
+TEST_F(BmpFontTest, ColourCodesRecolourUntilCodeSeven)
+{
+    RADBitmap* t = Make("\x03"
+                        "AB\x07"
+                        "C");
     ASSERT_EQ(t->Bmp->w, 4 + 3 + 5);
     // A and B use block 1 (values 64 + j), C the plain font values.
     EXPECT_EQ(Px(t, 0, 1), 64 + 10);
@@ -148,8 +180,13 @@ TEST_F(BmpFontTest, ColourCodesRecolourUntilCodeSeven) {
     freeframe(t);
 }
 
-TEST_F(BmpFontTest, FourthDistinctCodeDrawsPlain) {
-    RADBitmap* t = Make("\x03" "A\x04" "A\x05" "A\x06" "A");
+TEST_F(BmpFontTest, FourthDistinctCodeDrawsPlain)
+{
+    RADBitmap* t = Make("\x03"
+                        "A\x04"
+                        "A\x05"
+                        "A\x06"
+                        "A");
     EXPECT_EQ(Px(t, 0, 1), 64 + 10);
     EXPECT_EQ(Px(t, 4, 1), 128 + 10);
     EXPECT_EQ(Px(t, 8, 1), 192 + 10);
@@ -160,37 +197,43 @@ TEST_F(BmpFontTest, FourthDistinctCodeDrawsPlain) {
     freeframe(t);
 }
 
-TEST_F(BmpFontTest, CodeOutsideTheTableSwallowsTheNextCharacter) {
-    RADBitmap* t = Make("\x09" "AB");
-    EXPECT_EQ(Px(t, 0, 1), 20);   // B drawn plain where A would have been
+TEST_F(BmpFontTest, CodeOutsideTheTableSwallowsTheNextCharacter)
+{
+    RADBitmap* t = Make("\x09"
+                        "AB");
+    EXPECT_EQ(Px(t, 0, 1), 20); // B drawn plain where A would have been
     freeframe(t);
     // With language -1 the byte is no code at all.
-    t = Make("\x03" "A", 0xFFFFFFFFUL);
+    t = Make("\x03"
+             "A",
+        0xFFFFFFFFUL);
     EXPECT_EQ(Px(t, 0, 1), 10);
     freeframe(t);
 }
 
-TEST_F(BmpFontTest, MonospacedCommaHasACellOfItsOwn) {
+TEST_F(BmpFontTest, MonospacedCommaHasACellOfItsOwn)
+{
     font->MonoSpaceOn(6);
     RADBitmap* t = Make("1,234");
     EXPECT_EQ(t->Bmp->w, 6 + (2 + 2) + 3 * 6);
-    EXPECT_EQ(Px(t, 2, 1), 40);    // '1' (2 wide) centred in its 6-pixel cell
+    EXPECT_EQ(Px(t, 2, 1), 40); // '1' (2 wide) centred in its 6-pixel cell
     EXPECT_EQ(Px(t, 1, 1), 0);
-    EXPECT_EQ(Px(t, 7, 1), 50);    // the comma in a cell of 2 + CommaAdj
-    EXPECT_EQ(Px(t, 11, 1), 40);   // '2' centred in the next cell
+    EXPECT_EQ(Px(t, 7, 1), 50);  // the comma in a cell of 2 + CommaAdj
+    EXPECT_EQ(Px(t, 11, 1), 40); // '2' centred in the next cell
     freeframe(t);
     font->MonoSpaceOff();
     EXPECT_EQ(font->SpaceWidth, 10);
 }
 
-TEST_F(BmpFontTest, KerningPullsLettersTogetherButNotAfterABlank) {
+TEST_F(BmpFontTest, KerningPullsLettersTogetherButNotAfterABlank)
+{
     RADBitmap* plain = Make("LT");
     EXPECT_EQ(plain->Bmp->w, 8);
     freeframe(plain);
     font->SmackKernOn();
     RADBitmap* kerned = Make("LT");
     EXPECT_EQ(kerned->Bmp->w, 6);
-    EXPECT_EQ(Px(kerned, 3, 3), 61);   // T's stem over L's foot
+    EXPECT_EQ(Px(kerned, 3, 3), 61); // T's stem over L's foot
     EXPECT_EQ(Px(kerned, 3, 5), 61);
     freeframe(kerned);
     RADBitmap* words = Make("A B");
@@ -199,7 +242,8 @@ TEST_F(BmpFontTest, KerningPullsLettersTogetherButNotAfterABlank) {
     freeframe(words);
 }
 
-TEST_F(BmpFontTest, StringLengthAnswersOnlyForTheLastText) {
+TEST_F(BmpFontTest, StringLengthAnswersOnlyForTheLastText)
+{
     const char* text = "ABC";
     RADBitmap* t = Make(text);
     EXPECT_EQ(font->StringLength(text), t->Bmp->w);
@@ -208,10 +252,11 @@ TEST_F(BmpFontTest, StringLengthAnswersOnlyForTheLastText) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(font->StringLength(other), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "ERROR: getting BmpFont::StringLength for string that hasn't been sized yet (text=ABC, ctxt=ABC)\n");
+        "ERROR: getting BmpFont::StringLength for string that hasn't been sized yet (text=ABC, ctxt=ABC)\n");
 }
 
-TEST_F(BmpFontTest, SizingClipsToTheBoxAndJustifies) {
+TEST_F(BmpFontTest, SizingClipsToTheBoxAndJustifies)
+{
     EXPECT_EQ(font->FindSmackedFontStringSize("AB", 100, 0, 50, 0, 0, 1, 0), 7);
     EXPECT_EQ(font->LastX, 100);
     font->SetJustify(1, 0);
@@ -223,7 +268,8 @@ TEST_F(BmpFontTest, SizingClipsToTheBoxAndJustifies) {
     EXPECT_EQ(font->FindSmackedFontStringSize("ABC", 0, 0, 5, 0, 0, 1, 0), 5);
 }
 
-TEST(BmpFontUnloaded, DrawsABlankTwentyPixelBitmap) {
+TEST(BmpFontUnloaded, DrawsABlankTwentyPixelBitmap)
+{
     BmpFont f(0, 0, nullptr, 0);
     RADBitmap* t = f.CreateSmackTextBmp("AB", 0, 0, 0, 1, 0);
     ASSERT_NE(t, nullptr);
@@ -239,7 +285,8 @@ TEST(BmpFontUnloaded, DrawsABlankTwentyPixelBitmap) {
     EXPECT_FALSE(f.Loaded());
 }
 
-TEST_F(BmpFontTest, DisplayWithFontMakesAJustifiedSixteenBitBitmap) {
+TEST_F(BmpFontTest, DisplayWithFontMakesAJustifiedSixteenBitBitmap)
+{
     font->SetJustify(2, 0);
     Bitmap* b = font->DisplayWithSmackedFont("AB", 5, 0, 21, 0, 0, 1, 0, 0);
     ASSERT_NE(b, nullptr);
@@ -249,18 +296,20 @@ TEST_F(BmpFontTest, DisplayWithFontMakesAJustifiedSixteenBitBitmap) {
     EXPECT_EQ(getpixel(b->AllegBmp, 6, 1), 0);
     const RGB c = TestPalette(10);
     EXPECT_EQ(getpixel(b->AllegBmp, 7, 1),
-              (((c.r * 255 / 63) >> 3) << 11) | (((c.g * 255 / 63) >> 2) << 5) | ((c.b * 255 / 63) >> 3));
+        (((c.r * 255 / 63) >> 3) << 11) | (((c.g * 255 / 63) >> 2) << 5) | ((c.b * 255 / 63) >> 3));
     delete b;
 }
 
-TEST_F(BmpFontTest, TextBoxesOfBitmapRenderThroughTheFont) {
+TEST_F(BmpFontTest, TextBoxesOfBitmapRenderThroughTheFont)
+{
     Bitmap b(0, 0, 1, nullptr, 16);
     b.CreateSmackTextBox("ABC", font.get(), 0, 0, 0, 1);
     EXPECT_EQ(b.Width, 12);
     EXPECT_EQ(b.Height, CELL_H);
 }
 
-TEST_F(BmpFontTest, ScoreIsRightAlignedInDigitCells) {
+TEST_F(BmpFontTest, ScoreIsRightAlignedInDigitCells)
+{
     BITMAP* s = font_test::Screen();
     clear_to_color(s, 0);
     font->DisplaySmackScore(1234567, 100, 50, 60, 0, 0);
@@ -269,17 +318,18 @@ TEST_F(BmpFontTest, ScoreIsRightAlignedInDigitCells) {
     EXPECT_EQ(getpixel(s, 160, 51), 0);
     EXPECT_EQ(getpixel(s, 159 - 29, 51), 0);
     EXPECT_NE(getpixel(s, 160 - 29, 51), 0);
-    EXPECT_EQ(font->MonoWidth, 0);   // proportional again afterwards
+    EXPECT_EQ(font->MonoWidth, 0); // proportional again afterwards
     EXPECT_EQ(font->Justify, 0);
 }
 
-TEST_F(BmpFontTest, MonoSpaceSavesAndRestoresSpacingAndKerning) {
+TEST_F(BmpFontTest, MonoSpaceSavesAndRestoresSpacingAndKerning)
+{
     font->SmackKernOn();
     font->SetCharSpacing(7);
     font->MonoSpaceOn(9);
     EXPECT_EQ(font->CharSpacing(), 9);
     EXPECT_FALSE(font->UsingKerning());
-    font->MonoSpaceOn(9);   // same width: nothing saved over
+    font->MonoSpaceOn(9); // same width: nothing saved over
     font->MonoSpaceOff();
     EXPECT_EQ(font->CharSpacing(), 7);
     EXPECT_TRUE(font->UsingKerning());
@@ -290,7 +340,8 @@ TEST_F(BmpFontTest, MonoSpaceSavesAndRestoresSpacingAndKerning) {
     EXPECT_TRUE(font->UsingKerning());
 }
 
-TEST(BmpFontDamaged, TruncatedFilesNeverCrash) {
+TEST(BmpFontDamaged, TruncatedFilesNeverCrash)
+{
     font_test::WriteFlc(FontPath("whole"), CELL_W, CELL_H, BMPFONT_SLOTS, GlyphPixel);
     std::ifstream in(FontPath("whole"), std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -314,4 +365,4 @@ TEST(BmpFontDamaged, TruncatedFilesNeverCrash) {
     }
 }
 
-}  // namespace
+} // namespace

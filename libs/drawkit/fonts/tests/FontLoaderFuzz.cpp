@@ -16,7 +16,8 @@
 
 namespace {
 
-std::string FontFile() {
+std::string FontFile()
+{
     static std::string path;
     if (!path.empty()) return path;
     // Lives as long as the process; the folder goes with it at exit.
@@ -29,9 +30,10 @@ std::string FontFile() {
     return path;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string path = FontFile();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;

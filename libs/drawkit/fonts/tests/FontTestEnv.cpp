@@ -22,7 +22,8 @@ std::string root;
 
 class Env : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         offline.reset(new testsupport::OfflineRoot("korba-fonts"));
         root = offline->Path();
         memoryScreen = create_bitmap_ex(16, 640, 480);
@@ -34,7 +35,8 @@ public:
         std::string cmd = "mkdir -p '" + FontsDir() + "'";
         if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "no fonts folder\n");
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         VideoClass::SetScreenOverride(nullptr);
         VideoClass::current_bitmap = nullptr;
         destroy_bitmap(memoryScreen);
@@ -44,13 +46,23 @@ public:
 
 const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
 
-}  // namespace
+} // namespace
 
-BITMAP* Screen() { return memoryScreen; }
-std::string Root() { return root; }
-std::string FontsDir() { return root + "/usr/local/share/orvel/fonts"; }
+BITMAP* Screen()
+{
+    return memoryScreen;
+}
+std::string Root()
+{
+    return root;
+}
+std::string FontsDir()
+{
+    return root + "/usr/local/share/orvel/fonts";
+}
 
-RGB TestPalette(int i) {
+RGB TestPalette(int i)
+{
     RGB c;
     c.r = static_cast<unsigned char>(i % 64);
     c.g = static_cast<unsigned char>((i * 2) % 64);
@@ -59,8 +71,9 @@ RGB TestPalette(int i) {
     return c;
 }
 
-bool WriteFlc(const std::string& path, int w, int h, int frames,
-              const std::function<int(int frame, int x, int y)>& pixel) {
+bool WriteFlc(
+    const std::string& path, int w, int h, int frames, const std::function<int(int frame, int x, int y)>& pixel)
+{
     PALETTE pal;
     for (int i = 0; i < 256; ++i) pal[i] = TestPalette(i);
     FlcWriter writer;
@@ -74,4 +87,4 @@ bool WriteFlc(const std::string& path, int w, int h, int frames,
     return writer.Close();
 }
 
-}  // namespace font_test
+} // namespace font_test

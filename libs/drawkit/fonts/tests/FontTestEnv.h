@@ -15,9 +15,9 @@ std::string Root();
 std::string FontsDir();
 // Writes an FLC of frames w x h: pixel(frame, x, y) gives each pixel
 // (frame counted from 1), palette entry i is (i % 64, (i * 2) % 64, 63 - i % 64).
-bool WriteFlc(const std::string& path, int w, int h, int frames,
-              const std::function<int(int frame, int x, int y)>& pixel);
+bool WriteFlc(
+    const std::string& path, int w, int h, int frames, const std::function<int(int frame, int x, int y)>& pixel);
 // The palette WriteFlc stores.
 RGB TestPalette(int i);
 
-}  // namespace font_test
+} // namespace font_test

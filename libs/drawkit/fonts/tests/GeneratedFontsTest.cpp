@@ -14,14 +14,14 @@
 
 namespace {
 
-const char* const kSharedFonts[] = {"b28x28", "b24x24",  "12x16",   "frutgr49", "mary49",  "frutgr19",
-                                    "18x18w", "20x20w",  "16x16w",  "radio14",  "radio22", "serpb20",
-                                    "aoblk22", "soop23", "funhse49", "jumble",  "18x18w2", "digital",
-                                    "radio30", "sgnptr23", "spn21", "ms16x16"};
+const char* const kSharedFonts[] = {"b28x28", "b24x24", "12x16", "frutgr49", "mary49", "frutgr19", "18x18w", "20x20w",
+    "16x16w", "radio14", "radio22", "serpb20", "aoblk22", "soop23", "funhse49", "jumble", "18x18w2", "digital",
+    "radio30", "sgnptr23", "spn21", "ms16x16"};
 
 class GeneratedFonts : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         // The machine step itself, with the built generator beside it.
         std::string bin = FONTGEN;
         bin = bin.substr(0, bin.rfind('/'));
@@ -30,7 +30,8 @@ protected:
     }
 };
 
-TEST_F(GeneratedFonts, EverySharedFontLoadsAndDrawsText) {
+TEST_F(GeneratedFonts, EverySharedFontLoadsAndDrawsText)
+{
     NVRAMData.CurrentLanguage = 1;
     for (const char* name : kSharedFonts) {
         BmpFont font(0, 0, nullptr, 214);
@@ -55,12 +56,14 @@ TEST_F(GeneratedFonts, EverySharedFontLoadsAndDrawsText) {
     }
 }
 
-TEST_F(GeneratedFonts, TrueTypeFilesAreInstalledBesideThem) {
+TEST_F(GeneratedFonts, TrueTypeFilesAreInstalledBesideThem)
+{
     TrueTypeFont f("DejaVuSans-Bold.ttf", 18, true);
     EXPECT_GT(f.Height(), 10);
 }
 
-TEST_F(GeneratedFonts, KeyboardFontHoldsOnlyTheKeyboardCharacters) {
+TEST_F(GeneratedFonts, KeyboardFontHoldsOnlyTheKeyboardCharacters)
+{
     NVRAMData.CurrentLanguage = 1;
     Load_KBFont();
     BmpFont* kb = KGraphics::Fonts[8];
@@ -69,9 +72,9 @@ TEST_F(GeneratedFonts, KeyboardFontHoldsOnlyTheKeyboardCharacters) {
     EXPECT_NE(kb->Glyphs['Q' - 1], nullptr);
     EXPECT_NE(kb->Glyphs['7' - 1], nullptr);
     EXPECT_NE(kb->Glyphs['~' - 1], nullptr);
-    EXPECT_EQ(kb->Glyphs[0xE9 - 1], nullptr);   // not on the English keyboard
+    EXPECT_EQ(kb->Glyphs[0xE9 - 1], nullptr); // not on the English keyboard
     delete kb;
     KGraphics::Fonts[8] = nullptr;
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,8 @@
 
 namespace {
 
-std::string LibraryParent() {
+std::string LibraryParent()
+{
     static std::string dir;
     if (!dir.empty()) return dir;
     static testsupport::OfflineRoot root("korba-libfuzz");
@@ -26,9 +27,10 @@ std::string LibraryParent() {
     return dir;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string parent = LibraryParent();
     FILE* f = std::fopen((parent + "/fuzzlib/THEFILES.DAT").c_str(), "wb");
     if (!f) return 0;

@@ -15,7 +15,8 @@ namespace {
 using font_test::FontsDir;
 
 // A library folder under the fonts location (kind 4) with this index.
-std::string MakeLibrary(const std::string& name, const std::string& index, bool withIndex = true) {
+std::string MakeLibrary(const std::string& name, const std::string& index, bool withIndex = true)
+{
     const std::string dir = FontsDir() + "/" + name;
     std::string cmd = "rm -rf '" + dir + "' && mkdir -p '" + dir + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
@@ -27,15 +28,19 @@ std::string MakeLibrary(const std::string& name, const std::string& index, bool 
     return dir;
 }
 
-char* C(std::string& s) { return &s[0]; }
+char* C(std::string& s)
+{
+    return &s[0];
+}
 
-TEST(LCLibrary, IndexLinesGiveNamesAndCount) {
+TEST(LCLibrary, IndexLinesGiveNamesAndCount)
+{
     struct Case {
         const char* what;
         std::string index;
         int count;
         int item;
-        const char* name;   // null: refused
+        const char* name; // null: refused
     } cases[] = {
         {"five lines", "a\nb\nc\nd\ne\n", 3, 4, "e"},
         {"past the end", "a\nb\nc\nd\n", 2, 10, nullptr},
@@ -61,7 +66,8 @@ TEST(LCLibrary, IndexLinesGiveNamesAndCount) {
     }
 }
 
-TEST(LCLibrary, ItemsLoadAsImageAndAnimation) {
+TEST(LCLibrary, ItemsLoadAsImageAndAnimation)
+{
     const std::string dir = MakeLibrary("art", "blank\nstripes.flc\nmissing\nend\n\n");
     ASSERT_TRUE(font_test::WriteFlc(dir + "/blank.flc", 4, 3, 2, [](int, int, int) { return 1; }));
     ASSERT_TRUE(font_test::WriteFlc(dir + "/stripes.flc", 6, 5, 3, [](int f, int x, int) { return f * 10 + x; }));
@@ -86,7 +92,8 @@ TEST(LCLibrary, ItemsLoadAsImageAndAnimation) {
     EXPECT_EQ(lib.ExplodeLibBitmap(-1), nullptr);
 }
 
-TEST(LCLibrary, BadFoldersIndexesAndNamesAreRefused) {
+TEST(LCLibrary, BadFoldersIndexesAndNamesAreRefused)
+{
     LCLibraryClass lib;
     for (std::string bad : {"../fonts", "a/b", "..", ""}) {
         EXPECT_EQ(lib.OpenLibrary(C(bad), 4), nullptr) << bad;
@@ -120,4 +127,4 @@ TEST(LCLibrary, BadFoldersIndexesAndNamesAreRefused) {
     if (ok) freeframe(ok);
 }
 
-}  // namespace
+} // namespace

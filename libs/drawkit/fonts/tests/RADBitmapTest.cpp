@@ -17,14 +17,16 @@ namespace {
 using font_test::FontsDir;
 using font_test::WriteFlc;
 
-RADBitmap* Numbered(int w, int h) {
+RADBitmap* Numbered(int w, int h)
+{
     RADBitmap* b = allocframe(w, h, 8);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) BitmapSetPixel(b, x, y, static_cast<unsigned char>(y * 16 + x + 1));
     return b;
 }
 
-TEST(RADBitmap, SmallerTargetTakesTheAreaOfTheSource) {
+TEST(RADBitmap, SmallerTargetTakesTheAreaOfTheSource)
+{
     RADBitmap* src = Numbered(10, 10);
     RADBitmap* dst = allocframe(5, 5, 8);
     BitmapToBitmap(dst, src, 3, 2);
@@ -40,10 +42,11 @@ TEST(RADBitmap, SmallerTargetTakesTheAreaOfTheSource) {
     freeframe(big);
 }
 
-TEST(RADBitmap, BoundsCropToInkAndDropTooSmallBoxes) {
+TEST(RADBitmap, BoundsCropToInkAndDropTooSmallBoxes)
+{
     RADBitmap* b = allocframe(10, 8, 8);
     BitmapClear(b, 0);
-    BitmapFilledBox(b, 3, 2, 2, 3, 9);   // 3..5 x 2..5
+    BitmapFilledBox(b, 3, 2, 2, 3, 9); // 3..5 x 2..5
     RADBitmap* cropped = BmpBounds(b, 0);
     ASSERT_NE(cropped, nullptr);
     EXPECT_EQ(cropped->Bmp->w, 3);
@@ -52,7 +55,7 @@ TEST(RADBitmap, BoundsCropToInkAndDropTooSmallBoxes) {
     RADBitmap* again = allocframe(10, 8, 8);
     BitmapClear(again, 0);
     BitmapFilledBox(again, 3, 2, 2, 3, 9);
-    RADBitmap* fullHeight = BmpBounds(again, 2 | 4);   // keep the height and the left edge
+    RADBitmap* fullHeight = BmpBounds(again, 2 | 4); // keep the height and the left edge
     ASSERT_NE(fullHeight, nullptr);
     EXPECT_EQ(fullHeight->Bmp->w, 6);
     EXPECT_EQ(fullHeight->Bmp->h, 8);
@@ -64,11 +67,12 @@ TEST(RADBitmap, BoundsCropToInkAndDropTooSmallBoxes) {
     EXPECT_EQ(BmpBounds(blank, 0), nullptr);
     RADBitmap* thin = allocframe(6, 6, 8);
     BitmapClear(thin, 0);
-    BitmapFilledBox(thin, 2, 0, 0, 5, 3);   // one column of ink
+    BitmapFilledBox(thin, 2, 0, 0, 5, 3); // one column of ink
     EXPECT_EQ(BmpBounds(thin, 2), nullptr);
 }
 
-TEST(RADBitmap, ArbScaleHalvesByPercentAndScalesInPlace) {
+TEST(RADBitmap, ArbScaleHalvesByPercentAndScalesInPlace)
+{
     RADBitmap* src = Numbered(10, 8);
     RADBitmap* half = ArbScaleBmp(nullptr, src, 50, 50, 1);
     ASSERT_NE(half, nullptr);
@@ -83,7 +87,8 @@ TEST(RADBitmap, ArbScaleHalvesByPercentAndScalesInPlace) {
     freeframe(src);
 }
 
-TEST(RADBitmap, TransparentCopySkipsIndexZeroAndTheGivenIndex) {
+TEST(RADBitmap, TransparentCopySkipsIndexZeroAndTheGivenIndex)
+{
     RADBitmap* dst = allocframe(4, 1, 8);
     BitmapClear(dst, 5);
     RADBitmap* src = allocframe(4, 1, 8);
@@ -100,7 +105,8 @@ TEST(RADBitmap, TransparentCopySkipsIndexZeroAndTheGivenIndex) {
     freeframe(src);
 }
 
-TEST(RADBitmap, ColorizeKeepsComponentsSixBit) {
+TEST(RADBitmap, ColorizeKeepsComponentsSixBit)
+{
     RADBitmap* b = allocframe(1, 1, 8);
     b->Pal[1] = {60, 10, 2, 0};
     b->Pal[2] = {1, 1, 1, 0};
@@ -108,18 +114,20 @@ TEST(RADBitmap, ColorizeKeepsComponentsSixBit) {
     EXPECT_EQ(b->Pal[1].r, 63);
     EXPECT_EQ(b->Pal[1].g, 4);
     EXPECT_EQ(b->Pal[1].b, 4);
-    EXPECT_EQ(b->Pal[2].r, 0);   // at or under the threshold: black
+    EXPECT_EQ(b->Pal[2].r, 0); // at or under the threshold: black
     freeframe(b);
 }
 
 // Frame n of the test animations is filled with the value n.
-std::string MakeAnimation(const std::string& name, int frames) {
+std::string MakeAnimation(const std::string& name, int frames)
+{
     const std::string path = FontsDir() + "/" + name + ".flc";
     EXPECT_TRUE(WriteFlc(path, 6, 4, frames, [](int f, int, int) { return f; }));
     return path;
 }
 
-TEST(AnimationHandle, OpenAddsTheExtensionAndReadsTheHeader) {
+TEST(AnimationHandle, OpenAddsTheExtensionAndReadsTheHeader)
+{
     const std::string path = MakeAnimation("anim3", 3);
     char full[256];
     char name[] = "anim3";
@@ -134,7 +142,8 @@ TEST(AnimationHandle, OpenAddsTheExtensionAndReadsTheHeader) {
     AnimationClose(h);
 }
 
-TEST(AnimationHandle, LanguageFolderFallsBackToTheSubstituteLanguage) {
+TEST(AnimationHandle, LanguageFolderFallsBackToTheSubstituteLanguage)
+{
     const std::string german = FontsDir() + "/" + GetLanguageFolder(2);
     std::string english = FontsDir() + "/" + GetLanguageFolder(1);
     if (english.back() == '/') english.pop_back();
@@ -154,18 +163,19 @@ TEST(AnimationHandle, LanguageFolderFallsBackToTheSubstituteLanguage) {
     KGlob.SubstituteLanguage[1] = savedSub;
 }
 
-TEST(AnimationHandle, MissingFileGivesNullAndSaysSo) {
+TEST(AnimationHandle, MissingFileGivesNullAndSaysSo)
+{
     char name[] = "nosuchanim";
     testing::internal::CaptureStdout();
     EXPECT_EQ(AnimationOpen(0, name, 4), nullptr);
     EXPECT_EQ(AnimationLoadToBitmap(name, 4), nullptr);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("allocanimation " + FontsDir() + "/nosuchanim.flc does not exist\n"), std::string::npos);
-    EXPECT_NE(out.find("AnimationLoadToBitmap " + FontsDir() + "/nosuchanim.flc does not exist\n"),
-              std::string::npos);
+    EXPECT_NE(out.find("AnimationLoadToBitmap " + FontsDir() + "/nosuchanim.flc does not exist\n"), std::string::npos);
 }
 
-TEST(AnimationHandle, AdvanceDecodesIntoTheTargetAndLoops) {
+TEST(AnimationHandle, AdvanceDecodesIntoTheTargetAndLoops)
+{
     MakeAnimation("anim3b", 3);
     char name[] = "anim3b";
     KSmack* h = AnimationOpen(0, name, 4);
@@ -191,7 +201,8 @@ TEST(AnimationHandle, AdvanceDecodesIntoTheTargetAndLoops) {
     freeframe(target);
 }
 
-TEST(AnimationHandle, LoadToBitmapTakesTheFirstFrameWithItsPalette) {
+TEST(AnimationHandle, LoadToBitmapTakesTheFirstFrameWithItsPalette)
+{
     MakeAnimation("still", 2);
     char name[] = "still";
     RADBitmap* b = AnimationLoadToBitmap(name, 4);
@@ -202,7 +213,8 @@ TEST(AnimationHandle, LoadToBitmapTakesTheFirstFrameWithItsPalette) {
     freeframe(b);
 }
 
-TEST(AnimationHandle, DamagedFileDoesNotOpen) {
+TEST(AnimationHandle, DamagedFileDoesNotOpen)
+{
     const std::string path = MakeAnimation("broken", 3);
     FILE* f = std::fopen(path.c_str(), "r+b");
     ASSERT_NE(f, nullptr);
@@ -227,7 +239,8 @@ TEST(AnimationHandle, DamagedFileDoesNotOpen) {
     }
 }
 
-TEST(ProceduralScreen, FadeReachesBlack) {
+TEST(ProceduralScreen, FadeReachesBlack)
+{
     BITMAP* s = font_test::Screen();
     clear_to_color(s, 0xFFFF);
     ScreenFadeSpeed(4);
@@ -236,7 +249,8 @@ TEST(ProceduralScreen, FadeReachesBlack) {
     EXPECT_EQ(getpixel(s, 639, 479), 0);
 }
 
-TEST(ProceduralScreen, BitmapToScreenDrawsThroughItsPalette) {
+TEST(ProceduralScreen, BitmapToScreenDrawsThroughItsPalette)
+{
     BITMAP* s = font_test::Screen();
     clear_to_color(s, 0);
     RADBitmap* b = allocframe(2, 2, 8);
@@ -250,4 +264,4 @@ TEST(ProceduralScreen, BitmapToScreenDrawsThroughItsPalette) {
     freeframe(b);
 }
 
-}  // namespace
+} // namespace

@@ -11,13 +11,15 @@ namespace {
 
 class TrueTypeTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         const std::string cmd = "cp /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf '" + font_test::FontsDir() + "/'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
 };
 
-TEST_F(TrueTypeTest, SmoothingFollowsSizeAndFlag) {
+TEST_F(TrueTypeTest, SmoothingFollowsSizeAndFlag)
+{
     const struct {
         int size;
         bool aa;
@@ -29,7 +31,8 @@ TEST_F(TrueTypeTest, SmoothingFollowsSizeAndFlag) {
     }
 }
 
-TEST_F(TrueTypeTest, LoadsFromTheFontsFolderAndReportsFailures) {
+TEST_F(TrueTypeTest, LoadsFromTheFontsFolderAndReportsFailures)
+{
     TrueTypeFont f("DejaVuSans.ttf", 20, true);
     ASSERT_NE(f.Font, nullptr);
     EXPECT_GT(f.Height(), 15);
@@ -45,14 +48,14 @@ TEST_F(TrueTypeTest, LoadsFromTheFontsFolderAndReportsFailures) {
     EXPECT_FALSE(missing.Load(nullptr, 12, false));
     const std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
-    EXPECT_NE(out.find("ERROR: font load failed for " + font_test::FontsDir() + "//NoSuch.ttf\n"),
-              std::string::npos);
+    EXPECT_NE(out.find("ERROR: font load failed for " + font_test::FontsDir() + "//NoSuch.ttf\n"), std::string::npos);
     EXPECT_NE(out.find("ERROR: font load failed for (null)\n"), std::string::npos);
     EXPECT_EQ(missing.Height(), 0);
     EXPECT_EQ(missing.StringLength("abc"), 0);
 }
 
-TEST_F(TrueTypeTest, ColourEffectIsAnOffsetFromWhite) {
+TEST_F(TrueTypeTest, ColourEffectIsAnOffsetFromWhite)
+{
     TrueTypeFont f;
     EXPECT_FALSE(f.HasColorEffect());
     f.SetColorEffect(-255, 0, 0, 4);
@@ -68,7 +71,8 @@ TEST_F(TrueTypeTest, ColourEffectIsAnOffsetFromWhite) {
     EXPECT_EQ(f.Colour, makecol16(255, 255, 255));
 }
 
-TEST_F(TrueTypeTest, BlankTextsNeedNoBitmap) {
+TEST_F(TrueTypeTest, BlankTextsNeedNoBitmap)
+{
     TrueTypeFont f;
     const struct {
         const char* text;
@@ -77,7 +81,8 @@ TEST_F(TrueTypeTest, BlankTextsNeedNoBitmap) {
     for (const auto& c : cases) EXPECT_EQ(f.FindSmackTextBmpSize(c.text, 0, 0, 0, 1, 0), c.blank) << c.text;
 }
 
-TEST_F(TrueTypeTest, DisplayOnBitmapSizesAndShrinks) {
+TEST_F(TrueTypeTest, DisplayOnBitmapSizesAndShrinks)
+{
     TrueTypeFont f("DejaVuSans.ttf", 12, false);
     f.SetColor(255, 0, 0);
     const int len = f.StringLength("ab");
@@ -98,7 +103,8 @@ TEST_F(TrueTypeTest, DisplayOnBitmapSizesAndShrinks) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR: DisplayOnBitmap, missing bitmap(0) or text(ab)\n");
 }
 
-TEST_F(TrueTypeTest, JustifyOutsideTheRangeIsReportedAndLeftAligns) {
+TEST_F(TrueTypeTest, JustifyOutsideTheRangeIsReportedAndLeftAligns)
+{
     TrueTypeFont f;
     f.SetJustify(2, 0);
     EXPECT_EQ(f.Justification, FontBase::JUSTIFY_RIGHT);
@@ -108,27 +114,29 @@ TEST_F(TrueTypeTest, JustifyOutsideTheRangeIsReportedAndLeftAligns) {
     EXPECT_EQ(f.Justification, FontBase::JUSTIFY_LEFT);
 }
 
-TEST_F(TrueTypeTest, ScoreWarnsAboutDisplayAndStillDraws) {
+TEST_F(TrueTypeTest, ScoreWarnsAboutDisplayAndStillDraws)
+{
     TrueTypeFont f("DejaVuSans.ttf", 16, true);
     Bitmap b(0, 0, 1, nullptr, 16);
     testing::internal::CaptureStdout();
     EXPECT_TRUE(f.DisplayScore(&b, 12345, 0, 0, 0, false));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "WARNING: use of unimplemented function: TrueTypeFont:DisplayOnBitmap - just display\n");
+        "WARNING: use of unimplemented function: TrueTypeFont:DisplayOnBitmap - just display\n");
     EXPECT_EQ(f.Justification, FontBase::JUSTIFY_LEFT);
     EXPECT_GE(b.Width, f.StringLength("12,345"));
 }
 
-TEST_F(TrueTypeTest, BitmapOnlyOperationsWarn) {
+TEST_F(TrueTypeTest, BitmapOnlyOperationsWarn)
+{
     TrueTypeFont f;
     testing::internal::CaptureStdout();
     f.SmackKernOn();
     f.MonoSpaceOn(3);
     EXPECT_EQ(f.CreateSmackTextBmp("a", 0, 0, 0, 1, 0), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "WARNING: use of unimplemented function: TrueTypeFont:SmackKernOn\n"
-              "WARNING: use of unimplemented function: TrueTypeFont:MonoSpaceOn\n"
-              "WARNING: use of unimplemented function: TrueTypeFont:CreateSmackTextBmp\n");
+        "WARNING: use of unimplemented function: TrueTypeFont:SmackKernOn\n"
+        "WARNING: use of unimplemented function: TrueTypeFont:MonoSpaceOn\n"
+        "WARNING: use of unimplemented function: TrueTypeFont:CreateSmackTextBmp\n");
 }
 
-}  // namespace
+} // namespace

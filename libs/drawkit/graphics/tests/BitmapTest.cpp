@@ -14,12 +14,16 @@
 
 namespace {
 
-uint16_t C565(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+uint16_t C565(int r, int g, int b)
+{
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
 
 // A picture from rows of 16-bit values.
-std::unique_ptr<Bitmap> Picture(const std::vector<std::vector<uint16_t>>& rows, bool trans = true) {
-    auto b = std::make_unique<Bitmap>(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), trans ? 1 : 0,
-                                      nullptr, 16);
+std::unique_ptr<Bitmap> Picture(const std::vector<std::vector<uint16_t>>& rows, bool trans = true)
+{
+    auto b = std::make_unique<Bitmap>(
+        static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), trans ? 1 : 0, nullptr, 16);
     for (size_t y = 0; y < rows.size(); ++y)
         for (size_t x = 0; x < rows[y].size(); ++x) putpixel(b->AllegBmp, int(x), int(y), rows[y][x]);
     return b;
@@ -27,28 +31,31 @@ std::unique_ptr<Bitmap> Picture(const std::vector<std::vector<uint16_t>>& rows, 
 
 class BitmapTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         KGlob.Video.ClearAll();
         KGlob.Video.CloseVB();
         KGlob.Video.AntiAliasScale = 0;
         KGlob.EngineMode = 0;
         clear_to_color(graphics_test::Screen(), 0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         KGlob.Video.ClearAll();
         KGlob.Video.CloseVB();
     }
     static uint16_t ScreenPx(int x, int y) { return static_cast<uint16_t>(getpixel(graphics_test::Screen(), x, y)); }
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(BitmapTest, SetDimKeepsOrReplacesTheSurface) {
+TEST_F(BitmapTest, SetDimKeepsOrReplacesTheSurface)
+{
     Bitmap empty(0, 0, 1, nullptr, 16);
     EXPECT_EQ(empty.AllegBmp, nullptr);
     empty.SetDim(0, 5);
     EXPECT_EQ(empty.AllegBmp, nullptr);
-    EXPECT_EQ(empty.Video, &KGlob.Video);  // whatever the caller passes
+    EXPECT_EQ(empty.Video, &KGlob.Video); // whatever the caller passes
 
     Bitmap b(4, 3, 0, nullptr, 16);
     putpixel(b.AllegBmp, 1, 1, 0x1234);
@@ -57,11 +64,12 @@ TEST_F(BitmapTest, SetDimKeepsOrReplacesTheSurface) {
     b.SetDim(5, 3);
     EXPECT_EQ(b.Width, 5);
     EXPECT_EQ(b.AllegBmp->w, 5);
-    b.SetDim(-3, 100000);  // refused, never wraps
+    b.SetDim(-3, 100000); // refused, never wraps
     EXPECT_EQ(b.Width, 5);
 }
 
-TEST_F(BitmapTest, TransparentDrawSkipsColourZeroNotMagenta) {
+TEST_F(BitmapTest, TransparentDrawSkipsColourZeroNotMagenta)
+{
     auto p = Picture({{0x0000, 0xF81F, 0x07E0}});
     clear_to_color(graphics_test::Screen(), 0x001F);
     EXPECT_EQ(p->Display(10, 10), 1);
@@ -74,7 +82,8 @@ TEST_F(BitmapTest, TransparentDrawSkipsColourZeroNotMagenta) {
     EXPECT_EQ(ScreenPx(10, 10), 0x0000);
 }
 
-TEST_F(BitmapTest, ScaledWithZeroWidthDrawsNothing) {
+TEST_F(BitmapTest, ScaledWithZeroWidthDrawsNothing)
+{
     auto p = Picture({{0xFFFF}});
     p->SetScale(0, 5);
     EXPECT_EQ(p->Display(0, 0), 0);
@@ -85,14 +94,16 @@ TEST_F(BitmapTest, ScaledWithZeroWidthDrawsNothing) {
     EXPECT_EQ(ScreenPx(3, 1), 0);
 }
 
-TEST_F(BitmapTest, NoDataToDisplay) {
+TEST_F(BitmapTest, NoDataToDisplay)
+{
     Bitmap b(0, 0, 1, nullptr, 16);
     testing::internal::CaptureStdout();
     EXPECT_EQ(b.Display(0, 0), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bitmap::Display: no data to display\n");
 }
 
-TEST_F(BitmapTest, MirroredCoversTheSameRectangle) {
+TEST_F(BitmapTest, MirroredCoversTheSameRectangle)
+{
     auto p = Picture({{0xF800, 0x0000, 0x001F}});
     p->SetFlip(1);
     p->Display(100, 0);
@@ -100,9 +111,10 @@ TEST_F(BitmapTest, MirroredCoversTheSameRectangle) {
     EXPECT_EQ(ScreenPx(102, 0), 0xF800);
 }
 
-TEST_F(BitmapTest, FadeBlendsAndStoredImageNeverChanges) {
+TEST_F(BitmapTest, FadeBlendsAndStoredImageNeverChanges)
+{
     auto p = Picture({{C565(248, 248, 248), 0}});
-    p->Fade = 128;  // opacity 127
+    p->Fade = 128; // opacity 127
     p->Display(0, 0);
     const uint16_t px = ScreenPx(0, 0);
     EXPECT_NEAR((px >> 11) << 3, 248 * 127 / 255, 8);
@@ -110,7 +122,8 @@ TEST_F(BitmapTest, FadeBlendsAndStoredImageNeverChanges) {
     EXPECT_EQ(p->GetPixel(0, 0), C565(248, 248, 248));
 }
 
-TEST_F(BitmapTest, EffectsOnTheDrawnCopy) {
+TEST_F(BitmapTest, EffectsOnTheDrawnCopy)
+{
     struct Case {
         uint8_t effect;
         uint16_t target, pixel, expected;
@@ -131,7 +144,8 @@ TEST_F(BitmapTest, EffectsOnTheDrawnCopy) {
     }
 }
 
-TEST_F(BitmapTest, EffectResultsNeverBecomeTransparent) {
+TEST_F(BitmapTest, EffectResultsNeverBecomeTransparent)
+{
     clear_to_color(graphics_test::Screen(), C565(8, 4, 8));
     auto p = Picture({{C565(8, 4, 8)}});
     p->SetEffect(BME_DARKEN);
@@ -139,11 +153,12 @@ TEST_F(BitmapTest, EffectResultsNeverBecomeTransparent) {
     EXPECT_EQ(ScreenPx(0, 0), 1);
 }
 
-TEST_F(BitmapTest, PermanentEffects) {
+TEST_F(BitmapTest, PermanentEffects)
+{
     auto p = Picture({{0xFFFF, 0x0000, C565(250, 0, 100)}});
     p->Colorize(10, -10, 200);
     EXPECT_EQ(p->GetPixel(0, 0), C565(255, 242, 255));
-    EXPECT_EQ(p->GetPixel(1, 0), 0);  // zero pixels stay
+    EXPECT_EQ(p->GetPixel(1, 0), 0); // zero pixels stay
     EXPECT_EQ(p->GetPixel(2, 0), C565(255, 0, 255));
 
     auto g = Picture({{0xFFFF, 0x0000}});
@@ -152,23 +167,24 @@ TEST_F(BitmapTest, PermanentEffects) {
     EXPECT_EQ(g->GetPixel(1, 0), 0x1082);
 }
 
-TEST_F(BitmapTest, ReplaceTransMakesBlackDrawable) {
+TEST_F(BitmapTest, ReplaceTransMakesBlackDrawable)
+{
     auto p = Picture({{0x0000, 0x0001, 0x0020, 0x0800, 0x0002, 0x0821}});
     p->ReplaceTrans(false);
     const uint16_t want[] = {0x0841, 0x0841, 0x0841, 0x0841, 0x0002, 0x0841};
     for (int x = 0; x < 6; ++x) EXPECT_EQ(p->GetPixel(x, 0), want[x]) << x;
 }
 
-TEST_F(BitmapTest, CropFlags) {
+TEST_F(BitmapTest, CropFlags)
+{
     // 5 x 4: blank top row and blank left column; content at x 1..3, y 1..2.
-    std::vector<std::vector<uint16_t>> rows = {
-        {0, 0, 0, 0, 0}, {0, 1, 0, 1, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 0, 0}};
+    std::vector<std::vector<uint16_t>> rows = {{0, 0, 0, 0, 0}, {0, 1, 0, 1, 0}, {0, 0, 1, 0, 0}, {0, 0, 0, 0, 0}};
     struct Case {
         uint8_t flags;
-        int w, h, firstPixelAt;  // x of the first pixel on row 0 of the result
+        int w, h, firstPixelAt; // x of the first pixel on row 0 of the result
     };
     for (const Case& c : {Case{0, 3, 2, 0}, Case{1, 5, 2, 1}, Case{16 | 32, 3, 4, -1}, Case{4, 4, 2, 1},
-                          Case{8, 4, 2, 0}, Case{2, 3, 4, -1}}) {
+             Case{8, 4, 2, 0}, Case{2, 3, 4, -1}}) {
         auto p = Picture(rows);
         Bitmap dst(0, 0, 1, nullptr, 16);
         p->Crop(&dst, c.flags);
@@ -188,7 +204,8 @@ TEST_F(BitmapTest, CropFlags) {
     EXPECT_EQ(self->GetPixel(0, 0), 1);
 }
 
-TEST_F(BitmapTest, ScaleCapsUnlessEnlarging) {
+TEST_F(BitmapTest, ScaleCapsUnlessEnlarging)
+{
     auto p = Picture({{1, 2}, {3, 4}});
     Bitmap dst(0, 0, 0, nullptr, 16);
     p->ScaleInto(&dst, 8, 8, 0);
@@ -202,7 +219,8 @@ TEST_F(BitmapTest, ScaleCapsUnlessEnlarging) {
     EXPECT_EQ(p->AllegBmp->w, 1);
 }
 
-TEST_F(BitmapTest, CopyToBitmapSkipsZeroWhenTransparent) {
+TEST_F(BitmapTest, CopyToBitmapSkipsZeroWhenTransparent)
+{
     auto src = Picture({{0, 7}});
     Bitmap dst(2, 1, 0, nullptr, 16);
     clear_to_color(dst.AllegBmp, 9);
@@ -214,7 +232,8 @@ TEST_F(BitmapTest, CopyToBitmapSkipsZeroWhenTransparent) {
     EXPECT_EQ(fresh.Width, 2);
 }
 
-TEST_F(BitmapTest, CopyFromScreenAndVB) {
+TEST_F(BitmapTest, CopyFromScreenAndVB)
+{
     putpixel(graphics_test::Screen(), 50, 60, 0x4321);
     Bitmap b(2, 2, 0, nullptr, 16);
     b.CopyFromScreen(49, 59);
@@ -224,10 +243,11 @@ TEST_F(BitmapTest, CopyFromScreenAndVB) {
     KGlob.Video.CloseVB();
     b.CopyFromVB(2, 2, n);
     EXPECT_EQ(b.GetPixel(1, 1), 0x5555);
-    EXPECT_EQ(KGlob.Video.GetVB(), -1);  // restored
+    EXPECT_EQ(KGlob.Video.GetVB(), -1); // restored
 }
 
-TEST_F(BitmapTest, CompressedDrawFreesTheSurfaceAndHonoursTransparency) {
+TEST_F(BitmapTest, CompressedDrawFreesTheSurfaceAndHonoursTransparency)
+{
     short n = KGlob.Video.CreateVB(16, 16);
     for (bool trans : {true, false}) {
         clear_to_color(KGlob.Video.VBBitmap[n], 0x07E0);
@@ -236,9 +256,9 @@ TEST_F(BitmapTest, CompressedDrawFreesTheSurfaceAndHonoursTransparency) {
         ASSERT_NE(p->CData, nullptr);
         ASSERT_NE(p->AllegBmp, nullptr);
         EXPECT_EQ(p->Display(2, 2), 1);  // from the surface
-        EXPECT_EQ(p->AllegBmp, nullptr);  // gone after one draw
+        EXPECT_EQ(p->AllegBmp, nullptr); // gone after one draw
         clear_to_color(KGlob.Video.VBBitmap[n], 0x07E0);
-        EXPECT_EQ(p->Display(4, 4), 1);  // straight from CData into the buffer
+        EXPECT_EQ(p->Display(4, 4), 1); // straight from CData into the buffer
         BITMAP* vb = KGlob.Video.VBBitmap[n];
         EXPECT_EQ(getpixel(vb, 5, 4), 0xF800) << trans;
         EXPECT_EQ(getpixel(vb, 4, 5), 0x001F) << trans;
@@ -247,7 +267,8 @@ TEST_F(BitmapTest, CompressedDrawFreesTheSurfaceAndHonoursTransparency) {
     }
 }
 
-TEST_F(BitmapTest, CompressedDrawOnTheScreen) {
+TEST_F(BitmapTest, CompressedDrawOnTheScreen)
+{
     auto p = Picture({{0, 0xF800}});
     p->Compress(true);
     EXPECT_EQ(p->AllegBmp, nullptr);
@@ -261,7 +282,8 @@ TEST_F(BitmapTest, CompressedDrawOnTheScreen) {
     EXPECT_EQ(p->GetPixel(1, 0), 0xF800);
 }
 
-TEST_F(BitmapTest, CompressIsSkippedInAllegroEngineMode) {
+TEST_F(BitmapTest, CompressIsSkippedInAllegroEngineMode)
+{
     auto p = Picture({{1}});
     KGlob.EngineMode = 10;
     p->Compress(true);
@@ -269,7 +291,8 @@ TEST_F(BitmapTest, CompressIsSkippedInAllegroEngineMode) {
     EXPECT_NE(p->AllegBmp, nullptr);
 }
 
-TEST_F(BitmapTest, TextPlanesBecomeTranslucentCData) {
+TEST_F(BitmapTest, TextPlanesBecomeTranslucentCData)
+{
     unsigned char rgba[2 * 4] = {255, 255, 255, 255, 255, 0, 0, 255};
     unsigned char alpha[2] = {0, 255};
     Bitmap b(0, 0, 1, nullptr, 16);
@@ -282,15 +305,16 @@ TEST_F(BitmapTest, TextPlanesBecomeTranslucentCData) {
     EXPECT_EQ(ScreenPx(1, 0), 0xF800);
 }
 
-TEST_F(BitmapTest, AntiAliasedScalingKeepsColourZeroTransparent) {
+TEST_F(BitmapTest, AntiAliasedScalingKeepsColourZeroTransparent)
+{
     KGlob.Video.AntiAliasScale = 1;
     auto p = Picture({{0, 0xFFFF}, {0, 0xFFFF}});
     p->SetScale(8, 4);
     clear_to_color(graphics_test::Screen(), 0x07E0);
     EXPECT_EQ(p->Display(0, 0), 1);
-    EXPECT_EQ(ScreenPx(0, 0), 0x07E0);  // wholly transparent: left alone
+    EXPECT_EQ(ScreenPx(0, 0), 0x07E0); // wholly transparent: left alone
     EXPECT_EQ(ScreenPx(7, 3), 0xFFFF);
-    EXPECT_EQ(ScreenPx(8, 0), 0x07E0);  // nothing outside the rectangle
+    EXPECT_EQ(ScreenPx(8, 0), 0x07E0); // nothing outside the rectangle
 
     Bitmap dst(0, 0, 0, nullptr, 16);
     auto q = Picture({{0xF800, 0x001F}});
@@ -300,7 +324,8 @@ TEST_F(BitmapTest, AntiAliasedScalingKeepsColourZeroTransparent) {
     EXPECT_EQ(dst.GetPixel(5, 2), 0x001F);
 }
 
-TEST_F(BitmapTest, DrawtoVBZRegistersWithTheCompositor) {
+TEST_F(BitmapTest, DrawtoVBZRegistersWithTheCompositor)
+{
     std::vector<uint8_t> pool(1 << 20);
     DGMem = pool.data();
     DGSize = static_cast<uint32_t>(pool.size());
@@ -310,7 +335,7 @@ TEST_F(BitmapTest, DrawtoVBZRegistersWithTheCompositor) {
     EXPECT_NE(p->CData, nullptr);
     EXPECT_EQ(p->AllegBmp, nullptr);
     p->SetScale(5, 5);
-    EXPECT_EQ(p->DrawtoVBZ(10, 10, 5), 0u);  // too small to register
+    EXPECT_EQ(p->DrawtoVBZ(10, 10, 5), 0u); // too small to register
     Bitmap empty(0, 0, 1, nullptr, 16);
     EXPECT_EQ(empty.DrawtoVBZ(0, 0, 0), 0u);
     ClearSpriteScreen();
@@ -318,7 +343,8 @@ TEST_F(BitmapTest, DrawtoVBZRegistersWithTheCompositor) {
     DGSize = 0;
 }
 
-TEST_F(BitmapTest, CompressedPictureFiles) {
+TEST_F(BitmapTest, CompressedPictureFiles)
+{
     auto p = Picture({{0, 0xF800}, {0x001F, 0}});
     p->Compress(false);
     ASSERT_NE(p->CData, nullptr);
@@ -335,9 +361,10 @@ TEST_F(BitmapTest, CompressedPictureFiles) {
     graphics_test::WriteFile(dir + "/pic.spr", file);
 
     Bitmap b(0, 0, 1, nullptr, 16);
-    ASSERT_EQ(b.LoadCompressedData((dir + "/pic").c_str(), nullptr), 1);  // ".spr" tried second
+    ASSERT_EQ(b.LoadCompressedData((dir + "/pic").c_str(), nullptr), 1); // ".spr" tried second
     ASSERT_EQ(b.CDataSize, p->CDataSize);
-    EXPECT_EQ(std::vector<uint8_t>(b.CData, b.CData + b.CDataSize), std::vector<uint8_t>(p->CData, p->CData + p->CDataSize));
+    EXPECT_EQ(
+        std::vector<uint8_t>(b.CData, b.CData + b.CDataSize), std::vector<uint8_t>(p->CData, p->CData + p->CDataSize));
     b.DeCompress();
     EXPECT_EQ(b.GetPixel(1, 0), 0xF800);
 

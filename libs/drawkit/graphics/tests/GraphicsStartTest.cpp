@@ -17,27 +17,29 @@ using graphics_test::ReadFile;
 using graphics_test::TempDir;
 using graphics_test::WriteFile;
 
-TEST(GraphicsStart, ModeChoiceFromTheOptionString) {
+TEST(GraphicsStart, ModeChoiceFromTheOptionString)
+{
     struct Case {
         const char* options;
         int mode;
     };
-    for (const Case& c : {Case{"FW", GFX_XDGA2}, Case{"wx", GFX_XWINDOWS}, Case{"", 0}, Case{"X", GFX_XWINDOWS_FULLSCREEN},
-                          Case{"abcf", GFX_XDGA2}, Case{"xW", GFX_XWINDOWS}, Case{nullptr, 0}})
+    for (const Case& c : {Case{"FW", GFX_XDGA2}, Case{"wx", GFX_XWINDOWS}, Case{"", 0},
+             Case{"X", GFX_XWINDOWS_FULLSCREEN}, Case{"abcf", GFX_XDGA2}, Case{"xW", GFX_XWINDOWS}, Case{nullptr, 0}})
         EXPECT_EQ(ChooseVideoMode(c.options), c.mode) << (c.options ? c.options : "(null)");
 }
 
-TEST(GraphicsStart, HardwareFileChoosesTheTouchDriver) {
+TEST(GraphicsStart, HardwareFileChoosesTheTouchDriver)
+{
     const std::string cfg = MachinePath("/var/config/hardware.cfg");
     ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
     unlink(cfg.c_str());
-    EXPECT_EQ(Get_Touch_Screen_Type(), 1);  // no file: a MicroTouch controller
+    EXPECT_EQ(Get_Touch_Screen_Type(), 1); // no file: a MicroTouch controller
     struct Case {
         std::string text;
         int type;
     };
     for (const Case& c : {Case{"board: usb\ntouch: microtouch\n", 1}, Case{"touch: elo\nboard: usb\n", 0},
-                          Case{"touch: MicroTouch\n", 0}, Case{"", 0}}) {
+             Case{"touch: MicroTouch\n", 0}, Case{"", 0}}) {
         WriteFile(cfg, std::vector<uint8_t>(c.text.begin(), c.text.end()));
         EXPECT_EQ(Get_Touch_Screen_Type(), c.type) << c.text;
     }
@@ -48,17 +50,20 @@ namespace {
 
 class GrabTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir = TempDir();
         ASSERT_EQ(chdir(dir.c_str()), 0);
         GEnable = 0;
         GTime = 0;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         GEnable = 0;
         GTime = 0;
     }
-    int Count() {
+    int Count()
+    {
         int n = 0;
         for (int i = 0; i < 100; ++i) {
             char name[32];
@@ -70,15 +75,17 @@ protected:
     std::string dir;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(GrabTest, PollWhileOffDoesNothing) {
+TEST_F(GrabTest, PollWhileOffDoesNothing)
+{
     CheckGrab(-1);
     EXPECT_EQ(GTime, 0u);
     EXPECT_EQ(Count(), 0);
 }
 
-TEST_F(GrabTest, AGrabMovesTheDueTimeOn) {
+TEST_F(GrabTest, AGrabMovesTheDueTimeOn)
+{
     const uint32_t start = SystemTimer();
     CheckGrab(1);
     EXPECT_EQ(Count(), 1);
@@ -98,14 +105,16 @@ TEST_F(GrabTest, AGrabMovesTheDueTimeOn) {
     EXPECT_EQ(Count(), 2);
 }
 
-TEST_F(GrabTest, LateSwitchOnGivesOneGrabNotAFlood) {
-    GTime = SystemTimer() - 5000;  // the last grab was long ago
+TEST_F(GrabTest, LateSwitchOnGivesOneGrabNotAFlood)
+{
+    GTime = SystemTimer() - 5000; // the last grab was long ago
     CheckGrab(1);
     for (int i = 0; i < 10; ++i) CheckGrab(-1);
     EXPECT_EQ(Count(), 1);
 }
 
-TEST_F(GrabTest, NamesSkipExistingFilesAndTheGrabReadsBack) {
+TEST_F(GrabTest, NamesSkipExistingFilesAndTheGrabReadsBack)
+{
     WriteFile("grab0000.pcx", {1});
     WriteFile("grab0001.pcx", {2});
     BITMAP* s = graphics_test::Screen();
@@ -127,7 +136,8 @@ TEST_F(GrabTest, NamesSkipExistingFilesAndTheGrabReadsBack) {
     EXPECT_EQ(graphics_test::Shell("convert grab0002.pcx -crop 1x1+3+4 txt:- | grep -q '(255,0,0'"), 0);
 }
 
-TEST_F(GrabTest, ShowingWithTheScreenCurrentStillPollsTheGrab) {
+TEST_F(GrabTest, ShowingWithTheScreenCurrentStillPollsTheGrab)
+{
     KGlob.Video.CloseVB();
     GEnable = 1;
     GTime = SystemTimer() - 1;

@@ -23,14 +23,16 @@ std::string root;
 
 class Env : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         offline.reset(new testsupport::OfflineRoot("korba-graphics"));
         root = offline->Path();
         memoryScreen = create_bitmap_ex(16, 640, 480);
         clear_to_color(memoryScreen, 0);
         VideoClass::SetScreenOverride(memoryScreen);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         VideoClass::SetScreenOverride(nullptr);
         destroy_bitmap(memoryScreen);
         offline.reset();
@@ -39,11 +41,15 @@ public:
 
 const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
 
-}  // namespace
+} // namespace
 
-BITMAP* Screen() { return memoryScreen; }
+BITMAP* Screen()
+{
+    return memoryScreen;
+}
 
-std::string TempDir() {
+std::string TempDir()
+{
     static int n = 0;
     std::string d = root + "/t" + std::to_string(++n);
     std::string cmd = "mkdir -p '" + d + "'";
@@ -51,19 +57,22 @@ std::string TempDir() {
     return d;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
     std::ifstream f(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-int Shell(const std::string& cmd) {
+int Shell(const std::string& cmd)
+{
     int rc = std::system(cmd.c_str());
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
-}  // namespace graphics_test
+} // namespace graphics_test

@@ -18,4 +18,4 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // Runs a shell command; its exit status.
 int Shell(const std::string& cmd);
 
-}  // namespace graphics_test
+} // namespace graphics_test

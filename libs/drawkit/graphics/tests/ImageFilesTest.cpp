@@ -24,10 +24,14 @@ struct Rgba {
     int r, g, b, a;
 };
 
-uint16_t C565(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+uint16_t C565(int r, int g, int b)
+{
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
 
 // The pixels ImageMagick says a file holds ("convert file txt:-").
-std::map<std::pair<int, int>, Rgba> ToolPixels(const std::string& file) {
+std::map<std::pair<int, int>, Rgba> ToolPixels(const std::string& file)
+{
     std::map<std::pair<int, int>, Rgba> out;
     FILE* p = popen(("convert '" + file + "' -auto-orient txt:-").c_str(), "r");
     if (!p) return out;
@@ -42,7 +46,8 @@ std::map<std::pair<int, int>, Rgba> ToolPixels(const std::string& file) {
 
 class ImageFilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir = TempDir();
         std::strcpy(FileLoc, (dir + "/").c_str());
         KGlob.Video.ClearAll();
@@ -50,7 +55,8 @@ protected:
         for (int i = 0; i < LIB_FILE_ENTRIES; ++i) LibFileName[i][0] = 0;
     }
     void TearDown() override { FileLoc[0] = 0; }
-    std::string Make(const std::string& name, const std::string& args) {
+    std::string Make(const std::string& name, const std::string& args)
+    {
         std::string path = dir + "/" + name;
         EXPECT_EQ(Shell("convert " + args + " '" + path + "'"), 0) << args;
         return path;
@@ -58,7 +64,8 @@ protected:
     std::string dir;
 };
 
-void ExpectMatchesTool(Bitmap& b, const std::string& file, int tolerance) {
+void ExpectMatchesTool(Bitmap& b, const std::string& file, int tolerance)
+{
     auto tool = ToolPixels(file);
     ASSERT_EQ(tool.size(), static_cast<size_t>(b.Width) * b.Height) << file;
     int worst = 0;
@@ -69,14 +76,15 @@ void ExpectMatchesTool(Bitmap& b, const std::string& file, int tolerance) {
             continue;
         }
         worst = std::max({worst, std::abs(((p >> 11) << 3) - c.r), std::abs((((p >> 5) & 63) << 2) - c.g),
-                          std::abs(((p & 31) << 3) - c.b)});
+            std::abs(((p & 31) << 3) - c.b)});
     }
     EXPECT_LE(worst, tolerance) << file;
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(ImageFilesTest, PcxFilesFromImageMagick) {
+TEST_F(ImageFilesTest, PcxFilesFromImageMagick)
+{
     const std::string files[] = {
         Make("few.pcx", "-size 7x5 xc:'rgb(200,40,16)' -fill 'rgb(0,255,0)' -draw 'point 2,3'"),
         Make("true.pcx", "-size 33x9 gradient:'rgb(255,0,0)'-'rgb(0,0,255)' -type TrueColor"),
@@ -90,7 +98,8 @@ TEST_F(ImageFilesTest, PcxFilesFromImageMagick) {
     }
 }
 
-TEST_F(ImageFilesTest, TgaFilesFromImageMagickKeepAlpha) {
+TEST_F(ImageFilesTest, TgaFilesFromImageMagickKeepAlpha)
+{
     const std::string files[] = {
         Make("plain.tga", "-size 6x4 gradient:'rgb(255,255,0)'-'rgb(0,64,255)'"),
         Make("alpha.tga", "-size 5x3 xc:'rgba(10,200,30,0.5)' -fill 'rgba(255,0,0,1)' -draw 'point 4,2'"),
@@ -111,10 +120,12 @@ TEST_F(ImageFilesTest, TgaFilesFromImageMagickKeepAlpha) {
     }
 }
 
-TEST_F(ImageFilesTest, JpegFilesFromImageMagickWithinTolerance) {
+TEST_F(ImageFilesTest, JpegFilesFromImageMagickWithinTolerance)
+{
     const std::string files[] = {
         Make("grey.jpg", "-size 16x8 gradient: -quality 95"),
-        Make("colour.jpg", "-size 48x32 xc:'rgb(40,160,220)' -fill 'rgb(240,200,20)' -draw 'rectangle 24,0 47,31' -quality 95"),
+        Make("colour.jpg",
+            "-size 48x32 xc:'rgb(40,160,220)' -fill 'rgb(240,200,20)' -draw 'rectangle 24,0 47,31' -quality 95"),
         Make("prog.jpg", "-size 48x32 gradient:orange-purple -interlace Plane -quality 90"),
     };
     for (const std::string& f : files) {
@@ -124,7 +135,8 @@ TEST_F(ImageFilesTest, JpegFilesFromImageMagickWithinTolerance) {
     }
 }
 
-TEST_F(ImageFilesTest, LoadTgaKeepsOnlyTranslucentCData) {
+TEST_F(ImageFilesTest, LoadTgaKeepsOnlyTranslucentCData)
+{
     std::string f = Make("t.tga", "-size 4x2 xc:none -fill 'rgba(200,100,50,1)' -draw 'rectangle 1,0 3,1'");
     Bitmap b(0, 0, 1, nullptr, 16);
     ASSERT_EQ(b.LoadTGA(f.c_str()), 1);
@@ -138,18 +150,19 @@ TEST_F(ImageFilesTest, LoadTgaKeepsOnlyTranslucentCData) {
 
     std::string clear = Make("clear.tga", "-size 3x3 xc:'rgba(0,0,0,0)'");
     Bitmap c(0, 0, 1, nullptr, 16);
-    EXPECT_EQ(c.LoadTGA(clear.c_str()), 1);  // an empty image still compresses
+    EXPECT_EQ(c.LoadTGA(clear.c_str()), 1); // an empty image still compresses
     EXPECT_NE(c.CData, nullptr);
 }
 
-TEST_F(ImageFilesTest, ImgSavesAndLoadsByteExact) {
+TEST_F(ImageFilesTest, ImgSavesAndLoadsByteExact)
+{
     Bitmap b(3, 2, 1, nullptr, 16);
     const uint16_t px[6] = {0x0000, 0xFFFF, 0xF81F, 0x1234, 0x0841, 0xABCD};
     for (int i = 0; i < 6; ++i) putpixel(b.AllegBmp, i % 3, i / 3, px[i]);
     ASSERT_TRUE(b.SaveData("pic"));
     std::vector<uint8_t> bytes = ReadFile(dir + "/pic.img");
-    const std::vector<uint8_t> want = {3, 0, 0, 0, 2, 0, 0, 0, 0x00, 0x00, 0xFF, 0xFF, 0x1F, 0xF8,
-                                       0x34, 0x12, 0x41, 0x08, 0xCD, 0xAB};
+    const std::vector<uint8_t> want
+        = {3, 0, 0, 0, 2, 0, 0, 0, 0x00, 0x00, 0xFF, 0xFF, 0x1F, 0xF8, 0x34, 0x12, 0x41, 0x08, 0xCD, 0xAB};
     EXPECT_EQ(bytes, want);
 
     Bitmap back(0, 0, 1, nullptr, 16);
@@ -162,17 +175,18 @@ TEST_F(ImageFilesTest, ImgSavesAndLoadsByteExact) {
     EXPECT_FALSE(b.SaveData("/nonexistent-folder/x"));
 }
 
-TEST_F(ImageFilesTest, NameRules) {
+TEST_F(ImageFilesTest, NameRules)
+{
     // name, loader, expected file actually opened
     Bitmap b(1, 1, 0, nullptr, 16);
-    ASSERT_TRUE(b.SaveData((dir + "/x.bmp").c_str()));  // three-letter extension: no .img
+    ASSERT_TRUE(b.SaveData((dir + "/x.bmp").c_str())); // three-letter extension: no .img
     EXPECT_FALSE(ReadFile(dir + "/x.bmp").empty());
     ASSERT_TRUE(b.SaveData("y"));
     EXPECT_FALSE(ReadFile(dir + "/y.img").empty());
 
     Make("pic.PCX.pcx", "-size 2x2 xc:white");
     Bitmap p(0, 0, 0, nullptr, 16);
-    EXPECT_EQ(p.LoadPCX("pic.PCX", -1), 1);  // the extension test is case-sensitive
+    EXPECT_EQ(p.LoadPCX("pic.PCX", -1), 1); // the extension test is case-sensitive
 
     std::string abs = Make("abs.pcx", "-size 2x2 xc:white");
     std::strcpy(FileLoc, "/nowhere/");
@@ -187,16 +201,17 @@ TEST_F(ImageFilesTest, NameRules) {
     testing::internal::GetCapturedStdout();
 }
 
-TEST_F(ImageFilesTest, MissingFilesSayWhy) {
+TEST_F(ImageFilesTest, MissingFilesSayWhy)
+{
     Bitmap b(2, 2, 0, nullptr, 16);
     testing::internal::CaptureStdout();
     EXPECT_EQ(b.LoadPCX("nope", -1), 0);
-    EXPECT_EQ(b.AllegBmp, nullptr);  // freed before trying
+    EXPECT_EQ(b.AllegBmp, nullptr); // freed before trying
     EXPECT_EQ(b.LoadJPEG("nope", -1), 0);
     Bitmap keep(2, 2, 0, nullptr, 16);
     EXPECT_EQ(keep.LoadData("nope"), 0);
     EXPECT_EQ(keep.LoadTGA_32("nope"), 0);
-    EXPECT_NE(keep.AllegBmp, nullptr);  // unchanged
+    EXPECT_NE(keep.AllegBmp, nullptr); // unchanged
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Bitmap::LoadPCX " + dir + "/nope.pcx does not exist\n"), std::string::npos) << out;
     EXPECT_NE(out.find("LoadJPEG() file not found: " + dir + "/nope.jpg\n"), std::string::npos);
@@ -204,7 +219,8 @@ TEST_F(ImageFilesTest, MissingFilesSayWhy) {
     EXPECT_NE(out.find("Bitmap::LoadTGA_32: " + dir + "/nope.tga does not exist\n"), std::string::npos);
 }
 
-TEST_F(ImageFilesTest, TruncatedAndCraftedFilesFailCleanly) {
+TEST_F(ImageFilesTest, TruncatedAndCraftedFilesFailCleanly)
+{
     std::string pcx = Make("full.pcx", "-size 30x20 gradient:red-blue -type TrueColor");
     std::string tga = Make("full.tga", "-size 30x20 gradient:red-blue -compress RLE");
     std::string jpg = Make("full.jpg", "-size 30x20 gradient:red-blue");
@@ -250,7 +266,8 @@ namespace {
 
 // An Allegro data file ("slh." then "ALL.", big-endian counts): one object
 // per (name, data), each with a NAME property.
-std::vector<uint8_t> Library(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& members) {
+std::vector<uint8_t> Library(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& members)
+{
     std::vector<uint8_t> out;
     auto be32 = [&](uint32_t v) {
         for (int i = 3; i >= 0; --i) out.push_back((v >> (8 * i)) & 0xFF);
@@ -272,9 +289,10 @@ std::vector<uint8_t> Library(const std::vector<std::pair<std::string, std::vecto
     return out;
 }
 
-}  // namespace
+} // namespace
 
-TEST_F(ImageFilesTest, LibraryMembersLoadAsThePlatformReadsThem) {
+TEST_F(ImageFilesTest, LibraryMembersLoadAsThePlatformReadsThem)
+{
     std::vector<uint8_t> pcx = ReadFile(Make("m.pcx", "-size 5x4 xc:'rgb(16,32,48)'"));
     std::vector<uint8_t> jpg = ReadFile(Make("m.jpg", "-size 5x4 xc:'rgb(200,200,200)'"));
     WriteFile(dir + "/lib.dat", Library({{"other", {1, 2, 3}}, {"PIC.PCX", pcx}, {"pic.jpg", jpg}}));
@@ -300,13 +318,13 @@ TEST_F(ImageFilesTest, LibraryMembersLoadAsThePlatformReadsThem) {
     EXPECT_EQ(b.JPEGExists("pic.jpg", lib), 0);
     EXPECT_EQ(b.JPEGExists("absent.jpg", lib), 1);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(b.LoadPCX("other", lib), 0);   // present but not a picture
-    EXPECT_EQ(b.LoadPCX("PIC.PCX", 5), 0);   // no such library
+    EXPECT_EQ(b.LoadPCX("other", lib), 0); // present but not a picture
+    EXPECT_EQ(b.LoadPCX("PIC.PCX", 5), 0); // no such library
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("problem loading pcx"), std::string::npos);
 
     std::vector<uint8_t> lying = Library({{"PIC.PCX", pcx}});
-    lying[lying.size() - pcx.size() - 8] = 0x7F;  // the stored size now runs past the file
+    lying[lying.size() - pcx.size() - 8] = 0x7F; // the stored size now runs past the file
     std::vector<uint8_t> member;
     EXPECT_FALSE(FindLibraryMember(lying.data() + 4, lying.size() - 4, "PIC.PCX", member));
 }

@@ -12,19 +12,22 @@
 
 namespace {
 
-bool Start() {
+bool Start()
+{
     install_allegro(SYSTEM_NONE, &errno, nullptr);
     set_color_depth(16);
     return true;
 }
 
-void Done(BITMAP* b) {
+void Done(BITMAP* b)
+{
     if (b) destroy_bitmap(b);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static bool started = Start();
     (void)started;
 #if defined(FUZZ_IMG)

@@ -13,7 +13,8 @@
 #include "VideoClass.h"
 #include "kglob.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const char* mode = argc > 1 ? argv[1] : "W";
     if (install_allegro(SYSTEM_AUTODETECT, &errno, nullptr) != 0) {
         std::printf("no allegro\n");
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return 3;
     }
-    show_mouse(nullptr);  // keep the pointer out of the picture
+    show_mouse(nullptr); // keep the pointer out of the picture
     VideoClass& v = KGlob.Video;
     v.Init(640, 480, 0, 0);
     v.CloseVB();
@@ -48,9 +49,12 @@ int main(int argc, char** argv) {
         Bitmap pic(0, 0, 1, &v, 16);
         std::string name = argv[2];
         int ok = 0;
-        if (name.find(".img") != std::string::npos) ok = pic.LoadData(name.c_str());
-        else if (name.find(".pcx") != std::string::npos) ok = pic.LoadPCX(name.c_str(), -1);
-        else if (name.find(".jpg") != std::string::npos) ok = pic.LoadJPEG(name.c_str(), -1);
+        if (name.find(".img") != std::string::npos)
+            ok = pic.LoadData(name.c_str());
+        else if (name.find(".pcx") != std::string::npos)
+            ok = pic.LoadPCX(name.c_str(), -1);
+        else if (name.find(".jpg") != std::string::npos)
+            ok = pic.LoadJPEG(name.c_str(), -1);
         if (!ok) {
             std::printf("picture failed\n");
             return 4;

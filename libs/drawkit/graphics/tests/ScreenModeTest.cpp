@@ -13,11 +13,13 @@ namespace {
 
 // A scratch folder that goes with the test.
 struct TempBase {
-    TempBase() {
+    TempBase()
+    {
         char tmpl[] = "/tmp/korba-screen-XXXXXX";
         path = mkdtemp(tmpl);
     }
-    ~TempBase() {
+    ~TempBase()
+    {
         const std::string cmd = "rm -rf '" + path + "'";
         if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path.c_str());
     }
@@ -28,7 +30,8 @@ struct TempBase {
 // white, magenta and two greys elsewhere.
 const uint16_t kPicture[8] = {0x0000, 0xF800, 0x001F, 0xFFFF, 0xF81F, 0x8410, 0x4208, 0x0000};
 
-std::string WritePicture(const std::string& dir) {
+std::string WritePicture(const std::string& dir)
+{
     std::string path = dir + "/pic.img";
     std::ofstream f(path, std::ios::binary);
     const uint8_t head[8] = {4, 0, 0, 0, 2, 0, 0, 0};
@@ -40,11 +43,12 @@ std::string WritePicture(const std::string& dir) {
     return path;
 }
 
-}  // namespace
+} // namespace
 
-class ScreenModes : public ::testing::TestWithParam<const char*> {};
+class ScreenModes : public ::testing::TestWithParam<const char*> { };
 
-TEST_P(ScreenModes, PictureReadsBackFromTheScreen) {
+TEST_P(ScreenModes, PictureReadsBackFromTheScreen)
+{
     XServer x;
     ASSERT_TRUE(x.Ok());
     TempBase base;
@@ -55,16 +59,19 @@ TEST_P(ScreenModes, PictureReadsBackFromTheScreen) {
     // controller and SIM_INPUT=YES.
     const bool window = std::string(GetParam()) == "W";
     if (!window) {
-        ASSERT_EQ(system(("mkdir -p " + dir + "/var/config && echo 'touch: elo' > " + dir + "/var/config/hardware.cfg").c_str()), 0);
+        ASSERT_EQ(
+            system(
+                ("mkdir -p " + dir + "/var/config && echo 'touch: elo' > " + dir + "/var/config/hardware.cfg").c_str()),
+            0);
     }
     Program host(x, {SCREEN_HOST, GetParam(), WritePicture(dir)},
-                 {"KORBA_ROOT=" + dir, std::string("SIM_INPUT=") + (window ? "yes" : "YES")}, out);
+        {"KORBA_ROOT=" + dir, std::string("SIM_INPUT=") + (window ? "yes" : "YES")}, out);
     ASSERT_TRUE(host.Started());
     ASSERT_TRUE(WaitForText(out, "ready", 30000)) << ReadText(out);
     EXPECT_NE(ReadText(out).find(window ? "touch 1 queue 5 sim 0" : "touch 0 queue 8 sim 1"), std::string::npos)
         << ReadText(out);
     EXPECT_NE(ReadText(out).find(std::string(GetParam()) == "W" ? "setting XWIN windowed" : "setting XWIN fullscreen"),
-              std::string::npos);
+        std::string::npos);
 
     // Find the window by its background: green everywhere the picture is not.
     Screenshot shot;
@@ -81,7 +88,7 @@ TEST_P(ScreenModes, PictureReadsBackFromTheScreen) {
     })) << "no window content found";
     for (int i = 0; i < 8; ++i) {
         const int px = ox + 100 + i % 4, py = oy + 100 + i / 4;
-        const uint16_t want = kPicture[i] ? kPicture[i] : 0x07E0;  // transparent shows the background
+        const uint16_t want = kPicture[i] ? kPicture[i] : 0x07E0; // transparent shows the background
         EXPECT_EQ(shot.Pixel565(px, py), want) << "pixel " << i;
     }
     EXPECT_EQ(shot.Pixel565(ox + 639, oy + 479), 0xF81F);
@@ -91,7 +98,8 @@ TEST_P(ScreenModes, PictureReadsBackFromTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(WindowModes, ScreenModes, ::testing::Values("W", "X"));
 
-TEST(ScreenModes, Dga2FailsCleanlyWithoutDrawing) {
+TEST(ScreenModes, Dga2FailsCleanlyWithoutDrawing)
+{
     XServer x;
     ASSERT_TRUE(x.Ok());
     TempBase base;

@@ -16,19 +16,22 @@ constexpr uint16_t kRed = 0xF800, kBlue = 0x001F, kGreen = 0x07E0;
 
 class Transitions : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         v.ClearAll();
         v.ScrapVB = v.CreateVB(640, 480);
         v.CloseVB();
         clear_to_color(graphics_test::Screen(), 0);
         set_clip_rect(graphics_test::Screen(), 0, 0, 639, 479);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (Bitmap* b : made) delete b;
         v.ClearAll();
         v.CloseVB();
     }
-    Bitmap* Solid(int w, int h, uint16_t colour, unsigned char trans = 1) {
+    Bitmap* Solid(int w, int h, uint16_t colour, unsigned char trans = 1)
+    {
         Bitmap* b = new Bitmap(w, h, trans, &v, 16);
         clear_to_color(b->AllegBmp, colour);
         made.push_back(b);
@@ -40,7 +43,8 @@ protected:
     std::vector<Bitmap*> made;
 };
 
-TEST_F(Transitions, CrossfadeTablesOfFourSteps) {
+TEST_F(Transitions, CrossfadeTablesOfFourSteps)
+{
     crossfade_class fade(Solid(8, 8, kRed), Solid(8, 8, kBlue), 4, 10, 10);
     const uint8_t first[] = {255, 191, 127, 63, 0}, second[] = {0, 63, 127, 191, 255};
     for (int i = 0; i <= 4; ++i) {
@@ -49,7 +53,8 @@ TEST_F(Transitions, CrossfadeTablesOfFourSteps) {
     }
 }
 
-TEST_F(Transitions, CrossfadeStepsBlendAsWorkedOutByHand) {
+TEST_F(Transitions, CrossfadeStepsBlendAsWorkedOutByHand)
+{
     struct Case {
         uint8_t reverse;
         int step;
@@ -82,7 +87,8 @@ TEST_F(Transitions, CrossfadeStepsBlendAsWorkedOutByHand) {
     }
 }
 
-TEST_F(Transitions, CrossfadeRefusesWhatItCannotShow) {
+TEST_F(Transitions, CrossfadeRefusesWhatItCannotShow)
+{
     crossfade_class mismatched(Solid(8, 8, kRed), Solid(8, 9, kBlue), 4, 10, 10);
     EXPECT_EQ(mismatched.show(2, 0, 0), 0);
     crossfade_class none(Solid(8, 8, kRed), Solid(8, 8, kBlue), 0, 10, 10);
@@ -93,7 +99,8 @@ TEST_F(Transitions, CrossfadeRefusesWhatItCannotShow) {
     EXPECT_EQ(Px(12, 12), 0);
 }
 
-TEST_F(Transitions, ZoomFramesGrowFromATenthToTheWholePicture) {
+TEST_F(Transitions, ZoomFramesGrowFromATenthToTheWholePicture)
+{
     Zoom_Class zoom(Solid(100, 50, kRed, 0), 320, 240, 10, 255, -1, -1, -1, -1, -1, -1);
     ASSERT_EQ(zoom.Steps, 10);
     for (int k = 0; k < 10; ++k) {
@@ -114,7 +121,8 @@ TEST_F(Transitions, ZoomFramesGrowFromATenthToTheWholePicture) {
     EXPECT_EQ(capped.Steps, 50);
 }
 
-TEST_F(Transitions, ZoomCentreTravelsToTheEndPosition) {
+TEST_F(Transitions, ZoomCentreTravelsToTheEndPosition)
+{
     Zoom_Class zoom(Solid(100, 50, kRed, 0), 100, 100, 4, 255, 40, 20, 40, 20, 300, 200);
     // End centre 350, 225; halfway the centre is 225, 162 (162.5 truncated).
     EXPECT_EQ(zoom.Frames[2].x, 225 - 20);
@@ -123,7 +131,8 @@ TEST_F(Transitions, ZoomCentreTravelsToTheEndPosition) {
     EXPECT_EQ(zoom.Frames[4].y, 200);
 }
 
-TEST_F(Transitions, ZoomDrawsIntoItsBufferAndShowsOnlyTheFrameRectangle) {
+TEST_F(Transitions, ZoomDrawsIntoItsBufferAndShowsOnlyTheFrameRectangle)
+{
     const int vb = v.ScrapVB;
     clear_to_color(v.VBBitmap[vb], kGreen);
     Zoom_Class zoom(Solid(100, 50, kRed, 0), 320, 240, 10, 255, -1, -1, -1, -1, -1, -1);
@@ -144,7 +153,8 @@ TEST_F(Transitions, ZoomDrawsIntoItsBufferAndShowsOnlyTheFrameRectangle) {
     v.CloseVB();
 }
 
-TEST_F(Transitions, ZoomWithoutItsBufferDrawsNothing) {
+TEST_F(Transitions, ZoomWithoutItsBufferDrawsNothing)
+{
     Zoom_Class zoom(Solid(100, 50, kRed, 0), 320, 240, 10, 7, -1, -1, -1, -1, -1, -1);
     EXPECT_FALSE(zoom.Zoom(1, 0, 0));
     EXPECT_EQ(Px(320, 240), 0);
@@ -153,4 +163,4 @@ TEST_F(Transitions, ZoomWithoutItsBufferDrawsNothing) {
     empty.Display();
 }
 
-}  // namespace
+} // namespace

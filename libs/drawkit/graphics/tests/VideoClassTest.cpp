@@ -9,21 +9,26 @@
 #include "kglob.h"
 
 namespace {
-int Surface565(int r, int g, int b) { return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3); }
+int Surface565(int r, int g, int b)
+{
+    return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
 }
+} // namespace
 
 namespace {
 
 class VideoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         v.ClearAll();
         v.CloseVB();
         for (int i = 0; i < LIB_FILE_ENTRIES; ++i) LibFileName[i][0] = 0;
         clear_to_color(graphics_test::Screen(), 0);
         set_clip_rect(graphics_test::Screen(), 0, 0, 639, 479);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         v.ClearAll();
         v.CloseVB();
     }
@@ -31,9 +36,10 @@ protected:
     VideoClass& v = KGlob.Video;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(VideoTest, FirstInitMakesScrapAndWideBuffers) {
+TEST_F(VideoTest, FirstInitMakesScrapAndWideBuffers)
+{
     VideoClass fresh;
     fresh.Init(640, 480, 0, 0);
     EXPECT_EQ(fresh.ScrapVB, 0);
@@ -49,30 +55,33 @@ TEST_F(VideoTest, FirstInitMakesScrapAndWideBuffers) {
     fresh.CloseVB();
 }
 
-TEST_F(VideoTest, SlotsRunOutCleanlyAndFreeSlotsDoNotOpen) {
+TEST_F(VideoTest, SlotsRunOutCleanlyAndFreeSlotsDoNotOpen)
+{
     for (int i = 0; i < VideoClass::MAX_VB; ++i) ASSERT_EQ(v.CreateVB(4, 4), i);
     EXPECT_EQ(v.CreateVB(4, 4), -1);
     EXPECT_EQ(v.GetVB(), 30);
     v.DestroyVB(30);
-    EXPECT_EQ(v.GetVB(), -1);  // the destroyed buffer was current
+    EXPECT_EQ(v.GetVB(), -1); // the destroyed buffer was current
     v.OpenVB(2);
-    EXPECT_EQ(v.OpenVB(30), 2);  // free slot: previous handle, nothing changes
+    EXPECT_EQ(v.OpenVB(30), 2); // free slot: previous handle, nothing changes
     EXPECT_EQ(v.GetVB(), 2);
     EXPECT_EQ(v.CreateVB(0, 5), -1);
 }
 
-TEST_F(VideoTest, RectClipsNegativeOrigin) {
+TEST_F(VideoTest, RectClipsNegativeOrigin)
+{
     v.SetRGB(255, 255, 255);
     v.Rect(-10, -10, 20, 20);
     EXPECT_EQ(ScreenPx(0, 0), 0xFFFF);
     EXPECT_EQ(ScreenPx(9, 9), 0xFFFF);
     EXPECT_EQ(ScreenPx(10, 9), 0);
     EXPECT_EQ(ScreenPx(9, 10), 0);
-    v.Rect(630, 470, 100000, 100000);  // cut to the target
+    v.Rect(630, 470, 100000, 100000); // cut to the target
     EXPECT_EQ(ScreenPx(639, 479), 0xFFFF);
 }
 
-TEST_F(VideoTest, ClearVBLeavesTheRightTargetCurrent) {
+TEST_F(VideoTest, ClearVBLeavesTheRightTargetCurrent)
+{
     short a = v.CreateVB(8, 8);
     short b = v.CreateVB(8, 8);
     v.SetColor(0x1234);
@@ -84,7 +93,8 @@ TEST_F(VideoTest, ClearVBLeavesTheRightTargetCurrent) {
     EXPECT_EQ(v.GetVB(), -1);
 }
 
-TEST_F(VideoTest, DarkenVB) {
+TEST_F(VideoTest, DarkenVB)
+{
     struct Case {
         uint16_t in;
         bool exact;
@@ -92,16 +102,17 @@ TEST_F(VideoTest, DarkenVB) {
     };
     short n = v.CreateVB(4, 1);
     for (const Case& c : {Case{0x0001, false, 0x0001}, Case{0xFFFF, false, 0x7BF0}, Case{0xFFFF, true, 0x7BEF},
-                          Case{0x0001, true, 0x0000}, Case{0x0000, false, 0x0000}}) {
+             Case{0x0001, true, 0x0000}, Case{0x0000, false, 0x0000}}) {
         putpixel(v.VBBitmap[n], 1, 0, c.in);
         v.DarkenVB(n, 1, -5, -5, 100, 100, c.exact);
         EXPECT_EQ(getpixel(v.VBBitmap[n], 1, 0), c.out) << std::hex << c.in << " exact " << c.exact;
     }
 }
 
-TEST_F(VideoTest, ShowVBCopiesToTheScreenAndTransSkipsOnlyColourZero) {
+TEST_F(VideoTest, ShowVBCopiesToTheScreenAndTransSkipsOnlyColourZero)
+{
     short n = v.CreateVB(640, 480);
-    v.SetColor(static_cast<short>(0xF81F));  // Allegro's mask colour is an ordinary colour here
+    v.SetColor(static_cast<short>(0xF81F)); // Allegro's mask colour is an ordinary colour here
     v.Rect(0, 0, 2, 1);
     v.ShowVB(-1, 0, 0);
     EXPECT_EQ(ScreenPx(0, 0), 0xF81F);
@@ -110,13 +121,14 @@ TEST_F(VideoTest, ShowVBCopiesToTheScreenAndTransSkipsOnlyColourZero) {
     clear_to_color(graphics_test::Screen(), 0x07E0);
     v.ShowVBRegionTrans(0, 0, 4, 1, 10, 10);
     EXPECT_EQ(ScreenPx(10, 10), 0xF81F);
-    EXPECT_EQ(ScreenPx(12, 10), 0x07E0);  // colour 0 skipped
+    EXPECT_EQ(ScreenPx(12, 10), 0x07E0); // colour 0 skipped
     v.CloseVB();
-    v.ShowVBRegion(0, 0, 4, 1, 20, 20);   // screen current: nothing
+    v.ShowVBRegion(0, 0, 4, 1, 20, 20); // screen current: nothing
     EXPECT_EQ(ScreenPx(20, 20), 0x07E0);
 }
 
-TEST_F(VideoTest, CopyVBRegionTransNeedsABufferCurrent) {
+TEST_F(VideoTest, CopyVBRegionTransNeedsABufferCurrent)
+{
     short a = v.CreateVB(4, 4);
     short b = v.CreateVB(4, 4);
     clear_to_color(v.VBBitmap[b], 0x001F);
@@ -132,15 +144,17 @@ TEST_F(VideoTest, CopyVBRegionTransNeedsABufferCurrent) {
     EXPECT_EQ(getpixel(v.VBBitmap[b], 2, 2), 0x001F);
 }
 
-TEST_F(VideoTest, ColorizeRegionLeavesZeroChannels) {
-    putpixel(graphics_test::Screen(), 0, 0, 0xF800);  // red only
+TEST_F(VideoTest, ColorizeRegionLeavesZeroChannels)
+{
+    putpixel(graphics_test::Screen(), 0, 0, 0xF800); // red only
     putpixel(graphics_test::Screen(), 1, 0, 0x8410);
     v.ColorizeRegion(0, 0, 2, 1, -16, 40, 40);
     EXPECT_EQ(ScreenPx(0, 0), Surface565(232, 0, 0));
     EXPECT_EQ(ScreenPx(1, 0), Surface565(128 - 16, 128 + 40, 128 + 40));
 }
 
-TEST_F(VideoTest, FadeScreenAreaEndsBlack) {
+TEST_F(VideoTest, FadeScreenAreaEndsBlack)
+{
     clear_to_color(graphics_test::Screen(), 0xFFFF);
     v.FadeScreenArea(5, 5, 10, 10);
     EXPECT_EQ(ScreenPx(5, 5), 0);
@@ -148,7 +162,8 @@ TEST_F(VideoTest, FadeScreenAreaEndsBlack) {
     EXPECT_EQ(ScreenPx(15, 15), 0xFFFF);
 }
 
-TEST_F(VideoTest, LibraryTable) {
+TEST_F(VideoTest, LibraryTable)
+{
     char name[] = "dir\\pics.dat";
     EXPECT_EQ(v.OpenLibrary(name), 0);
     EXPECT_STREQ(v.GetLibName(0), "dir/pics.dat");
@@ -164,14 +179,16 @@ TEST_F(VideoTest, LibraryTable) {
     EXPECT_EQ(v.OpenLibrary(more), 7);
 }
 
-TEST_F(VideoTest, FixedPoint) {
+TEST_F(VideoTest, FixedPoint)
+{
     EXPECT_EQ(v.FixedMul(3 << 16, 1 << 15), 3 << 15);
     EXPECT_EQ(v.FixedDiv(1 << 16, 4 << 16), 1 << 14);
     EXPECT_EQ(v.FixedDiv(5, 0), 0x7FFFFFFF);
     EXPECT_EQ(v.FixedMul(0x7FFFFFFF, 0x7FFFFFFF), 0x7FFFFFFF);
 }
 
-TEST_F(VideoTest, NothingDrawsWithoutAScreen) {
+TEST_F(VideoTest, NothingDrawsWithoutAScreen)
+{
     VideoClass::SetScreenOverride(nullptr);
     ASSERT_EQ(screen, nullptr);
     v.Init(640, 480, 0, 0);
@@ -184,7 +201,8 @@ TEST_F(VideoTest, NothingDrawsWithoutAScreen) {
     VideoClass::SetScreenOverride(graphics_test::Screen());
 }
 
-TEST_F(VideoTest, ShowPcxDrawsOnTheCurrentTargetAndStaticVBCopiesTheScreen) {
+TEST_F(VideoTest, ShowPcxDrawsOnTheCurrentTargetAndStaticVBCopiesTheScreen)
+{
     const std::string dir = graphics_test::TempDir();
     ASSERT_EQ(graphics_test::Shell("convert -size 3x2 xc:'rgb(248,0,0)' '" + dir + "/p.pcx'"), 0);
     std::string name = dir + "/p";
@@ -195,7 +213,7 @@ TEST_F(VideoTest, ShowPcxDrawsOnTheCurrentTargetAndStaticVBCopiesTheScreen) {
     std::string jpg = dir + "/j.jpg";
     ASSERT_EQ(graphics_test::Shell("convert -size 4x4 xc:white '" + jpg + "'"), 0);
     short n = v.CreateVB(16, 16);
-    v.ShowJPEG(&jpg[0], 50, 50);  // always onto the screen
+    v.ShowJPEG(&jpg[0], 50, 50); // always onto the screen
     EXPECT_EQ(ScreenPx(53, 53), 0xFFFF);
     EXPECT_EQ(getpixel(v.VBBitmap[n], 3, 3), 0);
 

@@ -25,7 +25,7 @@ protected:
     void TearDown() override { unlink((Root() + "/var/config/touch.dat").c_str()); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(CalibrationFiles, ReadAsFourNumbers)
 {
@@ -42,14 +42,13 @@ TEST_P(CalibrationFiles, ReadAsFourNumbers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Touch, CalibrationFiles,
-    ::testing::Values(
-        CalibCase{"four numbers", "1.5\n-2.25\n0.75\n12\n", {1.5f, -2.25f, 0.75f, 12.0f}},
+    ::testing::Values(CalibCase{"four numbers", "1.5\n-2.25\n0.75\n12\n", {1.5f, -2.25f, 0.75f, 12.0f}},
         CalibCase{"slopes of 0 and text become 1", "0\n3\nabc\n4\n", {1.0f, 3.0f, 1.0f, 4.0f}},
-        CalibCase{"only the first 19 characters of a line count",
-                  "1.2345678901234567899999\n2\n3\n4\n", {1.2345678901234567f, 2.0f, 3.0f, 4.0f}},
+        CalibCase{"only the first 19 characters of a line count", "1.2345678901234567899999\n2\n3\n4\n",
+            {1.2345678901234567f, 2.0f, 3.0f, 4.0f}},
         CalibCase{"a missing line takes the built-in value", "2\n5\n", {2.0f, 5.0f, kBuiltIn[2], kBuiltIn[3]}},
         CalibCase{"not-a-number and infinity take the built-in values", "nan\ninf\n2\n-1e999\n",
-                  {kBuiltIn[0], kBuiltIn[1], 2.0f, kBuiltIn[3]}},
+            {kBuiltIn[0], kBuiltIn[1], 2.0f, kBuiltIn[3]}},
         CalibCase{"CR LF lines", "2\r\n1\r\n3\r\n4\r\n", {2.0f, 1.0f, 3.0f, 4.0f}}));
 
 TEST(Calibration, MissingFileReportsAndUsesTheBuiltInValues)
@@ -60,7 +59,8 @@ TEST(Calibration, MissingFileReportsAndUsesTheBuiltInValues)
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string path = Root() + "/var/config/touch.dat";
     EXPECT_NE(out.find("Touch screen calibration file " + path + " does not exist\nUsing reasonble defaults\n"),
-              std::string::npos) << out;
+        std::string::npos)
+        << out;
     uint32_t bits;
     memcpy(&bits, &touch_calib_slope_x, 4);
     EXPECT_EQ(bits, 0x3F7C825Au);

@@ -79,9 +79,12 @@ public:
 
 const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
 
-}  // namespace
+} // namespace
 
-std::string Root() { return root; }
+std::string Root()
+{
+    return root;
+}
 
 std::string TempDir()
 {
@@ -145,4 +148,4 @@ int KeysWaiting()
     return static_cast<int>(keys.size());
 }
 
-}  // namespace input_test
+} // namespace input_test

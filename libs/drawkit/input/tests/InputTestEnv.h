@@ -26,4 +26,4 @@ void Reset();
 void TypeKey(int code);
 int KeysWaiting();
 
-}  // namespace input_test
+} // namespace input_test

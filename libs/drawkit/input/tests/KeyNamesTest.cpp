@@ -19,9 +19,9 @@ struct KeyCase {
     const char* name;
 };
 
-class KeyNames : public ::testing::TestWithParam<KeyCase> {};
+class KeyNames : public ::testing::TestWithParam<KeyCase> { };
 
-}  // namespace
+} // namespace
 
 TEST_P(KeyNames, NameTheLowByteOrTheScancode)
 {
@@ -32,21 +32,19 @@ TEST_P(KeyNames, NameTheLowByteOrTheScancode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyNames,
-    ::testing::Values(
-        KeyCase{8, 0, "BACKSPACE"}, KeyCase{127, 0, "BACKSPACE"}, KeyCase{9, 0, "TAB"}, KeyCase{10, 0, "ENTER"},
-        KeyCase{13, 0, "ENTER"}, KeyCase{27, 0, "ESCAPE"}, KeyCase{32, 0, "SPACE"}, KeyCase{143, 0, "BACKTAB"},
-        KeyCase{187, 0, "F1"}, KeyCase{196, 0, "F10"}, KeyCase{199, 0, "HOME"}, KeyCase{200, 0, "UP"},
-        KeyCase{201, 0, "PAGEUP"}, KeyCase{203, 0, "LEFT"}, KeyCase{205, 0, "RIGHT"}, KeyCase{207, 0, "END"},
-        KeyCase{208, 0, "DOWN"}, KeyCase{209, 0, "PAGEDOWN"}, KeyCase{210, 0, "INSERT"},
+    ::testing::Values(KeyCase{8, 0, "BACKSPACE"}, KeyCase{127, 0, "BACKSPACE"}, KeyCase{9, 0, "TAB"},
+        KeyCase{10, 0, "ENTER"}, KeyCase{13, 0, "ENTER"}, KeyCase{27, 0, "ESCAPE"}, KeyCase{32, 0, "SPACE"},
+        KeyCase{143, 0, "BACKTAB"}, KeyCase{187, 0, "F1"}, KeyCase{196, 0, "F10"}, KeyCase{199, 0, "HOME"},
+        KeyCase{200, 0, "UP"}, KeyCase{201, 0, "PAGEUP"}, KeyCase{203, 0, "LEFT"}, KeyCase{205, 0, "RIGHT"},
+        KeyCase{207, 0, "END"}, KeyCase{208, 0, "DOWN"}, KeyCase{209, 0, "PAGEDOWN"}, KeyCase{210, 0, "INSERT"},
         KeyCase{211, 0, "DELETE"}, KeyCase{212, 0, "SHIFT F1"}, KeyCase{221, 0, "SHIFT F10"},
         KeyCase{222, 0, "CONTROL F1"}, KeyCase{231, 0, "CONTROL F10"}, KeyCase{232, 0, "ALT F1"},
         KeyCase{241, 0, "ALT F10"}, KeyCase{202, 0, "\xCA"}, KeyCase{204, 0, "\xCC"}, KeyCase{206, 0, "\xCE"},
         KeyCase{'a' | (KEY_A << 8), 0, "a"},
         // Allegro gives function and cursor keys a character byte of 0.
-        KeyCase{KEY_F1 << 8, 0, "F1"}, KeyCase{KEY_F10 << 8, 0, "F10"},
-        KeyCase{KEY_F3 << 8, KB_SHIFT_FLAG, "SHIFT F3"}, KeyCase{KEY_F4 << 8, KB_CTRL_FLAG, "CONTROL F4"},
-        KeyCase{KEY_F5 << 8, KB_ALT_FLAG, "ALT F5"}, KeyCase{KEY_UP << 8, 0, "UP"},
-        KeyCase{KEY_DOWN << 8, 0, "DOWN"}, KeyCase{KEY_PGUP << 8, 0, "PAGEUP"},
+        KeyCase{KEY_F1 << 8, 0, "F1"}, KeyCase{KEY_F10 << 8, 0, "F10"}, KeyCase{KEY_F3 << 8, KB_SHIFT_FLAG, "SHIFT F3"},
+        KeyCase{KEY_F4 << 8, KB_CTRL_FLAG, "CONTROL F4"}, KeyCase{KEY_F5 << 8, KB_ALT_FLAG, "ALT F5"},
+        KeyCase{KEY_UP << 8, 0, "UP"}, KeyCase{KEY_DOWN << 8, 0, "DOWN"}, KeyCase{KEY_PGUP << 8, 0, "PAGEUP"},
         KeyCase{KEY_DEL << 8, 0, "DELETE"}, KeyCase{KEY_HOME << 8, 0, "HOME"}));
 
 TEST(GetKeyStr, AKeyIsNamed)

@@ -71,7 +71,7 @@ protected:
     int master = -1;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MicroTouch, CommandFrameGoesOutAndTheReplyComesBack)
 {
@@ -87,7 +87,9 @@ TEST_F(MicroTouch, CommandFrameGoesOutAndTheReplyComesBack)
     const std::string out = testing::internal::GetCapturedStdout();
     controller.join();
     EXPECT_EQ(written, 4);
-    EXPECT_EQ(frame, std::string("\x01" "FT\r"));
+    EXPECT_EQ(frame,
+        std::string("\x01"
+                    "FT\r"));
     EXPECT_EQ(reply[0], 1);
     EXPECT_EQ(reply[1], '0');
     EXPECT_EQ(reply[2], '\r');
@@ -147,7 +149,7 @@ TEST_F(MicroTouch, GarbageBeyondThreeBytesStaysForTheNextReply)
     testing::internal::GetCapturedStdout();
     controller.join();
     EXPECT_EQ(std::string(reinterpret_cast<char*>(reply), 3), "ABC");
-    EXPECT_EQ(reply[3], 0x55);  // nothing written past the 3 bytes
+    EXPECT_EQ(reply[3], 0x55); // nothing written past the 3 bytes
     EXPECT_EQ(ResponseMTTouchCmdWithin(mtdev1, reply, 1000), 3);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(reply), 3), "DEF");
 }
@@ -157,7 +159,11 @@ TEST_F(MicroTouch, FrameLengthNeverExceedsTheFrame)
     std::string frame;
     std::thread controller([&] {
         frame = ReadFrame(4);
-        ASSERT_EQ(write(master, "\x01" "0\r", 3), 3);
+        ASSERT_EQ(write(master,
+                      "\x01"
+                      "0\r",
+                      3),
+            3);
     });
     unsigned char reply[3];
     testing::internal::CaptureStdout();
@@ -171,7 +177,7 @@ TEST_F(MicroTouch, ADriverThatRefusesThePacketRequestKeepsTheLastValues)
 {
     KGlob.H2HX = 1234;
     KGlob.H2HY = 4321;
-    Get_Multi_Player_Packet();  // a terminal does not know the request
+    Get_Multi_Player_Packet(); // a terminal does not know the request
     EXPECT_EQ(KGlob.H2HX, 1234);
     EXPECT_EQ(KGlob.H2HY, 4321);
 }
@@ -202,6 +208,6 @@ TEST(MicroTouchPacket, DataAreaFillsTheHeadToHeadFields)
     EXPECT_EQ(KGlob.H2HX, 0x1D1C);
     EXPECT_EQ(KGlob.H2HY, 0x1F1E);
     KGlob.H2HX = 7;
-    DecodeMultiPlayerPacket(data, 10);  // too short: nothing changes
+    DecodeMultiPlayerPacket(data, 10); // too short: nothing changes
     EXPECT_EQ(KGlob.H2HX, 7);
 }

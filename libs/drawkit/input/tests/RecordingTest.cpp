@@ -23,7 +23,10 @@ std::vector<uint8_t> Bytes(const std::string& path)
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t Le32(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 
 void PutLe32(std::string& s, uint32_t v)
 {
@@ -61,7 +64,7 @@ protected:
     char cwd[4096];
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Recording, KeysAndTouchesAreAppendedAndReplayed)
 {
@@ -82,7 +85,7 @@ TEST_F(Recording, KeysAndTouchesAreAppendedAndReplayed)
     EXPECT_EQ(Le32(&rec[6]), 40u);
     EXPECT_EQ(Le32(&rec[10]), 50u);
     EXPECT_EQ(Le32(&rec[14]), 1u);
-    EXPECT_GE(Le32(&rec[18]), keyTime + 4);  // each record waits 4 ms
+    EXPECT_GE(Le32(&rec[18]), keyTime + 4); // each record waits 4 ms
 
     // Replay: the live input is replaced by the recorded one.
     KGlob.Mouse.CheckLoc(0);

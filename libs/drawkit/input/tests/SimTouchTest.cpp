@@ -24,7 +24,7 @@ Sample Next()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 // The simulator's counters live for the whole process, so its story is told
 // in one test, from the first sample on.

@@ -37,7 +37,7 @@ protected:
     void SetUp() override { Reset(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TouchQueue, FullRingDropsTheOldestAndAnEmptyReadClearsTheOverflow)
 {
@@ -52,7 +52,7 @@ TEST_F(TouchQueue, FullRingDropsTheOldestAndAnEmptyReadClearsTheOverflow)
     }
     e = {55, 66, 77, 0};
     EXPECT_EQ(QueGetEvent(&e), 0);
-    EXPECT_EQ(e.X, 0);   // only X is cleared
+    EXPECT_EQ(e.X, 0); // only X is cleared
     EXPECT_EQ(e.Y, 66);
     EXPECT_EQ(Que_OverFlow, 0);
 }
@@ -103,7 +103,7 @@ TEST_F(TouchQueue, AfterAFlushEmptyReadsReportNoButtons)
 TEST_F(TouchQueue, WindowModesReportThePointerAsItIs)
 {
     glob_video_mode = GFX_XWINDOWS;
-    Put(5, 5, 1);  // the queue is not read in the window modes
+    Put(5, 5, 1); // the queue is not read in the window modes
     mouse_x = 321;
     mouse_y = 222;
     mouse_b = 1;
@@ -114,7 +114,7 @@ TEST_F(TouchQueue, WindowModesReportThePointerAsItIs)
     EXPECT_EQ(r.y, 222);
     EXPECT_EQ(r.b, 1);
     EXPECT_EQ(our_mouse_y, 222);
-    EXPECT_EQ(CoinsBuffered.load(), 0);  // the coin is still sounded first
+    EXPECT_EQ(CoinsBuffered.load(), 0); // the coin is still sounded first
 }
 
 TEST_F(TouchQueue, EachReadSoundsOneBufferedCoin)
@@ -168,10 +168,9 @@ protected:
         Reset();
         const float calib[4] = {2.0f, 10.0f, 0.5f, 20.0f};
         SetTouchCalibration(calib);
-        MouseReport(110, 70, 1);  // a touch at (50, 100)
+        MouseReport(110, 70, 1); // a touch at (50, 100)
         MouseEventType e{};
-        while (QueGetEvent(&e)) {
-        }
+        while (QueGetEvent(&e)) { }
     }
 };
 
@@ -190,8 +189,7 @@ TEST_P(PointerReports, QueueWhatTheCallbackSees)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calibrated, PointerReports,
-    ::testing::Values(
-        PointerCase{"calibrated touch", 210, 120, 1, true, 100, 200, 1},
+    ::testing::Values(PointerCase{"calibrated touch", 210, 120, 1, true, 100, 200, 1},
         PointerCase{"(0, 0) without button: release at the last touch", 0, 0, 0, true, 50, 100, 0},
         PointerCase{"(0, 0) with a button: nothing", 0, 0, 1, false, 0, 0, 0},
         PointerCase{"one coordinate 0: uncalibrated", 0, 77, 1, true, 0, 77, 1},
@@ -209,17 +207,17 @@ TEST_F(TouchQueue, PointerMovesWithoutATouchQueueNothing)
 TEST_F(TouchQueue, MicroTouchQueuesATouchFromItsSecondReportAndEndsItOnRelease)
 {
     TouchScreenType = 1;
-    MouseReport(100, 100, 0);  // pointer at rest: same buttons, queued
+    MouseReport(100, 100, 0); // pointer at rest: same buttons, queued
     MouseEventType e{};
     ASSERT_EQ(QueGetEvent(&e), 1);
     EXPECT_EQ(e.Buttons, 0);
-    MouseReport(120, 130, 1);  // buttons changed: nothing yet
+    MouseReport(120, 130, 1); // buttons changed: nothing yet
     EXPECT_EQ(QueGetEvent(&e), 0);
     MouseReport(121, 131, 1);
     ASSERT_EQ(QueGetEvent(&e), 1);
     EXPECT_EQ(e.X, 121);
     EXPECT_EQ(e.Buttons, 1);
-    MouseReport(122, 132, 0);  // the finger lifts: a release at once
+    MouseReport(122, 132, 0); // the finger lifts: a release at once
     ASSERT_EQ(QueGetEvent(&e), 1);
     EXPECT_EQ(e.Buttons, 0);
     EXPECT_EQ(e.X, 122);
@@ -230,7 +228,7 @@ TEST_F(TouchQueue, MicroTouchSecondPlayerComesFromTheHeadToHeadPosition)
 {
     TouchScreenType = 1;
     KGlob.H2HEnabled = 1;
-    KGlob.H2HX = 0x8000;  // no device open: the last packet stands
+    KGlob.H2HX = 0x8000; // no device open: the last packet stands
     KGlob.H2HY = 0x4000;
     MouseReport(10, 10, 2);
     MouseEventType e{};

@@ -14,9 +14,12 @@ namespace {
 
 // A touch that lasts as a finger's does: the window modes read the pointer
 // as it is at each sample, so a press must outlast a sample or two.
-bool Touch(const XServer& x, int px, int py) { return Press(x, px, py, 200); }
+bool Touch(const XServer& x, int px, int py)
+{
+    return Press(x, px, py, 200);
+}
 
-}  // namespace
+} // namespace
 
 // The X pointer in the window mode: xdotool clicks reach the zone manager as
 // press edges, the pointer callback queues the press and its release, and a
@@ -27,7 +30,9 @@ TEST(TouchScreen, PointerClicksInTheWindowMode)
     ASSERT_TRUE(x.Ok());
     char tmpl[] = "/tmp/korba-touch-XXXXXX";
     const std::string dir = mkdtemp(tmpl);
-    ASSERT_EQ(system(("mkdir -p " + dir + "/var/config && echo 'touch: elo' > " + dir + "/var/config/hardware.cfg").c_str()), 0);
+    ASSERT_EQ(
+        system(("mkdir -p " + dir + "/var/config && echo 'touch: elo' > " + dir + "/var/config/hardware.cfg").c_str()),
+        0);
     const std::string out = dir + "/out.txt", audio = dir + "/audio.log";
     Program host(x, {INPUT_HOST, "W"}, {"KORBA_ROOT=" + dir, "KORBA_AUDIO_LOG=" + audio}, out);
     ASSERT_TRUE(host.Started());

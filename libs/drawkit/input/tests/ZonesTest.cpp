@@ -34,7 +34,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Zones, ManagerEdgesAreInclusivePlainTableRightEdgeIsNot)
 {
@@ -56,11 +56,11 @@ TEST_F(Zones, ATouchIsNamedOnceOnItsPressEdge)
     EXPECT_EQ(Sample(120, 120, 1), "OK");
     EXPECT_STREQ(M().Result, "OK");
     EXPECT_EQ(M().LastButtons, 1);
-    EXPECT_EQ(Sample(121, 121, 1), "NULL");   // held
-    EXPECT_EQ(Sample(121, 121, 0), "NULL");   // released
-    EXPECT_EQ(Sample(300, 300, 1), "PRESS");  // outside every zone
+    EXPECT_EQ(Sample(121, 121, 1), "NULL");  // held
+    EXPECT_EQ(Sample(121, 121, 0), "NULL");  // released
+    EXPECT_EQ(Sample(300, 300, 1), "PRESS"); // outside every zone
     Sample(300, 300, 0);
-    EXPECT_EQ(Tap(120, 120), "OK");           // the same zone again
+    EXPECT_EQ(Tap(120, 120), "OK"); // the same zone again
 }
 
 TEST_F(Zones, NamesInsideThePreviousResultReadAsNull)
@@ -80,7 +80,7 @@ TEST_F(Zones, SlotsFillLowestFirstAndRemovalShiftsTheRestDown)
     EXPECT_EQ(M().GetZoneNumber("A"), 0);
     char name[32];
     M().CheckCoords(5, 5, name);
-    EXPECT_STREQ(name, "C");  // the highest slot wins
+    EXPECT_STREQ(name, "C"); // the highest slot wins
     M().RemoveZone("A");
     EXPECT_EQ(M().GetZoneNumber("B"), 0);
     EXPECT_EQ(M().GetZoneNumber("C"), 1);
@@ -122,7 +122,7 @@ TEST_F(Zones, LayersHideTheZonesBelowUntilPopped)
     EXPECT_EQ(M().Layer, 0);
     EXPECT_EQ(M().GetZoneNumber("DIALOG"), -1);
     EXPECT_EQ(Tap(50, 50), "BELOW");
-    M().Pop();  // at layer 0: frees layer 0, stays at 0
+    M().Pop(); // at layer 0: frees layer 0, stays at 0
     EXPECT_EQ(M().Layer, 0);
     EXPECT_EQ(M().GetZoneNumber("BELOW"), -1);
 }
@@ -156,7 +156,7 @@ TEST_F(Zones, PlainTableLevelsRemovalAndSearchOrder)
     EXPECT_STREQ(name, "LOW");
 
     MousePushAndClear();
-    EXPECT_EQ(GetArea(), -1);  // a new, empty level
+    EXPECT_EQ(GetArea(), -1); // a new, empty level
     MouseAdd("TOP", 0, 0, 10, 10, nullptr);
     MouseAdd("TOP2", 0, 0, 10, 10, nullptr);
     MouseRemove("TOP");
@@ -165,19 +165,19 @@ TEST_F(Zones, PlainTableLevelsRemovalAndSearchOrder)
     EXPECT_STREQ(PlainZoneName(2), "TOP2");
     MousePop();
     EXPECT_EQ(GetArea(), 1);
-    MousePop();  // nothing left to pop
+    MousePop(); // nothing left to pop
     EXPECT_EQ(GetArea(), 1);
 }
 
 TEST_F(Zones, PlainTableSurvivesGarbageLeftInItsBlock)
 {
-    memset(MouseData, 0xFF, MOUSE_DATA_BYTES);  // base, count, depth all -1
+    memset(MouseData, 0xFF, MOUSE_DATA_BYTES); // base, count, depth all -1
     our_mouse_x = our_mouse_y = 5;
     EXPECT_EQ(GetArea(), -1);
     EXPECT_TRUE(MouseAdd("X", 0, 0, 10, 10, nullptr));
     MousePop();
     MouseRemove("X");
-    memset(MouseData, 0x7F, MOUSE_DATA_BYTES);  // huge counts
+    memset(MouseData, 0x7F, MOUSE_DATA_BYTES); // huge counts
     EXPECT_FALSE(MouseAdd("X", 0, 0, 10, 10, nullptr));
     char name[32];
     ZoneNameAt(name, 5, 5);

@@ -42,8 +42,7 @@ TEST_F(ConfigAccess, ArraysRoundTripAndStayWithin255Characters)
     EXPECT_FLOAT_EQ(back[1], -2.25f);
 
     uint32_t many[100];
-    for (int i = 0; i < 100; i++)
-        many[i] = 4000000000u;
+    for (int i = 0; i < 100; i++) many[i] = 4000000000u;
     set_config_array_u32("s", "many", many, 100);
     EXPECT_LE(strlen(get_config_string("s", "many", "")), 255u);
     uint32_t got[100];

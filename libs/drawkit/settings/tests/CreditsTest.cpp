@@ -28,14 +28,15 @@ protected:
 
 TEST_F(Charging, PriceTimesPlayersMustFitTheCredits)
 {
-    struct { uint16_t credits; int players; int game; uint8_t freePlay; bool ok; } cases[] = {
-        {3, 2, 7, 0, false},
-        {4, 2, 7, 0, true},
-        {0, 1, 7, 1, true},
-        {0, 4, 8, 0, true},      // a free game
-        {65535, 4, 7, 0, true},
-        {10, -1, 7, 0, false},
-        {10, 1, 300, 0, false},  // no such game
+    struct {
+        uint16_t credits;
+        int players;
+        int game;
+        uint8_t freePlay;
+        bool ok;
+    } cases[] = {
+        {3, 2, 7, 0, false}, {4, 2, 7, 0, true}, {0, 1, 7, 1, true}, {0, 4, 8, 0, true}, // a free game
+        {65535, 4, 7, 0, true}, {10, -1, 7, 0, false}, {10, 1, 300, 0, false},           // no such game
     };
     for (auto& c : cases) {
         NVRAMData.Credits = c.credits;
@@ -102,21 +103,21 @@ TEST_F(Charging, CoinsArrivingDuringChargesAreNeverLost)
     const unsigned coins = 3000;
     std::atomic<bool> go{false};
     std::thread board([&] {
-        while (!go.load()) {
-        }
-        for (unsigned i = 0; i < coins; i++)
-            CabAddCredits(1);
+        while (!go.load()) { }
+        for (unsigned i = 0; i < coins; i++) CabAddCredits(1);
     });
     go = true;
-    for (int i = 0; i < charges; i++)
-        UseCredits(2, 7);
+    for (int i = 0; i < charges; i++) UseCredits(2, 7);
     board.join();
     EXPECT_EQ(NVRAMData.Credits, 1000 + coins - 2 * charges);
 }
 
 TEST_F(Charging, MoneyFormatsBecomeEntityForms)
 {
-    struct { const char* in; const char* out; } cases[] = {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
         {"$%d", "&#36;%d"},
         {"%d\xA2", "%d&#162;"},
         {"DM%d", "DM%d"},
@@ -148,23 +149,25 @@ TEST_F(Charging, IntegerPlaceholderBecomesAFloatOne)
     EXPECT_STREQ(out, "no number");
     std::string huge(5000, 'a');
     huge += "%d";
-    EXPECT_FALSE(Lib_DescIntToFloat(huge.c_str(), out, 2));   // beyond 1,023 characters
+    EXPECT_FALSE(Lib_DescIntToFloat(huge.c_str(), out, 2)); // beyond 1,023 characters
     EXPECT_EQ(strlen(out), 1023u);
 }
 
 TEST(PartialCredits, DeadlineSurvivesTheClockWrap)
 {
-    struct { uint32_t now, changed; bool due; } cases[] = {
+    struct {
+        uint32_t now, changed;
+        bool due;
+    } cases[] = {
         {20000, 1000, true},
         {16000, 1000, false},
         {16001, 1000, true},
-        {5000, 0xFFFFF000u, false},            // changed just before the wrap
+        {5000, 0xFFFFF000u, false}, // changed just before the wrap
         {20000, 0xFFFFF000u, true},
         {0x10000000u, PARTIAL_CREDIT_NONE, false},
         {0xF0003A98u, PARTIAL_CREDIT_NONE, false},
     };
-    for (auto& c : cases)
-        EXPECT_EQ(PartialCreditsDue(c.now, c.changed), c.due) << c.now << " vs " << c.changed;
+    for (auto& c : cases) EXPECT_EQ(PartialCreditsDue(c.now, c.changed), c.due) << c.now << " vs " << c.changed;
 }
 
 TEST(PartialCredits, TimerStartsAndStopsHarmlessly)

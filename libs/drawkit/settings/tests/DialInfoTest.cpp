@@ -28,8 +28,7 @@ protected:
     _DIALINFO StoredLive() const
     {
         _DIALINFO r = Record(ReadFile(Live()));
-        if (r.Scrambled)
-            DoDialInfoEncryption(&r, DIALINFO_LIVE_SEED);
+        if (r.Scrambled) DoDialInfoEncryption(&r, DIALINFO_LIVE_SEED);
         return r;
     }
     void InstallRegion(const char* name, const char* server, const char* modem, uint32_t dns1)
@@ -73,12 +72,22 @@ TEST_F(DialIn, ScramblingIsItsOwnInverseOnlyWithTheSameSeed)
 
 TEST_F(DialIn, RegionFileFollowsTheCountryCode)
 {
-    struct { unsigned char code; const char* file; } cases[] = {
-        {0, "dialinfo.us"}, {1, "dialinfo.ca"}, {2, "dialinfo.mx"}, {3, "dialinfo.uk"}, {4, "dialinfo.uk"},
-        {5, "dialinfo.fr"}, {13, "dialinfo.fr"}, {11, "dialinfo.ge"}, {120, "dialinfo.gk"}, {9, "dialinfo.ic"},
+    struct {
+        unsigned char code;
+        const char* file;
+    } cases[] = {
+        {0, "dialinfo.us"},
+        {1, "dialinfo.ca"},
+        {2, "dialinfo.mx"},
+        {3, "dialinfo.uk"},
+        {4, "dialinfo.uk"},
+        {5, "dialinfo.fr"},
+        {13, "dialinfo.fr"},
+        {11, "dialinfo.ge"},
+        {120, "dialinfo.gk"},
+        {9, "dialinfo.ic"},
     };
-    for (auto& c : cases)
-        EXPECT_STREQ(DialInfoRegionFile(c.code), c.file) << int(c.code);
+    for (auto& c : cases) EXPECT_STREQ(DialInfoRegionFile(c.code), c.file) << int(c.code);
 
     WriteFile(Path("/var/config/country.cfg"), {'4', '\n'});
     EXPECT_EQ(MachineCountryCode(), 4);
@@ -126,8 +135,7 @@ TEST_F(DialIn, MissingLiveFileIsCreatedFromTheRegionAndSerialNumber)
     EXPECT_EQ(r.Speed, 255);
     // The live record stays plain in memory.
     EXPECT_STREQ(KGlob.DialIn.ServerAddress, "10.1.2.3");
-    for (uint8_t b : KGlob.DialIn.Filler)
-        EXPECT_LT(b, 100);
+    for (uint8_t b : KGlob.DialIn.Filler) EXPECT_LT(b, 100);
 }
 
 TEST_F(DialIn, MissingFileWithoutCreateLeavesTheRecord)
@@ -140,7 +148,10 @@ TEST_F(DialIn, MissingFileWithoutCreateLeavesTheRecord)
 
 TEST_F(DialIn, ShortLiveFileIsRepairedWithTheRightModemInit)
 {
-    struct { const char* regionInit; const char* want; } cases[] = {
+    struct {
+        const char* regionInit;
+        const char* want;
+    } cases[] = {
         {"at&f1", "at&f1"},
         {"AT&F2", "AT&F2"},
         {"aT", "aT"},
@@ -175,7 +186,7 @@ TEST_F(DialIn, ShortLiveFileIsRepairedWithTheRightModemInit)
 TEST_F(DialIn, LineEndsBecomeBlanksAndTextsStayInsideTheirFields)
 {
     _DIALINFO r;
-    memset(&r, 'Q', sizeof r);            // no NUL anywhere
+    memset(&r, 'Q', sizeof r); // no NUL anywhere
     r.Scrambled = 0;
     r.AccessNumber[3] = '\n';
     r.Password[0] = '\r';
@@ -191,7 +202,7 @@ TEST_F(DialIn, LineEndsBecomeBlanksAndTextsStayInsideTheirFields)
 
 TEST_F(DialIn, FillerIsFreshAfterEveryRead)
 {
-    ReadLive();   // creates the file
+    ReadLive(); // creates the file
     std::vector<uint8_t> first(KGlob.DialIn.Filler, KGlob.DialIn.Filler + 90);
     ReadLive();
     std::vector<uint8_t> second(KGlob.DialIn.Filler, KGlob.DialIn.Filler + 90);
@@ -235,8 +246,8 @@ TEST_F(DialIn, WriteScramblesACopyAndReadsBack)
 
 TEST_F(DialIn, InstalledRegionFilesFeedAFreshMachine)
 {
-    std::string cmd = std::string("KORBA_ROOT='") + Root + "' '" + MAKE_COREDATA + "' && sh '" + KORBA_SOURCE_DIR +
-                      "/tools/make-machine.d/30-settings.sh' '" + Root + "'";
+    std::string cmd = std::string("KORBA_ROOT='") + Root + "' '" + MAKE_COREDATA + "' && sh '" + KORBA_SOURCE_DIR
+        + "/tools/make-machine.d/30-settings.sh' '" + Root + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);
     ReadInitConnect();
     EXPECT_STREQ(KGlob.DialInDefault.ServerAddress, "127.0.0.1");

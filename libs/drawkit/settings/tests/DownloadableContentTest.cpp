@@ -41,10 +41,10 @@ TEST_F(ContentPacks, PresenceFollowsTheIndexFilesAndEnglish)
     EXPECT_STREQ(date, "");
     EXPECT_TRUE(ddc.AnyDDCActive());
 
-    NVRAMData.CurrentLanguage = 2;    // German: packs exist in English only
+    NVRAMData.CurrentLanguage = 2; // German: packs exist in English only
     EXPECT_FALSE(ddc.AnyDDCActive());
     EXPECT_FALSE(ddc.DDCFeatureActive());
-    NVRAMData.DDCCurrPlays52 = 1;     // the books still show a counted pack
+    NVRAMData.DDCCurrPlays52 = 1; // the books still show a counted pack
     EXPECT_TRUE(ddc.DDCFeatureActive());
 }
 
@@ -55,7 +55,7 @@ TEST_F(ContentPacks, StartUpRemovesIndexFilesOfEmptyPacks)
     TestMachine::WriteFile(Path("/var/orvel/ddc/wordknot/english/.keep"), {});
     unlink(Path("/var/orvel/ddc/wordknot/english/.keep").c_str());
     WriteFile(Path("/var/orvel/ddc/llddc.dat"), {0});
-    WriteFile(Path("/var/orvel/ddc/letterloop/english/a.dat"), {0});   // main folder holds no file
+    WriteFile(Path("/var/orvel/ddc/letterloop/english/a.dat"), {0}); // main folder holds no file
     DownloadableContent ddc;
     EXPECT_TRUE(Exists(Path("/var/orvel/ddc/bbddc.dat")));
     EXPECT_FALSE(Exists(Path("/var/orvel/ddc/wkddc.dat")));
@@ -73,7 +73,7 @@ TEST_F(ContentPacks, PlaysAreCountedInTheTotalsOnly)
         EXPECT_EQ(NVRAMData.DDCCurrPlays83[i], 0);
         EXPECT_EQ(NVRAMData.DDCLifePlays83[i], 0);
     }
-    EXPECT_EQ(NVRAMData.DDCCurrPlays83[10], 1);      // 16-bit wrap
+    EXPECT_EQ(NVRAMData.DDCCurrPlays83[10], 1); // 16-bit wrap
     EXPECT_EQ(NVRAMData.DDCLifePlays83[10], 2);
     EXPECT_EQ(NVRAMData.DDCServerPlays83[10], 2);
     ddc.IncrementDDCPlays(69, 3);
@@ -82,7 +82,7 @@ TEST_F(ContentPacks, PlaysAreCountedInTheTotalsOnly)
     EXPECT_EQ(ddc.GetCurrPlays(69), 3);
     EXPECT_EQ(ddc.GetLifePlays(83), 2);
     EXPECT_EQ(ddc.GetCurrPlays(10), 0);
-    ddc.IncrementDDCPlays(10, 3);                    // not a content game
+    ddc.IncrementDDCPlays(10, 3); // not a content game
     EXPECT_EQ(ddc.GetCurrPlays(10), 0);
 }
 

@@ -53,8 +53,7 @@ TEST_F(TournamentSetup, FieldsAreStoredAtTheirOffsetsLittleEndian)
     }
     std::vector<uint8_t> f = ReadFile(File());
     ASSERT_EQ(f.size(), 632u);
-    for (size_t link : {0, 4, 8, 12, 288})
-        EXPECT_EQ(U32(f, link), 0u) << "link slot " << link;
+    for (size_t link : {0, 4, 8, 12, 288}) EXPECT_EQ(U32(f, link), 0u) << "link slot " << link;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f[16 + 64])), "Harbour Bar");
     EXPECT_EQ(U32(f, 272), 0x01020304u);
     EXPECT_EQ(U32(f, 276), 5u);
@@ -63,7 +62,7 @@ TEST_F(TournamentSetup, FieldsAreStoredAtTheirOffsetsLittleEndian)
     EXPECT_EQ(U32(f, 292), 0x11223344u);
     EXPECT_EQ(f[300], 0xFE);
     EXPECT_EQ(f[301 + 31], 2);
-    EXPECT_EQ(f[333], 1);                        // first attempt goes to entry 1
+    EXPECT_EQ(f[333], 1); // first attempt goes to entry 1
     size_t entry = 336 + 16;
     EXPECT_EQ(U32(f, entry), 0x11223344u);
     EXPECT_EQ(f[entry + 8], 3);
@@ -73,8 +72,7 @@ TEST_F(TournamentSetup, FieldsAreStoredAtTheirOffsetsLittleEndian)
 
     // Another machine reading the file sees the same fields; the link
     // words it finds are ignored.
-    for (size_t link : {0, 4, 8, 12, 288})
-        f[link] = 0xFF;
+    for (size_t link : {0, 4, 8, 12, 288}) f[link] = 0xFF;
     WriteFile(File(), f);
     NT_SysSetup again;
     EXPECT_STREQ(again.GetLocationInfo(1), "Harbour Bar");
@@ -87,15 +85,14 @@ TEST_F(TournamentSetup, FieldsAreStoredAtTheirOffsetsLittleEndian)
 TEST_F(TournamentSetup, CallLogIsARingOfFifteen)
 {
     NT_SysSetup s;
-    for (int i = 1; i <= 14; i++)
-        s.SetLastAttemptTime(1000 + i, 0, 0);
+    for (int i = 1; i <= 14; i++) s.SetLastAttemptTime(1000 + i, 0, 0);
     ASSERT_EQ(s.LogIndex, 14);
     s.SetLastAttemptTime(2000, 4, 2);
     EXPECT_EQ(s.LogIndex, 0);
     EXPECT_EQ(s.CallLog[0].AttemptTime, 2000);
     EXPECT_EQ(s.GetIndexedAttemptTime(0), 2000);
-    EXPECT_EQ(s.GetIndexedAttemptTime(1), 1014);      // entry 14
-    EXPECT_EQ(s.GetIndexedAttemptTime(14), 1001);     // the oldest
+    EXPECT_EQ(s.GetIndexedAttemptTime(1), 1014);  // entry 14
+    EXPECT_EQ(s.GetIndexedAttemptTime(14), 1001); // the oldest
     EXPECT_EQ(s.GetIndexedRetryCount(0), 2);
     EXPECT_EQ(s.GetLastAttemptErr(), 4);
 
@@ -121,7 +118,7 @@ TEST_F(TournamentSetup, OutOfRangeLogIndexFromTheFileStaysInTheRing)
 TEST_F(TournamentSetup, RejectedSkipFlagWritesNothing)
 {
     NT_SysSetup s;
-    s.LifeTimePlayedCount = 99;    // changed in memory only
+    s.LifeTimePlayedCount = 99; // changed in memory only
     s.SetSkipable(5, 3);
     EXPECT_EQ(s.ItemSkipable(5), 0);
     EXPECT_EQ(U32(ReadFile(File()), 272), 0u);
@@ -134,7 +131,7 @@ TEST_F(TournamentSetup, MonthlyCreditsClearTheMonthOnItsFirstBooking)
     int month = ThisMonth();
     NT_SysSetup s;
     s.CreditsMonth = uint8_t((month + 11) % 12);
-    s.MonthlyCredits[month] = 500;                     // a year old
+    s.MonthlyCredits[month] = 500; // a year old
     s.IncMonthlyCredits(10);
     EXPECT_EQ(s.GetMonthlyCredits(uint8_t(month)), 10u);
     EXPECT_EQ(s.CreditsMonth, month);
@@ -212,7 +209,7 @@ TEST_F(TournamentSetup, LongLocationTextIsCutAndHoursComeFromTheDialInRecord)
 
 TEST_F(TournamentSetup, UnwritableFolderLeavesACleanRecordAndNoCrash)
 {
-    WriteFile(Path("/var/orvel/rallyvanta"), {1});   // a file where the folder should be
+    WriteFile(Path("/var/orvel/rallyvanta"), {1}); // a file where the folder should be
     NT_SysSetup s;
     EXPECT_FALSE(s.HasFile());
     s.IncLifeTimePlayed(3);

@@ -48,10 +48,9 @@ TEST_F(Shuffles, EveryPositionTakesPartInTheShuffle)
     std::set<unsigned short> lastValues;
     for (int cycle = 0; cycle < 30; cycle++) {
         unsigned short v = 0;
-        for (int i = 0; i < 3; i++)
-            v = order.GetNextValue(-1);
+        for (int i = 0; i < 3; i++) v = order.GetNextValue(-1);
         lastValues.insert(v);
-        usleep(2000);             // the next cycle's seed is the clock
+        usleep(2000); // the next cycle's seed is the clock
     }
     EXPECT_GT(lastValues.size(), 1u);
 }
@@ -62,7 +61,7 @@ TEST_F(Shuffles, ARestartContinuesTheSameOrderAcrossManyCycles)
     int compared = 0;
     for (int step = 0; step < 60; step++) {
         if (record.Position >= 4) {
-            order.GetNextValue(-1);   // a new cycle with a fresh seed begins
+            order.GetNextValue(-1); // a new cycle with a fresh seed begins
             continue;
         }
         PICRAND saved = record;
@@ -101,11 +100,11 @@ TEST_F(Shuffles, SourceValuesExclusionAndBookmarks)
     order.SetBookMark(1);
     uint32_t at = record.Position;
     order.GetNextValue(-1);
-    order.GotoBookMark(3);               // never set: nothing moves
+    order.GotoBookMark(3); // never set: nothing moves
     EXPECT_NE(record.Position, at);
     order.GotoBookMark(1);
     EXPECT_EQ(record.Position, at);
-    order.SetBookMark(9);                // ignored
+    order.SetBookMark(9); // ignored
 }
 
 TEST_F(Shuffles, EmptyAndSingleSequencesAndStoredGarbage)
@@ -116,7 +115,7 @@ TEST_F(Shuffles, EmptyAndSingleSequencesAndStoredGarbage)
     RandomizedArrayClass single(&one, 1, 1, nullptr);
     EXPECT_EQ(single.GetNextValue(0), 0);
     EXPECT_EQ(single.GetNextValue(-1), 0);
-    PICRAND bad{12345, 999999, 5};       // position far beyond the count
+    PICRAND bad{12345, 999999, 5}; // position far beyond the count
     RandomizedArrayClass repaired(&bad, 5, 0, nullptr);
     EXPECT_LT(repaired.GetNextValue(-1), 5);
     EXPECT_LE(bad.Position, 5u);

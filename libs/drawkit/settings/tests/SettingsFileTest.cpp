@@ -22,7 +22,7 @@ TEST_F(SettingsFile, MissingFileIsCreatedZeroedPrivateAndConsistent)
     NVRead(nullptr, 0);
     EXPECT_EQ(Size(File()), 65536);
     EXPECT_EQ(Mode(File()), 0600u);
-    EXPECT_EQ(NVRAMData.Credits, 0);   // the new file is the image now
+    EXPECT_EQ(NVRAMData.Credits, 0); // the new file is the image now
     EXPECT_TRUE(NVCheckOK());
 }
 
@@ -33,11 +33,10 @@ TEST_F(SettingsFile, ChecksumSumsSignedBytesOneTo65533)
         uint8_t value;
         uint16_t sum;
     } cases[] = {
-        {0, 0x7F, 0x0000},      // byte 0 is not summed
-        {1, 0x80, 0xFF80},      // -128
-        {9, 0x0A, 0x000A},
-        {65533, 0xFF, 0xFFFF},  // -1
-        {60000, 0x01, 0x0001},  // the filler counts too
+        {0, 0x7F, 0x0000},                        // byte 0 is not summed
+        {1, 0x80, 0xFF80},                        // -128
+        {9, 0x0A, 0x000A}, {65533, 0xFF, 0xFFFF}, // -1
+        {60000, 0x01, 0x0001},                    // the filler counts too
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file(65536, 0);
@@ -62,15 +61,14 @@ TEST_F(SettingsFile, SaveWritesTheWholeImageKeepsTheFillerAndItsBackup)
     NVClear();
     NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
     NVRAMData.Credits = 1;
-    NVRAMData.HiScores[50][0].Score = 1234;   // block 8
+    NVRAMData.HiScores[50][0].Score = 1234; // block 8
     NVWrite(nullptr, 0);
 
     // Bytes the image does not hold: in the image they are put back from
     // memory, in the filler they are kept.
     std::vector<uint8_t> file = ReadFile(File());
     const size_t inImage[] = {3 * 4096 + 100, 8 * 4096 + 5, 13 * 4096 + 10};
-    for (size_t m : inImage)
-        file[m] = 0xEE;
+    for (size_t m : inImage) file[m] = 0xEE;
     file[60000] = 0xEE;
     WriteFile(File(), file);
 
@@ -79,8 +77,7 @@ TEST_F(SettingsFile, SaveWritesTheWholeImageKeepsTheFillerAndItsBackup)
     file = ReadFile(File());
     ASSERT_EQ(file.size(), 65536u);
     EXPECT_EQ(0, memcmp(file.data(), &NVRAMData, sizeof NVRAMData));
-    for (size_t m : inImage)
-        EXPECT_EQ(file[m], 0) << "offset " << m;
+    for (size_t m : inImage) EXPECT_EQ(file[m], 0) << "offset " << m;
     EXPECT_EQ(file[60000], 0xEE) << "the filler is never written";
     EXPECT_EQ(StoredSum(file), ReferenceChecksum(file));
     EXPECT_EQ(Mode(File()), 0600u);
@@ -158,8 +155,7 @@ TEST_F(SettingsFile, BackupIsWholePrivateAndLeavesNoTemporaryFile)
     ASSERT_NE(d, nullptr);
     int entries = 0;
     while (struct dirent* e = readdir(d))
-        if (e->d_name[0] != '.')
-            entries++;
+        if (e->d_name[0] != '.') entries++;
     closedir(d);
     EXPECT_EQ(entries, 1);
 }
@@ -173,7 +169,7 @@ TEST_F(SettingsFile, StartUpTakesTheFirstGoodCopyAndSaysWhich)
         FileState file;
         BackupState backup;
         NVLoadSource source;
-        uint16_t credits;      // 5 in the file, 9 in the backup
+        uint16_t credits; // 5 in the file, 9 in the backup
     } cases[] = {
         {"good file", Good, Whole, NVLoadSource::SettingsFile, 5},
         {"value changed behind the checksum", Damaged, Whole, NVLoadSource::Backup, 9},
@@ -195,11 +191,19 @@ TEST_F(SettingsFile, StartUpTakesTheFirstGoodCopyAndSaysWhich)
         NVWrite(nullptr, 0);
         std::vector<uint8_t> file = ReadFile(File());
         switch (c.file) {
-        case Good: break;
-        case Damaged: file[36] ^= 1; break;    // the checksum fails
-        case Empty: file.clear(); break;
-        case Half: file.resize(32768); break;
-        case Missing: break;
+        case Good:
+            break;
+        case Damaged:
+            file[36] ^= 1;
+            break; // the checksum fails
+        case Empty:
+            file.clear();
+            break;
+        case Half:
+            file.resize(32768);
+            break;
+        case Missing:
+            break;
         }
         if (c.file == Missing)
             unlink(File().c_str());
@@ -258,11 +262,9 @@ TEST_F(SettingsFile, LoadAndSaveApplyTheirCorrections)
         uint8_t wantFreePlay;
         uint16_t wantCredits;
     } cases[] = {
-        {0, 0, 0, 0, 0, 1, 2651, 0, 0},
-        {200, 123, 0, 0, 5, 127, 123, 0, 5},
-        {-5, 0, 1, 0, 0, 1, 2651, 1, 1},       // free play shows one credit
-        {50, 0, 1, 0, 3, 50, 2651, 1, 3},
-        {50, 0, 1, 1, 0, 50, 2651, 0, 0},      // add-credit turns free play off
+        {0, 0, 0, 0, 0, 1, 2651, 0, 0}, {200, 123, 0, 0, 5, 127, 123, 0, 5},
+        {-5, 0, 1, 0, 0, 1, 2651, 1, 1},                                    // free play shows one credit
+        {50, 0, 1, 0, 3, 50, 2651, 1, 3}, {50, 0, 1, 1, 0, 50, 2651, 0, 0}, // add-credit turns free play off
     };
     for (const Case& c : cases) {
         memset(&NVRAMData, 0, sizeof NVRAMData);

@@ -8,8 +8,7 @@ using SettingsImage = TestMachine;
 TEST_F(SettingsImage, WholeImageRoundTripsThroughTheFileIncludingUnusedRanges)
 {
     uint8_t* raw = reinterpret_cast<uint8_t*>(&NVRAMData);
-    for (size_t i = 0; i < sizeof NVRAMData; i++)
-        raw[i] = uint8_t(i * 7 + 3);
+    for (size_t i = 0; i < sizeof NVRAMData; i++) raw[i] = uint8_t(i * 7 + 3);
     std::vector<uint8_t> expected(raw, raw + sizeof NVRAMData);
     NVWrite(nullptr, 0);
     memset(&NVRAMData, 0, sizeof NVRAMData);

@@ -25,8 +25,7 @@ void TestMachine::SetUp()
 void TestMachine::TearDown()
 {
     std::string cmd = "rm -rf '" + Root + "'";
-    if (system(cmd.c_str()) != 0)
-        fprintf(stderr, "could not remove %s\n", Root.c_str());
+    if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", Root.c_str());
     unsetenv("KORBA_ROOT");
 }
 
@@ -39,11 +38,9 @@ std::vector<uint8_t> TestMachine::ReadFile(const std::string& path)
 {
     std::vector<uint8_t> bytes;
     FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
+    if (!f) return bytes;
     int c;
-    while ((c = fgetc(f)) != EOF)
-        bytes.push_back(uint8_t(c));
+    while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
     fclose(f);
     return bytes;
 }
@@ -55,8 +52,7 @@ void TestMachine::WriteFile(const std::string& path, const std::vector<uint8_t>&
     ASSERT_EQ(system(cmd.c_str()), 0);
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    if (!bytes.empty())
-        fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
 }
 
@@ -81,7 +77,6 @@ long TestMachine::Size(const std::string& path)
 uint16_t ReferenceChecksum(const std::vector<uint8_t>& file)
 {
     int sum = 0;
-    for (size_t i = 1; i < 65534 && i < file.size(); i++)
-        sum += int(int8_t(file[i]));
+    for (size_t i = 1; i < 65534 && i < file.size(); i++) sum += int(int8_t(file[i]));
     return uint16_t(sum & 0xFFFF);
 }

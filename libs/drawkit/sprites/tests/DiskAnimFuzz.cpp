@@ -21,7 +21,7 @@ namespace {
 
 class Probe : public Sprite {
 public:
-    explicit Probe(bool* gone) : Sprite(nullptr, SF_ONSCREEN), Gone(gone) {}
+    explicit Probe(bool* gone) : Sprite(nullptr, SF_ONSCREEN), Gone(gone) { }
     ~Probe() override { *Gone = true; }
     bool* Gone;
 };
@@ -29,7 +29,8 @@ public:
 std::vector<uint16_t> frame(640 * 480);
 std::string path;
 
-void Setup() {
+void Setup()
+{
     // Lives as long as the process; the folder goes with it at exit.
     static testsupport::OfflineRoot root("korba-diskanim-fuzz");
     path = root.Path() + "/anim.spr";
@@ -42,9 +43,10 @@ void Setup() {
     CompositorSetFrame(frame.data(), 640);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     static bool ready = (Setup(), true);
     (void)ready;
     FILE* f = std::fopen(path.c_str(), "wb");

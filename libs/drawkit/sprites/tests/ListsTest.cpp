@@ -9,15 +9,17 @@ namespace {
 
 // An object that records its own destruction.
 struct Item : Group {
-    explicit Item(int id, std::vector<int>* log = nullptr) : id(id), log(log) {}
-    ~Item() override {
+    explicit Item(int id, std::vector<int>* log = nullptr) : id(id), log(log) { }
+    ~Item() override
+    {
         if (log) log->push_back(id);
     }
     int id;
     std::vector<int>* log;
 };
 
-std::vector<int> Ids(List& l) {
+std::vector<int> Ids(List& l)
+{
     std::vector<int> out;
     List walker(l.Cursor);
     for (walker.SetList(ListCursor::HeaderOf(l.Cursor)); walker.Current; walker.Advance(1))
@@ -26,7 +28,8 @@ std::vector<int> Ids(List& l) {
 }
 
 // Both directions of the chain agree and it ends in a proper end marker.
-void ExpectConsistent(ListObj* header) {
+void ExpectConsistent(ListObj* header)
+{
     ASSERT_EQ(header->Prev, nullptr);
     ListObj* n = header;
     while (n->Next) {
@@ -37,9 +40,10 @@ void ExpectConsistent(ListObj* header) {
     EXPECT_EQ(static_cast<ListObj*>(header->Data), n);
 }
 
-}  // namespace
+} // namespace
 
-TEST(Lists, PushAndPopFormAStackAtTheFront) {
+TEST(Lists, PushAndPopFormAStackAtTheFront)
+{
     Item a(1), b(2);
     List l(nullptr);
     EXPECT_TRUE(l.IsEmpty());
@@ -53,7 +57,8 @@ TEST(Lists, PushAndPopFormAStackAtTheFront) {
     EXPECT_TRUE(l.IsEmpty());
 }
 
-TEST(Lists, LinkIntoModes) {
+TEST(Lists, LinkIntoModes)
+{
     Item a(1), b(2), c(3);
     List l;
     l.Push(&a);
@@ -66,7 +71,8 @@ TEST(Lists, LinkIntoModes) {
     ExpectConsistent(l.Cursor);
 }
 
-TEST(Lists, CountFromTheCursor) {
+TEST(Lists, CountFromTheCursor)
+{
     Item a(1), b(2), c(3);
     List l;
     for (Item* i : {&c, &b, &a}) l.Push(i);
@@ -75,14 +81,15 @@ TEST(Lists, CountFromTheCursor) {
     EXPECT_EQ(w.Current, &a);
     w.Advance(1);
     EXPECT_EQ(w.Count(), 2);
-    w.Advance(5);  // never past the end marker
+    w.Advance(5); // never past the end marker
     EXPECT_EQ(w.Current, nullptr);
     EXPECT_EQ(w.Count(), 0);
     EXPECT_TRUE(w.Backup(1));
     EXPECT_EQ(w.Current, &c);
 }
 
-TEST(Lists, BackupFromFirstLandsOnHeader) {
+TEST(Lists, BackupFromFirstLandsOnHeader)
+{
     Item a(1);
     List l;
     l.Push(&a);
@@ -92,7 +99,8 @@ TEST(Lists, BackupFromFirstLandsOnHeader) {
     EXPECT_EQ(w.Cursor->Prev, nullptr);
 }
 
-TEST(Lists, UnLinkAndAdvanceKeepsTheWalkerValid) {
+TEST(Lists, UnLinkAndAdvanceKeepsTheWalkerValid)
+{
     Item a(1), b(2);
     List l;
     l.Push(&b);
@@ -107,7 +115,8 @@ TEST(Lists, UnLinkAndAdvanceKeepsTheWalkerValid) {
     ExpectConsistent(l.Cursor);
 }
 
-TEST(Lists, RemoveFromListTakesEveryCopy) {
+TEST(Lists, RemoveFromListTakesEveryCopy)
+{
     Item a(1), b(2), c(3);
     List l;
     for (Item* i : {&c, &a, &b, &a}) l.Push(i);
@@ -118,7 +127,8 @@ TEST(Lists, RemoveFromListTakesEveryCopy) {
     ExpectConsistent(l.Cursor);
 }
 
-TEST(Lists, PushForwardSwapsOrRefusesAtTheEnd) {
+TEST(Lists, PushForwardSwapsOrRefusesAtTheEnd)
+{
     Item a(1), b(2), c(3);
     List l;
     for (Item* i : {&c, &b, &a}) l.Push(i);
@@ -131,7 +141,7 @@ TEST(Lists, PushForwardSwapsOrRefusesAtTheEnd) {
     ExpectConsistent(l.Cursor);
 
     List w(l.Cursor);
-    w.Advance(1);  // on 1
+    w.Advance(1); // on 1
     EXPECT_TRUE(w.MoveForward());
     EXPECT_EQ(w.Current, &a);
     EXPECT_EQ(Ids(l), (std::vector<int>{2, 3, 1}));
@@ -139,14 +149,15 @@ TEST(Lists, PushForwardSwapsOrRefusesAtTheEnd) {
     ExpectConsistent(l.Cursor);
 }
 
-TEST(Lists, ClearVisitsInOrderAndDeletesByFlag) {
+TEST(Lists, ClearVisitsInOrderAndDeletesByFlag)
+{
     struct Case {
         uint8_t flags;
         std::vector<int> deleted;
     };
     for (const Case& c : {Case{0, {}}, Case{LIST_DELETE_ENGINE, {1, 2, 3}}, Case{LIST_DELETE_OBJECTS, {1, 2, 3}},
-                          Case{LIST_DELETE_OBJECTS | LIST_FROM_BACK, {3, 2, 1}},
-                          Case{LIST_DELETE_SPRITES | LIST_FROM_BACK, {3, 2, 1}}}) {
+             Case{LIST_DELETE_OBJECTS | LIST_FROM_BACK, {3, 2, 1}},
+             Case{LIST_DELETE_SPRITES | LIST_FROM_BACK, {3, 2, 1}}}) {
         std::vector<int> log;
         Item* items[3] = {new Item(1, &log), new Item(2, &log), new Item(3, &log)};
         List l;
@@ -160,7 +171,8 @@ TEST(Lists, ClearVisitsInOrderAndDeletesByFlag) {
     }
 }
 
-TEST(Lists, ContainerFreesNodesButNotObjects) {
+TEST(Lists, ContainerFreesNodesButNotObjects)
+{
     std::vector<int> log;
     Item a(1, &log), b(2, &log);
     {
@@ -168,10 +180,11 @@ TEST(Lists, ContainerFreesNodesButNotObjects) {
         l.Push(&a);
         l.Push(&b);
     }
-    EXPECT_TRUE(log.empty());  // ASan reports leaked nodes
+    EXPECT_TRUE(log.empty()); // ASan reports leaked nodes
 }
 
-TEST(Lists, WalkerOverAnotherListOwnsNothing) {
+TEST(Lists, WalkerOverAnotherListOwnsNothing)
+{
     Item a(1);
     List owner;
     owner.Push(&a);
@@ -188,7 +201,8 @@ TEST(Lists, WalkerOverAnotherListOwnsNothing) {
     EXPECT_EQ(container.Current, &a);
 }
 
-TEST(Lists, TypedCursorWalksAndClears) {
+TEST(Lists, TypedCursorWalksAndClears)
+{
     std::vector<int> log;
     List l;
     for (int i = 3; i >= 1; --i) l.Push(new Item(i, &log));
@@ -209,22 +223,23 @@ TEST(Lists, TypedCursorWalksAndClears) {
 
 // Emptiness is told from wherever the cursor stands: on the head, on an
 // item, or past the last item on the end marker.
-TEST(Lists, IsEmptyWhereverTheCursorStands) {
+TEST(Lists, IsEmptyWhereverTheCursorStands)
+{
     Item a(1), b(2);
     List l;
-    EXPECT_TRUE(l.IsEmpty());                 // on the head of an empty chain
+    EXPECT_TRUE(l.IsEmpty()); // on the head of an empty chain
     l.Advance(5);
-    EXPECT_TRUE(l.IsEmpty());                 // walked onto the end marker
+    EXPECT_TRUE(l.IsEmpty()); // walked onto the end marker
     l.Push(&a);
     l.Push(&b);
-    EXPECT_FALSE(l.IsEmpty());                // on the first item
+    EXPECT_FALSE(l.IsEmpty()); // on the first item
     l.Advance(1);
-    EXPECT_FALSE(l.IsEmpty());                // on the last item
+    EXPECT_FALSE(l.IsEmpty()); // on the last item
     l.Advance(1);
     ASSERT_EQ(l.Current, nullptr);
-    EXPECT_FALSE(l.IsEmpty());                // on the end marker behind two items
+    EXPECT_FALSE(l.IsEmpty()); // on the end marker behind two items
     l.Backup(5);
-    EXPECT_FALSE(l.IsEmpty());                // back on the head
+    EXPECT_FALSE(l.IsEmpty()); // back on the head
     l.Remove(&a);
     l.Remove(&b);
     EXPECT_TRUE(l.IsEmpty());
@@ -234,7 +249,8 @@ TEST(Lists, IsEmptyWhereverTheCursorStands) {
 
 namespace sprite_test {
 
-TEST_F(SpriteWorld, ClearListRegistersNewHeadersWithTheWorldUnlessAsked) {
+TEST_F(SpriteWorld, ClearListRegistersNewHeadersWithTheWorldUnlessAsked)
+{
     ListObjHeader* before = world->ListHeaders;
     ListObj* registered = nullptr;
     EXPECT_EQ(ClearList(&registered, 0), 1);
@@ -244,11 +260,11 @@ TEST_F(SpriteWorld, ClearListRegistersNewHeadersWithTheWorldUnlessAsked) {
     EXPECT_EQ(ClearList(&quiet, LIST_NO_REGISTER), 1);
     EXPECT_EQ(world->ListHeaders, registered);
     EXPECT_EQ(static_cast<ListObjHeader*>(quiet)->NextHeader, nullptr);
-    EXPECT_EQ(ClearList(&quiet, 0), 0);  // an existing empty chain
+    EXPECT_EQ(ClearList(&quiet, 0), 0); // an existing empty chain
 
     world->ListHeaders = before;
     ListCursor::FreeChain(registered);
     ListCursor::FreeChain(quiet);
 }
 
-}  // namespace sprite_test
+} // namespace sprite_test

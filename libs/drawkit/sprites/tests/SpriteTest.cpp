@@ -16,7 +16,8 @@ namespace {
 using Sprites = SpriteWorld;
 
 // A touchable button: 50 x 20 (a 49 x 19 picture), one click event.
-ProbeSprite* Button(SpriteWorld* t, Bitmap* pic, float x, float y, float z) {
+ProbeSprite* Button(SpriteWorld* t, Bitmap* pic, float x, float y, float z)
+{
     ProbeSprite* s = new ProbeSprite(pic, SF_ONSCREEN | SF_CLICKABLE);
     s->SetCord(x, y, z, 0);
     (void)t;
@@ -28,13 +29,20 @@ struct ReachCase {
     bool reached;
 };
 
-TEST_F(Sprites, TouchReachesUpToTheSlackOutsideTheRectangle) {
+TEST_F(Sprites, TouchReachesUpToTheSlackOutsideTheRectangle)
+{
     Bitmap* pic = Solid(49, 19, 0xFFFF);
-    ProbeSprite* b = Button(this, pic, 100, 100, 0);   // 100..150 x 100..120
+    ProbeSprite* b = Button(this, pic, 100, 100, 0); // 100..150 x 100..120
     const ReachCase cases[] = {
-        {125, 110, true}, {100, 100, true}, {150, 120, true},   // edges count
-        {162, 110, true}, {163, 110, false},                    // 12 reaches, 13 does not
-        {88, 108, true},  {87, 108, false},  {125, 132, true}, {125, 133, false},
+        {125, 110, true},
+        {100, 100, true},
+        {150, 120, true}, // edges count
+        {162, 110, true},
+        {163, 110, false}, // 12 reaches, 13 does not
+        {88, 108, true},
+        {87, 108, false},
+        {125, 132, true},
+        {125, 133, false},
     };
     for (const ReachCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -47,7 +55,8 @@ TEST_F(Sprites, TouchReachesUpToTheSlackOutsideTheRectangle) {
     }
 }
 
-TEST_F(Sprites, OverlapIsDecidedByDepthThenListOrderAndContainmentBeatsNearness) {
+TEST_F(Sprites, OverlapIsDecidedByDepthThenListOrderAndContainmentBeatsNearness)
+{
     Bitmap* pic = Solid(49, 19, 0xFFFF);
     // The screen list takes new sprites at the front: later made = earlier listed.
     ProbeSprite* low = Button(this, pic, 100, 100, 1);
@@ -59,7 +68,7 @@ TEST_F(Sprites, OverlapIsDecidedByDepthThenListOrderAndContainmentBeatsNearness)
     Release();
     Frame();
 
-    high->SetCord(110, 105, 1, 0);   // equal depth: the earlier in the list
+    high->SetCord(110, 105, 1, 0); // equal depth: the earlier in the list
     Press(120, 110);
     Frame();
     EXPECT_EQ(high->Clicks, 2);
@@ -70,15 +79,16 @@ TEST_F(Sprites, OverlapIsDecidedByDepthThenListOrderAndContainmentBeatsNearness)
     // A sprite merely near the point loses to one containing it, whatever
     // its depth and place.
     ProbeSprite* nearFront = Button(this, pic, 155, 100, 50);
-    Press(152, 110);   // inside low (100..150)? no: 2 right of it; inside nearFront? 3 left
+    Press(152, 110); // inside low (100..150)? no: 2 right of it; inside nearFront? 3 left
     Frame();
     Release();
     Frame();
     EXPECT_EQ(nearFront->Clicks, 0);
-    EXPECT_EQ(high->Clicks, 3);   // high spans 110..160 and contains 152
+    EXPECT_EQ(high->Clicks, 3); // high spans 110..160 and contains 152
 }
 
-TEST_F(Sprites, HeldTouchRepeatsOnlyWithRepeatFlag) {
+TEST_F(Sprites, HeldTouchRepeatsOnlyWithRepeatFlag)
+{
     Bitmap* pic = Solid(49, 19, 0xFFFF);
     ProbeSprite* once = Button(this, pic, 0, 0, 0);
     ProbeSprite* again = Button(this, pic, 300, 0, 0);
@@ -93,7 +103,8 @@ TEST_F(Sprites, HeldTouchRepeatsOnlyWithRepeatFlag) {
     EXPECT_EQ(again->Clicks, 4);
 }
 
-TEST_F(Sprites, ClicksEnabledGatesEveryTouch) {
+TEST_F(Sprites, ClicksEnabledGatesEveryTouch)
+{
     Bitmap* pic = Solid(49, 19, 0xFFFF);
     ProbeSprite* b = Button(this, pic, 0, 0, 0);
     Sprite::ClicksEnabled = 0;
@@ -108,7 +119,8 @@ TEST_F(Sprites, ClicksEnabledGatesEveryTouch) {
     EXPECT_EQ(b->Clicks, 1);
 }
 
-TEST_F(Sprites, ClickEventsRunAfterSpriteClickAndOnReleaseAgain) {
+TEST_F(Sprites, ClickEventsRunAfterSpriteClickAndOnReleaseAgain)
+{
     Bitmap* pic = Solid(49, 19, 0xFFFF);
     ProbeSprite* b = new ProbeSprite(pic, SF_ONSCREEN | SF_CLICKONRELEASE);
     // A click event alone makes the sprite touchable.
@@ -119,7 +131,7 @@ TEST_F(Sprites, ClickEventsRunAfterSpriteClickAndOnReleaseAgain) {
     EXPECT_EQ(b->Alpha, 77);
     EXPECT_EQ(CORSprite, b);
     b->Alpha = 0;
-    Frame();   // still held
+    Frame(); // still held
     EXPECT_EQ(b->Clicks, 1);
     Release();
     Frame();
@@ -136,7 +148,8 @@ TEST_F(Sprites, ClickEventsRunAfterSpriteClickAndOnReleaseAgain) {
     Frame();
 }
 
-TEST_F(Sprites, HiddenAndDisabledSpritesTakeNoTouchesButKeepTheirEvents) {
+TEST_F(Sprites, HiddenAndDisabledSpritesTakeNoTouchesButKeepTheirEvents)
+{
     Bitmap* pic = Solid(49, 19, 0xF800);
     ProbeSprite* b = Button(this, pic, 20, 20, 0);
     Draw();
@@ -163,7 +176,7 @@ TEST_F(Sprites, HiddenAndDisabledSpritesTakeNoTouchesButKeepTheirEvents) {
     Frame();
     Frame();
     EXPECT_EQ(b->Clicks, 0);
-    EXPECT_EQ(b->Alpha, 9);   // the timed event ran while hidden
+    EXPECT_EQ(b->Alpha, 9); // the timed event ran while hidden
 
     b->Enable(0);
     b->SetAlpha(0, 0);
@@ -174,7 +187,8 @@ TEST_F(Sprites, HiddenAndDisabledSpritesTakeNoTouchesButKeepTheirEvents) {
     EXPECT_EQ(b->Clicks, 1);
 }
 
-TEST_F(Sprites, MembersMoveDrawAndTouchRelativeToTheirParent) {
+TEST_F(Sprites, MembersMoveDrawAndTouchRelativeToTheirParent)
+{
     Bitmap* pic = Solid(9, 9, 0x07E0);
     Sprite* parent = new Sprite(nullptr, SF_ONSCREEN);
     parent->SetCord(100, 50, 0, 0);
@@ -196,10 +210,11 @@ TEST_F(Sprites, MembersMoveDrawAndTouchRelativeToTheirParent) {
     Draw();
     EXPECT_EQ(child->CompEntry, 0u);
     EXPECT_EQ(Pixel(110, 55), 0);
-    delete parent;   // takes the member with it
+    delete parent; // takes the member with it
 }
 
-TEST_F(Sprites, DepthAndPositionsSaturateInsteadOfWrapping) {
+TEST_F(Sprites, DepthAndPositionsSaturateInsteadOfWrapping)
+{
     Bitmap* red = Solid(20, 20, 0xF800);
     Bitmap* blue = Solid(20, 20, 0x001F);
     ProbeSprite* front = Button(this, red, 0, 0, 1e30f);
@@ -234,15 +249,17 @@ TEST_F(Sprites, DepthAndPositionsSaturateInsteadOfWrapping) {
 
 class CountingEvent : public EventO {
 public:
-    explicit CountingEvent(int* n) : N(n) {}
-    int DoIt(Sprite*, int) override {
+    explicit CountingEvent(int* n) : N(n) { }
+    int DoIt(Sprite*, int) override
+    {
         ++*N;
         return 1;
     }
     int* N;
 };
 
-TEST_F(Sprites, SpriteFlaggedForDeletionStillGetsThisFramesClick) {
+TEST_F(Sprites, SpriteFlaggedForDeletionStillGetsThisFramesClick)
+{
     Bitmap* pic = Solid(49, 19, 0xFFFF);
     bool deleted = false;
     int clicks = 0;
@@ -255,7 +272,8 @@ TEST_F(Sprites, SpriteFlaggedForDeletionStillGetsThisFramesClick) {
     EXPECT_TRUE(deleted);
 }
 
-TEST_F(Sprites, DeletingASpriteFreesMembersAndEventsButNotABorrowedBitmap) {
+TEST_F(Sprites, DeletingASpriteFreesMembersAndEventsButNotABorrowedBitmap)
+{
     Bitmap* pic = Solid(8, 8, 0xFFFF);
     bool memberGone = false;
     Sprite* s = new Sprite(pic, SF_ONSCREEN);
@@ -266,17 +284,18 @@ TEST_F(Sprites, DeletingASpriteFreesMembersAndEventsButNotABorrowedBitmap) {
     Draw();
     delete s;
     EXPECT_TRUE(memberGone);
-    EXPECT_EQ(pic->Width, 8);   // still alive and untouched
+    EXPECT_EQ(pic->Width, 8); // still alive and untouched
     ProbeSprite again(pic, SF_ONSCREEN);
     Draw();
     EXPECT_EQ(Pixel(1, 1), 0xFFFF);
 }
 
-TEST_F(Sprites, ListsAreFreedOnceWhateverTheWorldSwitchSaysLater) {
+TEST_F(Sprites, ListsAreFreedOnceWhateverTheWorldSwitchSaysLater)
+{
     world->EventLists = 0;
     Sprite* without = new Sprite(nullptr, SF_ONSCREEN);
     EXPECT_EQ(without->TimedEvents, nullptr);
-    without->SetCord(1, 1, 1, 50);   // an event still has a home
+    without->SetCord(1, 1, 1, 50); // an event still has a home
     Frame(60);
     EXPECT_EQ(without->X, 1.0f);
     world->EventLists = 1;
@@ -288,7 +307,8 @@ TEST_F(Sprites, ListsAreFreedOnceWhateverTheWorldSwitchSaysLater) {
     world->EventLists = 1;
 }
 
-TEST_F(Sprites, CopyOwnsItsOwnBitmapAndName) {
+TEST_F(Sprites, CopyOwnsItsOwnBitmapAndName)
+{
     Bitmap* owned = new Bitmap(12, 12, 1, &KGlob.Video, 16);
     clear_to_color(owned->AllegBmp, 0x07E0);
     owned->Compress(true);
@@ -309,7 +329,7 @@ TEST_F(Sprites, CopyOwnsItsOwnBitmapAndName) {
     delete copy;
     src->Alpha = 0;
     Draw();
-    EXPECT_EQ(Pixel(31, 41), 0x07E0);   // the source still draws its own bitmap
+    EXPECT_EQ(Pixel(31, 41), 0x07E0); // the source still draws its own bitmap
 
     // A borrowed bitmap is shared, and neither frees it.
     Bitmap* pic = Solid(4, 4, 0xFFFF);
@@ -322,7 +342,8 @@ TEST_F(Sprites, CopyOwnsItsOwnBitmapAndName) {
     EXPECT_EQ(pic->Width, 4);
 }
 
-TEST_F(Sprites, CaptionRenderingIsFreedOnceOnEveryPath) {
+TEST_F(Sprites, CaptionRenderingIsFreedOnceOnEveryPath)
+{
     Bitmap* pic = Solid(4, 4, 0xFFFF);
     // Caption rendered, then a loaded picture shown instead: replacing the
     // caption must free the rendering, not the picture.
@@ -351,14 +372,15 @@ TEST_F(Sprites, CaptionRenderingIsFreedOnceOnEveryPath) {
     delete c;
 }
 
-TEST(BitmapZ, DisplayZWithoutWorldFinishesAtOnce) {
+TEST(BitmapZ, DisplayZWithoutWorldFinishesAtOnce)
+{
     ASSERT_EQ(KGlob.World, nullptr);
     Bitmap* b = new Bitmap(1, 1, 1, nullptr, 16);
-    b->DisplayZ(0, 0, 5, 1);  // the record asks for the bitmap to go: no leak
+    b->DisplayZ(0, 0, 5, 1); // the record asks for the bitmap to go: no leak
     Bitmap keep(1, 1, 1, nullptr, 16);
     keep.DisplayZ(0, 0, 5, 0);
     EXPECT_EQ(keep.Width, 1);
 }
 
-}  // namespace
-}  // namespace sprite_test
+} // namespace
+} // namespace sprite_test

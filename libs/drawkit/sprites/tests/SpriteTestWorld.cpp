@@ -17,7 +17,8 @@ Touch touch;
 
 namespace {
 
-void ScriptedTouch() {
+void ScriptedTouch()
+{
     KGlob.Mouse.LastX = touch.x;
     KGlob.Mouse.LastY = touch.y;
     KGlob.Mouse.LastButtons = touch.buttons;
@@ -25,22 +26,22 @@ void ScriptedTouch() {
 
 class Env : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         offline.reset(new testsupport::OfflineRoot("korba-sprites"));
         root = offline->Path();
     }
-    void TearDown() override {
-        offline.reset();
-    }
+    void TearDown() override { offline.reset(); }
     std::unique_ptr<testsupport::OfflineRoot> offline;
     std::string root;
 };
 
 const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
 
-}  // namespace
+} // namespace
 
-void SpriteWorld::SetUp() {
+void SpriteWorld::SetUp()
+{
     touch = Touch();
     WorldSetTouchSample(ScriptedTouch);
     world = new DOSLinuxWorld;
@@ -63,7 +64,8 @@ void SpriteWorld::SetUp() {
     Sprite::ClicksEnabled = 1;
 }
 
-void SpriteWorld::TearDown() {
+void SpriteWorld::TearDown()
+{
     // Sprites still listed belong to the test; the menus' world leaves them.
     if (world->ScreenList) {
         while (world->ScreenList->First() != world->ScreenList->EndMarker())
@@ -78,17 +80,20 @@ void SpriteWorld::TearDown() {
     Sprite::ClicksEnabled = 1;
 }
 
-void SpriteWorld::Frame(uint32_t ms) {
+void SpriteWorld::Frame(uint32_t ms)
+{
     KGlob.NextFrameDue = world->Now + ms;
     world->NextFrame(0);
 }
 
-void SpriteWorld::FrameTo(uint32_t t) {
+void SpriteWorld::FrameTo(uint32_t t)
+{
     while (world->Now + 33 < t) Frame(33);
     if (world->Now < t) Frame(t - world->Now);
 }
 
-void SpriteWorld::Draw() {
+void SpriteWorld::Draw()
+{
     ListObj* n = world->ScreenList->First();
     while (n->Next) {
         static_cast<Sprite*>(static_cast<Group*>(n->Data))->DoDraw();
@@ -97,14 +102,16 @@ void SpriteWorld::Draw() {
     DrawSpriteScreen();
 }
 
-Bitmap* SpriteWorld::Solid(int w, int h, uint16_t colour) {
+Bitmap* SpriteWorld::Solid(int w, int h, uint16_t colour)
+{
     Bitmap* b = new Bitmap(w, h, 1, &KGlob.Video, 16);
     clear_to_color(b->AllegBmp, colour);
     bitmaps.push_back(b);
     return b;
 }
 
-Bitmap* SpriteWorld::Chain(int n) {
+Bitmap* SpriteWorld::Chain(int n)
+{
     Bitmap* first = nullptr;
     Bitmap* prev = nullptr;
     for (int i = 0; i < n; ++i) {
@@ -117,6 +124,9 @@ Bitmap* SpriteWorld::Chain(int n) {
     return first;
 }
 
-int SpriteWorld::TimedCount(Sprite* s) const { return s->TimedEvents ? s->TimedEvents->Count() : 0; }
+int SpriteWorld::TimedCount(Sprite* s) const
+{
+    return s->TimedEvents ? s->TimedEvents->Count() : 0;
+}
 
-}  // namespace sprite_test
+} // namespace sprite_test

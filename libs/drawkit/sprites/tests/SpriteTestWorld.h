@@ -20,11 +20,13 @@ extern Touch touch;
 // A sprite that reports clicks and its own deletion.
 class ProbeSprite : public Sprite {
 public:
-    ProbeSprite(Bitmap* bmp, unsigned short flags, bool* deleted = nullptr) : Sprite(bmp, flags), Deleted(deleted) {}
-    ~ProbeSprite() override {
+    ProbeSprite(Bitmap* bmp, unsigned short flags, bool* deleted = nullptr) : Sprite(bmp, flags), Deleted(deleted) { }
+    ~ProbeSprite() override
+    {
         if (Deleted) *Deleted = true;
     }
-    int SpriteClick() override {
+    int SpriteClick() override
+    {
         ++Clicks;
         return 0;
     }
@@ -58,4 +60,4 @@ protected:
     std::vector<Bitmap*> bitmaps;
 };
 
-}  // namespace sprite_test
+} // namespace sprite_test

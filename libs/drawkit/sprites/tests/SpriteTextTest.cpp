@@ -20,9 +20,13 @@ struct MarkupCase {
     const char* expected;
 };
 
-TEST_F(Captions, StyleWrapsTheTextInMarkupItalicOutermost) {
+TEST_F(Captions, StyleWrapsTheTextInMarkupItalicOutermost)
+{
     const MarkupCase cases[] = {
-        {0, "Play"}, {8, "<b>Play</b>"}, {16, "<i>Play</i>"}, {24, "<i><b>Play</b></i>"},
+        {0, "Play"},
+        {8, "<b>Play</b>"},
+        {16, "<i>Play</i>"},
+        {24, "<i><b>Play</b></i>"},
     };
     for (const MarkupCase& c : cases) {
         String s("default", 24, "Play", 0, 0, 0, 0, 0, 0, 0, c.style);
@@ -31,13 +35,15 @@ TEST_F(Captions, StyleWrapsTheTextInMarkupItalicOutermost) {
     }
 }
 
-TEST_F(Captions, FontNameIsCutToItsField) {
+TEST_F(Captions, FontNameIsCutToItsField)
+{
     std::string longName(80, 'f');
     String s(longName.c_str(), 24, "x", 0, 0, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(std::strlen(s.FontName), 51u);
 }
 
-TEST_F(Captions, CopyKeepsEverythingAndAddsNoSecondMarkup) {
+TEST_F(Captions, CopyKeepsEverythingAndAddsNoSecondMarkup)
+{
     String s("default", 30, "Go", 4, 3, -10, -20, -30, 7, 0, 8);
     String* c = s.Copy();
     EXPECT_STREQ(c->Text, "<b>Go</b>");
@@ -52,7 +58,8 @@ TEST_F(Captions, CopyKeepsEverythingAndAddsNoSecondMarkup) {
     delete c;
 }
 
-TEST_F(Captions, OverlongTextIsCutBeforeTranslation) {
+TEST_F(Captions, OverlongTextIsCutBeforeTranslation)
+{
     std::string text(1500, 'a');
     testing::internal::CaptureStdout();
     String s("default", 24, text.c_str(), 0, 0, 0, 0, 0, 0, 1, 0);
@@ -61,7 +68,8 @@ TEST_F(Captions, OverlongTextIsCutBeforeTranslation) {
     EXPECT_LE(std::strlen(s.Text), 999u);
 }
 
-TEST_F(Captions, ColourOffsetsAreClampedStoredBackAndDrawn) {
+TEST_F(Captions, ColourOffsetsAreClampedStoredBackAndDrawn)
+{
     Sprite s(nullptr, SF_ONSCREEN);
     s.SetSize(200, 60);
     String* text = new String("default", 40, "MMMM", 4, 0, -300, 10, -128, 0, 0, 0);
@@ -71,7 +79,7 @@ TEST_F(Captions, ColourOffsetsAreClampedStoredBackAndDrawn) {
     EXPECT_EQ(text->ColourG, 0);
     EXPECT_EQ(text->ColourB, -128);
     ASSERT_NE(s.Bmp, nullptr);
-    const uint16_t want = (63 << 5) | (127 >> 3);   // (0, 255, 127) in 5-6-5
+    const uint16_t want = (63 << 5) | (127 >> 3); // (0, 255, 127) in 5-6-5
     int exact = 0, red = 0;
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 200; ++x) {
@@ -82,7 +90,8 @@ TEST_F(Captions, ColourOffsetsAreClampedStoredBackAndDrawn) {
     EXPECT_EQ(red, 0);
 }
 
-TEST_F(Captions, TextWaitsWhileTheSpriteShowsABitmapAndNeedsASize) {
+TEST_F(Captions, TextWaitsWhileTheSpriteShowsABitmapAndNeedsASize)
+{
     Bitmap* pic = Solid(5, 5, 0xFFFF);
     Sprite s(pic, SF_ONSCREEN);
     s.SetSize(100, 30);
@@ -113,11 +122,12 @@ TEST_F(Captions, TextWaitsWhileTheSpriteShowsABitmapAndNeedsASize) {
 // as a white box.
 class StandInFont : public BmpFont {
 public:
-    StandInFont() : BmpFont(6, 10, &KGlob.Video, 0) {}
+    StandInFont() : BmpFont(6, 10, &KGlob.Video, 0) { }
     int StringLength(const char* text) const override { return 6 * static_cast<int>(std::strlen(text)); }
     int Height() const override { return 10; }
     Bitmap* DisplayWithSmackedFont(const char*, int, int, unsigned short w, unsigned short h, signed char,
-                                   unsigned long, unsigned char, unsigned char) override {
+        unsigned long, unsigned char, unsigned char) override
+    {
         Bitmap* b = new Bitmap(w, h, 1, &KGlob.Video, 16);
         clear_to_color(b->AllegBmp, 0xFFFF);
         return b;
@@ -131,16 +141,16 @@ struct JustifyCase {
     float offX, offY;
 };
 
-TEST_F(Captions, BitmapFontCaptionIsPlacedByItsJustification) {
+TEST_F(Captions, BitmapFontCaptionIsPlacedByItsJustification)
+{
     StandInFont standIn;
     BmpFont* font = &standIn;
 
     const JustifyCase cases[] = {
-        {"abcd", 4, 100, 30, 38, 10},   // centred: (100 - 24) / 2
-        {"abcd", 2, 100, 30, 76, 10},   // right: 100 - 24
-        {"abcd", 0, 100, 30, 0, 10},
-        {"abcd", 6, 100, 30, 38, 10},   // centre wins over right
-        {"abcdefghijklmnopq", 4, 100, 8, 0, 0},   // wider and higher than the sprite
+        {"abcd", 4, 100, 30, 38, 10},                              // centred: (100 - 24) / 2
+        {"abcd", 2, 100, 30, 76, 10},                              // right: 100 - 24
+        {"abcd", 0, 100, 30, 0, 10}, {"abcd", 6, 100, 30, 38, 10}, // centre wins over right
+        {"abcdefghijklmnopq", 4, 100, 8, 0, 0},                    // wider and higher than the sprite
     };
     for (const JustifyCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " justify " << c.justify);
@@ -149,7 +159,7 @@ TEST_F(Captions, BitmapFontCaptionIsPlacedByItsJustification) {
         s.H = c.h;
         String* text = new String(font, c.text, c.justify, 0, 0, 0, 0, 0, 0);
         EXPECT_EQ(text->Font, font);
-        EXPECT_STREQ(text->Text, c.text);   // no markup for bitmap fonts
+        EXPECT_STREQ(text->Text, c.text); // no markup for bitmap fonts
         s.AssignString(text);
         s.ProcessAssignedString();
         ASSERT_NE(s.Bmp, nullptr);
@@ -163,7 +173,8 @@ TEST_F(Captions, BitmapFontCaptionIsPlacedByItsJustification) {
     }
 }
 
-TEST_F(Captions, ClearingTheCacheResetsTheSharedFontsOptions) {
+TEST_F(Captions, ClearingTheCacheResetsTheSharedFontsOptions)
+{
     StandInFont standIn;
     BmpFont* saved = KGraphics::Fonts[0];
     KGraphics::Fonts[0] = &standIn;
@@ -175,5 +186,5 @@ TEST_F(Captions, ClearingTheCacheResetsTheSharedFontsOptions) {
     KGraphics::Fonts[0] = saved;
 }
 
-}  // namespace
-}  // namespace sprite_test
+} // namespace
+} // namespace sprite_test

@@ -10,18 +10,21 @@ namespace {
 
 class SObjEvents : public WorldTest {
 protected:
-    void Frame() {
+    void Frame()
+    {
         KGlob.NextFrameDue = world->Now + 33;
         world->NextFrame(1);
     }
     // A chain of n frames whose frame k (from 1) is k pixels wide.
-    Bitmap* Chain(int n) {
+    Bitmap* Chain(int n)
+    {
         Bitmap* first = CompressedChain(n);
         for (Bitmap* b = first; b; b = b->NextFrame) owned.push_back(b);
         return first;
     }
     SObj* Obj() { return world->AllocSprite(nullptr, SF_ONSCREEN); }
-    static int EventCount(SObj* o) {
+    static int EventCount(SObj* o)
+    {
         int n = 0;
         for (ListObj* p = o->Events->First(); p && p->Next; p = p->Next) ++n;
         return n;
@@ -29,7 +32,8 @@ protected:
     static Event* Newest(SObj* o) { return static_cast<Event*>(o->Events->First()->Data); }
 };
 
-TEST_F(SObjEvents, MoveRunsTenFramesFromNowAndEndsOnTheTargetForEveryEase) {
+TEST_F(SObjEvents, MoveRunsTenFramesFromNowAndEndsOnTheTargetForEveryEase)
+{
     for (unsigned char ease : {0, 1, 2, 3}) {
         SObj* o = Obj();
         const uint32_t now = KGlob.FrameCount;
@@ -58,7 +62,8 @@ TEST_F(SObjEvents, MoveRunsTenFramesFromNowAndEndsOnTheTargetForEveryEase) {
     }
 }
 
-TEST_F(SObjEvents, RunAnimShowsEachFrameOfEachLoopAndThenDeletes) {
+TEST_F(SObjEvents, RunAnimShowsEachFrameOfEachLoopAndThenDeletes)
+{
     Bitmap* chain = Chain(6);
     SObj* o = Obj();
     o->RunAnim(chain, 3, 5, 2, 0, 1);
@@ -73,7 +78,8 @@ TEST_F(SObjEvents, RunAnimShowsEachFrameOfEachLoopAndThenDeletes) {
     EXPECT_EQ(frames, 7) << "deleted in the frame after the last one shown";
 }
 
-TEST_F(SObjEvents, HalfSpeedKeepsEveryAnimationFrameForTwoWorldFrames) {
+TEST_F(SObjEvents, HalfSpeedKeepsEveryAnimationFrameForTwoWorldFrames)
+{
     Bitmap* chain = Chain(4);
     SObj* o = Obj();
     o->AnimSpeed = 0x8000;
@@ -88,7 +94,8 @@ TEST_F(SObjEvents, HalfSpeedKeepsEveryAnimationFrameForTwoWorldFrames) {
     delete o;
 }
 
-TEST_F(SObjEvents, LoopObjAnimPlaysTheLeadInOnceThenLoopsTheRest) {
+TEST_F(SObjEvents, LoopObjAnimPlaysTheLeadInOnceThenLoopsTheRest)
+{
     Bitmap* chain = Chain(5);
     SObj* o = Obj();
     o->LoopObjAnim(chain, 1, 3, 5, 2, 0, 0);
@@ -101,7 +108,8 @@ TEST_F(SObjEvents, LoopObjAnimPlaysTheLeadInOnceThenLoopsTheRest) {
     delete o;
 }
 
-TEST_F(SObjEvents, CurveNumWritesEachWidthAndEndsOnTheEndValue) {
+TEST_F(SObjEvents, CurveNumWritesEachWidthAndEndsOnTheEndValue)
+{
     SObj* o = Obj();
     int i32 = -1;
     short i16 = -1;
@@ -125,7 +133,8 @@ TEST_F(SObjEvents, CurveNumWritesEachWidthAndEndsOnTheEndValue) {
     delete o;
 }
 
-TEST_F(SObjEvents, CurveSpriteBendsTowardsTheControlPointsAndLandsOnTheEnd) {
+TEST_F(SObjEvents, CurveSpriteBendsTowardsTheControlPointsAndLandsOnTheEnd)
+{
     SObj* o = Obj();
     // Both control points 40 above the straight line: the middle of the path
     // rises above it, the ends stay where they were asked to be.
@@ -140,7 +149,8 @@ TEST_F(SObjEvents, CurveSpriteBendsTowardsTheControlPointsAndLandsOnTheEnd) {
     delete o;
 }
 
-TEST_F(SObjEvents, HideAfterLastFallsOnTheFrameAfterTheMove) {
+TEST_F(SObjEvents, HideAfterLastFallsOnTheFrameAfterTheMove)
+{
     SObj* o = Obj();
     const uint32_t now = KGlob.FrameCount;
     o->MoveSprite(0, 0, 0, 10, 0, 0, 10, 2, 0);
@@ -169,17 +179,20 @@ struct Probe : public Group {
     int* runs = nullptr;
 };
 
-TEST_F(SObjEvents, CallbackMayDeleteItsOwnObjectMidWalk) {
+TEST_F(SObjEvents, CallbackMayDeleteItsOwnObjectMidWalk)
+{
     SObj* o = Obj();
     static int later = 0;
     later = 0;
     // Added first, so walked after the deleting one (newest first).
     Probe* after = new Probe();
     after->runs = &later;
-    o->AddFrameEvent(99, [](void* d) { ++*static_cast<Probe*>(d)->runs; }, after, 0, 0xFFFFFFFF);
+    o->AddFrameEvent(
+        99, [](void* d) { ++*static_cast<Probe*>(d)->runs; }, after, 0, 0xFFFFFFFF);
     Probe* p = new Probe();
     p->obj = o;
-    o->AddFrameEvent(98, [](void* d) { delete static_cast<Probe*>(d)->obj; }, p, 0, 0xFFFFFFFF);
+    o->AddFrameEvent(
+        98, [](void* d) { delete static_cast<Probe*>(d)->obj; }, p, 0, 0xFFFFFFFF);
     Frame();
     EXPECT_FALSE(IsInList(world->ObjList, o));
     EXPECT_FALSE(IsInList(world->ScreenList, o));
@@ -187,24 +200,27 @@ TEST_F(SObjEvents, CallbackMayDeleteItsOwnObjectMidWalk) {
     Frame();
 }
 
-TEST_F(SObjEvents, CallbackMayAddAndStripEventsMidWalk) {
+TEST_F(SObjEvents, CallbackMayAddAndStripEventsMidWalk)
+{
     SObj* o = Obj();
     static int moved = 0;
     moved = 0;
     Probe* keep = new Probe();
     keep->runs = &moved;
-    o->AddFrameEvent(97, [](void* d) { ++*static_cast<Probe*>(d)->runs; }, keep, 0, 0xFFFFFFFF);
+    o->AddFrameEvent(
+        97, [](void* d) { ++*static_cast<Probe*>(d)->runs; }, keep, 0, 0xFFFFFFFF);
     Probe* p = new Probe();
     p->obj = o;
-    o->AddFrameEvent(96,
-                     [](void* d) {
-                         SObj* self = static_cast<Probe*>(d)->obj;
-                         self->StripEvents(97);
-                         // Starts next frame: this frame's walk has passed the front.
-                         self->MoveSprite(0, 0, 0, 30, 0, 0, 3, 1, 0);
-                         self->StripEvents(96);   // its own record goes too
-                     },
-                     p, 0, 0xFFFFFFFF);
+    o->AddFrameEvent(
+        96,
+        [](void* d) {
+            SObj* self = static_cast<Probe*>(d)->obj;
+            self->StripEvents(97);
+            // Starts next frame: this frame's walk has passed the front.
+            self->MoveSprite(0, 0, 0, 30, 0, 0, 3, 1, 0);
+            self->StripEvents(96); // its own record goes too
+        },
+        p, 0, 0xFFFFFFFF);
     Frame();
     EXPECT_EQ(moved, 0) << "a stripped event does not run";
     EXPECT_EQ(EventCount(o), 1);
@@ -213,7 +229,8 @@ TEST_F(SObjEvents, CallbackMayAddAndStripEventsMidWalk) {
     delete o;
 }
 
-TEST_F(SObjEvents, BadCountsAndWidthsAddNoEvent) {
+TEST_F(SObjEvents, BadCountsAndWidthsAddNoEvent)
+{
     Bitmap* chain = Chain(3);
     SObj* o = Obj();
     int v = 5;
@@ -239,4 +256,4 @@ TEST_F(SObjEvents, BadCountsAndWidthsAddNoEvent) {
     delete o;
 }
 
-}  // namespace
+} // namespace

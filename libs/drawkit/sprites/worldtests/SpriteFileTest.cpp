@@ -17,16 +17,19 @@ using namespace world_test;
 
 namespace {
 
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
+void Put32(std::vector<uint8_t>& out, uint32_t v)
+{
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-uint32_t Get32(const std::vector<uint8_t>& in, size_t at) {
+uint32_t Get32(const std::vector<uint8_t>& in, size_t at)
+{
     return in[at] | (in[at + 1] << 8) | (in[at + 2] << 16) | (static_cast<uint32_t>(in[at + 3]) << 24);
 }
 
 // A compressed frame of w x 2 pixels in one colour.
-std::vector<uint8_t> FrameData(int w, uint16_t colour) {
+std::vector<uint8_t> FrameData(int w, uint16_t colour)
+{
     std::vector<uint16_t> px(static_cast<size_t>(w) * 2, colour);
     std::vector<uint8_t> out(CompressBitmapBound(w, 2));
     uint32_t size = 0;
@@ -36,7 +39,8 @@ std::vector<uint8_t> FrameData(int w, uint16_t colour) {
 }
 
 // A version-2 file of n frames, frame i being (i + 1) x 2.
-std::vector<uint8_t> SpriteFileBytes(int n, bool version = true, bool trailer = true) {
+std::vector<uint8_t> SpriteFileBytes(int n, bool version = true, bool trailer = true)
+{
     std::vector<uint8_t> out;
     if (version) Put32(out, 2);
     for (int i = 0; i < n; ++i) {
@@ -53,13 +57,15 @@ std::vector<uint8_t> SpriteFileBytes(int n, bool version = true, bool trailer = 
     return out;
 }
 
-std::vector<int> Widths(Bitmap* first) {
+std::vector<int> Widths(Bitmap* first)
+{
     std::vector<int> w;
     for (Bitmap* b = first; b; b = b->NextFrame) w.push_back(b->Width);
     return w;
 }
 
-void FreeChain(Bitmap* first) {
+void FreeChain(Bitmap* first)
+{
     while (first) {
         Bitmap* next = first->NextFrame;
         delete first;
@@ -67,7 +73,8 @@ void FreeChain(Bitmap* first) {
     }
 }
 
-bool SavePcx(const std::string& path, int w, int h, int colour) {
+bool SavePcx(const std::string& path, int w, int h, int colour)
+{
     BITMAP* b = create_bitmap_ex(16, w, h);
     clear_to_color(b, colour);
     const bool ok = save_pcx(path.c_str(), b, nullptr) == 0;
@@ -77,19 +84,22 @@ bool SavePcx(const std::string& path, int w, int h, int colour) {
 
 class SpriteFiles : public WorldTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WorldTest::SetUp();
         static int serial = 0;
         folder = MachinePath("/usr/local/share/orvel/menugraphics/t" + std::to_string(++serial) + "/");
         MakeFolders(folder);
         std::snprintf(FileLoc, sizeof FileLoc, "%s", folder.c_str());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FileLoc[0] = 0;
         WorldTest::TearDown();
     }
     Bitmap* Empty(unsigned char trans = 1) { return new Bitmap(0, 0, trans, &KGlob.Video, 16); }
-    int Load(const char* name, std::vector<int>& widths, float thin = 1.0f, unsigned char trans = 1) {
+    int Load(const char* name, std::vector<int>& widths, float thin = 1.0f, unsigned char trans = 1)
+    {
         Bitmap* b = Empty(trans);
         const int r = LoadSpritexx(const_cast<char*>(name), trans, thin, b);
         widths = r ? Widths(b) : std::vector<int>{};
@@ -99,9 +109,10 @@ protected:
     std::string folder;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(SpriteFiles, NameRules) {
+TEST_F(SpriteFiles, NameRules)
+{
     EXPECT_EQ(SpriteFileOf("/p/title.pcx"), "/p/title.spr");
     EXPECT_EQ(SpriteFileOf("/p/title"), "/p/title.spr");
     EXPECT_EQ(SpriteSourceOf("/p/title", ".pcx"), "/p/title.pcx");
@@ -114,16 +125,21 @@ TEST_F(SpriteFiles, NameRules) {
         int n;
         const char* expect;
     } cases[] = {
-        {"/p/walk000.pcx", 1, "/p/walk001.pcx"},  {"/p/walk000.pcx", 12, "/p/walk012.pcx"},
-        {"/p/walk000.pcx", 999, "/p/walk999.pcx"}, {"/p/walk000.pcx", 1000, ""},
-        {"/p/logo.jpg", 1, ""},                    {"/p/a0.pcx", 9, "/p/a9.pcx"},
-        {"/p/a0.pcx", 10, ""},                     {"0.pcx", 1, "1.pcx"},
+        {"/p/walk000.pcx", 1, "/p/walk001.pcx"},
+        {"/p/walk000.pcx", 12, "/p/walk012.pcx"},
+        {"/p/walk000.pcx", 999, "/p/walk999.pcx"},
+        {"/p/walk000.pcx", 1000, ""},
+        {"/p/logo.jpg", 1, ""},
+        {"/p/a0.pcx", 9, "/p/a9.pcx"},
+        {"/p/a0.pcx", 10, ""},
+        {"0.pcx", 1, "1.pcx"},
         {"0.pcx", 10, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(SpriteFrameName(c.first, c.n), c.expect) << c.first << " " << c.n;
 }
 
-TEST_F(SpriteFiles, WrittenFileIsByteExactAndReadsBack) {
+TEST_F(SpriteFiles, WrittenFileIsByteExactAndReadsBack)
+{
     Bitmap* chain = CompressedChain(3);
     ASSERT_TRUE(SaveCompAnim(const_cast<char*>("anim"), chain));
     const std::vector<uint8_t> file = ReadFile(folder + "anim.spr");
@@ -156,7 +172,8 @@ TEST_F(SpriteFiles, WrittenFileIsByteExactAndReadsBack) {
     FreeChain(chain);
 }
 
-TEST_F(SpriteFiles, OlderFormsAreRead) {
+TEST_F(SpriteFiles, OlderFormsAreRead)
+{
     // Without a version word the file starts with frame 1's size.
     ASSERT_TRUE(WriteFile(folder + "bare.spr", SpriteFileBytes(2, false)));
     // Version 0: one picture in the single-picture form.
@@ -175,14 +192,18 @@ TEST_F(SpriteFiles, OlderFormsAreRead) {
     EXPECT_EQ(w, (std::vector<int>{5}));
 }
 
-TEST_F(SpriteFiles, ThinningKeepsTheFirstAndReachesTheLast) {
+TEST_F(SpriteFiles, ThinningKeepsTheFirstAndReachesTheLast)
+{
     ASSERT_TRUE(WriteFile(folder + "six.spr", SpriteFileBytes(6)));
     struct Case {
         float thin;
         std::vector<int> frames;
     } cases[] = {
-        {1.0f, {1, 2, 3, 4, 5, 6}}, {0.5f, {1, 2, 3, 4, 5, 6}}, {1.5f, {1, 2, 4, 6}},
-        {2.0f, {1}},                {3.0f, {1, 6}},
+        {1.0f, {1, 2, 3, 4, 5, 6}},
+        {0.5f, {1, 2, 3, 4, 5, 6}},
+        {1.5f, {1, 2, 4, 6}},
+        {2.0f, {1}},
+        {3.0f, {1, 6}},
     };
     for (const Case& c : cases) {
         std::vector<int> w;
@@ -191,7 +212,8 @@ TEST_F(SpriteFiles, ThinningKeepsTheFirstAndReachesTheLast) {
     }
 }
 
-TEST_F(SpriteFiles, DarkenBitDarkensEveryFrameAndIsNotATransparencyFlag) {
+TEST_F(SpriteFiles, DarkenBitDarkensEveryFrameAndIsNotATransparencyFlag)
+{
     ASSERT_TRUE(WriteFile(folder + "dark.spr", SpriteFileBytes(3)));
     Bitmap* b = Empty(0);
     ASSERT_EQ(LoadSpritexx(const_cast<char*>("dark"), 0x40, 1.0f, b), 1);
@@ -202,9 +224,9 @@ TEST_F(SpriteFiles, DarkenBitDarkensEveryFrameAndIsNotATransparencyFlag) {
     FreeChain(b);
 }
 
-TEST_F(SpriteFiles, NumberedSourcesConvertOnceAndAreRemoved) {
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(SavePcx(folder + "walk00" + std::to_string(i) + ".pcx", 10 + i, 4, 0x07E0));
+TEST_F(SpriteFiles, NumberedSourcesConvertOnceAndAreRemoved)
+{
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(SavePcx(folder + "walk00" + std::to_string(i) + ".pcx", 10 + i, 4, 0x07E0));
     std::vector<int> w;
     ASSERT_EQ(Load("walk000", w), 1);
     EXPECT_EQ(w, (std::vector<int>{10, 11, 12}));
@@ -214,7 +236,8 @@ TEST_F(SpriteFiles, NumberedSourcesConvertOnceAndAreRemoved) {
     EXPECT_EQ(w, (std::vector<int>{10, 11, 12}));
 }
 
-TEST_F(SpriteFiles, NameWithAndWithoutExtensionShareOneFile) {
+TEST_F(SpriteFiles, NameWithAndWithoutExtensionShareOneFile)
+{
     ASSERT_TRUE(SavePcx(folder + "title.pcx", 7, 3, 0x001F));
     std::vector<int> w;
     ASSERT_EQ(Load("title.pcx", w), 1);
@@ -224,7 +247,8 @@ TEST_F(SpriteFiles, NameWithAndWithoutExtensionShareOneFile) {
     EXPECT_EQ(w, (std::vector<int>{7}));
 }
 
-TEST_F(SpriteFiles, FirstKindFoundWinsAndOtherKindsStay) {
+TEST_F(SpriteFiles, FirstKindFoundWinsAndOtherKindsStay)
+{
     ASSERT_TRUE(SavePcx(folder + "both.pcx", 6, 2, 0xFFFF));
     BITMAP* img = create_bitmap_ex(16, 9, 2);
     clear_to_color(img, 0xF800);
@@ -242,7 +266,8 @@ TEST_F(SpriteFiles, FirstKindFoundWinsAndOtherKindsStay) {
     EXPECT_TRUE(Exists(folder + "logo1.img"));
 }
 
-TEST_F(SpriteFiles, SourcesOutsideThePictureFoldersAreNeverRemoved) {
+TEST_F(SpriteFiles, SourcesOutsideThePictureFoldersAreNeverRemoved)
+{
     char tmpl[] = "/tmp/korba-outside-XXXXXX";
     const std::string outside = std::string(mkdtemp(tmpl)) + "/";
     ASSERT_TRUE(SavePcx(outside + "abs.pcx", 4, 4, 0xFFFF));
@@ -270,7 +295,8 @@ TEST_F(SpriteFiles, SourcesOutsideThePictureFoldersAreNeverRemoved) {
     std::system(("rm -rf '" + outside + "'").c_str());
 }
 
-TEST_F(SpriteFiles, UnwritableFolderKeepsTheSources) {
+TEST_F(SpriteFiles, UnwritableFolderKeepsTheSources)
+{
     if (geteuid() == 0) {
         // Root writes anywhere: stand a folder in the way of the file instead.
         ASSERT_EQ(mkdir((folder + "blocked.spr").c_str(), 0755), 0);
@@ -288,7 +314,8 @@ TEST_F(SpriteFiles, UnwritableFolderKeepsTheSources) {
     chmod(folder.c_str(), 0755);
 }
 
-TEST_F(SpriteFiles, MissingPictureLeavesTheBitmapUntouched) {
+TEST_F(SpriteFiles, MissingPictureLeavesTheBitmapUntouched)
+{
     Bitmap* b = Empty();
     EXPECT_EQ(LoadSpritexx(const_cast<char*>("nothing"), 1, 1.0f, b), 0);
     EXPECT_EQ(b->Width, 0);
@@ -297,7 +324,8 @@ TEST_F(SpriteFiles, MissingPictureLeavesTheBitmapUntouched) {
     delete b;
 }
 
-TEST_F(SpriteFiles, DamagedFilesEndTheChainWithoutACrash) {
+TEST_F(SpriteFiles, DamagedFilesEndTheChainWithoutACrash)
+{
     const std::vector<uint8_t> good = SpriteFileBytes(3);
     const uint32_t s1 = Get32(good, 4);
     auto with = [&](size_t at, uint32_t v) {
@@ -307,7 +335,7 @@ TEST_F(SpriteFiles, DamagedFilesEndTheChainWithoutACrash) {
     };
     auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
     std::vector<uint8_t> garbage = good;
-    garbage[4 + 12 + s1 + 12] ^= 0xFF;   // frame 2's first span word
+    garbage[4 + 12 + s1 + 12] ^= 0xFF; // frame 2's first span word
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -343,7 +371,8 @@ TEST_F(SpriteFiles, DamagedFilesEndTheChainWithoutACrash) {
     }
 }
 
-TEST_F(SpriteFiles, AnimationSourceConvertsEveryFrame) {
+TEST_F(SpriteFiles, AnimationSourceConvertsEveryFrame)
+{
     FlcWriter w;
     ASSERT_TRUE(w.Open(folder + "spin.flc", 8, 4, 50));
     RGB pal[256] = {};

@@ -20,39 +20,45 @@ std::vector<std::string> g_measured;
 // an empty box.
 class MeasuringFont : public BmpFont {
 public:
-    MeasuringFont() : BmpFont(8, 10, &KGlob.Video, 0) {}
-    int StringLength(const char* text) const override {
+    MeasuringFont() : BmpFont(8, 10, &KGlob.Video, 0) { }
+    int StringLength(const char* text) const override
+    {
         g_measured.push_back(text);
         return static_cast<int>(std::strlen(text)) * 8;
     }
     int Height() const override { return 10; }
     Bitmap* DisplayWithSmackedFont(const char*, int, int, unsigned short w, unsigned short h, signed char,
-                                   unsigned long, unsigned char, unsigned char) override {
+        unsigned long, unsigned char, unsigned char) override
+    {
         return new Bitmap(w, h, 1, &KGlob.Video, 16);
     }
 };
 
 class WorldCache : public WorldTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         WorldTest::SetUp();
         folder = MachinePath("/usr/local/share/orvel/menugraphics/cache/");
         MakeFolders(folder);
         std::snprintf(FileLoc, sizeof FileLoc, "%s", folder.c_str());
         g_measured.clear();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FileLoc[0] = 0;
         WorldTest::TearDown();
     }
     // Writes name.spr holding n frames and loads it through the world.
-    Bitmap* LoadFrames(const char* name, int n) {
+    Bitmap* LoadFrames(const char* name, int n)
+    {
         Bitmap* chain = CompressedChain(n);
         EXPECT_TRUE(SaveCompAnim(const_cast<char*>(name), chain));
         worldinternalFree(chain);
         return world->LoadBmp(const_cast<char*>(name), 1, 1.0f);
     }
-    static void worldinternalFree(Bitmap* b) {
+    static void worldinternalFree(Bitmap* b)
+    {
         while (b) {
             Bitmap* next = b->NextFrame;
             delete b;
@@ -65,15 +71,17 @@ protected:
     BmpFont* const kFont = &measuring;
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(WorldCache, MissingPictureLeavesTheListAlone) {
+TEST_F(WorldCache, MissingPictureLeavesTheListAlone)
+{
     const int before = Listed();
     EXPECT_EQ(world->LoadBmp(const_cast<char*>("absent"), 1, 1.0f), nullptr);
     EXPECT_EQ(Listed(), before);
 }
 
-TEST_F(WorldCache, LoadedPicturesGoToTheFrontOfTheList) {
+TEST_F(WorldCache, LoadedPicturesGoToTheFrontOfTheList)
+{
     Bitmap* a = LoadFrames("a", 1);
     Bitmap* b = LoadFrames("b", 2);
     ASSERT_TRUE(a && b);
@@ -84,7 +92,8 @@ TEST_F(WorldCache, LoadedPicturesGoToTheFrontOfTheList) {
     EXPECT_EQ(WorldClass::AnimationFrames(b), 2);
 }
 
-TEST_F(WorldCache, FrameChainOperations) {
+TEST_F(WorldCache, FrameChainOperations)
+{
     Bitmap* chain = LoadFrames("five", 5);
     ASSERT_TRUE(chain);
     Bitmap* third = WorldClass::GetFrame(chain, 2);
@@ -99,7 +108,8 @@ TEST_F(WorldCache, FrameChainOperations) {
     EXPECT_EQ(WorldClass::AnimationFrames(chain), 5);
 }
 
-TEST_F(WorldCache, DeletingAnyFrameDeletesTheWholeChain) {
+TEST_F(WorldCache, DeletingAnyFrameDeletesTheWholeChain)
+{
     Bitmap* chain = LoadFrames("five", 5);
     ASSERT_TRUE(chain);
     const int listed = Listed();
@@ -114,7 +124,8 @@ TEST_F(WorldCache, DeletingAnyFrameDeletesTheWholeChain) {
     RemoveFromList(world->BmpList, again);
 }
 
-TEST_F(WorldCache, ColourCopyOfAChain) {
+TEST_F(WorldCache, ColourCopyOfAChain)
+{
     Bitmap* chain = LoadFrames("src", 3);
     ASSERT_TRUE(chain);
     Bitmap* same = world->CopyCompBitmap(chain, 255, 0, 0, 0, 255, 0, 0, 0, 255, 9999999);
@@ -141,7 +152,8 @@ TEST_F(WorldCache, ColourCopyOfAChain) {
     EXPECT_EQ(Listed(), listed);
 }
 
-TEST_F(WorldCache, TextBoxFormatsTheWatchedValues) {
+TEST_F(WorldCache, TextBoxFormatsTheWatchedValues)
+{
     int score = 1234;
     SObj* o = world->AllocSprite(nullptr, 0);
     struct Case {
@@ -161,8 +173,7 @@ TEST_F(WorldCache, TextBoxFormatsTheWatchedValues) {
     for (const Case& c : cases) {
         score = c.value;
         g_measured.clear();
-        world->AssignString1(o, const_cast<char*>(c.format), &score, 10, 20, 30, kFont, 200, 40, 0, 0, 0, 0, 0, 0,
-                             0);
+        world->AssignString1(o, const_cast<char*>(c.format), &score, 10, 20, 30, kFont, 200, 40, 0, 0, 0, 0, 0, 0, 0);
         ASSERT_FALSE(g_measured.empty()) << c.format;
         EXPECT_EQ(g_measured.back(), c.shown) << c.format;
         ASSERT_TRUE(o->LiveText);
@@ -181,7 +192,8 @@ TEST_F(WorldCache, TextBoxFormatsTheWatchedValues) {
     delete o;
 }
 
-TEST_F(WorldCache, TextBoxJustification) {
+TEST_F(WorldCache, TextBoxJustification)
+{
     SObj* o = world->AllocSprite(nullptr, 0);
     struct Case {
         int justify;
@@ -197,13 +209,14 @@ TEST_F(WorldCache, TextBoxJustification) {
     delete o;
 }
 
-TEST_F(WorldCache, LiveScoreKeepsItsAlignmentWhenItsValueChanges) {
+TEST_F(WorldCache, LiveScoreKeepsItsAlignmentWhenItsValueChanges)
+{
     // A right-aligned or centred score must not jump to the top left of its
     // box the first time the score changes.
     SObj* o = world->AllocSprite(nullptr, 0);
     struct Case {
         int justify;
-        float offX, offY;  // after the value changed to "77" (16 of 200 px)
+        float offX, offY; // after the value changed to "77" (16 of 200 px)
     } cases[] = {{0, 92, 15}, {1, 184, 15}, {-2, 0, 0}};
     for (const Case& c : cases) {
         int score = 1234;
@@ -218,7 +231,8 @@ TEST_F(WorldCache, LiveScoreKeepsItsAlignmentWhenItsValueChanges) {
     delete o;
 }
 
-TEST_F(WorldCache, EmptyFormatRemovesTheTextBoxButNotTheObjectsOwnPicture) {
+TEST_F(WorldCache, EmptyFormatRemovesTheTextBoxButNotTheObjectsOwnPicture)
+{
     SObj* o = world->AllocSprite(nullptr, 0);
     world->AssignString(o, const_cast<char*>("hello"), 5, 6, 7, kFont, 100, 20, 0, 0, 0, 0, 0, 0, 0);
     ASSERT_TRUE(o->Bmp);
@@ -240,7 +254,8 @@ TEST_F(WorldCache, EmptyFormatRemovesTheTextBoxButNotTheObjectsOwnPicture) {
     delete o;
 }
 
-TEST_F(WorldCache, KilledWorldFreesEachPictureOnce) {
+TEST_F(WorldCache, KilledWorldFreesEachPictureOnce)
+{
     // A game module's world deletes its sprites; a sprite owning a cached
     // copy frees it itself, the world frees the rest.
     WorldClass* game = new WorldClass;
@@ -263,7 +278,8 @@ TEST_F(WorldCache, KilledWorldFreesEachPictureOnce) {
     }
 }
 
-TEST_F(WorldCache, MenuWorldKillLeavesOwnersNothingToFreeTwice) {
+TEST_F(WorldCache, MenuWorldKillLeavesOwnersNothingToFreeTwice)
+{
     DOSLinuxWorld* menus = new DOSLinuxWorld;
     KGlob.World = menus;
     menus->Init(0);
@@ -280,6 +296,6 @@ TEST_F(WorldCache, MenuWorldKillLeavesOwnersNothingToFreeTwice) {
     EXPECT_EQ(member->Bmp, nullptr);
     delete menus;
     KGlob.World = world;
-    delete owner;   // the screens delete their sprites after the world
+    delete owner; // the screens delete their sprites after the world
     delete chain;
 }

@@ -14,7 +14,8 @@ constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F, kWhite = 0xFF
 
 class WorldDraw : public WorldTest {
 protected:
-    Sprite* Show(Bitmap* b, float x, float y, float z) {
+    Sprite* Show(Bitmap* b, float x, float y, float z)
+    {
         Sprite* s = new Sprite(b, SF_ONSCREEN);
         s->X = x;
         s->Y = y;
@@ -22,14 +23,16 @@ protected:
         return s;
     }
     int Count(ListObjHeader* h) const { return List(static_cast<ListObj*>(h)).Count(); }
-    BitmapData* FirstRecord(ListObjHeader* h) const {
+    BitmapData* FirstRecord(ListObjHeader* h) const
+    {
         return static_cast<BitmapData*>(List(static_cast<ListObj*>(h)).Current);
     }
 };
 
-}  // namespace
+} // namespace
 
-TEST_F(WorldDraw, SpritesLandAtTheirPlacesInDepthOrder) {
+TEST_F(WorldDraw, SpritesLandAtTheirPlacesInDepthOrder)
+{
     Sprite* back = Show(Solid(40, 40, kRed), 100, 100, 1);
     Sprite* front = Show(Solid(40, 40, kGreen), 120, 120, 2);
     world->ShowAll();
@@ -37,7 +40,7 @@ TEST_F(WorldDraw, SpritesLandAtTheirPlacesInDepthOrder) {
     EXPECT_EQ(ScreenPixel(130, 130), kGreen) << "the deeper Z is drawn in front";
     EXPECT_EQ(ScreenPixel(99, 99), 0);
     EXPECT_EQ(ScreenPixel(165, 165), 0);
-    front->SetCord(60, 60, 0, 0);   // now behind the red one
+    front->SetCord(60, 60, 0, 0); // now behind the red one
     world->ShowAll();
     EXPECT_EQ(ScreenPixel(100, 100), kRed);
     EXPECT_EQ(ScreenPixel(61, 61), kGreen);
@@ -47,7 +50,8 @@ TEST_F(WorldDraw, SpritesLandAtTheirPlacesInDepthOrder) {
     delete front;
 }
 
-TEST_F(WorldDraw, TranslucentSpriteBlendsWithWhatIsBehind) {
+TEST_F(WorldDraw, TranslucentSpriteBlendsWithWhatIsBehind)
+{
     Sprite* white = Show(Solid(40, 40, kWhite, false), 100, 100, 0);
     Sprite* blue = Show(Solid(40, 40, kBlue, false), 100, 100, 5);
     blue->SetAlpha(128, 0);
@@ -60,7 +64,8 @@ TEST_F(WorldDraw, TranslucentSpriteBlendsWithWhatIsBehind) {
     delete blue;
 }
 
-TEST_F(WorldDraw, UnchangedScreenInsertsNothing) {
+TEST_F(WorldDraw, UnchangedScreenInsertsNothing)
+{
     Sprite* s = Show(Solid(30, 30, kRed), 10, 10, 0);
     world->ShowAll();
     const uintptr_t entry = s->CompEntry;
@@ -72,7 +77,8 @@ TEST_F(WorldDraw, UnchangedScreenInsertsNothing) {
     delete s;
 }
 
-TEST_F(WorldDraw, DrawRecordsKeepTheirEntryWhileUnchanged) {
+TEST_F(WorldDraw, DrawRecordsKeepTheirEntryWhileUnchanged)
+{
     Bitmap* b = Solid(20, 20, kBlue);
     b->DisplayZ(50, 60, 3, 0);
     world->ShowAll();
@@ -88,25 +94,27 @@ TEST_F(WorldDraw, DrawRecordsKeepTheirEntryWhileUnchanged) {
     EXPECT_EQ(second->State, 1);
     EXPECT_EQ(second->Handle, handle);
 
-    world->ShowAll();   // not queued again: taken off the screen
+    world->ShowAll(); // not queued again: taken off the screen
     EXPECT_EQ(Count(world->LastDrawList), 0);
     EXPECT_EQ(ScreenPixel(55, 65), 0);
 }
 
-TEST_F(WorldDraw, FinishedRecordFreesItsTemporaryPictureOnce) {
+TEST_F(WorldDraw, FinishedRecordFreesItsTemporaryPictureOnce)
+{
     Bitmap* temp = new Bitmap(8, 8, 1, &KGlob.Video, 16);
     clear_to_color(temp->AllegBmp, kRed);
     temp->DisplayZ(0, 0, 0, 1);
-    temp->DisplayZ(0, 0, 0, 1);   // queued twice in one frame
+    temp->DisplayZ(0, 0, 0, 1); // queued twice in one frame
     world->ShowAll();
     temp->DisplayZ(0, 0, 0, 1);
     temp->DisplayZ(0, 0, 0, 1);
     world->ShowAll();
-    world->ShowAll();             // both records finish: one deletion
+    world->ShowAll(); // both records finish: one deletion
     EXPECT_EQ(Count(world->LastDrawList), 0);
 }
 
-TEST_F(WorldDraw, EqualDepthRecordsInDirectModeDrawTheEarlierOnTop) {
+TEST_F(WorldDraw, EqualDepthRecordsInDirectModeDrawTheEarlierOnTop)
+{
     KGlob.EngineMode = 10;
     KGlob.Video.OpenVB(staticVB);
     Bitmap* a = Solid(10, 10, kRed);
@@ -120,7 +128,8 @@ TEST_F(WorldDraw, EqualDepthRecordsInDirectModeDrawTheEarlierOnTop) {
     KGlob.EngineMode = 2;
 }
 
-TEST_F(WorldDraw, ClearScreenDropsObjectEventsAndMarksPendingDeletions) {
+TEST_F(WorldDraw, ClearScreenDropsObjectEventsAndMarksPendingDeletions)
+{
     SObj* dying = world->AllocSprite(nullptr, 0);
     SObj* hiding = world->AllocSprite(nullptr, 0);
     SObj* idle = world->AllocSprite(nullptr, 0);
@@ -143,7 +152,8 @@ TEST_F(WorldDraw, ClearScreenDropsObjectEventsAndMarksPendingDeletions) {
     delete s;
 }
 
-TEST_F(WorldDraw, BackgroundPictureTilesTheStaticBuffer) {
+TEST_F(WorldDraw, BackgroundPictureTilesTheStaticBuffer)
+{
     Bitmap* tile = Solid(300, 200, kBlue, false);
     world->SetBack(tile, 1);
     BITMAP* vb = KGlob.Video.VBBitmap[staticVB];
@@ -160,7 +170,8 @@ TEST_F(WorldDraw, BackgroundPictureTilesTheStaticBuffer) {
     EXPECT_EQ(ScreenPixel(5, 5), kBlue);
 }
 
-TEST_F(WorldDraw, SmallDrawTargetReceivesOnlyItsOwnArea) {
+TEST_F(WorldDraw, SmallDrawTargetReceivesOnlyItsOwnArea)
+{
     Bitmap* target = Solid(100, 50, 0, false);
     Sprite* s = Show(Solid(200, 200, kGreen), 20, 10, 0);
     world->SpriteDrawTarget(target);
@@ -174,7 +185,8 @@ TEST_F(WorldDraw, SmallDrawTargetReceivesOnlyItsOwnArea) {
     delete s;
 }
 
-TEST_F(WorldDraw, DeletedPictureIsNoLongerDrawnFrom) {
+TEST_F(WorldDraw, DeletedPictureIsNoLongerDrawnFrom)
+{
     Bitmap* chain = CompressedChain(2);
     RemoveFromList(world->BmpList, chain);
     LinkIntoList(world->BmpList, chain, 1);
@@ -187,9 +199,10 @@ TEST_F(WorldDraw, DeletedPictureIsNoLongerDrawnFrom) {
     delete s;
 }
 
-TEST_F(WorldDraw, ExactClickPicksTheDeepestDrawnSpriteEveryFrame) {
+TEST_F(WorldDraw, ExactClickPicksTheDeepestDrawnSpriteEveryFrame)
+{
     struct Probe : Sprite {
-        Probe(Bitmap* b) : Sprite(b, SF_ONSCREEN | SF_CLICKABLE) {}
+        Probe(Bitmap* b) : Sprite(b, SF_ONSCREEN | SF_CLICKABLE) { }
         int SpriteClick() override { return ++Clicks; }
         int Clicks = 0;
     };
@@ -197,7 +210,7 @@ TEST_F(WorldDraw, ExactClickPicksTheDeepestDrawnSpriteEveryFrame) {
     Probe* high = new Probe(Solid(50, 50, kGreen));
     low->Z = 1;
     high->Z = 4;
-    high->X = 30;   // the touch point is covered by both
+    high->X = 30; // the touch point is covered by both
     world->ShowAll();
     world->UseExactClick = 1;
     for (int i = 0; i < 3; ++i) {
@@ -211,11 +224,12 @@ TEST_F(WorldDraw, ExactClickPicksTheDeepestDrawnSpriteEveryFrame) {
     delete high;
 }
 
-TEST_F(WorldDraw, PixelCopiesKeepTheRowOrderRule) {
+TEST_F(WorldDraw, PixelCopiesKeepTheRowOrderRule)
+{
     BITMAP* src = create_bitmap_ex(16, 3, 2);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) banked_putpixel(src, x, y, y * 10 + x);
-    banked_putpixel(src, 3, 0, 99);    // outside: ignored
+    banked_putpixel(src, 3, 0, 99); // outside: ignored
     banked_putpixel(src, -1, 1, 99);
     for (unsigned char flip : {0, 1}) {
         short buf[6] = {};

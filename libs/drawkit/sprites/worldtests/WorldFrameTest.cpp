@@ -11,11 +11,13 @@ namespace {
 
 class ClickProbe : public Sprite {
 public:
-    ClickProbe(unsigned short flags, bool* deleted = nullptr) : Sprite(nullptr, flags), Deleted(deleted) {}
-    ~ClickProbe() override {
+    ClickProbe(unsigned short flags, bool* deleted = nullptr) : Sprite(nullptr, flags), Deleted(deleted) { }
+    ~ClickProbe() override
+    {
         if (Deleted) *Deleted = true;
     }
-    int SpriteClick() override {
+    int SpriteClick() override
+    {
         ++Clicks;
         return 0;
     }
@@ -26,8 +28,9 @@ public:
 // Runs a callback as a frame event of its sprite.
 class CallEvent : public EventO {
 public:
-    explicit CallEvent(std::function<void(Sprite*)> fn) : EventO(0, 0xFFFFFFFFu), Fn(std::move(fn)) {}
-    int DoIt(Sprite* s, int) override {
+    explicit CallEvent(std::function<void(Sprite*)> fn) : EventO(0, 0xFFFFFFFFu), Fn(std::move(fn)) { }
+    int DoIt(Sprite* s, int) override
+    {
         Fn(s);
         return 1;
     }
@@ -37,22 +40,27 @@ public:
 class WorldFrame : public WorldTest {
 protected:
     // One frame of the loop with the touch as given.
-    void Frame(int x, int y, int buttons, unsigned char withObjects = 0) {
+    void Frame(int x, int y, int buttons, unsigned char withObjects = 0)
+    {
         touch = {x, y, buttons};
         KGlob.NextFrameDue = world->Now + 33;
         world->NextFrame(withObjects);
     }
-    void Tap(int x, int y) {
+    void Tap(int x, int y)
+    {
         Frame(x, y, 0);
         Frame(x, y, 1);
     }
 };
 
-void NoDraw(unsigned char) {}
+void NoDraw(unsigned char)
+{
+}
 
-}  // namespace
+} // namespace
 
-TEST_F(WorldFrame, PacedFramesAdvanceTheWorldClockByExactlyOneFrameEach) {
+TEST_F(WorldFrame, PacedFramesAdvanceTheWorldClockByExactlyOneFrameEach)
+{
     const uint32_t start = world->Now;
     EXPECT_EQ(world->PlayMovie(100, 0, NoDraw, 0), 100);
     EXPECT_EQ(world->Now - start, 3300u);
@@ -63,18 +71,21 @@ TEST_F(WorldFrame, PacedFramesAdvanceTheWorldClockByExactlyOneFrameEach) {
     EXPECT_LE(vclock.sleeps, 100u);
 }
 
-TEST_F(WorldFrame, LateFramesSlowTheWorldClockInsteadOfSkipping) {
+TEST_F(WorldFrame, LateFramesSlowTheWorldClockInsteadOfSkipping)
+{
     const uint32_t start = world->Now;
     const uint32_t wallStart = vclock.now;
     static uint32_t* wall = &vclock.now;
     // Every frame's drawing costs 50 ms, more than a frame at 30 per second.
-    world->PlayMovie(100, 30, [](unsigned char) { *wall += 50; }, 0);
+    world->PlayMovie(
+        100, 30, [](unsigned char) { *wall += 50; }, 0);
     EXPECT_EQ(world->Now - start, 3300u);
     EXPECT_GE(vclock.now - wallStart, 5000u);
     EXPECT_EQ(vclock.sleeps, 0u);
 }
 
-TEST_F(WorldFrame, WaitSleepsOnlyForADueTimeWithinReach) {
+TEST_F(WorldFrame, WaitSleepsOnlyForADueTimeWithinReach)
+{
     struct Case {
         uint32_t ahead, slept;
     } cases[] = {{0, 0}, {20, 20}, {33, 33}, {40, 0}, {70, 0}};
@@ -93,7 +104,8 @@ TEST_F(WorldFrame, WaitSleepsOnlyForADueTimeWithinReach) {
     }
 }
 
-TEST_F(WorldFrame, NewTouchStartsTheFrameAtOnceAndThePaybackIsThreeMsPerFrame) {
+TEST_F(WorldFrame, NewTouchStartsTheFrameAtOnceAndThePaybackIsThreeMsPerFrame)
+{
     RealTimeOffset = 10000;
     LastFrameSpeed = 33;
     KGlob.NextFrameDue = vclock.now - RealTimeOffset + 33;
@@ -113,7 +125,8 @@ TEST_F(WorldFrame, NewTouchStartsTheFrameAtOnceAndThePaybackIsThreeMsPerFrame) {
     EXPECT_EQ(owed, (std::vector<uint32_t>{20, 17, 14, 11, 8, 5, 2, 2, 2}));
 }
 
-TEST_F(WorldFrame, PaybackMovesTheOffsetByThreeMs) {
+TEST_F(WorldFrame, PaybackMovesTheOffsetByThreeMs)
+{
     FudgeTime = 7;
     LastFrameSpeed = 33;
     KGlob.NextFrameDue = vclock.now + 33;
@@ -125,7 +138,8 @@ TEST_F(WorldFrame, PaybackMovesTheOffsetByThreeMs) {
     EXPECT_EQ(vclock.sleeps, 1u);
 }
 
-TEST_F(WorldFrame, HeldTouchDuringTheWaitDoesNotSpin) {
+TEST_F(WorldFrame, HeldTouchDuringTheWaitDoesNotSpin)
+{
     // The world vclock equals the system timer, so a speed-up cannot be paid
     // for; a touch held down all through the wait must still let it sleep.
     LastFrameSpeed = 33;
@@ -142,15 +156,16 @@ TEST_F(WorldFrame, HeldTouchDuringTheWaitDoesNotSpin) {
     EXPECT_EQ(vclock.sleeps, 1u);
 }
 
-TEST_F(WorldFrame, HitTestSlackAndTieRule) {
+TEST_F(WorldFrame, HitTestSlackAndTieRule)
+{
     struct Rect {
         float x, y, w, h, z;
     };
     struct Case {
         const char* what;
-        std::vector<Rect> list;   // in screen-list order
+        std::vector<Rect> list; // in screen-list order
         int tx, ty;
-        int winner;               // index into list, -1 none
+        int winner; // index into list, -1 none
     } cases[] = {
         {"12 px right of the edge reaches it", {{100, 100, 50, 20, 0}}, 162, 110, 0},
         {"13 px right of the edge does not", {{100, 100, 50, 20, 0}}, 163, 110, -1},
@@ -181,7 +196,8 @@ TEST_F(WorldFrame, HitTestSlackAndTieRule) {
     }
 }
 
-TEST_F(WorldFrame, ClickDeliveryFollowsPressHoldAndRelease) {
+TEST_F(WorldFrame, ClickDeliveryFollowsPressHoldAndRelease)
+{
     struct Case {
         unsigned short flags;
         int afterPress, afterHold, afterRelease;
@@ -208,7 +224,8 @@ TEST_F(WorldFrame, ClickDeliveryFollowsPressHoldAndRelease) {
     }
 }
 
-TEST_F(WorldFrame, ClicksDisabledReachNobody) {
+TEST_F(WorldFrame, ClicksDisabledReachNobody)
+{
     ClickProbe* s = new ClickProbe(SF_ONSCREEN | SF_CLICKABLE);
     s->SetSize(40, 40);
     Sprite::ClicksEnabled = 0;
@@ -217,7 +234,8 @@ TEST_F(WorldFrame, ClicksDisabledReachNobody) {
     delete s;
 }
 
-TEST_F(WorldFrame, DeletionWaitsForEveryEventAndTheClick) {
+TEST_F(WorldFrame, DeletionWaitsForEveryEventAndTheClick)
+{
     bool aDeleted = false;
     ClickProbe* a = new ClickProbe(SF_CLICKABLE, &aDeleted);
     a->SetSize(40, 40);
@@ -234,7 +252,8 @@ TEST_F(WorldFrame, DeletionWaitsForEveryEventAndTheClick) {
     delete b;
 }
 
-TEST_F(WorldFrame, FlaggedSpriteStillTakesThisFramesClick) {
+TEST_F(WorldFrame, FlaggedSpriteStillTakesThisFramesClick)
+{
     bool deleted = false;
     ClickProbe* a = new ClickProbe(SF_ONSCREEN | SF_CLICKABLE, &deleted);
     a->SetSize(40, 40);
@@ -249,7 +268,8 @@ TEST_F(WorldFrame, FlaggedSpriteStillTakesThisFramesClick) {
     delete watcher;
 }
 
-TEST_F(WorldFrame, FlaggedObjectsGoWithTheirAttachmentChain) {
+TEST_F(WorldFrame, FlaggedObjectsGoWithTheirAttachmentChain)
+{
     SObj* parent = world->AllocSprite(nullptr, 0);
     SObj* child = world->AllocSprite(nullptr, 0);
     SObj* other = world->AllocSprite(nullptr, 0);
@@ -279,12 +299,13 @@ TEST_F(WorldFrame, FlaggedObjectsGoWithTheirAttachmentChain) {
     delete static_cast<ListObjHeader*>(mine);
 }
 
-TEST_F(WorldFrame, DeletedChildLeavesNoDanglingAttachment) {
+TEST_F(WorldFrame, DeletedChildLeavesNoDanglingAttachment)
+{
     SObj* parent = world->AllocSprite(nullptr, 0);
     SObj* a = world->AllocSprite(nullptr, 0);
     SObj* b = world->AllocSprite(nullptr, 0);
     parent->Attach(b, 0, 0);
-    parent->Attach(a, 0, 0);   // parent -> a -> b
+    parent->Attach(a, 0, 0); // parent -> a -> b
     delete a;
     EXPECT_EQ(parent->NextAttached, b);
     parent->ObjFlags |= OBJ_DELETE;
@@ -292,7 +313,8 @@ TEST_F(WorldFrame, DeletedChildLeavesNoDanglingAttachment) {
     EXPECT_FALSE(IsInList(world->ObjList, b));
 }
 
-TEST_F(WorldFrame, ObjectDeleteEventRunsAfterTheLastPendingFrame) {
+TEST_F(WorldFrame, ObjectDeleteEventRunsAfterTheLastPendingFrame)
+{
     SObj* o = world->AllocSprite(nullptr, 2);
     // Frame counts start at 0: the hide falls on count 1, the deletion two
     // counts after the frame following it (count 4), i.e. in the fifth frame.
@@ -309,7 +331,8 @@ TEST_F(WorldFrame, ObjectDeleteEventRunsAfterTheLastPendingFrame) {
     EXPECT_EQ(visible, (std::vector<int>{2, 0, 0, 0}));
 }
 
-TEST_F(WorldFrame, AttachedChildFollowsAtTheParentsScale) {
+TEST_F(WorldFrame, AttachedChildFollowsAtTheParentsScale)
+{
     SObj* parent = world->AllocSprite(nullptr, 2);
     SObj* child = world->AllocSprite(nullptr, 0);
     parent->Attach(child, 10, -4);

@@ -18,21 +18,24 @@
 
 namespace {
 
-Bitmap* Block(int w, int h, int colour) {
+Bitmap* Block(int w, int h, int colour)
+{
     Bitmap* b = new Bitmap(w, h, 1, &KGlob.Video, 16);
     clear_to_color(b->AllegBmp, colour);
     return b;
 }
 
-Sprite* Show(Bitmap* b, int x, int y, int z) {
+Sprite* Show(Bitmap* b, int x, int y, int z)
+{
     Sprite* s = new Sprite(b, SF_ONSCREEN | SF_OWNBMP);
     s->SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
     return s;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const char* mode = argc > 1 ? argv[1] : "W";
     if (install_allegro(SYSTEM_AUTODETECT, &errno, nullptr) != 0) return 2;
     install_timer();

@@ -18,14 +18,16 @@ namespace {
 
 constexpr uint16_t kBack = 0x0010;
 
-std::string ReadText(const std::string& path) {
+std::string ReadText(const std::string& path)
+{
     std::ifstream f(path);
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
 }
 
-bool WaitForText(const std::string& path, const std::string& text, int ms) {
+bool WaitForText(const std::string& path, const std::string& text, int ms)
+{
     for (int i = 0; i < ms / 100; ++i) {
         if (ReadText(path).find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -34,7 +36,8 @@ bool WaitForText(const std::string& path, const std::string& text, int ms) {
 }
 
 // A 24-bit PCX of one colour: 64 x 48, written as the machine installs it.
-bool WriteBackground(const std::string& path) {
+bool WriteBackground(const std::string& path)
+{
     std::ofstream f(path, std::ios::binary);
     const int w = 64, h = 48;
     unsigned char head[128] = {};
@@ -63,9 +66,10 @@ bool WriteBackground(const std::string& path) {
     return f.good();
 }
 
-}  // namespace
+} // namespace
 
-TEST(WorldScreen, SpritesReadBackFromTheWindow) {
+TEST(WorldScreen, SpritesReadBackFromTheWindow)
+{
     XServer x;
     ASSERT_TRUE(x.Ok());
     char tmpl[] = "/tmp/korba-worldscreen-XXXXXX";

@@ -25,7 +25,8 @@ namespace {
 std::unique_ptr<testsupport::OfflineRoot> offline;
 std::string g_root;
 
-uint32_t VirtualTimer() {
+uint32_t VirtualTimer()
+{
     ++vclock.reads;
     vclock.now += vclock.costPerRead;
     // A wait that never sleeps would spin forever; fail and move time on.
@@ -34,10 +35,11 @@ uint32_t VirtualTimer() {
     return vclock.now;
 }
 
-void VirtualSleep(uint32_t ms) {
+void VirtualSleep(uint32_t ms)
+{
     ++vclock.sleeps;
-    if (vclock.pressAfterMs >= 0 && vclock.slept < static_cast<uint32_t>(vclock.pressAfterMs) &&
-        vclock.slept + ms >= static_cast<uint32_t>(vclock.pressAfterMs)) {
+    if (vclock.pressAfterMs >= 0 && vclock.slept < static_cast<uint32_t>(vclock.pressAfterMs)
+        && vclock.slept + ms >= static_cast<uint32_t>(vclock.pressAfterMs)) {
         ms = static_cast<uint32_t>(vclock.pressAfterMs) - vclock.slept;
         vclock.buttons = 1;
     }
@@ -45,9 +47,13 @@ void VirtualSleep(uint32_t ms) {
     vclock.now += ms;
 }
 
-int VirtualButtons() { return vclock.buttons; }
+int VirtualButtons()
+{
+    return vclock.buttons;
+}
 
-void ScriptedTouch() {
+void ScriptedTouch()
+{
     KGlob.Mouse.LastX = touch.x;
     KGlob.Mouse.LastY = touch.y;
     KGlob.Mouse.LastButtons = touch.buttons;
@@ -55,22 +61,25 @@ void ScriptedTouch() {
 
 class Env : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         offline.reset(new testsupport::OfflineRoot("korba-world"));
         g_root = offline->Path();
     }
-    void TearDown() override {
-        offline.reset();
-    }
+    void TearDown() override { offline.reset(); }
 };
 
 const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
 
-}  // namespace
+} // namespace
 
-const std::string& MachineRootDir() { return g_root; }
+const std::string& MachineRootDir()
+{
+    return g_root;
+}
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos) MakeFolders(path.substr(0, slash));
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -79,7 +88,8 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     return std::fclose(f) == 0 && ok;
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
+std::vector<uint8_t> ReadFile(const std::string& path)
+{
     std::vector<uint8_t> out;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return out;
@@ -89,12 +99,14 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     return out;
 }
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string& path)
+{
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
 
-void WorldTest::SetUp() {
+void WorldTest::SetUp()
+{
     vclock = Clock();
     touch = Touch();
     WorldSetTimer(VirtualTimer);
@@ -124,7 +136,8 @@ void WorldTest::SetUp() {
     vclock.reads = 0;
 }
 
-void WorldTest::TearDown() {
+void WorldTest::TearDown()
+{
     if (world->ScreenList) {
         while (world->ScreenList->First() != world->ScreenList->EndMarker())
             delete static_cast<Sprite*>(static_cast<Group*>(world->ScreenList->First()->Data));
@@ -148,14 +161,16 @@ void WorldTest::TearDown() {
     CORSprite = nullptr;
 }
 
-Bitmap* WorldTest::Solid(int w, int h, uint16_t colour, bool transparent) {
+Bitmap* WorldTest::Solid(int w, int h, uint16_t colour, bool transparent)
+{
     Bitmap* b = new Bitmap(w, h, transparent ? 1 : 0, &KGlob.Video, 16);
     clear_to_color(b->AllegBmp, colour);
     owned.push_back(b);
     return b;
 }
 
-Bitmap* WorldTest::CompressedChain(int n) {
+Bitmap* WorldTest::CompressedChain(int n)
+{
     Bitmap* first = nullptr;
     Bitmap* prev = nullptr;
     for (int i = 0; i < n; ++i) {
@@ -170,8 +185,9 @@ Bitmap* WorldTest::CompressedChain(int n) {
     return first;
 }
 
-uint16_t WorldTest::ScreenPixel(int x, int y) const {
+uint16_t WorldTest::ScreenPixel(int x, int y) const
+{
     return reinterpret_cast<const uint16_t*>(screen->line[y])[x];
 }
 
-}  // namespace world_test
+} // namespace world_test

@@ -20,13 +20,13 @@ namespace world_test {
 
 struct Clock {
     uint32_t now = 50000;
-    uint32_t sleeps = 0;        // sleeps taken by the frame wait
-    uint32_t slept = 0;         // ms they lasted together
-    uint32_t reads = 0;         // timer reads
-    uint32_t costPerRead = 0;   // ms that pass on every read (drawing cost)
-    int buttons = 0;            // the platform's button state seen by the wait
-    int pressAfterMs = -1;      // the platform button goes down after n ms of
-                                // sleep, ending the sleep as a report does
+    uint32_t sleeps = 0;      // sleeps taken by the frame wait
+    uint32_t slept = 0;       // ms they lasted together
+    uint32_t reads = 0;       // timer reads
+    uint32_t costPerRead = 0; // ms that pass on every read (drawing cost)
+    int buttons = 0;          // the platform's button state seen by the wait
+    int pressAfterMs = -1;    // the platform button goes down after n ms of
+                              // sleep, ending the sleep as a report does
 };
 extern Clock vclock;
 
@@ -60,4 +60,4 @@ protected:
     std::vector<Bitmap*> owned;
 };
 
-}  // namespace world_test
+} // namespace world_test

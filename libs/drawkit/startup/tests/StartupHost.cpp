@@ -28,8 +28,7 @@ namespace {
 int FontCount(bool loadedOnly)
 {
     int n = 0;
-    for (BmpFont* f : KGraphics::Fonts)
-        n += f != nullptr && (!loadedOnly || f->Loaded());
+    for (BmpFont* f : KGraphics::Fonts) n += f != nullptr && (!loadedOnly || f->Loaded());
     return n;
 }
 
@@ -37,16 +36,14 @@ bool AliasesMatch()
 {
     static const int kAliasOf[9] = {0, 3, 4, 5, 6, 7, 9, 1, 2};
     for (int i = 0; i < 9; ++i)
-        if (KGraphics::FontAliases[i] != KGraphics::Fonts[kAliasOf[i]])
-            return false;
+        if (KGraphics::FontAliases[i] != KGraphics::Fonts[kAliasOf[i]]) return false;
     return true;
 }
 
 int BuffersInUse()
 {
     int n = 0;
-    for (uint16_t used : KGlob.Video.VBInUse)
-        n += used != 0;
+    for (uint16_t used : KGlob.Video.VBInUse) n += used != 0;
     return n;
 }
 
@@ -66,7 +63,7 @@ void WriteCommon(FILE* out)
     fprintf(out, "mouse_bmp=%d\n", MouseBmp != nullptr);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -98,14 +95,14 @@ int main(int argc, char** argv)
     fprintf(out, "partial_credit_time=%08X\n", static_cast<unsigned>(KGlob.PartialCreditTime));
     fprintf(out, "hiscore_player=%d\n", KGlob.HiScorePlayer);
     fprintf(out, "edition_check=%d\n", KGlob.EditionCheck != nullptr);
-    fprintf(out, "classes=%d\n", KGlob.System.Video == &KGlob.Video && KGlob.System.Mouse == &KGlob.Mouse &&
-                                     KGlob.System.Phrases == &KGlob.Phrases);
+    fprintf(out, "classes=%d\n",
+        KGlob.System.Video == &KGlob.Video && KGlob.System.Mouse == &KGlob.Mouse
+            && KGlob.System.Phrases == &KGlob.Phrases);
     fprintf(out, "substitutes=%u,%u,%u,%u\n", static_cast<unsigned>(KGlob.SubstituteLanguage[0]),
-            static_cast<unsigned>(KGlob.SubstituteLanguage[3]), static_cast<unsigned>(KGlob.SubstituteLanguage[4]),
-            static_cast<unsigned>(KGlob.SubstituteLanguage[17]));
+        static_cast<unsigned>(KGlob.SubstituteLanguage[3]), static_cast<unsigned>(KGlob.SubstituteLanguage[4]),
+        static_cast<unsigned>(KGlob.SubstituteLanguage[17]));
     fprintf(out, "coin_modes=");
-    for (int c = 0; c < COIN_CHANNELS; ++c)
-        fprintf(out, "%s%d", c ? "," : "", KGlob.CoinInputMode[c]);
+    for (int c = 0; c < COIN_CHANNELS; ++c) fprintf(out, "%s%d", c ? "," : "", KGlob.CoinInputMode[c]);
     fprintf(out, "\n");
     int digi = -1, midi = -1;
     get_volume(&digi, &midi);
@@ -117,8 +114,7 @@ int main(int argc, char** argv)
 
     if (argc > 3) {
         struct stat st;
-        for (int waited = 0; waited < 60000 && stat(argv[3], &st) != 0; waited += 20)
-            usleep(20000);
+        for (int waited = 0; waited < 60000 && stat(argv[3], &st) != 0; waited += 20) usleep(20000);
     }
 
     velaend();

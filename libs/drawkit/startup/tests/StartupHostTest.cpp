@@ -25,8 +25,8 @@
 
 namespace {
 
-using testsupport::ReadText;
 using testsupport::Exists;
+using testsupport::ReadText;
 
 using Section = std::map<std::string, std::string>;
 
@@ -61,12 +61,9 @@ protected:
         const std::string go = root_ + "/go";
         remove(go.c_str());
         std::vector<std::string> argv = {STARTUP_HOST, mode, report};
-        if (whileHeld)
-            argv.push_back(go);
-        testsupport::Program host(*x_, argv,
-                                  {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + AudioLog(),
-                                   "ASAN_OPTIONS=detect_leaks=0"},
-                                  output);
+        if (whileHeld) argv.push_back(go);
+        testsupport::Program host(
+            *x_, argv, {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + AudioLog(), "ASAN_OPTIONS=detect_leaks=0"}, output);
         if (whileHeld) {
             whileHeld();
             std::ofstream(go).put('\n');
@@ -82,8 +79,7 @@ protected:
                 continue;
             }
             const size_t eq = line.find('=');
-            if (eq != std::string::npos)
-                sections_[section][line.substr(0, eq)] = line.substr(eq + 1);
+            if (eq != std::string::npos) sections_[section][line.substr(0, eq)] = line.substr(eq + 1);
         }
         return status;
     }
@@ -105,8 +101,7 @@ protected:
     {
         ASSERT_EQ(bytes.size(), kSettingsFileSize);
         uint16_t sum = 0;
-        for (size_t i = 1; i < kChecksumAt; ++i)
-            sum = static_cast<uint16_t>(sum + static_cast<int8_t>(bytes[i]));
+        for (size_t i = 1; i < kChecksumAt; ++i) sum = static_cast<uint16_t>(sum + static_cast<int8_t>(bytes[i]));
         bytes[kChecksumAt] = static_cast<uint8_t>(sum & 0xFF);
         bytes[kChecksumAt + 1] = static_cast<uint8_t>(sum >> 8);
         std::ofstream out(SettingsFile(), std::ios::binary | std::ios::trunc);
@@ -127,8 +122,7 @@ protected:
     {
         std::string modes;
         for (int c = 0; c < 6; ++c) {
-            if (c)
-                modes += ",";
+            if (c) modes += ",";
             modes += bytes[offsetof(NVRAMImage, ChannelCoins) + c] ? "239" : "0";
         }
         return modes;
@@ -136,8 +130,8 @@ protected:
 
     void ExpectEverythingTakenDown()
     {
-        for (const char* key : {"world", "io_board", "ddc", "text_system", "preserved", "pending", "fonts",
-                                "screen", "buffers", "phrase_rows", "mouse_bmp"})
+        for (const char* key : {"world", "io_board", "ddc", "text_system", "preserved", "pending", "fonts", "screen",
+                 "buffers", "phrase_rows", "mouse_bmp"})
             EXPECT_EQ(Get("ended", key), "0") << key << " still stands after velaend";
     }
 
@@ -159,7 +153,7 @@ TEST_F(StartupHost, FreshMachineStartsInAWindowAndShutsDown)
     EXPECT_NE(Get("started", "graphics"), "0");
     EXPECT_EQ(Get("started", "version"), "QK7151 V10.02");
     for (const char* key : {"world", "io_board", "ddc", "text_system", "preserved", "pending", "edition_check",
-                            "classes", "aliases_match"})
+             "classes", "aliases_match"})
         EXPECT_EQ(Get("started", key), "1") << key;
     EXPECT_EQ(Get("started", "systype"), "2");
     EXPECT_EQ(Get("started", "nvramkind"), "0");
@@ -174,8 +168,8 @@ TEST_F(StartupHost, FreshMachineStartsInAWindowAndShutsDown)
     EXPECT_EQ(Get("started", "russian_lower"), "1");
     // The pointer is hidden on a cabinet: a blank picture stands in for it.
     EXPECT_EQ(Get("started", "mouse_bmp"), "1");
-    if (Exists(Path("/usr/local/share/orvel/fonts/b28x28.flc")) &&
-        Exists(Path("/usr/local/share/orvel/fonts/kbfont.flc"))) {
+    if (Exists(Path("/usr/local/share/orvel/fonts/b28x28.flc"))
+        && Exists(Path("/usr/local/share/orvel/fonts/kbfont.flc"))) {
         EXPECT_EQ(Get("started", "fonts_loaded"), "23") << "a shared font installed on the machine did not load";
     }
 
@@ -194,8 +188,8 @@ TEST_F(StartupHost, FreshMachineStartsInAWindowAndShutsDown)
     EXPECT_EQ(Get("started", "coin_modes"), CoinModes(stored));
 
     for (const char* folder : {"/var/orvel/ads/vbb/clipart", "/var/orvel/ads/melvex", "/var/orvel/ddc/letterloop",
-                               "/var/orvel/rallyvanta/updates", "/usr/local/share/orvel/menugraphics/ralvo/update",
-                               "/home/zolt/var.bak/config"})
+             "/var/orvel/rallyvanta/updates", "/usr/local/share/orvel/menugraphics/ralvo/update",
+             "/home/zolt/var.bak/config"})
         EXPECT_TRUE(Exists(Path(folder))) << folder;
     EXPECT_TRUE(Exists(Path("/var/config/cabkit.ctl"))) << "the I/O board heartbeat did not start";
 
@@ -207,15 +201,13 @@ TEST_F(StartupHost, SoundsArePreloadedAfterTheTableIsResetAndClearedAtTheEnd)
     ASSERT_EQ(Run("W"), 0) << output_;
     std::vector<std::string> calls;
     std::istringstream log(ReadText(AudioLog()));
-    for (std::string line; std::getline(log, line);)
-        calls.push_back(line);
+    for (std::string line; std::getline(log, line);) calls.push_back(line);
 
     const std::vector<std::string> startup = {"InitWaveStruc", "AddPreWave coin3 0x4002", "AddPreWave menunot 0x4002",
-                                              "AddPreWave cow3 0x4002", "AddPreWave coinjam 0x4002"};
-    const std::vector<std::string> shutdown = {
-        "ClearPreWave",          "ClearAPreWave coin3",   "ClearAPreWave coin30",  "ClearAPreWave coin31",
-        "ClearAPreWave coin32",  "ClearAPreWave coin33",  "ClearAPreWave menunot", "ClearAPreWave cow3",
-        "ClearAPreWave coinjam", "ResetWaveStruc 0"};
+        "AddPreWave cow3 0x4002", "AddPreWave coinjam 0x4002"};
+    const std::vector<std::string> shutdown = {"ClearPreWave", "ClearAPreWave coin3", "ClearAPreWave coin30",
+        "ClearAPreWave coin31", "ClearAPreWave coin32", "ClearAPreWave coin33", "ClearAPreWave menunot",
+        "ClearAPreWave cow3", "ClearAPreWave coinjam", "ResetWaveStruc 0"};
     std::vector<std::string> expected = startup;
     expected.insert(expected.end(), shutdown.begin(), shutdown.end());
     EXPECT_EQ(calls, expected);
@@ -277,8 +269,7 @@ void WriteIMG(const std::string& path, uint16_t colour)
     const int32_t w = 64, h = 48;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     for (int32_t v : {w, h})
-        for (int i = 0; i < 4; ++i)
-            out.put(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i) out.put(static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF));
     for (int i = 0; i < w * h; ++i) {
         out.put(static_cast<char>(colour & 0xFF));
         out.put(static_cast<char>(colour >> 8));
@@ -311,10 +302,13 @@ TEST_F(StartupHost, LoadScreenFollowsTheEdition)
         const int status = Run("W", [&] {
             testsupport::Screenshot shot;
             // Left of and above the centre, clear of the pointer at 320, 240.
-            shown = testsupport::WaitForScreen(*x_, shot, [&](const testsupport::Screenshot& s) {
-                seen = s.Pixel565(300, 225);
-                return seen == c.expected;
-            }, 30000);
+            shown = testsupport::WaitForScreen(
+                *x_, shot,
+                [&](const testsupport::Screenshot& s) {
+                    seen = s.Pixel565(300, 225);
+                    return seen == c.expected;
+                },
+                30000);
             // Centred: the corner pixels are the picture's, just outside is black.
             for (const auto& p : std::vector<std::pair<int, int>>{{288, 216}, {351, 263}, {287, 215}, {352, 264}})
                 corners.push_back(shot.Pixel565(p.first, p.second));
@@ -334,4 +328,4 @@ TEST_F(StartupHost, DisplayThatCannotOpenStopsBeforeAnythingIsDrawnOrStored)
     EXPECT_FALSE(Exists(SettingsFile())) << "settings were touched before the display stood";
 }
 
-}  // namespace
+} // namespace

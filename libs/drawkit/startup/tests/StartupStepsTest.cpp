@@ -18,13 +18,20 @@ TEST(DigitalVolume, ScalesPercentToTheSoundSystemsRange)
         int expected;
     };
     const Case cases[] = {
-        {0, 0}, {1, 2}, {40, 102}, {50, 127}, {99, 252}, {100, 255},
+        {0, 0},
+        {1, 2},
+        {40, 102},
+        {50, 127},
+        {99, 252},
+        {100, 255},
         // The settings allow up to 127, which would be 323: more than the
         // sound system takes.
-        {101, 255}, {127, 255}, {0x7FFFFFFF, 255}, {-5, 0},
+        {101, 255},
+        {127, 255},
+        {0x7FFFFFFF, 255},
+        {-5, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DigitalVolume(c.stored), c.expected) << "stored " << c.stored;
+    for (const Case& c : cases) EXPECT_EQ(DigitalVolume(c.stored), c.expected) << "stored " << c.stored;
 }
 
 class ProcListing : public ::testing::Test {
@@ -94,4 +101,4 @@ TEST_F(ProcListing, MissingListingGivesTypeZero)
     EXPECT_EQ(Get_Motherboard_Type(), 0);
 }
 
-}  // namespace
+} // namespace

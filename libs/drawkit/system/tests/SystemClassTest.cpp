@@ -96,7 +96,7 @@ protected:
 
 BITMAP* Services::canvas = nullptr;
 
-}  // namespace
+} // namespace
 
 TEST_F(Services, DebugLogIsCutAt255Characters)
 {
@@ -116,7 +116,7 @@ TEST_F(Services, TimeMarkAndDelay)
     const uint32_t elapsed = S().GetElapsedTime();
     EXPECT_GE(elapsed, 60u);
     EXPECT_LT(elapsed, 1000u);
-    EXPECT_LT(S().GetElapsedTime(), 50u);  // the mark moved to now
+    EXPECT_LT(S().GetElapsedTime(), 50u); // the mark moved to now
     EXPECT_EQ(S().MemAvail(), 0xFFFFFFFFu);
     EXPECT_FALSE(S().Is486());
 }
@@ -143,8 +143,8 @@ TEST_F(Services, DisabledKeyboardLetsOnlyEscapeThroughAndNoServiceKeys)
         int code;
         uint8_t key;
     };
-    for (const Case c : {Case{'a' | (KEY_A << 8), 0}, Case{KEY_F1 << 8, 0}, Case{KEY_F2 << 8, 0},
-                         Case{27 | (KEY_ESC << 8), 27}}) {
+    for (const Case c :
+        {Case{'a' | (KEY_A << 8), 0}, Case{KEY_F1 << 8, 0}, Case{KEY_F2 << 8, 0}, Case{27 | (KEY_ESC << 8), 27}}) {
         Type(c.code);
         S().CheckKey();
         EXPECT_EQ(S().LastKey, c.key) << c.code;
@@ -195,7 +195,7 @@ TEST_F(Services, WaitKeyPollsTheWholeTimeAndKeepsTheLastKey)
     const auto start = std::chrono::steady_clock::now();
     S().WaitKey(1000);
     typist.join();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(995));  // ms clock
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(995)); // ms clock
     EXPECT_EQ(S().LastKey, 'k');
 
     std::thread late([] {

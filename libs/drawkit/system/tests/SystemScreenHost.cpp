@@ -30,8 +30,7 @@ void DrawBands()
     BITMAP* s = VideoClass::ScreenBitmap();
     if (!s) return;
     scare_mouse();
-    for (int i = 0; i < 8; ++i)
-        rectfill(s, i * 80, 0, i * 80 + 79, 479, kBands[i]);
+    for (int i = 0; i < 8; ++i) rectfill(s, i * 80, 0, i * 80 + 79, 479, kBands[i]);
     unscare_mouse();
 }
 
@@ -61,12 +60,12 @@ bool Option(const char* arg, const char* name, int& value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 5 || (strcmp(argv[2], "exit") != 0 && strcmp(argv[2], "continue") != 0) ||
-        (strcmp(argv[2], "continue") == 0 && argc < 6)) {
+    if (argc < 5 || (strcmp(argv[2], "exit") != 0 && strcmp(argv[2], "continue") != 0)
+        || (strcmp(argv[2], "continue") == 0 && argc < 6)) {
         fprintf(stderr, "usage: %s REPORT exit|continue X Y [PLAYERS [credits=N] [cost=N] [free=1]]\n", argv[0]);
         return 2;
     }
@@ -83,8 +82,8 @@ int main(int argc, char** argv)
 
     int credits = -1, cost = -1, freePlay = -1;
     for (int i = 6; i < argc; ++i)
-        if (!Option(argv[i], "credits", credits) && !Option(argv[i], "cost", cost) &&
-            !Option(argv[i], "free", freePlay))
+        if (!Option(argv[i], "credits", credits) && !Option(argv[i], "cost", cost)
+            && !Option(argv[i], "free", freePlay))
             fprintf(stderr, "unknown option %s\n", argv[i]);
     if (cost >= 0) NVRAMData.ContinueCost = static_cast<uint8_t>(cost);
     if (freePlay >= 0) NVRAMData.Options[OptFreePlay] = static_cast<uint8_t>(freePlay);
@@ -107,8 +106,8 @@ int main(int argc, char** argv)
     if (exitScreen)
         answer = KGlob.System.ConfirmExit(static_cast<unsigned short>(x), static_cast<unsigned short>(y));
     else
-        answer = KGlob.System.Continue(static_cast<short>(x), static_cast<short>(y), nullptr,
-                                       static_cast<unsigned char>(atoi(argv[5])));
+        answer = KGlob.System.Continue(
+            static_cast<short>(x), static_cast<short>(y), nullptr, static_cast<unsigned char>(atoi(argv[5])));
     const long ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
 

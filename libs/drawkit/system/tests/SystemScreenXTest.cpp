@@ -41,7 +41,10 @@ uint16_t Grey(uint16_t p)
     return static_cast<uint16_t>(((s / 8) << 11) | ((s / 4) << 5) | (s / 8));
 }
 
-uint16_t GreyBandAt(int x) { return Grey(kBands[x / 80]); }
+uint16_t GreyBandAt(int x)
+{
+    return Grey(kBands[x / 80]);
+}
 
 // Equal within one step of each field: the screen's colour conversions may
 // round differently from the arithmetic here.
@@ -219,8 +222,8 @@ protected:
     // A touch that lasts long enough for the screens' polling to see it.
     void Touch(int px, int py)
     {
-        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool mousemove " + std::to_string(px) + " " +
-                                std::to_string(py) + " mousedown 1 sleep 0.3 mouseup 1";
+        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool mousemove " + std::to_string(px) + " "
+            + std::to_string(py) + " mousedown 1 sleep 0.3 mouseup 1";
         EXPECT_EQ(system(cmd.c_str()), 0) << cmd;
     }
 
@@ -229,9 +232,12 @@ protected:
     // The dialog has greyed the screen: two corners of it show grey bands.
     bool WaitForGrey(Screenshot& shot, int timeoutMs = 30000)
     {
-        return testsupport::WaitForScreen(*x_, shot, [](const Screenshot& s) {
-            return s.Pixel565(40, 470) == GreyBandAt(40) && s.Pixel565(630, 10) == GreyBandAt(630);
-        }, timeoutMs);
+        return testsupport::WaitForScreen(
+            *x_, shot,
+            [](const Screenshot& s) {
+                return s.Pixel565(40, 470) == GreyBandAt(40) && s.Pixel565(630, 10) == GreyBandAt(630);
+            },
+            timeoutMs);
     }
 
     std::string Misc(const char* name) const { return root_ + "/usr/local/share/orvel/gamegraphics/misc/" + name; }
@@ -252,11 +258,11 @@ TEST_F(SystemScreenX, ExitConfirmationShowsItsPictureAndTextsAndAnswersTouchesAn
     ASSERT_TRUE(LoadTga(Misc("rusure.tga"), pic)) << "the machine holds no exit picture";
     const int x = kExitX, y = kExitY;
     // The text boxes (with their shadows) cover parts of the picture.
-    const std::vector<Rect> texts = {
-        {x + 27, y + 41, 266, 49}, {x + 27, y + 96, 266, 25}, {x + 75, y + 145, 61, 25}, {x + 182, y + 145, 61, 25}};
+    const std::vector<Rect> texts
+        = {{x + 27, y + 41, 266, 49}, {x + 27, y + 96, 266, 25}, {x + 75, y + 145, 61, 25}, {x + 182, y + 145, 61, 25}};
     struct Case {
         const char* name;
-        int touchX, touchY;  // 0: no touch
+        int touchX, touchY; // 0: no touch
         int answer, gameQuit;
         const char* scores;
         int minMs, maxMs;
@@ -328,14 +334,14 @@ protected:
 
     bool WaitForDigit(Screenshot& shot, const std::function<bool(int)>& wanted, int timeoutMs)
     {
-        return testsupport::WaitForScreen(*x_, shot, [&](const Screenshot& s) { return wanted(DigitShown(s)); },
-                                          timeoutMs);
+        return testsupport::WaitForScreen(
+            *x_, shot, [&](const Screenshot& s) { return wanted(DigitShown(s)); }, timeoutMs);
     }
 
     std::vector<std::string> Args(int players, const std::vector<std::string>& options) const
     {
-        std::vector<std::string> a = {"continue", std::to_string(kContX), std::to_string(kContY),
-                                      std::to_string(players)};
+        std::vector<std::string> a
+            = {"continue", std::to_string(kContX), std::to_string(kContY), std::to_string(players)};
         a.insert(a.end(), options.begin(), options.end());
         return a;
     }
@@ -351,7 +357,7 @@ TEST_F(ContinueScreen, PanelAndCountdownStandOnTheGreyScreenAndTouchesDecide)
         std::vector<std::string> options;
         int players;
         Rect touch;
-        bool coinAfterRefusal;  // touch again refused, then a coin tops the credits up
+        bool coinAfterRefusal; // touch again refused, then a coin tops the credits up
         int answer, credits;
     };
     const Rect kContinueZone{kContX, kContY, 149, 67}, kQuitZone{kContX + 208, kContY, 72, 67};
@@ -368,7 +374,9 @@ TEST_F(ContinueScreen, PanelAndCountdownStandOnTheGreyScreenAndTouchesDecide)
         bool panelUp = false, insertShown = false;
         int digit = 0;
         const int status = Run(Args(c.players, c.options), [&] {
-            panelUp = WaitForGrey(shown) && WaitForDigit(shown, [](int n) { return n >= 8; }, 20000);
+            panelUp = WaitForGrey(shown)
+                && WaitForDigit(
+                    shown, [](int n) { return n >= 8; }, 20000);
             digit = DigitShown(shown);
             if (!panelUp) return;
             Touch(c.touch.x + 20, c.touch.y + 30);
@@ -404,14 +412,17 @@ TEST_F(ContinueScreen, CoinThatDoesNotCoverTheCostRestartsTheCountdownWhichThenA
     bool counted = false, restarted = false;
     std::chrono::steady_clock::time_point coinAt;
     const int status = Run(Args(3, {"credits=0", "cost=2"}), [&] {
-        counted = WaitForGrey(shot) && WaitForDigit(shot, [](int n) { return n >= 1 && n <= 7; }, 20000);
+        counted = WaitForGrey(shot)
+            && WaitForDigit(
+                shot, [](int n) { return n >= 1 && n <= 7; }, 20000);
         if (!counted) return;
         coinAt = std::chrono::steady_clock::now();
         Coin();
-        restarted = WaitForDigit(shot, [](int n) { return n >= 9; }, 3000);
+        restarted = WaitForDigit(
+            shot, [](int n) { return n >= 9; }, 3000);
     });
-    const auto afterCoin =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - coinAt).count();
+    const auto afterCoin
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - coinAt).count();
     ASSERT_EQ(status, 0) << output_;
     ASSERT_TRUE(counted) << "the countdown never reached 7";
     EXPECT_TRUE(restarted) << "the coin did not bring the countdown back to 10";
@@ -430,7 +441,8 @@ TEST_F(ContinueScreen, NoContinueCostOffersNothing)
     EXPECT_EQ(Number("answer"), 0);
     EXPECT_LT(Number("elapsed_ms"), 1000);
     EXPECT_EQ(Number("credits"), 5);
-    EXPECT_EQ(Number("restored"), 1) << "the screen changed though nothing was offered: " << report_["first_difference"];
+    EXPECT_EQ(Number("restored"), 1) << "the screen changed though nothing was offered: "
+                                     << report_["first_difference"];
 }
 
-}  // namespace
+} // namespace

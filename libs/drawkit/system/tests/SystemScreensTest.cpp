@@ -94,7 +94,7 @@ protected:
 
 BITMAP* Screens::canvas = nullptr;
 
-}  // namespace
+} // namespace
 
 // Grey: s = b + g + r + 16; red = blue = s / 8, green = s / 4.
 TEST(GreyPixels, FollowTheChannelSum)
@@ -103,7 +103,7 @@ TEST(GreyPixels, FollowTheChannelSum)
         uint16_t in, out;
     };
     for (const Case c : {Case{0x0000, (2 << 11) | (4 << 5) | 2}, Case{0xFFFF, (17 << 11) | (35 << 5) | 17},
-                         Case{0xF800, (5 << 11) | (11 << 5) | 5}, Case{0x07E0, (9 << 11) | (19 << 5) | 9}}) {
+             Case{0xF800, (5 << 11) | (11 << 5) | 5}, Case{0x07E0, (9 << 11) | (19 << 5) | 9}}) {
         EXPECT_EQ(GreyPixel(c.in), c.out) << std::hex << c.in;
     }
 }
@@ -119,8 +119,8 @@ TEST(ContinuePrice, TextAndItsTwoLines)
         const char* second;
     };
     for (const Case c : {Case{"6 CREDITS TO CONTINUE", "6 CREDITS", "TO CONTINUE"},
-                         Case{"FREE CONTINUE", "FREE", "CONTINUE"}, Case{"AB CD", "AB", "CD"},
-                         Case{"A BC D", "A BC", "D"}, Case{"A B C", "A", "B C"}, Case{"NOBLANK", "NOBLANK", ""}, Case{"", "", ""}}) {
+             Case{"FREE CONTINUE", "FREE", "CONTINUE"}, Case{"AB CD", "AB", "CD"}, Case{"A BC D", "A BC", "D"},
+             Case{"A B C", "A", "B C"}, Case{"NOBLANK", "NOBLANK", ""}, Case{"", "", ""}}) {
         std::string a, b;
         SplitAtMiddleBlank(c.text, a, b);
         EXPECT_EQ(a, c.first) << c.text;
@@ -137,7 +137,7 @@ TEST_F(Screens, ExitYesQuitsTheGameAndRestoresEverything)
     std::thread finger = TouchWhenShown("EXIT-YES", 100 + 70, 100 + 150, [&] { during = getpixel(canvas, 5, 5); });
     EXPECT_TRUE(S().ConfirmExit(100, 100));
     finger.join();
-    EXPECT_EQ(during, GreyPixel(static_cast<uint16_t>(before)));  // the game shows grey behind the dialog
+    EXPECT_EQ(during, GreyPixel(static_cast<uint16_t>(before))); // the game shows grey behind the dialog
     EXPECT_EQ(KGlob.GameQuit, 1);
     EXPECT_EQ(PlrScore[0], 0u);
     EXPECT_EQ(PlrScore[3], 0u);
@@ -170,7 +170,7 @@ TEST_F(Screens, ExitWithoutInputAnswersNoAfterTenSeconds)
 
 TEST_F(Screens, ContinueChargesPriceTimesPlayersOnlyWhenCovered)
 {
-    NVRAMData.Credits = 5;  // 2 x 3 = 6 are needed
+    NVRAMData.Credits = 5; // 2 x 3 = 6 are needed
     std::thread finger = TouchWhenShown("CONTINUE", 10, 10);
     // The coin comes once the first touch has been answered.
     std::thread coin([&] {
@@ -183,7 +183,7 @@ TEST_F(Screens, ContinueChargesPriceTimesPlayersOnlyWhenCovered)
     coin.join();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(NVRAMData.Credits, 0);
-    EXPECT_NE(ReadText(audio).find("PlayPreWave menunot 0x0040"), std::string::npos);  // the first touch
+    EXPECT_NE(ReadText(audio).find("PlayPreWave menunot 0x0040"), std::string::npos); // the first touch
     EXPECT_NE(ReadText(audio).find("PlayWave continue"), std::string::npos);
     EXPECT_TRUE(ScreenRestored());
     EXPECT_EQ(KGlob.Mouse.GetZoneNumber("CONTINUE"), -1);
@@ -216,7 +216,8 @@ TEST_F(Screens, FreeContinueAndQuitAndNoOffer)
 TEST_F(Screens, ContinueAsksThePollFirstAndChargesNothing)
 {
     NVRAMData.Credits = 10;
-    EXPECT_TRUE(S().Continue(0, 0, [] { return static_cast<unsigned char>(1); }, 1));
+    EXPECT_TRUE(S().Continue(
+        0, 0, [] { return static_cast<unsigned char>(1); }, 1));
     EXPECT_EQ(NVRAMData.Credits, 10);
 }
 

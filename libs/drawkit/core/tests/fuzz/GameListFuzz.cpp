@@ -12,15 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     memset(KGlob.Games, 0, sizeof KGlob.Games);
     PACKFILE* f = OpenMemoryPackfile(data, size);
-    if (!f)
-        return 0;
+    if (!f) return 0;
     ReadGameList(f, -1);
     pack_fclose(f);
-    if (KGlob.GameCount > GAME_TABLE_ROOM)
-        __builtin_trap();
+    if (KGlob.GameCount > GAME_TABLE_ROOM) __builtin_trap();
     for (int g = 0; g < KGlob.GameCount; g++)
-        if (strnlen(KGlob.Games[g].Title, sizeof KGlob.Games[g].Title) == sizeof KGlob.Games[g].Title)
-            __builtin_trap();
+        if (strnlen(KGlob.Games[g].Title, sizeof KGlob.Games[g].Title) == sizeof KGlob.Games[g].Title) __builtin_trap();
     // Re-read one line into the loaded records.
     f = OpenMemoryPackfile(data, size);
     if (f) {

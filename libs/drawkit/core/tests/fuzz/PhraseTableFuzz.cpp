@@ -12,13 +12,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FILE* f = tmpfile();
-    if (!f)
-        return 0;
+    if (!f) return 0;
     fwrite(data, 1, size, f);
     rewind(f);
     KGlob.FallbackLanguage = 1;
-    for (uint32_t& s : KGlob.SubstituteLanguage)
-        s = 1;
+    for (uint32_t& s : KGlob.SubstituteLanguage) s = 1;
     UniversalTranslator t;
     t.SetLanguage(2);
     t.LoadInfoFromDBF(f, 0x3 | 0x20000 | 0x10);
@@ -27,7 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         t.Translate("Play", lang);
         t.Translate("", lang);
     }
-    if (t.Rows > 0 && t.Table[0])
-        t.Translate(t.Table[0], 2);
+    if (t.Rows > 0 && t.Table[0]) t.Translate(t.Table[0], 2);
     return 0;
 }

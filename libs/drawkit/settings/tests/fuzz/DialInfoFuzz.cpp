@@ -13,13 +13,13 @@ namespace {
 
 void CheckTexts(const _DIALINFO& r)
 {
-    if (strnlen(r.DialPrefix, sizeof r.DialPrefix) == sizeof r.DialPrefix ||
-        strnlen(r.AccessNumber, sizeof r.AccessNumber) == sizeof r.AccessNumber ||
-        strnlen(r.UserName, sizeof r.UserName) == sizeof r.UserName ||
-        strnlen(r.Password, sizeof r.Password) == sizeof r.Password ||
-        strnlen(r.ServerAddress, sizeof r.ServerAddress) == sizeof r.ServerAddress ||
-        strnlen(r.MachineId, sizeof r.MachineId) == sizeof r.MachineId ||
-        strnlen(r.ModemInit, sizeof r.ModemInit) == sizeof r.ModemInit)
+    if (strnlen(r.DialPrefix, sizeof r.DialPrefix) == sizeof r.DialPrefix
+        || strnlen(r.AccessNumber, sizeof r.AccessNumber) == sizeof r.AccessNumber
+        || strnlen(r.UserName, sizeof r.UserName) == sizeof r.UserName
+        || strnlen(r.Password, sizeof r.Password) == sizeof r.Password
+        || strnlen(r.ServerAddress, sizeof r.ServerAddress) == sizeof r.ServerAddress
+        || strnlen(r.MachineId, sizeof r.MachineId) == sizeof r.MachineId
+        || strnlen(r.ModemInit, sizeof r.ModemInit) == sizeof r.ModemInit)
         abort();
 }
 
@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fseek(f, 0, SEEK_END);
         long written = ftell(f);
         fclose(f);
-        if (size < 432 && written != 432)
-            abort();   // a short live record is always repaired to a whole one
+        if (size < 432 && written != 432) abort(); // a short live record is always repaired to a whole one
     }
     return 0;
 }

@@ -11,8 +11,7 @@ inline char Folder[64];
 inline void Remove()
 {
     std::string rm = std::string("rm -rf '") + Folder + "'";
-    if (system(rm.c_str()) != 0)
-        fprintf(stderr, "fuzz: could not remove %s\n", Folder);
+    if (system(rm.c_str()) != 0) fprintf(stderr, "fuzz: could not remove %s\n", Folder);
 }
 } // namespace fuzzroot
 
@@ -20,14 +19,12 @@ inline std::string FuzzRoot()
 {
     if (!fuzzroot::Folder[0]) {
         snprintf(fuzzroot::Folder, sizeof fuzzroot::Folder, "/tmp/korba-fuzz-XXXXXX");
-        if (!mkdtemp(fuzzroot::Folder))
-            abort();
+        if (!mkdtemp(fuzzroot::Folder)) abort();
         setenv("KORBA_ROOT", fuzzroot::Folder, 1);
         std::string r = fuzzroot::Folder;
-        std::string cmd = "mkdir -p '" + r + "/var/config' '" + r + "/var/orvel/rallyvanta' '" + r +
-                          "/home/zolt/var.bak/config'";
-        if (system(cmd.c_str()) != 0)
-            fprintf(stderr, "fuzz: could not lay out %s\n", r.c_str());
+        std::string cmd
+            = "mkdir -p '" + r + "/var/config' '" + r + "/var/orvel/rallyvanta' '" + r + "/home/zolt/var.bak/config'";
+        if (system(cmd.c_str()) != 0) fprintf(stderr, "fuzz: could not lay out %s\n", r.c_str());
         atexit(fuzzroot::Remove);
     }
     return fuzzroot::Folder;
@@ -36,9 +33,7 @@ inline std::string FuzzRoot()
 inline void PutFile(const std::string& path, const uint8_t* data, size_t size)
 {
     FILE* f = fopen(path.c_str(), "wb");
-    if (!f)
-        return;
-    if (size)
-        fwrite(data, 1, size, f);
+    if (!f) return;
+    if (size) fwrite(data, 1, size, f);
     fclose(f);
 }

@@ -19,18 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NVLoadGoodCopy();
     NVCheckOK();
     GetNVRAM();
-    if (NVRAMData.SystemVolume < 1 || NVRAMData.SystemVolume > 127 || NVRAMData.QuickopPIN == 0)
-        abort();
+    if (NVRAMData.SystemVolume < 1 || NVRAMData.SystemVolume > 127 || NVRAMData.QuickopPIN == 0) abort();
     PutNVRAM();
-    if (!NVCheckOK())
-        abort();
+    if (!NVCheckOK()) abort();
 
     PutFile(file, data, size);
     char small[64];
     NVRead(small, int(sizeof small));
     NVRead(nullptr, 0);
     NVWrite(nullptr, 0);
-    if (!NVCheckOK())
-        abort();
+    if (!NVCheckOK()) abort();
     return 0;
 }

@@ -16,7 +16,8 @@
 
 namespace {
 
-std::string ScratchFile() {
+std::string ScratchFile()
+{
     static std::string path;
     if (path.empty()) {
         char tmpl[] = "/tmp/korba-sprfuzz-XXXXXX";
@@ -33,9 +34,10 @@ std::string ScratchFile() {
     return path;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string path = ScratchFile();
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
