@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "ServiceTestSupport.h"
+#include "WaitFor.h"
 #include "modemkit.h"
 
 namespace {
@@ -311,13 +312,16 @@ TEST_F(ServiceCall, DialStagesShowTheNumberMaskedAndBringTheLineUp)
         CRallyvantaSocket session(15000);
         ASSERT_EQ(0, session.DirectLan);
         session.LastActivity = g_call_clock_ms();
-        bool up = false;
-        for (int i = 0; i < 2000 && !up; i++) {
-            ASSERT_TRUE(session.Connect_PPP()) << "error " << int(NT_last_attempt_error);
-            up = session.ConnectState == 3;
-            usleep(2000);
-        }
-        EXPECT_TRUE(up);
+        // The line comes up over several steps of the connection state.
+        bool stepped = true;
+        testsupport::WaitFor(
+            [&] {
+                stepped = session.Connect_PPP();
+                return !stepped || session.ConnectState == 3;
+            },
+            4000);
+        ASSERT_TRUE(stepped) << "error " << int(NT_last_attempt_error);
+        EXPECT_EQ(3, session.ConnectState);
         EXPECT_EQ(0, NT_last_attempt_error);
     }
     g_output_fn = nullptr;
