@@ -12,6 +12,7 @@
 
 #include "Compositor.h"
 #include "Dialogs.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "OfflineRoot.h"
 #include "Sprite.h"
@@ -31,7 +32,7 @@ struct OfflineWorld {
     {
         const std::string util = MachinePath("/usr/local/share/orvel/backroom/util");
         MakeFolders(util);
-        MakeFolders(MachinePath("/usr/local/share/orvel/gamegraphics"));
+        MakeFolders(MachinePath(machine::kGameGraphicsFolder));
         std::system(("cp " KORBA_SOURCE_DIR "/backroom/layouts/util/*.layout " + util).c_str());
         std::system(("KORBA_ROOT=" + root.Path() + " " LAYOUT_ART).c_str());
         WorldSetTouchSample(NoTouch);

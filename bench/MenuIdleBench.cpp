@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "MachinePaths.h"
 #include "PicturePixels.h"
 #include "ScreenTest.h"
 #include "TestMachine.h"
@@ -77,8 +78,8 @@ int main()
     const std::string root = machine.Root();
     const std::vector<std::string> env = {"KORBA_ROOT=" + root, "ASAN_OPTIONS=detect_leaks=0"};
     Marks menu, calibration;
-    if (!menu.Load(root + "/usr/local/share/orvel/menugraphics/main/mainbkg.pcx")
-        || !calibration.Load(root + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx")) {
+    if (!menu.Load(root + machine::kMenuGraphicsFolder + "main/mainbkg.pcx")
+        || !calibration.Load(root + machine::kCalibrationArtFolder + "touchbkg.pcx")) {
         fprintf(stderr, "cannot read the pictures\n");
         return 2;
     }

@@ -18,6 +18,7 @@
 
 #include "CDBPlayerScores.h"
 #include "CDBTournament.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NTRanking.h"
 #include "NTRunning.h"
@@ -42,7 +43,7 @@ bool LayTables()
         std::filesystem::remove_all(root, ignored);
     });
     setenv("KORBA_ROOT", tmpl, 1);
-    if (!MakeFolders(MachinePath("/var/orvel/rallyvanta/database"))) return false;
+    if (!MakeFolders(MachinePath(machine::kTournamentDatabaseFolder))) return false;
     RecordCipherReloadKey();
     const time_t now = time(nullptr);
     CDBTournament t;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "MachinePaths.h"
 #include "PicturePixels.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
@@ -41,11 +42,11 @@ struct Backdrop {
 // tools/make-machine under root.
 inline bool LoadCalibrationBackdrop(Backdrop& b, const std::string& root)
 {
-    return b.Load(root + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx", {{320, 470}, {10, 200}, {630, 300}});
+    return b.Load(root + machine::kCalibrationArtFolder + "touchbkg.pcx", {{320, 470}, {10, 200}, {630, 300}});
 }
 inline bool LoadMainMenuBackdrop(Backdrop& b, const std::string& root)
 {
-    return b.Load(root + "/usr/local/share/orvel/menugraphics/main/mainbkg.pcx", {{20, 300}, {620, 300}, {40, 420}});
+    return b.Load(root + machine::kMenuGraphicsFolder + "main/mainbkg.pcx", {{20, 300}, {620, 300}, {40, 420}});
 }
 
 // Answers the calibration standing on the screen: a long press on each of
