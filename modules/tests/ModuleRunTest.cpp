@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ScreenTest.h"
-#include "TestMachine.h"
+#include "MachineOnX.h"
 #include "TestFiles.h"
 
 namespace {
@@ -43,23 +43,11 @@ bool FindRed(const Screenshot& shot, int& x, int& y)
     return testsupport::FindSolidSquare(shot, 0xF800, 70, x, y);
 }
 
-class ModuleRun : public ::testing::Test {
+class ModuleRun : public testsupport::MachineOnX {
 protected:
-    void SetUp() override
-    {
-        machine_.reset(new testsupport::TestMachine("korba-modules"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
-    }
+    ModuleRun() : MachineOnX("korba-modules") { }
 
-    void TearDown() override
-    {
-        host_.reset();
-        x_.reset();
-        machine_.reset();
-    }
+    void TearDown() override { host_.reset(); }
 
     // Starts the host on a module and waits until it is about to enter it.
     void Start(const char* module, int players = 1)
@@ -104,9 +92,6 @@ protected:
     bool Coin() { return machine_->Coin(0); }
 
     std::string Output() const { return root_ + "/output.txt"; }
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::string root_;
-    std::unique_ptr<testsupport::XServer> x_;
     std::unique_ptr<testsupport::Program> host_;
     int status_ = -1;
 };

@@ -20,7 +20,7 @@
 #include "NVRAMImage.h"
 #include "FrontEndScreens.h"
 #include "ScreenTest.h"
-#include "TestMachine.h"
+#include "MachineOnX.h"
 #include "WaitFor.h"
 #include "TestFiles.h"
 #include "PicturePixels.h"
@@ -46,27 +46,21 @@ constexpr int kOnePlayerX = 315 + 30, kPlayersY = GAME_PLAYERS_Y + 20;
 constexpr int kDemoPokerX = GAME_LIST_X + 148 + 70, kDemoPokerY = GAME_LIST_Y + 2 * 61 + 20;
 constexpr int kJokersX = GAME_LIST_X + 70, kJokersY = GAME_LIST_Y + 3 * 61 + 20;
 
-class FrontEndRun : public ::testing::Test {
+class FrontEndRun : public testsupport::MachineOnX {
 protected:
+    FrontEndRun() : MachineOnX("korba-frontend") { }
+
     void SetUp() override
     {
-        machine_.reset(new testsupport::TestMachine("korba-frontend"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        MachineOnX::SetUp();
+        if (HasFatalFailure()) return;
         const std::string art = root_ + "/usr/local/share/orvel/";
         testsupport::LoadCalibrationBackdrop(calibration_, root_);
         testsupport::LoadMainMenuBackdrop(mainMenu_, root_);
         gameMenu_.Load(art + "menugraphics/game/gamebkg.pcx", {{5, 470}, {635, 470}, {300, 100}});
     }
 
-    void TearDown() override
-    {
-        korba_.reset();
-        x_.reset();
-        machine_.reset();
-    }
+    void TearDown() override { korba_.reset(); }
 
     void Start(std::vector<std::string> env = {})
     {
@@ -149,9 +143,6 @@ protected:
         return v;
     }
 
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::string root_;
-    std::unique_ptr<testsupport::XServer> x_;
     std::unique_ptr<testsupport::Program> korba_;
     Screenshot shot_;
     Backdrop calibration_, mainMenu_, gameMenu_;

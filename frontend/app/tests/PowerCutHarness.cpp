@@ -29,7 +29,7 @@
 #include "NVRAMImage.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
-#include "TestMachine.h"
+#include "MachineOnX.h"
 
 namespace {
 
@@ -118,15 +118,14 @@ private:
     pid_t pid_ = -1;
 };
 
-class PowerCut : public ::testing::Test {
+class PowerCut : public testsupport::MachineOnX {
 protected:
+    PowerCut() : MachineOnX("korba-powercut") { }
+
     void SetUp() override
     {
-        machine_.reset(new testsupport::TestMachine("korba-powercut"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        MachineOnX::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration_, root_));
         ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu_, root_));
     }
@@ -159,9 +158,6 @@ protected:
         return true;
     }
 
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::string root_;
-    std::unique_ptr<testsupport::XServer> x_;
     Backdrop calibration_, mainMenu_;
 };
 

@@ -15,7 +15,7 @@
 
 #include "NVRAMImage.h"
 #include "ScreenTest.h"
-#include "TestMachine.h"
+#include "MachineOnX.h"
 #include "TestFiles.h"
 
 namespace {
@@ -35,21 +35,9 @@ int ImgPixel(const std::string& path, int x, int y)
     return static_cast<uint8_t>(img[at]) | (static_cast<uint8_t>(img[at + 1]) << 8);
 }
 
-class HiScoreScreen : public ::testing::Test {
+class HiScoreScreen : public testsupport::MachineOnX {
 protected:
-    void SetUp() override
-    {
-        machine_.reset(new testsupport::TestMachine("korba-hiscore-x"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
-    }
-    void TearDown() override
-    {
-        x_.reset();
-        machine_.reset();
-    }
+    HiScoreScreen() : MachineOnX("korba-hiscore-x") { }
 
     // A touch long enough for the entry's polling to see it.
     void Touch(int px, int py)
@@ -70,10 +58,6 @@ protected:
             }
         ADD_FAILURE() << "no key " << letter;
     }
-
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::unique_ptr<testsupport::XServer> x_;
-    std::string root_;
 };
 
 TEST_F(HiScoreScreen, TypedNameIsSavedToTheSettingsFile)

@@ -13,29 +13,23 @@
 #include "NTLogin.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
-#include "TestMachine.h"
+#include "MachineOnX.h"
 
 namespace {
 
 using testsupport::ReadText;
 
-class LoginScreen : public ::testing::Test {
+class LoginScreen : public testsupport::MachineOnX {
 protected:
+    LoginScreen() : MachineOnX("korba-login-x") { }
+
     void SetUp() override
     {
-        machine_.reset(new testsupport::TestMachine("korba-login-x"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
+        MachineOnX::SetUp();
+        if (HasFatalFailure()) return;
         const std::string seed
             = "KORBA_ROOT=" + root_ + " " + KORBA_BINARY_DIR + "/bin/tourneyseed --players 40 >/dev/null";
         ASSERT_EQ(system(seed.c_str()), 0) << seed;
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
-    }
-    void TearDown() override
-    {
-        x_.reset();
-        machine_.reset();
     }
 
     void Touch(int px, int py) { EXPECT_TRUE(testsupport::Press(*x_, px, py, 250)); }
@@ -89,10 +83,6 @@ protected:
         }
         return out;
     }
-
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::unique_ptr<testsupport::XServer> x_;
-    std::string root_;
 };
 
 TEST_F(LoginScreen, ASeededPlayerLogsInWithHandleAndPin)

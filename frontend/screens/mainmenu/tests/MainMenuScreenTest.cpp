@@ -16,7 +16,7 @@
 #include "FrontEndScreens.h"
 #include "MenuLayout.h"
 #include "ScreenTest.h"
-#include "TestMachine.h"
+#include "MachineOnX.h"
 #include "TestFiles.h"
 #include "PicturePixels.h"
 
@@ -66,28 +66,22 @@ struct Expect {
 constexpr int kCardsX = MAIN_GRID_X + 113 + 50, kCardsY = MAIN_GRID_ROW_Y[0] + 38;
 constexpr int kBackX = MENU_BACK_X + 48, kBackY = MENU_BACK_Y + 32;
 
-class MainMenuScreenRun : public ::testing::Test {
+class MainMenuScreenRun : public testsupport::MachineOnX {
 protected:
+    MainMenuScreenRun() : MachineOnX("korba-mainmenu-screen") { }
+
     void SetUp() override
     {
-        machine_.reset(new testsupport::TestMachine("korba-mainmenu-screen"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
+        MachineOnX::SetUp();
+        if (HasFatalFailure()) return;
         art_ = root_ + "/usr/local/share/orvel/menugraphics/";
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
         calibration_.Add(root_ + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx", 320, 470, 320, 470);
         calibration_.Add(root_ + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx", 10, 200, 10, 200);
         gameMenu_.Add(art_ + "game/gamebkg.pcx", 5, 470, 5, 470);
         gameMenu_.Add(art_ + "game/gamebkg.pcx", 635, 470, 635, 470);
     }
 
-    void TearDown() override
-    {
-        korba_.reset();
-        x_.reset();
-        machine_.reset();
-    }
+    void TearDown() override { korba_.reset(); }
 
     void Start()
     {
@@ -131,9 +125,7 @@ protected:
         return e;
     }
 
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::string root_, art_;
-    std::unique_ptr<testsupport::XServer> x_;
+    std::string art_;
     std::unique_ptr<testsupport::Program> korba_;
     Screenshot shot_;
     Expect calibration_, gameMenu_;

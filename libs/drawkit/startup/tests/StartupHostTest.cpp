@@ -19,7 +19,7 @@
 
 #include "NVRAMImage.h"
 #include "ScreenTest.h"
-#include "TestMachine.h"
+#include "MachineOnX.h"
 #include "velastart.h"
 #include "TestFiles.h"
 
@@ -33,22 +33,9 @@ using Section = std::map<std::string, std::string>;
 constexpr size_t kSettingsFileSize = 65536;
 constexpr size_t kChecksumAt = 65534;
 
-class StartupHost : public ::testing::Test {
+class StartupHost : public testsupport::MachineOnX {
 protected:
-    void SetUp() override
-    {
-        machine_.reset(new testsupport::TestMachine("korba-startup"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
-    }
-
-    void TearDown() override
-    {
-        x_.reset();
-        machine_.reset();
-    }
+    StartupHost() : MachineOnX("korba-startup") { }
 
     // Runs the host once; fills sections_ and output_, returns the exit status.
     // whileHeld, when given, runs while the host holds after its start.
@@ -135,9 +122,6 @@ protected:
             EXPECT_EQ(Get("ended", key), "0") << key << " still stands after velaend";
     }
 
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::string root_;
-    std::unique_ptr<testsupport::XServer> x_;
     std::map<std::string, Section> sections_;
     std::string output_;
 };

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "ScreenTest.h"
-#include "TestMachine.h"
+#include "MachineOnX.h"
 #include "flic.h"
 #include "TestFiles.h"
 
@@ -181,22 +181,9 @@ int CountNotGrey(const Screenshot& shot, const Rect& r)
     return n;
 }
 
-class SystemScreenX : public ::testing::Test {
+class SystemScreenX : public testsupport::MachineOnX {
 protected:
-    void SetUp() override
-    {
-        machine_.reset(new testsupport::TestMachine("korba-sysscreen"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
-    }
-
-    void TearDown() override
-    {
-        x_.reset();
-        machine_.reset();
-    }
+    SystemScreenX() : MachineOnX("korba-sysscreen") { }
 
     // Runs the host with these arguments; whileOpen runs meanwhile. Fills
     // report_ and output_; the host's exit status.
@@ -243,9 +230,6 @@ protected:
     std::string Misc(const char* name) const { return root_ + "/usr/local/share/orvel/gamegraphics/misc/" + name; }
     int Number(const char* key) { return report_.count(key) ? atoi(report_[key].c_str()) : -1; }
 
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::string root_;
-    std::unique_ptr<testsupport::XServer> x_;
     std::map<std::string, std::string> report_;
     std::string output_;
 };
