@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -278,6 +279,22 @@ int DaysIn(int month, int year)
     if (month < 1 || month > 12) return 31;
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// Reads a number of exactly `digits` digits into a box until it lies in
+// lo..hi; false when the player left the box.
+bool AskNumber(IPB* box, size_t digits, int lo, int hi, int* value)
+{
+    for (;;) {
+        if (NT_InputLoop(box, 1, 0) != 1) return false;
+        const char* text = box->GetString();
+        if (AllDigits(text, digits)) {
+            *value = std::atoi(text);
+            if (*value >= lo && *value <= hi) return true;
+        }
+        Sound("menunot", 64);
+        box->SetString("");
+    }
 }
 
 unsigned char CurrentLanguageIndex()
@@ -729,18 +746,104 @@ void VerifyPInfoRecord()
     }
 }
 
+namespace {
+
+bool g_keyboardOpen = false;
+
+// Puts up the login background, the keyboard and its buttons in a touch-zone
+// layer of their own.
+void OpenKeyboard()
+{
+    LoadPictures();
+    KGlob.Mouse.Push();
+    Show(g_pics.Back, 0, 0);
+    if (g_pics.NewPlayer[0]) {
+        g_pics.NewPlayerBack
+            = new Bitmap(g_pics.NewPlayer[0]->Width + 10, g_pics.NewPlayer[0]->Height + 10, 0, &KGlob.Video, 16);
+        g_pics.NewPlayerBack->CopyFromScreen(kNewX - 5, kNewY - 5);
+    }
+    if (g_pics.Keys) {
+        g_pics.KeysBack = new Bitmap(g_pics.Keys->Width, g_pics.Keys->Height, 0, &KGlob.Video, 16);
+        g_pics.KeysBack->CopyFromScreen(NT_KB_X, NT_KB_Y);
+        g_pics.Keys->Display(NT_KB_X, NT_KB_Y);
+    }
+    AddKeyZones(NT_MAIN_KEYS, 4, ':');
+    AddButton(g_pics.Spec, "SPEC", kSpecX, kButtonsY);
+    AddButton(g_pics.Bspace, "BSPACE", kBspaceX, kButtonsY);
+    AddButton(g_pics.Space, "SPACE", kSpaceX, kButtonsY);
+    AddButton(g_pics.Done, "DONE", kDoneX, kButtonsY);
+    g_newPlayerShown = g_pics.NewPlayer[0] != nullptr;
+    AddButton(g_pics.NewPlayer[0], "NEWPLAYER", kNewX, kNewY);
+    KGlob.Mouse.AddZone("ESCAPE", 600, 0, 40, 40);
+    g_newPlayerCalls = 0;
+    OnlyDONEHasBeenPressed = 1;
+    g_keyboardOpen = true;
+}
+
+void CloseKeyboard()
+{
+    HideSpecialKeyboard();
+    NT_ReleaseSpecKeyMouse();
+    KGlob.Mouse.Pop();
+    FreePictures();
+    g_keyboardOpen = false;
+}
+
+} // namespace
+
 void NT_ProcessGetPIN()
 {
+    // Nothing inside the flow calls this; an outside module that does finds
+    // no keyboard up yet, so it brings its own.
+    const bool ownKeyboard = !g_keyboardOpen;
+    if (ownKeyboard) OpenKeyboard();
     RemoveNewPlayerButton();
     NT_DisplayPrompt(16, 320, 110);
-    KGlob.System.Delay(2000);
-    NT_RemovePrompt(16, 320, 110);
-    char pin[5] = {};
-    if (!NT_GetPINFromDBF(NT_LastErrLoginName, nullptr, pin)) {
-        NT_DisplayPrompt(18, 320, 110);
-        KGlob.System.Delay(2000);
-        NT_RemovePrompt(18, 320, 110);
+    // The player gives the birthday in the order the machine shows it; the
+    // three boxes stay up until all three agree (a 30th of February is
+    // asked again) or the player leaves.
+    const bool dayFirst = std::strstr(NT_BirthStr, "D/M") != nullptr;
+    IPB first(240, 132, 2, BoxFont(), 1), second(300, 132, 2, BoxFont(), 1), yearBox(360, 132, 4, BoxFont(), 1);
+    first.Display();
+    second.Display();
+    yearBox.Display();
+    int day = 0, month = 0, year = 0;
+    bool given = false;
+    for (;;) {
+        int a = 0, b = 0;
+        if (!AskNumber(&first, 2, 1, dayFirst ? 31 : 12, &a) || !AskNumber(&second, 2, 1, dayFirst ? 12 : 31, &b)
+            || !AskNumber(&yearBox, 4, 1900, 2100, &year))
+            break;
+        day = dayFirst ? a : b;
+        month = dayFirst ? b : a;
+        if (day <= DaysIn(month, year)) {
+            given = true;
+            break;
+        }
+        Sound("menunot", 64);
+        first.SetString("");
+        second.SetString("");
+        yearBox.SetString("");
     }
+    yearBox.RestoreBack();
+    second.RestoreBack();
+    first.RestoreBack();
+    NT_RemovePrompt(16, 320, 110);
+    if (given) {
+        char birthday[24];
+        if (dayFirst)
+            std::snprintf(birthday, sizeof birthday, "%d/%d/%d", day, month, year);
+        else
+            std::snprintf(birthday, sizeof birthday, "%d/%d/%d", month, day, year);
+        char pin[5] = {};
+        if (!NT_GetPINFromDBF(NT_LastErrLoginName, birthday, pin)) {
+            NT_DisplayPrompt(18, 320, 110);
+            KGlob.System.Delay(2000);
+            NT_RemovePrompt(18, 320, 110);
+        }
+        WipePin(pin, sizeof pin);
+    }
+    if (ownKeyboard) CloseKeyboard();
 }
 
 int NT_ProcessLogin(unsigned char newPlayer, char* login)
@@ -921,39 +1024,12 @@ int NT_ProcessLogin(unsigned char newPlayer, char* login)
 
 int NT_Login()
 {
-    LoadPictures();
-    KGlob.Mouse.Push();
-    Show(g_pics.Back, 0, 0);
-    if (g_pics.NewPlayer[0]) {
-        g_pics.NewPlayerBack
-            = new Bitmap(g_pics.NewPlayer[0]->Width + 10, g_pics.NewPlayer[0]->Height + 10, 0, &KGlob.Video, 16);
-        g_pics.NewPlayerBack->CopyFromScreen(kNewX - 5, kNewY - 5);
-    }
-    if (g_pics.Keys) {
-        g_pics.KeysBack = new Bitmap(g_pics.Keys->Width, g_pics.Keys->Height, 0, &KGlob.Video, 16);
-        g_pics.KeysBack->CopyFromScreen(NT_KB_X, NT_KB_Y);
-        g_pics.Keys->Display(NT_KB_X, NT_KB_Y);
-    }
-    AddKeyZones(NT_MAIN_KEYS, 4, ':');
-    AddButton(g_pics.Spec, "SPEC", kSpecX, kButtonsY);
-    AddButton(g_pics.Bspace, "BSPACE", kBspaceX, kButtonsY);
-    AddButton(g_pics.Space, "SPACE", kSpaceX, kButtonsY);
-    AddButton(g_pics.Done, "DONE", kDoneX, kButtonsY);
-    g_newPlayerShown = g_pics.NewPlayer[0] != nullptr;
-    AddButton(g_pics.NewPlayer[0], "NEWPLAYER", kNewX, kNewY);
-    KGlob.Mouse.AddZone("ESCAPE", 600, 0, 40, 40);
-    g_newPlayerCalls = 0;
-    OnlyDONEHasBeenPressed = 1;
-
+    OpenKeyboard();
     int result;
     do {
         result = NT_ProcessLogin(0, nullptr);
     } while (result == 2);
-
-    HideSpecialKeyboard();
-    NT_ReleaseSpecKeyMouse();
-    KGlob.Mouse.Pop();
-    FreePictures();
+    CloseKeyboard();
     return result;
 }
 

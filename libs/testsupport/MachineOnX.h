@@ -17,7 +17,7 @@ namespace testsupport {
 class MachineOnX : public ::testing::Test {
 protected:
     // prefix names the machine folder under /tmp, as for TestMachine.
-    explicit MachineOnX(const char* prefix) : prefix_(prefix) {}
+    explicit MachineOnX(const char* prefix) : prefix_(prefix) { }
 
     void SetUp() override
     {

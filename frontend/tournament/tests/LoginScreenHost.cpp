@@ -1,8 +1,9 @@
 // A host of the keyboard login for the screen test: starts the core in a
 // window on a machine with seeded tournaments, rebuilds the running table,
 // runs NT_Login and writes what it left as "key=value" lines.
-//   login_screen_host REPORT [quick]
-// "quick" leaves every personal item and the terms out of a registration.
+//   login_screen_host REPORT [quick|pin]
+// "quick" leaves every personal item and the terms out of a registration;
+// "pin" runs the PIN recovery by birthday for the handle DEMO instead.
 #include <cstdio>
 #include <cstring>
 
@@ -19,7 +20,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s REPORT [quick]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s REPORT [quick|pin]\n", argv[0]);
         return 2;
     }
     char windowed[] = "W";
@@ -41,6 +42,16 @@ int main(int argc, char** argv)
     NT_UpdateNTSetting();
     tourn_channel = 0;
 
+    if (argc > 2 && std::strcmp(argv[2], "pin") == 0) {
+        std::snprintf(NT_LastErrLoginName, sizeof NT_LastErrLoginName, "DEMO");
+        NT_ProcessGetPIN();
+        if (FILE* out = std::fopen(argv[1], "w")) {
+            std::fprintf(out, "recovery=ended\n");
+            std::fclose(out);
+        }
+        velaend();
+        return 0;
+    }
     const int result = NT_Login();
     FILE* out = std::fopen(argv[1], "w");
     if (out) {

@@ -13,6 +13,7 @@
 #include "NTLogin.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
+#include "WaitFor.h"
 #include "MachineOnX.h"
 
 namespace {
@@ -134,6 +135,35 @@ TEST_F(LoginScreen, ANewPlayerRegistersAndIsStored)
     const std::string players = Dump("player.dbf");
     EXPECT_NE(players.find("41 ' ' ID=\"       0\" TEMPID=\" 9999959\" HANDLE=\"NEWBIE\""), std::string::npos)
         << players;
+}
+
+// The birthday is asked in three boxes in the machine's order (day, month,
+// year); a day the month does not have is refused and all three are asked
+// again, a real one (a leap day) is taken.
+TEST_F(LoginScreen, PinRecoveryRefusesADayTheMonthHasNot)
+{
+    const std::string report = root_ + "/report.txt", audio = root_ + "/audio.log";
+    testsupport::Program host(*x_, {LOGIN_SCREEN_HOST, report, "pin"},
+        {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + audio, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/output.txt");
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(WaitForKeyboard()) << ReadText(root_ + "/output.txt");
+    for (const char* part : {"31", "02", "2001"}) {
+        Type(part);
+        Done();
+    }
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return ReadText(audio).find("PlayPreWave menunot") != std::string::npos; }, 20000))
+        << ReadText(audio);
+    for (const char* part : {"29", "02", "2000"}) {
+        Type(part);
+        Done();
+    }
+    ASSERT_EQ(host.Wait(30000), 0) << ReadText(root_ + "/output.txt");
+    EXPECT_EQ(ReadText(report), "recovery=ended\n");
+    const std::string sounds = ReadText(audio);
+    EXPECT_EQ(sounds.find("PlayPreWave menunot"), sounds.rfind("PlayPreWave menunot"))
+        << "only the 31st of February is refused\n"
+        << sounds;
 }
 
 } // namespace
