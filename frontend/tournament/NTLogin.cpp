@@ -54,7 +54,8 @@ struct LoginPictures {
     Bitmap* Done = nullptr;
     Bitmap* NewPlayer[3] = {nullptr, nullptr, nullptr}; // normal, highlighted, pressed
     Bitmap* NewPlayerBack = nullptr;
-    Bitmap* KeysBack = nullptr; // the main keyboard as drawn, put back when the special one goes
+    Bitmap* KeysBack = nullptr; // the screen under the main keyboard, before its keys
+    Bitmap* SpecBack = nullptr; // the screen under the special keyboard while it is up
 };
 LoginPictures g_pics;
 unsigned long g_newPlayerCalls = 0;
@@ -95,10 +96,10 @@ void LoadPictures()
 
 void FreePictures()
 {
-    for (Bitmap** b :
-        {&g_pics.Back, &g_pics.Keys, &g_pics.SpecKeys, &g_pics.Spec, &g_pics.AZ, &g_pics.Bspace, &g_pics.Space,
-            &g_pics.Done, &g_pics.NewPlayer[0], &g_pics.NewPlayer[1], &g_pics.NewPlayer[2], &g_pics.NewPlayerBack,
-            &g_pics.KeysBack, &NT_NewplayerConfirmBmp1, &NT_NewplayerConfirmBmp2, &NT_LoginAsNewplayerBmp}) {
+    for (Bitmap** b : {&g_pics.Back, &g_pics.Keys, &g_pics.SpecKeys, &g_pics.Spec, &g_pics.AZ, &g_pics.Bspace,
+             &g_pics.Space, &g_pics.Done, &g_pics.NewPlayer[0], &g_pics.NewPlayer[1], &g_pics.NewPlayer[2],
+             &g_pics.NewPlayerBack, &g_pics.KeysBack, &g_pics.SpecBack, &NT_NewplayerConfirmBmp1,
+             &NT_NewplayerConfirmBmp2, &NT_LoginAsNewplayerBmp}) {
         delete *b;
         *b = nullptr;
     }
@@ -137,8 +138,7 @@ void Sound(const char* name, unsigned short flags = kKeyFlags)
     PlayPreWave(name, flags);
 }
 
-// Each keyboard's keys as touch zones: "A:020:238:054:050" on the main
-// keyboard, "!=..." on the special one.
+// The main keyboard's keys as touch zones ("A:020:238:054:050").
 void AddKeyZones(const char* const* rows, int count, char mark)
 {
     for (int r = 0; r < count; ++r) {
@@ -170,19 +170,27 @@ void RemoveNewPlayerButton()
     if (g_pics.NewPlayerBack) g_pics.NewPlayerBack->Display(kNewX - 5, kNewY - 5);
 }
 
+constexpr int kSpecLeft = 320 - NT_SPEC_W / 2, kSpecTop = 240 - NT_SPEC_H / 2;
+
 void HideSpecialKeyboard()
 {
     if (!IsSpecScr) return;
     NT_ReleaseSpecKeyMouse();
-    Show(g_pics.KeysBack, NT_KB_X, NT_KB_Y);
+    Show(g_pics.SpecBack, kSpecLeft, kSpecTop);
+    Show(g_pics.Keys, NT_KB_X, NT_KB_Y);
     AddButton(g_pics.Spec, "SPEC", kSpecX, kButtonsY);
 }
 
+// The main keyboard gives way to the special one: its keys are wiped (the
+// special keyboard does not cover all of them) and what lies under the
+// special one is kept for its going.
 void ShowSpecialKeyboard()
 {
     if (IsSpecScr || !g_pics.SpecKeys) return;
     Show(g_pics.KeysBack, NT_KB_X, NT_KB_Y);
-    g_pics.SpecKeys->Display(NT_KB_X, NT_KB_Y);
+    if (!g_pics.SpecBack) g_pics.SpecBack = new Bitmap(NT_SPEC_W, NT_SPEC_H, 0, &KGlob.Video, 16);
+    g_pics.SpecBack->CopyFromScreen(kSpecLeft, kSpecTop);
+    g_pics.SpecKeys->Display(kSpecLeft, kSpecTop);
     NT_InitSpecKeyMouse();
     Show(g_pics.AZ, kSpecX, kButtonsY);
 }
@@ -317,12 +325,18 @@ int NewPlayerPasses(char* preset)
 
 bool NT_KeyPlace(char c, bool special, int* x, int* y)
 {
-    const char* const* rows = special ? NT_SPEC_KEYS : NT_MAIN_KEYS;
-    const int count = special ? 3 : 4;
-    for (int r = 0; r < count; ++r) {
-        const char* row = special && r == 2 ? NT_SPEC_KEYS_LAST : rows[r];
+    if (special) {
+        for (const NT_SpecRow& row : NT_SPEC_ROWS)
+            if (const char* k = std::strchr(row.Keys, c); k && c) {
+                *x = row.X + static_cast<int>(k - row.Keys) * NT_SPEC_KEY_W;
+                *y = row.Y;
+                return true;
+            }
+        return false;
+    }
+    for (int r = 0; r < 4; ++r) {
         int kx = NT_KB_X;
-        for (const char* k = row; *k; ++k) {
+        for (const char* k = NT_MAIN_KEYS[r]; *k; ++k) {
             if (*k == ' ') {
                 kx += NT_KEY_PITCH_X / 2;
                 continue;
@@ -341,8 +355,13 @@ bool NT_KeyPlace(char c, bool special, int* x, int* y)
 void NT_InitSpecKeyMouse()
 {
     KGlob.Mouse.Push();
-    const char* rows[3] = {NT_SPEC_KEYS[0], NT_SPEC_KEYS[1], NT_SPEC_KEYS_LAST};
-    AddKeyZones(rows, 3, '=');
+    for (const NT_SpecRow& row : NT_SPEC_ROWS)
+        for (const char* c = row.Keys; *c; ++c) {
+            const int x = row.X + static_cast<int>(c - row.Keys) * NT_SPEC_KEY_W;
+            char zone[32];
+            std::snprintf(zone, sizeof zone, "%c=%03d:%03d:%03d:%03d", *c, x, row.Y, NT_SPEC_KEY_W, NT_SPEC_KEY_H);
+            KGlob.Mouse.AddZone(zone, x, row.Y, NT_SPEC_KEY_W, NT_SPEC_KEY_H);
+        }
     KGlob.Mouse.AddZone("SPEC", kSpecX, kButtonsY, g_pics.AZ ? g_pics.AZ->Width : 120, 50);
     KGlob.Mouse.AddZone("BSPACE", kBspaceX, kButtonsY, g_pics.Bspace ? g_pics.Bspace->Width : 100, 50);
     KGlob.Mouse.AddZone("SPACE", kSpaceX, kButtonsY, g_pics.Space ? g_pics.Space->Width : 200, 50);
@@ -446,9 +465,11 @@ int NT_InputLoop(IPB* box, unsigned char digitsOnly, unsigned char stars)
             if (digitsOnly && (c < '0' || c > '9')) continue;
             Sound("hskey");
             int kx = 0, ky = 0;
-            if (NT_KeyPlace(c, special, &kx, &ky))
-                NT_AnimateKeyboardPress(special ? g_pics.SpecKeys : g_pics.Keys, nullptr, kx, ky, NT_KEY_W, NT_KEY_H,
-                    0.8f, NT_KB_X, NT_KB_Y);
+            if (special && NT_KeyPlace(c, true, &kx, &ky))
+                NT_AnimateKeyboardPress(
+                    g_pics.SpecKeys, nullptr, kx, ky, NT_SPEC_KEY_W, NT_SPEC_KEY_H, 0.8f, kSpecLeft, kSpecTop);
+            else if (!special && NT_KeyPlace(c, false, &kx, &ky))
+                NT_AnimateKeyboardPress(g_pics.Keys, nullptr, kx, ky, NT_KEY_W, NT_KEY_H, 0.8f, NT_KB_X, NT_KB_Y);
             box->AddAChar(c);
             if (special) HideSpecialKeyboard();
         }

@@ -19,8 +19,8 @@ class Bitmap;
 class IPB;
 struct NT_RECORD;
 
-// The keyboards: keys 54 x 50 at a 60 x 56 pitch from (NT_KB_X, NT_KB_Y),
-// one row per line, each leading blank half a key in.
+// The main keyboard: keys 54 x 50 at a 60 x 56 pitch from (NT_KB_X,
+// NT_KB_Y), one row per line, each leading blank half a key in.
 constexpr int NT_KB_X = 20;
 constexpr int NT_KB_Y = 182;
 constexpr int NT_KEY_W = 54;
@@ -28,8 +28,19 @@ constexpr int NT_KEY_H = 50;
 constexpr int NT_KEY_PITCH_X = 60;
 constexpr int NT_KEY_PITCH_Y = 56;
 constexpr const char* NT_MAIN_KEYS[4] = {"1234567890", "QWERTYUIOP", " ASDFGHJKL", "   ZXCVBNM"};
-constexpr const char* NT_SPEC_KEYS[2] = {"1234567890", "!&',-./:;@"};
-constexpr const char* NT_SPEC_KEYS_LAST = "_~";
+// The special keyboard: a picture centred on the screen holding the digits
+// and two rows of special characters, keys 63 x 62 side by side, each row
+// from its screen place below. Its top is see-through, so the entry boxes
+// stay visible over it.
+constexpr int NT_SPEC_W = 630;
+constexpr int NT_SPEC_H = 278;
+constexpr int NT_SPEC_KEY_W = 63;
+constexpr int NT_SPEC_KEY_H = 62;
+struct NT_SpecRow {
+    const char* Keys;
+    int X, Y;
+};
+constexpr NT_SpecRow NT_SPEC_ROWS[3] = {{"1234567890", 5, 168}, {"!&',-.", 131, 255}, {"/:;@_~", 131, 317}};
 
 // Top left of the key of c on the keyboard (special: the special one);
 // false when that keyboard has no such key.

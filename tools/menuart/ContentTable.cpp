@@ -263,14 +263,15 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "tandemix/horn",  K::Wav, 500, 349, L::Tone, "0 0 5", false, 349},
     {R::Menu, "tandemix/bugle", K::Wav, 700, 392, L::Tone, "0 5 9 12", false, 392},
     {R::Game54, "sjam1",   K::Wav, 2400, 262, L::Tone, "0 4 7 9 7 4 0 -5", false, 262},
-    // Tournament keyboard login: background; the keyboards at (20, 182);
+    // Tournament keyboard login: background; the main keyboard at (20, 182),
+    // the special one centred on the screen at (5, 101);
     // SPEC (or A-Z), BSPACE, SPACE and DONE on the bottom row at y 420;
     // NEWPLAYER at (25, 113) in three states; one prompt picture per
     // message above the input boxes; the modal box at (100, 180) with its
     // button; the picker boxes centred at (320, 165) with their buttons.
     {R::Menu, "N_TOURN/NT_LOGBK",  K::Pcx, 640, 480, L::Backdrop, "", false, 215},
     {R::Menu, "N_TOURN/NT_KEYBD",  K::Pcx, 600, 224, L::LoginKeys, "1234567890\nQWERTYUIOP\n ASDFGHJKL\n   ZXCVBNM", true, 210},
-    {R::Menu, "N_TOURN/NT_SPECKB", K::Pcx, 600, 224, L::LoginKeys, "1234567890\n!&',-./:;@\n_~", true, 30},
+    {R::Menu, "N_TOURN/NT_SPECKB", K::Pcx, 630, 278, L::SpecialKeys, "1234567890\n!&',-.\n/:;@_~", true, 30},
     {R::Menu, "N_TOURN/NT_SPEC",   K::Pcx, 120, 50, L::Button, "SPEC", true, 30},
     {R::Menu, "N_TOURN/NT_AZ",     K::Pcx, 120, 50, L::Button, "A-Z", true, 30},
     {R::Menu, "N_TOURN/NT_BSPACE", K::Pcx, 100, 50, L::Button, "BACK", true, 0},

@@ -65,6 +65,7 @@ enum class Look {
     StageStrip,
     FailMark,
     Spinner,
+    SpecialKeys, // the login's special keyboard: a line of keys per row, at the rows' fixed places
 };
 
 struct ContentRow {

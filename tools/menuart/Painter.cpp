@@ -372,6 +372,18 @@ int HueOf(const ContentFile& file)
 
 // The tournament login's keyboards: keys 54 x 50 at a 60 x 56 pitch, the
 // layout the login flow puts its touch zones on.
+// Draws the piece onto the canvas with its top left at (x, y), blending by
+// the piece's coverage.
+void Stamp(Canvas& cv, const Canvas& piece, int x, int y)
+{
+    for (int j = 0; j < piece.H(); ++j)
+        for (int k = 0; k < piece.W(); ++k) {
+            const uint32_t p = piece.At(k, j);
+            if (Canvas::Alpha(p) && x + k < cv.W() && y + j < cv.H())
+                cv.Blend(x + k, y + j, Canvas::ColourOf(p), Canvas::Alpha(p));
+        }
+}
+
 void LoginKeys(Canvas& cv, const std::string& rows, int hue)
 {
     int y = 0;
@@ -387,15 +399,33 @@ void LoginKeys(Canvas& cv, const std::string& rows, int hue)
             }
             Canvas key(54, 50);
             Button(key, std::string(1, rows[i]), hue, false);
-            for (int j = 0; j < key.H(); ++j)
-                for (int k = 0; k < key.W(); ++k) {
-                    const uint32_t p = key.At(k, j);
-                    if (Canvas::Alpha(p) && x + k < cv.W() && y + j < cv.H())
-                        cv.Blend(x + k, y + j, Canvas::ColourOf(p), Canvas::Alpha(p));
-                }
+            Stamp(cv, key, x, y);
             x += 60;
         }
         y += 56;
+        at = end + 1;
+    }
+}
+
+// The login's special keyboard, placed with its top left at (5, 101): the
+// top is left clear so the entry boxes show through; below, a plate with
+// the digits in one row and the special characters in two, keys 63 x 62
+// side by side where the login has their touch zones.
+void SpecialKeys(Canvas& cv, const std::string& rows, int hue)
+{
+    static const int kRowAt[3][2] = {{0, 67}, {126, 154}, {126, 216}};
+    cv.RoundPlate(0, 60, cv.W(), cv.H() - 60, 14, HueRgb(hue, 95), HueRgb(hue + 20, 45));
+    cv.RoundFrame(0, 60, cv.W(), cv.H() - 60, 14, 3, HueRgb(hue, 210));
+    size_t at = 0;
+    for (const auto& place : kRowAt) {
+        if (at > rows.size()) break;
+        size_t end = rows.find('\n', at);
+        if (end == std::string::npos) end = rows.size();
+        for (size_t i = at; i < end; ++i) {
+            Canvas key(61, 60);
+            Button(key, std::string(1, rows[i]), hue, false);
+            Stamp(cv, key, place[0] + 63 * static_cast<int>(i - at) + 1, place[1] + 1);
+        }
         at = end + 1;
     }
 }
@@ -518,6 +548,9 @@ Canvas PaintPicture(const ContentFile& file)
         break;
     case Look::LoginKeys:
         LoginKeys(cv, label, hue);
+        break;
+    case Look::SpecialKeys:
+        SpecialKeys(cv, label, hue);
         break;
     case Look::ExitNext:
         ExitNext(cv, label, hue);

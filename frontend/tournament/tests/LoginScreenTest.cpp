@@ -43,6 +43,17 @@ protected:
         }
     }
     void Done() { Touch(488 + 65, 420 + 25); }
+    // One character from the special keyboard: SPEC brings it up over the
+    // main one, a key types and takes it down again.
+    void TypeSpecial(char c)
+    {
+        int x = 0, y = 0;
+        ASSERT_TRUE(NT_KeyPlace(c, true, &x, &y)) << c;
+        const uint16_t before = Sample(x + NT_SPEC_KEY_W / 2, y + 6);
+        Touch(28 + 60, 420 + 25);
+        ASSERT_TRUE(WaitForChange(x + NT_SPEC_KEY_W / 2, y + 6, before)) << "no special keyboard";
+        Touch(x + NT_SPEC_KEY_W / 2, y + NT_SPEC_KEY_H / 2);
+    }
 
     // The keyboard is up once the last key of its bottom row is drawn.
     bool WaitForKeyboard()
@@ -113,7 +124,9 @@ TEST_F(LoginScreen, ANewPlayerRegistersAndIsStored)
     ASSERT_TRUE(host.Started());
     ASSERT_TRUE(WaitForKeyboard()) << ReadText(root_ + "/output.txt");
     Touch(25 + 75, 113 + 25); // NEWPLAYER
-    Type("NEWBIE");
+    Type("NEW");
+    TypeSpecial('-');
+    Type("BIE");
     Done();
     Type("5555");
     Done();
@@ -130,10 +143,10 @@ TEST_F(LoginScreen, ANewPlayerRegistersAndIsStored)
     ASSERT_EQ(host.Wait(30000), 0) << ReadText(root_ + "/output.txt");
     const std::string out = ReadText(report);
     EXPECT_NE(out.find("result=1\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("handle=NEWBIE"), std::string::npos) << out;
+    EXPECT_NE(out.find("handle=NEW-BIE"), std::string::npos) << out;
     EXPECT_NE(out.find("id=9999959\n"), std::string::npos) << out << " (40 players before)";
     const std::string players = Dump("player.dbf");
-    EXPECT_NE(players.find("41 ' ' ID=\"       0\" TEMPID=\" 9999959\" HANDLE=\"NEWBIE\""), std::string::npos)
+    EXPECT_NE(players.find("41 ' ' ID=\"       0\" TEMPID=\" 9999959\" HANDLE=\"NEW-BIE\""), std::string::npos)
         << players;
 }
 
