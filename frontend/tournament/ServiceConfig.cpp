@@ -1,5 +1,6 @@
 #include "ServiceConfig.h"
 
+#include <allegro.h>
 #include <fcntl.h>
 #include <linux/rtc.h>
 #include <sys/ioctl.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Credits.h"
 #include "MachineRoot.h"
 
 namespace {
@@ -162,17 +164,12 @@ bool ReadServiceLoginText(char* out, size_t size)
     return true;
 }
 
-bool SetMachineClock(time_t when)
+namespace {
+
+// The battery clock follows the system time, so the change survives a
+// restart.
+void SetHardwareClock(time_t when)
 {
-    if (!MachineRoot().empty()) {
-        FILE* f = fopen(MachinePath("/var/config/clock.log").c_str(), "a");
-        if (!f) return false;
-        fprintf(f, "%lld\n", (long long)when);
-        fclose(f);
-        return true;
-    }
-    timeval tv = {when, 0};
-    if (settimeofday(&tv, nullptr) != 0) return false;
     int fd = open("/dev/rtc", O_RDWR | O_CLOEXEC);
     tm t;
     localtime_r(&when, &t);
@@ -188,5 +185,31 @@ bool SetMachineClock(time_t when)
         printf("RTC set failed with error %d - '%s'\n", e, strerror(e));
     }
     if (fd >= 0) close(fd);
-    return true;
+}
+
+} // namespace
+
+bool SetMachineClock(time_t when)
+{
+    if (!MachineRoot().empty()) {
+        FILE* f = fopen(MachinePath("/var/config/clock.log").c_str(), "a");
+        if (!f) return false;
+        fprintf(f, "%lld\n", (long long)when);
+        fclose(f);
+        return true;
+    }
+    // Allegro's timer thread measures its ticks by the wall clock: a jump
+    // would deliver hours of ticks at once. The timer and the mouse (which
+    // runs on it) stop around the change and start again after it.
+    // A tool without Allegro's timer (rallycall) has nothing to stop.
+    const bool timer = timer_driver != nullptr, mouse = mouse_driver != nullptr;
+    if (mouse) remove_mouse();
+    if (timer) remove_timer();
+    timeval tv = {when, 0};
+    const bool set = settimeofday(&tv, nullptr) == 0;
+    if (set) SetHardwareClock(when);
+    if (timer) install_timer();
+    if (mouse) install_mouse();
+    if (timer) ReinstallPartialCreditsTimer();
+    return set;
 }

@@ -32,6 +32,10 @@ bool Lib_DescIntToFloat(const char* in, char* out, int decimals);
 // module runs and removed after it; removing it twice is harmless.
 void StartPartialCreditsTimer();
 void RemovePartialCreditsTimer();
+// Allegro forgets every interval timer when its timer system is stopped (as
+// around setting the clock); this puts an armed hold back, with a fresh
+// period, once the timer system runs again.
+void ReinstallPartialCreditsTimer();
 void Partial_Credits_Timer();
 // The deadline rule alone: true when `now` lies more than 15,000 ms after
 // `changed` (wrap-safe); the start-up mark 0xEFFFFFFF is never due.

@@ -141,6 +141,12 @@ void StartPartialCreditsTimer()
     }
 }
 
+void ReinstallPartialCreditsTimer()
+{
+    PartialTimerInstalled.store(false);
+    if (PartialTimerArmed.load()) StartPartialCreditsTimer();
+}
+
 void RemovePartialCreditsTimer()
 {
     PartialTimerArmed.store(false);
