@@ -1,5 +1,6 @@
 // A full-screen compressed picture drawn by the codec against Allegro's own
-// blit of the same pixels, plus the encoder that makes the picture.
+// plain, masked and translucent draws of the same picture and a memcpy of
+// the frame, plus the encoder that makes the picture.
 //   build-*/bin/CodecBench
 #include <benchmark/benchmark.h>
 
@@ -68,16 +69,26 @@ void BM_DrawCompBitmapFullScreen(benchmark::State& state)
 }
 BENCHMARK(BM_DrawCompBitmapFullScreen)->Arg(0)->Arg(1);
 
-// Allegro's own full-screen copy of the same pixels, plain or masked.
-template <void (*Copy)(BITMAP*, BITMAP*, int, int, int, int, int, int)> void AllegroFullScreen(benchmark::State& state)
+// Allegro's own full-screen draws of the same picture: a plain copy; a
+// masked copy, whose source has the picture's holes in Allegro's mask
+// colour; and a translucent draw of the whole picture at half strength
+// (the band's strength).
+template <typename Draw> void AllegroFullScreen(benchmark::State& state, Draw draw)
 {
     StartAllegro();
     const Picture& p = Pic();
     BITMAP* src = create_bitmap_ex(16, W, H);
     BITMAP* dst = create_bitmap_ex(16, W, H);
-    for (int y = 0; y < H; y++) memcpy(src->line[y], p.pixels.data() + size_t(y) * W, W * 2);
+    for (int y = 0; y < H; y++) {
+        uint16_t* line = reinterpret_cast<uint16_t*>(src->line[y]);
+        for (int x = 0; x < W; x++) {
+            const size_t i = size_t(y) * W + x;
+            line[x] = p.alpha[i] == 0 ? uint16_t(MASK_COLOR_16) : p.pixels[i];
+        }
+    }
+    clear_to_color(dst, 0x0841);
     for (auto _ : state) {
-        Copy(src, dst, 0, 0, 0, 0, W, H);
+        draw(src, dst);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations());
@@ -87,15 +98,34 @@ template <void (*Copy)(BITMAP*, BITMAP*, int, int, int, int, int, int)> void All
 
 void BM_AllegroBlitFullScreen(benchmark::State& state)
 {
-    AllegroFullScreen<blit>(state);
+    AllegroFullScreen(state, [](BITMAP* src, BITMAP* dst) { blit(src, dst, 0, 0, 0, 0, W, H); });
 }
 BENCHMARK(BM_AllegroBlitFullScreen);
 
 void BM_AllegroMaskedBlitFullScreen(benchmark::State& state)
 {
-    AllegroFullScreen<masked_blit>(state);
+    AllegroFullScreen(state, [](BITMAP* src, BITMAP* dst) { masked_blit(src, dst, 0, 0, 0, 0, W, H); });
 }
 BENCHMARK(BM_AllegroMaskedBlitFullScreen);
+
+void BM_AllegroTranslucentFullScreen(benchmark::State& state)
+{
+    set_trans_blender(0, 0, 0, 128);
+    AllegroFullScreen(state, [](BITMAP* src, BITMAP* dst) { draw_trans_sprite(dst, src, 0, 0); });
+}
+BENCHMARK(BM_AllegroTranslucentFullScreen);
+
+// The floor: one frame's pixels copied in memory.
+void BM_MemcpyFrame(benchmark::State& state)
+{
+    std::vector<uint16_t> from(size_t(W) * H, 0x1234), to(size_t(W) * H);
+    for (auto _ : state) {
+        memcpy(to.data(), from.data(), from.size() * 2);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MemcpyFrame);
 
 void BM_CompressBitmapFullScreen(benchmark::State& state)
 {

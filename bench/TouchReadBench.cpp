@@ -1,5 +1,7 @@
 // The cost of one touch read (GetTouchCoord), which every screen makes once
-// per frame: on the window modes it samples the X pointer, on the full
+// per frame: on the window modes it reads the pointer position that
+// Allegro's own thread keeps (no X request is made in the read; the X
+// traffic happens on that thread and is not measured here), on the full
 // screen it takes one event off the touch queue.
 //   build-*/bin/TouchReadBench
 #include <benchmark/benchmark.h>
