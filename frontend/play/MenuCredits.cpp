@@ -26,6 +26,7 @@
 #include "SpriteText.h"
 #include "TextBitmaps.h"
 #include "TextDesc.h"
+#include "TextFit.h"
 #include "TextSystem.h"
 #include "TouchInput.h"
 #include "TournamentLink.h"
@@ -105,22 +106,12 @@ void SetEngineDesc(const TextDesc& desc)
 }
 
 // Renders one line of marked-up UTF-8 text into a w x h picture with the
-// description given. A line at its nominal size can still stand taller or
-// wider than its box (the credits strip is 12 pixels high; translations run
-// long), which would cut it off (a wrapped line is centred out of the box
-// altogether), so the size steps down until the whole line fits. The fitted
-// description stays set on the engine.
+// description given, fitted to the box (the credits strip is 12 pixels
+// high); the fitted description stays set on the engine.
 Bitmap* RenderFitted(const char* utf8, TextDesc desc, int w, int h, Bitmap* into = nullptr)
 {
     if (!textSystem || !utf8) return nullptr;
-    desc.SetWordWrap(TextDesc::WRAP_NONE);
-    for (int points = desc.PointSize(); points >= MIN_POINTS; --points) {
-        desc.SetPointSize(points);
-        SetEngineDesc(desc);
-        const Coord size = textSystem->GetTextSize(utf8, -1, true);
-        if (size.X() <= w && size.Y() <= h) break;
-    }
-    SetEngineDesc(desc);
+    FitTextDesc(*textSystem, utf8, true, desc, w, h, MIN_POINTS);
     return RenderPlanes(utf8, w, h, into);
 }
 

@@ -20,6 +20,7 @@
 #include "RADBitmap.h"
 #include "SystemClass.h"
 #include "SystemScreens.h"
+#include "TextFit.h"
 #include "TextSystem.h"
 #include "TouchInput.h"
 #include "VideoClass.h"
@@ -79,8 +80,11 @@ void Show(BITMAP* picture)
     if (BITMAP* s = Screen()) blit(picture, s, 0, 0, 0, 0, kScreenW, kScreenH);
 }
 
+constexpr int kMinDialogPoints = 8;
+
 // One text of the exit dialog: a shadow one pixel right and down, then the
-// text in white, each rendered by the text engine into its box.
+// text in white, each rendered by the text engine into its box at the
+// largest size up to `size` at which it fits whole.
 void DrawDialogText(BITMAP* onto, const char* english, int size, int w, int h, int x, int y)
 {
     TextSystem* ts = Texts();
@@ -98,7 +102,7 @@ void DrawDialogText(BITMAP* onto, const char* english, int size, int w, int h, i
         desc.SetAlignment(TextDesc::ALIGN_CENTRE);
         desc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
         desc.SetDefaultColour(pass.colour);
-        ts->SetTextDescription(desc);
+        FitTextDesc(*ts, copy.c_str(), true, desc, w, h, kMinDialogPoints);
         // The engine keeps the bitmap and frees it at its next render.
         BITMAP* b = ts->GetAllegroBitmap(copy.c_str(), w, h, true, true);
         if (!b) continue;
