@@ -111,6 +111,7 @@ void SetEngineDesc(const TextDesc& desc)
 Bitmap* RenderFitted(const char* utf8, TextDesc desc, int w, int h, Bitmap* into = nullptr)
 {
     if (!textSystem || !utf8) return nullptr;
+    desc.SetWordWrap(TextDesc::WRAP_NONE);
     FitTextDesc(*textSystem, utf8, true, desc, w, h, MIN_POINTS);
     return RenderPlanes(utf8, w, h, into);
 }

@@ -12,6 +12,7 @@
 #include "Fonts.h"
 #include "Graphics.h"
 #include "MenuDefs.h"
+#include "TextFit.h"
 #include "TextSystem.h"
 #include "World.h"
 #include "kglob.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr int kWipeW = 640;
 constexpr int kWipeH = 480;
 constexpr int kLoaderLastFrame = 26;
+constexpr int kMinTextPoints = 8; // the smallest size an overflowing text is drawn at
 
 int LoaderCounter = 0;
 
@@ -59,10 +61,19 @@ void (*LoaderShow)(const char* name, int x, int y) = ShowLoaderFrameThroughWorld
 
 bool DrawTextInto(Bitmap* bmp, const char* text, int w, int h, bool a, bool b)
 {
+    if (!bmp || !textSystem) return false;
+    if (!text) text = "";
+    // The engine cuts what does not fit its box (translations run long, its
+    // fonts run wide), so a text that overflows is drawn smaller; the
+    // description the caller set stays for its next texts.
+    const TextDesc nominal = textSystem->GetCurrentTextDescription();
+    TextDesc fitted = nominal;
+    FitTextDesc(*textSystem, text, b, fitted, w, h, kMinTextPoints);
     unsigned char* colour = nullptr;
     unsigned char* alpha = nullptr;
-    if (!bmp || !textSystem || !textSystem->GetSpriteChannels(text ? text : "", &colour, &alpha, w, h, a, b))
-        return false;
+    const bool drawn = textSystem->GetSpriteChannels(text, &colour, &alpha, w, h, a, b);
+    textSystem->SetTextDescription(nominal);
+    if (!drawn) return false;
     bmp->TTFtoCData(colour, alpha, w, h);
     return true;
 }

@@ -52,7 +52,10 @@ protected:
         const uint16_t before = Sample(x + NT_SPEC_KEY_W / 2, y + 6);
         Touch(28 + 60, 420 + 25);
         ASSERT_TRUE(WaitForChange(x + NT_SPEC_KEY_W / 2, y + 6, before)) << "no special keyboard";
+        const uint16_t shown = Sample(x + NT_SPEC_KEY_W / 2, y + 6);
         Touch(x + NT_SPEC_KEY_W / 2, y + NT_SPEC_KEY_H / 2);
+        // The next keys go to the main keyboard only once it is back.
+        ASSERT_TRUE(WaitForChange(x + NT_SPEC_KEY_W / 2, y + 6, shown)) << "the special keyboard stays";
     }
 
     // The keyboard is up once the last key of its bottom row is drawn.

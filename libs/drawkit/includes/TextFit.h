@@ -9,6 +9,7 @@
 class TextSystem;
 
 // Steps desc's point size down from its own, one point at a time, until the
-// text measured on one line fits w x h or the size is down to minPoints;
-// wrapping is switched off. The fitted description is left set on the engine.
+// text fits w x h (a wrapping description wrapped at w, as the render would)
+// or the size is down to minPoints. The fitted description is left set on
+// the engine.
 void FitTextDesc(TextSystem& ts, const char* text, bool markup, TextDesc& desc, int w, int h, int minPoints);
