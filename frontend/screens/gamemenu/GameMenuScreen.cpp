@@ -534,7 +534,12 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
     const bool twoOnly = (g->ButtonFlags & TWO_PLAYERS_ONLY) != 0;
     if (n > 4) n = 4;
 
-    if (Category == HEAD_TO_HEAD_CATEGORY || twoOnly) {
+    // The head-to-head limit belongs to the game menu's own category; a game
+    // chosen on the network games menu keeps its own number of players,
+    // whichever category the game menu showed last.
+    const bool headToHead = Category == HEAD_TO_HEAD_CATEGORY
+        && MenuClass::GetInstance()->GetScreenType() != SCREENTYPE_NET_MENU;
+    if (headToHead || twoOnly) {
         n = 2;
         ShownPlayers = 2;
         for (int i = 0; i < 4; ++i) Park(PlayerButtons[i], 0);

@@ -45,9 +45,9 @@ public:
 
     // Game details: high-score panel, information pop-up and preview.
     void CreateHighScores(unsigned char game, int x, int y);
-    void LoadInfo(unsigned char game);
     // The selected game's help text as a container sprite of text lines;
-    // the caller owns it.
+    // the caller owns it. The file is outside input: it is read up to a
+    // size limit and every line is shown as text, never as markup.
     Sprite* LoadInfo();
     void InfoPopUp();
     void StartPreview(bool loop);
