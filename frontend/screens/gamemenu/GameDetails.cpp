@@ -216,8 +216,8 @@ void GameMenuScreen::InfoPopUp()
     Doom(InfoDialog);
     InfoDialog = new ButtonGroup(60000, 0, 1000, 415, 300, 8, 2, 22, 65);
     InfoDialog->AddClickBackground(
-        new Sprite(KGlob.World ? KGlob.World->LoadBmp(const_cast<char*>("game/gameinfo"), 1, 1.0f) : nullptr,
-            SF_OWNBMP),
+        new Sprite(
+            KGlob.World ? KGlob.World->LoadBmp(const_cast<char*>("game/gameinfo"), 1, 1.0f) : nullptr, SF_OWNBMP),
         0, 0, 9);
     InfoDialog->AddElementAt(new CloseDialogButton(&InfoDialog, false, true, nullptr, 640, 480, nullptr), 0, 0, 10);
 
@@ -267,8 +267,8 @@ Sprite* GameMenuScreen::LoadInfo()
         if (line[0] == 0) break;
         read += static_cast<long>(std::strlen(line));
         if (read > HELP_MAX_BYTES) {
-            KGlob.System.FileDebug("Help text for game %d is longer than %ld bytes; the rest is not shown\n", game,
-                HELP_MAX_BYTES);
+            KGlob.System.FileDebug(
+                "Help text for game %d is longer than %ld bytes; the rest is not shown\n", game, HELP_MAX_BYTES);
             break;
         }
         if (!started && std::strlen(line) <= 1) continue;

@@ -537,8 +537,8 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
     // The head-to-head limit belongs to the game menu's own category; a game
     // chosen on the network games menu keeps its own number of players,
     // whichever category the game menu showed last.
-    const bool headToHead = Category == HEAD_TO_HEAD_CATEGORY
-        && MenuClass::GetInstance()->GetScreenType() != SCREENTYPE_NET_MENU;
+    const bool headToHead
+        = Category == HEAD_TO_HEAD_CATEGORY && MenuClass::GetInstance()->GetScreenType() != SCREENTYPE_NET_MENU;
     if (headToHead || twoOnly) {
         n = 2;
         ShownPlayers = 2;

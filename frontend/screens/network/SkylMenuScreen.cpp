@@ -104,8 +104,8 @@ void SkylMenuScreen::DeleteInstance()
 }
 
 SkylMenuScreen::SkylMenuScreen()
-    : Background(nullptr), SelectedGame(255), TopBar(nullptr), HelpDialog(nullptr), GameColumn(nullptr),
-      Arrow(nullptr), Logo(nullptr), HelpText(nullptr), ScoreWindow(nullptr)
+    : Background(nullptr), SelectedGame(255), TopBar(nullptr), HelpDialog(nullptr), GameColumn(nullptr), Arrow(nullptr),
+      Logo(nullptr), HelpText(nullptr), ScoreWindow(nullptr)
 {
 }
 
