@@ -67,29 +67,6 @@ void UseDesc(const TextDesc& d)
     if (textSystem) textSystem->SetTextDescription(d);
 }
 
-// The text shown as written: the engine's markup characters become
-// references, so a help line or a phrase can never open a tag.
-std::string EscapeMarkup(const char* text)
-{
-    std::string out;
-    for (const char* p = text; p && *p; ++p) {
-        switch (*p) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += *p;
-        }
-    }
-    return out;
-}
-
 // 8-bit text of a language to UTF-8, cut to `limit` bytes.
 std::string Utf8Of(const char* text, unsigned long language, size_t limit)
 {
@@ -404,4 +381,25 @@ void GameMenuScreen::StopPreview(bool restore)
     }
     PreviewFlags &= static_cast<uint8_t>(~PREVIEW_PLAYING);
     Park(PreviewFrame);
+}
+
+std::string EscapeMarkup(const char* text)
+{
+    std::string out;
+    for (const char* p = text; p && *p; ++p) {
+        switch (*p) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += *p;
+        }
+    }
+    return out;
 }

@@ -4,6 +4,7 @@
 // building and clearing the screen only moves groups.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "BaseScreen.h"
 #include "ScreenRegistry.h"
@@ -102,3 +103,8 @@ private:
     ~GameMenuScreen() override;
     static GameMenuScreen* Instance;
 };
+
+// Text shown as written: the text engine's markup characters in it become
+// references, so text from outside (help files, phrase tables, settings)
+// can never open a tag.
+std::string EscapeMarkup(const char* text);

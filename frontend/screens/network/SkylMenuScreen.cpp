@@ -72,12 +72,13 @@ void AddLabel(Sprite* button, const char* text, int x, int y, int w, int pointSi
     if (!button->Members) button->Members = new List();
     Sprite* shadow = new Sprite(nullptr, 0);
     shadow->SetSize(w, 32);
-    shadow->AssignString(new String("default", pointSize, text, justify, 0, -240, -240, -240, 0, 0, style));
+    const std::string shown = EscapeMarkup(text);
+    shadow->AssignString(new String("default", pointSize, shown.c_str(), justify, 0, -240, -240, -240, 0, 0, style));
     button->Members->LinkInto(shadow, 2);
     shadow->SetCord(static_cast<float>(x + 1), static_cast<float>(y + 1), 90, 0);
     Sprite* label = new Sprite(nullptr, 0);
     label->SetSize(w, 32);
-    label->AssignString(new String("default", pointSize, text, justify, 0, r, g, b, 0, 0, style));
+    label->AssignString(new String("default", pointSize, shown.c_str(), justify, 0, r, g, b, 0, 0, style));
     button->Members->LinkInto(label, 2);
     label->SetCord(static_cast<float>(x), static_cast<float>(y), 100, 0);
 }
