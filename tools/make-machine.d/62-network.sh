@@ -21,5 +21,19 @@ if [ "${KORBA_MACHINE_CONTENT:-0}" = 1 ]; then
     echo "pack001" > "$DDC/$index" || exit 1
     touch -d "2026-11-20 12:00" "$DDC/$index" || exit 1
   done
+  # The content games (69, 83, 52 for these packs) have no module of their
+  # own on a stand-in machine: the sample game plays for them. A module's
+  # name is the second line of its game's record in the game list.
+  MODS="$DIR/usr/local/lib/orvel"
+  LIST="$DIR/usr/local/share/orvel/config/gamedata.dat"
+  if [ -f "$MODS/demo.so" ]; then
+    for game in 69 83 52; do
+      mod=$(awk -v mark="* game $game" '$0 == mark { getline; getline; print; exit }' "$LIST")
+      case "$mod" in
+        ''|*/*|.*) echo "62-network: no usable module name for game $game" >&2 ;;
+        *) [ -f "$MODS/$mod.so" ] || cp "$MODS/demo.so" "$MODS/$mod.so" || exit 1 ;;
+      esac
+    done
+  fi
 fi
 exit 0
