@@ -43,8 +43,14 @@ constexpr int FIRST_ROW_Y = 132, RIGHT_COLUMN_X = 504;
 constexpr int LOGO_X = 265, LOGO_Y = 145;
 constexpr int PLAYERS_X = 162, PLAYERS_Y = 385;
 constexpr int SCORES_X = 164, SCORES_Y = 198;
-// Date text of a content pack ("m/d/yyyy") and the price under a button.
+// Date text of a content pack ("m/d/yyyy").
 constexpr size_t DATE_ROOM = 32;
+// The date under a content button and the price over its top right corner.
+// The machine's text faces are narrower than the stand-in text engine's, so
+// the labels get the button's width (the price keeps its right edge) and
+// sizes at which "Updated:m/d/yyyy" and "2 Credits" fit on one line.
+constexpr int DATE_Y = 66, DATE_W = 120, DATE_SIZE = 11;
+constexpr int PRICE_RIGHT = 69 + 54, PRICE_Y = -8, PRICE_W = 84, PRICE_SIZE = 13;
 
 Bitmap* Load(const char* name, unsigned char trans)
 {
@@ -207,11 +213,12 @@ void SkylMenuScreen::BuildScreen()
 
         char updated[DATE_ROOM + 16];
         std::snprintf(updated, sizeof updated, "Updated:%s", date);
-        AddLabel(button, updated, 0, 66, 104, 32, STRING_CENTRE, 0, 0, 0, 0);
+        AddLabel(button, updated, 0, DATE_Y, DATE_W, DATE_SIZE, STRING_CENTRE, 0, 0, 0, 0);
         char price[MainMenuScreen::PRICE_TEXT_SIZE] = "";
         MainMenuScreen::GetGamePriceString(price, g, 0);
         price[sizeof price - 1] = 0;
-        AddLabel(button, price, 69, -8, 54, 22, STRING_RIGHT, 0, 0, -255, STRING_BOLD);
+        AddLabel(
+            button, price, PRICE_RIGHT - PRICE_W, PRICE_Y, PRICE_W, PRICE_SIZE, STRING_RIGHT, 0, 0, -255, STRING_BOLD);
 
         GameColumn->AddColElement(button, 10);
         if (++made == 2) GameColumn->SetNext(RIGHT_COLUMN_X, FIRST_ROW_Y);
