@@ -58,6 +58,18 @@ Bitmap* Load(const char* name, unsigned char trans)
     return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
 }
 
+// Pictures this screen loads leave through the world that listed them.
+void Unload(Bitmap*& bmp)
+{
+    if (bmp) {
+        if (KGlob.World)
+            KGlob.World->DeleteBmp(bmp, 0);
+        else
+            delete bmp;
+    }
+    bmp = nullptr;
+}
+
 void Doom(Sprite* s)
 {
     if (!s) return;
@@ -121,13 +133,7 @@ SkylMenuScreen::~SkylMenuScreen()
     for (Sprite* s : {static_cast<Sprite*>(TopBar), Arrow, ScoreWindow, static_cast<Sprite*>(HelpDialog),
              static_cast<Sprite*>(GameColumn), Logo, HelpText})
         Doom(s);
-    if (Background) {
-        if (KGlob.World)
-            KGlob.World->DeleteBmp(Background, 0);
-        else
-            delete Background;
-    }
-    Background = nullptr;
+    Unload(Background);
 }
 
 void SkylMenuScreen::LoadGraphics()
@@ -168,10 +174,7 @@ void SkylMenuScreen::BuildScreen()
     PlayMenuFrames(3);
     games->StopPreview(false);
 
-    if (Background) {
-        if (KGlob.World) KGlob.World->DeleteBmp(Background, 0);
-        Background = nullptr;
-    }
+    Unload(Background);
     Background = Load("skylane/skylbkg", 0);
     if (Background) {
         Background->DeCompress();
@@ -304,11 +307,5 @@ void SkylMenuScreen::ClearScreen()
     Park(Logo, 0);
     Park(ScoreWindow, later);
 
-    if (Background) {
-        if (KGlob.World)
-            KGlob.World->DeleteBmp(Background, 0);
-        else
-            delete Background;
-    }
-    Background = nullptr;
+    Unload(Background);
 }
