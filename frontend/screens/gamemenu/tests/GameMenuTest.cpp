@@ -222,6 +222,33 @@ TEST_F(GameMenuTest, BadgeTableStopsAtThirtyTwo)
     for (int i = 0; i < screen->BadgeCount; ++i) EXPECT_TRUE(BadgeOf(0, screen->Badges[i]));
 }
 
+TEST_F(GameMenuTest, PriceStaysInsideItsButtonAndTheBadgeAboveTheTitle)
+{
+    KGlob.Games[0].ButtonFlags = 2;
+    Offer(0, {0, 1, 2});
+    const std::vector<GameMenuButton*> buttons = Buttons(screen->PageGroup[0]);
+    ASSERT_EQ(buttons.size(), 3u);
+    GameMenuButton* b = buttons[0];
+    ASSERT_NE(b->Members, nullptr);
+    Sprite* price = nullptr;
+    Sprite* badge = nullptr;
+    ListT<Sprite> walk(b->Members);
+    for (; walk.Current; walk.Advance(1)) {
+        if (walk.Current == b->ClickBkgSprite) continue;
+        if (walk.Current->Bmp == screen->BadgeBmp1)
+            badge = walk.Current;
+        else
+            price = walk.Current;
+    }
+    ASSERT_NE(price, nullptr);
+    ASSERT_NE(badge, nullptr);
+    // The next row starts 9 pixels under the button and covers whatever
+    // reaches into it; the title is centred on the logo.
+    EXPECT_LE(price->Y + price->Bmp->Height, LOGO_H);
+    EXPECT_GE(price->Y, LOGO_H / 2);
+    EXPECT_LE(badge->Y + badge->Bmp->Height, LOGO_H / 3);
+}
+
 TEST_F(GameMenuTest, SelectGameFindsItsPageOrFallsBackToTheFirstGame)
 {
     screen->Category = 2;
