@@ -410,8 +410,10 @@ void MenuClass::FindCatGame()
     } else {
         if (KGlob.DDC != nullptr && !(KGlob.DDC->IsDDCGame(CatGame) && KGlob.DDC->DDCGameActive(CatGame, nullptr)))
             return;
-        // The network-service menu opens on the game here once it is part
-        // of the build.
+        if (NetGamesRole* net = ScreenAs<NetGamesRole>(SCREENTYPE_NET_MENU)) {
+            net->OpenOnGame(CatGame);
+            ChangeScreens(ScreenOf(SCREENTYPE_NET_MENU));
+        }
     }
     CatGame = NO_GAME;
 }

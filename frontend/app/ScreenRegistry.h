@@ -84,3 +84,14 @@ public:
 protected:
     ~GameListRole() = default;
 };
+
+// The network games menu: the category-game jump opens it on one of its
+// games.
+class NetGamesRole {
+public:
+    // Makes the next build select `game` (255: the first content game).
+    virtual void OpenOnGame(unsigned char game) = 0;
+
+protected:
+    ~NetGamesRole() = default;
+};

@@ -123,12 +123,13 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "main/buttons/language/irish",    K::Pcx, 56, 40, L::Flag, "IE", true, 100},
     {R::Menu, "main/buttons/language/mexican",  K::Pcx, 56, 40, L::Flag, "MX", true, 150},
 
-    // Network-service screen: help window 415 x 300, high-score frame, the
-    // marker under the selected game, tournament buttons, one picture per
-    // game on the screen and a smaller one for the main menu's side bars.
+    // Network-service screen: help window 415 x 300, high-score frame (its
+    // ten lines end above the players buttons on line 385), the marker
+    // under the selected game, tournament buttons, one picture per game on
+    // the screen and a smaller one for the main menu's side bars.
     {R::Menu, "skylane/skylbkg",      K::Pcx, 640, 480, L::Backdrop, "", false, 170},
     {R::Menu, "skylane/arrows",       K::Pcx, 40, 24, L::ArrowUp, "", true, 50},
-    {R::Menu, "skylane/hiscrwin",     K::Pcx, 320, 260, L::Panel, "", true, 175},
+    {R::Menu, "skylane/hiscrwin",     K::Pcx, 320, 184, L::Panel, "", true, 175},
     {R::Menu, "skylane/helpwndw",     K::Pcx, 415, 300, L::Panel, "HELP", true, 175},
     {R::Menu, "skylane/cats/ralvo",   K::Pcx, 120, 90, L::Button, "TOURNAMENT", true, 50},
     {R::Menu, "skylane/cats/rvrank",  K::Pcx, 120, 90, L::Button, "RANKINGS", true, 30},

@@ -37,6 +37,13 @@ constexpr uint8_t PREVIEW_PLAYING = 2;
 constexpr uint8_t TWO_PLAYERS_ONLY = 1;
 constexpr uint8_t BADGE_FLAG = 2;
 constexpr int PAGE_TURN_X = 130, PAGE_TURN_Y = 305;
+// A game button's price sits in the strip under the logo's title, inside
+// the button (the next row starts 9 pixels under it and would cover a
+// price below), light on the logo's colours; the badge rides the top edge
+// above the title, whose first letter it would otherwise hide.
+constexpr int PRICE_X = 8, PRICE_Y = 37, PRICE_W = 124, PRICE_H = 15;
+constexpr unsigned char PRICE_INK = 255;
+constexpr int BADGE_Y = -10;
 constexpr int PLAYERS_X = GAME_PLAYERS_X, PLAYERS_Y = GAME_PLAYERS_Y;
 constexpr int SCORES_X = 306, SCORES_Y = 119;
 constexpr uint32_t QUIZ_TURN_MS = 5000;
@@ -410,17 +417,17 @@ GameMenuButton* GameMenuScreen::GameMenuButtonFactory(unsigned char game, unsign
         textDesc.SetPointSize(26);
         textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
         textDesc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
-        textDesc.SetDefaultColour(Colour(0, 0, 63));
+        textDesc.SetDefaultColour(Colour(PRICE_INK, PRICE_INK, PRICE_INK));
         UseTextDesc();
         char text[96];
         BoldUtf8(text, 80, price);
-        Sprite* priceSprite = new Sprite(CreateText(text, 124, 28, true, 1), SF_OWNBMP);
+        Sprite* priceSprite = new Sprite(CreateText(text, PRICE_W, PRICE_H, true, 1), SF_OWNBMP);
         b->Members->LinkInto(priceSprite, 2);
-        priceSprite->SetCord(0, 42, 200, 0);
+        priceSprite->SetCord(PRICE_X, PRICE_Y, 200, 0);
         if ((KGlob.Games[game].ButtonFlags & BADGE_FLAG) && BadgeBmp1) {
             Sprite* badge = new Sprite(BadgeBmp1, 0);
             b->Members->LinkInto(badge, 2);
-            badge->SetCord(0, 0, 200, 0);
+            badge->SetCord(0, BADGE_Y, 200, 0);
             if (BadgeCount < BADGE_ROOM) Badges[BadgeCount++] = badge;
         }
     }
@@ -534,7 +541,12 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
     const bool twoOnly = (g->ButtonFlags & TWO_PLAYERS_ONLY) != 0;
     if (n > 4) n = 4;
 
-    if (Category == HEAD_TO_HEAD_CATEGORY || twoOnly) {
+    // The head-to-head limit belongs to the game menu's own category; a game
+    // chosen on the network games menu keeps its own number of players,
+    // whichever category the game menu showed last.
+    const bool headToHead
+        = Category == HEAD_TO_HEAD_CATEGORY && MenuClass::GetInstance()->GetScreenType() != SCREENTYPE_NET_MENU;
+    if (headToHead || twoOnly) {
         n = 2;
         ShownPlayers = 2;
         for (int i = 0; i < 4; ++i) Park(PlayerButtons[i], 0);

@@ -4,6 +4,7 @@
 // building and clearing the screen only moves groups.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "BaseScreen.h"
 #include "ScreenRegistry.h"
@@ -45,9 +46,9 @@ public:
 
     // Game details: high-score panel, information pop-up and preview.
     void CreateHighScores(unsigned char game, int x, int y);
-    void LoadInfo(unsigned char game);
     // The selected game's help text as a container sprite of text lines;
-    // the caller owns it.
+    // the caller owns it. The file is outside input: it is read up to a
+    // size limit and every line is shown as text, never as markup.
     Sprite* LoadInfo();
     void InfoPopUp();
     void StartPreview(bool loop);
@@ -102,3 +103,8 @@ private:
     ~GameMenuScreen() override;
     static GameMenuScreen* Instance;
 };
+
+// Text shown as written: the text engine's markup characters in it become
+// references, so text from outside (help files, phrase tables, settings)
+// can never open a tag.
+std::string EscapeMarkup(const char* text);

@@ -18,6 +18,7 @@
 #include "MenuDefs.h"
 #include "MenuLayout.h"
 #include "NVRAMImage.h"
+#include "SkylSideBars.h"
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "TextBitmaps.h"
@@ -594,8 +595,7 @@ void MainMenuScreen::RefreshSideBars()
             LeftBar->AddElementAt(filler(), 5, 99, 10);
         }
     }
-    // With content-pack games active the bars hold the network-service
-    // buttons, which come with the network-service screen.
+    if (SKYL > 0) LeftBarBtn = FillNetworkSideBars(LeftBar, RightBar, slots, tourn, !JukeboxVisible());
 
     LeftBar->SetCord(LEFT_BAR_X, BAR_Y, 2, 0);
     RightBar->SetCord(RIGHT_BAR_X, BAR_Y, 2, 0);

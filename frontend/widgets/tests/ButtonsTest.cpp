@@ -173,8 +173,10 @@ protected:
         GameMenuScreen* games = GameMenuScreen::GetInstance();
         for (NumPlayerButton*& b : games->PlayerButtons) b = nullptr;
         games->PreviewBtn = nullptr;
-        // The game menu's logo sprite goes with the world's screen list below.
+        // The game menu's logo sprite and high-score panel go with the
+        // world's screen list below.
         games->GameLogo = nullptr;
+        games->ScorePanel = nullptr;
         games->SelectedButton = nullptr;
         MenuWorld::TearDown();
         for (Bitmap* b : pictures) delete b;

@@ -1,214 +1,15 @@
-// The game menu's pages, players buttons, quiz table turns and badges, on a
-// world without a display driven by a virtual clock. The buttons' pictures
-// are written into the test's machine root so that LoadGraphics builds the
-// real buttons; the game logos are the test's own bitmaps.
-#include <gtest/gtest.h>
+// The game menu's pages, players buttons, quiz table turns and badges, and
+// the details panels of the selected game (help text, high-score panel,
+// preview), on a world without a display driven by a virtual clock.
+#include "GameMenuFixture.h"
 
-#include <allegro.h>
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "Bitmap.h"
-#include "Compositor.h"
-#include "GameMenuScreen.h"
-#include "MachineRoot.h"
-#include "GameMenuButtons.h"
-#include "MenuClass.h"
-#include "MenuDefs.h"
-#include "MenuWorld.h"
-#include "NVRAMImage.h"
-#include "OfflineRoot.h"
-#include "Sprite.h"
-#include "World.h"
-#include "kglob.h"
+#include "FlcWriter.h"
+#include "TextBitmaps.h"
+#include "TextSystem.h"
 
 namespace {
 
-constexpr int LOGO_W = 140, LOGO_H = 52;
-
-std::unique_ptr<testsupport::OfflineRoot> root;
-uint32_t fakeClock = 0;
-
-void MakeDirs(const std::string& path)
-{
-    for (size_t i = 1; i < path.size(); ++i)
-        if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
-    mkdir(path.c_str(), 0755);
-}
-
-void WritePicture(const std::string& name, int w, int h)
-{
-    const std::string path = std::string(FileLoc) + name + ".pcx";
-    MakeDirs(path.substr(0, path.rfind('/')));
-    BITMAP* b = create_bitmap_ex(24, w, h);
-    clear_to_color(b, makecol24(60, 120, 200));
-    PALETTE pal;
-    generate_332_palette(pal);
-    ASSERT_EQ(save_pcx(path.c_str(), b, pal), 0) << path;
-    destroy_bitmap(b);
-}
-
-class Env : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        root.reset(new testsupport::OfflineRoot("korba-gamemenu"));
-        MachinePathInto("/usr/local/share/orvel/menugraphics/", FileLoc, FILE_LOC_SIZE);
-        WritePicture("game/buttons/gamebutt", LOGO_W, LOGO_H);
-        WritePicture("game/buttons/morebutt", LOGO_W, LOGO_H);
-        WritePicture("game/prosports01", 40, 24);
-        WritePicture("game/prosports02", 40, 24);
-        for (const char* p : {"p1butt", "p1butta", "p2butt", "p2butta", "p3butt", "p3butta", "p4butt", "p4butta",
-                 "rvbuttg", "tdbuttg", "playbutt", "stopbutt", "infobutt", "menuback"})
-            WritePicture(std::string("game/buttons/") + p, 70, 46);
-        MakeDirs(MachinePath("/var/config"));
-    }
-    void TearDown() override { root.reset(); }
-};
-
-const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
-
-class GameMenuTest : public MenuWorld {
-protected:
-    void SetUp() override
-    {
-        fakeClock = 100000;
-        WorldSetTimer([]() -> uint32_t { return fakeClock; });
-        RealTimeOffset = 0;
-        MenuWorld::SetUp();
-        world->Now = world->PrevTime = fakeClock;
-        KGlob.EngineMode = 2;
-        frame.assign(640 * 480, 0);
-        CompositorSetBackground(nullptr, 640);
-        DGAInitGraph();
-        CompositorSetFrame(frame.data(), 640);
-
-        std::memset(NVRAMData.Options, 0, sizeof NVRAMData.Options);
-        std::memset(NVRAMData.Categories, EMPTY_SLOT, sizeof NVRAMData.Categories);
-        NVRAMData.CurrentLanguage = LANG_ENGLISH;
-        KGlob.GameCount = MAX_GAMES;
-        KGlob.EditionCheck = nullptr; // Zolt: everything is placed at once
-        KGlob.HiScoreCategory = 0;
-        move_delay = 0;
-        for (int g = 0; g < MAX_GAMES; ++g) {
-            GameData& d = KGlob.Games[g];
-            std::memset(&d, 0, sizeof d);
-            std::snprintf(d.ArtName, sizeof d.ArtName, "game%03d", g);
-            d.LanguageMask = LANG_ENGLISH;
-            d.MaxPlayers = 1;
-            d.Price = 1;
-        }
-
-        screen = GameMenuScreen::GetInstance();
-        testing::internal::CaptureStderr();
-        screen->LoadGraphics();
-        testing::internal::GetCapturedStderr();
-        // Every game but 101 has a logo, as the machine's content gives it.
-        for (int g = 0; g < GAME_LOGO_COUNT; ++g) {
-            Bitmap* b = nullptr;
-            if (g != GAME_IN_MENU) {
-                b = new Bitmap(LOGO_W, LOGO_H, 1, &KGlob.Video, 16);
-                logos.push_back(b);
-            }
-            GameLogos[g] = b;
-        }
-        MenuClass::GetInstance()->SetGameID(NO_GAME);
-    }
-
-    void TearDown() override
-    {
-        GameMenuScreen::DeleteInstance();
-        MenuWorld::TearDown();
-        for (Bitmap*& l : GameLogos) l = nullptr;
-        for (Bitmap* b : logos) delete b;
-        logos.clear();
-        MelvexLogo = VelaMasterBmp = uparrowBmp = dnarrowBmp = nullptr;
-    }
-
-    // One world frame at the virtual clock (flagged sprites are deleted).
-    void Frame()
-    {
-        KGlob.NextFrameDue = fakeClock;
-        world->NextFrame(0);
-    }
-    // Frames of 10 ms until the clock reaches t.
-    void FrameTo(uint32_t t)
-    {
-        while (fakeClock < t) {
-            fakeClock = fakeClock + 10 < t ? fakeClock + 10 : t;
-            Frame();
-        }
-    }
-
-    // Refreshes one category with the games listed in its slots.
-    void Offer(unsigned char cat, const std::vector<int>& games)
-    {
-        for (size_t s = 0; s < games.size(); ++s) NVRAMData.Categories[cat][s] = static_cast<uint8_t>(games[s]);
-        testing::internal::CaptureStderr();
-        screen->RefreshCategory(cat);
-        testing::internal::GetCapturedStderr();
-    }
-
-    static std::vector<GameMenuButton*> Buttons(ButtonGroup* page)
-    {
-        std::vector<GameMenuButton*> out;
-        if (!page || !page->Members) return out;
-        ListT<Sprite> walk(page->Members);
-        for (; walk.Current; walk.Advance(1)) {
-            auto* b = dynamic_cast<GameMenuButton*>(walk.Current);
-            if (b) out.push_back(b);
-        }
-        return out;
-    }
-    static int GamesOn(ButtonGroup* page)
-    {
-        int n = 0;
-        for (GameMenuButton* b : Buttons(page))
-            if (b->GetGameID() != 255) ++n;
-        return n;
-    }
-    static GameMenuButton* PageTurn(ButtonGroup* page)
-    {
-        for (GameMenuButton* b : Buttons(page))
-            if (b->GetGameID() == 255) return b;
-        return nullptr;
-    }
-    // The pages of a category in ring order from its first page.
-    std::vector<ButtonGroup*> Pages(unsigned char cat)
-    {
-        std::vector<ButtonGroup*> out;
-        ButtonGroup* p = screen->PageGroup[cat];
-        while (p && out.size() < 20) {
-            out.push_back(p);
-            p = p->NextPage;
-            if (p == screen->PageGroup[cat]) break;
-        }
-        return out;
-    }
-    static std::vector<int> Range(int from, int count)
-    {
-        std::vector<int> v;
-        for (int i = 0; i < count; ++i) v.push_back(from + i);
-        return v;
-    }
-    // Whether s is a member of some game button of the category's pages.
-    bool BadgeOf(unsigned char cat, Sprite* s)
-    {
-        for (ButtonGroup* p : Pages(cat))
-            for (GameMenuButton* b : Buttons(p))
-                if (b->Members && IsInList(ListCursor::HeaderOf(b->Members->Cursor), s)) return true;
-        return false;
-    }
-
-    GameMenuScreen* screen = nullptr;
-    std::vector<uint16_t> frame;
-    std::vector<Bitmap*> logos;
-};
+constexpr int PREVIEW_TEST_W = 64, PREVIEW_TEST_H = 48;
 
 struct PageCase {
     const char* name;
@@ -421,6 +222,33 @@ TEST_F(GameMenuTest, BadgeTableStopsAtThirtyTwo)
     for (int i = 0; i < screen->BadgeCount; ++i) EXPECT_TRUE(BadgeOf(0, screen->Badges[i]));
 }
 
+TEST_F(GameMenuTest, PriceStaysInsideItsButtonAndTheBadgeAboveTheTitle)
+{
+    KGlob.Games[0].ButtonFlags = 2;
+    Offer(0, {0, 1, 2});
+    const std::vector<GameMenuButton*> buttons = Buttons(screen->PageGroup[0]);
+    ASSERT_EQ(buttons.size(), 3u);
+    GameMenuButton* b = buttons[0];
+    ASSERT_NE(b->Members, nullptr);
+    Sprite* price = nullptr;
+    Sprite* badge = nullptr;
+    ListT<Sprite> walk(b->Members);
+    for (; walk.Current; walk.Advance(1)) {
+        if (walk.Current == b->ClickBkgSprite) continue;
+        if (walk.Current->Bmp == screen->BadgeBmp1)
+            badge = walk.Current;
+        else
+            price = walk.Current;
+    }
+    ASSERT_NE(price, nullptr);
+    ASSERT_NE(badge, nullptr);
+    // The next row starts 9 pixels under the button and covers whatever
+    // reaches into it; the title is centred on the logo.
+    EXPECT_LE(price->Y + price->Bmp->Height, LOGO_H);
+    EXPECT_GE(price->Y, LOGO_H / 2);
+    EXPECT_LE(badge->Y + badge->Bmp->Height, LOGO_H / 3);
+}
+
 TEST_F(GameMenuTest, SelectGameFindsItsPageOrFallsBackToTheFirstGame)
 {
     screen->Category = 2;
@@ -527,6 +355,301 @@ TEST_F(GameMenuTest, TouchingAGameSelectsItAndShowsItsLogo)
     screen->ClearScreen();
     EXPECT_EQ(MenuClass::GetInstance()->GetGameID(), NO_GAME);
     EXPECT_EQ(screen->GameLogo->X, SPRITE_HIDDEN_X);
+}
+
+// --- Game details: help text, high-score panel, preview --------------------
+
+std::string HelpPath(int game)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "game%03d.txt", game);
+    return MachinePath("/usr/local/share/orvel/help/english/") + name;
+}
+
+void WriteHelp(int game, const std::string& text)
+{
+    const std::string path = HelpPath(game);
+    MakeDirs(path.substr(0, path.rfind('/')));
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+std::vector<int> LinesOf(Sprite* box)
+{
+    std::vector<int> ys;
+    if (!box || !box->Members) return ys;
+    ListT<Sprite> walk(box->Members);
+    for (; walk.Current; walk.Advance(1)) ys.push_back(static_cast<int>(walk.Current->Y));
+    return ys;
+}
+
+TEST_F(GameMenuTest, HelpTextBecomesOneSpriteALineAtItsHeight)
+{
+    const std::string word80(80, 'w');
+    const std::string spaced170 = std::string(70, 'a') + " " + std::string(70, 'b') + " " + std::string(28, 'c');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> ys;
+    } cases[] = {
+        {"leading empty lines are skipped, a middle one advances 8", "\n\n\nfirst\n\nsecond\r\n", {0, 16, 24}},
+        {"a hint line shows only the phrase", "* anything at all\nnext\n", {0, 16}},
+        {"a long line breaks at spaces", spaced170 + "\n", {0, 16, 32}},
+        {"a line without spaces is cut every 80", word80 + word80 + "tail\n", {0, 16, 32}},
+        {"a line of exactly 80 stays whole", word80 + "\n", {0}},
+        {"a line starting with a zero byte ends the text", std::string("shown\n") + '\0' + "hidden\nmore\n", {0}},
+    };
+    const unsigned char game = 7;
+    MenuClass::GetInstance()->SetGameID(game);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteHelp(game, c.text);
+        testing::internal::CaptureStderr();
+        std::unique_ptr<Sprite> box(screen->LoadInfo());
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("Info for Game filename: <<(7) " + HelpPath(game) + ">>"), std::string::npos) << log;
+        EXPECT_EQ(LinesOf(box.get()), c.ys);
+    }
+}
+
+// The pixels of a rendered text, unpacked.
+std::vector<int> PixelsOf(Bitmap* b)
+{
+    std::vector<int> px;
+    if (!b) return px;
+    if (b->CData) b->DeCompress();
+    if (!b->AllegBmp) return px;
+    for (int y = 0; y < b->AllegBmp->h; ++y)
+        for (int x = 0; x < b->AllegBmp->w; ++x) px.push_back(getpixel(b->AllegBmp, x, y));
+    return px;
+}
+
+TEST_F(GameMenuTest, HelpTextIsShownAsWrittenNeverAsMarkup)
+{
+    TextSystem engine(Coord(640, 480), Coord(12, 10));
+    textSystem = &engine;
+    const unsigned char game = 9;
+    MenuClass::GetInstance()->SetGameID(game);
+    WriteHelp(game, "<i>Wide</i> &amp; <b>bold</b>\n");
+    testing::internal::CaptureStderr();
+    std::unique_ptr<Sprite> box(screen->LoadInfo());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(LinesOf(box.get()).size(), 1u);
+    ListT<Sprite> first(box->Members);
+    const std::vector<int> shown = PixelsOf(first.Current->Bmp);
+
+    TextDesc d("menu", 24);
+    d.SetWordWrap(TextDesc::WRAP_WORD);
+    d.SetSpacing(1);
+    d.SetDefaultColour(Colour(255, 255, 255));
+    engine.SetTextDescription(d);
+    std::unique_ptr<Bitmap> literal(
+        CreateText("<b>&lt;i&gt;Wide&lt;/i&gt; &amp;amp; &lt;b&gt;bold&lt;/b&gt;</b>", 560, 24, false, 1));
+    std::unique_ptr<Bitmap> asMarkup(CreateText("<b><i>Wide</i> &amp; <b>bold</b></b>", 560, 24, false, 1));
+    textSystem = nullptr;
+    EXPECT_EQ(shown, PixelsOf(literal.get())) << "every character of the line is drawn";
+    EXPECT_NE(shown, PixelsOf(asMarkup.get()));
+}
+
+TEST_F(GameMenuTest, MissingOrOversizedHelpTextStillGivesABoundedPanel)
+{
+    const unsigned char game = 8;
+    std::remove(HelpPath(game).c_str());
+    MenuClass::GetInstance()->SetGameID(game);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<Sprite> missing(screen->LoadInfo());
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(LinesOf(missing.get()), std::vector<int>{0}) << "the one line that says so";
+    EXPECT_NE(log.find("No help text for game 8"), std::string::npos) << log;
+
+    // A file put there from outside can be of any size: it is read up to a
+    // limit and the pop-up stays a page.
+    std::string huge;
+    for (int i = 0; i < 20000; ++i) huge += "line of help text\n";
+    WriteHelp(game, huge);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<Sprite> big(screen->LoadInfo());
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_LE(LinesOf(big.get()).size(), 200u);
+    EXPECT_NE(log.find("the rest is not shown"), std::string::npos) << log;
+
+    MenuClass::GetInstance()->SetGameID(NO_GAME);
+    std::unique_ptr<Sprite> none(screen->LoadInfo());
+    EXPECT_EQ(LinesOf(none.get()), std::vector<int>{0}) << "no game: the same one line";
+}
+
+TEST_F(GameMenuTest, InfoPopUpOpensOverTheScreenAndATouchAnywhereClosesIt)
+{
+    WriteHelp(5, "Five\n");
+    MenuClass::GetInstance()->SetGameID(5);
+    testing::internal::CaptureStderr();
+    screen->InfoPopUp();
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(screen->InfoDialog, nullptr);
+    EXPECT_EQ(screen->InfoDialog->X, 0);
+    EXPECT_EQ(screen->InfoDialog->Y, 76);
+    ASSERT_NE(screen->InfoText, nullptr);
+    EXPECT_EQ(screen->InfoText->X, 30);
+    EXPECT_EQ(screen->InfoText->Y, 120);
+    EXPECT_EQ(screen->MasterSprite->Y, -100);
+
+    Sprite* text = screen->InfoText;
+    screen->ClearDialogs();
+    EXPECT_EQ(screen->InfoDialog, nullptr);
+    EXPECT_EQ(screen->InfoText, nullptr);
+    EXPECT_TRUE(text->Flags & SF_DELETE);
+    EXPECT_EQ(screen->MasterSprite->Y, 26);
+}
+
+// The panel's members at one column of the table.
+std::vector<int> RowsAt(ButtonGroup* panel, int x)
+{
+    std::vector<int> rows;
+    if (!panel || !panel->Members) return rows;
+    ListT<Sprite> walk(panel->Members);
+    for (; walk.Current; walk.Advance(1))
+        if (static_cast<int>(walk.Current->X) == x) rows.push_back(static_cast<int>(walk.Current->Y));
+    return rows;
+}
+
+TEST_F(GameMenuTest, HighScorePanelShowsTheGamesTableAndItsOptions)
+{
+    const std::vector<int> allRows = {1, 19, 37, 55, 73, 91, 109, 127, 145, 163};
+    std::memset(NVRAMData.HiScores, 0, sizeof NVRAMData.HiScores);
+    std::memset(NVRAMData.CatHiScores3, 0, sizeof NVRAMData.CatHiScores3);
+    // Only the third quiz table has a dated entry, in its fifth row; game 9
+    // has one in its second row.
+    NVRAMData.CatHiScores3[2][4].Date = 1700000000;
+    NVRAMData.HiScores[9][1].Date = 1700000000;
+    NVRAMData.HiScores[9][1].Score = 1234;
+
+    struct Case {
+        const char* name;
+        unsigned char game;
+        uint8_t category;
+        bool noNames;
+        std::vector<int> names, scoresCentred, scoresLeft, dates;
+        bool heading;
+    } cases[] = {
+        {"an ordinary game", 9, 0, false, allRows, allRows, {}, {19}, false},
+        {"names hidden", 9, 0, true, {}, {}, allRows, {19}, false},
+        {"quiz game, third table", 3, 2, false, allRows, allRows, {}, {73}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KGlob.HiScoreCategory = c.category;
+        NVRAMData.Options[OptNoNamesInHiScores] = c.noNames ? 1 : 0;
+        ButtonGroup* old = screen->ScorePanel;
+        screen->CreateHighScores(c.game, 306, 119);
+        ButtonGroup* panel = screen->ScorePanel;
+        ASSERT_NE(panel, nullptr);
+        if (old) EXPECT_TRUE(old->Flags & SF_DELETE) << "the old panel goes";
+        EXPECT_EQ(panel->X, 306);
+        EXPECT_EQ(panel->Y, 119);
+        EXPECT_EQ(RowsAt(panel, 5), c.names);
+        EXPECT_EQ(RowsAt(panel, 155), c.scoresCentred);
+        EXPECT_EQ(RowsAt(panel, 10), c.scoresLeft);
+        EXPECT_EQ(RowsAt(panel, 219), c.dates);
+        EXPECT_EQ(RowsAt(panel, 8), c.heading ? std::vector<int>{-16} : std::vector<int>{});
+        EXPECT_EQ(RowsAt(panel, 0), c.heading ? std::vector<int>{-18} : std::vector<int>{});
+    }
+    NVRAMData.Options[OptNoNamesInHiScores] = 0;
+}
+
+TEST_F(GameMenuTest, MissingPreviewLeavesTheButtonNormalAndThePanelShown)
+{
+    MenuClass::GetInstance()->SetGameID(6);
+    screen->CreateHighScores(6, 306, 119);
+    testing::internal::CaptureStderr();
+    screen->PreviewBtn->SpriteClick();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Preview Not Found (6) "), std::string::npos) << log;
+    EXPECT_EQ(screen->PreviewBtn->State, 0);
+    EXPECT_EQ(screen->PreviewFlags & 2, 0);
+    EXPECT_FALSE(screen->ScorePanel->Flags & SF_DISABLED);
+    EXPECT_EQ(screen->PreviewFrame->X, SPRITE_HIDDEN_X);
+}
+
+TEST_F(GameMenuTest, PreviewPlaysEveryFrameAndStopsAtTheEndOfTheAnimation)
+{
+    // Three frames, the middle one in another colour.
+    const std::string path = std::string(FileLoc) + "preview/game004.flc";
+    MakeDirs(path.substr(0, path.rfind('/')));
+    {
+        FlcWriter w;
+        ASSERT_TRUE(w.Open(path, PREVIEW_TEST_W, PREVIEW_TEST_H, 10));
+        RGB pal[256] = {};
+        pal[1] = {63, 0, 0, 0};
+        pal[2] = {0, 63, 0, 0};
+        std::vector<uint8_t> pixels(PREVIEW_TEST_W * PREVIEW_TEST_H, 1);
+        ASSERT_TRUE(w.AddFrame(pixels.data(), PREVIEW_TEST_W, pal));
+        std::fill(pixels.begin(), pixels.end(), 2);
+        ASSERT_TRUE(w.AddFrame(pixels.data(), PREVIEW_TEST_W, pal));
+        std::fill(pixels.begin(), pixels.end(), 1);
+        ASSERT_TRUE(w.AddFrame(pixels.data(), PREVIEW_TEST_W, pal));
+        ASSERT_TRUE(w.Close());
+    }
+    std::snprintf(KGlob.Games[4].PreviewName, sizeof KGlob.Games[4].PreviewName, "game004");
+    MenuClass::GetInstance()->SetGameID(4);
+    screen->CreateHighScores(4, 306, 119);
+
+    testing::internal::CaptureStderr();
+    screen->StartPreview(false);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(screen->PreviewFlags & 2, 2) << "playing";
+    EXPECT_EQ(screen->PreviewBtn->State, 255);
+    EXPECT_EQ(screen->PreviewFrame->X, 302);
+    EXPECT_EQ(screen->PreviewFrame->Y, 110);
+    EXPECT_EQ(screen->MasterSprite->X, SPRITE_HIDDEN_X);
+    EXPECT_TRUE(screen->ScorePanel->Flags & SF_DISABLED) << "the panel gives way to the preview";
+
+    // The second frame reaches the preview picture: green, where the first
+    // was red.
+    auto centre = [&]() {
+        Bitmap* b = screen->PreviewBmp;
+        if (b->CData) b->DeCompress();
+        const int p = getpixel(b->AllegBmp, PREVIEW_TEST_W / 2, PREVIEW_TEST_H / 2);
+        b->Compress(true);
+        return p;
+    };
+    EXPECT_GT(getr16(centre()), 200);
+    fakeClock += 20;
+    screen->Idle();
+    EXPECT_GT(getg16(centre()), 200);
+
+    for (int i = 0; i < 5 && (screen->PreviewFlags & 2); ++i) {
+        fakeClock += 20;
+        screen->Idle();
+    }
+    EXPECT_EQ(screen->PreviewFlags & 2, 0) << "the animation ended";
+    EXPECT_EQ(screen->PreviewBtn->State, 0);
+    EXPECT_EQ(screen->PreviewFrame->X, SPRITE_HIDDEN_X);
+    EXPECT_EQ(screen->MasterSprite->X, 347);
+    EXPECT_EQ(screen->ScorePanel->X, 306);
+    EXPECT_FALSE(screen->ScorePanel->Flags & SF_DISABLED);
+}
+
+TEST_F(GameMenuTest, HeadToHeadLimitHoldsOnlyOnTheGameMenu)
+{
+    KGlob.Games[12].MaxPlayers = 3;
+    screen->Category = 4;
+    struct Case {
+        const char* name;
+        unsigned char screenType;
+        int shown;
+    } cases[] = {
+        {"the game menu's head-to-head category", SCREENTYPE_GAME_MENU, 2},
+        {"the same game chosen on the network games menu", SCREENTYPE_NET_MENU, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuClass::GetInstance()->SetScreenType(c.screenType);
+        screen->NumPlayerSelect(&KGlob.Games[12], 1, 162, 385);
+        EXPECT_EQ(screen->ShownPlayers, c.shown);
+        EXPECT_EQ(screen->PlayerButtons[2]->X == SPRITE_HIDDEN_X, c.shown == 2);
+    }
 }
 
 } // namespace

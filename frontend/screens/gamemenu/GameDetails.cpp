@@ -1,0 +1,405 @@
+// The three panels that tell a player about the selected game: its
+// high-score table, the information pop-up with its help text, and the
+// preview window that plays its short animation. The network games menu
+// borrows the panel and the help text from here.
+//
+// Help texts and phrase tables can be replaced from outside the machine, so
+// whatever they hold is drawn as text: markup characters are escaped before
+// the text reaches the text engine, and a help file is read only up to a
+// size limit.
+#include "GameMenuScreen.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "Bitmap.h"
+#include "GameMenuButtons.h"
+#include "HiScore.h"
+#include "MenuClass.h"
+#include "MenuDefs.h"
+#include "NVRAMImage.h"
+#include "Sprite.h"
+#include "TextBitmaps.h"
+#include "TextSystem.h"
+#include "World.h"
+#include "flic.h"
+#include "kglob.h"
+#include "langtran.h"
+
+namespace {
+
+constexpr uint8_t PREVIEW_PLAYING = 2;
+constexpr int PREVIEW_W = 256, PREVIEW_H = 192;
+constexpr int SCORES_X = 306, SCORES_Y = 119;
+constexpr int QUIZ_GAME_A = 3, QUIZ_GAME_B = 33;
+constexpr int QUIZ_TABLES = 7;
+constexpr int HELP_LINE_LIMIT = 80;
+constexpr int HELP_LINE_ROOM = 2048;
+// A help text is a page of a pop-up; anything much larger is not a help
+// text, and reading it whole would only cost memory and time.
+constexpr long HELP_MAX_BYTES = 16 * 1024;
+constexpr int HELP_MAX_PIECES = 200;
+const char* const kNoInformation = "-- COULD NOT LOCATE GAME INFORMATION --";
+
+uint32_t Now()
+{
+    return WorldClock();
+}
+
+void Doom(Sprite* s)
+{
+    if (!s) return;
+    s->Disable(0, false);
+    s->Flags |= SF_DELETE;
+}
+
+void Park(Sprite* s)
+{
+    if (s) s->SetCord(SPRITE_HIDDEN_X, s->Y, s->Z, 0);
+}
+
+void UseDesc(const TextDesc& d)
+{
+    if (textSystem) textSystem->SetTextDescription(d);
+}
+
+// 8-bit text of a language to UTF-8, cut to `limit` bytes.
+std::string Utf8Of(const char* text, unsigned long language, size_t limit)
+{
+    const char* utf8 = textSystem ? textSystem->OrvelStringToUTF8(text, static_cast<unsigned int>(language)) : text;
+    std::string s = utf8 ? utf8 : "";
+    if (s.size() > limit) s.resize(limit);
+    return s;
+}
+
+UniversalTranslator* Phrases()
+{
+    return Trans ? Trans : &KGlob.Phrases;
+}
+
+void TranslatePhrase(char* out, size_t size, const char* key)
+{
+    // The translator writes up to 101 bytes and the key's length + 1.
+    char buf[256];
+    if (!Phrases()->Trans(buf, key)) std::snprintf(buf, sizeof buf, "%s", key);
+    std::snprintf(out, size, "%s", buf);
+}
+
+// One line of help text in bold, as text.
+Sprite* HelpPiece(const char* piece, int y)
+{
+    std::string bold = "<b>" + EscapeMarkup(Utf8Of(piece, NVRAMData.CurrentLanguage, HELP_LINE_ROOM - 1).c_str());
+    if (bold.size() > HELP_LINE_ROOM - 1 - 4) bold.resize(HELP_LINE_ROOM - 1 - 4);
+    bold += "</b>";
+    const char* markup = textSystem ? textSystem->ConvertToMarkup(bold.c_str()) : bold.c_str();
+    Sprite* s = new Sprite(CreateText(markup, 560, 24, false, 1), SF_OWNBMP);
+    s->SetCord(0, static_cast<float>(y), 0, 0);
+    return s;
+}
+
+void AddPiece(Sprite* box, const char* piece, int& y, int advance, int& pieces)
+{
+    if (pieces >= HELP_MAX_PIECES) return;
+    ++pieces;
+    box->Members->LinkInto(HelpPiece(piece, y), 2);
+    y += advance;
+}
+
+// The entries of the table a panel shows; null for games without one.
+HScores* TableOf(unsigned char game)
+{
+    const unsigned cat = KGlob.HiScoreCategory < QUIZ_TABLES ? KGlob.HiScoreCategory : 0;
+    if (game == QUIZ_GAME_A) return NVRAMData.CatHiScores3[cat];
+    if (game == QUIZ_GAME_B) return NVRAMData.CatHiScores33[cat];
+    if (game < MAX_GAMES) return NVRAMData.HiScores[game];
+    return nullptr;
+}
+
+} // namespace
+
+void GameMenuScreen::CreateHighScores(unsigned char game, int x, int y)
+{
+    if (game > MAX_GAMES) return;
+    Doom(ScorePanel);
+    ScorePanel = new ButtonGroup(x, y, 10, 320, 200, 10, 10, 0, 0);
+    HScores* table = TableOf(game);
+    if (!table) return;
+
+    if (NVRAMData.Options[OptAutoClearHiScores]) CheckHiScoreDates(game);
+
+    TextDesc desc("menu", 28);
+    desc.SetFontName("menu");
+    desc.SetDefaultColour(Colour(8, 8, 8));
+    desc.SetAlignment(TextDesc::ALIGN_CENTRE);
+    UseDesc(desc);
+
+    if (game == QUIZ_GAME_A || game == QUIZ_GAME_B) {
+        char key[16];
+        std::snprintf(key, sizeof key, "CAT%d", (KGlob.HiScoreCategory < QUIZ_TABLES ? KGlob.HiScoreCategory : 0) + 1);
+        char phrase[128];
+        TranslatePhrase(phrase, sizeof phrase, key);
+        const std::string heading = EscapeMarkup(Utf8Of(phrase, NVRAMData.CurrentLanguage, 63).c_str());
+        ScorePanel->AddElementAt(new Sprite(QuizHelpBmp, 0), 8, -16, 10);
+        const char* markup = textSystem ? textSystem->ConvertToMarkup(heading.c_str()) : heading.c_str();
+        ScorePanel->AddElementAt(new Sprite(CreateText(markup, 312, 24, false, 1), SF_OWNBMP), 0, -18, 20);
+    }
+
+    desc.SetPointSize(24);
+    desc.SetDefaultColour(Colour(255, 255, 255));
+    const bool namesShown = NVRAMData.Options[OptNoNamesInHiScores] == 0;
+    for (int i = 0; i < HISCORE_ENTRIES; ++i) {
+        const HScores& e = table[i];
+        const int line = 18 * i + 1;
+
+        desc.SetAlignment(TextDesc::ALIGN_LEFT);
+        UseDesc(desc);
+        char score[32];
+        std::snprintf(score, sizeof score, "%s", format_comma(e.Score));
+        if (namesShown) {
+            std::string name = "QUORVATIX";
+            if (e.Score != 0) {
+                char raw[sizeof e.Name + 1];
+                std::memcpy(raw, e.Name, sizeof e.Name);
+                raw[sizeof e.Name] = 0;
+                name = Utf8Of(raw, InxToLang(e.LangIndex), 63);
+            }
+            ScorePanel->AddElementAt(new Sprite(CreateText(name.c_str(), 231, 16, false, 0), SF_OWNBMP), 5, line, 10);
+            desc.SetAlignment(TextDesc::ALIGN_CENTRE);
+            UseDesc(desc);
+            ScorePanel->AddElementAt(new Sprite(CreateText(score, 90, 16, false, 0), SF_OWNBMP), 155, line, 10);
+        } else {
+            ScorePanel->AddElementAt(new Sprite(CreateText(score, 90, 16, false, 0), SF_OWNBMP), 10, line, 10);
+        }
+
+        if (e.Date != 0) {
+            desc.SetAlignment(TextDesc::ALIGN_RIGHT);
+            UseDesc(desc);
+            const time_t when = static_cast<time_t>(e.Date);
+            struct tm local;
+            char date[12] = "";
+            if (localtime_r(&when, &local)) std::strftime(date, sizeof date, "%D", &local);
+            ScorePanel->AddElementAt(new Sprite(CreateText(date, 90, 16, false, 0), SF_OWNBMP), 219, line, 10);
+        }
+    }
+}
+
+void GameMenuScreen::InfoPopUp()
+{
+    StopPreview(false);
+    Doom(InfoDialog);
+    InfoDialog = new ButtonGroup(60000, 0, 1000, 415, 300, 8, 2, 22, 65);
+    InfoDialog->AddClickBackground(
+        new Sprite(
+            KGlob.World ? KGlob.World->LoadBmp(const_cast<char*>("game/gameinfo"), 1, 1.0f) : nullptr, SF_OWNBMP),
+        0, 0, 9);
+    InfoDialog->AddElementAt(new CloseDialogButton(&InfoDialog, false, true, nullptr, 640, 480, nullptr), 0, 0, 10);
+
+    InfoDialog->SetCord(0, 76, 1000, 0);
+    if (GameLogo) GameLogo->SetCord(255, 49, 10000, 0);
+    if (MasterSprite) MasterSprite->SetCord(347, -100, 2000, 0);
+    if (KGlob.World) KGlob.World->ShowAll();
+
+    Doom(InfoText);
+    InfoText = LoadInfo();
+    if (InfoText) InfoText->SetCord(30, 120, 12000, 0);
+}
+
+Sprite* GameMenuScreen::LoadInfo()
+{
+    const unsigned char game = MenuClass::GetInstance()->GetGameID();
+    char path[256] = "";
+    FILE* f = nullptr;
+    if (game < MAX_GAMES && game < LoadedGames()) {
+        GetHelpFileName(path, game, 0xFFFFFFFFUL);
+        f = std::fopen(path, "r");
+        KGlob.System.FileDebug("Info for Game filename: <<(%d) %s>>\n", game, path);
+    }
+
+    Sprite* box = new Sprite(nullptr, SF_ONSCREEN);
+    box->Members = new List();
+    int y = 0;
+    int pieces = 0;
+
+    TextDesc desc("menu", 24);
+    desc.SetWordWrap(TextDesc::WRAP_WORD);
+    desc.SetSpacing(1);
+    desc.SetDefaultColour(Colour(255, 255, 255));
+    UseDesc(desc);
+
+    if (!f || game == NO_GAME) {
+        if (f) std::fclose(f);
+        if (game != NO_GAME) KGlob.System.FileDebug("No help text for game %d at %s\n", game, path);
+        AddPiece(box, kNoInformation, y, 16, pieces);
+        return box;
+    }
+
+    char line[HELP_LINE_ROOM];
+    bool started = false;
+    long read = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (line[0] == 0) break;
+        read += static_cast<long>(std::strlen(line));
+        if (read > HELP_MAX_BYTES) {
+            KGlob.System.FileDebug(
+                "Help text for game %d is longer than %ld bytes; the rest is not shown\n", game, HELP_MAX_BYTES);
+            break;
+        }
+        if (!started && std::strlen(line) <= 1) continue;
+        started = true;
+        size_t n = std::strlen(line);
+        if (n && line[n - 1] == '\r') line[--n] = 0;
+        if (n && line[n - 1] == '\n') line[--n] = 0;
+        if (n && line[n - 1] == '\r') line[--n] = 0;
+
+        if (line[0] == '*') {
+            char hint[128];
+            TranslatePhrase(hint, sizeof hint - 1, "HINT");
+            std::strcat(hint, ":");
+            AddPiece(box, hint, y, 16, pieces);
+            continue;
+        }
+        if (n <= static_cast<size_t>(HELP_LINE_LIMIT)) {
+            AddPiece(box, line, y, n == 0 ? 8 : 16, pieces);
+            continue;
+        }
+        // Longer lines break at the last space before the limit; the next
+        // piece keeps that space. A line without one is cut at the limit.
+        const char* rest = line;
+        while (std::strlen(rest) > static_cast<size_t>(HELP_LINE_LIMIT)) {
+            int cut = HELP_LINE_LIMIT;
+            while (cut >= 1 && rest[cut] != ' ') --cut;
+            char piece[HELP_LINE_LIMIT + 1];
+            if (cut >= 1) {
+                std::memcpy(piece, rest, static_cast<size_t>(cut));
+                piece[cut] = 0;
+                rest += cut;
+            } else {
+                std::memcpy(piece, rest, HELP_LINE_LIMIT);
+                piece[HELP_LINE_LIMIT] = 0;
+                rest += HELP_LINE_LIMIT;
+            }
+            AddPiece(box, piece, y, 16, pieces);
+        }
+        AddPiece(box, rest, y, 16, pieces);
+    }
+    std::fclose(f);
+    return box;
+}
+
+void GameMenuScreen::StartPreview(bool loop)
+{
+    PreviewLoop = loop ? 1 : 0;
+    const unsigned char game = MenuClass::GetInstance()->GetGameID();
+    if (ScorePanel) ScorePanel->Disable(0, false);
+    if (game >= MAX_GAMES || game >= LoadedGames()) {
+        StopPreview(true);
+        return;
+    }
+
+    char* anim = reinterpret_cast<char*>(Fli);
+    const GameData& g = KGlob.Games[game];
+    const std::string path = std::string(FileLoc) + "preview/"
+        + std::string(g.PreviewName, strnlen(g.PreviewName, sizeof g.PreviewName)) + ".flc";
+    // The player keys its animations by this block, so a path that does not
+    // fit is not opened at all rather than opened cut short.
+    const bool fits = path.size() < sizeof Fli;
+    std::snprintf(anim, sizeof Fli, "%s", fits ? path.c_str() : "");
+    if (fits && open_fli(anim) == 0) {
+        if (PreviewBtn) PreviewBtn->ResetState(false);
+        PreviewFlags |= PREVIEW_PLAYING;
+        if (next_fli_frame(anim, PreviewLoop) == 0) {
+            RGB* pal = get_fli_palette(anim);
+            if (pal) {
+                pal[0].r = pal[0].g = pal[0].b = 1;
+                select_palette(pal);
+            }
+            ShowOneFrame();
+        }
+        Park(MasterSprite);
+    } else {
+        KGlob.System.FileDebug("Preview Not Found (%d) %s\n", game, path.c_str());
+        StopPreview(true);
+        close_fli(anim);
+    }
+}
+
+void GameMenuScreen::ShowOneFrame()
+{
+    if (!PreviewBmp) return;
+    char* anim = reinterpret_cast<char*>(Fli);
+    if (PreviewBmp->CData) PreviewBmp->DeCompress();
+    BITMAP* frame = get_fli_bitmap(anim);
+    if (PreviewBmp->AllegBmp && frame) blit(frame, PreviewBmp->AllegBmp, 0, 0, 0, 0, PREVIEW_W, PREVIEW_H);
+    PreviewBmp->Compress(true);
+    if (PreviewSprite) PreviewSprite->Flags |= SF_DIRTY;
+    if (PreviewFrame) PreviewFrame->SetCord(302, 110, 100, 0);
+    if (KGlob.World) KGlob.World->ShowAll();
+}
+
+void GameMenuScreen::AdvancePreview()
+{
+    char* anim = reinterpret_cast<char*>(Fli);
+    if (next_fli_frame(anim, PreviewLoop) == 0) {
+        ShowOneFrame();
+        return;
+    }
+    close_fli(anim);
+    StopPreview(true);
+}
+
+void GameMenuScreen::StopPreview(bool restore)
+{
+    const unsigned char game = MenuClass::GetInstance()->GetGameID();
+    ScoreTime = Now() + 5000;
+    if (PreviewFlags & PREVIEW_PLAYING) {
+        if (restore) {
+            if (MasterSprite) {
+                if (EditionIsDunro())
+                    MasterSprite->Move(347, -100, 2000, 347, 26, 2000, 100, 0, 0);
+                else
+                    MasterSprite->SetCord(347, 26, 2000, 0);
+            }
+            if (ScorePanel && game != NO_GAME) ScorePanel->SetCord(SCORES_X, SCORES_Y, 10, 0);
+        }
+        close_fli(reinterpret_cast<char*>(Fli));
+    }
+    if (PreviewBtn) PreviewBtn->ResetState(true);
+    if (!CreateScoresOn) {
+        if (ScorePanel) ScorePanel->Enable(0);
+    } else {
+        CreateHighScores(game, SCORES_X, SCORES_Y);
+        CreateScoresOn = 0;
+    }
+    if (PreviewBmp) {
+        if (PreviewBmp->CData) PreviewBmp->DeCompress();
+        if (PreviewBmp->AllegBmp) clear_bitmap(PreviewBmp->AllegBmp);
+        PreviewBmp->Compress(true);
+    }
+    PreviewFlags &= static_cast<uint8_t>(~PREVIEW_PLAYING);
+    Park(PreviewFrame);
+}
+
+std::string EscapeMarkup(const char* text)
+{
+    std::string out;
+    for (const char* p = text; p && *p; ++p) {
+        switch (*p) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += *p;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,311 @@
+// The network games menu. Its top bar and markers are made once; every
+// visit rebuilds the column of content-game buttons from the content
+// registry and selects a game, whose ways to play, high-score table and
+// help text come from the game menu.
+//
+// The tournament and rankings doors of this screen are left out: the
+// tournament screens they lead to are not part of this build, so the
+// screen shows what a machine without tournaments shows.
+#include "SkylMenuScreen.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Bitmap.h"
+#include "CreditsDisplay.h"
+#include "DownloadableContent.h"
+#include "GameMenuButtons.h"
+#include "GameMenuScreen.h"
+#include "MainMenuButtons.h"
+#include "MainMenuScreen.h"
+#include "MenuClass.h"
+#include "MenuDefs.h"
+#include "MenuFrames.h"
+#include "SkylButtons.h"
+#include "Sprite.h"
+#include "SpriteText.h"
+#include "TextBitmaps.h"
+#include "TextSystem.h"
+#include "World.h"
+#include "audiokit.h"
+#include "kglob.h"
+
+SkylMenuScreen* SkylMenuScreen::Instance = nullptr;
+
+namespace {
+
+const ScreenRegistrar<SkylMenuScreen> kRegistrar(SCREENTYPE_NET_MENU);
+
+constexpr uint8_t CONTENT_CATEGORY = 11;
+constexpr int CONTENT_SLOTS = 4;
+constexpr int COLUMN_X = 14, COLUMN_Y = 128;
+constexpr int FIRST_ROW_Y = 132, RIGHT_COLUMN_X = 504;
+constexpr int LOGO_X = 265, LOGO_Y = 145;
+constexpr int PLAYERS_X = 162, PLAYERS_Y = 385;
+constexpr int SCORES_X = 164, SCORES_Y = 198;
+// Date text of a content pack ("m/d/yyyy").
+constexpr size_t DATE_ROOM = 32;
+// The date under a content button and the price over its top right corner.
+// The machine's text faces are narrower than the stand-in text engine's, so
+// the labels get the button's width (the price keeps its right edge) and
+// sizes at which "Updated:m/d/yyyy" and "2 Credits" fit on one line.
+constexpr int DATE_Y = 66, DATE_W = 120, DATE_SIZE = 11;
+constexpr int PRICE_RIGHT = 69 + 54, PRICE_Y = -8, PRICE_W = 84, PRICE_SIZE = 13;
+
+Bitmap* Load(const char* name, unsigned char trans)
+{
+    if (!KGlob.World) return nullptr;
+    return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
+}
+
+// Pictures this screen loads leave through the world that listed them.
+void Unload(Bitmap*& bmp)
+{
+    if (bmp) {
+        if (KGlob.World)
+            KGlob.World->DeleteBmp(bmp, 0);
+        else
+            delete bmp;
+    }
+    bmp = nullptr;
+}
+
+void Doom(Sprite* s)
+{
+    if (!s) return;
+    s->Disable(0, false);
+    s->Flags |= SF_DELETE;
+}
+
+void Park(Sprite* s, unsigned long delay)
+{
+    if (s) s->SetCord(SPRITE_HIDDEN_X, s->Y, s->Z, delay);
+}
+
+// A caption drawn by the sprite itself at its next draw, with a shadow
+// sprite under it.
+void AddLabel(Sprite* button, const char* text, int x, int y, int w, int pointSize, int justify, int r, int g, int b,
+    unsigned char style)
+{
+    if (!button->Members) button->Members = new List();
+    Sprite* shadow = new Sprite(nullptr, 0);
+    shadow->SetSize(w, 32);
+    const std::string shown = EscapeMarkup(text);
+    shadow->AssignString(new String("default", pointSize, shown.c_str(), justify, 0, -240, -240, -240, 0, 0, style));
+    button->Members->LinkInto(shadow, 2);
+    shadow->SetCord(static_cast<float>(x + 1), static_cast<float>(y + 1), 90, 0);
+    Sprite* label = new Sprite(nullptr, 0);
+    label->SetSize(w, 32);
+    label->AssignString(new String("default", pointSize, shown.c_str(), justify, 0, r, g, b, 0, 0, style));
+    button->Members->LinkInto(label, 2);
+    label->SetCord(static_cast<float>(x), static_cast<float>(y), 100, 0);
+}
+
+// The game numbers of the network category that may be looked at: within
+// the game table and the logo table as they stand now.
+bool UsableGame(unsigned char g)
+{
+    return g != EMPTY_SLOT && g < MAX_GAMES && g < LoadedGames() && g < GAME_LOGO_COUNT;
+}
+
+} // namespace
+
+SkylMenuScreen* SkylMenuScreen::GetInstance()
+{
+    if (!Instance) Instance = new SkylMenuScreen();
+    return Instance;
+}
+
+void SkylMenuScreen::DeleteInstance()
+{
+    delete Instance;
+    Instance = nullptr;
+}
+
+SkylMenuScreen::SkylMenuScreen()
+    : Background(nullptr), SelectedGame(255), TopBar(nullptr), HelpDialog(nullptr), GameColumn(nullptr), Arrow(nullptr),
+      Logo(nullptr), HelpText(nullptr), ScoreWindow(nullptr)
+{
+}
+
+SkylMenuScreen::~SkylMenuScreen()
+{
+    for (Sprite* s : {static_cast<Sprite*>(TopBar), Arrow, ScoreWindow, static_cast<Sprite*>(HelpDialog),
+             static_cast<Sprite*>(GameColumn), Logo, HelpText})
+        Doom(s);
+    Unload(Background);
+}
+
+void SkylMenuScreen::LoadGraphics()
+{
+    loader(0, 190, 360);
+    textDesc.SetPointSize(28);
+    textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
+    textDesc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
+    textDesc.SetDefaultColour(Colour(72, 98, 120));
+    textDesc.SetSpacing(2);
+    if (textSystem) textSystem->SetTextDescription(textDesc);
+    loader(0, 190, 360);
+
+    TopBar = new ButtonGroup(60000, 0, 10, 640, 100, 10, 10, 0, 0);
+    TopBar->AddElementAt(new Sprite(MenuBmp, 0), 25, 72, 1000);
+    if (!button01) button01 = Load("main/buttons/button01", 1);
+    if (!button01lit) button01lit = Load("main/buttons/button01a", 1);
+    TopBar->AddElementAt(new BackToMenuButton(button01, button01lit), 18, 67, 10);
+    TopBar->AddElementAt(new Sprite(CreateText("<b>?</b>", 75, 30, true, 1), SF_OWNBMP), 547, 68, 1000);
+    TopBar->AddElementAt(new SkylInfoButton(button01, button01lit), 540, 67, 10);
+    TopBar->AddElementAt(new OrvelInfoButton(), 0, 0, 10);
+    loader(0, 190, 360);
+
+    if (!ReleaseLogo) ReleaseLogo = Load(EditionIsDunro() ? "main/dunrologo" : "main/zoltlogo", 0);
+    TopBar->AddElementAt(new Sprite(ReleaseLogo, 0), 170, 0, 10);
+
+    Arrow = new Sprite(Load("skylane/arrows", 1), SF_ONSCREEN | SF_OWNBMP);
+    Park(Arrow, 0);
+    loader(0, 190, 360);
+    ScoreWindow = new Sprite(Load("skylane/hiscrwin", 1), SF_ONSCREEN | SF_OWNBMP);
+    Park(ScoreWindow, 0);
+}
+
+void SkylMenuScreen::BuildScreen()
+{
+    GameMenuScreen* games = GameMenuScreen::GetInstance();
+    MenuClass* menu = MenuClass::GetInstance();
+    PlayMenuFrames(3);
+    games->StopPreview(false);
+
+    Unload(Background);
+    Background = Load("skylane/skylbkg", 0);
+    if (Background) {
+        Background->DeCompress();
+        if (Background->AllegBmp) Wipes(18, Background->AllegBmp, false);
+        SetBack(Background);
+    }
+    menu->SetScreenType(SCREENTYPE_NET_MENU);
+
+    if (TopBar) TopBar->SetCord(0, 0, 600, 0);
+    if (CreditsSprite) CreditsSprite->Enable(0);
+    if (ScoreWindow) ScoreWindow->SetCord(166, 199, 10, 0);
+    if (games->MasterSprite) games->MasterSprite->SetCord(204, 108, 10000, 0);
+
+    Sprite::ClicksEnabled = 0;
+    PlayMenuFrames(3);
+    Sprite::ClicksEnabled = 1;
+
+    Doom(GameColumn);
+    GameColumn = new ButtonGroup(60000, 0, 10, 640, 480, 13, 25, 0, 0);
+    GameColumn->SetNext(0, FIRST_ROW_Y);
+    GameColumn->SetYSpacing(10);
+
+    const DownloadableContent* ddc = KGlob.DDC;
+    SkylSelectButton* first = nullptr;
+    SkylSelectButton* chosen = nullptr;
+    int made = 0;
+    for (int i = 0; i < CONTENT_SLOTS && ddc; ++i) {
+        const uint8_t g = KGlob.CategoryGames[CONTENT_CATEGORY][i];
+        if (!UsableGame(g)) continue;
+        char date[DATE_ROOM] = "";
+        if (!ddc->DDCGameActive(g, date)) continue;
+        date[DATE_ROOM - 1] = 0;
+
+        char picture[64];
+        std::snprintf(picture, sizeof picture, "skylane/cats/%.*s", static_cast<int>(sizeof KGlob.Games[g].ArtName),
+            KGlob.Games[g].ArtName);
+        SkylSelectButton* button = new SkylSelectButton(g, Load(picture, 1));
+        if (!first) first = button;
+
+        char updated[DATE_ROOM + 16];
+        std::snprintf(updated, sizeof updated, "Updated:%s", date);
+        AddLabel(button, updated, 0, DATE_Y, DATE_W, DATE_SIZE, STRING_CENTRE, 0, 0, 0, 0);
+        char price[MainMenuScreen::PRICE_TEXT_SIZE] = "";
+        MainMenuScreen::GetGamePriceString(price, g, 0);
+        price[sizeof price - 1] = 0;
+        AddLabel(
+            button, price, PRICE_RIGHT - PRICE_W, PRICE_Y, PRICE_W, PRICE_SIZE, STRING_RIGHT, 0, 0, -255, STRING_BOLD);
+
+        GameColumn->AddColElement(button, 10);
+        if (++made == 2) GameColumn->SetNext(RIGHT_COLUMN_X, FIRST_ROW_Y);
+        if (g == SelectedGame) chosen = button;
+    }
+    GameColumn->SetCord(COLUMN_X, COLUMN_Y, 5, 0);
+
+    SkylSelectButton* select = SelectedGame == 255 ? first : chosen;
+    if (select) SelectGame(select->Game, static_cast<int>(select->X), static_cast<int>(select->Y), true);
+}
+
+void SkylMenuScreen::SelectGame(unsigned char game, int x, int y, bool)
+{
+    // The category can change while the screen is away; a game that is no
+    // longer in the table is not selected.
+    if (!UsableGame(game)) return;
+    GameMenuScreen* games = GameMenuScreen::GetInstance();
+    MenuClass* menu = MenuClass::GetInstance();
+    SelectedGame = game;
+    PlayPreWave("game", 1088);
+    if (Arrow) Arrow->SetCord(static_cast<float>(x), static_cast<float>(y + 152), 10000, 0);
+    if (!Logo) {
+        Logo = new Sprite(GameLogos[game], SF_ONSCREEN);
+    } else {
+        Logo->SetBmp(GameLogos[game], 0);
+    }
+    Logo->SetCord(LOGO_X, LOGO_Y, 100, 0);
+    menu->SetGameID(game);
+    games->NumPlayerSelect(&KGlob.Games[game], 1, PLAYERS_X, PLAYERS_Y);
+    ClearDialogs();
+    games->CreateHighScores(menu->GetGameID(), SCORES_X, SCORES_Y);
+}
+
+void SkylMenuScreen::InfoPopUp()
+{
+    if (HelpDialog) {
+        ClearDialogs();
+        return;
+    }
+    HelpDialog = new ButtonGroup(60000, 0, 1000, 415, 300, 8, 2, 22, 65);
+    HelpDialog->AddClickBackground(new Sprite(Load("skylane/helpwndw", 1), SF_OWNBMP), 0, 0, 9);
+    HelpDialog->AddElementAt(new CloseDialogButton(&HelpDialog, false, true, nullptr, 640, 480, nullptr), 0, 0, 10);
+    HelpDialog->SetCord(3, 110, 19000, 0);
+    Doom(HelpText);
+    if (Logo) Logo->SetCord(LOGO_X, 122, 22000, 0);
+    HelpText = GameMenuScreen::GetInstance()->LoadInfo();
+    if (HelpText) HelpText->SetCord(40, 180, 21000, 0);
+}
+
+void SkylMenuScreen::ClearDialogs()
+{
+    Doom(HelpDialog);
+    HelpDialog = nullptr;
+    Doom(HelpText);
+    HelpText = nullptr;
+    if (Logo) Logo->SetCord(LOGO_X, LOGO_Y, 100, 0);
+    MainMenuScreen::GetInstance()->ClearDialogs();
+}
+
+void SkylMenuScreen::Idle()
+{
+    MainMenuScreen::GetInstance()->TopScrollText();
+    GameMenuScreen::GetInstance()->Idle();
+}
+
+void SkylMenuScreen::ClearScreen()
+{
+    MainMenuScreen* main = MainMenuScreen::GetInstance();
+    GameMenuScreen* games = GameMenuScreen::GetInstance();
+    if (main->TopTicker) main->TopTicker->Disable(0, false);
+    if (main->AlphaBar) main->AlphaBar->Disable(0, false);
+    ClearDialogs();
+    if (CreditsSprite) CreditsSprite->Disable(0, false);
+
+    Doom(GameColumn);
+    GameColumn = nullptr;
+
+    const unsigned long later = 2 * move_delay;
+    Park(TopBar, later);
+    Park(Arrow, later);
+    games->ClearScores();
+    Park(games->MasterSprite, later);
+    Park(Logo, 0);
+    Park(ScoreWindow, later);
+
+    Unload(Background);
+}
