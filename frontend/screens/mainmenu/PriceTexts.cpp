@@ -68,7 +68,9 @@ void CoinPriceLine(char* out, size_t size, int channel)
 
     char type[sizeof NVRAMData.ChannelCurrencyType[0] + 1] = {0};
     std::memcpy(type, NVRAMData.ChannelCurrencyType[channel], sizeof NVRAMData.ChannelCurrencyType[0]);
-    char markup[sizeof type + 8];
+    // The entity form is a few characters longer than the stored form and is
+    // shown at most 24 characters long.
+    char markup[32] = {0};
     Lib_GetUnicodeCT(type, markup);
     markup[24] = '\0';
 

@@ -596,8 +596,8 @@ protected:
         testing::internal::CaptureStderr();
         screen->LoadGraphics();
         testing::internal::GetCapturedStderr();
-        MainMenuScreen::ClearCurrPriceGame();
-        MainMenuScreen::ClearCurrHighGame();
+        screen->ClearCurrPriceGame();
+        screen->ClearCurrHighGame();
         MenuClass::GetInstance()->CurrentScreen = screen;
         MenuClass::GetInstance()->ClearFlag(MF_QUICK_MENU);
     }
