@@ -300,9 +300,10 @@ TEST_F(PopUpScreenRun, LanguageChosenOnAFlagIsSavedAndRelabelsTheMenuAndTheMaker
     Expect maker, flags;
     maker.Add(art_ + "main/window.pcx", 10, 10, 113 + 10, 115 + 10);
     maker.Add(art_ + "main/window.pcx", 430, 290, 113 + 430, 115 + 290);
-    // Eight languages as flags, four to a line from x 179: german second.
+    // Flags four to a line from x 179, the current language (english, the
+    // first) under its marker, german second.
     flags.Add(art_ + "main/buttons/language/german.pcx", 23, 5, 245 + 23, 185 + 5);
-    flags.Add(art_ + "main/buttons/language/english.pcx", 23, 5, 179 + 23, 185 + 5);
+    flags.Add(art_ + "main/buttons/language/flaghl.pcx", 23, 5, 179 + 23, 185 + 5);
     StartAtMainMenu();
 
     ASSERT_TRUE(TouchHeard(kMakerX, kMakerY, "PlayPreWave flag"));
@@ -319,10 +320,11 @@ TEST_F(PopUpScreenRun, LanguageChosenOnAFlagIsSavedAndRelabelsTheMenuAndTheMaker
     EXPECT_TRUE(testsupport::WaitFor([&] { return SavedLanguage(language) && language == 2; }, 15000))
         << "the chosen language was not saved: " << language << "\n" << Output();
 
-    // The options button's caption is drawn again in the new language.
+    // The language button's caption, the language's own name, is drawn
+    // again in the new language.
     auto captionChanged = [&](const Screenshot& s) {
         for (int y = 70; y < 98; ++y)
-            for (int x = 25; x < 100; ++x)
+            for (int x = 540; x < 618; ++x)
                 if (s.Pixel565(x, y) != before.Pixel565(x, y)) return mainMenu_.Shown(s);
         return false;
     };
@@ -333,7 +335,7 @@ TEST_F(PopUpScreenRun, LanguageChosenOnAFlagIsSavedAndRelabelsTheMenuAndTheMaker
 TEST_F(PopUpScreenRun, AccessCodeOnTheStarsRunsTheQuickMenu)
 {
     Expect stars;
-    stars.Add(art_ + "main/options/star.pcx", 45, 75, 224 + 45, 170 + 75);
+    stars.Add(art_ + "main/options/star.pcx", 45, 20, 224 + 45, 170 + 20);
     stars.Add(art_ + "main/window2.pcx", 20, 20, 20, 112 + 20);
     StartAtMainMenu();
     ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));
@@ -347,7 +349,7 @@ TEST_F(PopUpScreenRun, AccessCodeOnTheStarsRunsTheQuickMenu)
 TEST_F(PopUpScreenRun, ThreeWrongCodesLockTheEntryWithTheAlarm)
 {
     Expect stars;
-    stars.Add(art_ + "main/options/star.pcx", 45, 75, 224 + 45, 170 + 75);
+    stars.Add(art_ + "main/options/star.pcx", 45, 20, 224 + 45, 170 + 20);
     stars.Add(art_ + "main/window2.pcx", 20, 20, 20, 112 + 20);
     StartAtMainMenu();
     ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));
