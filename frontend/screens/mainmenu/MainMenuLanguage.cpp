@@ -28,9 +28,31 @@ constexpr int LANGUAGE_SLOTS = 8;
 
 // Flag pictures under main/buttons/language/, by language index.
 const char* const kFlagPictures[] = {
-    "english", "german", "italian", "french", "spanish", "brazil", "greek", "dutch", "british",
-    "finnish", "croatia", "danish", "norway", "swedish", "hungary", "czech", "japanese", "latinam",
-    "turkish", "russian", "austral", "canada", "portugal", "irish", "mexican",
+    "english",
+    "german",
+    "italian",
+    "french",
+    "spanish",
+    "brazil",
+    "greek",
+    "dutch",
+    "british",
+    "finnish",
+    "croatia",
+    "danish",
+    "norway",
+    "swedish",
+    "hungary",
+    "czech",
+    "japanese",
+    "latinam",
+    "turkish",
+    "russian",
+    "austral",
+    "canada",
+    "portugal",
+    "irish",
+    "mexican",
 };
 constexpr unsigned long FLAG_COUNT = sizeof kFlagPictures / sizeof kFlagPictures[0];
 
@@ -172,8 +194,7 @@ void MainMenuScreen::OrvelInfoPopUp()
         Hide(HighScoreDialog, 0);
         Hide(PriceDialog, 0);
         if (OptionsBtn) {
-            if (OptionsBtn->TextSprite && OptionsBtn->LabelBmp)
-                OptionsBtn->TextSprite->SetBmp(OptionsBtn->LabelBmp, 0);
+            if (OptionsBtn->TextSprite && OptionsBtn->LabelBmp) OptionsBtn->TextSprite->SetBmp(OptionsBtn->LabelBmp, 0);
             OptionsBtn->Flags |= SF_DIRTY;
         }
     } else {

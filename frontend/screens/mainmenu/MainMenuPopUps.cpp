@@ -74,6 +74,23 @@ void OpenList(ButtonGroup* dialog)
     dialog->EnableAllClicks(200);
 }
 
+// Where a page starts in a list of `count` games: the place kept from the
+// last page (the top again when the list has shrunk below it), or `back`
+// entries before it, wrapping round.
+void PageStart(uint8_t& place, int count, int back)
+{
+    if (place >= count) place = 0;
+    for (int i = 0; i < back; ++i) place = place == 0 ? static_cast<uint8_t>(count - 1) : place - 1;
+}
+
+// The game of a row, moving the place on to the next one.
+unsigned char NextListed(const uint8_t* list, uint8_t& place, int count)
+{
+    const unsigned char g = list[place];
+    place = static_cast<uint8_t>((place + 1) % count);
+    return g;
+}
+
 bool Logo(unsigned char g, Bitmap*& logo)
 {
     logo = g < GAME_LOGO_COUNT ? GameLogos[g] : nullptr;
@@ -252,16 +269,12 @@ void MainMenuScreen::PricePopUp(bool forward)
     PlayPreWave("butpush", kFlagsButton);
     for (Sprite* row : PriceRows) EmptyRow(row);
 
-    // The list may have shrunk since the page was shown.
-    if (CurrPriceGame >= GameCount) CurrPriceGame = 0;
-    if (!forward)
-        for (int i = 0; i < 2 * PRICE_ROWS; ++i) CurrPriceGame = CurrPriceGame == 0 ? GameCount - 1 : CurrPriceGame - 1;
+    PageStart(CurrPriceGame, GameCount, forward ? 0 : 2 * PRICE_ROWS);
 
     HandTextDesc(36);
     for (int r = 0; r < GameCount && r < PRICE_ROWS; ++r) {
         GotoGameMenuButton* row = PriceRows[r];
-        const unsigned char g = GameList[CurrPriceGame];
-        CurrPriceGame = static_cast<uint8_t>((CurrPriceGame + 1) % GameCount);
+        const unsigned char g = NextListed(GameList, CurrPriceGame, GameCount);
         Bitmap* logo = nullptr;
         if (!row || !Logo(g, logo)) continue;
 
@@ -285,14 +298,11 @@ void MainMenuScreen::HighScorePopUp(bool forward)
     for (Sprite* row : HighScoreRows) EmptyRow(row);
     if (GameCount == 0) return;
 
-    if (CurrHighGame >= GameCount) CurrHighGame = 0;
-    if (!forward)
-        for (int i = 0; i < 2 * HIGH_SCORE_ROWS; ++i) CurrHighGame = CurrHighGame == 0 ? GameCount - 1 : CurrHighGame - 1;
+    PageStart(CurrHighGame, GameCount, forward ? 0 : 2 * HIGH_SCORE_ROWS);
 
     for (int r = 0; r < GameCount && r < HIGH_SCORE_ROWS; ++r) {
         GotoGameMenuButton* row = HighScoreRows[r];
-        const unsigned char g = GameList[CurrHighGame];
-        CurrHighGame = static_cast<uint8_t>((CurrHighGame + 1) % GameCount);
+        const unsigned char g = NextListed(GameList, CurrHighGame, GameCount);
         Bitmap* logo = nullptr;
         if (!row || !Logo(g, logo)) continue;
 

@@ -234,13 +234,13 @@ TEST_F(MainMenuScreenRun, AJukeboxThatWantsTheBarsBringsThemOutWithItsButtons)
 // --- Pop-ups ------------------------------------------------------------------
 
 // Places on the main menu's pop-ups (screen coordinates).
-constexpr int kOptionsX = 18 + 44, kOptionsY = 65 + 18;      // options button of the top bar
-constexpr int kLanguageX = 535 + 44, kLanguageY = 65 + 18;   // language button of the top bar
-constexpr int kMakerX = 30, kMakerY = 27;                    // the maker's hot spot
-constexpr int kPriceX = 148 + 20, kPriceY = 175 + 10;        // options: PRICE
+constexpr int kOptionsX = 18 + 44, kOptionsY = 65 + 18;       // options button of the top bar
+constexpr int kLanguageX = 535 + 44, kLanguageY = 65 + 18;    // language button of the top bar
+constexpr int kMakerX = 30, kMakerY = 27;                     // the maker's hot spot
+constexpr int kPriceX = 148 + 20, kPriceY = 175 + 10;         // options: PRICE
 constexpr int kHighScoreX = 328 + 20, kHighScoreY = 175 + 10; // options: HI-SCORES
-constexpr int kQuickopX = 328 + 20, kQuickopY = 245 + 10;    // options: QUICKOP
-constexpr int kPriceRowX = 25 + 50, kPriceRowY = 155 + 30;   // first row of the price list
+constexpr int kQuickopX = 328 + 20, kQuickopY = 245 + 10;     // options: QUICKOP
+constexpr int kPriceRowX = 25 + 50, kPriceRowY = 155 + 30;    // first row of the price list
 // Each star is touched left of its digit.
 constexpr int kStars[7][2] = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220}, {484, 320}};
 
@@ -252,6 +252,15 @@ protected:
         Start();
         Calibrate();
         ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu\n" << mainMenu_.Differences(shot_) << Output();
+    }
+    // The code entry's window with its third star. Made before the run,
+    // which converts the picture files.
+    Expect CodeEntry()
+    {
+        Expect e;
+        e.Add(art_ + "main/options/star.pcx", 45, 20, 224 + 45, 170 + 20);
+        e.Add(art_ + "main/window2.pcx", 20, 20, 20, 112 + 20);
+        return e;
     }
     void TypeCode(const char* digits)
     {
@@ -318,7 +327,8 @@ TEST_F(PopUpScreenRun, LanguageChosenOnAFlagIsSavedAndRelabelsTheMenuAndTheMaker
     ASSERT_TRUE(Touch(245 + 23, 185 + 20));
     uint32_t language = 0;
     EXPECT_TRUE(testsupport::WaitFor([&] { return SavedLanguage(language) && language == 2; }, 15000))
-        << "the chosen language was not saved: " << language << "\n" << Output();
+        << "the chosen language was not saved: " << language << "\n"
+        << Output();
 
     // The language button's caption, the language's own name, is drawn
     // again in the new language.
@@ -328,29 +338,27 @@ TEST_F(PopUpScreenRun, LanguageChosenOnAFlagIsSavedAndRelabelsTheMenuAndTheMaker
                 if (s.Pixel565(x, y) != before.Pixel565(x, y)) return mainMenu_.Shown(s);
         return false;
     };
-    EXPECT_TRUE(testsupport::WaitForScreen(*x_, shot_, captionChanged, 15000)) << "the menu kept its words\n" << Output();
+    EXPECT_TRUE(testsupport::WaitForScreen(*x_, shot_, captionChanged, 15000)) << "the menu kept its words\n"
+                                                                               << Output();
     EXPECT_TRUE(korba_->Running());
 }
 
 TEST_F(PopUpScreenRun, AccessCodeOnTheStarsRunsTheQuickMenu)
 {
-    Expect stars;
-    stars.Add(art_ + "main/options/star.pcx", 45, 20, 224 + 45, 170 + 20);
-    stars.Add(art_ + "main/window2.pcx", 20, 20, 20, 112 + 20);
+    const Expect stars = CodeEntry();
     StartAtMainMenu();
     ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));
     ASSERT_TRUE(TouchHeard(kQuickopX, kQuickopY, "PlayPreWave butpush"));
     ASSERT_TRUE(WaitFor(stars, 15000)) << "no code entry\n" << stars.Differences(shot_) << Output();
     TypeCode("2651");
     EXPECT_TRUE(testsupport::WaitFor([&] { return Output().find("<<quickop>>") != std::string::npos; }, 30000))
-        << "the quick menu was not asked for\n" << Output();
+        << "the quick menu was not asked for\n"
+        << Output();
 }
 
 TEST_F(PopUpScreenRun, ThreeWrongCodesLockTheEntryWithTheAlarm)
 {
-    Expect stars;
-    stars.Add(art_ + "main/options/star.pcx", 45, 20, 224 + 45, 170 + 20);
-    stars.Add(art_ + "main/window2.pcx", 20, 20, 20, 112 + 20);
+    const Expect stars = CodeEntry();
     StartAtMainMenu();
     ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));
     for (int i = 0; i < 3; ++i) {

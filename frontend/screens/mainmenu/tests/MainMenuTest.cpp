@@ -549,9 +549,7 @@ TEST_F(MainMenuTest, PriceTextOfAGameButton)
         const char* format;
         const char* text;
     } cases[] = {
-        {2, 1, "&#36;%d", "2CR"},
-        {2, 0, "&#36;%d", "&#36;0.50"},
-        {0, 0, "&#36;%d", "&#36;0.00"},
+        {2, 1, "&#36;%d", "2CR"}, {2, 0, "&#36;%d", "&#36;0.50"}, {0, 0, "&#36;%d", "&#36;0.00"},
         {4, 0, "%d&#8364;", "1.00&#8364;"},
         {2, 0, "%s%s%s", "&#36;0.50"}, // the settings image is not trusted as a format
     };

@@ -22,12 +22,12 @@ TEST(PriceTexts, OnlyBoundedFormatsWithOneIntegerConversionAreUsed)
         {"&#36;%d", true},
         {"%dFr", true},
         {"100%% %d", true},
-        {"%d%d", false},   // two conversions, one number
-        {"%s", false},     // a string read from the stack
-        {"%n%d", false},   // a write through the stack
-        {"%5d", false},    // flags change what the float form replaces
-        {"%%d", false},    // no conversion at all
-        {"%d%", false},    // a lone '%' at the end
+        {"%d%d", false}, // two conversions, one number
+        {"%s", false},   // a string read from the stack
+        {"%n%d", false}, // a write through the stack
+        {"%5d", false},  // flags change what the float form replaces
+        {"%%d", false},  // no conversion at all
+        {"%d%", false},  // a lone '%' at the end
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(MoneyFormatUsable(c.format, 28), c.usable) << c.format;
@@ -46,11 +46,8 @@ TEST(PriceTexts, MoneyTextFallsBackToDollarsForAFormatItCannotTrust)
         int decimals;
         const char* text;
     } cases[] = {
-        {"&#36;%d", 0.5, 2, "&#36;0.50"},
-        {"%d&#8364;", 16, 0, "16&#8364;"},
-        {"100%% %d", 1.5, 1, "100% 1.5"},
-        {"%s", 0.5, 2, "&#36;0.50"},
-        {"%n%d", 0.5, 2, "&#36;0.50"},
+        {"&#36;%d", 0.5, 2, "&#36;0.50"}, {"%d&#8364;", 16, 0, "16&#8364;"}, {"100%% %d", 1.5, 1, "100% 1.5"},
+        {"%s", 0.5, 2, "&#36;0.50"}, {"%n%d", 0.5, 2, "&#36;0.50"},
         {"%%d%d", 0.5, 2, "&#36;0.50"}, // the float form would replace the wrong "%d"
     };
     for (const auto& c : cases) {
@@ -82,13 +79,11 @@ TEST_F(CoinLines, EachChannelShowsItsCoinsMoneyAndCredits)
         uint8_t coins, credits;
         const char* line;
     } cases[] = {
-        {"$%d", 10, 1, 4, "&#36;1 =  4 CR"},
-        {"$%d", 5, 2, 1, "2 X &#36;0.5 =  1 CR"},
-        {"$%d", 25, 1, 12, "&#36;16 = 12 CR"},
-        {"%dFr", 11, 3, 9, "3 X 2Fr =  9 CR"},
-        {"$%d", 10, 0, 4, " "},  // no coins: channel not used
-        {"$%d", 0, 1, 4, " "},   // no value
-        {"", 10, 1, 4, " "},     // no currency
+        {"$%d", 10, 1, 4, "&#36;1 =  4 CR"}, {"$%d", 5, 2, 1, "2 X &#36;0.5 =  1 CR"},
+        {"$%d", 25, 1, 12, "&#36;16 = 12 CR"}, {"%dFr", 11, 3, 9, "3 X 2Fr =  9 CR"},
+        {"$%d", 10, 0, 4, " "}, // no coins: channel not used
+        {"$%d", 0, 1, 4, " "},  // no value
+        {"", 10, 1, 4, " "},    // no currency
         {"%s%d", 10, 1, 4, "&#36;1 =  4 CR"},
         {"%d%d%d%d", 10, 1, 4, "&#36;1 =  4 CR"}, // fills the field, no end inside it
     };
