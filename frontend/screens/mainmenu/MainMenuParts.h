@@ -13,8 +13,9 @@ Bitmap* Load(const char* name, unsigned char trans);
 void Release(Bitmap*& bmp);
 // Centred, white, `size` points, handed to the text engine.
 void HandTextDesc(int size);
-// A phrase of the user interface, in the current language, as UTF-8;
-// the English text when no translator or text engine is up.
+// A phrase of the user interface, in the current language, as UTF-8 markup
+// that shows it as written; the English text when no translator or text
+// engine is up.
 void TranslatedUtf8(const char* english, char* out, size_t size);
 // Links member into parent's members (made when missing) at x, y, z.
 void AddMember(Sprite* parent, Sprite* member, int x, int y, int z);

@@ -78,7 +78,10 @@ void TranslatedUtf8(const char* english, char* out, size_t size)
     std::snprintf(phrase, sizeof phrase, "%s", english);
     if (Trans && std::strlen(english) < sizeof phrase) Trans->Trans(phrase, english);
     const char* utf8 = textSystem ? textSystem->OrvelStringToUTF8(phrase, NVRAMData.CurrentLanguage) : phrase;
-    std::snprintf(out, size, "%s", utf8 ? utf8 : phrase);
+    // The phrase tables can be replaced from outside: what they hold is
+    // shown as written, never read as markup beyond the text styles.
+    const char* shown = textSystem && utf8 ? textSystem->ConvertToMarkup(utf8) : utf8;
+    std::snprintf(out, size, "%s", shown ? shown : phrase);
 }
 
 void AddMember(Sprite* parent, Sprite* member, int x, int y, int z)

@@ -23,12 +23,14 @@
 #include "MainMenuScreen.h"
 #include "JukeboxButtons.h"
 #include "MainMenuButtons.h"
+#include "MainMenuParts.h"
 #include "MenuDefs.h"
 #include "MenuWorld.h"
 #include "NVRAMImage.h"
 #include "OfflineRoot.h"
 #include "Sprite.h"
 #include "SpriteText.h"
+#include "TextSystem.h"
 #include "World.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -582,6 +584,25 @@ TEST_F(MainMenuTest, GamesPricedAtNothingAreSwitchedOffWhenPricesAreApplied)
     KGlob.NVRAMDirty = 0;
     MainMenuScreen::DisableUnpricedGames();
     EXPECT_EQ(KGlob.NVRAMDirty, 0) << "nothing new to save";
+}
+
+TEST_F(MainMenuTest, PhrasesAreShownAsWrittenNotReadAsMarkup)
+{
+    // A phrase table from outside may hold anything; only the text styles
+    // pass as markup.
+    textSystem = new TextSystem(Coord(640, 480), Coord(16, 12));
+    struct {
+        const char* phrase;
+        const char* shown;
+    } cases[] = {{"COINS <5 & >2", "COINS &lt;5 &amp; &gt;2"}, {"<b>BOLD</b>", "<b>BOLD</b>"},
+        {"<img src=x>", "&lt;img src=x&gt;"}};
+    for (const auto& c : cases) {
+        char out[128];
+        MainMenuParts::TranslatedUtf8(c.phrase, out, sizeof out);
+        EXPECT_STREQ(out, c.shown) << c.phrase;
+    }
+    delete textSystem;
+    textSystem = nullptr;
 }
 
 // --- Options, price and high-score pop-ups ----------------------------------
