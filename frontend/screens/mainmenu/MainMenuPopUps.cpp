@@ -29,6 +29,8 @@ using MenuButtonParts::kFlagsButton;
 uint8_t MainMenuScreen::CurrPriceGame = 0;
 uint8_t MainMenuScreen::CurrHighGame = 0;
 
+static_assert(GAME_LOGO_COUNT >= GAME_TABLE_ROOM, "every game the list can hold has a logo place");
+
 namespace {
 
 constexpr int PRICE_ROWS = 10;
