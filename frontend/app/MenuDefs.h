@@ -58,7 +58,8 @@ enum : int {
     MODRESULT_EXIT = 9,
 };
 
-constexpr int GAME_LOGO_COUNT = 102;
+// One logo place for every game the game table can hold (GAME_TABLE_ROOM).
+constexpr int GAME_LOGO_COUNT = 128;
 
 // Program-wide state of the front end.
 extern WorldClass* WS;                       // the core's start-up world; modules run in it

@@ -335,13 +335,17 @@ void MenuClass::CheckForCC()
 void MenuClass::ApplyPrice()
 {
     ApplyPriceInfo();
-    if (!NTournSupported(0) || NVRAMData.Options[OptNoTournamentPrices]) return;
-    for (int slot = 0; slot < 4; ++slot) {
-        TournamentSlot s{};
-        if (!ReadTournamentSlot(slot, &s) || s.Game == NO_GAME || s.Game >= LoadedGames()) continue;
-        KGlob.Games[s.Game].Price = s.Status == TOURN_RUNNING ? static_cast<uint8_t>(s.Credits & 0xFF)
-                                                              : (NVRAMData.Games[s.Game].Price & 0x0F);
+    if (NTournSupported(0) && !NVRAMData.Options[OptNoTournamentPrices]) {
+        for (int slot = 0; slot < 4; ++slot) {
+            TournamentSlot s{};
+            if (!ReadTournamentSlot(slot, &s) || s.Game == NO_GAME || s.Game >= LoadedGames()) continue;
+            KGlob.Games[s.Game].Price = s.Status == TOURN_RUNNING ? static_cast<uint8_t>(s.Credits & 0xFF)
+                                                                  : (NVRAMData.Games[s.Game].Price & 0x0F);
+        }
     }
+    // A game nobody pays for is switched off here, once the prices are known,
+    // rather than whenever its price is shown.
+    MainMenuScreen::DisableUnpricedGames();
 }
 
 void MenuClass::GetLanguageString(unsigned long language, char* out, unsigned char native)

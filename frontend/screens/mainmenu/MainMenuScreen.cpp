@@ -14,6 +14,7 @@
 #include "GameMenuScreen.h"
 #include "JukeboxButtons.h"
 #include "MainMenuButtons.h"
+#include "MainMenuParts.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "MenuLayout.h"
@@ -32,6 +33,69 @@
 #include "melvex.h"
 
 MainMenuScreen* MainMenuScreen::Instance = nullptr;
+
+namespace MainMenuParts {
+
+Bitmap* Load(const char* name, unsigned char trans)
+{
+    if (!KGlob.World) return nullptr;
+    return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
+}
+
+void Release(Bitmap*& bmp)
+{
+    if (bmp) {
+        if (KGlob.World)
+            KGlob.World->DeleteBmp(bmp, 0);
+        else
+            delete bmp;
+    }
+    bmp = nullptr;
+}
+
+void Hide(Sprite* s, unsigned long delay)
+{
+    if (s) s->SetCord(SPRITE_HIDDEN_X, s->Y, s->Z, delay);
+}
+
+void Retire(Sprite* s)
+{
+    if (!s) return;
+    s->Disable(0, false);
+    s->Flags |= SF_DELETE;
+}
+
+void HandTextDesc(int size)
+{
+    textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
+    textDesc.SetPointSize(size);
+    textDesc.SetDefaultColour(Colour::white);
+    if (textSystem) textSystem->SetTextDescription(textDesc);
+}
+
+void TranslatedUtf8(const char* english, char* out, size_t size)
+{
+    char phrase[256];
+    std::snprintf(phrase, sizeof phrase, "%s", english);
+    if (Trans && std::strlen(english) < sizeof phrase) Trans->Trans(phrase, english);
+    const char* utf8 = textSystem ? textSystem->OrvelStringToUTF8(phrase, NVRAMData.CurrentLanguage) : phrase;
+    // The phrase tables can be replaced from outside: what they hold is
+    // shown as written, never read as markup beyond the text styles.
+    const char* shown = textSystem && utf8 ? textSystem->ConvertToMarkup(utf8) : utf8;
+    std::snprintf(out, size, "%s", shown ? shown : phrase);
+}
+
+void AddMember(Sprite* parent, Sprite* member, int x, int y, int z)
+{
+    if (!parent || !member) return;
+    if (!parent->Members) parent->Members = new List();
+    parent->Members->LinkInto(member, 2);
+    member->SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
+}
+
+} // namespace MainMenuParts
+
+using namespace MainMenuParts;
 
 namespace {
 
@@ -56,70 +120,6 @@ const char* const CategoryPictures[GRID_CATEGORIES] = {
     "main/cats/velasports",
     "main/cats/tandemix",
 };
-
-Bitmap* Load(const char* name, unsigned char trans)
-{
-    if (!KGlob.World) return nullptr;
-    return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
-}
-
-void Release(Bitmap*& bmp)
-{
-    if (bmp) {
-        if (KGlob.World)
-            KGlob.World->DeleteBmp(bmp, 0);
-        else
-            delete bmp;
-    }
-    bmp = nullptr;
-}
-
-template <class T> void Destroy(T*& obj)
-{
-    delete obj;
-    obj = nullptr;
-}
-
-// Parks a sprite off screen, keeping its line and depth.
-void Hide(Sprite* s, unsigned long delay)
-{
-    if (s) s->SetCord(HIDDEN_X, s->Y, s->Z, delay);
-}
-
-// Leaves a sprite the world still lists to the end of the frame.
-void Retire(Sprite* s)
-{
-    if (!s) return;
-    s->Disable(0, false);
-    s->Flags |= SF_DELETE;
-}
-
-void HandTextDesc(int size)
-{
-    textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
-    textDesc.SetPointSize(size);
-    textDesc.SetDefaultColour(Colour::white);
-    if (textSystem) textSystem->SetTextDescription(textDesc);
-}
-
-// A phrase of the user interface, in the current language, as UTF-8.
-// Falls back to the English text when no translator or text engine is up.
-void TranslatedUtf8(const char* english, char* out, size_t size)
-{
-    char phrase[256];
-    std::snprintf(phrase, sizeof phrase, "%s", english);
-    if (Trans && std::strlen(english) < sizeof phrase) Trans->Trans(phrase, english);
-    const char* utf8 = textSystem ? textSystem->OrvelStringToUTF8(phrase, NVRAMData.CurrentLanguage) : phrase;
-    std::snprintf(out, size, "%s", utf8 ? utf8 : phrase);
-}
-
-void AddMember(Sprite* parent, Sprite* member, int x, int y, int z)
-{
-    if (!parent || !member) return;
-    if (!parent->Members) parent->Members = new List();
-    parent->Members->LinkInto(member, 2);
-    member->SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
-}
 
 void LinkOnScreen(Sprite* s)
 {
@@ -252,6 +252,10 @@ MainMenuScreen::~MainMenuScreen()
     for (auto& t : CoinPriceTexts) t = nullptr;
     Destroy(QuickopTitle);
 
+    // The options caption owns the label it shows between pop-ups, not the
+    // shared "MENU" picture it shows while the options pop-up is open.
+    if (OptionsBtn && OptionsBtn->TextSprite && OptionsBtn->LabelBmp)
+        OptionsBtn->TextSprite->SetBmp(OptionsBtn->LabelBmp, 0);
     const bool languageBtnHeldButton01 = LanguageBtn && button01;
     Destroy(TopBar); // with the options, language and maker buttons and the logo sprite
     OptionsBtn = nullptr;
@@ -449,42 +453,17 @@ void MainMenuScreen::LoadGraphics()
     Sprite::ClicksEnabled = 1;
 }
 
-// The options pop-up with its five choices (the controller enables the
-// advert choice, the language change renders the labels), and the frames of
-// the other pop-ups, parked at x 60000 until their contents exist.
+// The pop-ups, in the order each relies on the one before: the options
+// window, the code entry, both lists (the price list with its coin lines),
+// the option buttons with their labels, and the maker's information.
 void MainMenuScreen::BuildPopUps()
 {
-    OptionsDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 10, 10, 0, 0);
-    OptionsDialog->AddElementAt(new Sprite(WindowBmp, 0), 113, 115, 90);
-    OptionsDialog->AddElementAt(
-        new CloseDialogButton(&OptionsDialog, false, true, nullptr, 415, 360, nullptr), 117, 118, 91);
-
-    QuickopDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 10, 10, 0, 0);
-    HighScoreDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 18, 20, 24, 0);
-    PriceDialog = new ButtonGroup(60000, 0, 1000, 620, 480, 10, 6, 25, 155);
-    CreatePricingStrings();
-
-    OptionsDialog->AddElementAt(new PriceButton(OptButtonBmp, OptButtonLitBmp), 148, 175, 100);
-    PriceLabel = new Sprite(nullptr, 0);
-    OptionsDialog->AddElementAt(PriceLabel, 158, 175, 200);
-    OptionsDialog->AddElementAt(new HighScoreButton(OptButtonBmp, OptButtonLitBmp), 328, 175, 100);
-    HighScoreLabel = new Sprite(nullptr, 0);
-    OptionsDialog->AddElementAt(HighScoreLabel, 338, 175, 200);
-    CreditsBtn = new CreditsMenuButton(OptButtonBmp, OptButtonLitBmp);
-    OptionsDialog->AddElementAt(CreditsBtn, 148, 245, 100);
-    AdvertBtn = new AdvertButton(OptButtonBmp, OptButtonLitBmp);
-    OptionsDialog->AddElementAt(AdvertBtn, 328, 245, 100);
-    QuickopMenuBtn = new QuickopMenuButton(OptButtonBmp, OptButtonLitBmp);
-    OptionsDialog->AddElementAt(QuickopMenuBtn, 328, 245, 100);
-    CreditsLabel = new Sprite(nullptr, 0);
-    AddMember(CreditsBtn, CreditsLabel, 10, 0, 100);
-    AdvertLabel = new Sprite(nullptr, 0);
-    AddMember(AdvertBtn, AdvertLabel, 10, 0, 100);
-    QuickopLabel = new Sprite(nullptr, 0);
-    AddMember(QuickopMenuBtn, QuickopLabel, 10, 0, 100);
-    ChangeLanguage();
-
-    MakerInfoDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 8, 2, 22, 65);
+    BuildOptionsDialog();
+    BuildQuickopDialog();
+    BuildHighScoreDialog();
+    BuildPriceDialog();
+    BuildOptionButtons();
+    BuildMakerInfoDialog();
 }
 
 void MainMenuScreen::ChangeLanguage()

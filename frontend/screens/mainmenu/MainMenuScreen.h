@@ -77,12 +77,23 @@ public:
     void QuickopPopUp();
     void QuickopPopDown() override;
     void CheckQuickop(int digit);
+    void ClearQuickop();
+    static void QuickopCloseCallBack();
+    void CreateLanguageDialog();
+    static void CloseLanguageDialog();
     void CreatePricingStrings();
     void ClearCurrPriceGame();
     void ClearCurrHighGame();
     // The price text of a game's button; `out` must hold PRICE_TEXT_SIZE bytes.
+    // The third argument (a tournament channel) does not change the text.
     static constexpr int PRICE_TEXT_SIZE = 64;
-    static char* GetGamePriceString(char* out, unsigned char game, int mode);
+    static char* GetGamePriceString(char* out, unsigned char game, int channel);
+    // Games priced at 0 credits are switched off in the settings image (and
+    // the image marked for saving); run wherever prices are applied.
+    static void DisableUnpricedGames();
+    // Where the next price and high-score rows start in GameList.
+    static uint8_t CurrPriceGame;
+    static uint8_t CurrHighGame;
     void SetScrollText();
     void SetBotScrollText(const char* text) override;
     void TopScrollText(bool reload = false);
@@ -156,6 +167,12 @@ public:
 
 private:
     void BuildPopUps();
+    void BuildOptionsDialog();
+    void BuildQuickopDialog();
+    void BuildHighScoreDialog();
+    void BuildPriceDialog();
+    void BuildOptionButtons();
+    void BuildMakerInfoDialog();
     MainMenuScreen();
     ~MainMenuScreen() override;
     static MainMenuScreen* Instance;

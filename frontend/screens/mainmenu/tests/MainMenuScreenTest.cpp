@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -17,8 +18,10 @@
 #include "MenuLayout.h"
 #include "ScreenTest.h"
 #include "MachineOnX.h"
+#include "NVRAMImage.h"
 #include "TestFiles.h"
 #include "PicturePixels.h"
+#include "WaitFor.h"
 
 namespace {
 
@@ -111,6 +114,56 @@ protected:
     }
 
     std::string Output() const { return ReadText(root_ + "/output.txt"); }
+    std::string Sounds() const { return ReadText(root_ + "/audio.log"); }
+    size_t Heard(const std::string& line) const
+    {
+        const std::string log = Sounds();
+        size_t n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+        return n;
+    }
+    // A touch that the program answers with `sound`: touched again (up to
+    // three times) until the sound log has one more of it.
+    bool TouchHeard(int px, int py, const std::string& sound)
+    {
+        const size_t before = Heard(sound);
+        for (int i = 0; i < 3; ++i) {
+            if (!Touch(px, py)) return false;
+            if (testsupport::WaitFor([&] { return Heard(sound) > before; }, 4000)) return true;
+        }
+        return false;
+    }
+    // An option of a machine not yet started: its factory settings are
+    // what the first start stores.
+    void FactoryOption(int option, int value)
+    {
+        const std::string path = root_ + "/usr/local/share/orvel/config/factory.cfg";
+        std::istringstream in(ReadText(path));
+        std::ostringstream out;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("options =", 0) == 0) {
+                std::istringstream values(line.substr(9));
+                std::vector<int> v;
+                for (int x; values >> x;) v.push_back(x);
+                ASSERT_GT(v.size(), static_cast<size_t>(option));
+                v[option] = value;
+                line = "options =";
+                for (int x : v) line += " " + std::to_string(x);
+            }
+            out << line << "\n";
+        }
+        std::ofstream(path) << out.str();
+    }
+    bool SavedLanguage(uint32_t& language) const
+    {
+        const std::string file = ReadText(root_ + "/var/config/nvram.dat");
+        if (file.size() < sizeof(NVRAMImage)) return false;
+        NVRAMImage image;
+        std::memcpy(&image, file.data(), sizeof image);
+        language = image.CurrentLanguage;
+        return true;
+    }
 
     // The main menu with its grid: the background where the bars would be
     // when they are out, and the first two category pictures in place.
@@ -167,6 +220,147 @@ TEST_F(MainMenuScreenRun, AJukeboxThatWantsTheBarsBringsThemOutWithItsButtons)
     Start();
     Calibrate();
     EXPECT_TRUE(WaitFor(bars)) << "the side bars did not come out\n" << bars.Differences(shot_) << Output();
+    EXPECT_TRUE(korba_->Running());
+}
+
+// --- Pop-ups ------------------------------------------------------------------
+
+// Places on the main menu's pop-ups (screen coordinates).
+constexpr int kOptionsX = 18 + 44, kOptionsY = 65 + 18;       // options button of the top bar
+constexpr int kLanguageX = 535 + 44, kLanguageY = 65 + 18;    // language button of the top bar
+constexpr int kMakerX = 30, kMakerY = 27;                     // the maker's hot spot
+constexpr int kPriceX = 148 + 20, kPriceY = 175 + 10;         // options: PRICE
+constexpr int kHighScoreX = 328 + 20, kHighScoreY = 175 + 10; // options: HI-SCORES
+constexpr int kQuickopX = 328 + 20, kQuickopY = 245 + 10;     // options: QUICKOP
+constexpr int kPriceRowX = 25 + 50, kPriceRowY = 155 + 30;    // first row of the price list
+// Each star is touched left of its digit.
+constexpr int kStars[7][2] = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220}, {484, 320}};
+
+class PopUpScreenRun : public MainMenuScreenRun {
+protected:
+    void StartAtMainMenu()
+    {
+        mainMenu_ = MainMenuWithTuckedBars();
+        Start();
+        Calibrate();
+        ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu\n" << mainMenu_.Differences(shot_) << Output();
+    }
+    // The code entry's window with its third star. Made before the run,
+    // which converts the picture files.
+    Expect CodeEntry()
+    {
+        Expect e;
+        e.Add(art_ + "main/options/star.pcx", 45, 20, 224 + 45, 170 + 20);
+        e.Add(art_ + "main/window2.pcx", 20, 20, 20, 112 + 20);
+        return e;
+    }
+    void TypeCode(const char* digits)
+    {
+        for (const char* d = digits; *d; ++d) {
+            const int n = *d - '0';
+            ASSERT_TRUE(TouchHeard(kStars[n][0] + 15, kStars[n][1] + 43, "PlayPreWave butpush")) << "star " << n;
+        }
+    }
+    Expect mainMenu_;
+};
+
+TEST_F(PopUpScreenRun, PriceAndHighScoreListsShowTheirRowsAndARowOpensItsGame)
+{
+    // Read before the run: loading a picture converts and removes its file.
+    Expect options, prices, highScores;
+    options.Add(art_ + "main/window.pcx", 420, 280, 113 + 420, 115 + 280);
+    options.Add(art_ + "main/buttons/opbutt1.pcx", 163, 50, 148 + 163, 175 + 50);
+    prices.Add(art_ + "main/options/pricewin.pcx", 100, 5, 25 + 100, 155 + 5);
+    prices.Add(art_ + "main/options/pricewin.pcx", 100, 5, 25 + 100, 155 + 96 + 6 + 5); // the second line
+    prices.Add(art_ + "main/options/dnarrow.pcx", 25, 40, 575 + 25, 292 + 40);
+    highScores.Add(art_ + "main/options/hiscrwin.pcx", 130, 100, 24 + 130, 170 + 100);
+    highScores.Add(art_ + "main/options/hiscrwin.pcx", 130, 100, 24 + 130, 170 + 115 + 20 + 100);
+    StartAtMainMenu();
+
+    ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));
+    ASSERT_TRUE(WaitFor(options, 15000)) << "no options pop-up\n" << options.Differences(shot_) << Output();
+    ASSERT_TRUE(TouchHeard(kPriceX, kPriceY, "PlayPreWave butpush"));
+    ASSERT_TRUE(WaitFor(prices, 15000)) << "no price list\n" << prices.Differences(shot_) << Output();
+
+    ASSERT_TRUE(Touch(kPriceRowX, kPriceRowY));
+    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "the row did not open its game's menu\n" << Output();
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Touch(kBackX, kBackY));
+    ASSERT_TRUE(WaitFor(mainMenu_, 15000)) << "no main menu again\n" << Output();
+
+    ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));
+    ASSERT_TRUE(WaitFor(options, 15000)) << "no options pop-up\n" << options.Differences(shot_) << Output();
+    ASSERT_TRUE(TouchHeard(kHighScoreX, kHighScoreY, "PlayPreWave butpush"));
+    EXPECT_TRUE(WaitFor(highScores, 15000)) << "no high-score list\n" << highScores.Differences(shot_) << Output();
+    EXPECT_TRUE(korba_->Running());
+}
+
+TEST_F(PopUpScreenRun, LanguageChosenOnAFlagIsSavedAndRelabelsTheMenuAndTheMakerPopUpOpens)
+{
+    FactoryOption(22, 1); // the player may choose the language
+    Expect maker, flags;
+    maker.Add(art_ + "main/window.pcx", 10, 10, 113 + 10, 115 + 10);
+    maker.Add(art_ + "main/window.pcx", 430, 290, 113 + 430, 115 + 290);
+    // Flags four to a line from x 179, the current language (english, the
+    // first) under its marker, german second.
+    flags.Add(art_ + "main/buttons/language/german.pcx", 23, 5, 245 + 23, 185 + 5);
+    flags.Add(art_ + "main/buttons/language/flaghl.pcx", 23, 5, 179 + 23, 185 + 5);
+    StartAtMainMenu();
+
+    ASSERT_TRUE(TouchHeard(kMakerX, kMakerY, "PlayPreWave flag"));
+    ASSERT_TRUE(WaitFor(maker, 15000)) << "no maker pop-up\n" << maker.Differences(shot_) << Output();
+    ASSERT_TRUE(TouchHeard(kMakerX, kMakerY, "PlayPreWave flag"));
+    ASSERT_TRUE(WaitFor(mainMenu_, 15000)) << "the maker pop-up stayed\n" << Output();
+
+    Screenshot before;
+    ASSERT_TRUE(before.Take(*x_));
+    ASSERT_TRUE(TouchHeard(kLanguageX, kLanguageY, "PlayPreWave flag"));
+    ASSERT_TRUE(WaitFor(flags, 15000)) << "no language flags\n" << flags.Differences(shot_) << Output();
+    ASSERT_TRUE(Touch(245 + 23, 185 + 20));
+    uint32_t language = 0;
+    EXPECT_TRUE(testsupport::WaitFor([&] { return SavedLanguage(language) && language == 2; }, 15000))
+        << "the chosen language was not saved: " << language << "\n"
+        << Output();
+
+    // The language button's caption, the language's own name, is drawn
+    // again in the new language.
+    auto captionChanged = [&](const Screenshot& s) {
+        for (int y = 70; y < 98; ++y)
+            for (int x = 540; x < 618; ++x)
+                if (s.Pixel565(x, y) != before.Pixel565(x, y)) return mainMenu_.Shown(s);
+        return false;
+    };
+    EXPECT_TRUE(testsupport::WaitForScreen(*x_, shot_, captionChanged, 15000)) << "the menu kept its words\n"
+                                                                               << Output();
+    EXPECT_TRUE(korba_->Running());
+}
+
+TEST_F(PopUpScreenRun, AccessCodeOnTheStarsRunsTheQuickMenu)
+{
+    const Expect stars = CodeEntry();
+    StartAtMainMenu();
+    ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));
+    ASSERT_TRUE(TouchHeard(kQuickopX, kQuickopY, "PlayPreWave butpush"));
+    ASSERT_TRUE(WaitFor(stars, 15000)) << "no code entry\n" << stars.Differences(shot_) << Output();
+    TypeCode("2651");
+    EXPECT_TRUE(testsupport::WaitFor([&] { return Output().find("<<quickop>>") != std::string::npos; }, 30000))
+        << "the quick menu was not asked for\n"
+        << Output();
+}
+
+TEST_F(PopUpScreenRun, ThreeWrongCodesLockTheEntryWithTheAlarm)
+{
+    const Expect stars = CodeEntry();
+    StartAtMainMenu();
+    ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(TouchHeard(kQuickopX, kQuickopY, "PlayPreWave butpush")) << "try " << i;
+        ASSERT_TRUE(WaitFor(stars, 15000)) << "no code entry\n" << stars.Differences(shot_) << Output();
+        TypeCode("1111");
+    }
+    ASSERT_TRUE(TouchHeard(kQuickopX, kQuickopY, "PlayPreWave coinjam 0x0840")) << Sounds();
+    EXPECT_FALSE(WaitFor(stars, 2000)) << "the locked entry opened";
+    EXPECT_EQ(Output().find("<<quickop>>"), std::string::npos);
     EXPECT_TRUE(korba_->Running());
 }
 

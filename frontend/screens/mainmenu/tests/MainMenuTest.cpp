@@ -23,12 +23,14 @@
 #include "MainMenuScreen.h"
 #include "JukeboxButtons.h"
 #include "MainMenuButtons.h"
+#include "MainMenuParts.h"
 #include "MenuDefs.h"
 #include "MenuWorld.h"
 #include "NVRAMImage.h"
 #include "OfflineRoot.h"
 #include "Sprite.h"
 #include "SpriteText.h"
+#include "TextSystem.h"
 #include "World.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -545,18 +547,381 @@ TEST_F(MainMenuTest, PriceTextOfAGameButton)
 {
     struct {
         uint8_t price;
-        uint8_t freePlay;
+        uint8_t inCredits;
+        const char* format;
         const char* text;
-    } cases[] = {{1, 0, "1 Credit"}, {2, 0, "2 Credits"}, {0, 0, "0 Credits"}, {3, 1, "FREEPLAY"}};
+    } cases[] = {
+        {2, 1, "&#36;%d", "2CR"}, {2, 0, "&#36;%d", "&#36;0.50"}, {0, 0, "&#36;%d", "&#36;0.00"},
+        {4, 0, "%d&#8364;", "1.00&#8364;"},
+        {2, 0, "%s%s%s", "&#36;0.50"}, // the settings image is not trusted as a format
+    };
+    NVRAMData.ValueOfCredit = 0.25f;
     for (const auto& c : cases) {
         KGlob.Games[5].Price = c.price;
-        NVRAMData.Options[OptFreePlay] = c.freePlay;
+        NVRAMData.Options[OptPriceInCredits] = c.inCredits;
+        std::memset(NVRAMData.CurrencyFormat, 0, sizeof NVRAMData.CurrencyFormat);
+        std::strcpy(NVRAMData.CurrencyFormat, c.format);
+        NVRAMData.Games[5].Status = 3;
         char out[MainMenuScreen::PRICE_TEXT_SIZE];
-        EXPECT_STREQ(MainMenuScreen::GetGamePriceString(out, 5, 0), c.text);
+        EXPECT_STREQ(MainMenuScreen::GetGamePriceString(out, 5, 2), c.text);
+        EXPECT_EQ(NVRAMData.Games[5].Status, 3) << "showing a price changes no setting";
     }
     char out[MainMenuScreen::PRICE_TEXT_SIZE] = "stale";
     KGlob.GameCount = 10;
     EXPECT_STREQ(MainMenuScreen::GetGamePriceString(out, 50, 0), "") << "a game the table does not hold";
+}
+
+TEST_F(MainMenuTest, GamesPricedAtNothingAreSwitchedOffWhenPricesAreApplied)
+{
+    KGlob.GameCount = 4;
+    for (int g = 0; g < 4; ++g) KGlob.Games[g].Price = 1;
+    KGlob.Games[2].Price = 0;
+    KGlob.NVRAMDirty = 0;
+    MainMenuScreen::DisableUnpricedGames();
+    EXPECT_EQ(NVRAMData.Games[2].Status, 0);
+    EXPECT_EQ(NVRAMData.Games[1].Status, 3);
+    EXPECT_EQ(KGlob.NVRAMDirty, 1);
+    KGlob.NVRAMDirty = 0;
+    MainMenuScreen::DisableUnpricedGames();
+    EXPECT_EQ(KGlob.NVRAMDirty, 0) << "nothing new to save";
+}
+
+TEST_F(MainMenuTest, PhrasesAreShownAsWrittenNotReadAsMarkup)
+{
+    // A phrase table from outside may hold anything; only the text styles
+    // pass as markup.
+    textSystem = new TextSystem(Coord(640, 480), Coord(16, 12));
+    struct {
+        const char* phrase;
+        const char* shown;
+    } cases[] = {{"COINS <5 & >2", "COINS &lt;5 &amp; &gt;2"}, {"<b>BOLD</b>", "<b>BOLD</b>"},
+        {"<img src=x>", "&lt;img src=x&gt;"}};
+    for (const auto& c : cases) {
+        char out[128];
+        MainMenuParts::TranslatedUtf8(c.phrase, out, sizeof out);
+        EXPECT_STREQ(out, c.shown) << c.phrase;
+    }
+    delete textSystem;
+    textSystem = nullptr;
+}
+
+// --- Options, price and high-score pop-ups ----------------------------------
+
+class PopUpTest : public MainMenuTest {
+protected:
+    void SetUp() override
+    {
+        MainMenuTest::SetUp();
+        testing::internal::CaptureStderr();
+        screen->LoadGraphics();
+        testing::internal::GetCapturedStderr();
+        screen->ClearCurrPriceGame();
+        screen->ClearCurrHighGame();
+        MenuClass::GetInstance()->CurrentScreen = screen;
+        MenuClass::GetInstance()->ClearFlag(MF_QUICK_MENU);
+    }
+    void ListGames(int count)
+    {
+        screen->GameCount = static_cast<uint8_t>(count);
+        for (int i = 0; i < count; ++i) screen->GameList[i] = static_cast<uint8_t>(i);
+    }
+    template <size_t N> std::vector<int> Page(GotoGameMenuButton* (&rows)[N])
+    {
+        std::vector<int> games;
+        for (GotoGameMenuButton* r : rows)
+            if (Shown(r)) games.push_back(r->Game);
+        return games;
+    }
+    static int MemberCount(Sprite* s) { return s->Members ? s->Members->Count() : 0; }
+    static bool Open(Sprite* s) { return s && s->X == 0; }
+};
+
+TEST_F(PopUpTest, PricePagesFillUpToTenRowsWrappingThroughTheList)
+{
+    ListGames(13);
+    screen->PricePopUp(true);
+    EXPECT_EQ(Page(screen->PriceRows), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_FALSE(Open(screen->PriceDialog)) << "opens once the touch is over";
+    Frames(300);
+    EXPECT_TRUE(Open(screen->PriceDialog));
+    EXPECT_EQ(MemberCount(screen->PriceRows[0]), 2) << "logo and price";
+
+    screen->PricePopUp(true);
+    EXPECT_EQ(Page(screen->PriceRows), (std::vector<int>{10, 11, 12, 0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(MemberCount(screen->PriceRows[0]), 2) << "the old page's texts are gone";
+    screen->PricePopUp(false);
+    EXPECT_EQ(Page(screen->PriceRows), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    // Fewer games than rows: each once, from where the list stood.
+    ListGames(4);
+    MainMenuScreen::CurrPriceGame = 2;
+    screen->PricePopUp(true);
+    EXPECT_EQ(Page(screen->PriceRows), (std::vector<int>{2, 3, 0, 1}));
+}
+
+TEST_F(PopUpTest, ListPositionsBeyondAShrunkListStartAgainAtTheTop)
+{
+    ListGames(13);
+    MainMenuScreen::CurrPriceGame = 12;
+    MainMenuScreen::CurrHighGame = 11;
+    ListGames(3);
+    screen->PricePopUp(true);
+    EXPECT_EQ(Page(screen->PriceRows), (std::vector<int>{0, 1, 2}));
+    screen->HighScorePopUp(true);
+    EXPECT_EQ(Page(screen->HighScoreRows), (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(PopUpTest, EmptyListsOpenNothing)
+{
+    ListGames(0);
+    screen->PricePopUp(true);
+    screen->HighScorePopUp(true);
+    Frames(300);
+    EXPECT_FALSE(Open(screen->PriceDialog));
+    EXPECT_FALSE(Open(screen->HighScoreDialog));
+}
+
+TEST_F(PopUpTest, HighScorePagesShowEightGamesAndNamesOnlyWhenAllowed)
+{
+    ListGames(10);
+    std::strcpy(NVRAMData.HiScores[1][0].Name, "ANNA");
+    NVRAMData.HiScores[1][0].Score = 12345;
+    screen->HighScorePopUp(true);
+    EXPECT_EQ(Page(screen->HighScoreRows), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(MemberCount(screen->HighScoreRows[1]), 3) << "logo, name and score";
+
+    NVRAMData.Options[OptNoNamesInHiScores] = 1;
+    screen->HighScorePopUp(true);
+    EXPECT_EQ(Page(screen->HighScoreRows), (std::vector<int>{8, 9, 0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(MemberCount(screen->HighScoreRows[3]), 2) << "logo and score";
+    screen->HighScorePopUp(false);
+    EXPECT_EQ(Page(screen->HighScoreRows), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(PopUpTest, QuickopChoiceOnlyWhenTheOperatorAllowsIt)
+{
+    for (uint8_t allowed : {0, 1}) {
+        NVRAMData.Options[OptEnableQuickops] = allowed;
+        screen->ClearDialogs();
+        screen->OptionsPopUp();
+        EXPECT_TRUE(Open(screen->OptionsDialog));
+        EXPECT_EQ(Shown(screen->QuickopMenuBtn), allowed == 1);
+        EXPECT_EQ(screen->AdvertBtn->X, allowed ? 148 : 328);
+        EXPECT_EQ(screen->AdvertBtn->Y, allowed ? 315 : 245);
+    }
+}
+
+TEST_F(PopUpTest, OptionsButtonClosesAnOpenListFirstKeepingItsPage)
+{
+    ListGames(13);
+    screen->OptionsPopUp();
+    screen->PricePopUp(true);
+    Frames(300);
+    ASSERT_TRUE(Open(screen->PriceDialog));
+    screen->OptionsPopUp();
+    EXPECT_FALSE(Open(screen->PriceDialog));
+    EXPECT_TRUE(Open(screen->OptionsDialog));
+    EXPECT_EQ(MainMenuScreen::CurrPriceGame, 10) << "the next opening goes on with the next page";
+    screen->OptionsPopUp();
+    EXPECT_FALSE(Open(screen->OptionsDialog));
+
+    // Closing everything starts the lists again at the top.
+    screen->ClearDialogs();
+    EXPECT_EQ(MainMenuScreen::CurrPriceGame, 0);
+}
+
+// --- Quick-menu code --------------------------------------------------------
+
+class QuickopTest : public PopUpTest {
+protected:
+    void SetUp() override
+    {
+        PopUpTest::SetUp();
+        NVRAMData.QuickopPIN = 2651;
+        NVRAMData.Credits = 3;
+    }
+    void Type(const char* digits)
+    {
+        for (const char* d = digits; *d; ++d) screen->CheckQuickop(*d - '0');
+    }
+    void WrongCode()
+    {
+        screen->QuickopPopUp();
+        ASSERT_NE(screen->QuickopTitle, nullptr) << "the entry did not open";
+        Type("1111");
+    }
+    bool QuickMenuAsked() { return MenuClass::GetInstance()->TestFlag(MF_QUICK_MENU); }
+};
+
+TEST_F(QuickopTest, TheRightCodeAsksForTheQuickMenu)
+{
+    screen->QuickopPopUp();
+    Frames(300);
+    EXPECT_TRUE(Open(screen->QuickopDialog));
+    ASSERT_NE(screen->QuickopTitle, nullptr);
+    EXPECT_EQ(MemberCount(screen->QuickopTitle), 0) << "credits there: no coin prompt";
+    Type("265");
+    EXPECT_TRUE(Open(screen->QuickopDialog));
+    EXPECT_FALSE(QuickMenuAsked());
+    Type("1");
+    EXPECT_TRUE(QuickMenuAsked());
+    EXPECT_FALSE(Open(screen->QuickopDialog));
+    EXPECT_EQ(screen->QuickopTitle, nullptr);
+    EXPECT_EQ(screen->QuickopFailures, 0);
+}
+
+TEST_F(QuickopTest, WithoutCreditsTheTitleAsksForCoins)
+{
+    NVRAMData.Credits = 0;
+    screen->QuickopPopUp();
+    ASSERT_NE(screen->QuickopTitle, nullptr);
+    EXPECT_EQ(MemberCount(screen->QuickopTitle), 1);
+}
+
+TEST_F(QuickopTest, ClosingHalfWayCountsNoFailure)
+{
+    screen->QuickopPopUp();
+    Type("265");
+    screen->ClearDialogs();
+    EXPECT_EQ(screen->QuickopEntry, 0);
+    EXPECT_EQ(screen->QuickopFailures, 0);
+    EXPECT_EQ(screen->QuickopTitle, nullptr);
+}
+
+TEST_F(QuickopTest, ThreeWrongCodesLockTheEntry)
+{
+    for (int i = 1; i <= 3; ++i) {
+        WrongCode();
+        EXPECT_EQ(screen->QuickopFailures, i);
+        EXPECT_FALSE(Open(screen->QuickopDialog));
+    }
+    const uint32_t lockedUntil = screen->QuickopLockUntil;
+    screen->QuickopPopUp();
+    EXPECT_EQ(screen->QuickopTitle, nullptr) << "locked: the entry does not open";
+    EXPECT_GE(static_cast<int32_t>(screen->QuickopLockUntil - lockedUntil), 0) << "a try restarts the minute";
+
+    // Once the minute is over and the idle handling has run, one more
+    // wrong code locks again.
+    screen->QuickopLockUntil = SystemTimer() - 1;
+    screen->EndQuickopLockout();
+    EXPECT_EQ(screen->QuickopFailures, 2);
+    WrongCode();
+    EXPECT_EQ(screen->QuickopFailures, 3);
+    screen->QuickopPopUp();
+    EXPECT_EQ(screen->QuickopTitle, nullptr);
+
+    // The right code, once allowed, clears the failures.
+    screen->QuickopLockUntil = SystemTimer() - 1;
+    screen->QuickopPopUp();
+    Type("2651");
+    EXPECT_TRUE(QuickMenuAsked());
+    EXPECT_EQ(screen->QuickopFailures, 0);
+}
+
+TEST_F(QuickopTest, CodesThatCannotBeTypedFailAtTheirLength)
+{
+    NVRAMData.QuickopPIN = 7890;
+    WrongCode();
+    EXPECT_EQ(screen->QuickopFailures, 1);
+
+    // One digit: a typed 1 waits for a second digit.
+    NVRAMData.QuickopPIN = 5;
+    screen->QuickopPopUp();
+    Type("1");
+    EXPECT_TRUE(Open(screen->QuickopDialog) || screen->QuickopTitle != nullptr);
+    EXPECT_EQ(screen->QuickopFailures, 1);
+    Type("1");
+    EXPECT_EQ(screen->QuickopFailures, 2);
+
+    // A code the settings image holds beyond six digits is never reached.
+    NVRAMData.QuickopPIN = 0xFFFFFFFFu;
+    screen->QuickopFailures = 0;
+    screen->QuickopPopUp();
+    for (int i = 0; i < 12 && screen->QuickopTitle; ++i) screen->CheckQuickop(6);
+    EXPECT_EQ(screen->QuickopFailures, 1);
+    EXPECT_FALSE(QuickMenuAsked());
+}
+
+// --- Language dialog and maker information ----------------------------------
+
+class LanguageDialogTest : public PopUpTest {
+protected:
+    void Languages(std::vector<uint32_t> bits)
+    {
+        std::memset(NVRAMData.PlrSelLanguages, 0, sizeof NVRAMData.PlrSelLanguages);
+        for (size_t i = 0; i < bits.size(); ++i) NVRAMData.PlrSelLanguages[i] = bits[i];
+    }
+    std::vector<LanguageButton*> Buttons()
+    {
+        std::vector<LanguageButton*> out;
+        List walk(screen->LanguageDialog->Members);
+        for (; walk.Current; walk.Advance(1)) {
+            auto* b = dynamic_cast<LanguageButton*>(static_cast<Group*>(walk.Current));
+            if (b) out.push_back(b);
+        }
+        return out;
+    }
+};
+
+TEST_F(LanguageDialogTest, FewerFlagsAreCentred)
+{
+    NVRAMData.Options[OptLangFlags] = 1;
+    struct {
+        std::vector<uint32_t> languages;
+        int firstX;
+    } cases[] = {
+        {{LANG_ENGLISH}, 278},
+        {{LANG_ENGLISH, 2}, 245},
+        {{LANG_ENGLISH, 2, 4}, 212},
+        {{LANG_ENGLISH, 2, 4, 8, 16, LANG_GREEK}, 179},
+    };
+    for (const auto& c : cases) {
+        Languages(c.languages);
+        screen->CreateLanguageDialog();
+        const auto buttons = Buttons();
+        ASSERT_EQ(buttons.size(), c.languages.size());
+        EXPECT_EQ(buttons[0]->X, c.firstX) << c.languages.size() << " flags";
+        Frames(50); // the old dialog leaves with the frame
+    }
+}
+
+TEST_F(LanguageDialogTest, MarkerOnTheCurrentLanguageOnly)
+{
+    Languages({2, LANG_ENGLISH, 4});
+    NVRAMData.CurrentLanguage = LANG_ENGLISH;
+    screen->LanguagePopUp();
+    ASSERT_TRUE(Open(screen->LanguageDialog));
+    const auto buttons = Buttons();
+    ASSERT_EQ(buttons.size(), 3u);
+    EXPECT_EQ(buttons[1]->Language, LANG_ENGLISH);
+    ASSERT_TRUE(Shown(screen->LanguageHilite));
+    EXPECT_EQ(screen->LanguageHilite->X, buttons[1]->X);
+    EXPECT_EQ(screen->LanguageHilite->Y, buttons[1]->Y);
+
+    // A second touch closes the dialog and hides the marker.
+    screen->LanguagePopUp();
+    EXPECT_FALSE(Open(screen->LanguageDialog));
+    EXPECT_FALSE(Shown(screen->LanguageHilite));
+
+    // The operator's list is read again on the next opening.
+    Languages({2, 4});
+    screen->LanguagePopUp();
+    EXPECT_EQ(Buttons().size(), 2u);
+    EXPECT_FALSE(Shown(screen->LanguageHilite)) << "the current language is not offered";
+}
+
+TEST_F(LanguageDialogTest, MakerInformationOpensClosingEveryOtherPopUp)
+{
+    NVRAMData.QuickopPIN = 2651;
+    screen->OptionsPopUp();
+    screen->QuickopPopUp();
+    ASSERT_NE(screen->QuickopTitle, nullptr);
+    screen->OrvelInfoPopUp();
+    EXPECT_TRUE(Open(screen->MakerInfoDialog));
+    EXPECT_FALSE(Open(screen->OptionsDialog));
+    EXPECT_EQ(screen->QuickopTitle, nullptr);
+    screen->OrvelInfoPopUp();
+    EXPECT_FALSE(Open(screen->MakerInfoDialog));
 }
 
 } // namespace
