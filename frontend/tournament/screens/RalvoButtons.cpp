@@ -391,10 +391,10 @@ ThumbnailButton::ThumbnailButton(const char* path) : Sprite(nullptr, SF_CLICKABL
     bool loaded = false;
     switch (ThumbnailKind(path)) {
     case ThumbKind::Jpeg:
-        loaded = Full->LoadJPEG(path, 0) != 0;
+        loaded = Full->LoadJPEG(path, -1) != 0;
         break;
     case ThumbKind::Pcx:
-        loaded = Full->LoadPCX(path, 0) != 0;
+        loaded = Full->LoadPCX(path, -1) != 0;
         break;
     case ThumbKind::None:
         break;

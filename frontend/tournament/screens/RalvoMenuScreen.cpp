@@ -291,7 +291,7 @@ void RalvoMenuScreen::LoadTournamentPicture()
         file = MachinePath(machine::kMenuGraphicsFolder)
             + (MachineCountryCode() == 0 ? "ralvo/user/genusa.pcx" : "ralvo/user/generic.pcx");
     auto* picture = new Bitmap(0, 0, 0, &KGlob.Video, 16);
-    if (!picture->LoadPCX(file.c_str(), 0)) {
+    if (!picture->LoadPCX(file.c_str(), -1)) {
         std::printf("RalvoMenuScreen: no tournament picture %s\n", file.c_str());
         delete picture;
         picture = nullptr;

@@ -48,7 +48,7 @@ bool RalvoMenuScreen::NT_WinnersIDLEScr(unsigned char group, unsigned char noSho
     RankingLevel = 0;
     const int previous = KGlob.Video.OpenScrapVB();
     Bitmap background(0, 0, 0, &KGlob.Video, 16);
-    const bool haveBackground = background.LoadPCX("ralvo/rvidle", 0) != 0;
+    const bool haveBackground = background.LoadPCX("ralvo/rvidle", -1) != 0;
     if (f) {
         f->SetJustify(0, 0);
         f->SmackKernOn();
