@@ -91,15 +91,14 @@ int BackToRalvoMenuButton::SpriteClick()
     Wait(200);
     PlayPreWave("return", kPlain);
     MenuClass* menu = MenuClass::GetInstance();
-    if (OnTournamentScreen()) LeaveTournamentScreens();
+    if (menu->GetScreenType() == SCREENTYPE_TOURN_LOGIN) LeaveTournamentScreens();
+    const bool rules = menu->GetScreenType() == SCREENTYPE_TOURN_RULES;
+    // Closing the rules window also ends the rules screen type (the menu's
+    // ClearDialogs puts back the type it found).
     if (menu->CurrentScreen) menu->CurrentScreen->ClearDialogs();
-    if (menu->GetScreenType() != SCREENTYPE_TOURN_RULES) {
+    if (!rules) {
         menu->SetScreenType(SCREENTYPE_TOURN_MENU);
         menu->ChangeScreens(Menu());
-    } else {
-        // The rules window closes here: the rules screen type ends with it,
-        // so the idle check and the next screen's background behave again.
-        menu->SetScreenType(SCREENTYPE_TOURN_MENU);
     }
     return 1;
 }

@@ -397,6 +397,10 @@ void RalvoMenuScreen::ClearDialogs()
     BuildSubRankingData(2, 0);
     Park(RankPlay);
     Park(RankListWin);
+    if (RulesWin) {
+        MenuClass* menu = MenuClass::GetInstance();
+        if (menu->GetScreenType() == SCREENTYPE_TOURN_RULES) menu->SetScreenType(TypeBeforeRules);
+    }
     Doom(RulesWin);
     Doom(PrizeText);
     Park(RulesThumb);

@@ -124,6 +124,9 @@ public:
     uint16_t RulesLines = 0;
     uint16_t RulesFirst = 0;
     int RulesSelected = 0;
+    // The screen type the rules window found; it comes back when the window
+    // closes, however it closes.
+    uint8_t TypeBeforeRules = 0;
 
     ButtonGroup* TopBar = nullptr;
     ButtonGroup* EventList = nullptr;

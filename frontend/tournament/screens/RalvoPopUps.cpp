@@ -166,7 +166,9 @@ void RalvoMenuScreen::RulesPopUp()
     RulesWin->SetYSpacing(10);
     for (const char* title : {"GENERAL RULES", "LOCAL RULES", "48 HOUR CALL-IN RULE"})
         RulesWin->AddColElement(new RalvoRulesDialogButton(CreateText(title, 220, 38, true, true), RulesTitleBmp), 20);
-    MenuClass::GetInstance()->SetScreenType(SCREENTYPE_TOURN_RULES);
+    MenuClass* menu = MenuClass::GetInstance();
+    TypeBeforeRules = menu->GetScreenType();
+    menu->SetScreenType(SCREENTYPE_TOURN_RULES);
     ChangeRulesDesc(6, 100);
 }
 
