@@ -10,6 +10,7 @@
 #include "NVRAMImage.h"
 #include "ScreenRegistry.h"
 #include "Sprite.h"
+#include "TournamentLink.h"
 #include "audiokit.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -29,8 +30,10 @@ void MenuClass::CheckIdle()
     if (PassKey == 'i' || IdleTime >= 6 || TestFlag(MF_IDLE_DONE)) {
         ClearFlag(MF_IDLE_DONE);
         KGlob.System.FlushKB();
-        // A half-finished tournament login is dropped here and the winners
-        // pictures are prepared once the tournament screens are built.
+        // The attract module shows the tournament winners among its pages.
+        if (NTournSupported(0))
+            if (TournamentMenuRole* tourn = ScreenAs<TournamentMenuRole>(SCREENTYPE_TOURN_MENU))
+                tourn->NT_WinnersIDLEScr(0, 1);
         const bool dunro = EditionIsDunro();
         if (CurrentScreen != nullptr) {
             Sprite::ClicksEnabled = 0;

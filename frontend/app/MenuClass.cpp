@@ -317,8 +317,10 @@ void MenuClass::StartRequestedGame()
         return;
     }
     if (KGlob.TournamentGame) {
-        // The game comes from the slot the tournament menu shows; that
-        // screen sets GameID once it is part of the build.
+        // The game comes from the slot the tournament menu shows.
+        if (TournamentMenuRole* tourn = ScreenAs<TournamentMenuRole>(SCREENTYPE_TOURN_MENU))
+            if (NT_GameSetting* slot = tourn->CurrentEvent())
+                if (slot->Game != NT_NO_GAME) GameID = slot->Game;
         const uint8_t cost = NT_GetGameCost(tourn_channel);
         if (NVRAMData.Options[OptFreePlay] == 0 && cost > NVRAMData.Credits) {
             InsertCoins();
@@ -348,9 +350,14 @@ void MenuClass::ChooseTournamentGame()
     PlayMenuFrames(6);
     Sprite::ClicksEnabled = 1;
     std::printf("MenuClass::StartMenu() - Rallyvanta Game! Num tourns %d, Game %d\n", n, GameID);
-    // The slots are searched for the game, and the login screen requested,
-    // once the running-tournament table is part of the build; until then
-    // no tournament is ever running (n is 0).
+    for (unsigned char i = 0; i < n && i < NT_SLOTS; ++i) {
+        if (NT_Info[i].Game != GameID) continue;
+        tourn_channel = i;
+        if (TournamentMenuRole* tourn = ScreenAs<TournamentMenuRole>(SCREENTYPE_TOURN_MENU))
+            tourn->SetCurrentEvent(&NT_Info[i]);
+        if (BaseScreen* login = ScreenOf(SCREENTYPE_TOURN_LOGIN)) ChangeScreens(login);
+        break;
+    }
 }
 
 unsigned char NextSimulatedGame(int& game, int& plays, int& playsPerGame)

@@ -8,3 +8,21 @@
 
 unsigned char NT_Check_For_Missed_Connection(long t);
 void NT_Translate_Init();
+
+// What the controller asks of the tournament menu screen beyond the screen
+// protocol (found through ScreenAs under SCREENTYPE_TOURN_MENU).
+class TournamentMenuRole {
+public:
+    // The running-table slot (or the screen's copy of a listed tournament)
+    // that the menu shows; null when none. Its Game is the game a tournament
+    // play starts.
+    virtual NT_GameSetting* CurrentEvent() = 0;
+    virtual void SetCurrentEvent(NT_GameSetting* slot) = 0;
+    // Renders the winners pictures of the four slots; true when one was written.
+    virtual bool NT_WinnersIDLEScr(unsigned char group, unsigned char noShow) = 0;
+    // Opens the rankings list after `delay` ms.
+    virtual void RankingsPopUp(int delay) = 0;
+
+protected:
+    ~TournamentMenuRole() = default;
+};

@@ -222,6 +222,54 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "ralvo/update/badx",     K::Pcx, 40, 40, L::FailMark, "", true, 0},
     {R::Menu, "ralvo/update/progress.flc", K::Flc, 110, 24, L::Spinner, "", false, 200},
 
+    // Tournament menu: background; event list at (10, 130), one game button
+    // (price label at 66, 48) and lamp per 85-pixel row; side buttons at
+    // (452, 140); windows at (1, 120) with their titles drawn by the screen;
+    // the game window at (0, 112) with the top-five titles at (243, 118),
+    // level buttons from (460, 80) at a 53 pitch and the ranking window's in
+    // a row from (10, 10) at a 175 pitch; ranking frames at (10, 70) under
+    // ten 20-pixel lines; the scroller at (589, 195) with hot spots at its
+    // (4, 0) and (4, 140); rules titles 220 x 38; thumbnails 112 x 84 in
+    // their frame; the winners pictures' background and the generic
+    // tournament pictures (at 10, 11 of the game window).
+    {R::Menu, "ralvo/ralvobkg",        K::Pcx, 640, 480, L::Backdrop, "", false, 240},
+    {R::Menu, "ralvo/thumbback",       K::Pcx, 116, 88, L::Frame, "", false, 45},
+    {R::Menu, "ralvo/rank1/upbutton1", K::Pcx, 60, 40, L::ArrowUp, "", true, 120},
+    {R::Menu, "ralvo/rank1/upbutton2", K::Pcx, 60, 40, L::ArrowUp, "", true, 45},
+    {R::Menu, "ralvo/rank1/dnbutton1", K::Pcx, 60, 40, L::ArrowDown, "", true, 120},
+    {R::Menu, "ralvo/rank1/dnbutton2", K::Pcx, 60, 40, L::ArrowDown, "", true, 45},
+    {R::Menu, "ralvo/rank1/rank1win",  K::Pcx, 640, 360, L::Panel, "", true, 230},
+    {R::Menu, "ralvo/rank1/curryell",  K::Pcx, 640, 40, L::LitButton, "", true, 55},
+    {R::Menu, "ralvo/main/gamebutn",   K::Pcx, 120, 80, L::Button, "", true, 220},
+    {R::Menu, "ralvo/main/eventon2",   K::Pcx, 20, 20, L::Dot, "", true, 0},
+    {R::Menu, "ralvo/main/eventon",    K::Pcx, 20, 20, L::LitDot, "", true, 120},
+    {R::Menu, "ralvo/main/eventoff",   K::Pcx, 20, 20, L::Dot, "", true, 355},
+    {R::Menu, "ralvo/main/mainbutn",   K::Pcx, 165, 48, L::Button, "", true, 210},
+    {R::Menu, "ralvo/main/skylane",    K::Pcx, 100, 90, L::Button, "NETWORK\nGAMES", true, 160},
+    {R::Menu, "ralvo/anncment/anncwin", K::Pcx, 640, 360, L::Panel, "", true, 190},
+    {R::Menu, "ralvo/rules/ruleswin",  K::Pcx, 640, 360, L::Panel, "", true, 260},
+    {R::Menu, "ralvo/rules/rulebut1",  K::Pcx, 220, 38, L::Button, "", true, 200},
+    {R::Menu, "ralvo/rules/rulebut2",  K::Pcx, 24, 38, L::LitButton, ">", true, 55},
+    {R::Menu, "ralvo/game/gamewin",    K::Pcx, 640, 368, L::Panel, "", true, 215},
+    {R::Menu, "ralvo/game/nat1to5",    K::Pcx, 150, 125, L::Plate, "", false, 20},
+    {R::Menu, "ralvo/game/reg1to5",    K::Pcx, 150, 125, L::Plate, "", false, 140},
+    {R::Menu, "ralvo/game/loc1to5",    K::Pcx, 150, 125, L::Plate, "", false, 280},
+    {R::Menu, "ralvo/game/chngbutn",   K::Pcx, 200, 45, L::Button, "", true, 200},
+    {R::Menu, "ralvo/game/playbutn",   K::Pcx, 120, 60, L::Button, "PLAY", true, 120},
+    {R::Menu, "ralvo/rank2/natbutn",   K::Pcx, 167, 43, L::LitButton, "", true, 20},
+    {R::Menu, "ralvo/rank2/regbutn",   K::Pcx, 167, 43, L::LitButton, "", true, 140},
+    {R::Menu, "ralvo/rank2/locbutn",   K::Pcx, 167, 43, L::LitButton, "", true, 280},
+    {R::Menu, "ralvo/rank2/greybutn",  K::Pcx, 167, 43, L::Button, "", false, 210},
+    {R::Menu, "ralvo/rank2/rank2win",  K::Pcx, 640, 360, L::Panel, "", true, 235},
+    {R::Menu, "ralvo/rank2/natwin",    K::Pcx, 570, 210, L::Frame, "", true, 20},
+    {R::Menu, "ralvo/rank2/regwin",    K::Pcx, 570, 210, L::Frame, "", true, 140},
+    {R::Menu, "ralvo/rank2/locwin",    K::Pcx, 570, 210, L::Frame, "", true, 280},
+    {R::Menu, "ralvo/rank2/scroller",  K::Pcx, 58, 220, L::Panel, "", true, 200},
+    {R::Menu, "ralvo/rank2/position",  K::Pcx, 16, 16, L::LitDot, "", true, 55},
+    {R::Menu, "ralvo/rvidle",          K::Pcx, 640, 480, L::Backdrop, "", false, 250},
+    {R::Menu, "ralvo/user/genusa",     K::Pcx, 220, 170, L::Plate, "TOURNAMENT", false, 0},
+    {R::Menu, "ralvo/user/generic",    K::Pcx, 220, 170, L::Plate, "TOURNAMENT", false, 200},
+
     // Load screens and the pending picture of the core.
     {R::Misc, "loading.img",          K::Img, 400, 140, L::Logo, "ZOLT\nloading...", false, 190},
     {R::Misc, "dloading.img",         K::Img, 400, 140, L::Logo, "DUNRO\nloading...", false, 30},

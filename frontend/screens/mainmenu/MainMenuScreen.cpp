@@ -24,6 +24,7 @@
 #include "SpriteText.h"
 #include "TextBitmaps.h"
 #include "TextSystem.h"
+#include "RalvoButtons.h"
 #include "TournamentLink.h"
 #include "World.h"
 #include "audiokit.h"
@@ -564,12 +565,19 @@ void MainMenuScreen::RefreshSideBars()
     RightBar->AddBackground(new Sprite(SidesBmp, 0), 0, 0);
 
     if (SKYL == 0 && tourn) {
-        // The tournament buttons join the fillers once the tournament
-        // screens exist; the fillers already frame their places.
+        // The tournament buttons, framed by fillers.
         auto filler = [] { return new Sprite(Load("main/filler01", 1), SF_OWNBMP); };
+        auto tournament = [] {
+            auto* b = new RALVOButton(Load("main/buttons/ralvosmal", 1));
+            b->Flags |= SF_OWNBMP;
+            return b;
+        };
+        RightBar->AddElementAt(tournament(), 13, 11, 10);
         RightBar->AddElementAt(filler(), 18, 111, 10);
         RightBar->AddElementAt(filler(), 18, 195, 10);
         if (!JukeboxVisible()) {
+            LeftBarBtn = tournament();
+            LeftBar->AddElementAt(LeftBarBtn, 13, 12, 10);
             LeftBar->AddElementAt(filler(), 5, 182, 10);
             LeftBar->AddElementAt(filler(), 5, 99, 10);
         }

@@ -1,0 +1,534 @@
+#include "RalvoMenuScreen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "CDBPlayerScores.h"
+#include "DialInfo.h"
+#include "MachinePaths.h"
+#include "MachineRoot.h"
+#include "TouchInput.h"
+#include "audiokit.h"
+#include "CreditsDisplay.h"
+#include "Credits.h"
+#include "GameMenuButtons.h"
+#include "MainMenuButtons.h"
+#include "MainMenuScreen.h"
+#include "MenuClass.h"
+#include "MenuDefs.h"
+#include "NTLogin.h"
+#include "NTPlayerRecord.h"
+#include "NTSysSetup.h"
+#include "NVRAMImage.h"
+#include "RalvoButtons.h"
+#include "RalvoScreenParts.h"
+#include "ScreenRegistry.h"
+#include "TextBitmaps.h"
+#include "World.h"
+#include "kglob.h"
+
+using namespace ralvo;
+
+namespace {
+ScreenRegistrar<RalvoMenuScreen> registrar(SCREENTYPE_TOURN_MENU);
+} // namespace
+
+Bitmap* ScrollArrowBmps[4] = {};
+
+// --- Shared services -------------------------------------------------------------
+
+namespace ralvo {
+
+Bitmap* Load(const char* name, unsigned char trans)
+{
+    if (!KGlob.World) return nullptr;
+    return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
+}
+
+void Unload(Bitmap*& bmp)
+{
+    if (bmp && KGlob.World) KGlob.World->DeleteBmp(bmp, 0);
+    bmp = nullptr;
+}
+
+void Park(Sprite* s)
+{
+    if (s) s->SetCord(SPRITE_HIDDEN_X, s->Y, s->Z, 0);
+}
+
+void Style(
+    int points, TextDesc::ALIGNMENT align, const Colour& colour, bool centreVertically, int spacing, const char* font)
+{
+    textDesc.SetFontName(font);
+    textDesc.SetPointSize(points);
+    textDesc.SetAlignment(align);
+    textDesc.SetDefaultColour(colour);
+    textDesc.SetVerticalAlignment(centreVertically ? TextDesc::VALIGN_CENTRE : TextDesc::VALIGN_TOP);
+    textDesc.SetSpacing(spacing);
+    textDesc.SetWordWrap(TextDesc::WRAP_WORD);
+    if (textSystem) textSystem->SetTextDescription(textDesc);
+}
+
+Sprite* Text(const char* markup, int w, int h)
+{
+    return new Sprite(CreateText(markup, w, h, true, true), SF_OWNBMP);
+}
+
+void AddMember(Sprite* parent, Sprite* member, int x, int y, int z)
+{
+    if (!parent || !member) return;
+    if (!parent->Members) parent->Members = new List();
+    parent->Members->LinkInto(member, 2);
+    member->SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
+}
+
+} // namespace ralvo
+
+// --- Life of the screen -----------------------------------------------------------------
+
+RalvoMenuScreen* RalvoMenuScreen::Instance = nullptr;
+
+RalvoMenuScreen* RalvoMenuScreen::GetInstance()
+{
+    if (!Instance) Instance = new RalvoMenuScreen();
+    return Instance;
+}
+
+void RalvoMenuScreen::DeleteInstance()
+{
+    delete Instance;
+    Instance = nullptr;
+}
+
+RalvoMenuScreen::RalvoMenuScreen()
+{
+    const char* arrows[4]
+        = {"ralvo/rank1/upbutton1", "ralvo/rank1/upbutton2", "ralvo/rank1/dnbutton1", "ralvo/rank1/dnbutton2"};
+    for (int i = 0; i < 4; ++i)
+        if (!ScrollArrowBmps[i]) ScrollArrowBmps[i] = Load(arrows[i], 1);
+    ThumbFrame = Load("ralvo/thumbback", 0);
+    RulesWindowBmp = new Bitmap(320, 232, 0, &KGlob.Video, 16);
+    TextBox = new Bitmap(0, 0, 0, &KGlob.Video, 16);
+}
+
+RalvoMenuScreen::~RalvoMenuScreen()
+{
+    ClearDialogs();
+    ButtonGroup** groups[] = {&TopBar, &EventList, &SideButtons, &AnnounceWin, &ThumbPage, &RankListWin, &RankListPage,
+        &RankWin, &RulesWin, &GameWin, &GameInfo, &RankInfo, &RankPlay, &HelpWin};
+    for (ButtonGroup** g : groups) Doom(*g);
+    Doom(Scroller);
+    Doom(RulesMarker);
+    Doom(RulesThumb);
+    Doom(PrizeText);
+    Doom(RulesTextSprite);
+    Doom(TournPicture);
+    Doom(BigAnnounce);
+    for (Sprite*& s : RankLineSprites) Doom(s);
+    Bitmap** pictures[] = {&Background, &ThumbFrame, &GameButtonBmp, &SideButtonBmp, &Lamps[0], &Lamps[1], &Lamps[2],
+        &RulesTitleBmp, &TopFiveBmps[0], &TopFiveBmps[1], &TopFiveBmps[2], &FrameBmps[0], &FrameBmps[1], &FrameBmps[2],
+        &LevelBmps[0], &LevelBmps[1], &LevelBmps[2], &GreyLevelBmp, &PlayBmp};
+    for (Bitmap** b : pictures) Unload(*b);
+    for (Bitmap*& b : ScrollArrowBmps) Unload(b);
+    delete GameButtonLit;
+    delete SideButtonLit;
+    delete RulesText;
+    delete RulesWindowBmp;
+    delete TextBox;
+    while (Events) {
+        NT_EventRecord* next = Events->Next;
+        delete Events;
+        Events = next;
+    }
+    Delete_Ranking_Tree(EventCopy.RankTrees);
+}
+
+void RalvoMenuScreen::LoadGraphics()
+{
+    loader(0, 190, 360);
+    // Top bar.
+    TopBar = new ButtonGroup(SPRITE_HIDDEN_X, 0, 10, 640, 100, 10, 10, 0, 0);
+    if (!button01) button01 = Load("main/buttons/button01", 1);
+    if (!button01lit) button01lit = Load("main/buttons/button01a", 1);
+    Style(28, TextDesc::ALIGN_CENTRE, Colour(72, 98, 120), true, 2);
+    TopBar->AddElementAt(Text("<b>?</b>", 75, 30), 547, 68, 100);
+    TopBar->AddElementAt(new RalvoInfoButton(button01, button01lit), 540, 67, 10);
+    if (MenuBmp) TopBar->AddElementAt(new Sprite(MenuBmp, 0), 25, 72, 100);
+    BackButton = new BackToMenuButton(button01, button01lit);
+    BackButton->SetMenu(0);
+    TopBar->AddElementAt(BackButton, 18, 67, 10);
+    TopBar->AddElementAt(new OrvelInfoButton(), 0, 0, 10);
+    if (ReleaseLogo) TopBar->AddElementAt(new Sprite(ReleaseLogo, 0), 170, 0, 10);
+    loader(0, 190, 360);
+
+    // Event list pictures.
+    GameButtonBmp = Load("ralvo/main/gamebutn", 1);
+    if (GameButtonBmp && KGlob.World)
+        GameButtonLit = KGlob.World->CopyCompBitmap(GameButtonBmp, 450, 0, 0, 0, 450, 0, 0, 0, 450, 9999999);
+    Lamps[0] = Load("ralvo/main/eventon2", 1);
+    Lamps[1] = Load("ralvo/main/eventon", 1);
+    Lamps[2] = Load("ralvo/main/eventoff", 1);
+    loader(0, 190, 360);
+
+    // Side buttons.
+    SideButtons = new ButtonGroup(SPRITE_HIDDEN_X, 140, 10, 240, 400, 10, 10, 0, 0);
+    SideButtonBmp = Load("ralvo/main/mainbutn", 1);
+    if (SideButtonBmp && KGlob.World)
+        SideButtonLit = KGlob.World->CopyCompBitmap(SideButtonBmp, 450, 0, 0, 0, 450, 0, 0, 0, 450, 9999999);
+    Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
+    SideButtons->AddColElement(
+        new RalvoRankingsButton(CreateText("RANKINGS", 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
+    SideButtons->AddColElement(
+        new RalvoAnnouncementsButton(CreateText("ANNOUNCEMENTS", 165, 48, true, true), SideButtonBmp, SideButtonLit),
+        10);
+    SideButtons->AddColElement(
+        new RalvoRulesButton(CreateText("RULES", 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
+    loader(0, 190, 360);
+
+    // Rules pictures.
+    RulesTitleBmp = Load("ralvo/rules/rulebut1", 1);
+    RulesMarker = new Sprite(Load("ralvo/rules/rulebut2", 1), SF_ONSCREEN | SF_OWNBMP);
+    Park(RulesMarker);
+    RulesThumb = new Sprite(Load("ralvo/rank2/position", 1), SF_ONSCREEN | SF_OWNBMP);
+    Park(RulesThumb);
+
+    // Rankings list window and announcements window.
+    auto window = [](ButtonGroup*& group, const char* picture, const char* title) {
+        group = new ButtonGroup(SPRITE_HIDDEN_X, 120, 1000, 640, 360, 8, 2, 22, 65);
+        group->AddClickBackground(new Sprite(Load(picture, 1), SF_OWNBMP), 0, 0, 9);
+        group->AddElementAt(new CloseDialogButton(&group, false, true, nullptr, 50, 50, nullptr), 590, 10, 10);
+        Style(48, TextDesc::ALIGN_CENTRE, Colour::white);
+        char markup[64];
+        std::snprintf(markup, sizeof markup, "<b>%s</b>", title);
+        group->AddElementAt(Text(markup, 640, 30), 0, 12, 10);
+    };
+    window(RankListWin, "ralvo/rank1/rank1win", "RANKINGS");
+    window(AnnounceWin, "ralvo/anncment/anncwin", "ANNOUNCEMENTS");
+    loader(0, 190, 360);
+
+    // Game window.
+    GameWin = new ButtonGroup(SPRITE_HIDDEN_X, 112, 1000, 640, 377, 8, 10, 22, 65);
+    GameWin->AddClickBackground(new Sprite(Load("ralvo/game/gamewin", 1), SF_OWNBMP), 0, 0, 9);
+    TopFiveBmps[0] = Load("ralvo/game/nat1to5", 0);
+    TopFiveBmps[1] = Load("ralvo/game/reg1to5", 0);
+    TopFiveBmps[2] = Load("ralvo/game/loc1to5", 0);
+    LevelBmps[0] = Load("ralvo/rank2/natbutn", 1);
+    LevelBmps[1] = Load("ralvo/rank2/regbutn", 1);
+    LevelBmps[2] = Load("ralvo/rank2/locbutn", 1);
+    GreyLevelBmp = Load("ralvo/rank2/greybutn", 0);
+    TournPicture = new Sprite(nullptr, SF_OWNBMP);
+    GameWin->AddElementAt(TournPicture, 10, 11, 1000);
+    Style(26, TextDesc::ALIGN_CENTRE, Colour(208, 208, 96));
+    ScoresTitle = Text(" ", 162, 25);
+    GameWin->AddElementAt(ScoresTitle, 273, 96, 10);
+    for (int k = 0; k < 5; ++k) {
+        BestScores[k] = Text(" ", 150, 25);
+        GameWin->AddElementAt(BestScores[k], 243, 117 + 25 * k, 10);
+    }
+    AverageText = Text(" ", 162, 25);
+    GameWin->AddElementAt(AverageText, 233, 260, 10);
+    TournScoreTitle = Text(" ", 220, 25);
+    GameWin->AddElementAt(TournScoreTitle, 233, 244, 10);
+    TopFiveTitle = new Sprite(TopFiveBmps[1], 0);
+    GameWin->AddElementAt(TopFiveTitle, 243, 118, 10);
+    LevelMarker = new Sprite(LevelBmps[0], SF_ONSCREEN);
+    Park(LevelMarker);
+    Style(28, TextDesc::ALIGN_CENTRE, Colour::white);
+    GameWin->AddElementAt(Text("<b>CHANGE GAME</b>", 200, 25), 10, 325, 200);
+    GameWin->AddElementAt(
+        new CloseDialogButton(&GameWin, false, true, Load("ralvo/game/chngbutn", 1), 0, 0, nullptr), 10, 315, 10);
+    PlayBmp = Load("ralvo/game/playbutn", 1);
+    GameWin->SetNext(460, 80);
+    for (unsigned char level = 0; level < NT_GROUPS; ++level) {
+        auto* b = new RalvoRankingLevelButton(level, GreyLevelBmp, 0);
+        if (level == 0) FirstLevelButton = b;
+        GameWin->AddColElement(b, 10);
+    }
+    GameWin->AddElementAt(new RalvoEventRankingButton(GreyLevelBmp, nullptr, nullptr), 460, 310, 10);
+    Style(24, TextDesc::ALIGN_CENTRE, Colour::white);
+    GameWin->AddElementAt(Text("<b>RANKINGS</b>", 160, 25), 463, 315, 101);
+    loader(0, 190, 360);
+
+    // Ranking window.
+    RankWin = new ButtonGroup(640, 0, 1100, 640, 360, 8, 2, 10, 10);
+    RankWin->AddClickBackground(new Sprite(Load("ralvo/rank2/rank2win", 1), SF_OWNBMP), 0, 0, 9);
+    for (unsigned char level = 0; level < NT_GROUPS; ++level)
+        RankWin->AddRowElement(new RalvoRankingLevelButton(level, GreyLevelBmp, 8), 10);
+    RankWin->AddElementAt(new CloseEventRankingButton(560, 405), 0, 75, 10);
+    RankWin->AddElementAt(new CloseEventRankingButton(50, 50), 590, 10, 10);
+    Scroller = new Sprite(Load("ralvo/rank2/scroller", 1), SF_ONSCREEN | SF_OWNBMP);
+    Scroller->SetCord(589, 195, 10020, 0);
+    ScrollUp = new RankScrollUpButton();
+    ScrollDown = new RankScrollDownButton();
+    AddMember(Scroller, ScrollUp, 4, 0, 4);
+    AddMember(Scroller, ScrollDown, 4, 140, 4);
+    Scroller->Disable(0, false);
+    FrameBmps[0] = Load("ralvo/rank2/natwin", 1);
+    FrameBmps[1] = Load("ralvo/rank2/regwin", 1);
+    FrameBmps[2] = Load("ralvo/rank2/locwin", 1);
+    RankFrame = new Sprite(FrameBmps[1], 0);
+    RankWin->AddElementAt(RankFrame, 10, 70, 10);
+    Style(26, TextDesc::ALIGN_LEFT, Colour::white);
+    RankWin->AddElementAt(Text("Last Update:", 151, 15), 22, 294, 101);
+    RankWin->AddElementAt(Text("Event:", 151, 15), 22, 312, 101);
+    Park(RankWin);
+
+    Style(32, TextDesc::ALIGN_CENTRE, Colour(208, 208, 64));
+    AnnounceWin->AddElementAt(Text("<b>TOUCH THE THUMBNAIL OF YOUR CHOICE</b>", 640, 30), 0, 42, 10);
+    loader(0, 190, 360);
+}
+
+void RalvoMenuScreen::LoadTournamentPicture()
+{
+    char path[300];
+    const long id = tourn_channel < NT_SLOTS ? NT_Info[tourn_channel].TournID : 0;
+    const std::string pictures = MachinePath(machine::kBackgroundAdvertsFolder);
+    std::snprintf(path, sizeof path, "%sT%ld.pcx", pictures.c_str(), id);
+    std::string file = path;
+    if (!exists(file.c_str())) file = pictures + "genpic.pcx";
+    if (!exists(file.c_str()))
+        file = MachinePath(machine::kMenuGraphicsFolder)
+            + (MachineCountryCode() == 0 ? "ralvo/user/genusa.pcx" : "ralvo/user/generic.pcx");
+    auto* picture = new Bitmap(0, 0, 0, &KGlob.Video, 16);
+    if (!picture->LoadPCX(file.c_str(), -1)) {
+        std::printf("RalvoMenuScreen: no tournament picture %s\n", file.c_str());
+        delete picture;
+        picture = nullptr;
+    } else {
+        picture->ReplaceTrans(true);
+    }
+    if (TournPicture) {
+        TournPicture->DropOwnedBmp();
+        TournPicture->SetBmp(picture, 0);
+        TournPicture->Flags |= SF_OWNBMP | SF_DIRTY;
+    } else {
+        delete picture;
+    }
+}
+
+void RalvoMenuScreen::BuildScreen()
+{
+    Doom(BigAnnounce);
+    BigAnnounce = new BigAnnounceButton();
+    BigAnnounce->SetCord(0, 0, 30000, 0);
+    BigAnnounce->Disable(0, false);
+    if (CreditsSprite) CreditsSprite->Enable(0);
+    AnnounceEnd = 0;
+    MainMenuScreen::GetInstance()->TopScrollText(false);
+    if (!Background) Background = Load("ralvo/ralvobkg", 0);
+
+    MenuClass* menu = MenuClass::GetInstance();
+    const unsigned char type = menu->GetScreenType();
+    bool gamePopUp = false;
+    if (type == SCREENTYPE_TOURN_LOGIN || type == SCREENTYPE_MODULE) {
+        if (Background) {
+            Background->DeCompress();
+            SetBack(Background);
+        }
+        if (type == SCREENTYPE_TOURN_LOGIN) {
+            RankingLevel = 2;
+            for (int16_t& p : NewScorePos) p = NT_NO_NEW_SCORE;
+            while (RankingLevel > 0 && tourn_channel < NT_SLOTS && !NT_Info[tourn_channel].Groups[RankingLevel][0])
+                --RankingLevel;
+        } else {
+            EnterPlayScore(KGlob.TopScore);
+        }
+        KGlob.TopScore = 0;
+        gamePopUp = true;
+    } else if (type == SCREENTYPE_TOURN_RULES) {
+        // The background stays as the rules window left it.
+    } else if (type == SCREENTYPE_NET_MENU) {
+        if (Background) SetBack(Background);
+        Idle();
+    } else {
+        if (Background) {
+            Background->DeCompress();
+            Wipes(14, Background->AllegBmp, false);
+            SetBack(Background);
+        }
+        Idle();
+    }
+
+    BuildEvents(true);
+    if (EventList) EventList->SetCord(10, 130, 10, 0);
+    if (SideButtons) SideButtons->SetCord(452, 140, 10, 0);
+    if (TopBar) TopBar->SetCord(0, 0, 600, 0);
+    menu->SetShowCredits(true);
+    if (gamePopUp && CurrentSlot && CurrentSlot->Game < GAME_LOGO_COUNT) GamePopUp(GameLogos[CurrentSlot->Game]);
+}
+
+void RalvoMenuScreen::EnterPlayScore(uint32_t score)
+{
+    if (tourn_channel >= NT_SLOTS) return;
+    const NT_GameSetting& slot = NT_Info[tourn_channel];
+    for (int g = 0; g < NT_GROUPS; ++g) {
+        if (!slot.Groups[g][0]) break;
+        NewScorePos[g] = static_cast<int16_t>(EnterBestScore(NT_CurRecord.scores[tourn_channel], g, score));
+    }
+    NT_VerifyRecord(score, tourn_channel, &NT_CurRecord);
+}
+
+void RalvoMenuScreen::ClearScreen()
+{
+    Doom(BigAnnounce);
+    if (MainMenuScreen* main = MainMenuScreen::GetInstance()) {
+        if (main->TopTicker) main->TopTicker->Disable(0, false);
+    }
+    if (CreditsSprite) CreditsSprite->Disable(0, false);
+    ClearDialogs();
+    if (TopBar) TopBar->SetCord(SPRITE_HIDDEN_X, 0, 600, move_delay);
+    Park(EventList);
+    Park(SideButtons);
+    Unload(Background);
+}
+
+void RalvoMenuScreen::ClearDialogs()
+{
+    if (Scroller) Scroller->Disable(0, false);
+    PopUpState = 0;
+    Park(LevelMarker);
+    MainMenuScreen::GetInstance()->ClearDialogs();
+    Doom(HelpWin);
+    Doom(ThumbPage);
+    Park(RulesMarker);
+    Park(RankWin);
+    Park(RankInfo);
+    BuildSubRankingData(2, 0);
+    Park(RankPlay);
+    Park(RankListWin);
+    if (RulesWin) {
+        MenuClass* menu = MenuClass::GetInstance();
+        if (menu->GetScreenType() == SCREENTYPE_TOURN_RULES) menu->SetScreenType(TypeBeforeRules);
+    }
+    Doom(RulesWin);
+    Doom(PrizeText);
+    Park(RulesThumb);
+    Park(AnnounceWin);
+    Doom(RankListPage);
+    Doom(RulesTextSprite);
+    Park(GameInfo);
+    Park(GameWin);
+    if (g_pCDBScores) {
+        delete g_pCDBScores;
+        g_pCDBScores = nullptr;
+    }
+    RulesSelected = 0;
+    if (BackButton) BackButton->SetMenu(0);
+}
+
+void RalvoMenuScreen::Idle()
+{
+    MainMenuScreen::GetInstance()->TopScrollText(false);
+    if (LoginPending) {
+        LoginPending = false;
+        RunKeyboardLogin();
+    }
+}
+
+void RalvoMenuScreen::RequestLogin()
+{
+    MenuClass* menu = MenuClass::GetInstance();
+    if (BaseScreen* login = ScreenOf(SCREENTYPE_TOURN_LOGIN)) {
+        menu->ChangeScreens(login);
+        return;
+    }
+    LoginPending = true;
+}
+
+void RalvoMenuScreen::RunKeyboardLogin()
+{
+    MenuClass* menu = MenuClass::GetInstance();
+    Sprite::ClicksEnabled = 0;
+    ClearDialogs();
+    const int result = NT_Login();
+    QueFlush();
+    Sprite::ClicksEnabled = 1;
+    // The keyboard drew over the screen: the menu is built again, with the
+    // game pop-up when the player logged in.
+    if (result == 1) menu->SetScreenType(SCREENTYPE_TOURN_LOGIN);
+    menu->ChangeScreens(this);
+}
+
+void RalvoMenuScreen::TextUp()
+{
+    if (RulesFirst == 0 || !RulesText) return;
+    --RulesFirst;
+    PlayPreWave("click", 0x440);
+    DrawRulesText();
+}
+
+void RalvoMenuScreen::TextDown()
+{
+    if (!RulesText || RulesFirst + RULES_VISIBLE_LINES >= RulesLines) return;
+    ++RulesFirst;
+    PlayPreWave("click", 0x440);
+    DrawRulesText();
+}
+
+// --- Event list ------------------------------------------------------------------------
+
+void RalvoMenuScreen::BuildEvents(bool fill)
+{
+    if (EventList) EventList->Flags |= SF_DELETE;
+    EventList = new ButtonGroup(SPRITE_HIDDEN_X, 130, 10, 349, 340, 4, 15, 0, 0);
+    if (!fill) return;
+    const time_t now = NT_Now();
+    const unsigned char n = NT_TotalCurRunningGame();
+    for (unsigned char i = 0; i < n && i < NT_SLOTS; ++i) {
+        NT_UpdateTournamentStatus(i);
+        NT_GameSetting& slot = NT_Info[i];
+        EventList->SetNext(0, 85 * i);
+        EventList->AddRowElement(RalvoGameButtonFactory(&slot, i, GameButtonBmp, GameButtonLit), 10);
+        Style(24, TextDesc::ALIGN_CENTRE, Colour::white, true, 2);
+        const std::string name = EscapeMarkup(slot.Name);
+        EventList->AddElementAt(Text(name.c_str(), 250, 20), 125, 85 * i, 101);
+        const char* colour;
+        Bitmap* lamp;
+        if (slot.Status == 1) {
+            lamp = Lamps[0];
+            colour = "#aaaaaa";
+        } else if (slot.Status == 2 && NT_IsNTRunningChannel(i)) {
+            lamp = Lamps[1];
+            colour = "#a0a0ff";
+        } else {
+            lamp = Lamps[2];
+            colour = "#fa4c4c";
+        }
+        EventList->AddRowElement(new Sprite(lamp, 0), 10);
+        char when[NT_TIME_STR_SIZE];
+        char line[256];
+        NT_GetTimeStr(when, slot.Start);
+        std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
+            EscapeMarkup(NT_Phrase(slot.Start < now ? "STARTED" : "STARTS")).c_str(), EscapeMarkup(when).c_str());
+        EventList->AddElementAt(Text(line, 250, 20), 125, 85 * i + 15, 101);
+        NT_GetTimeStr(when, slot.End);
+        std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
+            EscapeMarkup(NT_Phrase(slot.End < now ? "ENDED" : "ENDS")).c_str(), EscapeMarkup(when).c_str());
+        EventList->AddElementAt(Text(line, 250, 20), 125, 85 * i + 30, 101);
+    }
+}
+
+Sprite* RalvoMenuScreen::RalvoGameButtonFactory(NT_GameSetting* slot, int index, Bitmap* bkg, Bitmap* bkgLit)
+{
+    Bitmap* logo = slot->Game < GAME_LOGO_COUNT ? GameLogos[slot->Game] : nullptr;
+    auto* button = new RalvoGameButton(slot, logo, bkg, bkgLit);
+    char label[64];
+    TournamentPriceLabel(label, sizeof label, NT_GetGameCost(static_cast<unsigned char>(index)),
+        NVRAMData.Options[OptPriceInCredits] != 0, NVRAMData.ValueOfCredit, NVRAMData.CurrencyFormat);
+    const std::string markup = EscapeMarkup(label);
+    Style(22, TextDesc::ALIGN_RIGHT, Colour::white);
+    AddMember(button, Text(markup.c_str(), 54, 32), 66, 48, 100);
+    Style(22, TextDesc::ALIGN_RIGHT, Colour(15, 15, 15));
+    AddMember(button, Text(markup.c_str(), 54, 32), 67, 49, 90);
+    if (button->ClickBkgSprite) button->ClickBkgSprite->SetCord(10, 0, -10, 0);
+    return button;
+}
+
+const char* RalvoMenuScreen::GetLastUpdate()
+{
+    NT_SysSetup setup;
+    LastUpdateText(LastUpdate, sizeof LastUpdate, setup.GetLastSuccessTime(), NVRAMData.CurrentLanguage == 1);
+    std::snprintf(Str, sizeof Str, "%s", LastUpdate);
+    return Str;
+}

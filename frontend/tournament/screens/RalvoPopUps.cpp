@@ -1,0 +1,292 @@
+// The pop-ups over the tournament menu: the game pop-up of the logged-in
+// player's tournament, the rules, the announcement thumbnails with the full
+// picture, and the help text of whichever is open.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CDBPlayerScores.h"
+#include "CreditsDisplay.h"
+#include "GameMenuButtons.h"
+#include "MachinePaths.h"
+#include "MachineRoot.h"
+#include "MenuClass.h"
+#include "MenuDefs.h"
+#include "NTPlayerRecord.h"
+#include "RalvoButtons.h"
+#include "RalvoMenuScreen.h"
+#include "RalvoScreenParts.h"
+#include "TextBitmaps.h"
+#include "World.h"
+#include "audiokit.h"
+#include "kglob.h"
+
+using namespace ralvo;
+
+namespace {
+
+const char* const kRulesFiles[] = {"genrules.txt", "localrules.txt", "48hour.txt", "privacy.txt", "handicaps.txt"};
+const char* const kHelpFiles[] = {"nthelp.txt", "ntraloc.txt", "ntrules.txt", "ntannounce.txt", "ntgame.txt"};
+
+// The advert list of the menu controller holds no paths in this build (the
+// advert show is a stand-in that counts none), so no thumbnail is named.
+const char* AdvertPathOf(int)
+{
+    return nullptr;
+}
+
+void ShowWorld()
+{
+    if (KGlob.World) KGlob.World->ShowAll();
+}
+
+} // namespace
+
+// --- Game pop-up -------------------------------------------------------------------------
+
+void RalvoMenuScreen::GamePopUp(Bitmap* logo)
+{
+    if (!logo) return;
+    if (CreditsSprite) CreditsSprite->Enable(0);
+    Sprite::ClicksEnabled = 0;
+    ClearDialogs();
+    PopUpState = 4;
+    if (BackButton) BackButton->SetMenu(1);
+    if (GameWin) GameWin->SetCord(0, 112, 1000, 0);
+    if (!GameLogo && GameWin) {
+        GameLogo = new Sprite(logo, 0);
+        GameWin->AddElementAt(GameLogo, 233, 15, 10);
+    } else if (GameLogo) {
+        GameLogo->SetBmp(logo, 0);
+    }
+    LoadTournamentPicture();
+
+    const time_t now = NT_Now();
+    const NT_GameSetting& slot = NT_Info[tourn_channel < NT_SLOTS ? tourn_channel : 0];
+    if (GameInfo) GameInfo->Flags |= SF_DELETE;
+    GameInfo = new ButtonGroup(SPRITE_HIDDEN_X, 128, 10, 480, 340, 4, 15, 0, 0);
+    Style(28, TextDesc::ALIGN_CENTRE, Colour::white);
+    GameInfo->AddElementAt(Text(EscapeMarkup(NT_CurRecord.handle).c_str(), 185, 20), 249, 61, 10);
+    Style(24, TextDesc::ALIGN_LEFT, Colour::white, true, 2);
+    char text[256];
+    GameInfo->AddElementAt(Text("Last Update:", 111, 13), 364, 0, 101);
+    std::snprintf(text, sizeof text, "%s:", EscapeMarkup(NT_Phrase(slot.Start < now ? "STARTED" : "STARTS")).c_str());
+    GameInfo->AddElementAt(Text(text, 91, 13), 364, 19, 101);
+    std::snprintf(text, sizeof text, "%s:", EscapeMarkup(NT_Phrase(slot.End < now ? "ENDED" : "ENDS")).c_str());
+    GameInfo->AddElementAt(Text(text, 91, 13), 364, 38, 101);
+    Style(24, TextDesc::ALIGN_RIGHT, Colour(237, 255, 0));
+    GameInfo->AddElementAt(Text(EscapeMarkup(GetLastUpdate()).c_str(), 170, 13), 450, 0, 101);
+    char when[NT_TIME_STR_SIZE];
+    NT_GetTimeStr(when, CurrentSlot ? CurrentSlot->Start : slot.Start);
+    GameInfo->AddElementAt(Text(EscapeMarkup(when).c_str(), 170, 13), 450, 19, 101);
+    NT_GetTimeStr(when, CurrentSlot ? CurrentSlot->End : slot.End);
+    GameInfo->AddElementAt(Text(EscapeMarkup(when).c_str(), 170, 13), 450, 38, 101);
+    GameInfo->SetCord(0, 128, 2000, 0);
+    Style(24, TextDesc::ALIGN_CENTRE, Colour::white);
+    for (int g = 0; g < NT_GROUPS && tourn_channel < NT_SLOTS; ++g) {
+        if (!slot.Groups[g][0]) continue;
+        std::snprintf(text, sizeof text, "RANK: #%d", static_cast<int>(NT_CurRecord.ranks[tourn_channel][g]));
+        GameInfo->AddElementAt(Text(text, 185, 20), 449, 96 + 54 * g, 10);
+    }
+    if (tourn_channel < NT_SLOTS && NT_IsNTRunningChannel(tourn_channel))
+        GameInfo->AddElementAt(new RalvoPlayButton(CurrentSlot, PlayBmp, nullptr, nullptr), 281, 290, 101);
+
+    if (!g_pCDBScores) {
+        g_pCDBScores = new CDBPlayerScores();
+        if (!g_pCDBScores->Open()) {
+            delete g_pCDBScores;
+            g_pCDBScores = nullptr;
+        }
+    }
+    if (FirstLevelButton) {
+        ChangeRankingLevel(0, static_cast<int>(FirstLevelButton->X), static_cast<int>(FirstLevelButton->Y), 0);
+    }
+    Sprite::ClicksEnabled = 1;
+}
+
+void RalvoMenuScreen::ShowGameLevel(unsigned char level, int x, int y)
+{
+    const int slot = tourn_channel < NT_SLOTS ? tourn_channel : 0;
+    if (LevelMarker) {
+        LevelMarker->SetBmp(LevelBmps[level], 0);
+        LevelMarker->SetCord(static_cast<float>(x), static_cast<float>(y + 112), 2050, 0);
+    }
+    if (!PrizeText) PrizeText = new Sprite(nullptr, SF_ONSCREEN | SF_OWNBMP);
+    PrizeText->SetCord(294, 466, 3000, 0);
+    Style(24, TextDesc::ALIGN_RIGHT, Colour(255, 255, 0));
+    SetSpriteText(PrizeText, EscapeMarkup(NT_Info[slot].Prizes[level]).c_str(), 328, 16);
+    if (TopFiveTitle) TopFiveTitle->SetBmp(TopFiveBmps[level], 0);
+    Style(26, TextDesc::ALIGN_CENTRE, Colour(208, 208, 96));
+    char text[256];
+    const char* group = CurrentSlot ? CurrentSlot->Groups[level] : "";
+    std::snprintf(text, sizeof text, "<b>%s SCORES</b>", EscapeMarkup(group).c_str());
+    SetSpriteText(ScoresTitle, text, 162, 25);
+    SetSpriteText(TournScoreTitle, "<b>TOURNAMENT SCORE</b>", 220, 25);
+    uint32_t sum = 0;
+    for (int k = 0; k < 5; ++k) {
+        const uint32_t score = NT_CurRecord.scores[slot][k][level];
+        sum += score;
+        const bool fresh = k == NewScorePos[level];
+        if (fresh) std::printf("new score position %d\n", k);
+        Style(26, TextDesc::ALIGN_CENTRE, fresh ? Colour(237, 237, 237) : Colour(237, 255, 0));
+        SetSpriteText(BestScores[k], format_comma(score), 220, 25);
+    }
+    AverageScoreText(text, sizeof text, sum);
+    Style(26, TextDesc::ALIGN_CENTRE, Colour(237, 255, 0));
+    SetSpriteText(AverageText, text, 220, 25);
+}
+
+void RalvoMenuScreen::SetSpriteText(Sprite* s, const char* markup, int w, int h)
+{
+    if (!s) return;
+    Bitmap* text = CreateText(markup, w, h, true, true);
+    Bitmap* old = (s->Flags & SF_OWNBMP) ? s->Bmp : nullptr;
+    s->SetBmp(text, 0);
+    s->Flags |= SF_OWNBMP | SF_DIRTY;
+    delete old;
+}
+
+// --- Rules -------------------------------------------------------------------------------
+
+void RalvoMenuScreen::RulesPopUp()
+{
+    ClearDialogs();
+    Doom(RulesWin);
+    PopUpState = 2;
+    Style(48, TextDesc::ALIGN_CENTRE, Colour::white);
+    RulesWin = new ButtonGroup(1, 120, 1000, 640, 400, 8, 2, 22, 65);
+    RulesWin->AddClickBackground(new Sprite(Load("ralvo/rules/ruleswin", 1), SF_OWNBMP), 0, 0, 9);
+    RulesWin->AddElementAt(new BackToRalvoMenuButton(40, 40, nullptr, nullptr), 590, 5, 10);
+    RulesWin->AddElementAt(new ScrollUpButton(), 590, 38, 10);
+    RulesWin->AddElementAt(new ScrollDownButton(), 590, 310, 10);
+    RulesWin->AddElementAt(new CloseDialogButton(&RulesWin, false, true, nullptr, 570, 480, nullptr), 0, 0, 10);
+    RulesWin->AddElementAt(Text("<b>RULES</b>", 640, 30), 0, 12, 10);
+    Style(32, TextDesc::ALIGN_CENTRE, Colour::white, true);
+    RulesWin->SetNext(6, 100);
+    RulesWin->SetYSpacing(10);
+    for (const char* title : {"GENERAL RULES", "LOCAL RULES", "48 HOUR CALL-IN RULE"})
+        RulesWin->AddColElement(new RalvoRulesDialogButton(CreateText(title, 220, 38, true, true), RulesTitleBmp), 20);
+    MenuClass* menu = MenuClass::GetInstance();
+    TypeBeforeRules = menu->GetScreenType();
+    menu->SetScreenType(SCREENTYPE_TOURN_RULES);
+    ChangeRulesDesc(6, 100);
+}
+
+void RalvoMenuScreen::ChangeRulesDesc(int x, int y)
+{
+    PlayPreWave("flag", 0x440);
+    if (y == RulesSelected) return;
+    RulesSelected = y;
+    // The titles stand 48 pixels apart from y 100 inside the window, which
+    // sits at y 120.
+    int index = (y - 100) / 48;
+    if (index < 0) index = 0;
+    if (index > 2) index = 2;
+    if (RulesMarker) RulesMarker->SetCord(static_cast<float>(x + 1), static_cast<float>(y + 120), 3000, 10);
+    ShowWorld();
+
+    const std::string path = MachinePath(machine::kMenuGraphicsFolder) + "ralvo/" + kRulesFiles[index];
+    static char text[RULES_TEXT_MAX + 1];
+    const int lines = ReadRulesText(path.c_str(), text, sizeof text);
+    RulesLines = static_cast<uint16_t>(lines > 0 ? lines : 1);
+    Style(18, TextDesc::ALIGN_LEFT, Colour::white);
+    textDesc.SetWordWrap(TextDesc::WRAP_NONE);
+    if (textSystem) textSystem->SetTextDescription(textDesc);
+    delete RulesText;
+    RulesText = CreateText8(text, 320, RULES_LINE_PIXELS * RulesLines, true, false);
+    RulesFirst = 1;
+    TextUp();
+}
+
+void RalvoMenuScreen::DrawRulesText()
+{
+    if (!RulesWindowBmp || !RulesText) return;
+    RulesWindowBmp->DeCompress();
+    RulesWindowBmp->Clear();
+    const int top = RULES_LINE_PIXELS * RulesFirst;
+    RulesText->CopyToBitmap(RulesWindowBmp, 0, top, 320, 232, 0, 0);
+    if (!RulesTextSprite) RulesTextSprite = new Sprite(nullptr, SF_ONSCREEN);
+    RulesTextSprite->SetBmp(RulesWindowBmp, 0);
+    RulesTextSprite->SetCord(250, 201, 10000, 0);
+    RulesTextSprite->Flags |= SF_DIRTY;
+    if (RulesThumb) RulesThumb->SetCord(597, static_cast<float>(RulesThumbY(RulesFirst, RulesLines)), 10000, 0);
+}
+
+// --- Announcements -------------------------------------------------------------------------
+
+void RalvoMenuScreen::AnnouncementPopUp()
+{
+    MenuClass::GetInstance()->DetermineAdvertCount();
+    ClearDialogs();
+    AnnounceEnd = 0;
+    PopUpState = 3;
+    if (AnnounceWin) AnnounceWin->SetCord(1, 120, 1000, 0);
+    BuildAnnounce(1);
+}
+
+void RalvoMenuScreen::BuildAnnounce(int direction)
+{
+    MenuClass* menu = MenuClass::GetInstance();
+    const int count = static_cast<int>(menu->DetermineAdvertCount());
+    int first = 0;
+    int end = 0;
+    if (!AnnouncePage(AnnounceEnd, count, direction, &first, &end)) {
+        if (direction == -1) AnnounceEnd = first;
+        return;
+    }
+    Doom(ThumbPage);
+    ThumbPage = new ButtonGroup(1, 126, 2000, 640, 400, 8, 30, 22, 65);
+    for (int i = first; i < end; ++i) {
+        ThumbPage->AddRowElement(new ThumbnailButton(AdvertPathOf(i)), 10);
+        ShowWorld();
+    }
+    AnnounceEnd = end;
+    if (count > THUMBS_PAGE) {
+        ThumbPage->AddElementAt(new ThumbsScrollButton(ScrollArrowBmps[0], ScrollArrowBmps[1], -1), 230, 300, 10005);
+        ThumbPage->AddElementAt(new ThumbsScrollButton(ScrollArrowBmps[2], ScrollArrowBmps[3], 1), 330, 300, 10005);
+    }
+}
+
+void RalvoMenuScreen::DisplayAnnouncement(Bitmap* picture)
+{
+    Announcement = picture;
+    if (!BigAnnounce) return;
+    if (!picture) {
+        BigAnnounce->Disable(0, true);
+        BigAnnounce->SetBmp(nullptr, 0);
+        return;
+    }
+    BigAnnounce->Disable(0, true);
+    BigAnnounce->SetBmp(picture, 0);
+    BigAnnounce->SetCord(0, 0, 30000, 0);
+    BigAnnounce->Enable(0);
+    BigAnnounce->Disable(10000, false);
+}
+
+Bitmap* RalvoMenuScreen::ShownAnnouncement() const
+{
+    return Announcement;
+}
+
+// --- Help ------------------------------------------------------------------------------------
+
+void RalvoMenuScreen::InfoPopUp()
+{
+    if (HelpWin) {
+        Park(HelpWin);
+        Doom(HelpWin);
+        return;
+    }
+    HelpWin = new ButtonGroup(SPRITE_HIDDEN_X, 110, 1000, 415, 300, 8, 2, 22, 65);
+    HelpWin->AddClickBackground(new Sprite(Load("skylane/helpwndw", 1), SF_OWNBMP), 0, 0, 900);
+    HelpWin->AddElementAt(new CloseDialogButton(&HelpWin, true, false, nullptr, 640, 480, nullptr), 0, 0, 1000);
+    char path[300];
+    std::snprintf(path, sizeof path, "%s/%s/%s", MachinePath(machine::kHelpFolder).c_str(), "english",
+        kHelpFiles[PopUpState <= 4 ? PopUpState : 0]);
+    std::printf("%s\n", path);
+    static char text[HELP_TEXT_MAX + 1];
+    if (!ReadHelpText(path, text, sizeof text)) std::printf("error opening %s\n", path);
+    Style(26, TextDesc::ALIGN_CENTRE, Colour::white);
+    HelpWin->AddElementAt(Text(EscapeMarkup(text).c_str(), 560, 380), 40, 20, 2000);
+    HelpWin->SetCord(3, 110, 19000, 0);
+}

@@ -1,0 +1,32 @@
+// Small services the tournament menu's source files share: pictures through
+// the world, parking and deleting sprites, and text in the shared style.
+#pragma once
+#include "Bitmap.h"
+#include "Sprite.h"
+#include "TextSystem.h"
+
+class ButtonGroup;
+
+namespace ralvo {
+
+Bitmap* Load(const char* name, unsigned char trans);
+void Unload(Bitmap*& bmp);
+// To x 60,000 at once, keeping line and depth.
+void Park(Sprite* s);
+// Marked for deletion at the end of the frame; the field is cleared.
+template <class T> void Doom(T*& s)
+{
+    if (!s) return;
+    s->Disable(0, false);
+    s->Flags |= SF_DELETE;
+    s = nullptr;
+}
+// Sets the shared text style and hands it to the text engine.
+void Style(int points, TextDesc::ALIGNMENT align, const Colour& colour, bool centreVertically = false, int spacing = 0,
+    const char* font = "default");
+// A new sprite that owns the rendered markup.
+Sprite* Text(const char* markup, int w, int h);
+// Adds to a sprite's member list at (x, y, z) relative to it.
+void AddMember(Sprite* parent, Sprite* member, int x, int y, int z);
+
+} // namespace ralvo

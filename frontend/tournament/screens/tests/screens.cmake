@@ -1,0 +1,15 @@
+# The tournament screens' texts and paging, without a display.
+korba_add_gtest(ralvo_screen_text_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RalvoTextTest.cpp
+  LIBS ${KORBA_FRONTEND_OBJECTS})
+
+# The tournament menu in the running front end under Xvfb, tables seeded.
+korba_add_gtest(tournament_menu_screen_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TournamentMenuScreenTest.cpp
+  LIBS testsupport ralvo_objects drawkit
+  DISPLAY)
+target_include_directories(tournament_menu_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/tournament)
+target_compile_definitions(tournament_menu_screen_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>"
+  DBFDUMP_PATH="$<TARGET_FILE:dbfdump>")
+add_dependencies(tournament_menu_screen_tests korba dbfdump)
+korba_needs_machine_tools(tournament_menu_screen_tests)
