@@ -68,26 +68,6 @@ void MainMenuScreen::ClearCurrHighGame()
 {
 }
 
-// Will start a pass of the top ticker (version line or ticker file).
-void MainMenuScreen::SetScrollText()
-{
-}
-
-// Will start a pass of the bottom ticker with the jukebox's message.
-void MainMenuScreen::SetBotScrollText(const char*)
-{
-}
-
-// Will keep the top ticker running.
-void MainMenuScreen::TopScrollText(bool)
-{
-}
-
-// Will keep the bottom ticker running while a jukebox is linked.
-void MainMenuScreen::BottomScrollText(bool)
-{
-}
-
 // The price under a game button, in credits per player. The full version
 // (money amounts in the operator's currency format) belongs with the price
 // list; until then the credit count is what the player needs to know.
