@@ -56,6 +56,9 @@ public:
     void ShowHelp(bool show);
     unsigned DetermineAdvertCount();
     void ShowAdverts();
+    // One operator picture of the advert show; 1 ends the show, 0 goes on.
+    uint32_t ShowOneAdvert(const char* path, unsigned char isJpeg, unsigned long timeoutMs, Sprite* background,
+        Sprite* exitFlash, Sprite* nextFlash);
 
     // Game runs.
     void RunGame(int number);
