@@ -19,7 +19,6 @@
 #include "TouchInput.h"
 #include "World.h"
 #include "audiokit.h"
-#include "hostkit.h"
 #include "kglob.h"
 
 namespace {
@@ -53,21 +52,28 @@ bool Touched(int& x, int& y)
     return (b & 0xFFFF) != 0;
 }
 
+// The show keeps time on the world's clock and sleeps through the world's
+// delay, so that a test can run a minute of it in moments.
+void Pause()
+{
+    if (WorldDelay != nullptr) WorldDelay(10);
+}
+
 // Reads touches until one comes (true) or `ms` have passed since `start`.
 bool WaitForTouch(uint32_t start, uint32_t ms, int& x, int& y)
 {
     for (;;) {
         if (Touched(x, y)) return true;
-        if (SystemTimer() - start >= ms) return false;
-        WaitForPointerReport(10);
+        if (WorldClock() - start >= ms) return false;
+        Pause();
     }
 }
 
 void WaitForRelease(uint32_t ms)
 {
-    const uint32_t start = SystemTimer();
+    const uint32_t start = WorldClock();
     int x, y;
-    while (Touched(x, y) && SystemTimer() - start < ms) WaitForPointerReport(10);
+    while (Touched(x, y) && WorldClock() - start < ms) Pause();
 }
 
 bool InExitCorner(int x, int y)
@@ -163,7 +169,7 @@ uint32_t MenuClass::ShowOneAdvert(const char* path, unsigned char isJpeg, unsign
     Show(background, picture);
     PlayMenuFrames(1);
     DropRetired();
-    const uint32_t start = SystemTimer();
+    const uint32_t start = WorldClock();
     QueFlush();
 
     // A picture nobody touches for the whole time ends the show.
@@ -205,7 +211,7 @@ void MenuClass::ShowAdverts()
             continue;
         }
         Show(background, screenBmp);
-        const uint32_t start = SystemTimer();
+        const uint32_t start = WorldClock();
         PlayMenuFrames(1);
         DropRetired();
         QueFlush();

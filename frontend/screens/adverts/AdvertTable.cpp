@@ -57,6 +57,14 @@ void AdvertScreenPath(int screen, char* out, size_t size)
     std::snprintf(out, size, "%s", MachinePath(name).c_str());
 }
 
+bool AdvertImageFits(const uint8_t header[8], long long fileSize)
+{
+    const int32_t w = static_cast<int32_t>(ReadLE32(header));
+    const int32_t h = static_cast<int32_t>(ReadLE32(header + 4));
+    if (w < 1 || w > 640 || h < 1 || h > 480) return false;
+    return fileSize == 8 + 2LL * w * h;
+}
+
 bool AdvertImageAcceptable(const char* path)
 {
     struct stat st;
@@ -70,16 +78,11 @@ bool AdvertImageAcceptable(const char* path)
         std::fprintf(stderr, "%s: advert picture too short for its size fields; not shown\n", path);
         return false;
     }
-    const int32_t w = static_cast<int32_t>(ReadLE32(header));
-    const int32_t h = static_cast<int32_t>(ReadLE32(header + 4));
-    if (w < 1 || w > 640 || h < 1 || h > 480) {
-        std::fprintf(stderr, "%s: advert picture of %d x %d does not fit the screen; not shown\n", path, w, h);
-        return false;
-    }
-    const long long want = 8 + 2LL * w * h;
-    if (static_cast<long long>(st.st_size) != want) {
-        std::fprintf(stderr, "%s: advert picture of %d x %d should be %lld bytes, the file has %lld; not shown\n",
-            path, w, h, want, static_cast<long long>(st.st_size));
+    if (!AdvertImageFits(header, static_cast<long long>(st.st_size))) {
+        std::fprintf(stderr, "%s: advert picture of %d x %d does not fit the screen or disagrees with the file's %lld "
+                             "bytes; not shown\n",
+            path, static_cast<int32_t>(ReadLE32(header)), static_cast<int32_t>(ReadLE32(header + 4)),
+            static_cast<long long>(st.st_size));
         return false;
     }
     return true;

@@ -55,6 +55,10 @@ bool ReadAdvertTable(uint32_t seconds[kAdvertScreens]);
 // The machine path of rendered advert screen `screen` (vbbscrnNN.img).
 void AdvertScreenPath(int screen, char* out, size_t size);
 
+// The size fields of an IMG picture (its first 8 bytes) against the file's
+// length: true when they fit the screen and agree with the length.
+bool AdvertImageFits(const uint8_t header[8], long long fileSize);
+
 // An IMG picture is taken only when its size fields fit the screen (1..640
 // by 1..480) and agree with the file's length; checked before anything is
 // allocated for it. False with a message otherwise.
