@@ -52,8 +52,9 @@ bool Touched(int& x, int& y)
     return (b & 0xFFFF) != 0;
 }
 
-// The show keeps time on the world's clock and sleeps through the world's
-// delay, so that a test can run a minute of it in moments.
+// The show keeps time on the world's timer (not the world clock, which a
+// frame after a long pause sets back) and sleeps through the world's delay,
+// so that a test can run a minute of it in moments.
 void Pause()
 {
     if (WorldDelay != nullptr) WorldDelay(10);
@@ -64,16 +65,16 @@ bool WaitForTouch(uint32_t start, uint32_t ms, int& x, int& y)
 {
     for (;;) {
         if (Touched(x, y)) return true;
-        if (WorldClock() - start >= ms) return false;
+        if (WorldTimer() - start >= ms) return false;
         Pause();
     }
 }
 
 void WaitForRelease(uint32_t ms)
 {
-    const uint32_t start = WorldClock();
+    const uint32_t start = WorldTimer();
     int x, y;
-    while (Touched(x, y) && WorldClock() - start < ms) Pause();
+    while (Touched(x, y) && WorldTimer() - start < ms) Pause();
 }
 
 bool InExitCorner(int x, int y)
@@ -169,7 +170,7 @@ uint32_t MenuClass::ShowOneAdvert(const char* path, unsigned char isJpeg, unsign
     Show(background, picture);
     PlayMenuFrames(1);
     DropRetired();
-    const uint32_t start = WorldClock();
+    const uint32_t start = WorldTimer();
     QueFlush();
 
     // A picture nobody touches for the whole time ends the show.
@@ -211,7 +212,7 @@ void MenuClass::ShowAdverts()
             continue;
         }
         Show(background, screenBmp);
-        const uint32_t start = WorldClock();
+        const uint32_t start = WorldTimer();
         PlayMenuFrames(1);
         DropRetired();
         QueFlush();
