@@ -29,8 +29,9 @@ bool TheftLockDue();
 
 // Paces PIN guessing: after three wrong PINs in a row each further entry is
 // refused until a delay has run, 30 s at first, doubling with each wrong PIN
-// after that (at most a day). Times are SystemTimer milliseconds, so setting
-// the calendar clock does not shorten the wait.
+// after that (at most a day). Times are milliseconds of the steady clock
+// (the world's timer), so setting the calendar clock does not shorten the
+// wait.
 class PinAttempts {
 public:
     // Milliseconds left before an entry is taken; 0 when it is taken now.

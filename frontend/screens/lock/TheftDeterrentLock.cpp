@@ -16,7 +16,6 @@
 #include "SpriteText.h"
 #include "TheftDeterrent.h"
 #include "World.h"
-#include "hostkit.h"
 #include "kglob.h"
 
 namespace {
@@ -218,7 +217,8 @@ void MenuClass::TheftPINClick(const char* label)
 {
     if (label == nullptr) return;
     if (strcasecmp(label, "DONE") == 0) {
-        const uint32_t now = SystemTimer();
+        // The world's timer is the millisecond clock (a test's virtual one).
+        const uint32_t now = WorldTimer();
         if (g_attempts.WaitLeft(now) > 0) {
             // Too many wrong PINs: this entry is not even compared.
             std::memset(PinEntry, 0, sizeof PinEntry);
