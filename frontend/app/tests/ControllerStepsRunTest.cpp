@@ -52,7 +52,6 @@ protected:
         // The program packs the pictures it loads and removes their sources:
         // every picture is sampled before it starts.
         jukebox_ = PictureAt("game/buttons/melvex", 13, 155, {{52, 45}, {20, 20}});
-        volume_ = PictureAt("melvex/buttons/volbar", 0, 440, {{10, 20}, {630, 20}});
         lock_ = PictureAt("shutdown/lock", 163, 39, {{157, 135}, {100, 60}});
         keypad_ = PictureAt("shutdown/keypad", 113, 24, {{20, 20}, {400, 420}});
     }
@@ -125,7 +124,7 @@ protected:
     std::unique_ptr<testsupport::XServer> x_;
     std::unique_ptr<testsupport::Program> korba_;
     Screenshot shot_;
-    Backdrop calibration_, mainMenu_, jukebox_, volume_, lock_, keypad_;
+    Backdrop calibration_, mainMenu_, jukebox_, lock_, keypad_;
 };
 
 TEST_F(ControllerStepsRun, AMinuteWithoutATouchStartsTheAttractModuleAndATouchBringsTheMenusBack)
@@ -214,7 +213,9 @@ TEST_F(ControllerStepsRun, ExpiredTheftDeterrentLocksUntilTheCornersAndTheRightP
     EXPECT_NE(Log().find("Theft deterrent: unlocked"), std::string::npos);
 }
 
-TEST_F(ControllerStepsRun, SimulatedJukeboxShowsItsSideBarVolumeBarAndModule)
+// The volume keys are service keys, which the core takes only with its
+// keyboard switched on; the volume bar is checked on the menu's own world.
+TEST_F(ControllerStepsRun, SimulatedJukeboxShowsItsSideBarAndItsButtonRunsTheJukeboxModule)
 {
     FILE* f = std::fopen((root_ + "/var/config/melvex.ctl").c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -223,15 +224,6 @@ TEST_F(ControllerStepsRun, SimulatedJukeboxShowsItsSideBarVolumeBarAndModule)
     // The jukebox button on the side bar tells that the main menu stands.
     ReachMainMenu(true, &jukebox_);
     if (HasFatalFailure()) return;
-    const Backdrop& volume = volume_;
-    // Shift is held while the loop reads the key, as a person's finger is.
-    ASSERT_TRUE(Key("keydown Shift_L sleep 0.5 key u sleep 0.5 keyup Shift_L"));
-    ASSERT_TRUE(WaitFor(volume, 10000)) << "no volume bar\n" << Log();
-    EXPECT_TRUE(testsupport::WaitFor(
-        [&] { return ReadText(root_ + "/var/config/melvex.log").find("volume 51") != std::string::npos; }, 10000));
-    ASSERT_TRUE(WaitForShot([&](const Screenshot& s) { return !volume.Shown(s); }, 10000))
-        << "the volume bar stayed after its second";
-
     ASSERT_TRUE(Touch(13 + 52, 155 + 45));
     ASSERT_TRUE(testsupport::WaitFor([&] { return Log().find("<<melvex>> opened") != std::string::npos; }, 30000))
         << "the jukebox button ran no jukebox module\n"
