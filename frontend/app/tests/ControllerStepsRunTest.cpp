@@ -114,7 +114,8 @@ protected:
         std::vector<std::pair<int, int>> screen;
         for (auto& p : inside) screen.push_back({x + p.first, y + p.second});
         b.points = screen;
-        for (auto& p : inside) b.values.push_back(testsupport::PicturePixel565(art_ + name + ".pcx", p.first, p.second));
+        for (auto& p : inside)
+            b.values.push_back(testsupport::PicturePixel565(art_ + name + ".pcx", p.first, p.second));
         for (uint16_t v : b.values) EXPECT_NE(v, 0) << name << " is transparent at a test point";
         return b;
     }
@@ -185,7 +186,8 @@ TEST_F(ControllerStepsRun, ExpiredTheftDeterrentLocksUntilTheCornersAndTheRightP
     testsupport::SleepMs(1000);
     shot_.Take(*x_);
     EXPECT_FALSE(keypad.Shown(shot_));
-    for (auto c : std::vector<std::pair<int, int>>{{605, 35}, {605, 445}, {35, 445}, {35, 35}}) ASSERT_TRUE(Touch(c.first, c.second));
+    for (auto c : std::vector<std::pair<int, int>>{{605, 35}, {605, 445}, {35, 445}, {35, 35}})
+        ASSERT_TRUE(Touch(c.first, c.second));
     ASSERT_TRUE(WaitFor(keypad, 10000)) << "the corners did not open the keypad\n" << Log();
 
     // A wrong PIN hides the keypad again.
@@ -197,9 +199,11 @@ TEST_F(ControllerStepsRun, ExpiredTheftDeterrentLocksUntilTheCornersAndTheRightP
         << Log();
 
     // The right one, after the corners again, unlocks.
-    for (auto c : std::vector<std::pair<int, int>>{{605, 35}, {605, 445}, {35, 445}, {35, 35}}) ASSERT_TRUE(Touch(c.first, c.second));
+    for (auto c : std::vector<std::pair<int, int>>{{605, 35}, {605, 445}, {35, 445}, {35, 35}})
+        ASSERT_TRUE(Touch(c.first, c.second));
     ASSERT_TRUE(WaitFor(keypad, 10000));
-    const std::pair<int, int> keys[] = {{225 + 25, 263 + 25}, {435 + 25, 263 + 25}, {295 + 25, 328 + 25}, {435 + 25, 328 + 25}};
+    const std::pair<int, int> keys[]
+        = {{225 + 25, 263 + 25}, {435 + 25, 263 + 25}, {295 + 25, 328 + 25}, {435 + 25, 328 + 25}};
     for (auto k : keys) ASSERT_TRUE(Touch(k.first, k.second));
     const time_t typed = std::time(nullptr);
     ASSERT_TRUE(Touch(done.first, done.second));

@@ -176,7 +176,8 @@ uint32_t MenuClass::ShowOneAdvert(const char* path, unsigned char isJpeg, unsign
     // A picture nobody touches for the whole time ends the show.
     uint32_t result = 1;
     int x = 0, y = 0;
-    if (WaitForTouch(start, static_cast<uint32_t>(timeoutMs), x, y)) result = TakeTouch(x, y, exitFlash, nextFlash) ? 1 : 0;
+    if (WaitForTouch(start, static_cast<uint32_t>(timeoutMs), x, y))
+        result = TakeTouch(x, y, exitFlash, nextFlash) ? 1 : 0;
     Unshow(picture);
     return result;
 }
@@ -224,11 +225,13 @@ void MenuClass::ShowAdverts()
     for (const char* folder : {machine::kUserAdvertsFolder, machine::kBackgroundAdvertsFolder}) {
         for (int n = 1; n <= kShownPictures && !ended; ++n) {
             const std::string pcx = OperatorPicture(folder, n, "pcx");
-            if (FileExists(pcx) && ShowOneAdvert(pcx.c_str(), 0, kPictureTimeoutMs, background, exitFlash, nextFlash) == 1)
+            if (FileExists(pcx)
+                && ShowOneAdvert(pcx.c_str(), 0, kPictureTimeoutMs, background, exitFlash, nextFlash) == 1)
                 ended = true;
             if (ended) break;
             const std::string jpg = OperatorPicture(folder, n, "jpg");
-            if (FileExists(jpg) && ShowOneAdvert(jpg.c_str(), 1, kPictureTimeoutMs, background, exitFlash, nextFlash) == 1)
+            if (FileExists(jpg)
+                && ShowOneAdvert(jpg.c_str(), 1, kPictureTimeoutMs, background, exitFlash, nextFlash) == 1)
                 ended = true;
         }
     }

@@ -79,8 +79,9 @@ bool AdvertImageAcceptable(const char* path)
         return false;
     }
     if (!AdvertImageFits(header, static_cast<long long>(st.st_size))) {
-        std::fprintf(stderr, "%s: advert picture of %d x %d does not fit the screen or disagrees with the file's %lld "
-                             "bytes; not shown\n",
+        std::fprintf(stderr,
+            "%s: advert picture of %d x %d does not fit the screen or disagrees with the file's %lld "
+            "bytes; not shown\n",
             path, static_cast<int32_t>(ReadLE32(header)), static_cast<int32_t>(ReadLE32(header + 4)),
             static_cast<long long>(st.st_size));
         return false;

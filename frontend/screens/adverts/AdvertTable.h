@@ -10,20 +10,20 @@
 
 #pragma pack(push, 1)
 struct AdvertElementData {
-    char Name[41];     // clip-art base name, or the text (markup) itself
-    char FontName[43]; // "Bureau", "Eukalyptus", "Pinus Nigra", "Parrotia"
-    int32_t Size;      // 1 small, 2 medium, 3 large
-    int32_t Justify;   // 1 free, 2 left, 3 centred, 4 right
+    char Name[41];            // clip-art base name, or the text (markup) itself
+    char FontName[43];        // "Bureau", "Eukalyptus", "Pinus Nigra", "Parrotia"
+    int32_t Size;             // 1 small, 2 medium, 3 large
+    int32_t Justify;          // 1 free, 2 left, 3 centred, 4 right
     int32_t Red, Green, Blue; // offsets from full intensity, -255..0
-    int32_t Type;      // 0 clip art, 1 text
+    int32_t Type;             // 0 clip art, 1 text
     int32_t X, Y;
     int32_t Depth;
 };
 
 struct AdvertScreenData {
-    int32_t ElementCount;   // 0..16
+    int32_t ElementCount;    // 0..16
     uint32_t DisplaySeconds; // 0: the screen is not shown
-    char Background[44];    // base name of the background picture
+    char Background[44];     // base name of the background picture
     AdvertElementData Elements[16];
 };
 #pragma pack(pop)

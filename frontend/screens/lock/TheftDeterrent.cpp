@@ -49,8 +49,9 @@ bool TheftLockDue()
     if (!TheftPinUsable(NVRAMData.TheftDetPIN, sizeof NVRAMData.TheftDetPIN)) {
         static bool told = false;
         if (!told)
-            std::fprintf(stderr, "Theft deterrent: the stored PIN is not 4 to 8 digits; the lock stays off until the "
-                                 "operator sets a PIN\n");
+            std::fprintf(stderr,
+                "Theft deterrent: the stored PIN is not 4 to 8 digits; the lock stays off until the "
+                "operator sets a PIN\n");
         told = true;
         return false;
     }

@@ -109,7 +109,8 @@ void MainMenuScreen::FollowJukeboxSideBar()
         SetBotScrollText(mx->Message);
         mx->MessageChanged = 0;
         if (!both) {
-            if (EditionIsDunro() && LeftBar != nullptr) LeftBar->Move(LEFT_OUT_X, BAR_Y, 2, LEFT_IN_X, BAR_Y, 2, 100, 0, 3);
+            if (EditionIsDunro() && LeftBar != nullptr)
+                LeftBar->Move(LEFT_OUT_X, BAR_Y, 2, LEFT_IN_X, BAR_Y, 2, 100, 0, 3);
             if (LeftBarBtn != nullptr) LeftBarBtn->Disable(100, false);
             PlayMenuFrames(5);
         }

@@ -70,8 +70,8 @@ void NextTopTickerLine(char* out, size_t size)
         if (std::fgets(line, sizeof line, f) == nullptr) line[0] = '\0';
         std::fclose(f);
         DropNewline(line);
-        std::snprintf(out, size, "%s%s", line,
-            glob_video_mode == GFX_XDGA2 ? " (Video: XDGA2)" : " (Video: Non-XDGA2)");
+        std::snprintf(
+            out, size, "%s%s", line, glob_video_mode == GFX_XDGA2 ? " (Video: XDGA2)" : " (Video: Non-XDGA2)");
         return;
     }
 

@@ -50,12 +50,7 @@ TEST(TheftPin, UsableOnlyWithFourToEightDigits)
         const char field[9];
         bool usable;
     } cases[] = {
-        {"1234", true},
-        {"12345678", true},
-        {"", false},
-        {"123", false},
-        {"12a4", false},
-        {"12 34", false},
+        {"1234", true}, {"12345678", true}, {"", false}, {"123", false}, {"12a4", false}, {"12 34", false},
         {{'1', '2', '3', '4', '5', '6', '7', '8', '9'}, false}, // no end inside the field
     };
     for (const Case& c : cases)
@@ -186,10 +181,11 @@ protected:
     {
         g_start = g_now;
         // Whatever the script does, the test must end.
-        g_script.push_back({600000, [] {
-                                MenuClass::GetInstance()->Locked = 0;
-                                ADD_FAILURE() << "the script did not unlock";
-                            },
+        g_script.push_back({600000,
+            [] {
+                MenuClass::GetInstance()->Locked = 0;
+                ADD_FAILURE() << "the script did not unlock";
+            },
             false});
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
@@ -200,7 +196,11 @@ protected:
 
     void At(uint32_t t, std::function<void()> f) { g_script.push_back({t, std::move(f), false}); }
     // A touch of a lock button, as the world would hand it on.
-    static void Click(Sprite* s) { ASSERT_NE(s, nullptr) << "no such button"; s->SpriteClick(); }
+    static void Click(Sprite* s)
+    {
+        ASSERT_NE(s, nullptr) << "no such button";
+        s->SpriteClick();
+    }
     static Sprite* Corner(int n) { return MenuClass::GetInstance()->LockCorners[n - 1]; }
     static Sprite* Key(const char* label)
     {

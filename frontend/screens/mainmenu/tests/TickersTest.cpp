@@ -223,7 +223,10 @@ TEST_F(MenuTickers, VolumeKeysShowTheBarThenTheTickerComesBack)
         char key;
         int volume, ticks;
     } cases[] = {
-        {'u', 100, 50}, {'u', 100, 50}, {'d', 99, 50}, {'d', 98, 50},
+        {'u', 100, 50},
+        {'u', 100, 50},
+        {'d', 99, 50},
+        {'d', 98, 50},
     };
     for (const Case& c : cases) {
         Key(c.key, true);
