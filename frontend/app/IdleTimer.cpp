@@ -3,9 +3,12 @@
 
 #include <allegro.h>
 
+// Runs on Allegro's timer thread: one atomic step of the count, nothing
+// more. The main loop's resets are single stores, so a tick never brings
+// back a count the loop has just cleared.
 void Idle_Timer()
 {
-    IdleTime = IdleTime + 1;
+    __atomic_fetch_add(&IdleTime, 1, __ATOMIC_RELAXED);
 }
 END_OF_FUNCTION(Idle_Timer)
 

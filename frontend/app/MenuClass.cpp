@@ -25,6 +25,7 @@
 #include "NVRAMImage.h"
 #include "ScreenRegistry.h"
 #include "Sprite.h"
+#include "TheftDeterrent.h"
 #include "TournamentLink.h"
 #include "World.h"
 #include "audiokit.h"
@@ -210,10 +211,7 @@ bool MenuClass::RunPass()
     if (!ServiceKeys()) return false;
 
     // The lock screen holds the loop once the theft-deterrent time is up.
-    if (NVRAMData.Options[OptTheftDeterrent] != 0 && NVRAMData.TheftDetTime != 0
-        && TheftDeadlinePassed(
-            NVRAMData.TheftDetTime, NVRAMData.TheftDetWeek, static_cast<int32_t>(std::time(nullptr))))
-        CheckTheftDeterrent();
+    if (TheftLockDue()) CheckTheftDeterrent();
 
     // Linked play, the jukebox, idle handling and the operator's entries.
     CheckTandemix();
@@ -299,12 +297,6 @@ bool MenuClass::ServiceKeys()
         return false;
     }
     return true;
-}
-
-bool TheftDeadlinePassed(int32_t armed, uint32_t weeks, int32_t now)
-{
-    const int32_t deadline = static_cast<int32_t>(static_cast<uint32_t>(armed) + weeks * 604800u);
-    return now > deadline || now < armed;
 }
 
 // ---------------------------------------------------------------------------

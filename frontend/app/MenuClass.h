@@ -49,8 +49,16 @@ public:
     void CheckIdle();
     void CheckIOButtons();
     void CheckTheftDeterrent();
+    // The lock screen's keypad: revealed, its prompt line, one key, help.
+    void TheftDeterrentGetPIN();
+    void UpdatePIN(const char* text);
+    void TheftPINClick(const char* label);
+    void ShowHelp(bool show);
     unsigned DetermineAdvertCount();
     void ShowAdverts();
+    // One operator picture of the advert show; 1 ends the show, 0 goes on.
+    uint32_t ShowOneAdvert(const char* path, unsigned char isJpeg, unsigned long timeoutMs, Sprite* background,
+        Sprite* exitFlash, Sprite* nextFlash);
 
     // Game runs.
     void RunGame(int number);
@@ -121,7 +129,3 @@ void Poll_Timer();
 // from the environment on every call); game and plays carry the count
 // between calls, playsPerGame starts at 2.
 unsigned char NextSimulatedGame(int& game, int& plays, int& playsPerGame);
-
-// Whether the theft-deterrent deadline has passed at `now` (or the clock went
-// back before the armed time). Times compare as signed 32-bit values.
-bool TheftDeadlinePassed(int32_t armed, uint32_t weeks, int32_t now);

@@ -72,6 +72,13 @@ inline constexpr char kUserAdvertsFolder[] = "/var/orvel/ads/user/";
 inline constexpr char kBackgroundAdvertsFolder[] = "/var/orvel/ads/nbg/";
 inline constexpr char kMelvexAdvertsFolder[] = "/var/orvel/ads/melvex/";
 inline constexpr char kAdvertEditorFolder[] = "/var/orvel/ads/vbb";
+// The advert editor's screen table and its rendered screens (vbbscrnNN.img).
+inline constexpr char kAdvertTableFile[] = "/var/orvel/ads/vbb/vbb.dat";
+inline constexpr char kAdvertScreensFolder[] = "/var/orvel/ads/vbb/";
+// The main menu's top ticker: the system's version line, else the lines of
+// the ticker text file.
+inline constexpr char kVersionFile[] = "/etc/version";
+inline constexpr char kTickerTextFile[] = "/var/orvel/ads/streamer.txt";
 inline constexpr char kAdvertBacksFolder[] = "/var/orvel/ads/vbb/backs";
 inline constexpr char kAdvertClipartFolder[] = "/var/orvel/ads/vbb/clipart";
 inline constexpr char kBackupHome[] = "/home/zolt";

@@ -12,7 +12,7 @@ BUILD=$3
 T=$BUILD/test-machine
 inputs() {
   ls -lL --time-style=+%s "$SRC/tools/make-machine" "$SRC/tools/make-machine.d" "$SRC"/tools/make-machine.d/* \
-    "$BUILD/bin/fontgen" "$BUILD/bin/make-coredata" "$BUILD/bin/make-menuart" \
+    "$BUILD/bin/fontgen" "$BUILD/bin/make-coredata" "$BUILD/bin/make-menuart" "$BUILD/bin/make-advertsample" \
     "$BUILD/lib/demo.so" "$BUILD/lib/idle.so" "$BUILD/lib/melvex.so" 2>&1
 }
 stamp=$(inputs | md5sum)

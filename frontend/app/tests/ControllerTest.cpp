@@ -28,6 +28,7 @@
 #include "Graphics.h"
 #include "VideoClass.h"
 #include "IdleTimer.h"
+#include "TheftDeterrent.h"
 #include "MachineRoot.h"
 #include "MenuClass.h"
 #include "NVRAMImage.h"
@@ -597,9 +598,9 @@ TEST_F(Controller, DebugTerminalKeyStopsTheLoopWithoutMarkerAndTheChildNeverLoop
 }
 
 struct TheftCase {
-    int32_t armed;
+    uint32_t armed;
     uint32_t weeks;
-    int32_t now;
+    int64_t now;
     bool passed;
 };
 
@@ -608,8 +609,13 @@ TEST(TheftDeadline, LaterThanTheWeeksOrClockWentBack)
     const TheftCase cases[] = {
         {1000000, 1, 1000000 + 604800, false},
         {1000000, 1, 1000000 + 604801, true},
-        {1000000, 0, 1000001, true},
-        {1000000, 0, 1000000, false},
+        // The period is what the operator screens offer, 1 to 6 weeks.
+        {1000000, 0, 1000001, false},
+        {1000000, 0, 1000000 + 604801, true},
+        {1000000, 0xFFFFFFFFu, 1000000 + 6 * 604800 + 1, true},
+        // Stored times past 2038 read unsigned; the sum never wraps.
+        {0xFFFF0000u, 6, 0xFFFF0000ll + 604800, false},
+        {0xFFFF0000u, 1, 0xFFFF0000ll + 604801, true},
         {1000000, 4, 1000000 + 3 * 604800, false},
         {1000000, 1, 999999, true},
     };

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "BaseScreen.h"
+#include "JukeboxLink.h"
 #include "ScreenRegistry.h"
 
 class Bitmap;
@@ -33,7 +34,7 @@ class AdvertButton;
 class QuickopMenuButton;
 class GotoGameMenuButton;
 
-class MainMenuScreen : public BaseScreen, public HomeScreenRole {
+class MainMenuScreen : public BaseScreen, public HomeScreenRole, public JukeboxPanelRole {
 public:
     static MainMenuScreen* GetInstance();
     static void DeleteInstance();
@@ -98,6 +99,13 @@ public:
     void SetBotScrollText(const char* text) override;
     void TopScrollText(bool reload = false);
     void BottomScrollText(bool reload = false);
+
+    // The jukebox's volume bar, side bar and list buttons.
+    bool OpenVolumeBar() override;
+    void ShowVolumeTicks(int volume) override;
+    void CloseVolumeBar() override;
+    void FollowJukeboxSideBar() override;
+    void BlankJukeboxLists() override;
 
     Bitmap* Background;
     OptionsButton* OptionsBtn;

@@ -1,0 +1,241 @@
+// The controller's own steps in the real program: korba in window mode on a
+// laid-out machine under a private Xvfb. The attract module needs a real
+// minute of idleness (the idle count is an Allegro timer of the running
+// program); the lock and the jukebox are driven by touches and keys.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrontEndScreens.h"
+#include "MachineRoot.h"
+#include "NVRAMImage.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "TestMachine.h"
+#include "WaitFor.h"
+
+namespace {
+
+using testsupport::Backdrop;
+using testsupport::ReadText;
+using testsupport::Screenshot;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kPin[] = "2580";
+
+// The grey of the frozen picture: red and blue equal, green twice as fine.
+bool Grey(uint16_t p)
+{
+    const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+    return r == b && (g == 2 * r || g == 2 * r + 1) && p != 0;
+}
+
+class ControllerStepsRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine_.reset(new testsupport::TestMachine("korba-steps"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Root();
+        art_ = root_ + "/usr/local/share/orvel/menugraphics/";
+        x_.reset(new testsupport::XServer());
+        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration_, root_));
+        ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu_, root_));
+        // The program packs the pictures it loads and removes their sources:
+        // every picture is sampled before it starts.
+        jukebox_ = PictureAt("game/buttons/melvex", 13, 155, {{52, 45}, {20, 20}});
+        lock_ = PictureAt("shutdown/lock", 163, 39, {{157, 135}, {100, 60}});
+        keypad_ = PictureAt("shutdown/keypad", 113, 24, {{20, 20}, {400, 420}});
+    }
+
+    void TearDown() override
+    {
+        korba_.reset();
+        x_.reset();
+        machine_.reset();
+    }
+
+    void Start()
+    {
+        std::vector<std::string> env
+            = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
+        korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, Output()));
+        ASSERT_TRUE(korba_->Started());
+    }
+    std::string Output() const { return root_ + "/output.txt"; }
+    std::string Log() const { return ReadText(Output()); }
+
+    bool Touch(int px, int py) { return testsupport::Press(*x_, px, py, 400); }
+    bool Key(const char* key)
+    {
+        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool " + (std::strchr(key, ' ') ? "" : "key ") + key;
+        return std::system(cmd.c_str()) == 0;
+    }
+    template <class Pred> bool WaitForShot(Pred pred, int timeoutMs = 30000)
+    {
+        return testsupport::WaitForScreen(*x_, shot_, pred, timeoutMs);
+    }
+    bool WaitFor(const Backdrop& b, int timeoutMs = 30000)
+    {
+        return WaitForShot([&](const Screenshot& s) { return b.Shown(s); }, timeoutMs);
+    }
+
+    // A fresh machine calibrates, then shows the main menu (its backdrop,
+    // or `menu` where the side bars cover the backdrop's test points).
+    void ReachMainMenu(bool calibrate = true, const Backdrop* menu = nullptr)
+    {
+        Start();
+        if (calibrate) {
+            ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Log();
+            ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << Log();
+        }
+        ASSERT_TRUE(WaitFor(menu != nullptr ? *menu : mainMenu_, 60000)) << "no main menu\n" << Log();
+        testsupport::SleepMs(1500);
+    }
+    void Stop()
+    {
+        ASSERT_TRUE(Key("Escape"));
+        ASSERT_EQ(korba_->Wait(20000), 1) << Log();
+    }
+
+    // A point of an installed picture that is not transparent, as it must
+    // appear on the screen with the picture placed at (x, y).
+    Backdrop PictureAt(const std::string& name, int x, int y, std::vector<std::pair<int, int>> inside)
+    {
+        Backdrop b;
+        std::vector<std::pair<int, int>> screen;
+        for (auto& p : inside) screen.push_back({x + p.first, y + p.second});
+        b.points = screen;
+        for (auto& p : inside)
+            b.values.push_back(testsupport::PicturePixel565(art_ + name + ".pcx", p.first, p.second));
+        for (uint16_t v : b.values) EXPECT_NE(v, 0) << name << " is transparent at a test point";
+        return b;
+    }
+
+    std::unique_ptr<testsupport::TestMachine> machine_;
+    std::string root_, art_;
+    std::unique_ptr<testsupport::XServer> x_;
+    std::unique_ptr<testsupport::Program> korba_;
+    Screenshot shot_;
+    Backdrop calibration_, mainMenu_, jukebox_, lock_, keypad_;
+};
+
+TEST_F(ControllerStepsRun, AMinuteWithoutATouchStartsTheAttractModuleAndATouchBringsTheMenusBack)
+{
+    ReachMainMenu();
+    if (HasFatalFailure()) return;
+    const auto menuShown = Clock::now();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Log().find("<<idle>> opened") != std::string::npos; }, 120000))
+        << "no attract module\n"
+        << Log();
+    const auto after = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - menuShown).count();
+    EXPECT_GE(after, 50) << "the attract module came before six idle ticks";
+
+    testsupport::SleepMs(1000);
+    EXPECT_EQ(Log().find("<<idle>> closed"), std::string::npos) << "the attract module did not wait for a player";
+    ASSERT_TRUE(Touch(320, 240));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Log().find("<<idle>> closed") != std::string::npos; }, 30000))
+        << "a touch did not end the attract module\n"
+        << Log();
+    ASSERT_TRUE(WaitFor(mainMenu_, 30000)) << "the menus did not come back\n" << Log();
+    EXPECT_NE(ReadText(root_ + "/audio.log").find("flag"), std::string::npos);
+    Stop();
+}
+
+TEST_F(ControllerStepsRun, ExpiredTheftDeterrentLocksUntilTheCornersAndTheRightPin)
+{
+    ReachMainMenu();
+    if (HasFatalFailure()) return;
+    // Without a jukebox nothing of it shows: the side bar's jukebox button
+    // is not on the screen.
+    shot_.Take(*x_);
+    EXPECT_FALSE(jukebox_.Shown(shot_));
+    Stop();
+    if (HasFatalFailure()) return;
+
+    // Armed long ago: the period of one week is over.
+    setenv("KORBA_ROOT", root_.c_str(), 1);
+    GetNVRAM();
+    NVRAMData.Options[OptTheftDeterrent] = 1;
+    const int32_t armed = static_cast<int32_t>(std::time(nullptr)) - 8 * 24 * 3600;
+    NVRAMData.TheftDetTime = armed;
+    NVRAMData.TheftDetWeek = 1;
+    std::memset(NVRAMData.TheftDetPIN, 0, sizeof NVRAMData.TheftDetPIN);
+    std::memcpy(NVRAMData.TheftDetPIN, kPin, 4);
+    PutNVRAM();
+
+    ReachMainMenu(false);
+    if (HasFatalFailure()) return;
+    const Backdrop& lock = lock_;
+    const Backdrop& keypad = keypad_;
+    ASSERT_TRUE(WaitForShot([&](const Screenshot& s) {
+        return lock.Shown(s) && Grey(s.Pixel565(20, 300)) && Grey(s.Pixel565(620, 300));
+    })) << "no lock screen on a grey picture\n"
+        << Log();
+
+    // Corner 2 alone does nothing; the four in order open the keypad.
+    ASSERT_TRUE(Touch(605, 445));
+    testsupport::SleepMs(1000);
+    shot_.Take(*x_);
+    EXPECT_FALSE(keypad.Shown(shot_));
+    for (auto c : std::vector<std::pair<int, int>>{{605, 35}, {605, 445}, {35, 445}, {35, 35}})
+        ASSERT_TRUE(Touch(c.first, c.second));
+    ASSERT_TRUE(WaitFor(keypad, 10000)) << "the corners did not open the keypad\n" << Log();
+
+    // A wrong PIN hides the keypad again.
+    const std::pair<int, int> one{155 + 25, 263 + 25}, done{338 + 80, 390 + 26};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Touch(one.first, one.second));
+    ASSERT_TRUE(Touch(done.first, done.second));
+    ASSERT_TRUE(WaitForShot([&](const Screenshot& s) { return !keypad.Shown(s) && lock.Shown(s); }, 10000))
+        << "a wrong PIN left the keypad up\n"
+        << Log();
+
+    // The right one, after the corners again, unlocks.
+    for (auto c : std::vector<std::pair<int, int>>{{605, 35}, {605, 445}, {35, 445}, {35, 35}})
+        ASSERT_TRUE(Touch(c.first, c.second));
+    ASSERT_TRUE(WaitFor(keypad, 10000));
+    const std::pair<int, int> keys[]
+        = {{225 + 25, 263 + 25}, {435 + 25, 263 + 25}, {295 + 25, 328 + 25}, {435 + 25, 328 + 25}};
+    for (auto k : keys) ASSERT_TRUE(Touch(k.first, k.second));
+    const time_t typed = std::time(nullptr);
+    ASSERT_TRUE(Touch(done.first, done.second));
+    ASSERT_TRUE(WaitFor(mainMenu_, 30000)) << "the menus did not come back\n" << Log();
+
+    // The unlock was saved at once, before the program stopped.
+    std::memset(&NVRAMData, 0, sizeof NVRAMData);
+    GetNVRAM();
+    EXPECT_GE(NVRAMData.TheftDetTime, static_cast<int32_t>(typed) - 5);
+    Stop();
+    EXPECT_NE(Log().find("Theft deterrent: unlocked"), std::string::npos);
+}
+
+// The volume keys are service keys, which the core takes only with its
+// keyboard switched on; the volume bar is checked on the menu's own world.
+TEST_F(ControllerStepsRun, SimulatedJukeboxShowsItsSideBarAndItsButtonRunsTheJukeboxModule)
+{
+    FILE* f = std::fopen((root_ + "/var/config/melvex.ctl").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("visible 1\nvolume 50\nmessage Jukebox test message\n", f);
+    std::fclose(f);
+    // The jukebox button on the side bar tells that the main menu stands.
+    ReachMainMenu(true, &jukebox_);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Touch(13 + 52, 155 + 45));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Log().find("<<melvex>> opened") != std::string::npos; }, 30000))
+        << "the jukebox button ran no jukebox module\n"
+        << Log();
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Touch(20 + 80, 400 + 30));
+    ASSERT_TRUE(WaitFor(jukebox_, 30000)) << "the menus did not come back\n" << Log();
+    Stop();
+}
+
+} // namespace

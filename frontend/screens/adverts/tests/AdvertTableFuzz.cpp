@@ -1,0 +1,30 @@
+// Advert table images and IMG headers of any bytes: only whole records are
+// read, every time stays within the longest a screen is shown, screens past
+// a short table stay off, and an accepted picture fits the screen and its
+// file.
+#include <cstdint>
+#include <cstdlib>
+
+#include "AdvertTable.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    uint32_t seconds[kAdvertScreens];
+    const int whole = ParseAdvertTable(data, size, seconds);
+    const size_t expected = size / sizeof(AdvertScreenData);
+    if (whole != static_cast<int>(expected < kAdvertScreens ? expected : kAdvertScreens)) abort();
+    for (int i = 0; i < kAdvertScreens; ++i) {
+        if (seconds[i] > kAdvertLongestSeconds) abort();
+        if (i >= whole && seconds[i] != 0) abort();
+    }
+
+    if (size >= 8) {
+        const long long fileSize = static_cast<long long>(size);
+        if (AdvertImageFits(data, fileSize)) {
+            const int32_t w = static_cast<int32_t>(data[0] | data[1] << 8 | data[2] << 16 | uint32_t(data[3]) << 24);
+            const int32_t h = static_cast<int32_t>(data[4] | data[5] << 8 | data[6] << 16 | uint32_t(data[7]) << 24);
+            if (w < 1 || w > 640 || h < 1 || h > 480 || fileSize != 8 + 2LL * w * h) abort();
+        }
+    }
+    return 0;
+}

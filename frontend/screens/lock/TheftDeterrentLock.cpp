@@ -1,0 +1,287 @@
+// The theft-deterrent lock screen. The main loop is held here, on a grey
+// copy of the last picture, until the operator's PIN is typed on a keypad
+// that only the four hidden corners, touched in order, reveal.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "BaseScreen.h"
+#include "Bitmap.h"
+#include "IdleTimer.h"
+#include "LockButtons.h"
+#include "MenuClass.h"
+#include "MenuFrames.h"
+#include "NVRAMImage.h"
+#include "Sprite.h"
+#include "SpriteText.h"
+#include "TheftDeterrent.h"
+#include "World.h"
+#include "kglob.h"
+
+namespace {
+
+// What the lock screen holds besides the controller's own fields.
+struct LockScene {
+    Bitmap* copy = nullptr;
+    Sprite* background = nullptr;
+    Sprite* lockPicture = nullptr;
+    Sprite* title = nullptr;
+    Sprite* contact = nullptr;
+    Bitmap* pinLit = nullptr;
+    Bitmap* buttonLit = nullptr;
+    Bitmap* helpLit = nullptr;
+    Sprite* helpTexts[4] = {};
+};
+
+LockScene g_lock;
+PinAttempts g_attempts;
+
+Bitmap* LoadPicture(const char* name)
+{
+    return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), 1, 1.0f) : nullptr;
+}
+
+Sprite* Picture(const char* name, int x, int y, int z, bool shown)
+{
+    auto* s = new Sprite(LoadPicture(name), SF_ONSCREEN | SF_OWNBMP);
+    s->SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
+    if (!shown) s->Disable(0, false);
+    return s;
+}
+
+// A line of text in a box, font "default"; colour as offsets from white.
+Sprite* TextBox(const char* text, int size, int x, int y, int z, int w, int h, int r, int g, int b)
+{
+    auto* s = new Sprite(nullptr, SF_ONSCREEN);
+    s->SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
+    s->SetSize(w, h);
+    s->AssignString(new String("default", size, text, STRING_CENTRE, 0, r, g, b, 0, 0, 0));
+    return s;
+}
+
+void Remove(Sprite*& s)
+{
+    if (s == nullptr) return;
+    s->Disable(0, false);
+    s->Flags |= SF_DELETE;
+    s = nullptr;
+}
+
+// A key loses its lit picture before the picture goes.
+void RemoveKey(Sprite*& s)
+{
+    if (s == nullptr) return;
+    if (s->TimedEvents != nullptr) s->TimedEvents->Clear(8);
+    s->Bmp = nullptr;
+    Remove(s);
+}
+
+void ShowAfter(Sprite* s, unsigned long delay)
+{
+    if (s != nullptr) s->Enable(delay);
+}
+
+void HideAfter(Sprite* s, unsigned long delay)
+{
+    if (s != nullptr) s->Disable(delay, false);
+}
+
+void ReleasePicture(Bitmap*& b)
+{
+    if (b == nullptr) return;
+    if (KGlob.World != nullptr)
+        KGlob.World->DeleteBmp(b, 0);
+    else
+        delete b;
+    b = nullptr;
+}
+
+} // namespace
+
+void MenuClass::CheckTheftDeterrent()
+{
+    Sprite::ClicksEnabled = 0;
+    if (CurrentScreen != nullptr) {
+        CurrentScreen->ClearDialogs();
+        CurrentScreen->ClearScreen();
+        PlayMenuFrames(6);
+    }
+
+    // The frozen picture: an untouched copy to put back, a grey one to show.
+    g_lock.copy = new Bitmap(640, 480, 0, &KGlob.Video, 16);
+    g_lock.copy->CopyFromScreen(0, 0);
+    auto* grey = new Bitmap(640, 480, 0, &KGlob.Video, 16);
+    g_lock.copy->CopyToBitmap(grey, 0, 0, 640, 480, 0, 0);
+    grey->GreyBmp();
+    g_lock.background = new Sprite(grey, SF_ONSCREEN | SF_OWNBMP);
+    g_lock.background->Flags |= SF_CLICKABLE | SF_DIRTY;
+    g_lock.background->SetCord(0, 0, 30000, 0);
+
+    g_lock.lockPicture = Picture("shutdown/lock", 163, 39, 30001, true);
+    g_lock.title = TextBox("SYSTEM SHUTDOWN", 90, 110, 320, 30001, 422, 100, 0, 0, 0);
+    g_lock.contact = TextBox("CONTACT YOUR LOCAL AUTHORIZED DEALER", 40, 110, 383, 30001, 422, 100, 0, 0, -255);
+    static const int kCorners[4][2] = {{570, 0}, {570, 410}, {0, 410}, {0, 0}};
+    for (int i = 0; i < 4; ++i) LockCorners[i] = new TheftDeterrentButton(kCorners[i][0], kCorners[i][1], i + 1);
+    LockKeypad = Picture("shutdown/keypad", 113, 24, 30020, false);
+    LockUnlocked = Picture("shutdown/unlock", 283, 88, 30090, false);
+    g_lock.pinLit = LoadPicture("shutdown/pinlit");
+    g_lock.buttonLit = LoadPicture("shutdown/buttlit");
+    g_lock.helpLit = LoadPicture("shutdown/helplit");
+    LockHelpInfo = Picture("shutdown/helpinfo", 113, 24, 30100, false);
+    LockPinText = new Sprite(nullptr, SF_ONSCREEN);
+    LockPinText->SetCord(142, 222, 30021, 0);
+    LockPinText->SetSize(358, 28);
+
+    // Digits 1 to 9 left to right from x 155 in steps of 70, wrapping to
+    // the next row once x passes 435; "0" closes the second row.
+    int x = 155, y = 263;
+    for (int d = 1; d <= 10; ++d) {
+        char label[2] = {static_cast<char>('0' + d % 10), '\0'};
+        LockPinButtons[d - 1] = new TheftDeterrentPINButton(x, y, 51, 51, label, g_lock.pinLit);
+        x += 70;
+        if (x > 435) {
+            x = 155;
+            y += 65;
+        }
+    }
+    LockPinButtons[10] = new TheftDeterrentPINButton(136, 390, 167, 52, "CLEAR", g_lock.buttonLit);
+    LockPinButtons[11] = new TheftDeterrentPINButton(338, 390, 167, 52, "DONE", g_lock.buttonLit);
+    for (Sprite* key : LockPinButtons) key->Disable(0, false);
+    LockHelpButton = new TheftDeterrentHelpButton(454, 45, 51, 81, g_lock.helpLit);
+    LockHelpButton->Disable(0, false);
+    LockHelpOk = new TheftDeterrentHelpButton(237, 390, 167, 52, g_lock.buttonLit);
+    LockHelpOk->Disable(0, false);
+    TheftDeterrentButton::curr_order = 0;
+    TheftDeterrentHelpButton::shown = false;
+
+    std::printf("Theft deterrent: the machine is locked\n");
+    Sprite::ClicksEnabled = 1;
+    Locked = 1;
+    while (Locked == 1) PlayMenuFrames(1);
+
+    ShowAfter(LockUnlocked, 0);
+    Sprite::ClicksEnabled = 0;
+    PlayMenuFrames(30);
+    Sprite::ClicksEnabled = 1;
+
+    for (Sprite*& key : LockPinButtons) RemoveKey(key);
+    RemoveKey(LockHelpButton);
+    RemoveKey(LockHelpOk);
+    for (Sprite*& corner : LockCorners) Remove(corner);
+    for (Sprite*& text : g_lock.helpTexts) Remove(text);
+    Remove(LockKeypad);
+    Remove(LockUnlocked);
+    Remove(LockHelpInfo);
+    Remove(LockPinText);
+    Remove(g_lock.lockPicture);
+    Remove(g_lock.title);
+    Remove(g_lock.contact);
+    Remove(g_lock.background);
+    if (KGlob.World != nullptr) KGlob.World->SetBack(g_lock.copy, 0);
+    ReleasePicture(g_lock.pinLit);
+    ReleasePicture(g_lock.buttonLit);
+    ReleasePicture(g_lock.helpLit);
+    delete g_lock.copy;
+    g_lock.copy = nullptr;
+    std::printf("Theft deterrent: unlocked\n");
+
+    Sprite::ClicksEnabled = 0;
+    PlayMenuFrames(15);
+    Sprite::ClicksEnabled = 1;
+    if (CurrentScreen != nullptr) {
+        CurrentScreen->BuildScreen();
+        PlayMenuFrames(6);
+    }
+    IdleTime = 0;
+}
+
+void MenuClass::TheftDeterrentGetPIN()
+{
+    std::memset(PinEntry, 0, sizeof PinEntry);
+    for (Sprite* corner : LockCorners) HideAfter(corner, 0);
+    ShowAfter(LockKeypad, 200);
+    ShowAfter(LockHelpButton, 200);
+    for (Sprite* key : LockPinButtons) ShowAfter(key, 200);
+    UpdatePIN("ENTER PIN NUMBER");
+    HideAfter(LockPinText, 0);
+    ShowAfter(LockPinText, 200);
+}
+
+void MenuClass::UpdatePIN(const char* text)
+{
+    if (text == nullptr || LockPinText == nullptr) return;
+    LockPinText->AssignString(new String("default", 40, text, STRING_CENTRE, 0, 0, 0, 0, 0, 0, 0));
+}
+
+void MenuClass::TheftPINClick(const char* label)
+{
+    if (label == nullptr) return;
+    if (strcasecmp(label, "DONE") == 0) {
+        // The world's timer is the millisecond clock (a test's virtual one).
+        const uint32_t now = WorldTimer();
+        if (g_attempts.WaitLeft(now) > 0) {
+            // Too many wrong PINs: this entry is not even compared.
+            std::memset(PinEntry, 0, sizeof PinEntry);
+            UpdatePIN("PLEASE WAIT");
+            return;
+        }
+        if (TheftPinMatches(PinEntry, NVRAMData.TheftDetPIN, sizeof NVRAMData.TheftDetPIN)) {
+            g_attempts.Right();
+            Locked = 0;
+            NVRAMData.TheftDetTime = static_cast<nvtime32_t>(std::time(nullptr));
+            // A power cut right after the unlock must not lock the machine again.
+            KGlob.NVRAMDirty = 0;
+            PutNVRAM();
+            return;
+        }
+        g_attempts.Wrong(now);
+        std::fprintf(stderr, "Theft deterrent: wrong PIN (%u in a row)\n", g_attempts.Failures());
+        HideAfter(LockKeypad, 100);
+        HideAfter(LockHelpButton, 100);
+        for (Sprite* key : LockPinButtons) HideAfter(key, 100);
+        for (Sprite* corner : LockCorners) ShowAfter(corner, 0);
+        HideAfter(LockPinText, 0);
+        return;
+    }
+    if (strcasecmp(label, "CLEAR") == 0) {
+        std::memset(PinEntry, 0, sizeof PinEntry);
+        UpdatePIN("ENTER PIN NUMBER");
+        return;
+    }
+    const size_t typed = strnlen(PinEntry, sizeof PinEntry);
+    if (typed < 8 && label[0] != '\0' && label[1] == '\0') {
+        PinEntry[typed] = label[0];
+        PinEntry[typed + 1] = '\0';
+    }
+}
+
+void MenuClass::ShowHelp(bool show)
+{
+    if (show) {
+        ShowAfter(LockHelpInfo, 100);
+        ShowAfter(LockHelpOk, 100);
+        HideAfter(LockHelpButton, 100);
+        for (Sprite* key : LockPinButtons) HideAfter(key, 100);
+        static const struct {
+            const char* text;
+            int x, y, w, h, r, g, b;
+        } kLines[4] = {
+            {"ENTER YOUR PIN TO UNLOCK\nSYSTEM SHUTDOWN.", 130, 220, 380, 60, 0, 0, 0},
+            {"-OR-", 130, 280, 380, 30, -255, -255, -128},
+            {"CONTACT YOUR\nLOCAL ORVEL AUTHORIZED DEALER.", 130, 310, 380, 60, 0, 0, 0},
+            {"OK", 237, 390, 167, 52, 0, 0, 0},
+        };
+        for (int i = 0; i < 4; ++i) {
+            Remove(g_lock.helpTexts[i]);
+            const auto& l = kLines[i];
+            g_lock.helpTexts[i] = TextBox(l.text, 36, l.x, l.y, 30300, l.w, l.h, l.r, l.g, l.b);
+            g_lock.helpTexts[i]->Disable(0, false);
+            g_lock.helpTexts[i]->Enable(100);
+        }
+        return;
+    }
+    for (Sprite*& text : g_lock.helpTexts) Remove(text);
+    HideAfter(LockHelpOk, 100);
+    HideAfter(LockHelpInfo, 100);
+    TheftDeterrentGetPIN();
+}

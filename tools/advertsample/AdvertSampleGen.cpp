@@ -1,0 +1,202 @@
+// make-advertsample: lays a sample advert show into the machine named by
+// KORBA_ROOT: the advert table vbb.dat with two screens switched on (5 s and
+// 10 s), their rendered screens vbbscrn00.img and vbbscrn01.img, and the
+// operator's pictures user/1.pcx, user/2.jpg (with their own background) and
+// nbg/1.pcx (without).
+//   KORBA_ROOT=DIR make-advertsample
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <jpeglib.h>
+
+#include "AdvertTable.h"
+#include "Canvas.h"
+#include "ContentWriters.h"
+#include "MachinePaths.h"
+#include "MachineRoot.h"
+
+namespace {
+
+struct SampleText {
+    const char* Text;
+    int Size; // 1 small, 2 medium, 3 large
+    int X, Y;
+    int Red, Green, Blue;
+};
+
+struct SampleScreen {
+    uint32_t Seconds;
+    const char* Background;
+    int TopHue, BottomHue;
+    SampleText Lines[2];
+};
+
+const SampleScreen kScreens[2] = {
+    {5, "backb", 210, 250, {{"HAPPY HOUR", 3, 120, 140, 0, 0, -255}, {"EVERY FRIDAY 5-7 PM", 2, 100, 280, 0, 0, 0}}},
+    {10, "backc", 10, 40, {{"QUIZ NIGHT", 3, 140, 140, 0, 0, 0}, {"PRIZES FOR THE BEST", 2, 100, 280, -255, -255, 0}}},
+};
+
+int PointSize(int size)
+{
+    return size == 1 ? 50 : (size == 2 ? 80 : 110);
+}
+
+void PutLE32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+// Record fields are written byte by byte in little-endian order, whatever
+// the host's order.
+void WriteRecord(uint8_t* out, const SampleScreen* screen)
+{
+    std::memset(out, 0, sizeof(AdvertScreenData));
+    const int count = screen ? 2 : 0;
+    PutLE32(out + offsetof(AdvertScreenData, ElementCount), uint32_t(count));
+    PutLE32(out + offsetof(AdvertScreenData, DisplaySeconds), screen ? screen->Seconds : 0);
+    std::snprintf(reinterpret_cast<char*>(out + offsetof(AdvertScreenData, Background)), 44, "%s",
+        screen ? screen->Background : "backa");
+    for (int k = 0; k < count; ++k) {
+        uint8_t* e = out + offsetof(AdvertScreenData, Elements) + k * sizeof(AdvertElementData);
+        const SampleText& t = screen->Lines[k];
+        std::snprintf(reinterpret_cast<char*>(e + offsetof(AdvertElementData, Name)), 41, "%s", t.Text);
+        std::snprintf(reinterpret_cast<char*>(e + offsetof(AdvertElementData, FontName)), 43, "%s", "Bureau");
+        PutLE32(e + offsetof(AdvertElementData, Size), uint32_t(t.Size));
+        PutLE32(e + offsetof(AdvertElementData, Justify), 3);
+        PutLE32(e + offsetof(AdvertElementData, Red), uint32_t(t.Red));
+        PutLE32(e + offsetof(AdvertElementData, Green), uint32_t(t.Green));
+        PutLE32(e + offsetof(AdvertElementData, Blue), uint32_t(t.Blue));
+        PutLE32(e + offsetof(AdvertElementData, Type), 1);
+        PutLE32(e + offsetof(AdvertElementData, X), uint32_t(t.X));
+        PutLE32(e + offsetof(AdvertElementData, Y), uint32_t(t.Y));
+        PutLE32(e + offsetof(AdvertElementData, Depth), uint32_t(100 + k));
+    }
+}
+
+bool WriteTable(const std::string& path, std::string* why)
+{
+    static uint8_t image[kAdvertTableSize];
+    for (int n = 0; n < kAdvertScreens; ++n)
+        WriteRecord(image + n * sizeof(AdvertScreenData), n < 2 ? &kScreens[n] : nullptr);
+    const std::string temp = path + ".new";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        *why = "cannot write " + temp;
+        return false;
+    }
+    const bool ok = std::fwrite(image, 1, sizeof image, f) == sizeof image;
+    if (std::fclose(f) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        *why = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+// The screen as the editor's full-screen view renders it: the background
+// with the text lines centred across the screen.
+Canvas RenderScreen(const SampleScreen& s)
+{
+    Canvas cv(640, 480);
+    cv.VGradient(0, 0, 640, 480, HueRgb(s.TopHue, 150), HueRgb(s.BottomHue, 60));
+    for (const SampleText& t : s.Lines) {
+        const Rgb colour{uint8_t(255 + t.Red), uint8_t(255 + t.Green), uint8_t(255 + t.Blue)};
+        cv.Text(t.Text, 320, t.Y, PointSize(t.Size) / 2 + 10, 600, colour);
+    }
+    return cv;
+}
+
+Canvas OperatorPicture(const char* text, int hue, int w, int h, bool background)
+{
+    Canvas cv(w, h);
+    if (background)
+        cv.VGradient(0, 0, w, h, HueRgb(hue, 220), HueRgb(hue + 40, 90));
+    else
+        cv.RoundPlate(0, 0, w, h, 30, HueRgb(hue, 230), HueRgb(hue, 120));
+    cv.Text(text, w / 2, h / 2, 48, w - 40, Rgb{255, 255, 255});
+    return cv;
+}
+
+bool WriteJpegPicture(const std::string& path, const Canvas& cv, std::string* why)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        *why = "cannot write " + path;
+        return false;
+    }
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = JDIMENSION(cv.W());
+    c.image_height = JDIMENSION(cv.H());
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(size_t(cv.W()) * 3);
+    for (int y = 0; y < cv.H(); ++y) {
+        for (int x = 0; x < cv.W(); ++x) {
+            const Rgb p = Canvas::ColourOf(cv.At(x, y));
+            row[size_t(x) * 3] = p.r;
+            row[size_t(x) * 3 + 1] = p.g;
+            row[size_t(x) * 3 + 2] = p.b;
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    if (std::fclose(f) != 0) {
+        *why = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main()
+{
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        std::fprintf(stderr, "make-advertsample: Allegro cannot start\n");
+        return 1;
+    }
+    if (!Canvas::LoadFont(machine::kHostBoldFont))
+        std::fprintf(stderr, "make-advertsample: no TrueType font at %s; labels use the built-in font\n",
+            machine::kHostBoldFont);
+
+    const std::string vbb = MachinePath(machine::kAdvertScreensFolder);
+    const std::string user = MachinePath(machine::kUserAdvertsFolder);
+    const std::string nbg = MachinePath(machine::kBackgroundAdvertsFolder);
+    for (const std::string& folder : {vbb, user, nbg})
+        if (!MakeFolders(folder)) {
+            std::fprintf(stderr, "make-advertsample: cannot make %s\n", folder.c_str());
+            return 1;
+        }
+
+    std::string why;
+    bool ok = WriteTable(MachinePath(machine::kAdvertTableFile), &why);
+    for (int n = 0; ok && n < 2; ++n) {
+        char screen[32];
+        std::snprintf(screen, sizeof screen, "vbbscrn%02d.img", n);
+        ok = WriteImgPicture(vbb + screen, RenderScreen(kScreens[n]), false, &why);
+    }
+    ok = ok && WritePcxPicture(user + "1.pcx", OperatorPicture("TODAY: DARTS CUP", 120, 640, 480, true), false, &why);
+    ok = ok && WriteJpegPicture(user + "2.jpg", OperatorPicture("FRESH COFFEE", 30, 640, 480, true), &why);
+    ok = ok && WritePcxPicture(nbg + "1.pcx", OperatorPicture("ASK AT THE BAR", 280, 400, 240, false), true, &why);
+    if (!ok) {
+        std::fprintf(stderr, "make-advertsample: %s\n", why.c_str());
+        return 1;
+    }
+    std::printf("make-advertsample: advert table, 2 rendered screens and 3 operator pictures in %s\n",
+        MachinePath(machine::kAdvertsFolder).c_str());
+    return 0;
+}
