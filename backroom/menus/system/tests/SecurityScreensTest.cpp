@@ -25,32 +25,12 @@ using namespace toolkit_test;
 
 namespace {
 
-// Touches scripted by frame: entry i is touched in frame 2i and released in
-// frame 2i + 1. After the script, the screen in gScreen is sent back.
-std::vector<std::pair<int, int>> gScript;
-size_t gFrame = 0;
+// The screen a test runs is sent back once its script is over.
 MenuSystem* gScreen = nullptr;
 
-void ScriptedTouches()
+void BackAfterScript(size_t frame)
 {
-    const size_t step = gFrame++;
-    if (step % 2 == 0 && step / 2 < gScript.size()) {
-        KGlob.Mouse.LastX = gScript[step / 2].first;
-        KGlob.Mouse.LastY = gScript[step / 2].second;
-        KGlob.Mouse.LastButtons = 1;
-    } else {
-        KGlob.Mouse.LastButtons = 0;
-    }
-    if (gScreen && step > 2 * gScript.size() + 2) gScreen->SendCommand(gScreen, CMD_BACK);
-}
-
-uint32_t gClock = 0;
-uint32_t QuickClock()
-{
-    return gClock += 5;
-}
-void NoDelay(uint32_t)
-{
+    if (gScreen && frame > 2 * gScript.size() + 2) gScreen->SendCommand(gScreen, CMD_BACK);
 }
 
 // Keys of the test keypads: key k is a 40 x 40 area at x = 50k.
@@ -89,12 +69,9 @@ protected:
     {
         ToolkitWorld::SetUp();
         std::memset(&NVRAMData, 0, sizeof NVRAMData);
-        gScript.clear();
-        gFrame = 0;
         gScreen = nullptr;
-        WorldSetTouchSample(ScriptedTouches);
-        WorldSetTimer(QuickClock);
-        WorldSetDelay(NoDelay);
+        UseScriptedTouches(true);
+        gEachFrame = BackAfterScript;
         ResetSecurityRun();
         IO[2] = 0;
         testing::internal::CaptureStdout();
@@ -106,8 +83,7 @@ protected:
         testing::internal::GetCapturedStderr();
         gScreen = nullptr;
         IO[2] = 0;
-        WorldSetTimer(nullptr);
-        WorldSetDelay(nullptr);
+        UseScriptedTouches(false);
         ToolkitWorld::TearDown();
     }
     void WritePinDialog() { WriteLayout(SYSTEM_DIR, "system.securityenterpin.layout", KeyRow(9410, 12)); }
