@@ -181,8 +181,13 @@ TEST_F(SecurityScreens, ThePinResetInputClearsThePinWhenTheSetupOpens)
         EXPECT_TRUE(setup.IsExiting()) << "a leading zero is part of the four characters";
     }
     IO[2] = 0x02;
+    testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
     STM_SecuritySetup setup(&KGlob, nullptr);
     IO[2] = 0;
+    const std::string said = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    EXPECT_NE(std::string::npos, said.find("Security PIN reset from the cabinet")) << "not in the debug log";
     EXPECT_EQ(0, std::memcmp(NVRAMData.SecurityPIN, "\0\0\0\0\0", 5));
     Keys(setup, "0000");
     EXPECT_FALSE(setup.IsExiting());
