@@ -1,7 +1,8 @@
-// Entry of the backroom plug-in: the full operator setup. The root menu is
-// not part of this build yet: the entry returns at once and the front end
-// carries on.
+// Entry of the backroom plug-in: the full operator setup.
+#include "BackroomMenu.h"
+#include "PluginEntry.h"
+
 extern "C" int __EntryPoint()
 {
-    return 0;
+    return RunOperatorPlugin([](KorbaGlobals* globals) -> BackroomMenu* { return new BackroomMenu(globals); });
 }

@@ -1,7 +1,8 @@
-// Entry of the quickop plug-in: the quick operator menu. The root menu is
-// not part of this build yet: the entry returns at once and the front end
-// carries on.
+// Entry of the quickop plug-in: the quick operator menu.
+#include "PluginEntry.h"
+#include "QuickopMenu.h"
+
 extern "C" int __EntryPoint()
 {
-    return 0;
+    return RunOperatorPlugin([](KorbaGlobals* globals) -> BackroomMenu* { return new QuickopMenu(globals); });
 }

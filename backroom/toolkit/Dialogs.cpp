@@ -28,13 +28,7 @@ constexpr int KEYBOARD_ENTER = 9439;
 // A text shown in a text control or a text box of the dialog layer.
 void ShowText(Layout* layout, int ctrlId, const char* text, int format)
 {
-    _LayoutItem* item = layout->GetItem(LAYER_DIALOG, ctrlId);
-    if (!item) return;
-    char* shown = const_cast<char*>(text);
-    if (auto* box = dynamic_cast<TextBox*>(item->control))
-        box->SetText(shown, format);
-    else if (auto* caption = dynamic_cast<TTFText*>(item->control))
-        caption->SetText(shown, format, TEXT_WHITE);
+    layout->SetItemText(LAYER_DIALOG, ctrlId, text, format);
 }
 
 // The result of a button, or 0 for any other control.

@@ -79,6 +79,23 @@ int Layout::AppendLayout(int layer, char* dir, char* file)
     return TK_TRUE;
 }
 
+int Layout::SetItemText(int layer, int ctrlId, const char* text, int format, int colour)
+{
+    _LayoutItem* item = GetItem(layer, ctrlId);
+    if (!item) return TK_FALSE;
+    char* shown = const_cast<char*>(text ? text : "");
+    if (auto* box = dynamic_cast<TextBox*>(item->control)) return box->SetText(shown, format) ? TK_TRUE : TK_FALSE;
+    if (auto* caption = dynamic_cast<TTFText*>(item->control))
+        return caption->SetText(shown, format, colour) ? TK_TRUE : TK_FALSE;
+    return TK_FALSE;
+}
+
+int Layout::ShowItem(int layer, int ctrlId, int state)
+{
+    _LayoutItem* item = GetItem(layer, ctrlId);
+    return item ? item->control->ShowState(state) : TK_FALSE;
+}
+
 int Layout::CreateItem(int layer, int type, _LayoutItemParam* b)
 {
     if (!b) return TK_FALSE;

@@ -75,6 +75,11 @@ public:
     int DestroyItem(int layer, int ctrlId);
     int DestroyGroup(int layer, int ctrlId);
     int RemoveLayout(int layer);
+    // The text of a text control or a text box's caption (colour: text
+    // controls only); 0 when the layer has no such control.
+    int SetItemText(int layer, int ctrlId, const char* text, int format, int colour = TEXT_WHITE);
+    // ShowState of one control; 0 when the layer has no such control.
+    int ShowItem(int layer, int ctrlId, int state);
 
     KorbaGlobals* GetGlobals() const { return mGlobals; }
 

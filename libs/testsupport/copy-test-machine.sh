@@ -4,7 +4,7 @@
 # Laying out a machine runs every content generator, a minute and more on a
 # loaded host; the tests of one build share one machine laid out by
 # tools/make-machine, made again when its steps, the generators or the
-# sample modules change. Each copy gets a link of its own.
+# sample modules, the operator plug-ins or their layouts change. Each copy gets a link of its own.
 set -e
 ROOT=$1
 SRC=$2
@@ -13,7 +13,9 @@ T=$BUILD/test-machine
 inputs() {
   ls -lL --time-style=+%s "$SRC/tools/make-machine" "$SRC/tools/make-machine.d" "$SRC"/tools/make-machine.d/* \
     "$BUILD/bin/fontgen" "$BUILD/bin/make-coredata" "$BUILD/bin/make-menuart" "$BUILD/bin/make-advertsample" \
-    "$BUILD/lib/demo.so" "$BUILD/lib/idle.so" "$BUILD/lib/melvex.so" 2>&1
+    "$BUILD/bin/make-helptexts" "$BUILD/bin/make-layoutart" "$BUILD/bin/make-operatorart" \
+    "$BUILD/lib/demo.so" "$BUILD/lib/idle.so" "$BUILD/lib/melvex.so" "$BUILD/lib/backroom.so" "$BUILD/lib/quickop.so" 2>&1
+  ls -lLR --time-style=+%s "$SRC/backroom/layouts" 2>&1
 }
 stamp=$(inputs | md5sum)
 # One layout at a time; the others wait for it and copy.

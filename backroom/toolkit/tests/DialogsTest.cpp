@@ -12,50 +12,16 @@ using namespace toolkit_test;
 
 namespace {
 
-// Touches scripted by frame: each entry is the point touched in one frame
-// (frames without an entry are untouched).
-std::vector<std::pair<int, int>> gScript;
-size_t gFrame = 0;
-
-void ScriptedTouches()
-{
-    const size_t step = gFrame++;
-    // Every other frame releases, so each scripted point is a new touch.
-    if (step % 2 == 0 && step / 2 < gScript.size()) {
-        KGlob.Mouse.LastX = gScript[step / 2].first;
-        KGlob.Mouse.LastY = gScript[step / 2].second;
-        KGlob.Mouse.LastButtons = 1;
-    } else {
-        KGlob.Mouse.LastButtons = 0;
-    }
-}
-
-// The dialogs pace their frames on the world's timer: a clock that moves on
-// at every reading lets them run at once.
-uint32_t gClock = 0;
-uint32_t QuickClock()
-{
-    return gClock += 5;
-}
-void NoDelay(uint32_t)
-{
-}
-
 class Dialogs : public ToolkitWorld {
 protected:
     void SetUp() override
     {
         ToolkitWorld::SetUp();
-        gScript.clear();
-        gFrame = 0;
-        WorldSetTouchSample(ScriptedTouches);
-        WorldSetTimer(QuickClock);
-        WorldSetDelay(NoDelay);
+        UseScriptedTouches(true);
     }
     void TearDown() override
     {
-        WorldSetTimer(nullptr);
-        WorldSetDelay(nullptr);
+        UseScriptedTouches(false);
         ToolkitWorld::TearDown();
     }
 };

@@ -10,12 +10,48 @@
 
 namespace toolkit_test {
 
+std::vector<std::pair<int, int>> gScript;
+size_t gFrame = 0;
+void (*gEachFrame)(size_t frame) = nullptr;
+
 namespace {
 uint32_t WorldNow()
 {
     return KGlob.World ? KGlob.World->Now : 0;
 }
+
+void ScriptedTouches()
+{
+    const size_t step = gFrame++;
+    if (step % 2 == 0 && step / 2 < gScript.size()) {
+        KGlob.Mouse.LastX = gScript[step / 2].first;
+        KGlob.Mouse.LastY = gScript[step / 2].second;
+        KGlob.Mouse.LastButtons = 1;
+    } else {
+        KGlob.Mouse.LastButtons = 0;
+    }
+    if (gEachFrame) gEachFrame(step);
+}
+
+uint32_t gClock = 0;
+uint32_t QuickClock()
+{
+    return gClock += 5;
+}
+void NoDelay(uint32_t)
+{
+}
 } // namespace
+
+void UseScriptedTouches(bool on)
+{
+    gScript.clear();
+    gFrame = 0;
+    gEachFrame = nullptr;
+    if (on) WorldSetTouchSample(ScriptedTouches);
+    WorldSetTimer(on ? QuickClock : nullptr);
+    WorldSetDelay(on ? NoDelay : nullptr);
+}
 
 std::unique_ptr<_LayoutItemParam> Params(std::initializer_list<std::pair<int, const char*>> values)
 {

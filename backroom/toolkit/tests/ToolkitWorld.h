@@ -43,6 +43,17 @@ public:
 // A parameter block filled from tag/value pairs.
 std::unique_ptr<_LayoutItemParam> Params(std::initializer_list<std::pair<int, const char*>> values);
 
+// Touches scripted by frame for code that plays its own frames (menus,
+// dialogs): entry i of gScript is touched in frame 2i and released in frame
+// 2i + 1, so each is a new touch; gFrame counts the frames played.
+// gEachFrame, when set, is called with the frame number after the touch.
+extern std::vector<std::pair<int, int>> gScript;
+extern size_t gFrame;
+extern void (*gEachFrame)(size_t frame);
+// Frames at once on a clock that moves on at every reading, touched from
+// gScript (on) or back to the world's own timer and touch (off).
+void UseScriptedTouches(bool on);
+
 class ToolkitWorld : public sprite_test::SpriteWorld {
 protected:
     void SetUp() override;

@@ -35,7 +35,14 @@ TEST(LayoutCheckTool, EveryInstalledLayoutIsCleanAndHasItsPictures)
     const std::string installed = machine.Root() + "/usr/local/share/orvel/backroom";
     std::string out;
     EXPECT_EQ(0, RunCheck("--required " + kTable + " " + installed, out)) << out;
-    EXPECT_EQ(6u, FindLayoutFiles(installed).size());
+    // Every layout of the source tree is installed.
+    EXPECT_EQ(
+        FindLayoutFiles(std::string(KORBA_SOURCE_DIR) + "/backroom/layouts").size(), FindLayoutFiles(installed).size());
+    for (const char* picture :
+        {"mainbkg", "topbar", "bottombar", "opbutton", "opbutton_dn", "catbutton", "catbutton_dn", "cats/system/lock",
+            "cats/system/lock_dn", "cats/system/mark", "cats/system/slider", "cats/system/knob"})
+        EXPECT_TRUE(testsupport::Exists(installed + "/" + picture + ".pcx")) << picture;
+    EXPECT_TRUE(testsupport::Exists(installed + "/cats/system/volloop.wav"));
     for (const char* picture :
         {"panel", "panelbig", "keypad", "keyboard", "button", "button_dn", "key", "key_dn", "display"})
         EXPECT_TRUE(testsupport::Exists(installed + "/util/" + picture + ".pcx")) << picture;

@@ -1,0 +1,53 @@
+// The root menu of the full operator setup: the frame on layer 1000 (date,
+// time, version line, back, exit, help) and the loop over the main menu and
+// the category menus. QuickopMenu keeps the frame and replaces the
+// sub-menus.
+//
+// A root whose frame could not be loaded reports it (IsMade() false); the
+// plug-in entry then leaves at once without touching the settings.
+#pragma once
+#include "MenuSystem.h"
+#include "RootSubMenus.h"
+
+enum : int {
+    MENU_CREDITS = 101,
+    MENU_GAMES = 102,
+    MENU_BOOKS = 103,
+    MENU_HISCORES = 104,
+    MENU_SYSTEM = 105,
+    MENU_TOURNAMENT = 106,
+    MENU_DIAGNOSTICS = 107,
+    MENU_JUKEBOX = 108,
+    MENU_CREDITCARD = 109,
+};
+
+// The folder of the root frame and the main background, under the layout base.
+extern const char* const BACKROOM_DIR;
+
+class BackroomMenu : public MenuSystem {
+public:
+    explicit BackroomMenu(KorbaGlobals* globals);
+    ~BackroomMenu() override;
+
+    int ProcessCommand(int layer, int ctrlId, int command) override;
+    int Run() override;
+    bool IsMade() const { return mMade != 0; }
+    virtual OperatorRoot Kind() const { return OperatorRoot::Backroom; }
+
+protected:
+    MenuSystem* StartupSubMenu(int id) override;
+    // Sets FileLoc to the folder (under the layout base) and the world's
+    // background to the picture, then runs the sub-menu loop.
+    int RunFrom(const char* folder, const char* background);
+
+private:
+    int CommandCreate(int ctrlId);
+    int CommandClickLeft(int ctrlId);
+    void ShowDate();
+    void ShowTime();
+    void ShowVersion();
+    void ShowHelpButton(int state);
+    bool AskExit();
+
+    int mMade = TK_FALSE;
+};

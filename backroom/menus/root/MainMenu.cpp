@@ -1,0 +1,96 @@
+#include "MainMenu.h"
+
+#include <cstdio>
+
+#include "BackroomMenu.h"
+#include "FrontEndLinks.h"
+#include "KGSound.h"
+#include "NVRAMImage.h"
+#include "OptionModel.h"
+#include "kglob.h"
+
+namespace {
+
+constexpr const char* MAIN_DIR = "../backroom/main/";
+constexpr const char* MAIN_LAYOUT = "main.layout";
+constexpr int FIRST_BUTTON = 2201;
+constexpr int LAST_BUTTON = 2210;
+constexpr int BUTTONS = LAST_BUTTON - FIRST_BUTTON + 1;
+constexpr int CENTRE_X = 246;
+constexpr int CENTRE_Y = 260;
+
+const int CATEGORIES[BUTTONS] = {MENU_CREDITS, MENU_GAMES, MENU_HISCORES, MENU_BOOKS, MENU_SYSTEM, MENU_DIAGNOSTICS,
+    MENU_TOURNAMENT, MENU_JUKEBOX, 0, MENU_CREDITCARD};
+
+} // namespace
+
+void OpenRootSubMenu(MenuSystem* screen, int id)
+{
+    MenuSystem* root = screen;
+    while (root->GetParent()) root = root->GetParent();
+    auto* backroom = dynamic_cast<BackroomMenu*>(root);
+    if (backroom && FindRootSubMenu(backroom->Kind(), id)) {
+        screen->SetExit(TK_TRUE, id);
+        return;
+    }
+    KG_PlayWAV(const_cast<char*>("misc"), const_cast<char*>("menunot"));
+}
+
+MainMenu::MainMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(MAIN_DIR), const_cast<char*>(MAIN_LAYOUT)))
+        std::fprintf(stderr, "operator menu: the main menu %s%s cannot be loaded\n", MAIN_DIR, MAIN_LAYOUT);
+}
+
+MainMenu::~MainMenu()
+{
+    RemoveLayout(LAYER_CATEGORY);
+}
+
+int MainMenu::CategoryOf(int button)
+{
+    if (button < FIRST_BUTTON || button > LAST_BUTTON) return 0;
+    return CATEGORIES[button - FIRST_BUTTON];
+}
+
+bool MainMenu::IsCategoryShown(int button)
+{
+    switch (button) {
+    case 2207:
+        return IsOptionOn(OptTournament) != 0;
+    case 2208:
+        return s_MelvexIface != nullptr && KGlob.EditionCheck && KGlob.EditionCheck();
+    case 2209:
+        return false;
+    default:
+        return button >= FIRST_BUTTON && button <= LAST_BUTTON;
+    }
+}
+
+int MainMenu::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_CATEGORY) {
+        if (command == CMD_CREATE && ctrlId == 0) {
+            DisableCategories();
+            return TK_TRUE;
+        }
+        if (command == CMD_CLICK_LEFT && ctrlId >= FIRST_BUTTON && ctrlId <= LAST_BUTTON) {
+            if (const int id = CategoryOf(ctrlId)) OpenRootSubMenu(this, id);
+            return TK_TRUE;
+        }
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+void MainMenu::DisableCategories()
+{
+    _LayoutItem* items[BUTTONS + 1] = {};
+    int shown[BUTTONS + 1] = {};
+    for (int i = 0; i < BUTTONS; ++i) {
+        items[i] = GetItem(LAYER_CATEGORY, FIRST_BUTTON + i);
+        if (!items[i]) break;
+        shown[i] = IsCategoryShown(FIRST_BUTTON + i) ? TK_TRUE : TK_FALSE;
+    }
+    ArrangeCtrls(items, shown);
+    AlignCtrls(items, shown, CENTRE_X, CENTRE_Y);
+}

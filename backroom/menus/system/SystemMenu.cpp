@@ -1,0 +1,119 @@
+#include "SystemMenu.h"
+
+#include <cstdio>
+
+#include "BackroomMenu.h"
+#include "KGSound.h"
+#include "NVRAMImage.h"
+#include "OptionModel.h"
+#include "STM_SecuritySetup.h"
+#include "STM_SetGameSerialNo.h"
+#include "STM_VolumeControl.h"
+#include "Security.h"
+
+namespace {
+
+RootSubMenuRegistrar<SystemMenu> s_Registered(OperatorRoot::Backroom, MENU_SYSTEM);
+
+constexpr const char* FRAME_LAYOUT = "system.layout";
+constexpr const char* MAIN_LAYOUT = "system.main.layout";
+constexpr int FRAME_BACK = 2200;
+constexpr int FIRST_BUTTON = 3200;
+constexpr int BUTTONS = 7;
+const int BUTTON_SCREENS[BUTTONS] = {
+    SYSTEM_SETTIME, SYSTEM_SECURITY, SYSTEM_SERIAL, SYSTEM_VOLUME, SYSTEM_QUICKOP_PIN, SYSTEM_ADVERTS, SYSTEM_OPTIONS};
+
+} // namespace
+
+SystemMenu::SystemMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(FRAME_LAYOUT)))
+        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, FRAME_LAYOUT);
+}
+
+SystemMenu::~SystemMenu()
+{
+    RemoveLayout(LAYER_CATEGORY);
+}
+
+bool SystemMenu::HasScreen(int id)
+{
+    return id == MENU_MAIN || id == SYSTEM_SECURITY || id == SYSTEM_SERIAL || id == SYSTEM_VOLUME;
+}
+
+int SystemMenu::Run()
+{
+    return RunSubMenus();
+}
+
+MenuSystem* SystemMenu::StartupSubMenu(int id)
+{
+    switch (id) {
+    case MENU_MAIN:
+        return new STM_Main(mGlobals, this);
+    case SYSTEM_SECURITY:
+        return new STM_SecuritySetup(mGlobals, this);
+    case SYSTEM_SERIAL:
+        return new STM_SetGameSerialNo(mGlobals, this);
+    case SYSTEM_VOLUME:
+        return new STM_VolumeControl(mGlobals, this);
+    default:
+        SetExit(0, 0);
+        return nullptr;
+    }
+}
+
+int SystemMenu::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
+        SetExit(TK_TRUE, MENU_MAIN);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+        return TK_TRUE;
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+STM_Main::STM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(MAIN_LAYOUT)))
+        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, MAIN_LAYOUT);
+}
+
+STM_Main::~STM_Main()
+{
+    RemoveLayout(LAYER_SCREEN);
+}
+
+int STM_Main::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
+        EnableSubMenus();
+        return TK_TRUE;
+    }
+    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT && ctrlId >= FIRST_BUTTON
+        && ctrlId < FIRST_BUTTON + BUTTONS) {
+        const int id = BUTTON_SCREENS[ctrlId - FIRST_BUTTON];
+        if (SystemMenu::HasScreen(id))
+            SetExit(TK_TRUE, id);
+        else
+            KG_PlayWAV(const_cast<char*>("misc"), const_cast<char*>("menunot"));
+        return TK_TRUE;
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+void STM_Main::EnableSubMenus()
+{
+    _LayoutItem* items[BUTTONS + 1] = {};
+    int shown[BUTTONS + 1] = {};
+    int n = 0;
+    for (int i = 0; i < BUTTONS; ++i) {
+        _LayoutItem* item = GetItem(LAYER_SCREEN, FIRST_BUTTON + i);
+        if (!item) continue;
+        const int id = BUTTON_SCREENS[i];
+        const bool offered = id != SYSTEM_QUICKOP_PIN || IsOptionOn(OptEnableQuickops);
+        items[n] = item;
+        shown[n++] = offered && SystemMenu::HasScreen(id) ? TK_TRUE : TK_FALSE;
+    }
+    ArrangeCtrls(items, shown);
+}

@@ -1,0 +1,41 @@
+// The system category (root sub-menu 105, frame cats/system/system.layout on
+// layer 2000): its first screen STM_Main and the screens it opens. A
+// category menu is a MenuSystem with its own sub-menu loop; its screens are
+// numbered by it and made in StartupSubMenu.
+#pragma once
+#include "MenuSystem.h"
+
+enum : int {
+    SYSTEM_SETTIME = 101,
+    SYSTEM_SECURITY = 2,
+    SYSTEM_SERIAL = 3,
+    SYSTEM_VOLUME = 4,
+    SYSTEM_QUICKOP_PIN = 5,
+    SYSTEM_ADVERTS = 6,
+    SYSTEM_OPTIONS = 7,
+};
+
+class SystemMenu : public MenuSystem {
+public:
+    SystemMenu(KorbaGlobals* globals, MenuSystem* parent);
+    ~SystemMenu() override;
+    int ProcessCommand(int layer, int ctrlId, int command) override;
+    int Run() override;
+    // Whether this build has the screen of an id.
+    static bool HasScreen(int id);
+
+protected:
+    MenuSystem* StartupSubMenu(int id) override;
+};
+
+// The system menu's first screen: one button per screen, those of screens
+// not offered (or not in this build) left out without a gap.
+class STM_Main : public MenuSystem {
+public:
+    STM_Main(KorbaGlobals* globals, MenuSystem* parent);
+    ~STM_Main() override;
+    int ProcessCommand(int layer, int ctrlId, int command) override;
+
+private:
+    void EnableSubMenus();
+};

@@ -1,0 +1,276 @@
+// The operator plug-ins under Xvfb on a machine laid out by make-machine:
+// the full setup's main menu with the buttons its rules give, the security
+// setup (a wrong PIN closes it, the right one opens the locks, a new PIN is
+// set twice) with everything stored on exit; the quick menu's buttons
+// following their options and its volume slider; and the front end opening
+// the setup from the cabinet's setup input and getting its menus back,
+// with the plug-in unloaded.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrontEndScreens.h"
+#include "NVRAMImage.h"
+#include "PicturePixels.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "TestMachine.h"
+
+using testsupport::Screenshot;
+
+namespace {
+
+// Places on the screen, from the operator layouts. A button is found by its
+// picture's colour near its left edge, clear of the caption.
+struct Place {
+    int x, y;
+};
+// The main menu with seven categories, packed and centred on (246, 260).
+const Place kMainButtons[] = {{136, 189}, {376, 189}, {136, 253}, {376, 253}, {136, 317}, {376, 317}, {136, 381}};
+const Place kMainEmptySlot = {376, 381};
+const Place kSystemButton = {226, 316};
+// The system menu's first screen: security, serial number, volume.
+const Place kSecurityButton = {160, 114}, kSecurityEdge = {70, 115};
+const Place kVolumeButton = {160, 178}, kVolumeEdge = {70, 179};
+// The security setup: keys 3 x 4 from (50, 170), 66 and 54 apart.
+Place PinKey(int index)
+{
+    return {50 + (index % 3) * 66 + 28, 170 + (index / 3) * 54 + 22};
+}
+const Place kKeyEdge = {56, 192};
+const Place kCoinInLock = {460, 135};
+const Place kLockEdge = {366, 135};
+const Place kCoinInMark = {582, 141};
+const Place kExitButton = {580, 447};
+const Place kYesButton = {240, 285};
+const Place kYesEdge = {240, 302};
+const Place kExitEdge = {536, 448};
+// The quick menu: buttons 2201-2205 in a column from (210, 80), 64 apart.
+Place QuickButton(int k)
+{
+    return {220, 80 + 64 * k + 25};
+}
+const Place kSlider = {348, 270};
+const Place kSliderEnd = {600, 270};
+
+class OperatorScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine_.reset(new testsupport::TestMachine("korba-operator"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Root();
+        x_.reset(new testsupport::XServer());
+        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
+        button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
+        key_ = testsupport::PicturePixel565(art + "util/key.pcx", 6, 22);
+        lock_ = testsupport::PicturePixel565(art + "cats/system/lock.pcx", 6, 18);
+        mark_ = testsupport::PicturePixel565(art + "cats/system/mark.pcx", 12, 12);
+        knob_ = testsupport::PicturePixel565(art + "cats/system/knob.pcx", 10, 28);
+        frameButton_ = testsupport::PicturePixel565(art + "opbutton.pcx", 6, 20);
+        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
+        // The pictures are read here: a program's first load turns them
+        // into its own cached form and the originals go.
+        ASSERT_NE(0, button_);
+    }
+    void TearDown() override
+    {
+        program_.reset();
+        x_.reset();
+        machine_.reset();
+    }
+
+    void Start(const char* program, std::vector<std::string> argv = {})
+    {
+        argv.insert(argv.begin(), program);
+        program_.reset(new testsupport::Program(*x_, argv,
+            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
+            Output()));
+        ASSERT_TRUE(program_->Started());
+    }
+    std::string Output() const { return root_ + "/output.txt"; }
+
+    bool Shows(const Screenshot& s, Place p, uint16_t colour) const
+    {
+        return testsupport::Near565(s.Pixel565(p.x, p.y), colour);
+    }
+    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
+    }
+    // Held for several frames: the window mode reads the pointer once a frame.
+    bool Touch(Place p) { return testsupport::Press(*x_, p.x, p.y, 400) && (testsupport::SleepMs(300), true); }
+    // A loaded host may draw a frame too late for a touch: touched again
+    // until the screen answers (the colour at `at` shown or gone).
+    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!Touch(p)) return false;
+            if (WaitShown(at, colour, shown, 8000)) return true;
+        }
+        return false;
+    }
+    void TypePin(const char* pin)
+    {
+        for (const char* c = pin; *c; ++c) Touch(PinKey(*c == '0' ? 10 : *c - '1'));
+        Touch(PinKey(11));
+    }
+    // Exit, answered yes: the plug-in closes.
+    void ExitOperatorMenus()
+    {
+        ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << testsupport::ReadText(Output());
+        ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
+    }
+
+    bool ReadSettings(NVRAMImage& image)
+    {
+        std::ifstream in(root_ + "/var/config/nvram.dat", std::ios::binary);
+        in.read(reinterpret_cast<char*>(&image), sizeof image);
+        return in.gcount() == static_cast<std::streamsize>(sizeof image);
+    }
+
+    std::unique_ptr<testsupport::TestMachine> machine_;
+    std::string root_;
+    std::unique_ptr<testsupport::XServer> x_;
+    std::unique_ptr<testsupport::Program> program_;
+    Screenshot shot_;
+    uint16_t button_ = 0, key_ = 0, lock_ = 0, mark_ = 0, knob_ = 0, frameButton_ = 0, yes_ = 0;
+};
+
+TEST_F(OperatorScreens, StandAloneSetupLocksAndSetsThePinAndSavesOnExit)
+{
+    Start(BACKROOM_STANDALONE, {"W"});
+    ASSERT_TRUE(WaitShown(kMainButtons[0], button_, true, 60000)) << testsupport::ReadText(Output());
+    // Tournament off and no jukebox: seven categories, closed up.
+    for (const Place& p : kMainButtons) EXPECT_TRUE(Shows(shot_, p, button_)) << p.x << "," << p.y;
+    EXPECT_FALSE(Shows(shot_, kMainEmptySlot, button_));
+
+    ASSERT_TRUE(TouchUntil(kSystemButton, kSecurityEdge, button_)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(kSecurityButton, kKeyEdge, key_)) << "no keypad\n" << testsupport::ReadText(Output());
+    // A wrong PIN closes the security setup.
+    TypePin("1234");
+    ASSERT_TRUE(WaitShown(kKeyEdge, key_, false)) << "the wrong PIN was taken";
+    ASSERT_TRUE(WaitShown(kSecurityEdge, button_));
+    // The factory PIN is empty: four zeros prove it and show the locks.
+    ASSERT_TRUE(TouchUntil(kSecurityButton, kKeyEdge, key_));
+    EXPECT_FALSE(Shows(shot_, kLockEdge, lock_)) << "locks hidden before the PIN";
+    TypePin("0000");
+    ASSERT_TRUE(WaitShown(kLockEdge, lock_)) << "the right PIN did not open the locks";
+    ASSERT_TRUE(TouchUntil(kCoinInLock, kCoinInMark, mark_)) << "no mark beside the set lock";
+    // "Set", then the new PIN twice.
+    Touch(PinKey(11));
+    TypePin("1357");
+    TypePin("1357");
+    ExitOperatorMenus();
+    ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
+
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_EQ(static_cast<uint32_t>(1), image.SecurityLocks);
+    EXPECT_EQ(0, std::memcmp(image.SecurityPIN, "1357", 5));
+    struct stat st;
+    ASSERT_EQ(0, stat((root_ + "/var/config/nvram.dat").c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777) << "the settings hold the PIN";
+}
+
+TEST_F(OperatorScreens, QuickMenuOffersTheFunctionsWhoseOptionsAreOnAndSetsTheVolume)
+{
+    // A first visit on the factory settings: the quick functions the factory
+    // switches on, without the update (no tournaments).
+    Start(QUICKOP_STANDALONE);
+    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(WaitShown(QuickButton(0), button_));
+    const bool factory[] = {true, true, true, true, false};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(factory[k], Shows(shot_, QuickButton(k), button_)) << k;
+    ExitOperatorMenus();
+    ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
+
+    // Calibration, volume and update on (update without tournaments stays
+    // hidden), high scores and adverts off.
+    const std::string file = root_ + "/var/config/nvram.dat";
+    {
+        FILE* f = std::fopen(file.c_str(), "r+b");
+        ASSERT_NE(nullptr, f);
+        const int options[][2] = {{OptEnableQuickops, 255}, {OptQuickopCalibration, 255}, {OptQuickopVolume, 255},
+            {OptQuickopUpdate, 255}, {OptQuickopHiScores, 0}, {OptQuickopVBB, 0}, {OptTournament, 0}};
+        for (const auto& o : options) {
+            std::fseek(f, static_cast<long>(offsetof(NVRAMImage, Options)) + o[0], SEEK_SET);
+            std::fputc(o[1], f);
+        }
+        NVUpdtChecksum(f);
+        std::fclose(f);
+    }
+    Start(QUICKOP_STANDALONE);
+    ASSERT_TRUE(WaitShown(QuickButton(1), button_, true, 60000)) << testsupport::ReadText(Output());
+    const bool offered[] = {false, true, true, false, false};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(offered[k], Shows(shot_, QuickButton(k), button_)) << k;
+
+    ASSERT_TRUE(TouchUntil(QuickButton(2), QuickButton(2), button_, false));
+    ASSERT_TRUE(TouchUntil(kSliderEnd, {573, 268}, knob_)) << "the knob did not follow";
+    ExitOperatorMenus();
+    ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_EQ(100, image.SystemVolume);
+    EXPECT_EQ(255, image.Options[OptQuickopVolume]) << "the options read on entry are kept";
+}
+
+// Whether a process of this test's machine has the plug-in mapped.
+bool PluginMapped(const std::string& root, const char* plugin)
+{
+    DIR* proc = opendir("/proc");
+    if (!proc) return false;
+    bool mapped = false;
+    while (dirent* e = readdir(proc)) {
+        if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+        const std::string dir = std::string("/proc/") + e->d_name;
+        const std::string maps = testsupport::ReadText(dir + "/maps");
+        if (maps.find(root + "/usr/local/lib/orvel/" + plugin) != std::string::npos) mapped = true;
+    }
+    closedir(proc);
+    return mapped;
+}
+
+TEST_F(OperatorScreens, FrontEndOpensTheSetupFromTheSetupInputAndGetsItsMenusBack)
+{
+    testsupport::Backdrop calibration, mainMenu;
+    ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root_));
+    ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu, root_));
+    Start(KORBA_BIN, {"W"});
+    auto waitFor = [&](const testsupport::Backdrop& b, int ms) {
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return b.Shown(s); }, ms);
+    };
+    ASSERT_TRUE(waitFor(calibration, 60000)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
+    ASSERT_TRUE(waitFor(mainMenu, 30000)) << testsupport::ReadText(Output());
+
+    const std::string cabctl = std::string(KORBA_SOURCE_DIR) + "/tools/cabctl -r '" + root_ + "' ";
+    ASSERT_EQ(0, std::system((cabctl + "setup 1").c_str()));
+    ASSERT_TRUE(WaitShown(kMainButtons[0], button_, true, 30000)) << testsupport::ReadText(Output());
+    ASSERT_EQ(0, std::system((cabctl + "setup 0").c_str()));
+    EXPECT_TRUE(PluginMapped(root_, "backroom.so"));
+
+    ASSERT_TRUE(TouchUntil(kSystemButton, kVolumeEdge, button_)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(kVolumeButton, kVolumeEdge, button_, false));
+    ASSERT_TRUE(TouchUntil(kSlider, {358, 268}, knob_)) << "the knob did not follow";
+    ExitOperatorMenus();
+    ASSERT_TRUE(waitFor(mainMenu, 30000)) << "the player menus did not come back\n" << testsupport::ReadText(Output());
+    EXPECT_FALSE(PluginMapped(root_, "backroom.so")) << "the plug-in stayed loaded after dlclose";
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_EQ(60, image.SystemVolume);
+}
+
+} // namespace
