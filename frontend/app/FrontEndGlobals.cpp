@@ -2,12 +2,15 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "IdleTimer.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MenuDefs.h"
+#include "SafeFiles.h"
 #include "TextDesc.h"
 
 WorldClass* WS = nullptr;
@@ -53,11 +56,12 @@ void CreateExitMarker()
 {
     // Whatever started us only looks for the file; failing to make it must
     // never keep the machine from stopping.
+    // Root makes it: a link planted at its name is never followed.
     const std::string path = MachinePath(machine::kCommandLineFile);
-    FILE* f = std::fopen(path.c_str(), "w+");
-    if (f == nullptr) {
+    const int fd = OpenNoFollow(path, O_WRONLY | O_CREAT | O_TRUNC, 0644, true);
+    if (fd < 0) {
         std::fprintf(stderr, "Could not create exit marker %s\n", path.c_str());
         return;
     }
-    std::fclose(f);
+    close(fd);
 }

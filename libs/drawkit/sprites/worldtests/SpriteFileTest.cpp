@@ -284,7 +284,10 @@ TEST_F(SpriteFiles, SourcesOutsideThePictureFoldersAreNeverRemoved)
     EXPECT_TRUE(Exists(outside + "abs.pcx"));
     EXPECT_TRUE(Exists(outside + "up.pcx"));
     EXPECT_TRUE(Exists(outside + "linked.pcx"));
-    EXPECT_TRUE(Exists(outside + "abs.spr"));
+    // Nor converted: no sprite file is written beside them.
+    EXPECT_FALSE(Exists(outside + "abs.spr"));
+    EXPECT_FALSE(Exists(outside + "up.spr"));
+    EXPECT_FALSE(Exists(outside + "linked.spr"));
     EXPECT_FALSE(SpriteSourceRemovable(folder + "link/linked.pcx"));
     EXPECT_FALSE(SpriteSourceRemovable(folder + "nothing.pcx"));
     ASSERT_TRUE(SavePcx(folder + "inside.pcx", 2, 2, 0xFFFF));
@@ -293,6 +296,18 @@ TEST_F(SpriteFiles, SourcesOutsideThePictureFoldersAreNeverRemoved)
     // Through the link, ".." is the parent of the outside folder.
     EXPECT_FALSE(SpriteSourceRemovable(folder + "link/../inside.pcx"));
     std::system(("rm -rf '" + outside + "'").c_str());
+}
+
+TEST_F(SpriteFiles, KeptCopiesAreNeitherConvertedNorRemoved)
+{
+    for (const char* kept : {"menu.pcx.bak", "logo.img.bak", "old.pcx.orig"})
+        ASSERT_TRUE(SavePcx(folder + kept, 4, 4, 0xFFFF)) << kept;
+    for (const char* kept : {"menu.pcx.bak", "logo.img.bak", "old.pcx.orig"}) {
+        std::vector<int> w;
+        EXPECT_EQ(Load(kept, w), 0) << kept;
+        EXPECT_TRUE(Exists(folder + kept)) << kept;
+    }
+    EXPECT_EQ(SpriteSourceOf("/p/title.pcx.bak", ".pcx"), "/p/title.pcx.bak.pcx");
 }
 
 TEST_F(SpriteFiles, UnwritableFolderKeepsTheSources)
