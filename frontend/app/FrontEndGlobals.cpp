@@ -1,6 +1,7 @@
 // The front end's plain globals and the exit marker.
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -58,7 +59,9 @@ void CreateExitMarker()
     // never keep the machine from stopping.
     // Root makes it: a link planted at its name is never followed.
     const std::string path = MachinePath(machine::kCommandLineFile);
-    const int fd = OpenNoFollow(path, O_WRONLY | O_CREAT | O_TRUNC, 0644, true);
+    int fd = OpenNoFollow(path, O_WRONLY | O_CREAT | O_TRUNC, 0644, true);
+    if (fd < 0 && (errno == ELOOP || errno == EINVAL) && unlink(path.c_str()) == 0)
+        fd = OpenNoFollow(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) {
         std::fprintf(stderr, "Could not create exit marker %s\n", path.c_str());
         return;

@@ -497,6 +497,11 @@ void CloseControl()
 
 } // namespace
 
+void CabApplyControlLine(const std::string& line)
+{
+    Apply(line);
+}
+
 // --- USBIO -----------------------------------------------------------------
 
 USBIO::USBIO() : CardSwipeWaiting(0), CardSwipeLength(0), CardSwipeData()

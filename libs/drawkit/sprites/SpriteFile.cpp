@@ -186,7 +186,10 @@ bool ReadFrame(const std::vector<uint8_t>& file, size_t pos, FrameRecord& rec, c
     rec.size = GetU32(&file[pos]);
     rec.width = static_cast<int32_t>(GetU32(&file[pos + 4]));
     rec.height = static_cast<int32_t>(GetU32(&file[pos + 8]));
-    if (rec.width < 1 || rec.height < 1 || rec.width > BITMAP_MAX_SIDE || rec.height > BITMAP_MAX_SIDE) {
+    // The same limits as every picture reader: a frame is drawn into a
+    // surface of its whole size.
+    if (rec.width < 1 || rec.height < 1 || rec.width > BITMAP_MAX_SIDE || rec.height > BITMAP_MAX_SIDE
+        || static_cast<long long>(rec.width) * rec.height > BITMAP_MAX_PIXELS) {
         *why = "frame size out of range";
         return false;
     }

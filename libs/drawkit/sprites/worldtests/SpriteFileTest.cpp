@@ -343,8 +343,8 @@ TEST_F(SpriteFiles, DamagedFilesEndTheChainWithoutACrash)
 {
     const std::vector<uint8_t> good = SpriteFileBytes(3);
     const uint32_t s1 = Get32(good, 4);
-    auto with = [&](size_t at, uint32_t v) {
-        std::vector<uint8_t> f = good;
+    auto with = [&](size_t at, uint32_t v, std::vector<uint8_t> f = {}) {
+        if (f.empty()) f = good;
         for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
         return f;
     };
@@ -365,6 +365,8 @@ TEST_F(SpriteFiles, DamagedFilesEndTheChainWithoutACrash)
         {"width 0", with(8, 0), 0},
         {"width too large", with(8, 0x10000000), 0},
         {"negative height", with(12, 0xFFFFFFFF), 0},
+        // Each side allowed, the two together past the pictures' pixel cap.
+        {"too many pixels", with(12, 8192, with(8, 8192)), 0},
         {"second frame damaged", garbage, 1},
         {"no trailer", SpriteFileBytes(2, true, false), 2},
         {"second size beyond the file", with(4 + 12 + s1, 0xFFFFFFF0), 1},
