@@ -36,7 +36,7 @@ struct FileState {
 
 FileState StateOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     lstat(path.c_str(), &st);
     return {testsupport::ReadText(path), st.st_mode};
 }
@@ -61,7 +61,10 @@ TEST(FileSafety, PlantedLinksAndAnOpenUmaskChangeNothingOutsideTheMachine)
     std::map<std::string, FileState> before;
     for (size_t i = 0; i < planted.size(); ++i) {
         const std::string victim = victims + "/victim" + std::to_string(i);
-        ASSERT_EQ(system(("printf 'keep " + std::to_string(i) + "' > '" + victim + "' && chmod 0640 '" + victim + "'").c_str()), 0);
+        ASSERT_EQ(
+            system(
+                ("printf 'keep " + std::to_string(i) + "' > '" + victim + "' && chmod 0640 '" + victim + "'").c_str()),
+            0);
         const std::string at = root + planted[i];
         ASSERT_EQ(system(("mkdir -p \"$(dirname '" + at + "')\" && rm -f '" + at + "'").c_str()), 0);
         ASSERT_EQ(symlink(victim.c_str(), at.c_str()), 0) << at;
@@ -78,12 +81,12 @@ TEST(FileSafety, PlantedLinksAndAnOpenUmaskChangeNothingOutsideTheMachine)
     ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root));
     ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu, root));
     testsupport::Screenshot shot;
-    ASSERT_TRUE(testsupport::WaitForScreen(x, shot, [&](const testsupport::Screenshot& s) { return calibration.Shown(s); },
-        60000))
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        x, shot, [&](const testsupport::Screenshot& s) { return calibration.Shown(s); }, 60000))
         << testsupport::ReadText(root + "/output.txt");
     ASSERT_TRUE(testsupport::AnswerCalibration(x, root + "/audio.log")) << testsupport::ReadText(root + "/output.txt");
-    ASSERT_TRUE(testsupport::WaitForScreen(x, shot, [&](const testsupport::Screenshot& s) { return mainMenu.Shown(s); },
-        30000))
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        x, shot, [&](const testsupport::Screenshot& s) { return mainMenu.Shown(s); }, 30000))
         << testsupport::ReadText(root + "/output.txt");
     ASSERT_TRUE(machine.Coin(0));
     ASSERT_EQ(system(("DISPLAY=" + x.Display() + " xdotool key Escape").c_str()), 0);
@@ -95,7 +98,7 @@ TEST(FileSafety, PlantedLinksAndAnOpenUmaskChangeNothingOutsideTheMachine)
         EXPECT_EQ(now.mode, state.mode) << victim;
     }
     // The exit marker took the link's place as a file of its own.
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(lstat((root + "/var/config/commandline").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0644u);
