@@ -26,7 +26,6 @@ endfunction()
 # build it is also linked with a replay driver that feeds every file of the
 # corpus to it, and CTest runs that replay, so the seeds and every crash case
 # kept in the corpus are checked under the sanitizers on each test run.
-option(KORBA_LIBFUZZER "Also build libFuzzer binaries (clang only)" OFF)
 function(korba_add_fuzz name)
   cmake_parse_arguments(F "" "SOURCE;CORPUS" "LIBS" ${ARGN})
   if(NOT TARGET korba_fuzz_replay_main)
@@ -41,6 +40,34 @@ function(korba_add_fuzz name)
     target_compile_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
     target_link_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${name}_libfuzzer PRIVATE ${F_LIBS} Threads::Threads)
+    set_property(GLOBAL APPEND PROPERTY KORBA_LIBFUZZER_TARGETS ${name}_libfuzzer)
+    # Sources, include folders and definitions that the component adds to the
+    # replay target after this call reach the libFuzzer binary as well, once
+    # the component's folder has been read.
+    # (A deferred call reads its arguments when it runs: the name is written
+    # into it now.)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _korba_copy_replay_setup [[${name}]])")
+  endif()
+endfunction()
+function(_korba_copy_replay_setup name)
+  get_target_property(_sources ${name}_replay SOURCES)
+  list(REMOVE_ITEM _sources ${KORBA_FUZZ_REPLAY_MAIN})
+  get_target_property(_own ${name}_libfuzzer SOURCES)
+  foreach(_s ${_sources})
+    if(NOT _s IN_LIST _own)
+      target_sources(${name}_libfuzzer PRIVATE ${_s})
+    endif()
+  endforeach()
+  foreach(_prop INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+    get_target_property(_values ${name}_replay ${_prop})
+    if(_values)
+      set_property(TARGET ${name}_libfuzzer APPEND PROPERTY ${_prop} ${_values})
+    endif()
+  endforeach()
+  get_target_property(_libs ${name}_replay LINK_LIBRARIES)
+  list(REMOVE_ITEM _libs korba_fuzz_replay_main)
+  if(_libs)
+    target_link_libraries(${name}_libfuzzer PRIVATE ${_libs})
   endif()
 endfunction()
 

@@ -1,13 +1,17 @@
 // The front end's plain globals and the exit marker.
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "IdleTimer.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MenuDefs.h"
+#include "SafeFiles.h"
 #include "TextDesc.h"
 
 WorldClass* WS = nullptr;
@@ -53,11 +57,14 @@ void CreateExitMarker()
 {
     // Whatever started us only looks for the file; failing to make it must
     // never keep the machine from stopping.
+    // Root makes it: a link planted at its name is never followed.
     const std::string path = MachinePath(machine::kCommandLineFile);
-    FILE* f = std::fopen(path.c_str(), "w+");
-    if (f == nullptr) {
+    int fd = OpenNoFollow(path, O_WRONLY | O_CREAT | O_TRUNC, 0644, true);
+    if (fd < 0 && (errno == ELOOP || errno == EINVAL) && unlink(path.c_str()) == 0)
+        fd = OpenNoFollow(path, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
         std::fprintf(stderr, "Could not create exit marker %s\n", path.c_str());
         return;
     }
-    std::fclose(f);
+    close(fd);
 }

@@ -192,8 +192,7 @@ bool CDBPlayer::Rebuild_Header(unsigned long)
     long long size = FileSize();
     Header.NumRecords = size > kHeaderLength ? uint32_t((size - kHeaderLength) / kRecordLength) : 0;
     AllocateBuffer();
-    Write_Header();
-    return true;
+    return Write_Header();
 }
 
 bool CDBPlayer::Rebuild_Index_File()

@@ -249,7 +249,7 @@ long CDBPlayerScores::RankWalk(int32_t tournament, int32_t player, int group, lo
             do {
                 if (PlayerID != player) {
                     Rank[group] = int32_t(held + 1);
-                    Write_Record();
+                    if (!Write_Record()) RankWriteFailed = true;
                 }
             } while (Find_Tournament_Rank(tournament, group, r, 1));
             r = held - 1;
@@ -267,12 +267,11 @@ bool CDBPlayerScores::Rank_Player(short group)
     const uint32_t me = CurrentRecord;
     const int32_t player = PlayerID, tournament = TournID;
     const long total = Total[group];
+    RankWriteFailed = false;
     const long n = RankWalk(tournament, player, group, total, Rank[group]);
-    if (Read_Record(me)) {
-        Rank[group] = int32_t(n);
-        Write_Record();
-    }
-    return true;
+    if (!Read_Record(me)) return false;
+    Rank[group] = int32_t(n);
+    return Write_Record() && !RankWriteFailed;
 }
 
 bool CDBPlayerScores::Rank_Tournament_Player(long tournament, long player, long* totals)
@@ -292,6 +291,7 @@ bool CDBPlayerScores::Rank_Tournament_Player(long tournament, long player, long*
         Write_Record();
     }
     const uint32_t me = CurrentRecord;
+    RankWriteFailed = false;
     long result[kGroups] = {1, 1, 1};
     long start[kGroups];
     bool takes[kGroups];
@@ -303,14 +303,12 @@ bool CDBPlayerScores::Rank_Tournament_Player(long tournament, long player, long*
         if (!takes[g]) continue;
         result[g] = start[g] == -1 ? -1 : RankWalk(int32_t(tournament), int32_t(player), g, totals[g], start[g]);
     }
-    if (Read_Record(me)) {
-        for (int g = 0; g < kGroups; g++) {
-            Rank[g] = int32_t(result[g]);
-            Total[g] = int32_t(totals[g]);
-        }
-        Write_Record();
+    if (!Read_Record(me)) return false;
+    for (int g = 0; g < kGroups; g++) {
+        Rank[g] = int32_t(result[g]);
+        Total[g] = int32_t(totals[g]);
     }
-    return true;
+    return Write_Record() && !RankWriteFailed;
 }
 
 bool CDBPlayerScores::Delete_Tournament_Records(long tournament)

@@ -71,4 +71,6 @@ public:
 
 private:
     long RankWalk(int32_t tournament, int32_t player, int group, long total, long rank);
+    // Set by RankWalk when another player's new rank did not reach the file.
+    bool RankWriteFailed = false;
 };

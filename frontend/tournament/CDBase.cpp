@@ -338,17 +338,29 @@ bool CDBase::Write_Record()
     if (Header.RecordLength > kDbfMaxRecordLength) return false;
     std::vector<uint8_t> copy(Buffer.begin(), Buffer.begin() + Header.RecordLength);
     if (!Encrypt80bit(copy.data() + 1, Header.RecordLength - 1)) return false;
-    if (CurrentRecord > Header.NumRecords) {
-        uint32_t before = Header.NumRecords;
+    // A new record is counted in the header only once it is in the file: a
+    // header counting a record that never arrived would make the table
+    // look damaged at the next start. Whatever part of a failed new record
+    // did arrive is cut off again.
+    const uint32_t before = Header.NumRecords;
+    const bool grows = CurrentRecord > before;
+    const off_t whole = off_t(Header.HeaderLength) + off_t(before) * Header.RecordLength;
+    const bool wrote
+        = SeekRecord(CurrentRecord) && fwrite(copy.data(), 1, copy.size(), File) == copy.size() && fflush(File) == 0;
+    if (!wrote) {
+        if (grows && ftruncate(fileno(File), whole) != 0)
+            TableDebugInfo("ERROR - a failed record could not be cut off %s\n", Path);
+        return false;
+    }
+    if (grows) {
         Header.NumRecords = CurrentRecord;
         if (!Write_Header()) {
             Header.NumRecords = before;
+            if (ftruncate(fileno(File), whole) != 0)
+                TableDebugInfo("ERROR - a failed record could not be cut off %s\n", Path);
             return false;
         }
     }
-    if (!SeekRecord(CurrentRecord)) return false;
-    if (fwrite(copy.data(), 1, copy.size(), File) != copy.size()) return false;
-    if (fflush(File) != 0) return false;
     fdatasync(fileno(File));
     if (Buffer[0] == kDbfDeleted && FirstDeleted == 0) FirstDeleted = CurrentRecord;
     return true;

@@ -87,6 +87,11 @@ struct Board {
     CabLineSplitter splitter;
     int overlongReported = 0;
     std::set<std::string> unknownReported;
+    // Messages about invalid control lines in the current second, and the
+    // lines past the limit that got none.
+    std::chrono::steady_clock::time_point invalidSecond{};
+    unsigned invalidReported = 0;
+    unsigned invalidSilenced = 0;
     unsigned pendingCoinPulses = 0;
     bool ports = false;
     unsigned char lastCoinBits = 0;
@@ -258,6 +263,27 @@ void SetInput(int input, int on)
         IO[byte] &= (unsigned char)~bit;
 }
 
+// Whoever can write the control FIFO can write any number of bad lines;
+// the error output takes a few of them a second and a count of the rest.
+bool InvalidLineMayBeReported()
+{
+    Board& b = B();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - b.invalidSecond >= std::chrono::seconds(1)) {
+        if (b.invalidSilenced)
+            fprintf(stderr, "cabkit: %u more invalid control lines ignored without a message\n", b.invalidSilenced);
+        b.invalidSecond = now;
+        b.invalidReported = 0;
+        b.invalidSilenced = 0;
+    }
+    if (b.invalidReported < CAB_INVALID_LINE_MESSAGES_PER_SECOND) {
+        b.invalidReported++;
+        return true;
+    }
+    b.invalidSilenced++;
+    return false;
+}
+
 void Apply(const std::string& line)
 {
     Board& b = B();
@@ -284,7 +310,7 @@ void Apply(const std::string& line)
             fprintf(stderr, "cabkit: unknown control line \"%s\" ignored\n", Printable(line).c_str());
         break;
     case CabCommand::Invalid:
-        if (c.text != "empty line")
+        if (c.text != "empty line" && InvalidLineMayBeReported())
             fprintf(stderr, "cabkit: control line \"%s\" ignored: %s\n", Printable(line).c_str(), c.text.c_str());
         break;
     }
@@ -470,6 +496,11 @@ void CloseControl()
 }
 
 } // namespace
+
+void CabApplyControlLine(const std::string& line)
+{
+    Apply(line);
+}
 
 // --- USBIO -----------------------------------------------------------------
 

@@ -29,3 +29,8 @@ private:
     std::string partial_;
     bool skipping_ = false;
 };
+
+// What the heartbeat does with one control line from the FIFO (without its
+// line end): the command carried out, or the line reported. Heartbeat thread
+// only, or a process whose heartbeat is not running (the fuzz target).
+void CabApplyControlLine(const std::string& line);

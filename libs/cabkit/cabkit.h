@@ -73,6 +73,8 @@ enum : int {
     CAB_SWIPE_MAX = 255,
     CAB_HEARTBEAT_MS = 10,
     CAB_IDLE_BEAT_MS = 100,
+    // Error lines about invalid control lines, at most, each second.
+    CAB_INVALID_LINE_MESSAGES_PER_SECOND = 10,
 };
 
 // The I/O board. The host makes one (KorbaGlobals::IOBoard) and deletes it;

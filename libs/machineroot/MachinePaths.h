@@ -32,6 +32,10 @@ inline constexpr char kVarConfigFolder[] = "/var/config";
 inline constexpr char kSettingsFile[] = "/var/config/nvram.dat";
 // A save is written here whole and renamed over the settings file.
 inline constexpr char kSettingsTemp[] = "/var/config/nvram.dat.new";
+// A settings file of an older layout is kept here for the operator before
+// the settings are re-initialised.
+inline constexpr char kSettingsOldLayoutCopy[] = "/var/config/nvram.dat.old-layout";
+inline constexpr char kSettingsOldLayoutTemp[] = "/var/config/nvram.dat.old-layout.new";
 inline constexpr char kTouchCalibrationFile[] = "/var/config/touch.dat";
 inline constexpr char kHardwareConfigFile[] = "/var/config/hardware.cfg";
 inline constexpr char kCountryFile[] = "/var/config/country.cfg";

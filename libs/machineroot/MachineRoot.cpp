@@ -40,10 +40,21 @@ bool MachinePathInto(const char* absolute, char* out, size_t size)
 bool MakeFolders(const std::string& path, unsigned mode)
 {
     if (path.empty()) return false;
-    for (size_t i = 1; i <= path.size(); i++) {
-        if (i == path.size() || path[i] == '/') {
+    size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') end--;
+    for (size_t i = 1; i <= end; i++) {
+        if (i == end || path[i] == '/') {
             std::string part = path.substr(0, i);
-            if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+            // Made without the umask's say: the folder gets the mode it is
+            // meant to have, whatever the process was started with. Parents
+            // made on the way are plain folders; only the folder asked for
+            // may be closed to others.
+            const unsigned want = i == end ? mode : 0755;
+            if (mkdir(part.c_str(), 0700) == 0) {
+                if (chmod(part.c_str(), want) != 0) return false;
+            } else if (errno != EEXIST) {
+                return false;
+            }
         }
     }
     struct stat st;

@@ -20,6 +20,8 @@ std::string MachinePath(const std::string& absolute);
 // callers that keep C buffers; returns false when it had to be cut short.
 bool MachinePathInto(const char* absolute, char* out, size_t size);
 
-// Makes the folder and every missing parent with the given mode; true when
-// the folder exists afterwards. Takes a path already under the machine root.
+// Makes the folder with exactly the given mode and every missing parent
+// with 0755, whatever the umask; folders that exist keep their mode. True
+// when the folder exists afterwards. Takes a path already under the machine
+// root.
 bool MakeFolders(const std::string& path, unsigned mode = 0755);

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -161,6 +162,19 @@ TEST_F(PlayerTableTest, HeaderCountDisagreeingWithTheFileIsRepaired)
         EXPECT_EQ(now[4], 12) << c.count;
         EXPECT_TRUE(std::equal(good.begin() + 736, good.end(), now.begin() + 736)) << "records untouched";
     }
+}
+
+TEST_F(PlayerTableTest, HeaderRebuildReportsAFailedWrite)
+{
+    MakePlayers({{1, 0, "ANN", "1111"}});
+    CDBPlayer t;
+    ASSERT_TRUE(t.Open());
+    EXPECT_TRUE(t.Rebuild_Header());
+    const int ro = open(Db("player.dbf").c_str(), O_RDONLY);
+    ASSERT_GE(ro, 0);
+    ASSERT_GE(dup2(ro, fileno(t.File)), 0);
+    close(ro);
+    EXPECT_FALSE(t.Rebuild_Header());
 }
 
 TEST_F(PlayerTableTest, PlayerHeaderIsNotLaidOverAnotherLayout)

@@ -1,4 +1,6 @@
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 #include <ctime>
 #include <string>
@@ -236,6 +238,30 @@ TEST_F(ScoresTableTest, RankPlayerMovesUpPastLowerTotalsOnly)
         EXPECT_TRUE(t.Rank_Player(0));
     }
     EXPECT_EQ(Ranks(0), (std::vector<int32_t>{2, 1, 4, 2, 3}));
+}
+
+// The table's file turned read-only under the open table: every later
+// write fails, as on a disk that went bad.
+void MakeWritesFail(FILE* file, const std::string& path)
+{
+    const int ro = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(ro, 0);
+    ASSERT_GE(dup2(ro, fileno(file)), 0);
+    close(ro);
+}
+
+TEST_F(ScoresTableTest, RankingReportsWritesThatFailed)
+{
+    MakeScores({{7, 1, {300, -1, -1}, {1, -1, -1}}, {7, 2, {200, -1, -1}, {2, -1, -1}}});
+    CDBPlayerScores t;
+    ASSERT_TRUE(t.Open());
+    ASSERT_TRUE(t.Find_Tournament_Player(7, 2, 0));
+    t.Total[0] = 400;
+    ASSERT_TRUE(t.Write_Record());
+    MakeWritesFail(t.File, TablePath());
+    EXPECT_FALSE(t.Rank_Player(0));
+    long totals[3] = {500, -1, -1};
+    EXPECT_FALSE(t.Rank_Tournament_Player(7, 1, totals));
 }
 
 TEST_F(ScoresTableTest, RankTournamentPlayerMakesAMissingRecord)

@@ -1,4 +1,6 @@
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <ctime>
 #include <string>
 #include <unistd.h>
@@ -237,7 +239,7 @@ TEST_F(TableEngineTest, DeletedRecordsStayCountedAndAreReusedOnce)
     EXPECT_EQ(walk.CurrentRecord, 4u);
 }
 
-TEST_F(TableEngineTest, AppendRewritesTheCountBeforeTheRecord)
+TEST_F(TableEngineTest, AppendWritesTheRecordAndItsCount)
 {
     MakeLocations(1);
     CDBLocation t;
@@ -251,6 +253,48 @@ TEST_F(TableEngineTest, AppendRewritesTheCountBeforeTheRecord)
     EXPECT_EQ(f.size(), 224u + 2 * 187u);
     EXPECT_EQ(U32(f, 4), 2u);
     EXPECT_EQ(t.RecordCount(), 2u);
+}
+
+// Files may not grow past `bytes` while it lives: a full disk, as a write
+// meets it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = saved_;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+TEST_F(TableEngineTest, FailedAppendIsNotCounted)
+{
+    MakeLocations(1);
+    CDBLocation t;
+    ASSERT_TRUE(t.Open());
+    ASSERT_TRUE(t.New_Record());
+    t.ID = 2;
+    {
+        FileSizeLimit full(224 + 187 + 20);
+        EXPECT_FALSE(t.Write_Record());
+    }
+    std::vector<uint8_t> f = ReadBytes(Db("location.dbf"));
+    EXPECT_EQ(f.size(), 224u + 187u);
+    EXPECT_EQ(U32(f, 4), 1u);
+    EXPECT_EQ(t.RecordCount(), 1u);
+    CDBLocation again;
+    EXPECT_TRUE(again.Open());
 }
 
 TEST_F(TableEngineTest, NumberFieldTextForms)

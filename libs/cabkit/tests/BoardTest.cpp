@@ -339,6 +339,33 @@ TEST_F(CabBoard, UnknownLinesAreReportedOnce)
     EXPECT_EQ(Credits(), 0);
 }
 
+TEST_F(CabBoard, InvalidLinesFloodNoMoreThanAFewMessagesASecond)
+{
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> bad(2000, "coin x");
+    SendAndSettle(bad);
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::string err = testing::internal::GetCapturedStderr();
+    size_t n = 0;
+    for (size_t at = err.find("\"coin x\""); at != std::string::npos; at = err.find("\"coin x\"", at + 1)) n++;
+    const size_t seconds = size_t(std::chrono::duration_cast<std::chrono::seconds>(took).count()) + 1;
+    EXPECT_GE(n, 1u) << err;
+    EXPECT_LE(n, seconds * CAB_INVALID_LINE_MESSAGES_PER_SECOND) << err.substr(0, 2000);
+    EXPECT_EQ(Credits(), 0);
+
+    // The next bad line a second later counts the silenced ones.
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            SendAndSettle({"coin y"});
+            return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(1100) * seconds;
+        },
+        10000));
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("more invalid control lines ignored without a message"), std::string::npos) << err;
+}
+
 TEST_F(CabBoard, SetupTwiceAndRestartKeepCounting)
 {
     io_setup_heartbeat(); // after the host's timer restart: harmless

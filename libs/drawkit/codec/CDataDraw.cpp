@@ -237,13 +237,12 @@ void DrawCompBitmapToVB(
     if (!dst || !cdata || dw < 1 || dh < 1) return;
     int f = std::clamp(fade >> 3, 0, 31);
     if (xs <= 102 || ys <= 136) return;
-    if (SpriteClipXMin < 0) SpriteClipXMin = 0;
-    if (SpriteClipXMax > dw) SpriteClipXMax = dw;
-
+    // The buffer narrows this draw only: the clip is shared with the
+    // compositor, which still works on the whole screen afterwards.
     VBDraw d;
     d.dst = dst;
     d.dw = dw;
-    d.xmin = SpriteClipXMin;
+    d.xmin = std::max(SpriteClipXMin, 0);
     d.xmax = std::min(SpriteClipXMax, dw - 1);
     d.xs = xs;
     d.mode = mode;

@@ -588,6 +588,19 @@ int ExactClick(int x, int y, uintptr_t* out, int max)
     return found;
 }
 
+bool CompositorReadsFrom(const uint8_t* first, size_t bytes)
+{
+    if (!first || bytes == 0) return false;
+    const uintptr_t lo = reinterpret_cast<uintptr_t>(first);
+    const uintptr_t hi = lo + bytes;
+    for (int line = 0; line < COMP_SCREEN_H; line++)
+        for (SLine* s = g_heads[line]; s; s = s->next) {
+            const uintptr_t at = reinterpret_cast<uintptr_t>(s->source);
+            if (at >= lo && at < hi) return true;
+        }
+    return false;
+}
+
 int CompositorSpansInUse()
 {
     return g_inUse;

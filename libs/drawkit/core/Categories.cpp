@@ -26,10 +26,22 @@ struct TableEntry {
     uint8_t inDefault;
 };
 
+void StartEligibleList(uint8_t category)
+{
+    EmptyList(KGlob.CategoryEligible[category]);
+    g_EligibleFill[category] = 0;
+}
+
+void AddTableEntry(uint8_t category, uint8_t game, unsigned char* count, uint8_t inDefault);
+
+// The eligible list starts once per category. Starting it again whenever no
+// default entry had been added yet would throw away every eligible game
+// before the last one of a category whose defaults are all switched off.
 void InsertCategory(uint8_t category, const TableEntry* entries, int n)
 {
     unsigned char count = 0;
-    for (int i = 0; i < n; i++) InsertDefault(category, entries[i].game, &count, entries[i].inDefault);
+    if (category < NUM_CATEGORIES) StartEligibleList(category);
+    for (int i = 0; i < n; i++) AddTableEntry(category, entries[i].game, &count, entries[i].inDefault);
 }
 
 } // namespace
@@ -37,10 +49,17 @@ void InsertCategory(uint8_t category, const TableEntry* entries, int n)
 void InsertDefault(unsigned char category, unsigned char game, unsigned char* count, unsigned char inDefault)
 {
     if (category >= NUM_CATEGORIES || game >= GAME_TABLE_ROOM || !count) return;
-    if (*count == 0) {
-        EmptyList(KGlob.CategoryEligible[category]);
-        g_EligibleFill[category] = 0;
-    }
+    // One entry at a time, a count of 0 is all that marks a category's first
+    // entry; the fixed table starts each category once instead.
+    if (*count == 0) StartEligibleList(category);
+    AddTableEntry(category, game, count, inDefault);
+}
+
+namespace {
+
+void AddTableEntry(uint8_t category, uint8_t game, unsigned char* count, uint8_t inDefault)
+{
+    if (category >= NUM_CATEGORIES || game >= GAME_TABLE_ROOM || !count) return;
     const GameData& g = KGlob.Games[game];
     const bool eligible
         = !((category == CAT_LINKED && g.LinkPlayers == 0) || (g.LinkPlayers == 0 && g.MaxPlayers == 0));
@@ -52,6 +71,8 @@ void InsertDefault(unsigned char category, unsigned char game, unsigned char* co
         (*count)++;
     }
 }
+
+} // namespace
 
 void Menu_InitCatDefaults()
 {

@@ -36,6 +36,9 @@ bool LoadGameTableAndSettings()
     }
     if (NVRAMData.LayoutVersion != NVRAM_LAYOUT_VERSION) {
         printf("\n\nNVRAM version mismatch.\n\n");
+        // Settings of another layout are real settings: the operator may
+        // still want what the re-initialisation does not carry over.
+        if (NVRAMData.Initialized != 0) NVKeepOldLayoutCopy();
         reinitialise = true;
     }
     Menu_InitCatDefaults();

@@ -2,6 +2,7 @@
 #include <allegro.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -71,7 +72,14 @@ void StoreLine(GameData& g, int line, char* text)
         CopyText(g.Title, sizeof g.Title, text);
         break;
     case 3:
-        CopyText(g.GraphicsDir, sizeof g.GraphicsDir, text);
+        // The game's files are opened inside the machine's graphics folder:
+        // a name from the list may not lead out of it.
+        if (text[0] == '/' || std::strstr(text, "..")) {
+            printf("Game list: graphics folder \"%s\" of %s refused\n", text, g.ArtName);
+            g.GraphicsDir[0] = 0;
+        } else {
+            CopyText(g.GraphicsDir, sizeof g.GraphicsDir, text);
+        }
         break;
     case 4:
         g.Extra4 = static_cast<uint8_t>(LineNumber(text));

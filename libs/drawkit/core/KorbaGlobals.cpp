@@ -1,11 +1,13 @@
 // The globals object, the exported globals that travel with it, the reset of
 // the game status and the coin mapping file.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
+#include "SafeFiles.h"
 #include "hostkit.h"
 #include "kglob.h"
 
@@ -90,16 +92,15 @@ void ResetCoinMapping()
 void SaveCoinMapping()
 {
     const std::string path = MachinePath(kCoinMappingPath);
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return;
     unsigned char bytes[2 * COIN_CHANNELS];
     for (int c = 0; c < COIN_CHANNELS; c++) {
         bytes[2 * c] = static_cast<unsigned char>(KGlob.CoinMapping[c] & 0xFF);
         bytes[2 * c + 1] = static_cast<unsigned char>(KGlob.CoinMapping[c] >> 8);
     }
-    const bool whole = fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-    if (fclose(f) != 0 || !whole)
-        remove(path.c_str()); // a partial mapping is worse than none: the next start writes it again
+    // Whole or not at all: the old mapping stays when the new one cannot be
+    // written, and a link at the path is replaced, never written through.
+    if (!ReplaceWholeFile(path, bytes, sizeof bytes, 0644))
+        printf("Cannot write the coin mapping %s: %s\n", path.c_str(), strerror(errno));
 }
 
 void LoadCoinMapping()

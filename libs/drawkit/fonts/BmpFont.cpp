@@ -89,14 +89,15 @@ BmpFont::~BmpFont()
 void BmpFont::RememberText(const char* text)
 {
     LastText = text;
-    std::snprintf(LastTextCopy, sizeof LastTextCopy, "%s", text ? text : "");
+    LastTextCopy = text ? text : "";
 }
 
 int BmpFont::StringLength(const char* text) const
 {
-    if (text == LastText) return LastWidth;
+    // The same buffer may hold another text by now: its width is not known.
+    if (text && text == LastText && LastTextCopy == text) return LastWidth;
     std::printf("ERROR: getting BmpFont::StringLength for string that hasn't been sized yet (text=%s, ctxt=%s)\n",
-        text ? text : "(null)", LastTextCopy);
+        text ? text : "(null)", LastTextCopy.c_str());
     return 0;
 }
 

@@ -121,7 +121,28 @@ Bitmap::~Bitmap()
     }
     std::free(CData);
     CData = nullptr;
+    // Whoever showed this picture took it off the screen before deleting it.
+    for (auto& retired : RetiredCData) std::free(retired.first);
+    RetiredCData.clear();
     Width = Height = 0;
+}
+
+void Bitmap::RetireCData()
+{
+    for (size_t i = 0; i < RetiredCData.size();) {
+        if (CompositorReadsFrom(RetiredCData[i].first, RetiredCData[i].second)) {
+            ++i;
+            continue;
+        }
+        std::free(RetiredCData[i].first);
+        RetiredCData.erase(RetiredCData.begin() + static_cast<long>(i));
+    }
+    if (CData && CompositorReadsFrom(CData, CDataSize))
+        RetiredCData.emplace_back(CData, CDataSize);
+    else
+        std::free(CData);
+    CData = nullptr;
+    CDataSize = 0;
 }
 
 void Bitmap::SetDim(int w, int h)
@@ -397,9 +418,7 @@ void Bitmap::Compress(bool freeSurface)
 {
     if (Width == 0 || Height == 0 || !AllegBmp) return;
     if (KGlob.EngineMode > 9) return;
-    std::free(CData);
-    CData = nullptr;
-    CDataSize = 0;
+    RetireCData();
     size_t bound = CompressBitmapBound(Width, Height);
     uint8_t* buf = bound ? static_cast<uint8_t*>(std::malloc(bound)) : nullptr;
     BITMAP* src = bitmap_color_depth(AllegBmp) == 16 ? AllegBmp : Surface::Copy16(AllegBmp);
@@ -450,9 +469,7 @@ void Bitmap::DeCompress32()
 
 void Bitmap::TTFtoCData(unsigned char* rgba, unsigned char* alpha, int w, int h)
 {
-    std::free(CData);
-    CData = nullptr;
-    CDataSize = 0;
+    RetireCData();
     size_t bound = CompressBitmapBound(w, h);
     if (!rgba || !alpha || !bound) {
         std::printf("compress error\n");

@@ -106,6 +106,10 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
     }
     const char* sim = std::getenv("SIM_INPUT");
     KGlob.SimulatedInput = sim && std::strcmp(sim, "YES") == 0 ? 1 : 0;
+    // The machine then touches its own screen: whoever stands in front of it
+    // must be able to tell why it plays by itself.
+    if (KGlob.SimulatedInput)
+        std::fprintf(stderr, "WARNING: SIM_INPUT=YES: simulated input is on, the machine plays by itself\n");
     return static_cast<unsigned long>(mode ? mode : (gfx_driver ? gfx_driver->id : 0));
 }
 
@@ -114,10 +118,24 @@ int Get_Touch_Screen_Type()
     const std::string path = MachinePath(machine::kHardwareConfigFile);
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return 1;
-    char line[200];
+    // Read in chunks, each searched together with the end of the one before
+    // it, so that a name falling across two chunks is still found.
+    static const char kKey[] = "microtouch";
+    constexpr size_t kKeep = sizeof kKey - 2;
+    char window[200 + kKeep + 1];
+    size_t kept = 0;
     int found = 0;
-    while (!found && std::fgets(line, sizeof line, f))
-        if (std::strstr(line, "microtouch")) found = 1;
+    size_t got;
+    while (!found && (got = std::fread(window + kept, 1, 200, f)) > 0) {
+        const size_t len = kept + got;
+        window[len] = 0;
+        // A NUL inside the file ends a line's text as fgets would show it;
+        // searching past it would look at what comes after.
+        for (size_t at = 0; at < len && !found; at += std::strlen(window + at) + 1)
+            if (std::strstr(window + at, kKey)) found = 1;
+        kept = len < kKeep ? len : kKeep;
+        std::memmove(window, window + len - kept, kept);
+    }
     std::fclose(f);
     return found;
 }

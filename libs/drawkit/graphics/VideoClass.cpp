@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "Bitmap.h"
 #include "Compositor.h"
@@ -22,10 +23,13 @@ namespace {
 
 BITMAP* screenOverride = nullptr;
 
-void NormaliseSlashes(char* name)
+// The caller's name is left alone: it may be a string literal.
+std::string WithForwardSlashes(const char* name)
 {
-    for (char* p = name; p && *p; ++p)
-        if (*p == '\\') *p = '/';
+    std::string s(name);
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
 }
 
 // Clips x, y, w, h to the target the way Rect does; false when empty.
@@ -288,9 +292,9 @@ void VideoClass::ShowPCX(char* name, short x, short y, unsigned char)
 void VideoClass::ShowJPEG(char* name, short x, short y, int, unsigned char)
 {
     if (!name) return;
-    NormaliseSlashes(name);
+    const std::string path = WithForwardSlashes(name);
     Bitmap pic(0, 0, 0, this, 16);
-    if (pic.LoadJPEG(name, -1) && pic.AllegBmp && ScreenBitmap())
+    if (pic.LoadJPEG(path.c_str(), -1) && pic.AllegBmp && ScreenBitmap())
         Surface::Blit(pic.AllegBmp, ScreenBitmap(), 0, 0, x, y, pic.Width, pic.Height, false);
     CheckGrab(-1);
 }
@@ -410,15 +414,15 @@ void VideoClass::FadeScreenArea(int x, int y, int w, int h)
 int VideoClass::OpenLibrary(char* name)
 {
     if (!name) return -1;
-    NormaliseSlashes(name);
+    const std::string path = WithForwardSlashes(name);
     // A name that does not fit would silently name another file.
-    if (std::strlen(name) >= LIB_FILE_NAME_LEN) {
-        std::fprintf(stderr, "VideoClass::OpenLibrary: name too long: %s\n", name);
+    if (path.size() >= LIB_FILE_NAME_LEN) {
+        std::fprintf(stderr, "VideoClass::OpenLibrary: name too long: %s\n", path.c_str());
         return -1;
     }
     for (int i = 0; i < LIB_FILE_ENTRIES; ++i) {
         if (LibFileName[i][0]) continue;
-        std::strcpy(LibFileName[i], name);
+        std::strcpy(LibFileName[i], path.c_str());
         return i;
     }
     return -1;

@@ -19,6 +19,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "Lists.h"
 
@@ -160,6 +162,11 @@ public:
 private:
     bool IsTransparent() const { return Flags & BMF_TRANS; }
     void ReplaceSurface(BITMAP* b); // takes ownership, sets Width/Height
+    // Lets go of CData before a new one is made. The compositor may still be
+    // drawing from the old buffer (its spans read the pixels in place), so
+    // such a buffer is kept until no span reads it any more.
+    void RetireCData();
+    std::vector<std::pair<unsigned char*, uint32_t>> RetiredCData;
 };
 
 // The Z display record that DisplayZ queues and the world draws.

@@ -14,6 +14,7 @@
 // last.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class VideoClass;
 class Bitmap;
@@ -144,7 +145,7 @@ public:
 private:
     void RememberText(const char* text);
     void TrimGlyph(int slot);
-    char LastTextCopy[256] = {};
+    std::string LastTextCopy;
 };
 
 class TrueTypeFont : public FontBase {

@@ -367,6 +367,12 @@ enum class NVLoadSource {
 // re-initialisation keeps its lifetime books).
 NVLoadSource NVLoadGoodCopy();
 
+// Keeps a byte copy of the settings file as it is now, beside it
+// (nvram.dat.old-layout, 0600, replacing an older copy), before settings of
+// another layout are re-initialised. Says on standard error and in the error
+// log where the copy is, or that none could be made; false then.
+bool NVKeepOldLayoutCopy();
+
 // Loads the image with its corrections (PIN, volume, free play credit, ...).
 void GetNVRAM();
 // Saves the image with its corrections.

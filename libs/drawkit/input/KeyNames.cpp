@@ -85,9 +85,13 @@ void KeyCodeName(int keyCode, int shifts, char* text, size_t size)
 {
     if (!text || size == 0) return;
     int code = keyCode & 0xFF;
-    if (code == 0) code = ExtendedCode((keyCode >> 8) & 0xFF, shifts);
+    const int scancode = (keyCode >> 8) & 0xFF;
+    if (code == 0) code = ExtendedCode(scancode, shifts);
+    // A key read from the keyboard with a character above 127 (à, È) is
+    // that character; only a bare code is one of the extended key codes.
+    const bool character = (keyCode & 0xFF) > 127 && scancode != 0;
     const char* name = nullptr;
-    switch (code) {
+    switch (character ? -1 : code) {
     case 8:
     case 127:
         name = "BACKSPACE";
@@ -143,13 +147,13 @@ void KeyCodeName(int keyCode, int shifts, char* text, size_t size)
     }
     if (name) {
         snprintf(text, size, "%s", name);
-    } else if (code >= 187 && code <= 196) {
+    } else if (!character && code >= 187 && code <= 196) {
         snprintf(text, size, "F%i", code - 186);
-    } else if (code >= 212 && code <= 221) {
+    } else if (!character && code >= 212 && code <= 221) {
         snprintf(text, size, "SHIFT F%i", code - 211);
-    } else if (code >= 222 && code <= 231) {
+    } else if (!character && code >= 222 && code <= 231) {
         snprintf(text, size, "CONTROL F%i", code - 221);
-    } else if (code >= 232 && code <= 241) {
+    } else if (!character && code >= 232 && code <= 241) {
         snprintf(text, size, "ALT F%i", code - 231);
     } else {
         text[0] = static_cast<char>(code);

@@ -5,8 +5,11 @@
 #include "DialInfo.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "SafeFiles.h"
 #include "kglob.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -36,17 +39,35 @@ NT_SysSetup::NT_SysSetup() : File(nullptr)
 {
     ClearRecord();
     std::string path = MachinePath(kSetupFile);
-    File = fopen(path.c_str(), "rb+");
-    if (File) {
-        Read();
-        return;
-    }
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0) MakeFolders(path.substr(0, slash), 0755);
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    // The record holds the location and the machine's call books: readable
+    // by root alone, and never reached through a planted link.
+    int fd = OpenNoFollow(path, O_RDWR, 0600, true);
     if (fd >= 0) {
-        File = fdopen(fd, "wb+");
+        File = fdopen(fd, "rb+");
         if (!File) close(fd);
+        if (File) {
+            Read();
+            return;
+        }
+    }
+    bool made = false;
+    if (fd < 0 && errno == ENOENT) {
+        size_t slash = path.rfind('/');
+        if (slash != std::string::npos && slash > 0) MakeFolders(path.substr(0, slash), 0700);
+        fd = OpenNoFollow(path, O_RDWR | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            File = fdopen(fd, "wb+");
+            if (!File) close(fd);
+            made = File != nullptr;
+        }
+    }
+    if (!made) {
+        // Without the record the machine loses its call books and counts:
+        // the operator must hear of it.
+        const char* why = strerror(errno);
+        fprintf(stderr, "Tournament setup file %s cannot be opened: %s\n", path.c_str(), why);
+        KGlob.System.FileDebug("Tournament setup file %s cannot be opened: %s\n", path.c_str(), why);
+        return;
     }
     Write();
 }

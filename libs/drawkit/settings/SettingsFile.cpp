@@ -218,6 +218,7 @@ bool WriteBackupImage(const uint8_t* image)
 {
     // The backup holds the PINs: its folders are the machine user's alone.
     MakeFolders(MachinePath(kBackupHome), 0755);
+    MakeFolders(MachinePath(machine::kBackupFolderParent), 0700);
     if (!MakeFolders(MachinePath(kBackupFolder), 0700)) return false;
     // A backup rename lost to a power cut leaves the older backup, still
     // whole and still good; its folder needs no sync of its own.
@@ -238,6 +239,26 @@ void NVClear()
     memset(TmpNVData, 0, sizeof TmpNVData);
     CabCreditsGuard guard;
     memset(&NVRAMData, 0, sizeof NVRAMData);
+}
+
+bool NVKeepOldLayoutCopy()
+{
+    static uint8_t file[NVRAM_FILE_SIZE];
+    bool longer = false;
+    const std::string path = SettingsPath();
+    const long got = ReadUpTo(path, file, sizeof file, &longer);
+    const std::string copy = MachinePath(machine::kSettingsOldLayoutCopy);
+    char text[600];
+    if (got <= 0 || longer
+        || !ReplaceFile(copy, MachinePath(machine::kSettingsOldLayoutTemp), file, size_t(got), 0600, true)) {
+        snprintf(text, sizeof text, "Settings of an older layout: no copy of %s could be kept in %s\n", path.c_str(),
+            copy.c_str());
+        ReportLoudly(text);
+        return false;
+    }
+    snprintf(text, sizeof text, "Settings of an older layout: the old file is kept as %s\n", copy.c_str());
+    ReportLoudly(text);
+    return true;
 }
 
 void NVUpdtChecksum(FILE* f)

@@ -14,6 +14,7 @@
 #include "ImageFiles.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "SafeFiles.h"
 #include "flic.h"
 #include "kglob.h"
 
@@ -145,11 +146,6 @@ bool ConvertFlc(const std::string& src, unsigned char trans, Bitmap* first, std:
     return ok;
 }
 
-bool WriteAll(FILE* f, const void* p, size_t n)
-{
-    return n == 0 || std::fwrite(p, 1, n, f) == n;
-}
-
 void ApplyDarken(Bitmap* first, bool darken)
 {
     if (!darken) return;
@@ -190,7 +186,10 @@ bool ReadFrame(const std::vector<uint8_t>& file, size_t pos, FrameRecord& rec, c
     rec.size = GetU32(&file[pos]);
     rec.width = static_cast<int32_t>(GetU32(&file[pos + 4]));
     rec.height = static_cast<int32_t>(GetU32(&file[pos + 8]));
-    if (rec.width < 1 || rec.height < 1 || rec.width > BITMAP_MAX_SIDE || rec.height > BITMAP_MAX_SIDE) {
+    // The same limits as every picture reader: a frame is drawn into a
+    // surface of its whole size.
+    if (rec.width < 1 || rec.height < 1 || rec.width > BITMAP_MAX_SIDE || rec.height > BITMAP_MAX_SIDE
+        || static_cast<long long>(rec.width) * rec.height > BITMAP_MAX_PIXELS) {
         *why = "frame size out of range";
         return false;
     }
@@ -248,7 +247,10 @@ std::string SpriteFileOf(const std::string& base)
 
 std::string SpriteSourceOf(const std::string& base, const char* ext)
 {
-    if (base.find(ext) != std::string::npos) return base;
+    // Only a name that ends in the kind's extension is that kind's file: a
+    // kept copy such as "title.pcx.bak" is no source to convert and remove.
+    const size_t n = std::strlen(ext);
+    if (base.size() >= n && base.compare(base.size() - n, n, ext) == 0) return base;
     return base + ext;
 }
 
@@ -288,25 +290,20 @@ bool SaveCompAnim(char* name, Bitmap* first)
     for (Bitmap* b = first; b; b = b->NextFrame)
         if (!b->CData || b->CDataSize == 0) return false; // a zero size word would end the file early
     const std::string path = SpriteFileOf(SpriteBasePath(name));
-    // Written beside and renamed into place, so a reader never meets half a file.
-    const std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    uint8_t word[12];
-    PutU32(word, SPRITE_FILE_VERSION);
-    bool ok = WriteAll(f, word, 4);
-    for (Bitmap* b = first; ok && b; b = b->NextFrame) {
+    std::vector<uint8_t> file(4);
+    PutU32(file.data(), SPRITE_FILE_VERSION);
+    for (Bitmap* b = first; b; b = b->NextFrame) {
+        uint8_t word[12];
         PutU32(word, b->CDataSize);
         PutU32(word + 4, static_cast<uint32_t>(b->Width));
         PutU32(word + 8, static_cast<uint32_t>(b->Height));
-        ok = WriteAll(f, word, 12) && WriteAll(f, b->CData, b->CDataSize);
+        file.insert(file.end(), word, word + 12);
+        file.insert(file.end(), b->CData, b->CData + b->CDataSize);
     }
-    std::memset(word, 0, 8);
-    ok = ok && WriteAll(f, word, SPRITE_FILE_TRAILER_BYTES);
-    ok = (std::fclose(f) == 0) && ok;
-    ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    file.resize(file.size() + SPRITE_FILE_TRAILER_BYTES, 0);
+    // Written beside and renamed into place, so a reader never meets half a
+    // file and a link planted at either name is never written through.
+    return ReplaceWholeFile(path, file.data(), file.size(), 0644);
 }
 
 int LoadCompAnim(char* name, unsigned char trans, Bitmap* first, float thin)
@@ -416,15 +413,16 @@ int LoadSpritexx(char* name, unsigned char trans, float thin, Bitmap* first)
     const unsigned char frameTrans = trans & static_cast<unsigned char>(~SPRITE_DARKEN);
     std::vector<std::string> used;
     bool found = false, converted = false;
+    std::string src;
     for (const Kind& k : kinds) {
-        const std::string src = SpriteSourceOf(base, k.ext);
+        src = SpriteSourceOf(base, k.ext);
         if (!CanOpen(src)) continue;
         found = true;
         converted = ConvertStill(src, k.load, k.compresses, frameTrans, first, used);
         break;
     }
     if (!found) {
-        const std::string src = SpriteSourceOf(base, ".flc");
+        src = SpriteSourceOf(base, ".flc");
         if (CanOpen(src)) {
             found = true;
             converted = ConvertFlc(src, frameTrans, first, used);
@@ -433,6 +431,12 @@ int LoadSpritexx(char* name, unsigned char trans, float thin, Bitmap* first)
     if (found) {
         if (!converted) return 0;
         ApplyDarken(first, trans & SPRITE_DARKEN);
+        // A picture from elsewhere is shown as it is: the machine writes its
+        // sprite files only into its own picture folders.
+        if (!SpriteSourceRemovable(src)) {
+            std::printf("LoadSpritexx: %s is outside the picture folders; shown, not converted\n", src.c_str());
+            return 1;
+        }
         if (SaveCompAnim(const_cast<char*>(base.c_str()), first)) {
             for (const std::string& s : used) {
                 if (SpriteSourceRemovable(s))

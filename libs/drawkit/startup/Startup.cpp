@@ -50,6 +50,17 @@ const char* const kMachineFolders[] = {machine::kOrvelVarFolder, machine::kAdver
     machine::kRallyvantaFolder, machine::kTournamentDatabaseFolder, machine::kTournamentUpdatesFolder,
     machine::kUpdateGraphicsFolder, machine::kBackupHome, machine::kBackupFolderParent, machine::kBackupConfigFolder};
 
+// Folders whose files hold PINs, passwords or player records: the
+// tournament data (players' PINs, the dial-up account) and the settings
+// backup.
+bool SecretFolder(const char* folder)
+{
+    for (const char* secret : {machine::kRallyvantaFolder, machine::kTournamentDatabaseFolder,
+             machine::kBackupFolderParent, machine::kBackupConfigFolder})
+        if (std::strcmp(folder, secret) == 0) return true;
+    return false;
+}
+
 const char* const kPreloadedSounds[] = {"coin3", "menunot", "cow3", "coinjam"};
 // Every coin sound a module may have left preloaded as well as the menus' own.
 const char* const kShutDownSounds[] = {"coin3", "coin30", "coin31", "coin32", "coin33", "menunot", "cow3", "coinjam"};
@@ -149,7 +160,7 @@ void System_Init(char* mode)
 #ifdef KORBA_HAS_PORTS
     iopl(3);
 #endif
-    for (const char* folder : kMachineFolders) MakeFolders(MachinePath(folder), 0777);
+    for (const char* folder : kMachineFolders) MakeFolders(MachinePath(folder), SecretFolder(folder) ? 0700 : 0755);
     SetPortAccess(1);
 
     // With no display to talk to, Allegro's X system driver refuses and no

@@ -50,6 +50,20 @@ TEST(MachineRoot, MakeFoldersBuildsParents)
     ASSERT_EQ(stat(deep.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(MakeFolders(deep)); // already there
+    ASSERT_EQ(stat(deep.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // Whatever the umask, a new folder has the mode asked for and its new
+    // parents 0755.
+    for (mode_t mask : {mode_t(0), mode_t(077), mode_t(022)}) {
+        const mode_t before = umask(mask);
+        const std::string top = std::string(tmpl) + "/m" + std::to_string(mask);
+        EXPECT_TRUE(MakeFolders(top + "/x/y/", 0700));
+        umask(before);
+        ASSERT_EQ(stat((top + "/x/y").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << mask;
+        ASSERT_EQ(stat(top.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0755u) << mask;
+    }
     std::string cmd = std::string("rm -rf ") + tmpl;
     EXPECT_EQ(system(cmd.c_str()), 0);
 }

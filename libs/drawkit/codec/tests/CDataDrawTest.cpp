@@ -115,15 +115,16 @@ TEST(DrawCompBitmapToVB, PlacesClipsAndPaints)
     }
 }
 
-TEST(DrawCompBitmapToVB, NarrowsTheClipToTheBuffer)
+// The buffer bounds the draw; the shared clip stays as it was set.
+TEST(DrawCompBitmapToVB, BufferBoundsTheDrawButLeavesTheClip)
 {
     ClipReset reset;
     SpriteClip(-5, 900, 0, 479);
     Dest d(6, 4, D);
     std::vector<uint8_t> cdata = Sample();
     DrawCompBitmapToVB(d.px(), cdata.data(), 0, 0, 6, 4, 65536, 65536, 0, 4, 0);
-    EXPECT_EQ(SpriteClipXMin, 0);
-    EXPECT_EQ(SpriteClipXMax, 6);
+    EXPECT_EQ(SpriteClipXMin, -5);
+    EXPECT_EQ(SpriteClipXMax, 900);
 }
 
 // A negative top clip edge is not a licence to write above the buffer.

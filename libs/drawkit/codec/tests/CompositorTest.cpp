@@ -577,3 +577,32 @@ TEST_F(CompositorTest, PlainFrameTarget)
 }
 
 } // namespace
+
+// A draw into a narrow buffer narrows only that draw: the compositor, which
+// shares the clip, still registers an image far right of it afterwards.
+TEST_F(CompositorTest, NarrowBufferDrawLeavesTheClipWhole)
+{
+    auto red = Block(4, 4, 0xF800);
+    std::vector<uint16_t> narrow(size_t(8) * 8, 0);
+    DrawCompBitmapToVB(narrow.data(), red.data(), 0, 0, 8, 8, 65536, 65536, 0, 4, 0);
+    EXPECT_EQ(narrow[0], 0xF800);
+    SpanHandle h = Add(1, red, 300, 200, 4, 1000);
+    ASSERT_NE(h, 0u);
+    DrawSpriteScreen();
+    EXPECT_EQ(At(303, 203), 0xF800);
+}
+
+// Whether the compositor still reads pixels from a buffer decides whether
+// the buffer's owner may free it.
+TEST_F(CompositorTest, KnowsWhichBuffersItStillReads)
+{
+    auto red = Block(10, 5, 0xF800);
+    auto blue = Block(10, 5, 0x001F);
+    SpanHandle h = Add(1, red, 100, 50, 10, 1000);
+    ASSERT_NE(h, 0u);
+    EXPECT_TRUE(CompositorReadsFrom(red.data(), red.size()));
+    EXPECT_FALSE(CompositorReadsFrom(blue.data(), blue.size()));
+    RemoveCompBitmapFromVBZ(h);
+    DrawSpriteScreen();
+    EXPECT_FALSE(CompositorReadsFrom(red.data(), red.size()));
+}

@@ -101,14 +101,23 @@ TEST_F(CategoriesTest, EligibilityFollowsStatusAndPlayerCounts)
     EXPECT_EQ(cards.back(), 62); // its flag puts it into the default list too
 }
 
-TEST_F(CategoriesTest, EligibleListRestartsWhileNoDefaultEntryWasAdded)
+// With every default entry of a category switched off, the eligible list
+// still holds every eligible entry, and only those.
+TEST_F(CategoriesTest, EligibleListIsWholeWhenEveryDefaultIsOff)
 {
     LoadFullTable();
     for (int g : {6, 10, 25, 16, 71, 0, 1, 63, 13, 88, 100, 87, 91, 72, 56, 48, 57}) NVRAMData.Games[g].Status = 0;
     Menu_InitCatDefaults();
     EXPECT_TRUE(List(KGlob.CategoryDefaults[1]).empty());
-    // Every eligible-only entry found the count still 0 and started over.
-    EXPECT_EQ(List(KGlob.CategoryEligible[1]), (std::vector<int>{47}));
+    EXPECT_EQ(List(KGlob.CategoryEligible[1]), (std::vector<int>{62, 19, 2, 35, 47}));
+
+    LoadFullTable();
+    for (int g : {6, 29, 10, 25, 22, 14, 23, 15, 31, 28, 38, 39, 30, 13, 33, 12}) NVRAMData.Games[g].Status = 0;
+    KGlob.Games[50].LinkPlayers = 0; // the last entry cannot be played linked
+    KGlob.Games[0].LinkPlayers = 0;
+    Menu_InitCatDefaults();
+    EXPECT_TRUE(List(KGlob.CategoryDefaults[8]).empty());
+    EXPECT_EQ(List(KGlob.CategoryEligible[8]), (std::vector<int>{16, 1, 56, 57, 62, 48}));
 }
 
 TEST_F(CategoriesTest, StatusBytesFollowPlacementAndGame101IsNeverOn)

@@ -2,6 +2,7 @@
 // layout, checked byte for byte against images computed from the stored
 // layouts, and the pieces of the factory reset on their own.
 #include <cstring>
+#include <sys/stat.h>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -307,6 +308,15 @@ TEST_F(FactoryResetTest, LayoutMismatchKeepsExactlyTheKeptFields)
     const std::vector<uint8_t> nvram = ReadFile(Path("/var/config/nvram.dat"));
     ASSERT_EQ(nvram.size(), 65536u);
     EXPECT_TRUE(nvram == want) << Describe(nvram, want);
+
+    // The old file itself is kept for the operator, readable by root alone,
+    // and the place is said.
+    const std::string kept = Path("/var/config/nvram.dat.old-layout");
+    EXPECT_TRUE(ReadFile(kept) == old);
+    struct stat st { };
+    ASSERT_EQ(stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_NE(ReadFile(Path("/var/orvel/log")).size(), 0u);
 }
 
 TEST_F(FactoryResetTest, CurrentImageIsLeftAlone)

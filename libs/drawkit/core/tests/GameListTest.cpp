@@ -169,6 +169,35 @@ TEST_F(GameListTest, MoreThanMaxGamesIsReportedPerExtraRecordAndTableStopsAt128)
     }
 }
 
+TEST_F(GameListTest, GraphicsFolderLeadingOutOfTheGraphicsFolderIsRefused)
+{
+    const struct {
+        const char* line;
+        const char* kept;
+    } cases[] = {
+        {"/etc", ""},
+        {"..", ""},
+        {"../../../../root", ""},
+        {"cards/../../x", ""},
+        {"a..b", ""},
+        {"cards", "cards"},
+        {"cards/deck2", "cards/deck2"},
+    };
+    std::string list;
+    for (const auto& c : cases)
+        list += "*\nart\nmod.so\nTitle\n" + std::string(c.line) + "\n0\n1\n0\n0\nFFFF\n0\n0\n0\n0\n0\n";
+    WriteGameList(list);
+    testing::internal::CaptureStdout();
+    LoadKorbaGlobals(-1);
+    const std::string said = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(KGlob.GameCount, int(sizeof cases / sizeof cases[0]));
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        EXPECT_STREQ(KGlob.Games[i].GraphicsDir, cases[i].kept) << cases[i].line;
+        if (!*cases[i].kept)
+            EXPECT_NE(said.find("graphics folder \"" + std::string(cases[i].line) + "\""), std::string::npos) << said;
+    }
+}
+
 TEST_F(GameListTest, RereadingOneLineChangesOnlyThatField)
 {
     WriteGameList(GameRecord("a", 2, 1, "Old A") + GameRecord("b", 3, 0, "Old B"));

@@ -255,6 +255,18 @@ TEST_F(BmpFontTest, StringLengthAnswersOnlyForTheLastText)
         "ERROR: getting BmpFont::StringLength for string that hasn't been sized yet (text=ABC, ctxt=ABC)\n");
 }
 
+TEST_F(BmpFontTest, ChangedTextInTheSameBufferIsNotTheSizedOne)
+{
+    char buffer[] = "ABC";
+    RADBitmap* t = Make(buffer);
+    EXPECT_EQ(font->StringLength(buffer), t->Bmp->w);
+    freeframe(t);
+    buffer[2] = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(font->StringLength(buffer), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("hasn't been sized yet"), std::string::npos);
+}
+
 TEST_F(BmpFontTest, SizingClipsToTheBoxAndJustifies)
 {
     EXPECT_EQ(font->FindSmackedFontStringSize("AB", 100, 0, 50, 0, 0, 1, 0), 7);

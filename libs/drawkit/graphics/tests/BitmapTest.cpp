@@ -343,6 +343,39 @@ TEST_F(BitmapTest, DrawtoVBZRegistersWithTheCompositor)
     DGSize = 0;
 }
 
+// A picture compressed again while its spans are on screen: the next frame
+// repaints its lines from the pixels the spans were made from, which must
+// still be there (the sanitizer sees a read of freed memory otherwise).
+TEST_F(BitmapTest, CompressAgainWhileShownKeepsTheDrawnPixels)
+{
+    std::vector<uint8_t> pool(1 << 20);
+    DGMem = pool.data();
+    DGSize = static_cast<uint32_t>(pool.size());
+    DGAInitGraph();
+    std::vector<uint16_t> frame(size_t(COMP_SCREEN_W) * COMP_SCREEN_H, 0);
+    CompositorSetBackground(nullptr, COMP_SCREEN_W);
+    CompositorSetFrame(frame.data(), COMP_SCREEN_W);
+    auto p = Picture({{0xF800, 0xF800, 0xF800}, {0xF800, 0xF800, 0xF800}});
+    ASSERT_NE(p->DrawtoVBZ(10, 10, 5), 0u);
+    DrawSpriteScreen();
+    const unsigned char* shown = p->CData;
+    const uint32_t shownSize = p->CDataSize;
+    p->ReplaceTrans(true);
+    ASSERT_NE(p->CData, nullptr);
+    EXPECT_TRUE(CompositorReadsFrom(shown, shownSize));
+
+    // Another picture on the same lines makes the frame repaint them whole.
+    auto q = Picture({{0x001F}});
+    ASSERT_NE(q->DrawtoVBZ(20, 10, 6), 0u);
+    DrawSpriteScreen();
+    EXPECT_EQ(frame[size_t(10) * COMP_SCREEN_W + 11], 0xF800);
+    EXPECT_EQ(frame[size_t(10) * COMP_SCREEN_W + 20], 0x001F);
+    ClearSpriteScreen();
+    CompositorSetFrame(nullptr, COMP_SCREEN_W);
+    DGMem = nullptr;
+    DGSize = 0;
+}
+
 TEST_F(BitmapTest, CompressedPictureFiles)
 {
     auto p = Picture({{0, 0xF800}, {0x001F, 0}});

@@ -39,7 +39,10 @@ TEST(GraphicsStart, HardwareFileChoosesTheTouchDriver)
         int type;
     };
     for (const Case& c : {Case{"board: usb\ntouch: microtouch\n", 1}, Case{"touch: elo\nboard: usb\n", 0},
-             Case{"touch: MicroTouch\n", 0}, Case{"", 0}}) {
+             Case{"touch: MicroTouch\n", 0}, Case{"", 0},
+             // The name falling across the reader's 200-byte chunks, and far past them.
+             Case{std::string(195, '#') + "\ntouch: microtouch\n", 1}, Case{std::string(193, ' ') + "microtouch\n", 1},
+             Case{std::string(5000, 'x') + "microtouch", 1}, Case{std::string(195, '#') + "micro\ntouch", 0}}) {
         WriteFile(cfg, std::vector<uint8_t>(c.text.begin(), c.text.end()));
         EXPECT_EQ(Get_Touch_Screen_Type(), c.type) << c.text;
     }

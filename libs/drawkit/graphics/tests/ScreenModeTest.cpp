@@ -72,6 +72,8 @@ TEST_P(ScreenModes, PictureReadsBackFromTheScreen)
         << ReadText(out);
     EXPECT_NE(ReadText(out).find(std::string(GetParam()) == "W" ? "setting XWIN windowed" : "setting XWIN fullscreen"),
         std::string::npos);
+    // Simulated input says so at start-up; any other spelling leaves it off.
+    EXPECT_EQ(ReadText(out).find("WARNING: SIM_INPUT=YES") != std::string::npos, !window) << ReadText(out);
 
     // Find the window by its background: green everywhere the picture is not.
     Screenshot shot;

@@ -179,6 +179,17 @@ TEST_F(VideoTest, LibraryTable)
     EXPECT_EQ(v.OpenLibrary(more), 7);
 }
 
+// Callers hand over string literals; their read-only pages must stay as
+// they are while the names are read with the other slash.
+TEST_F(VideoTest, LibraryAndJpegNamesMayBeLiterals)
+{
+    char* literal = const_cast<char*>("lit\\pics.dat");
+    EXPECT_EQ(v.OpenLibrary(literal), 0);
+    EXPECT_STREQ(v.GetLibName(0), "lit/pics.dat");
+    EXPECT_STREQ(literal, "lit\\pics.dat");
+    v.ShowJPEG(const_cast<char*>("no\\such\\picture.jpg"), 0, 0);
+}
+
 TEST_F(VideoTest, FixedPoint)
 {
     EXPECT_EQ(v.FixedMul(3 << 16, 1 << 15), 3 << 15);

@@ -45,7 +45,11 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyNames,
         KeyCase{KEY_F1 << 8, 0, "F1"}, KeyCase{KEY_F10 << 8, 0, "F10"}, KeyCase{KEY_F3 << 8, KB_SHIFT_FLAG, "SHIFT F3"},
         KeyCase{KEY_F4 << 8, KB_CTRL_FLAG, "CONTROL F4"}, KeyCase{KEY_F5 << 8, KB_ALT_FLAG, "ALT F5"},
         KeyCase{KEY_UP << 8, 0, "UP"}, KeyCase{KEY_DOWN << 8, 0, "DOWN"}, KeyCase{KEY_PGUP << 8, 0, "PAGEUP"},
-        KeyCase{KEY_DEL << 8, 0, "DELETE"}, KeyCase{KEY_HOME << 8, 0, "HOME"}));
+        KeyCase{KEY_DEL << 8, 0, "DELETE"}, KeyCase{KEY_HOME << 8, 0, "HOME"},
+        // Characters above 127 typed on the keyboard are themselves, never the
+        // function or cursor key that shares their code.
+        KeyCase{0xE0 | (KEY_A << 8), 0, "\xE0"}, KeyCase{0xC8 | (KEY_E << 8), KB_SHIFT_FLAG, "\xC8"},
+        KeyCase{0xBB | (KEY_F << 8), 0, "\xBB"}, KeyCase{0xD3 | (KEY_O << 8), 0, "\xD3"}));
 
 TEST(GetKeyStr, AKeyIsNamed)
 {

@@ -1,8 +1,11 @@
+#include "MachineRoot.h"
 #include "NTSysSetup.h"
 #include "TestMachine.h"
 #include "kglob.h"
 
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <ctime>
 
 namespace {
@@ -214,4 +217,50 @@ TEST_F(TournamentSetup, UnwritableFolderLeavesACleanRecordAndNoCrash)
     EXPECT_FALSE(s.HasFile());
     s.IncLifeTimePlayed(3);
     EXPECT_EQ(s.LifeTimePlayed(), 3u);
+}
+
+TEST_F(TournamentSetup, RecordIsPrivateAndNeverWrittenThroughALink)
+{
+    {
+        NT_SysSetup fresh;
+        EXPECT_TRUE(fresh.HasFile());
+    }
+    EXPECT_EQ(Mode(File()), 0600u);
+
+    // A record an earlier version left readable by all is closed at the next
+    // open.
+    ASSERT_EQ(chmod(File().c_str(), 0644), 0);
+    {
+        NT_SysSetup again;
+        EXPECT_TRUE(again.HasFile());
+    }
+    EXPECT_EQ(Mode(File()), 0600u);
+
+    // A link in its place: the file it names stays as it was, and the
+    // failure is said.
+    const std::string victim = Root + "/victim";
+    WriteFile(victim, {'k', 'e', 'e', 'p'});
+    ASSERT_EQ(unlink(File().c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), File().c_str()), 0);
+    testing::internal::CaptureStderr();
+    {
+        NT_SysSetup linked;
+        EXPECT_FALSE(linked.HasFile());
+        linked.IncLifeTimePlayed(5);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Tournament setup file"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(victim), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+}
+
+TEST_F(TournamentSetup, RecordThatCannotBeOpenedIsReported)
+{
+    ASSERT_TRUE(MakeFolders(File() + "/"));
+    testing::internal::CaptureStderr();
+    {
+        NT_SysSetup s;
+        EXPECT_FALSE(s.HasFile());
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Tournament setup file " + File() + " cannot be opened"), std::string::npos) << err;
 }

@@ -284,7 +284,10 @@ TEST_F(SpriteFiles, SourcesOutsideThePictureFoldersAreNeverRemoved)
     EXPECT_TRUE(Exists(outside + "abs.pcx"));
     EXPECT_TRUE(Exists(outside + "up.pcx"));
     EXPECT_TRUE(Exists(outside + "linked.pcx"));
-    EXPECT_TRUE(Exists(outside + "abs.spr"));
+    // Nor converted: no sprite file is written beside them.
+    EXPECT_FALSE(Exists(outside + "abs.spr"));
+    EXPECT_FALSE(Exists(outside + "up.spr"));
+    EXPECT_FALSE(Exists(outside + "linked.spr"));
     EXPECT_FALSE(SpriteSourceRemovable(folder + "link/linked.pcx"));
     EXPECT_FALSE(SpriteSourceRemovable(folder + "nothing.pcx"));
     ASSERT_TRUE(SavePcx(folder + "inside.pcx", 2, 2, 0xFFFF));
@@ -293,6 +296,18 @@ TEST_F(SpriteFiles, SourcesOutsideThePictureFoldersAreNeverRemoved)
     // Through the link, ".." is the parent of the outside folder.
     EXPECT_FALSE(SpriteSourceRemovable(folder + "link/../inside.pcx"));
     std::system(("rm -rf '" + outside + "'").c_str());
+}
+
+TEST_F(SpriteFiles, KeptCopiesAreNeitherConvertedNorRemoved)
+{
+    for (const char* kept : {"menu.pcx.bak", "logo.img.bak", "old.pcx.orig"})
+        ASSERT_TRUE(SavePcx(folder + kept, 4, 4, 0xFFFF)) << kept;
+    for (const char* kept : {"menu.pcx.bak", "logo.img.bak", "old.pcx.orig"}) {
+        std::vector<int> w;
+        EXPECT_EQ(Load(kept, w), 0) << kept;
+        EXPECT_TRUE(Exists(folder + kept)) << kept;
+    }
+    EXPECT_EQ(SpriteSourceOf("/p/title.pcx.bak", ".pcx"), "/p/title.pcx.bak.pcx");
 }
 
 TEST_F(SpriteFiles, UnwritableFolderKeepsTheSources)
@@ -328,8 +343,8 @@ TEST_F(SpriteFiles, DamagedFilesEndTheChainWithoutACrash)
 {
     const std::vector<uint8_t> good = SpriteFileBytes(3);
     const uint32_t s1 = Get32(good, 4);
-    auto with = [&](size_t at, uint32_t v) {
-        std::vector<uint8_t> f = good;
+    auto with = [&](size_t at, uint32_t v, std::vector<uint8_t> f = {}) {
+        if (f.empty()) f = good;
         for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
         return f;
     };
@@ -350,6 +365,8 @@ TEST_F(SpriteFiles, DamagedFilesEndTheChainWithoutACrash)
         {"width 0", with(8, 0), 0},
         {"width too large", with(8, 0x10000000), 0},
         {"negative height", with(12, 0xFFFFFFFF), 0},
+        // Each side allowed, the two together past the pictures' pixel cap.
+        {"too many pixels", with(12, 8192, with(8, 8192)), 0},
         {"second frame damaged", garbage, 1},
         {"no trailer", SpriteFileBytes(2, true, false), 2},
         {"second size beyond the file", with(4 + 12 + s1, 0xFFFFFFF0), 1},

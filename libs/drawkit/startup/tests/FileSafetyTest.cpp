@@ -1,0 +1,115 @@
+// The machine's files as a local attacker would meet them: links planted
+// where the front end (running as root) writes its files, and a umask that
+// would leave everything writable by all. The real program runs a start, its
+// first-start calibration and an ESC; nothing the links name may change and
+// nothing under the machine root may be writable by others.
+#include <gtest/gtest.h>
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FrontEndScreens.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "TestMachine.h"
+
+namespace {
+
+std::vector<std::string> g_open;
+
+int NoteWorldWritable(const char* path, const struct stat* st, int, FTW*)
+{
+    if ((S_ISREG(st->st_mode) || S_ISDIR(st->st_mode)) && (st->st_mode & S_IWOTH)) g_open.push_back(path);
+    return 0;
+}
+
+struct FileState {
+    std::string text;
+    mode_t mode;
+};
+
+FileState StateOf(const std::string& path)
+{
+    struct stat st { };
+    lstat(path.c_str(), &st);
+    return {testsupport::ReadText(path), st.st_mode};
+}
+
+} // namespace
+
+TEST(FileSafety, PlantedLinksAndAnOpenUmaskChangeNothingOutsideTheMachine)
+{
+    testsupport::TestMachine machine("korba-filesafety");
+    ASSERT_TRUE(machine.Ok());
+    const std::string root = machine.Root();
+    testsupport::XServer x;
+    ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
+
+    char tmpl[] = "/tmp/korba-victims-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string victims = tmpl;
+    // Each file the program writes, with a link in its place to a file of
+    // its own outside the machine.
+    const std::vector<std::string> planted = {"/var/config/coins.cfg", "/var/config/commandline",
+        "/var/config/nvram.dat.new", "/home/zolt/var.bak/config/nvram.bak", "/var/orvel/rallyvanta/ntnvram.dat"};
+    std::map<std::string, FileState> before;
+    for (size_t i = 0; i < planted.size(); ++i) {
+        const std::string victim = victims + "/victim" + std::to_string(i);
+        ASSERT_EQ(
+            system(
+                ("printf 'keep " + std::to_string(i) + "' > '" + victim + "' && chmod 0640 '" + victim + "'").c_str()),
+            0);
+        const std::string at = root + planted[i];
+        ASSERT_EQ(system(("mkdir -p \"$(dirname '" + at + "')\" && rm -f '" + at + "'").c_str()), 0);
+        ASSERT_EQ(symlink(victim.c_str(), at.c_str()), 0) << at;
+        before[victim] = StateOf(victim);
+    }
+
+    const mode_t saved = umask(0);
+    testsupport::Program korba(x, {KORBA_BIN, "W"},
+        {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
+        root + "/output.txt");
+    umask(saved);
+    ASSERT_TRUE(korba.Started());
+    testsupport::Backdrop calibration, mainMenu;
+    ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root));
+    ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu, root));
+    testsupport::Screenshot shot;
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        x, shot, [&](const testsupport::Screenshot& s) { return calibration.Shown(s); }, 60000))
+        << testsupport::ReadText(root + "/output.txt");
+    ASSERT_TRUE(testsupport::AnswerCalibration(x, root + "/audio.log")) << testsupport::ReadText(root + "/output.txt");
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        x, shot, [&](const testsupport::Screenshot& s) { return mainMenu.Shown(s); }, 30000))
+        << testsupport::ReadText(root + "/output.txt");
+    ASSERT_TRUE(machine.Coin(0));
+    ASSERT_EQ(system(("DISPLAY=" + x.Display() + " xdotool key Escape").c_str()), 0);
+    EXPECT_NE(korba.Wait(60000), -1) << testsupport::ReadText(root + "/output.txt");
+
+    for (const auto& [victim, state] : before) {
+        const FileState now = StateOf(victim);
+        EXPECT_EQ(now.text, state.text) << victim;
+        EXPECT_EQ(now.mode, state.mode) << victim;
+    }
+    // The exit marker took the link's place as a file of its own.
+    struct stat st { };
+    EXPECT_EQ(lstat((root + "/var/config/commandline").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(lstat((root + "/var/config/nvram.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    g_open.clear();
+    nftw(root.c_str(), NoteWorldWritable, 16, FTW_PHYS);
+    // The test's own logs (the program's output and its sound call log) are
+    // the harness's, not the machine's.
+    for (const std::string& p : g_open)
+        if (p != root + "/output.txt" && p != root + "/audio.log") ADD_FAILURE() << "writable by everyone: " << p;
+    EXPECT_EQ(system(("rm -rf '" + victims + "'").c_str()), 0);
+}
