@@ -124,14 +124,15 @@ void TandemixSlaveScreen::ClearScreen()
 void TandemixSlaveScreen::Idle()
 {
     // Two touches within one pass cancel each other: the word is taken
-    // whole. A connect still going on has nobody to answer to yet.
+    // whole. While the connect is still going on there is nobody to answer
+    // yet, so a touch waits for it.
     if (State == 4) {
         if (Command == CMD_DECLINE)
             SendDecline();
         else if (Command == CMD_ACCEPT && MayAccept)
             SendAccept();
     }
-    Command = 0;
+    if (State != 2) Command = 0;
     switch (State) {
     case 1: InitChallenge(); break;
     case 2: PollConnect(); break;

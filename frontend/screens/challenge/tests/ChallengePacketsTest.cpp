@@ -123,7 +123,7 @@ TEST(ChallengePackets, ChallengeDataWhoseCountDisagreesIsDropped)
         {"count 0", 8, 0, n},
         {"count 255", 8, 255, n},
         {"marker wrong", 6, 0, n},
-        {"length field larger", 4, 13, n},
+        {"length field larger", 4, 14, n},
         {"fewer bytes than the length says", -1, 0, n - 1},
         {"header only", -1, 0, 6},
     };

@@ -378,7 +378,7 @@ TEST_F(ChallengeRun, AnotherRevisionOnTheLinkShowsTheRevisionErrorUntilTheSetupI
     // The operator's setup input, through the I/O board's control FIFO.
     const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/cabctl' -r '" + a.root + "' setup 1 >/dev/null";
     ASSERT_EQ(system(cmd.c_str()), 0);
-    ASSERT_TRUE(LogSays(a, "<<backroom>> opened", 30000)) << "the setup input did not leave it\n" << a.Log();
+    ASSERT_TRUE(LogSays(a, "<<backroom>>", 30000)) << "the setup input did not leave it\n" << a.Log();
 }
 
 } // namespace

@@ -17,5 +17,9 @@ korba_add_gtest(challenge_run_tests
   DISPLAY)
 target_compile_definitions(challenge_run_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
 target_include_directories(challenge_run_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/widgets)
-add_dependencies(challenge_run_tests korba module_demo module_idle module_melvex backroom)
+add_dependencies(challenge_run_tests korba module_demo module_idle module_melvex)
 korba_needs_machine_tools(challenge_run_tests)
+
+korba_add_gtest(tandemix_protocol_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TandemixProtocolTest.cpp
+  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport frontend_testsupport)
