@@ -91,6 +91,13 @@ private:
 
 // UDP broadcasts on the link. Receives on (broadcast address, port) and
 // sends from the machine's own link address (g_IPAddr_me at construction).
+//
+// A loopback link other than 127.255.255.255 (a 127.X.Y.0/24 of its own, as
+// test machines get) has no real broadcast: the kernel takes 127.X.Y.255
+// for one more unicast address, and only one of the programs bound to it
+// would hear a datagram. There the socket receives on its own link address
+// and a broadcast is one datagram to every address of the /24, so every
+// machine of that link hears it and nobody outside it does.
 class CBroadcastSocket : public CSocket {
 public:
     CBroadcastSocket(uint32_t broadcastAddress, int port);
@@ -108,6 +115,7 @@ public:
     bool IsOpen() const { return m_Socket >= 0 && m_SendSocket >= 0; }
 
 private:
+    bool EmulatedLink() const;
     uint32_t m_Broadcast;
     uint32_t m_Local;
     int m_Port;

@@ -104,9 +104,9 @@ struct Game {
 // best rival score heard, -1 when none came.
 long ExchangeScores(uint32_t score)
 {
-    uint8_t packet[kScorePacketSize] = {LINK_TO_ALL, GetMyId(), 0, kScorePacket, kScorePacketSize, 0,
-        static_cast<uint8_t>(score), static_cast<uint8_t>(score >> 8), static_cast<uint8_t>(score >> 16),
-        static_cast<uint8_t>(score >> 24)};
+    uint8_t packet[kScorePacketSize]
+        = {LINK_TO_ALL, GetMyId(), 0, kScorePacket, kScorePacketSize, 0, static_cast<uint8_t>(score),
+            static_cast<uint8_t>(score >> 8), static_cast<uint8_t>(score >> 16), static_cast<uint8_t>(score >> 24)};
     SendPacket(packet);
     long best = -1;
     const uint32_t start = SystemTimer();
@@ -116,7 +116,8 @@ long ExchangeScores(uint32_t score)
         const int n = GetPackets(in, sizeof in, &error);
         if (n < 0 && error != 11) break;
         if (n == kScorePacketSize && in[3] == kScorePacket) {
-            const long rival = static_cast<long>(in[6] | (in[7] << 8) | (in[8] << 16) | (static_cast<uint32_t>(in[9]) << 24));
+            const long rival
+                = static_cast<long>(in[6] | (in[7] << 8) | (in[8] << 16) | (static_cast<uint32_t>(in[9]) << 24));
             if (rival > best) best = rival;
         }
         Frame();
@@ -146,7 +147,10 @@ extern "C" int __EntryPoint()
     game.MoveTarget();
     PlayWave("gamestart", 0x440);
 
-    if (linked) std::printf("Demo: linked round, seed %u\n", static_cast<unsigned>(Link_GetSeedValue()));
+    if (linked) {
+        std::printf("Demo: linked round, seed %u\n", static_cast<unsigned>(Link_GetSeedValue()));
+        std::fflush(stdout);
+    }
     const uint32_t turnMs = (linked ? kLinkedGameMs : kGameMs) / static_cast<uint32_t>(players);
     bool quit = false;
     for (int player = 0; player < players && !quit; ++player) {
@@ -182,6 +186,7 @@ extern "C" int __EntryPoint()
         else
             snprintf(text, sizeof text, "RIVAL %ld", rival);
         std::printf("Demo: linked round over, score %u, %s\n", static_cast<unsigned>(PlrScore[0]), text);
+        std::fflush(stdout);
         SetText(game.clock, text, 0);
         const uint32_t shown = SystemTimer();
         while (SystemTimer() - shown < kResultShowMs) Frame();

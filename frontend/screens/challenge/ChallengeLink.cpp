@@ -142,7 +142,8 @@ void FatalRevNumMismatch()
     // The operator's way out is the cabinet's setup input; the operator
     // menus follow at once in the main loop.
     while ((IO[2].load() & 1) == 0) {
-        char key[2] = {};
+        // Room for the longest key name the reader writes.
+        char key[32] = {};
         InputCharOrDelay(key, 1);
         rest(1);
     }

@@ -41,9 +41,9 @@ const int LINK_COUNTDOWN = 20;
 
 // Where this machine stands on the link, for the checks.
 struct LinkView {
-    uint32_t myAddress; // host order
-    uint32_t hostMask;  // the subnet's host bits (0xFF for a /24)
-    uint8_t gameCount;  // games in the game table
+    uint32_t myAddress;         // host order
+    uint32_t hostMask;          // the subnet's host bits (0xFF for a /24)
+    uint8_t gameCount;          // games in the game table
     const uint8_t* linkPlayers; // per game: machines it takes, 0 = no linked play
 };
 
@@ -55,7 +55,7 @@ bool LinkSenderOk(const LinkView& view, uint32_t sender, uint8_t id);
 bool ParseChallenge(const LinkView& view, const uint8_t* p, int n, uint32_t sender, uint8_t* game);
 
 struct ChallengeData {
-    uint8_t machines;  // ids that follow (joiners + master), capped
+    uint8_t machines; // ids that follow (joiners + master), capped
     uint8_t countdown;
     uint8_t ids[LINK_MAX_IDS + 1];
 };

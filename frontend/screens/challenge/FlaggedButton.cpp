@@ -8,7 +8,8 @@
 #include "audiokit.h"
 #include "kglob.h"
 
-FlaggedButton::FlaggedButton(Bitmap* normal, Bitmap* pressed, float x, float y, unsigned long* target, unsigned long flag)
+FlaggedButton::FlaggedButton(
+    Bitmap* normal, Bitmap* pressed, float x, float y, unsigned long* target, unsigned long flag)
     : Sprite(normal, SF_ONSCREEN), NormalBmp(normal), PressedBmp(pressed), Target(target), Flag(flag)
 {
     Flags &= ~SF_CENTRE;

@@ -36,9 +36,11 @@ const uint32_t START_NOW_GRACE_MS = 500;
 // not hold the master.
 const uint32_t START_NOW_CAP_MS = 2000;
 
+// The raw timer, not the world clock: the world moves its clock's offset
+// around pauses, and a protocol time-out must never see time run back.
 uint32_t Now()
 {
-    return WorldClock();
+    return WorldTimer();
 }
 
 Bitmap* Load(const char* name)
@@ -51,7 +53,8 @@ Sprite* Label(const char* text, int w, int h)
     Sprite* s = new Sprite(nullptr, SF_ONSCREEN);
     s->Flags &= ~SF_CENTRE;
     s->SetSize(w, h);
-    s->AssignString(new String(const_cast<char*>("menu"), 64, const_cast<char*>(text), STRING_CENTRE, 0, 0, 0, 0, 0, 1, 0));
+    s->AssignString(
+        new String(const_cast<char*>("menu"), 64, const_cast<char*>(text), STRING_CENTRE, 0, 0, 0, 0, 0, 1, 0));
     s->SetCord(60000, 0, 6, 0);
     return s;
 }
@@ -81,7 +84,8 @@ TandemixMasterScreen::~TandemixMasterScreen()
 
 void TandemixMasterScreen::LoadGraphics()
 {
-    WithdrawBtn = new FlaggedButton(Load("tandemix/withdraw"), Load("tandemix/withdraw1"), 220, 360, &Command, CMD_WITHDRAW);
+    WithdrawBtn
+        = new FlaggedButton(Load("tandemix/withdraw"), Load("tandemix/withdraw1"), 220, 360, &Command, CMD_WITHDRAW);
     StartNowBtn
         = new FlaggedButton(Load("tandemix/startnow"), Load("tandemix/startnow1"), 220, 360, &Command, CMD_START_NOW);
     HornBtn = new FlaggedButton(Load("tandemix/horn"), Load("tandemix/horn1"), 495, 410, &Command, CMD_HORN);
@@ -139,11 +143,21 @@ void TandemixMasterScreen::ClearScreen()
 void TandemixMasterScreen::Idle()
 {
     switch (State) {
-    case 2: IssueChallenge(); break;
-    case 4: ProcessChallenge(); break;
-    case 8: RunLinkGame(); break;
-    case 22: AbortLinkGame(); break;
-    default: State = 22; break;
+    case 2:
+        IssueChallenge();
+        break;
+    case 4:
+        ProcessChallenge();
+        break;
+    case 8:
+        RunLinkGame();
+        break;
+    case 22:
+        AbortLinkGame();
+        break;
+    default:
+        State = 22;
+        break;
     }
     // Two touches within one pass cancel each other: the word is taken
     // whole.
@@ -330,6 +344,7 @@ void TandemixMasterScreen::RunLinkGame()
     menu->SetFlag(MF_START_GAME);
     Link_GetSeedValue();
     std::printf("Tandemix: linked game %d with %d machines\n", GameNumber, LinkedWithCnt + 1);
+    std::fflush(stdout);
 }
 
 void TandemixMasterScreen::AbortLinkGame()

@@ -36,9 +36,11 @@ const uint32_t CONNECT_MS = 500;
 // without us.
 const int32_t LAST_CONFIRM_COUNTDOWN = 5;
 
+// The raw timer, not the world clock: the world moves its clock's offset
+// around pauses, and a protocol time-out must never see time run back.
 uint32_t Now()
 {
-    return WorldClock();
+    return WorldTimer();
 }
 
 Bitmap* Load(const char* name)
@@ -51,7 +53,8 @@ Sprite* Text(const char* text, int w, int h)
     Sprite* s = new Sprite(nullptr, SF_ONSCREEN);
     s->Flags &= ~SF_CENTRE;
     s->SetSize(w, h);
-    s->AssignString(new String(const_cast<char*>("menu"), 64, const_cast<char*>(text), STRING_CENTRE, 0, 0, 0, 0, 0, 1, 0));
+    s->AssignString(
+        new String(const_cast<char*>("menu"), 64, const_cast<char*>(text), STRING_CENTRE, 0, 0, 0, 0, 0, 1, 0));
     s->SetCord(60000, 0, 6, 0);
     return s;
 }
@@ -82,7 +85,8 @@ TandemixSlaveScreen::~TandemixSlaveScreen()
 void TandemixSlaveScreen::LoadGraphics()
 {
     AcceptBtn = new FlaggedButton(Load("tandemix/accept"), Load("tandemix/accept1"), 350, 355, &Command, CMD_ACCEPT);
-    DeclineBtn = new FlaggedButton(Load("tandemix/decline"), Load("tandemix/decline1"), 215, 355, &Command, CMD_DECLINE);
+    DeclineBtn
+        = new FlaggedButton(Load("tandemix/decline"), Load("tandemix/decline1"), 215, 355, &Command, CMD_DECLINE);
     Title = Text("You Have Been Challenged!", 512, 50);
     Question = Text("Do You Accept?", 200, 50);
     Waiting = Text("Waiting for Other Players", 200, 150);
@@ -134,13 +138,26 @@ void TandemixSlaveScreen::Idle()
     }
     if (State != 2) Command = 0;
     switch (State) {
-    case 1: InitChallenge(); break;
-    case 2: PollConnect(); break;
-    case 4: ProcessChallenge(); break;
-    case 8: RunLinkGame(); break;
-    case 22: AbortLinkGame(); break;
-    case 0: break;
-    default: State = 22; break;
+    case 1:
+        InitChallenge();
+        break;
+    case 2:
+        PollConnect();
+        break;
+    case 4:
+        ProcessChallenge();
+        break;
+    case 8:
+        RunLinkGame();
+        break;
+    case 22:
+        AbortLinkGame();
+        break;
+    case 0:
+        break;
+    default:
+        State = 22;
+        break;
     }
 }
 
@@ -323,6 +340,7 @@ void TandemixSlaveScreen::RunLinkGame()
     menu->SetFlag(MF_START_GAME);
     Link_GetSeedValue();
     std::printf("Tandemix: joining linked game %d with %d machines\n", GameNumber, LinkedWithCnt);
+    std::fflush(stdout);
     State = 0;
 }
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-const uint32_t kMe = 0x7F4D010A;    // 127.77.1.10
-const uint32_t kPeer = 0x7F4D010B;  // 127.77.1.11
+const uint32_t kMe = 0x7F4D010A;   // 127.77.1.10
+const uint32_t kPeer = 0x7F4D010B; // 127.77.1.11
 const uint32_t kBroadcast = 0x7F4D01FF;
 const uint8_t kLinkPlayers[4] = {2, 0, 3, 2};
 // The challenge data of a full link: 11 bytes, 253 joiners and the master.
@@ -58,7 +58,7 @@ TEST(ChallengePackets, ChallengesThatMustNotBeTakenAreDropped)
 {
     struct Case {
         const char* what;
-        int index;       // byte changed, -1 none
+        int index; // byte changed, -1 none
         uint8_t value;
         uint32_t sender;
         int length;

@@ -193,11 +193,12 @@ protected:
     }
 
     // A machine at prefix.99 that announces another link revision twice a
-    // second, as the discovery socket's announcement gives it.
+    // second, as the discovery socket's announcement gives it, to the first
+    // machine (a loopback link's broadcast is one datagram per address).
     void AnnounceAnotherRevision()
     {
         const uint32_t address = ntohl(inet_addr((prefix_ + "99").c_str()));
-        const uint32_t broadcast = ntohl(inet_addr(broadcast_.c_str()));
+        const uint32_t broadcast = ntohl(inet_addr((prefix_ + "10").c_str()));
         announcer_ = std::thread([this, address, broadcast] {
             int fd = socket(AF_INET, SOCK_DGRAM, 0);
             int one = 1;
@@ -267,9 +268,15 @@ TEST_F(ChallengeRun, AnAcceptedChallengeRunsTheGameOnBothAndBothBooksCountIt)
     for (auto& [m, before] : {std::pair<Machine*, NVRAMImage*>{&a, &beforeA}, {&b, &beforeB}}) {
         NVRAMImage after;
         ASSERT_TRUE(ReadSettings(*m, after));
-        EXPECT_EQ(after.Games[0].CurrStats.LinkPlays, before->Games[0].CurrStats.LinkPlays + 1) << m->root;
-        EXPECT_EQ(after.Games[0].LifeStats.LinkPlays, before->Games[0].LifeStats.LinkPlays + 1) << m->root;
-        EXPECT_LT(after.Credits, before->Credits) << "the linked play is paid for";
+        // The books are packed records: their fields are read by value.
+        const unsigned currBefore = before->Games[0].CurrStats.LinkPlays,
+                       currAfter = after.Games[0].CurrStats.LinkPlays;
+        const unsigned lifeBefore = before->Games[0].LifeStats.LinkPlays,
+                       lifeAfter = after.Games[0].LifeStats.LinkPlays;
+        const unsigned creditsBefore = before->Credits, creditsAfter = after.Credits;
+        EXPECT_EQ(currAfter, currBefore + 1) << m->root;
+        EXPECT_EQ(lifeAfter, lifeBefore + 1) << m->root;
+        EXPECT_LT(creditsAfter, creditsBefore) << "the linked play is paid for";
     }
 }
 
@@ -352,8 +359,10 @@ TEST_F(ChallengeRun, StartNowRunsWithTheJoinedAndTheLateMachineStaysOut)
     StopWithEscape(c);
     NVRAMImage afterC;
     ASSERT_TRUE(ReadSettings(c, afterC));
-    EXPECT_EQ(afterC.Credits, beforeC.Credits);
-    EXPECT_EQ(afterC.Games[0].CurrStats.LinkPlays, beforeC.Games[0].CurrStats.LinkPlays);
+    const unsigned creditsBefore = beforeC.Credits, creditsAfter = afterC.Credits;
+    const unsigned playsBefore = beforeC.Games[0].CurrStats.LinkPlays, playsAfter = afterC.Games[0].CurrStats.LinkPlays;
+    EXPECT_EQ(creditsAfter, creditsBefore);
+    EXPECT_EQ(playsAfter, playsBefore);
     StopWithEscape(a);
     StopWithEscape(b);
 }
@@ -376,7 +385,8 @@ TEST_F(ChallengeRun, AnotherRevisionOnTheLinkShowsTheRevisionErrorUntilTheSetupI
     stopAnnouncing_ = true;
     announcer_.join();
     // The operator's setup input, through the I/O board's control FIFO.
-    const std::string cmd = std::string("'") + KORBA_SOURCE_DIR + "/tools/cabctl' -r '" + a.root + "' setup 1 >/dev/null";
+    const std::string cmd
+        = std::string("'") + KORBA_SOURCE_DIR + "/tools/cabctl' -r '" + a.root + "' setup 1 >/dev/null";
     ASSERT_EQ(system(cmd.c_str()), 0);
     ASSERT_TRUE(LogSays(a, "<<backroom>>", 30000)) << "the setup input did not leave it\n" << a.Log();
 }

@@ -73,10 +73,7 @@ public:
         return connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
     }
     void Send(std::vector<uint8_t> p) { ASSERT_EQ(send(fd_, p.data(), p.size(), MSG_NOSIGNAL), (ssize_t)p.size()); }
-    void Short(uint8_t to, uint8_t type)
-    {
-        Send({to, id_, 0, type, 6, 0});
-    }
+    void Short(uint8_t to, uint8_t type) { Send({to, id_, 0, type, 6, 0}); }
     // Every whole frame that has arrived, the link library's own left out.
     std::vector<std::vector<uint8_t>> Frames()
     {
