@@ -36,29 +36,6 @@ const uint32_t START_NOW_GRACE_MS = 500;
 // not hold the master.
 const uint32_t START_NOW_CAP_MS = 2000;
 
-// The raw timer, not the world clock: the world moves its clock's offset
-// around pauses, and a protocol time-out must never see time run back.
-uint32_t Now()
-{
-    return WorldTimer();
-}
-
-Bitmap* Load(const char* name)
-{
-    return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), 0, 1.0f) : nullptr;
-}
-
-Sprite* Label(const char* text, int w, int h)
-{
-    Sprite* s = new Sprite(nullptr, SF_ONSCREEN);
-    s->Flags &= ~SF_CENTRE;
-    s->SetSize(w, h);
-    s->AssignString(
-        new String(const_cast<char*>("menu"), 64, const_cast<char*>(text), STRING_CENTRE, 0, 0, 0, 0, 0, 1, 0));
-    s->SetCord(60000, 0, 6, 0);
-    return s;
-}
-
 } // namespace
 
 TandemixMasterScreen* TandemixMasterScreen::GetInstance()
@@ -84,15 +61,16 @@ TandemixMasterScreen::~TandemixMasterScreen()
 
 void TandemixMasterScreen::LoadGraphics()
 {
-    WithdrawBtn
-        = new FlaggedButton(Load("tandemix/withdraw"), Load("tandemix/withdraw1"), 220, 360, &Command, CMD_WITHDRAW);
-    StartNowBtn
-        = new FlaggedButton(Load("tandemix/startnow"), Load("tandemix/startnow1"), 220, 360, &Command, CMD_START_NOW);
-    HornBtn = new FlaggedButton(Load("tandemix/horn"), Load("tandemix/horn1"), 495, 410, &Command, CMD_HORN);
+    WithdrawBtn = new FlaggedButton(
+        LoadPicture("tandemix/withdraw"), LoadPicture("tandemix/withdraw1"), 220, 360, &Command, CMD_WITHDRAW);
+    StartNowBtn = new FlaggedButton(
+        LoadPicture("tandemix/startnow"), LoadPicture("tandemix/startnow1"), 220, 360, &Command, CMD_START_NOW);
+    HornBtn
+        = new FlaggedButton(LoadPicture("tandemix/horn"), LoadPicture("tandemix/horn1"), 495, 410, &Command, CMD_HORN);
     const int w = StartNowBtn->NormalBmp != nullptr ? StartNowBtn->NormalBmp->Width : 200;
     const int h = StartNowBtn->NormalBmp != nullptr ? StartNowBtn->NormalBmp->Height : 56;
-    StartNowLabel = Label("Startnow", w, h);
-    WithdrawLabel = Label("Withdraw", w, h);
+    StartNowLabel = MakeText("Startnow", w, h);
+    WithdrawLabel = MakeText("Withdraw", w, h);
     LoadShared();
     ClearScreen();
 }

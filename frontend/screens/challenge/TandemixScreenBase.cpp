@@ -10,6 +10,7 @@
 #include "MenuDefs.h"
 #include "MenuFrames.h"
 #include "NVRAMImage.h"
+#include "SpriteText.h"
 #include "TextBitmaps.h"
 #include "World.h"
 #include "kglob.h"
@@ -17,11 +18,6 @@
 namespace {
 
 const float PARKED_X = 60000;
-
-Bitmap* Load(const char* name)
-{
-    return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), 0, 1.0f) : nullptr;
-}
 
 void Unload(Bitmap*& bmp)
 {
@@ -48,6 +44,27 @@ float LightY(int k)
 
 } // namespace
 
+uint32_t TandemixScreenBase::Now()
+{
+    return WorldTimer();
+}
+
+Bitmap* TandemixScreenBase::LoadPicture(const char* name)
+{
+    return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), 0, 1.0f) : nullptr;
+}
+
+Sprite* TandemixScreenBase::MakeText(const char* text, int w, int h)
+{
+    Sprite* s = new Sprite(nullptr, SF_ONSCREEN);
+    s->Flags &= ~SF_CENTRE;
+    s->SetSize(w, h);
+    s->AssignString(
+        new String(const_cast<char*>("menu"), 64, const_cast<char*>(text), STRING_CENTRE, 0, 0, 0, 0, 0, 1, 0));
+    s->SetCord(PARKED_X, 0, 6, 0);
+    return s;
+}
+
 TandemixScreenBase::~TandemixScreenBase()
 {
     for (Sprite*& s : Places) {
@@ -71,11 +88,11 @@ TandemixScreenBase::~TandemixScreenBase()
 
 void TandemixScreenBase::LoadShared()
 {
-    LightOff = Load("tandemix/itimedot");
-    LightOn = Load("tandemix/timedot");
-    Joined = Load("tandemix/dude");
-    Declined = Load("tandemix/decline_dude");
-    Open = Load("tandemix/link_dude");
+    LightOff = LoadPicture("tandemix/itimedot");
+    LightOn = LoadPicture("tandemix/timedot");
+    Joined = LoadPicture("tandemix/dude");
+    Declined = LoadPicture("tandemix/decline_dude");
+    Open = LoadPicture("tandemix/link_dude");
     for (Sprite*& s : Places) {
         s = new Sprite(nullptr, SF_ONSCREEN);
         s->Flags &= ~SF_CENTRE;
@@ -94,7 +111,7 @@ void TandemixScreenBase::LoadShared()
 void TandemixScreenBase::OpenVisit()
 {
     Unload(Background);
-    Background = Load("tandemix/tandembkg");
+    Background = LoadPicture("tandemix/tandembkg");
     PlayMenuFrames(3);
     if (Background != nullptr) {
         Background->DeCompress();

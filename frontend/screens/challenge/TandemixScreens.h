@@ -44,6 +44,13 @@ public:
 
 protected:
     ~TandemixScreenBase() override;
+    // The raw timer, not the world clock: the world moves its clock's offset
+    // around pauses, and a protocol time-out must never see time run back.
+    static uint32_t Now();
+    // A picture of the screens, loaded without transparency.
+    static Bitmap* LoadPicture(const char* name);
+    // A centred caption in the menu font, hidden until shown.
+    static Sprite* MakeText(const char* text, int w, int h);
     void LoadShared();
     // Background, wipe, screen type and the game's logo of a visit.
     void OpenVisit();

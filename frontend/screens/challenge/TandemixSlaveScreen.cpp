@@ -36,29 +36,6 @@ const uint32_t CONNECT_MS = 500;
 // without us.
 const int32_t LAST_CONFIRM_COUNTDOWN = 5;
 
-// The raw timer, not the world clock: the world moves its clock's offset
-// around pauses, and a protocol time-out must never see time run back.
-uint32_t Now()
-{
-    return WorldTimer();
-}
-
-Bitmap* Load(const char* name)
-{
-    return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), 0, 1.0f) : nullptr;
-}
-
-Sprite* Text(const char* text, int w, int h)
-{
-    Sprite* s = new Sprite(nullptr, SF_ONSCREEN);
-    s->Flags &= ~SF_CENTRE;
-    s->SetSize(w, h);
-    s->AssignString(
-        new String(const_cast<char*>("menu"), 64, const_cast<char*>(text), STRING_CENTRE, 0, 0, 0, 0, 0, 1, 0));
-    s->SetCord(60000, 0, 6, 0);
-    return s;
-}
-
 } // namespace
 
 TandemixSlaveScreen* TandemixSlaveScreen::GetInstance()
@@ -84,12 +61,13 @@ TandemixSlaveScreen::~TandemixSlaveScreen()
 
 void TandemixSlaveScreen::LoadGraphics()
 {
-    AcceptBtn = new FlaggedButton(Load("tandemix/accept"), Load("tandemix/accept1"), 350, 355, &Command, CMD_ACCEPT);
-    DeclineBtn
-        = new FlaggedButton(Load("tandemix/decline"), Load("tandemix/decline1"), 215, 355, &Command, CMD_DECLINE);
-    Title = Text("You Have Been Challenged!", 512, 50);
-    Question = Text("Do You Accept?", 200, 50);
-    Waiting = Text("Waiting for Other Players", 200, 150);
+    AcceptBtn = new FlaggedButton(
+        LoadPicture("tandemix/accept"), LoadPicture("tandemix/accept1"), 350, 355, &Command, CMD_ACCEPT);
+    DeclineBtn = new FlaggedButton(
+        LoadPicture("tandemix/decline"), LoadPicture("tandemix/decline1"), 215, 355, &Command, CMD_DECLINE);
+    Title = MakeText("You Have Been Challenged!", 512, 50);
+    Question = MakeText("Do You Accept?", 200, 50);
+    Waiting = MakeText("Waiting for Other Players", 200, 150);
     LoadShared();
     ClearScreen();
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -169,6 +170,17 @@ protected:
         ASSERT_TRUE(WaitShown(a, challengeBkg_, 20000)) << "no challenger's screen\n" << a.Log();
     }
 
+    // A challenges; each of the others shows the challenged screen.
+    void ChallengeSeenBy(Machine& a, std::initializer_list<Machine*> others)
+    {
+        Challenge(a);
+        if (HasFatalFailure()) return;
+        for (Machine* b : others) {
+            SeesChallenge(*b);
+            if (HasFatalFailure()) return;
+        }
+    }
+
     // The challenged screen with the game's logo.
     void SeesChallenge(Machine& b)
     {
@@ -247,9 +259,7 @@ TEST_F(ChallengeRun, AnAcceptedChallengeRunsTheGameOnBothAndBothBooksCountIt)
     ASSERT_TRUE(ReadSettings(a, beforeA));
     ASSERT_TRUE(ReadSettings(b, beforeB));
 
-    Challenge(a);
-    if (HasFatalFailure()) return;
-    SeesChallenge(b);
+    ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitShown(b, acceptBtn_, 10000)) << "no accept button with credits\n" << b.Log();
     ASSERT_TRUE(Touch(b, kAcceptX, kAcceptY));
@@ -293,9 +303,7 @@ TEST_F(ChallengeRun, DeclinedIgnoredAndVanishedChallengesLeaveBothMachinesInThei
     testsupport::SleepMs(1500);
 
     // Declined: every machine answered, so the challenger gives up at once.
-    Challenge(a);
-    if (HasFatalFailure()) return;
-    SeesChallenge(b);
+    ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Touch(b, kDeclineX, kDeclineY));
     ASSERT_TRUE(WaitShown(b, mainMenu_, 15000)) << "declined, still challenged\n" << b.Log();
@@ -304,18 +312,14 @@ TEST_F(ChallengeRun, DeclinedIgnoredAndVanishedChallengesLeaveBothMachinesInThei
     // Ignored: the challenged machine leaves without confirmation, then the
     // challenger, with nobody joined, gives up.
     testsupport::SleepMs(2500);
-    Challenge(a);
-    if (HasFatalFailure()) return;
-    SeesChallenge(b);
+    ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitShown(b, mainMenu_, 45000)) << "ignored, still challenged\n" << b.Log();
     ASSERT_TRUE(WaitShown(a, mainMenu_, 45000)) << "ignored, still challenging\n" << a.Log();
 
     // The challenger vanishes mid-countdown: the challenged machine returns.
     testsupport::SleepMs(2500);
-    Challenge(a);
-    if (HasFatalFailure()) return;
-    SeesChallenge(b);
+    ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
     a.korba->Stop();
     ASSERT_TRUE(WaitShown(b, mainMenu_, 15000)) << "the challenger went, still challenged\n" << b.Log();
@@ -340,10 +344,7 @@ TEST_F(ChallengeRun, StartNowRunsWithTheJoinedAndTheLateMachineStaysOut)
     NVRAMImage beforeC;
     ASSERT_TRUE(ReadSettings(c, beforeC));
 
-    Challenge(a);
-    if (HasFatalFailure()) return;
-    SeesChallenge(b);
-    SeesChallenge(c);
+    ChallengeSeenBy(a, {&b, &c});
     if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitShown(b, acceptBtn_, 10000)) << b.Log();
     ASSERT_TRUE(Touch(b, kAcceptX, kAcceptY));
