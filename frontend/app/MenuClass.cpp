@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 
 #include "Bitmap.h"
 #include "BaseScreen.h"
@@ -417,8 +418,22 @@ void MenuClass::FindCatGame()
     CatGame = NO_GAME;
 }
 
+// The challenger's (part 0) or the challenged machine's (part 1) screen, on
+// the game of the challenge.
+void MenuClass::OpenChallengeScreen(unsigned char part, unsigned char game)
+{
+    BaseScreen* screen = ScreenOf(SCREENTYPE_LINK, part);
+    if (ChallengeScreenRole* challenge = dynamic_cast<ChallengeScreenRole*>(screen)) {
+        challenge->SetChallengeGame(game);
+        ChangeScreens(screen);
+    }
+}
+
 void MenuClass::CheckTandemix()
 {
+    // The poll only marks a revision mismatch; its screen is shown here, on
+    // the loop, and the operator's setup input leaves it.
+    if (RevisionErrorDue()) FatalRevNumMismatch();
     static uint32_t lastCheck = 0;
     HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
     Sprite* linkButton = home != nullptr ? home->LinkedPlayButton() : nullptr;
@@ -442,8 +457,7 @@ void MenuClass::CheckTandemix()
         if (GameCostValidate(1, GameID)) {
             std::printf("Tandemix Challenger Networked [%s]\n", KGlob.NetworkUp ? "Yes" : "No");
             PlayPreWave("butpush", 64);
-            // The linked-play master screen takes the game here once the
-            // challenge screens are part of the build.
+            OpenChallengeScreen(0, GameID);
         } else {
             InsertCoins();
         }
@@ -452,8 +466,7 @@ void MenuClass::CheckTandemix()
     } else if (TestFlag(MF_LINK_RECEIVED)) {
         DisableTimer();
         std::printf("Tandemix Challenged Networked [%s]\n", KGlob.NetworkUp ? "Yes" : "No");
-        // The linked-play slave screen takes the game here once the
-        // challenge screens are part of the build.
+        OpenChallengeScreen(1, GameID);
         ClearFlag(MF_LINK_RECEIVED);
         ResetTimer();
     }
@@ -464,10 +477,21 @@ void MenuClass::CheckTandemix()
 
 namespace {
 
-// A fresh link address on "eth0:0" after another machine claimed ours.
+// Whether `address` is free for this machine: no machine on the link was
+// heard announcing it, and the host lets us bind to it.
+bool LinkAddressFree(const CSystemSocket* heard, uint32_t address)
+{
+    if (heard != nullptr && heard->Heard(address)) return false;
+    CPointToPointSocket tcp;
+    return tcp.Open() && tcp.BindLocal(address);
+}
+
+// A fresh link address on "eth0:0" after another machine claimed ours. The
+// interface table is the machine's own file, never a real interface; an
+// address is taken only when nothing on the host uses it.
 void RebuildLink()
 {
-    delete g_pSystemSocket;
+    std::unique_ptr<CSystemSocket> heard(g_pSystemSocket);
     g_pSystemSocket = nullptr;
     delete g_pCBcast_challenge;
     g_pCBcast_challenge = nullptr;
@@ -476,14 +500,21 @@ void RebuildLink()
     if (g_pNetInterfaces == nullptr) return;
 
     const uint32_t old = g_pNetInterfaces->GetAddress("eth0:0");
-    const uint32_t fresh = (old & 0xFFFFFF00u) | static_cast<uint32_t>(Random(249) + 1);
-    g_pNetInterfaces->SetAddress("eth0:0", fresh);
+    uint32_t fresh = old;
+    for (int tries = 0; tries < 8; ++tries) {
+        const uint32_t candidate = (old & 0xFFFFFF00u) | static_cast<uint32_t>(Random(249) + 1);
+        if (candidate != old && LinkAddressFree(heard.get(), candidate)) {
+            fresh = candidate;
+            break;
+        }
+    }
+    if (fresh != old) g_pNetInterfaces->SetAddress("eth0:0", fresh);
     g_IPAddr_me = g_pNetInterfaces->GetAddress("eth0:0");
     const uint32_t broadcast = g_pNetInterfaces->GetBroadcast("eth0:0");
     SetMyId(static_cast<uint8_t>(g_IPAddr_me & 0xFF));
     g_pCConnects_game = new CConnections(120);
-    g_pSystemSocket = new CSystemSocket(g_IPAddr_me, false);
-    g_pCBcast_challenge = new CBroadcastSocket(broadcast, 4703);
+    g_pSystemSocket = new CSystemSocket(g_IPAddr_me, false, WIREKIT_SYSTEM_PORT, broadcast);
+    g_pCBcast_challenge = new CBroadcastSocket(broadcast, LINK_BROADCAST_PORT);
 }
 
 } // namespace
@@ -492,11 +523,16 @@ void Poll_Timer()
 {
     if (!KGlob.NetworkUp) return;
     MenuClass* menu = MenuClass::GetInstance();
-    // The linked-play and tournament screens stop the poll the same way
-    // once they are part of the build.
+    // On the challenge and tournament screens, with a main-menu pop-up that
+    // holds challenges back, and in the operator menus, challenges are
+    // thrown away.
     const HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
     const unsigned char mainFlags = home != nullptr ? home->GetFlags() : 0;
-    if ((mainFlags & (0x10 | 0x08)) != 0 || KGlob.CurrentGame == 255) {
+    const BaseScreen* current = menu->CurrentScreen;
+    const bool challengeOrTournament = current != nullptr
+        && (current == ScreenOf(SCREENTYPE_LINK, 0) || current == ScreenOf(SCREENTYPE_LINK, 1)
+            || current == ScreenOf(SCREENTYPE_TOURN_LOGIN) || current == ScreenOf(SCREENTYPE_TOURN_MENU));
+    if (challengeOrTournament || (mainFlags & (0x10 | 0x08)) != 0 || KGlob.CurrentGame == 255) {
         FlushChallengePackets();
         return;
     }

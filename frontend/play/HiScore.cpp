@@ -19,6 +19,7 @@
 #include "audiokit.h"
 #include "hostkit.h"
 #include "kglob.h"
+#include "wirekit.h"
 #include "langtran.h"
 
 HiScoreWork* HiScrG = nullptr;
@@ -305,8 +306,11 @@ unsigned char HiScore(unsigned char)
     delete HiScrG;
     HiScrG = nullptr;
     KGlob.Video.CloseVB();
-    // A linked game's connection set belongs to the challenge link, which
-    // releases it itself in this build.
+    // A linked game's connections are done with once its scores are in.
+    if (KGlob.LinkGameActive) {
+        delete g_pCConnects_game;
+        g_pCConnects_game = nullptr;
+    }
     PlayGame = KGlob.CurrentGame;
     ClearAPreWave("e-song2b");
     KGlob.System.GameEndTime = 0;

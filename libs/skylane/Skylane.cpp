@@ -112,8 +112,10 @@ void ReadConnection(Link& l, RxState& s)
         s.gone = true;
     }
     TakeOwnFrames(l, s);
-    if (s.bytes.size() >= (size_t)LINK_HEADER_SIZE && !FrameHeaderOk(s.bytes.data())) {
-        // Not our protocol: nothing after this can be trusted to be a frame.
+    if (s.bytes.size() >= (size_t)LINK_HEADER_SIZE
+        && (!FrameHeaderOk(s.bytes.data()) || s.bytes[1] != (uint8_t)(s.peer & 0xFF))) {
+        // Not our protocol, or a sender posing as another machine: nothing
+        // after this can be trusted.
         s.bytes.clear();
         s.gone = true;
     }

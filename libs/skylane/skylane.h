@@ -9,7 +9,10 @@
 // format. The library reads the connections itself and hands callers whole
 // packets only; a connection whose bytes are not frames (zero byte not 0, a
 // length below 6 or above LINK_MAX_PACKET) is closed as gone, since a byte
-// stream cannot be brought back into step.
+// stream cannot be brought back into step. So is a connection whose frame
+// claims a sender other than the machine at its far end (the last byte of
+// the peer's address), since every id a caller reads from "from" must be
+// the machine that really sent it.
 //
 // Delivery: a packet goes to the connections whose peer address ends in the
 // "to" byte; to 0xFF, or to the sender's own id, it goes to every
@@ -37,8 +40,9 @@ struct LinkPacketHeader {
 static_assert(sizeof(LinkPacketHeader) == 6, "link header is 6 bytes");
 
 const int LINK_HEADER_SIZE = 6;
-// The largest packet the link carries: the challenge data for every id.
-const int LINK_MAX_PACKET = 512;
+// The largest packet the link carries: the challenge data for every id
+// (11 bytes before the ids, 253 joiners and the master).
+const int LINK_MAX_PACKET = 265;
 const uint8_t LINK_TO_ALL = 0xFF;
 // The library's own frame: 6-byte header + u32 seed, little-endian.
 const uint8_t LINK_PKT_SEED = 240;

@@ -46,7 +46,7 @@ bool CBroadcastSocket::Open()
     sockaddr_in a = {};
     a.sin_family = AF_INET;
     a.sin_port = htons((uint16_t)m_Port);
-    a.sin_addr.s_addr = htonl(m_Broadcast);
+    a.sin_addr.s_addr = htonl(EmulatedLink() ? m_Local : m_Broadcast);
     if (bind(m_Socket, (sockaddr*)&a, sizeof a) != 0) {
         m_LastError = errno;
         Close();
@@ -86,12 +86,35 @@ int CBroadcastSocket::Broadcast(void* data, int length, int port)
     a.sin_family = AF_INET;
     a.sin_port = htons((uint16_t)port);
     a.sin_addr.s_addr = htonl(m_Broadcast);
+    if (EmulatedLink()) {
+        // One copy to every address of the subnet, ours included; an address
+        // nobody holds simply drops it.
+        const uint32_t host = WirekitHostMask(m_Local, m_Broadcast);
+        const uint32_t net = m_Broadcast & ~host;
+        ssize_t sent = -1;
+        for (uint32_t h = 1; h < host; ++h) {
+            a.sin_addr.s_addr = htonl(net | h);
+            ssize_t n = sendto(m_SendSocket, data, (size_t)length, MSG_NOSIGNAL, (sockaddr*)&a, sizeof a);
+            if (n >= 0)
+                sent = n;
+            else if (sent < 0)
+                m_LastError = errno;
+        }
+        return (int)sent;
+    }
     ssize_t n = sendto(m_SendSocket, data, (size_t)length, MSG_NOSIGNAL, (sockaddr*)&a, sizeof a);
     if (n < 0) {
         m_LastError = errno;
         return -1;
     }
     return (int)n;
+}
+
+bool CBroadcastSocket::EmulatedLink() const
+{
+    if ((m_Broadcast >> 24) != 127 || m_Broadcast == 0x7FFFFFFF || m_Local == 0) return false;
+    if ((m_Local & ~0xFFu) != (m_Broadcast & ~0xFFu)) return false;
+    return WirekitHostMask(m_Local, m_Broadcast) == 0xFF;
 }
 
 int CBroadcastSocket::Receive(void* buffer, int length, int flags)

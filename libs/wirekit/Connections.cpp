@@ -26,13 +26,15 @@ void NoDelay(int fd)
 
 } // namespace
 
-CConnections::CConnections(int maxSockets) : m_Max(maxSockets > 0 ? maxSockets : 1), m_Listener(-1)
+CConnections::CConnections(int maxSockets)
+    : m_Max(maxSockets > 0 ? maxSockets : 1), m_Listener(-1), m_Pending(-1), m_PendingPeer(0)
 {
 }
 
 CConnections::~CConnections()
 {
     if (m_Listener >= 0) close(m_Listener);
+    DropPending();
     for (const Conn& c : m_Conns) close(c.socket);
 }
 
@@ -73,8 +75,9 @@ int CConnections::Accept()
     return 0;
 }
 
-int CConnections::Connect(uint32_t address, int port, long timeout)
+int CConnections::BeginConnect(uint32_t address, int port)
 {
+    DropPending();
     if (port <= 0 || port > 65535) return EINVAL;
     if ((int)m_Conns.size() >= m_Max) return EMFILE;
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -93,30 +96,53 @@ int CConnections::Connect(uint32_t address, int port, long timeout)
     a.sin_family = AF_INET;
     a.sin_port = htons((uint16_t)port);
     a.sin_addr.s_addr = htonl(address);
+    m_Pending = fd;
+    m_PendingPeer = address;
+    if (connect(fd, (sockaddr*)&a, sizeof a) == 0) return PollConnect(0);
+    int err = errno;
+    if (err == EINPROGRESS || err == EINTR) return EINPROGRESS;
+    DropPending();
+    return err;
+}
+
+int CConnections::PollConnect(int waitMs)
+{
+    if (m_Pending < 0) return ENOTCONN;
+    pollfd p = {m_Pending, POLLOUT, 0};
+    int r;
+    do {
+        r = poll(&p, 1, waitMs < 0 ? 0 : waitMs);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return EINPROGRESS;
     int err = 0;
-    if (connect(fd, (sockaddr*)&a, sizeof a) != 0) {
-        err = errno;
-        if (err == EINPROGRESS || err == EINTR) {
-            pollfd p = {fd, POLLOUT, 0};
-            int waitMs = timeout <= 0 ? 0 : (int)((timeout + 999) / 1000);
-            int r;
-            do {
-                r = poll(&p, 1, waitMs);
-            } while (r < 0 && errno == EINTR);
-            socklen_t len = sizeof err;
-            if (r == 0)
-                err = ETIMEDOUT;
-            else if (r < 0 || getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
-                err = errno;
-        }
-    }
+    socklen_t len = sizeof err;
+    if (r < 0 || getsockopt(m_Pending, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
     if (err != 0) {
-        close(fd);
+        DropPending();
         return err;
     }
-    NoDelay(fd);
-    m_Conns.push_back({fd, address, ++s_serial});
+    NoDelay(m_Pending);
+    m_Conns.push_back({m_Pending, m_PendingPeer, ++s_serial});
+    m_Pending = -1;
     return 0;
+}
+
+void CConnections::DropPending()
+{
+    if (m_Pending >= 0) close(m_Pending);
+    m_Pending = -1;
+}
+
+int CConnections::Connect(uint32_t address, int port, long timeout)
+{
+    int err = BeginConnect(address, port);
+    if (err != EINPROGRESS) return err;
+    err = PollConnect(timeout <= 0 ? 0 : (int)((timeout + 999) / 1000));
+    if (err == EINPROGRESS) {
+        DropPending();
+        return ETIMEDOUT;
+    }
+    return err;
 }
 
 void CConnections::Close(int socket)

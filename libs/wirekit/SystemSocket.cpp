@@ -60,7 +60,8 @@ uint32_t NewToken()
 
 CSystemSocket::CSystemSocket(uint32_t address, bool verbose, int port, uint32_t broadcast)
     : m_Address(address), m_Port(port), m_Verbose(verbose), m_Token(NewToken()), m_LastAnnounce(0), m_Announced(false),
-      m_Conflict(false), m_Socket(BroadcastFor(address, broadcast), port, address)
+      m_Conflict(false), m_HostMask(WirekitHostMask(address, BroadcastFor(address, broadcast))),
+      m_Socket(BroadcastFor(address, broadcast), port, address)
 {
 }
 
@@ -98,6 +99,10 @@ bool CSystemSocket::Process()
         // The announced address must be where the datagram came from, or a
         // stray packet could knock this machine off its address.
         if (addr != m_Socket.GetSenderAddress()) continue;
+        // Only machines of our own subnet are on the link; anything else
+        // (loopback reaches every 127 address) must not count as a machine,
+        // nor as another revision.
+        if ((addr & ~m_HostMask) != (m_Address & ~m_HostMask)) continue;
         if (addr == m_Address) {
             m_Conflict = true;
             continue;
@@ -137,6 +142,15 @@ bool CSystemSocket::Process_Now()
     return Process();
 }
 
+uint32_t WirekitHostMask(uint32_t address, uint32_t broadcast)
+{
+    for (int bits = 1; bits < 31; ++bits) {
+        const uint32_t host = (1u << bits) - 1;
+        if ((address | host) == broadcast && (address & ~host) == (broadcast & ~host)) return host;
+    }
+    return 0xFF;
+}
+
 int CSystemSocket::Get_Linked_Count() const
 {
     int n = 0;
@@ -147,4 +161,11 @@ int CSystemSocket::Get_Linked_Count() const
 int CSystemSocket::Get_Mismatch_Count() const
 {
     return (int)m_Machines.size() - Get_Linked_Count();
+}
+
+bool CSystemSocket::Heard(uint32_t address) const
+{
+    for (const Machine& m : m_Machines)
+        if (m.address == address) return true;
+    return false;
 }

@@ -91,6 +91,13 @@ private:
 
 // UDP broadcasts on the link. Receives on (broadcast address, port) and
 // sends from the machine's own link address (g_IPAddr_me at construction).
+//
+// A loopback link other than 127.255.255.255 (a 127.X.Y.0/24 of its own, as
+// test machines get) has no real broadcast: the kernel takes 127.X.Y.255
+// for one more unicast address, and only one of the programs bound to it
+// would hear a datagram. There the socket receives on its own link address
+// and a broadcast is one datagram to every address of the /24, so every
+// machine of that link hears it and nobody outside it does.
 class CBroadcastSocket : public CSocket {
 public:
     CBroadcastSocket(uint32_t broadcastAddress, int port);
@@ -108,6 +115,7 @@ public:
     bool IsOpen() const { return m_Socket >= 0 && m_SendSocket >= 0; }
 
 private:
+    bool EmulatedLink() const;
     uint32_t m_Broadcast;
     uint32_t m_Local;
     int m_Port;
@@ -133,6 +141,14 @@ public:
     // Connects to address:port (host order), waiting at most timeout
     // microseconds: 0 connected, else an errno (110 on time-out).
     int Connect(uint32_t address, int port, long timeout);
+    // The same without blocking: BeginConnect starts it (0 connected at once,
+    // 115 going on, else an errno) and PollConnect waits at most waitMs for
+    // it (0 connected and in the set, 115 still going on, else an errno and
+    // the attempt is dropped). A new BeginConnect drops an unfinished one.
+    int BeginConnect(uint32_t address, int port);
+    int PollConnect(int waitMs = 0);
+    // Abandons a connection begun and not yet made.
+    void DropPending();
     // Closes one descriptor of the set, the listener included.
     void Close(int socket);
     int GetListenSocket() const { return m_Listener; }
@@ -152,6 +168,8 @@ public:
 private:
     int m_Max;
     int m_Listener;
+    int m_Pending;
+    uint32_t m_PendingPeer;
     std::vector<Conn> m_Conns;
 };
 
@@ -181,6 +199,8 @@ public:
     int Get_Linked_Count() const;
     // Other machines heard lately that announce another revision.
     int Get_Mismatch_Count() const;
+    // Whether a machine announcing `address` was heard lately.
+    bool Heard(uint32_t address) const;
     uint32_t GetAddress() const { return m_Address; }
 
 private:
@@ -197,6 +217,7 @@ private:
     uint32_t m_LastAnnounce;
     bool m_Announced;
     bool m_Conflict;
+    uint32_t m_HostMask;
     CBroadcastSocket m_Socket;
     std::vector<Machine> m_Machines;
 };
@@ -231,6 +252,10 @@ extern CBroadcastSocket* g_pCBcast_challenge;
 extern CConnections* g_pCConnects_game;
 // This machine's link address (host order), 0 when the link is down.
 extern uint32_t g_IPAddr_me;
+
+// The host bits of the subnet whose broadcast address is `broadcast` as seen
+// from `address` (0xFF for a /24); a /24 when the two describe no subnet.
+uint32_t WirekitHostMask(uint32_t address, uint32_t broadcast);
 
 // "a.b.c.d" -> host-order address; 0 for anything else.
 uint32_t WirekitParseAddress(const char* text);

@@ -3,6 +3,11 @@
 // the exit confirmation, whose YES ends the game with GameQuit set (the core
 // has already zeroed the scores then). Whatever is in PlrScore when this
 // returns is what the high-score pass sees.
+//
+// Linked mode (a challenge game, LinkGameActive set): every machine of the
+// game draws its targets from the link's shared seed, so all players chase
+// the same targets in a shorter round; at the end each machine tells the
+// others its score and shows the best rival's.
 #include <cstdio>
 
 #include "ModuleScreen.h"
@@ -12,12 +17,20 @@
 #include "audiokit.h"
 #include "hostkit.h"
 #include "kglob.h"
+#include "skylane.h"
 
 namespace {
 
 using namespace modscreen;
 
 constexpr uint32_t kGameMs = 20000; // the whole game, shared by the players' turns
+constexpr uint32_t kLinkedGameMs = 8000;
+// How long the end of a linked round waits for the rivals' scores.
+constexpr uint32_t kScoreWaitMs = 2000;
+constexpr uint32_t kResultShowMs = 1500;
+// The game's own packet on the link: the header, then the u32 score.
+constexpr uint8_t kScorePacket = 20;
+constexpr int kScorePacketSize = 10;
 constexpr int kTargetSize = 64;
 constexpr int kHitPoints = 10;
 constexpr int kExitX = 560, kExitY = 0, kExitW = 80, kExitH = 60;
@@ -87,6 +100,31 @@ struct Game {
     }
 };
 
+// Tells the other machines our score and waits a little for theirs: the
+// best rival score heard, -1 when none came.
+long ExchangeScores(uint32_t score)
+{
+    uint8_t packet[kScorePacketSize]
+        = {LINK_TO_ALL, GetMyId(), 0, kScorePacket, kScorePacketSize, 0, static_cast<uint8_t>(score),
+            static_cast<uint8_t>(score >> 8), static_cast<uint8_t>(score >> 16), static_cast<uint8_t>(score >> 24)};
+    SendPacket(packet);
+    long best = -1;
+    const uint32_t start = SystemTimer();
+    while (SystemTimer() - start < kScoreWaitMs) {
+        uint8_t in[LINK_MAX_PACKET];
+        int error = 0;
+        const int n = GetPackets(in, sizeof in, &error);
+        if (n < 0 && error != 11) break;
+        if (n == kScorePacketSize && in[3] == kScorePacket) {
+            const long rival
+                = static_cast<long>(in[6] | (in[7] << 8) | (in[8] << 16) | (static_cast<uint32_t>(in[9]) << 24));
+            if (rival > best) best = rival;
+        }
+        Frame();
+    }
+    return best;
+}
+
 } // namespace
 
 extern "C" int __EntryPoint()
@@ -95,7 +133,9 @@ extern "C" int __EntryPoint()
     if (players < 1) players = 1;
     if (players > 4) players = 4;
 
-    Randomize(SystemTimer());
+    const bool linked = KGlob.LinkGameActive != 0;
+    if (linked) players = 1;
+    Randomize(linked ? Link_GetSeedValue() : SystemTimer());
     QueFlush();
     ModuleWorld world;
     Game game;
@@ -107,7 +147,11 @@ extern "C" int __EntryPoint()
     game.MoveTarget();
     PlayWave("gamestart", 0x440);
 
-    const uint32_t turnMs = kGameMs / static_cast<uint32_t>(players);
+    if (linked) {
+        std::printf("Demo: linked round, seed %u\n", static_cast<unsigned>(Link_GetSeedValue()));
+        std::fflush(stdout);
+    }
+    const uint32_t turnMs = (linked ? kLinkedGameMs : kGameMs) / static_cast<uint32_t>(players);
     bool quit = false;
     for (int player = 0; player < players && !quit; ++player) {
         game.shownScore = 0xFFFFFFFF;
@@ -134,5 +178,18 @@ extern "C" int __EntryPoint()
         }
     }
     if (!quit) PlayWave("gameover", 0x440);
+    if (linked) {
+        const long rival = ExchangeScores(quit ? 0 : PlrScore[0]);
+        char text[64];
+        if (rival < 0)
+            snprintf(text, sizeof text, "NO RIVAL SCORE");
+        else
+            snprintf(text, sizeof text, "RIVAL %ld", rival);
+        std::printf("Demo: linked round over, score %u, %s\n", static_cast<unsigned>(PlrScore[0]), text);
+        std::fflush(stdout);
+        SetText(game.clock, text, 0);
+        const uint32_t shown = SystemTimer();
+        while (SystemTimer() - shown < kResultShowMs) Frame();
+    }
     return 0;
 }

@@ -30,7 +30,7 @@ struct Game {
 // Game number = position. Game 0 is the sample module "demo"; the others
 // name stand-in titles so that every category of the menus fills.
 const Game kGames[] = {
-    {"demo", "Demo Poker", 4, 2, "FFFF", 45000, 2},       // 0
+    {"demo", "Demo Poker", 4, 3, "FFFF", 45000, 2},       // 0
     {"jokers", "Jokers Wild", 4, 0, "FFFF", 0, 0},        // 1
     {"bluff", "Bluff Draw", 2, 0, "FFFF", 0, 0},          // 2
     {"quizmax", "Quiz Max", 4, 0, "0000FFFF", 30000, 0},  // 3

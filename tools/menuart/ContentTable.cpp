@@ -192,6 +192,10 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "tandemix/decline_dude", K::Pcx, 48, 64, L::Figure, "", false, 0},
     {R::Menu, "tandemix/link_dude",   K::Pcx, 48, 64, L::Figure, "", false, 220},
 
+    // Revision error: the animation's first frame shown centred; the
+    // version box at (206, 248) falls inside it.
+    {R::Menu, "menusmk/reverr.flc",   K::Flc, 400, 200, L::Postgame, "SOFTWARE REVISION ERROR", false, 25},
+
     // High-score entry: name area (28, 155), score box (414, 155), rank
     // pictures 110 x 80 at (5, 35) and (525, 35), keys 178 x 55 at y 425,
     // timer balls 16 x 16; the post-game animations play full screen.

@@ -1,0 +1,334 @@
+// The challenger's screen: broadcasts the challenge, takes the joiners'
+// connections and answers, counts down, and starts the linked game with the
+// machines that joined.
+#include "TandemixScreens.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Bitmap.h"
+#include "MenuClass.h"
+#include "MenuDefs.h"
+#include "MenuFrames.h"
+#include "ScreenRegistry.h"
+#include "SpriteText.h"
+#include "World.h"
+#include "audiokit.h"
+#include "kglob.h"
+#include "skylane.h"
+#include "wirekit.h"
+
+TandemixMasterScreen* TandemixMasterScreen::Instance = nullptr;
+
+namespace {
+
+ScreenRegistrar<TandemixMasterScreen> s_register(SCREENTYPE_LINK, 0);
+
+const unsigned long CMD_WITHDRAW = 1;
+const unsigned long CMD_START_NOW = 2;
+const unsigned long CMD_HORN = 4;
+const uint32_t TICK_MS = 150;
+const uint32_t TICKS_PER_STEP = 11;
+const uint32_t REBROADCAST_MS = 500;
+// Every packet taken during start-now extends its wait by this much...
+const uint32_t START_NOW_GRACE_MS = 500;
+// ...but never beyond this after the touch: a peer that keeps talking must
+// not hold the master.
+const uint32_t START_NOW_CAP_MS = 2000;
+
+} // namespace
+
+TandemixMasterScreen* TandemixMasterScreen::GetInstance()
+{
+    if (Instance == nullptr) Instance = new TandemixMasterScreen();
+    return Instance;
+}
+
+void TandemixMasterScreen::DeleteInstance()
+{
+    delete Instance;
+    Instance = nullptr;
+}
+
+TandemixMasterScreen::~TandemixMasterScreen()
+{
+    delete WithdrawBtn;
+    delete StartNowBtn;
+    delete HornBtn;
+    delete StartNowLabel;
+    delete WithdrawLabel;
+}
+
+void TandemixMasterScreen::LoadGraphics()
+{
+    WithdrawBtn = new FlaggedButton(
+        LoadPicture("tandemix/withdraw"), LoadPicture("tandemix/withdraw1"), 220, 360, &Command, CMD_WITHDRAW);
+    StartNowBtn = new FlaggedButton(
+        LoadPicture("tandemix/startnow"), LoadPicture("tandemix/startnow1"), 220, 360, &Command, CMD_START_NOW);
+    HornBtn
+        = new FlaggedButton(LoadPicture("tandemix/horn"), LoadPicture("tandemix/horn1"), 495, 410, &Command, CMD_HORN);
+    const int w = StartNowBtn->NormalBmp != nullptr ? StartNowBtn->NormalBmp->Width : 200;
+    const int h = StartNowBtn->NormalBmp != nullptr ? StartNowBtn->NormalBmp->Height : 56;
+    StartNowLabel = MakeText("Startnow", w, h);
+    WithdrawLabel = MakeText("Withdraw", w, h);
+    LoadShared();
+    ClearScreen();
+}
+
+void TandemixMasterScreen::BuildScreen()
+{
+    Command = 0;
+    State = 1;
+    SetMaster(GetMyId());
+    LinkedWithCnt = 0;
+    std::memset(WhoWeArePlaying, 255, sizeof WhoWeArePlaying);
+    Declines = 0;
+    Countdown = LINK_COUNTDOWN;
+    Accepted = 0;
+    Ticks = 0;
+    Started = false;
+    TickTime = Now();
+    if (!KGlob.NetworkUp) {
+        MenuClass::GetInstance()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
+        return;
+    }
+    State = 2;
+    OpenVisit();
+    Show(WithdrawBtn, 220, 360, 4);
+    Show(HornBtn, 495, 410, 4);
+    Show(WithdrawLabel, 220, 360, 6);
+    ShowShared();
+    DrawMasterPlaces();
+    RefreshCreditsIfChanged();
+}
+
+void TandemixMasterScreen::ClearScreen()
+{
+    if (!KGlob.LinkGameActive || LinkedWithCnt == 0) {
+        delete g_pCConnects_game;
+        g_pCConnects_game = nullptr;
+        LinkedWithCnt = 0;
+        KGlob.LinkGameActive = 0;
+    }
+    Hide(WithdrawBtn);
+    Hide(StartNowBtn);
+    Hide(HornBtn);
+    Hide(StartNowLabel);
+    Hide(WithdrawLabel);
+    HideShared();
+}
+
+void TandemixMasterScreen::Idle()
+{
+    switch (State) {
+    case 2:
+        IssueChallenge();
+        break;
+    case 4:
+        ProcessChallenge();
+        break;
+    case 8:
+        RunLinkGame();
+        break;
+    case 22:
+        AbortLinkGame();
+        break;
+    default:
+        State = 22;
+        break;
+    }
+    // Two touches within one pass cancel each other: the word is taken
+    // whole.
+    if (Command == CMD_START_NOW && State == 4) {
+        StartNow();
+    } else if (Command == CMD_WITHDRAW && State == 4) {
+        Send_Challenge_Data(0);
+        State = 22;
+    } else if (Command == CMD_HORN) {
+        SendHorn();
+    }
+    Command = 0;
+}
+
+void TandemixMasterScreen::IssueChallenge()
+{
+    delete g_pCConnects_game;
+    g_pCConnects_game = new CConnections(120);
+    const int listening = g_pCConnects_game->Listen(LINK_GAME_PORT);
+    if (listening != 0) std::fprintf(stderr, "Tandemix: cannot listen for joiners (%d)\n", listening);
+    Request_Link(GameNumber);
+    LastBroadcast = Now();
+    State = 4;
+}
+
+void TandemixMasterScreen::ProcessChallenge()
+{
+    RefreshCreditsIfChanged();
+    if (Countdown == 0) {
+        State = 22;
+        return;
+    }
+    CConnections* conns = g_pCConnects_game;
+    if (conns == nullptr) {
+        State = 22;
+        return;
+    }
+    const int accepted = conns->Accept();
+    if (accepted == 0) {
+        // Only a machine of our link may join; anything else is hung up on.
+        const CConnections::Conn peer = conns->Connections().back();
+        const LinkView view = CurrentLinkView();
+        if (!LinkSenderOk(view, peer.peer, static_cast<uint8_t>(peer.peer & 0xFF))) {
+            std::fprintf(stderr, "Tandemix: refused a connection from %s\n", WirekitAddressText(peer.peer).c_str());
+            conns->Close(peer.socket);
+        } else {
+            ++Accepted;
+            if (!Send_Challenge_Data(static_cast<unsigned char>(Countdown))) {
+                State = 22;
+                return;
+            }
+        }
+    } else if (accepted != 11) {
+        State = 22;
+        return;
+    }
+
+    const uint32_t now = Now();
+    if (Countdown > 19 && now - LastBroadcast >= REBROADCAST_MS) {
+        Request_Link(GameNumber);
+        LastBroadcast = now;
+    }
+    if (now - TickTime > TICK_MS) {
+        TickTime = now;
+        if (++Ticks % TICKS_PER_STEP == 0 && Countdown > 0) --Countdown;
+        DrawLights();
+        DrawMasterPlaces();
+        if (Accepted != 0 && !Send_Challenge_Data(static_cast<unsigned char>(Countdown))) {
+            State = 22;
+            return;
+        }
+    }
+    if (Accepted != 0) TakeOnePacket();
+    if (State != 4) return;
+
+    const int joined = LinkedWithCnt;
+    const int linkPlayers = GameNumber < LoadedGames() ? KGlob.Games[GameNumber].LinkPlayers : 0;
+    const bool full = joined + 1 >= linkPlayers;
+    const bool everyoneAnswered = joined + Declines + 1 >= KGlob.LinkedUnits;
+    const bool lateAndSettled = Countdown <= 11 && conns->Get_Socket_Count() == joined;
+    if (full || everyoneAnswered || lateAndSettled) {
+        Send_Challenge_Data(0);
+        State = joined != 0 ? 8 : 22;
+    }
+}
+
+void TandemixMasterScreen::TakeOnePacket()
+{
+    uint8_t packet[LINK_MAX_PACKET];
+    int error = 0;
+    if (PeekPackets(packet, LINK_HEADER_SIZE, &error) < 0) {
+        if (error == 107) Accepted = 0;
+        return;
+    }
+    const int n = GetPackets(packet, sizeof packet, &error);
+    if (n <= 0) return;
+    horrible_master_hack = Now() + START_NOW_GRACE_MS;
+    const uint8_t me = GetMyId();
+    const uint8_t from = packet[1];
+    if (ParseShortPacket(packet, n, LINK_PKT_ACCEPT) && packet[0] == me && from != me && NotInList(from)) {
+        const int linkPlayers = GameNumber < LoadedGames() ? KGlob.Games[GameNumber].LinkPlayers : 0;
+        uint8_t answer[LINK_SHORT_SIZE];
+        if (LinkedWithCnt + 1 >= linkPlayers || LinkedWithCnt >= LINK_MAX_IDS) {
+            BuildShortPacket(answer, sizeof answer, from, me, LINK_PKT_DECLINE);
+            SendPacket(answer);
+            return;
+        }
+        if (LinkedWithCnt == 0) ShowStartNow();
+        WhoWeArePlaying[LinkedWithCnt++] = from;
+        BuildShortPacket(answer, sizeof answer, from, me, LINK_PKT_ACCEPT);
+        SendPacket(answer);
+        Send_Challenge_Data(static_cast<unsigned char>(Countdown));
+    } else if (ParseShortPacket(packet, n, LINK_PKT_DECLINE) && packet[0] == me) {
+        ++Declines;
+    } else {
+        std::fprintf(stderr, "Tandemix: dropped a packet of type %d and %d bytes from %d\n", packet[3], n, from);
+    }
+}
+
+bool TandemixMasterScreen::Send_Challenge_Data(unsigned char countdown)
+{
+    uint8_t packet[LINK_MAX_PACKET];
+    if (BuildChallengeData(packet, sizeof packet, GetMyId(), countdown, WhoWeArePlaying, LinkedWithCnt, GetMyId()) == 0)
+        return false;
+    return SendPacket(packet) != 107;
+}
+
+bool TandemixMasterScreen::SendHorn()
+{
+    if (Countdown > 17) return false;
+    Countdown = LINK_COUNTDOWN;
+    DrawLights();
+    PlayWave("tandemix/horn", 0x440);
+    uint8_t packet[LINK_SHORT_SIZE];
+    BuildShortPacket(packet, sizeof packet, GetMyId(), GetMyId(), LINK_PKT_HORN);
+    return SendPacket(packet) == 1;
+}
+
+void TandemixMasterScreen::StartNow()
+{
+    const uint32_t touched = Now();
+    horrible_master_hack = touched + START_NOW_GRACE_MS;
+    while (State == 4) {
+        const uint32_t now = Now();
+        if (static_cast<int32_t>(now - horrible_master_hack) >= 0 || now - touched >= START_NOW_CAP_MS) break;
+        ProcessChallenge();
+        WorldDelay(1);
+    }
+    if (State != 4 && State != 8) return;
+    Send_Challenge_Data(0);
+    State = LinkedWithCnt != 0 ? 8 : 22;
+}
+
+void TandemixMasterScreen::ShowStartNow()
+{
+    Hide(WithdrawBtn);
+    Hide(WithdrawLabel);
+    Show(StartNowBtn, 220, 360, 4);
+    Show(StartNowLabel, 220, 360, 6);
+}
+
+void TandemixMasterScreen::DrawMasterPlaces()
+{
+    Bitmap* pictures[8] = {};
+    const int linkPlayers = GameNumber < LoadedGames() ? KGlob.Games[GameNumber].LinkPlayers : 0;
+    const int open = KGlob.LinkedUnits < linkPlayers ? KGlob.LinkedUnits : linkPlayers;
+    int i = 0;
+    for (; i < 8 && i <= LinkedWithCnt; ++i) pictures[i] = Joined;
+    for (int d = 0; i < 8 && d < Declines; ++d, ++i) pictures[i] = Declined;
+    for (; i < 8 && i < open; ++i) pictures[i] = Open;
+    DrawPlaces(pictures);
+}
+
+void TandemixMasterScreen::RunLinkGame()
+{
+    if (Started) return;
+    Started = true;
+    MenuClass* menu = MenuClass::GetInstance();
+    KGlob.NumPlayers = 1;
+    KGlob.LinkGameActive = 1;
+    KGlob.PlayModeFlag = 0;
+    if (g_pCConnects_game != nullptr) g_pCConnects_game->Close(g_pCConnects_game->GetListenSocket());
+    menu->SetGameID(GameNumber);
+    menu->SetFlag(MF_START_GAME);
+    Link_GetSeedValue();
+    std::printf("Tandemix: linked game %d with %d machines\n", GameNumber, LinkedWithCnt + 1);
+    std::fflush(stdout);
+}
+
+void TandemixMasterScreen::AbortLinkGame()
+{
+    if (Started) return;
+    Started = true;
+    if (g_pCConnects_game != nullptr) g_pCConnects_game->Close(g_pCConnects_game->GetListenSocket());
+    MenuClass::GetInstance()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
+}
