@@ -120,6 +120,27 @@ Bitmap* CreateTextToo(char* text, int w, int h, ...)
     return bmp;
 }
 
+std::string EscapeMarkup(const char* text)
+{
+    std::string out;
+    for (const char* p = text ? text : ""; *p; ++p) {
+        switch (*p) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += *p;
+        }
+    }
+    return out;
+}
+
 char* format_comma(unsigned long n)
 {
     static char result[32];

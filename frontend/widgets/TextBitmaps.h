@@ -4,6 +4,8 @@
 #pragma once
 #include <allegro.h>
 
+#include <string>
+
 class Bitmap;
 
 // Each returns a new bitmap the caller owns, never null: without the text
@@ -17,6 +19,11 @@ Bitmap* CreateText(const char* text, int w, int h, bool a, bool b);
 bool DrawTextInto(Bitmap* bmp, const char* text, int w, int h, bool a, bool b);
 Bitmap* CreateText8(const char* text, int w, int h, bool a, bool compress);
 Bitmap* CreateTextToo(char* text, int w, int h, ...);
+
+// Text shown as written: the text engine's markup characters in it (&, <
+// and >) become references, so text from outside (help files, phrase
+// tables, tournament tables, players) can never open a tag.
+std::string EscapeMarkup(const char* text);
 
 // n with a comma between groups of three digits; one static buffer,
 // overwritten by every call.

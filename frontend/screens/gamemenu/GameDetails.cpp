@@ -382,24 +382,3 @@ void GameMenuScreen::StopPreview(bool restore)
     PreviewFlags &= static_cast<uint8_t>(~PREVIEW_PLAYING);
     Park(PreviewFrame);
 }
-
-std::string EscapeMarkup(const char* text)
-{
-    std::string out;
-    for (const char* p = text; p && *p; ++p) {
-        switch (*p) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += *p;
-        }
-    }
-    return out;
-}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "TextBitmaps.h"
 #include "BaseScreen.h"
 #include "ScreenRegistry.h"
 
@@ -103,8 +104,3 @@ private:
     ~GameMenuScreen() override;
     static GameMenuScreen* Instance;
 };
-
-// Text shown as written: the text engine's markup characters in it become
-// references, so text from outside (help files, phrase tables, settings)
-// can never open a tag.
-std::string EscapeMarkup(const char* text);

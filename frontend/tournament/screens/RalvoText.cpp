@@ -225,27 +225,6 @@ ThumbKind ThumbnailKind(const char* path)
     return ThumbKind::None;
 }
 
-std::string EscapeMarkup(const char* text)
-{
-    std::string out;
-    for (const char* p = text ? text : ""; *p; ++p) {
-        switch (*p) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += *p;
-        }
-    }
-    return out;
-}
-
 unsigned long RecordLanguage(uint8_t index, unsigned long current)
 {
     return index < LANGUAGE_COUNT ? InxToLang(index) : current;

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <string>
 
+#include "TextBitmaps.h"
 #include "NTRanking.h"
 #include "NTRunning.h"
 
@@ -78,8 +79,6 @@ bool ReadHelpText(const char* path, char* out, size_t size);
 enum class ThumbKind { None, Jpeg, Pcx };
 ThumbKind ThumbnailKind(const char* path);
 
-// Text from tables and players as markup text: &, < and > escaped.
-std::string EscapeMarkup(const char* text);
 // The language a record's line is rendered in: the record's own when its
 // index names a known language, else `current`.
 unsigned long RecordLanguage(uint8_t index, unsigned long current);
