@@ -83,20 +83,20 @@ void Park(Sprite* s, unsigned long delay)
 }
 
 // A caption drawn by the sprite itself at its next draw, with a shadow
-// sprite under it.
+// sprite under it. The text is markup: text from outside is escaped by the
+// caller.
 void AddLabel(Sprite* button, const char* text, int x, int y, int w, int pointSize, int justify, int r, int g, int b,
     unsigned char style)
 {
     if (!button->Members) button->Members = new List();
     Sprite* shadow = new Sprite(nullptr, 0);
     shadow->SetSize(w, 32);
-    const std::string shown = EscapeMarkup(text);
-    shadow->AssignString(new String("default", pointSize, shown.c_str(), justify, 0, -240, -240, -240, 0, 0, style));
+    shadow->AssignString(new String("default", pointSize, text, justify, 0, -240, -240, -240, 0, 0, style));
     button->Members->LinkInto(shadow, 2);
     shadow->SetCord(static_cast<float>(x + 1), static_cast<float>(y + 1), 90, 0);
     Sprite* label = new Sprite(nullptr, 0);
     label->SetSize(w, 32);
-    label->AssignString(new String("default", pointSize, shown.c_str(), justify, 0, r, g, b, 0, 0, style));
+    label->AssignString(new String("default", pointSize, text, justify, 0, r, g, b, 0, 0, style));
     button->Members->LinkInto(label, 2);
     label->SetCord(static_cast<float>(x), static_cast<float>(y), 100, 0);
 }
@@ -216,7 +216,9 @@ void SkylMenuScreen::BuildScreen()
 
         char updated[DATE_ROOM + 16];
         std::snprintf(updated, sizeof updated, "Updated:%s", date);
-        AddLabel(button, updated, 0, DATE_Y, DATE_W, DATE_SIZE, STRING_CENTRE, 0, 0, 0, 0);
+        // The date comes from the content pack's files; the price is the
+        // machine's own text, already in markup (its currency sign an entity).
+        AddLabel(button, EscapeMarkup(updated).c_str(), 0, DATE_Y, DATE_W, DATE_SIZE, STRING_CENTRE, 0, 0, 0, 0);
         char price[MainMenuScreen::PRICE_TEXT_SIZE] = "";
         MainMenuScreen::GetGamePriceString(price, g, 0);
         price[sizeof price - 1] = 0;

@@ -305,8 +305,14 @@ TEST_F(ChallengeRun, DeclinedIgnoredAndVanishedChallengesLeaveBothMachinesInThei
     // Declined: every machine answered, so the challenger gives up at once.
     ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(Touch(b, kDeclineX, kDeclineY));
-    ASSERT_TRUE(WaitShown(b, mainMenu_, 15000)) << "declined, still challenged\n" << b.Log();
+    // The decline button comes a moment after the challenged screen itself,
+    // and a touch before it is lost: touch again until the screen goes.
+    bool declined = false;
+    for (int attempt = 0; attempt < 4 && !declined; ++attempt) {
+        ASSERT_TRUE(Touch(b, kDeclineX, kDeclineY));
+        declined = WaitShown(b, mainMenu_, 5000);
+    }
+    ASSERT_TRUE(declined) << "declined, still challenged\n" << b.Log();
     ASSERT_TRUE(WaitShown(a, mainMenu_, 15000)) << "declined, still challenging\n" << a.Log();
 
     // Ignored: the challenged machine leaves without confirmation, then the

@@ -119,6 +119,7 @@ TEST_F(NetworkMenuTest, ActiveContentGamesFillTwoColumnsWithPriceAndDate)
 {
     Activate({69, 83, 52});
     KGlob.Games[83].Price = 2;
+    NVRAMData.ValueOfCredit = 0.25f;
     net->SelectedGame = 255;
     Build();
 
@@ -136,7 +137,8 @@ TEST_F(NetworkMenuTest, ActiveContentGamesFillTwoColumnsWithPriceAndDate)
         ASSERT_EQ(captions.size(), 4u);
         EXPECT_EQ(captions[0].rfind("Updated:", 0), 0u) << captions[0];
         EXPECT_EQ(captions[0], captions[1]) << "the shadow says the same";
-        EXPECT_EQ(captions[3], places[i].game == 83 ? "<b>2 Credits</b>" : "<b>1 Credit</b>");
+        // The machine's own money text, its dollar sign an entity, not escaped again.
+        EXPECT_EQ(captions[3], places[i].game == 83 ? "<b>&#36;0.50</b>" : "<b>&#36;0.25</b>");
     }
     EXPECT_EQ(net->GameColumn->X, 14);
     EXPECT_EQ(net->GameColumn->Y, 128);
