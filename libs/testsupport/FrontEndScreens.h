@@ -3,6 +3,7 @@
 // the real program under Xvfb.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,39 @@ struct Backdrop {
         for (size_t i = 0; i < points.size(); ++i)
             if (!Near565(s.Pixel565(points[i].first, points[i].second), values[i])) return false;
         return !points.empty();
+    }
+};
+
+// Screen points that must show given points of installed pictures.
+struct PicturePoints {
+    std::vector<std::pair<int, int>> screen;
+    std::vector<uint16_t> values;
+
+    // The picture's pixel (px, py) is expected at screen (sx, sy).
+    void Add(const std::string& picture, int px, int py, int sx, int sy)
+    {
+        screen.push_back({sx, sy});
+        values.push_back(PicturePixel565(picture, px, py));
+    }
+    bool Shown(const Screenshot& s) const
+    {
+        for (size_t i = 0; i < screen.size(); ++i)
+            if (!Near565(s.Pixel565(screen[i].first, screen[i].second), values[i])) return false;
+        return !screen.empty();
+    }
+    // Which points differ, for a failure message.
+    std::string Differences(const Screenshot& s) const
+    {
+        std::string out;
+        char line[96];
+        for (size_t i = 0; i < screen.size(); ++i) {
+            const uint16_t got = s.Pixel565(screen[i].first, screen[i].second);
+            if (Near565(got, values[i])) continue;
+            std::snprintf(line, sizeof line, "at %d,%d: 0x%04x, picture 0x%04x\n", screen[i].first, screen[i].second,
+                got, values[i]);
+            out += line;
+        }
+        return out;
     }
 };
 

@@ -26,35 +26,7 @@ using testsupport::PicturePixel565;
 using testsupport::ReadText;
 using testsupport::Screenshot;
 
-// Points of an installed picture expected at screen points.
-struct Expect {
-    std::vector<std::pair<int, int>> screen;
-    std::vector<uint16_t> values;
-    void Add(const std::string& picture, int px, int py, int sx, int sy)
-    {
-        screen.push_back({sx, sy});
-        values.push_back(PicturePixel565(picture, px, py));
-    }
-    bool Shown(const Screenshot& s) const
-    {
-        for (size_t i = 0; i < screen.size(); ++i)
-            if (!Near565(s.Pixel565(screen[i].first, screen[i].second), values[i])) return false;
-        return !screen.empty();
-    }
-    std::string Differences(const Screenshot& s) const
-    {
-        std::string out;
-        char line[96];
-        for (size_t i = 0; i < screen.size(); ++i) {
-            const uint16_t got = s.Pixel565(screen[i].first, screen[i].second);
-            if (Near565(got, values[i])) continue;
-            std::snprintf(line, sizeof line, "at %d,%d: 0x%04x, picture 0x%04x\n", screen[i].first, screen[i].second,
-                got, values[i]);
-            out += line;
-        }
-        return out;
-    }
-};
+using Expect = testsupport::PicturePoints;
 
 // Ranking lines are drawn in (208, 208, 64), or red (255, 64, 64) for the
 // players of this location; the window and its frames are neither.
