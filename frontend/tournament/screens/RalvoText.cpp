@@ -156,8 +156,8 @@ bool AnnouncePage(int pageEnd, int count, int direction, int* first, int* end)
         *first = pageEnd - 2 * THUMBS_PAGE;
         if (*first < 0) *first = 0;
         *end = *first + THUMBS_PAGE;
-        // Never past the adverts there are (the Part's page of ten from 0
-        // when fewer than ten exist would name missing ones).
+        // Never past the adverts there are: a page of ten from 0 when fewer
+        // than ten exist would name missing ones.
         if (*end > count) *end = count;
     } else {
         *first = pageEnd;
