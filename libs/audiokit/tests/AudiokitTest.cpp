@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "WaitFor.h"
+
 // Stands in for the core's folder global, which the library looks up in the
 // process.
 char FileLoc[319];
@@ -136,8 +138,7 @@ TEST_F(Audiokit, PreloadedSoundPlaysByNameWithOrWithoutExtension)
     EXPECT_TRUE(audiokit::IsPlaying("short"));
     EXPECT_FALSE(audiokit::IsLooping("short"));
     // A one-shot sound ends by itself after its length.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_FALSE(audiokit::IsPlaying("short"));
+    EXPECT_TRUE(testsupport::WaitFor([] { return !audiokit::IsPlaying("short"); }, 2000));
 }
 
 TEST_F(Audiokit, LoopPlaysUntilStoppedByName)
