@@ -7,7 +7,7 @@ set(KORBA_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/FuzzReplayMain.cpp)
 # A GoogleTest executable registered with CTest. DISPLAY marks tests that
 # start their own Xvfb; they get a longer timeout.
 function(korba_add_gtest name)
-  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "PROCESSORS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
@@ -16,8 +16,14 @@ function(korba_add_gtest name)
   if(T_DISPLAY)
     set(_timeout 300)
   endif()
+  # A test that runs several programs at once (linked machines) counts for
+  # as many processors, so a parallel run does not starve its timing.
+  if(NOT T_PROCESSORS)
+    set(T_PROCESSORS 1)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${_timeout} ENVIRONMENT "KORBA_SOURCE_DIR=${PROJECT_SOURCE_DIR};KORBA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES TIMEOUT ${_timeout} PROCESSORS ${T_PROCESSORS}
+    ENVIRONMENT "KORBA_SOURCE_DIR=${PROJECT_SOURCE_DIR};KORBA_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
 # korba_add_fuzz(<name> SOURCE fuzz.cpp CORPUS dir [LIBS lib ...])

@@ -14,7 +14,7 @@ korba_add_fuzz(challenge_parser SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz/ChallengeP
 korba_add_gtest(challenge_run_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChallengeRunTest.cpp
   LIBS drawkit testsupport
-  DISPLAY)
+  DISPLAY PROCESSORS 3)
 target_compile_definitions(challenge_run_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
 target_include_directories(challenge_run_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/widgets)
 add_dependencies(challenge_run_tests korba module_demo module_idle module_melvex)

@@ -11,7 +11,7 @@ target_include_directories(network_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..
 korba_add_gtest(network_screen_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetworkScreenTest.cpp
   LIBS testsupport
-  DISPLAY)
+  DISPLAY PROCESSORS 2)
 target_compile_definitions(network_screen_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
 target_include_directories(network_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/widgets
   ${PROJECT_SOURCE_DIR}/libs/drawkit/includes)
