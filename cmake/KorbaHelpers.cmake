@@ -98,7 +98,9 @@ endfunction()
 # korba_needs_machine_tools(<target>): the target's tests lay out machines
 # with tools/make-machine, so every content generator must be built first.
 # The generators are declared after most tests, so the targets are collected
-# and their dependencies added once, at the end of the configuration.
+# and their dependencies added once, at the end of the configuration; the
+# target machine-tools then builds every generator (for scripts that lay out
+# a machine without building the tests).
 function(korba_needs_machine_tools target)
   get_property(_waiting GLOBAL PROPERTY KORBA_MACHINE_TOOL_USERS)
   if(NOT _waiting)
@@ -108,6 +110,8 @@ function(korba_needs_machine_tools target)
 endfunction()
 function(_korba_add_machine_tool_dependencies)
   get_property(_users GLOBAL PROPERTY KORBA_MACHINE_TOOL_USERS)
+  add_custom_target(machine-tools)
+  list(APPEND _users machine-tools)
   file(GLOB _tool_lists ${PROJECT_SOURCE_DIR}/tools/*/CMakeLists.txt)
   foreach(_list ${_tool_lists})
     get_filename_component(_dir ${_list} DIRECTORY)
