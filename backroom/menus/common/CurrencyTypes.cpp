@@ -117,19 +117,6 @@ int DescIntToFloat(char* format, char* out, int decimals)
 
 const char* SafeCurrencyFormat(const char* stored, int size)
 {
-    const char* fallback = CurrencyTypes::DefCashSym[0];
-    if (!stored || size <= 0 || !std::memchr(stored, 0, static_cast<size_t>(size))) return fallback;
-    int amounts = 0;
-    for (const char* p = stored; *p; ++p) {
-        if (*p != '%') continue;
-        if (p[1] == '%') {
-            ++p;
-        } else if (p[1] == 'd') {
-            ++amounts;
-            ++p;
-        } else {
-            return fallback;
-        }
-    }
-    return amounts == 1 ? stored : fallback;
+    if (size <= 0 || !Lib_MoneyFormatUsable(stored, static_cast<size_t>(size))) return CurrencyTypes::DefCashSym[0];
+    return stored;
 }

@@ -11,45 +11,10 @@ namespace PriceTexts {
 
 const char* const kDefaultMoneyFormat = "&#36;%d";
 
-namespace {
-
-// Where the one "%d" of a usable format starts; -1 when it is not usable.
-int ConversionAt(const char* format, size_t room)
-{
-    if (!format) return -1;
-    const size_t len = strnlen(format, room);
-    if (len == room) return -1; // no end inside the field
-    int at = -1;
-    for (size_t i = 0; i < len; ++i) {
-        if (format[i] != '%') continue;
-        if (i + 1 < len && format[i + 1] == '%') {
-            ++i;
-        } else if (i + 1 < len && format[i + 1] == 'd' && at < 0) {
-            at = static_cast<int>(i);
-            ++i;
-        } else {
-            return -1;
-        }
-    }
-    return at;
-}
-
-} // namespace
-
-bool MoneyFormatUsable(const char* format, size_t room)
-{
-    return ConversionAt(format, room) >= 0;
-}
-
 void MoneyText(char* out, size_t size, const char* format, size_t room, double amount, int decimals)
 {
     if (!out || size == 0) return;
-    const char* use = format;
-    const int at = ConversionAt(format, room);
-    // The float form is made by replacing the first "%d" the text holds;
-    // in "%%d%d" that would be the wrong one, so such a format counts as
-    // unusable too.
-    if (at < 0 || std::strstr(format, "%d") != format + at) use = kDefaultMoneyFormat;
+    const char* use = Lib_MoneyFormatUsable(format, room) ? format : kDefaultMoneyFormat;
     char floatFormat[64 + 16];
     char bounded[64];
     std::snprintf(bounded, sizeof bounded, "%s", use);

@@ -16,9 +16,6 @@ namespace PriceTexts {
 // The format the menus fall back to.
 extern const char* const kDefaultMoneyFormat;
 
-// Whether `format`, read at most `room` bytes, is a safe money format.
-bool MoneyFormatUsable(const char* format, size_t room);
-
 // `amount` with `decimals` decimals put into `format` (at most `room` bytes
 // of it are read); the dollar form when the format is not usable.
 void MoneyText(char* out, size_t size, const char* format, size_t room, double amount, int decimals);

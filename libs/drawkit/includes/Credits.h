@@ -7,6 +7,7 @@
 // arrives during a charge is never lost and the counter never wraps below 0.
 // Main thread only, except Partial_Credits_Timer (timer context).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Credits per player of a game (0 for a number outside the game table).
@@ -26,6 +27,11 @@ bool Lib_GetUnicodeCT(const char* in, char* out);
 // when there is none. The input is taken up to 1,023 characters; `out`
 // must hold that plus 16 bytes.
 bool Lib_DescIntToFloat(const char* in, char* out, int decimals);
+// Whether a money format from the settings image may be given to printf:
+// it ends inside its field of `room` bytes and holds exactly one "%d" and
+// no other conversion ("%%" is a percent sign). The "%d" must also be the
+// first that Lib_DescIntToFloat finds, so "%%d%d" is refused.
+bool Lib_MoneyFormatUsable(const char* format, size_t room);
 
 // The partial-credit timer: every 15 s, drops the I/O board's partial
 // credits once they have been unchanged for 15 s. Started before a game

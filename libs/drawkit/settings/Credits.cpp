@@ -93,6 +93,26 @@ bool Lib_DescIntToFloat(const char* in, char* out, int decimals)
     return true;
 }
 
+bool Lib_MoneyFormatUsable(const char* format, size_t room)
+{
+    if (!format) return false;
+    const size_t len = strnlen(format, room);
+    if (len == room) return false;
+    const char* conversion = nullptr;
+    for (size_t i = 0; i < len; ++i) {
+        if (format[i] != '%') continue;
+        if (i + 1 < len && format[i + 1] == '%') {
+            ++i;
+        } else if (i + 1 < len && format[i + 1] == 'd' && !conversion) {
+            conversion = format + i;
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return conversion && strstr(format, "%d") == conversion;
+}
+
 namespace {
 
 // Whether the installed callback still has work to do; it retires itself

@@ -160,7 +160,7 @@ TEST_F(OperatorModel, StoredCurrencyFormatIsUsedOnlyWithOneAmountAndNoOtherConve
         const char* stored;
         bool used;
     } cases[] = {{"$%d", true}, {"%d&#8364;", true}, {"%d%%", true}, {"%s", false}, {"%d%d", false}, {"%n%d", false},
-        {"$", false}, {"%d%", false}, {"%x", false}};
+        {"$", false}, {"%d%", false}, {"%x", false}, {"%%d%d", false}};
     for (const auto& c : cases) {
         char field[28] = {};
         std::strncpy(field, c.stored, sizeof field - 1);

@@ -153,6 +153,32 @@ TEST_F(Charging, IntegerPlaceholderBecomesAFloatOne)
     EXPECT_EQ(strlen(out), 1023u);
 }
 
+TEST(MoneyFormats, OnlyBoundedFormatsWithOneIntegerConversionAreUsed)
+{
+    struct {
+        const char* format;
+        bool usable;
+    } cases[] = {
+        {"&#36;%d", true},
+        {"%dFr", true},
+        {"100%% %d", true},
+        {"%d%d", false}, // two conversions, one number
+        {"%s", false},   // a string read from the stack
+        {"%n%d", false}, // a write through the stack
+        {"%5d", false},  // flags change what the float form replaces
+        {"%%d", false},  // no conversion at all
+        {"%%d%d", false}, // the float form would replace the literal "%d"
+        {"%d%", false},  // a lone '%' at the end
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Lib_MoneyFormatUsable(c.format, 28), c.usable) << c.format;
+    EXPECT_FALSE(Lib_MoneyFormatUsable(nullptr, 28));
+
+    char unterminated[8];
+    std::memcpy(unterminated, "$%dxxxxx", 8);
+    EXPECT_FALSE(Lib_MoneyFormatUsable(unterminated, sizeof unterminated)) << "no end inside its field";
+}
+
 TEST(PartialCredits, DeadlineSurvivesTheClockWrap)
 {
     struct {
