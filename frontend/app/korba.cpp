@@ -3,6 +3,7 @@
 // menu loop until it is told to stop, and takes everything down again.
 #include <allegro.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +33,37 @@ void AddPreSounds();
 void cleanup();
 
 namespace {
+
+// A stop request (the cabinet's shutdown, a terminal's interrupt) ends the
+// menus at the end of their pass, as ESC does, so the settings are saved and
+// the world taken down in order. Allegro's own handler would shut its drivers
+// down inside the signal and aborts when the signal lands mid-frame. A second
+// request, while the loop is held by a game or a stuck call, ends the program
+// at once.
+volatile std::sig_atomic_t StopSignal = 0;
+
+void RequestStop(int sig)
+{
+    if (StopSignal != 0) {
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+        return;
+    }
+    StopSignal = sig;
+    MenuRunning = 0;
+}
+
+void CatchStopRequests()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = RequestStop;
+    sigemptyset(&action.sa_mask);
+    // Interrupted waits are resumed: the loop sees the request at its next pass.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 // The menus' own world, current from the moment start-up makes it until
 // the end of cleanup.
@@ -119,6 +151,7 @@ int main(int argc, char** argv)
     char defaultMode[] = "F";
     char* mode = argc > 1 ? argv[1] : defaultMode;
     velastart(mode);
+    CatchStopRequests();
 
     KGlob.TgaBrightness = 0;
     Menu_InitCatOrder();
@@ -174,6 +207,11 @@ int main(int argc, char** argv)
     cleanup();
     KGlob.World = WS;
     velaend();
+    // Whoever asked for the stop sees it honoured as the signal it sent.
+    if (StopSignal != 0) {
+        std::signal(StopSignal, SIG_DFL);
+        std::raise(StopSignal);
+    }
     return 1;
 }
 END_OF_MAIN()

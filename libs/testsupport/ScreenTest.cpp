@@ -191,10 +191,21 @@ int Program::Wait(int timeoutMs)
     if (!done_) {
         int status = 0;
         if (!WaitPid(pid_, timeoutMs, &status)) return -1;
-        done_ = true;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Ended(status);
     }
     return status_;
+}
+
+void Program::Ended(int status)
+{
+    done_ = true;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    endSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+bool Program::Signal(int sig)
+{
+    return pid_ > 0 && !done_ && ::kill(pid_, sig) == 0;
 }
 
 bool Program::Running()
@@ -202,8 +213,7 @@ bool Program::Running()
     if (pid_ <= 0 || done_) return false;
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        done_ = true;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Ended(status);
         return false;
     }
     return true;

@@ -52,10 +52,17 @@ public:
     int Wait(int timeoutMs);
     bool Running();
     void Stop();
+    // Sends sig to the running program.
+    bool Signal(int sig);
+    // The signal that ended the program, 0 when it exited (or still runs).
+    int EndSignal() const { return endSignal_; }
 
 private:
+    void Ended(int status);
+
     pid_t pid_ = -1;
     int status_ = -1;
+    int endSignal_ = 0;
     bool done_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,6 +175,26 @@ TEST_F(FrontEndRun, ACoinRaisesTheCreditsOnScreen)
     NVRAMImage image;
     ASSERT_TRUE(ReadSettings(image));
     EXPECT_GT(image.Credits, 0u);
+}
+
+// The cabinet's shutdown stops the program with SIGTERM, at any instant of a
+// frame: the menus end their pass and the program ends by that signal, not by
+// an abort inside a drawing.
+TEST_F(FrontEndRun, AStopRequestEndsTheMenusInOrderAndTheProgramEndsByIt)
+{
+    ReachMainMenu();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Coin());
+    NVRAMImage image;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadSettings(image) && image.Credits > 0; }, 10000));
+    ASSERT_TRUE(korba_->Signal(SIGTERM));
+    EXPECT_EQ(korba_->Wait(20000), -1);
+    EXPECT_EQ(korba_->EndSignal(), SIGTERM) << ReadText(Output());
+    // The loop's own end, not Allegro's handler: the menus are taken down.
+    EXPECT_EQ(ReadText(Output()).find("due to signal"), std::string::npos) << ReadText(Output());
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_GT(image.Credits, 0u);
+    EXPECT_FALSE(Exists(root_ + "/var/config/commandline")) << "a stop is no exit to the shell";
 }
 
 TEST_F(FrontEndRun, AGameIsChargedBookedRunAndTheMenusComeBack)
