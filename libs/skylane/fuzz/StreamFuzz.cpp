@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +29,33 @@ int ListenPort()
     return port;
 }
 
+// libFuzzer's timers interrupt blocking calls; an interrupted connect goes on
+// by itself, and an interrupted send may have sent part of the data.
+bool ConnectRetrying(int fd, const sockaddr_in& a)
+{
+    if (connect(fd, (const sockaddr*)&a, sizeof a) == 0) return true;
+    if (errno != EINTR && errno != EINPROGRESS) return false;
+    pollfd p = {fd, POLLOUT, 0};
+    int r;
+    do r = poll(&p, 1, 5000);
+    while (r < 0 && errno == EINTR);
+    int err = 0;
+    socklen_t len = sizeof err;
+    return r == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0;
+}
+
+bool SendAll(int fd, const uint8_t* data, size_t n)
+{
+    while (n > 0) {
+        ssize_t sent = send(fd, data, n, 0);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        data += sent;
+        n -= (size_t)sent;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -38,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     a.sin_family = AF_INET;
     a.sin_port = htons((uint16_t)port);
     a.sin_addr.s_addr = htonl(0x7F000001);
-    if (connect(peer, (sockaddr*)&a, sizeof a) != 0) abort();
+    if (peer < 0 || !ConnectRetrying(peer, a)) abort();
     int r = EAGAIN;
     for (int i = 0; i < 1000 && r == EAGAIN; i++) {
         r = g_pCConnects_game->Accept();
@@ -47,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (r != 0) abort();
     // At most what fits the socket buffer without a reader.
     size_t n = size < 60000 ? size : 60000;
-    if (n && send(peer, data, n, 0) < 0) abort();
+    if (!SendAll(peer, data, n)) abort();
     shutdown(peer, SHUT_WR);
 
     uint8_t buf[LINK_MAX_PACKET + 8];
