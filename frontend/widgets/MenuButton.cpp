@@ -6,7 +6,6 @@
 
 #include "BaseScreen.h"
 #include "Bitmap.h"
-#include "GameMenuButtons.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "TextBitmaps.h"
@@ -65,6 +64,8 @@ void AppendMember(List*& members, Sprite* s)
 } // namespace
 
 // --- MenuButton -----------------------------------------------------------
+
+uint8_t MenuButton::firstclick = 0;
 
 MenuButton::MenuButton(Bitmap* normal, Bitmap* hilite, Bitmap* clickBkg, Bitmap* clickBkgHilite)
     : Sprite(normal, 0), ClickBkgSprite(nullptr), TextSprite(nullptr), NormalBmp(normal), HiliteBmp(hilite),
@@ -262,9 +263,9 @@ void ButtonGroup::ClickFirst()
         walk.Advance(1);
     }
     if (!first) return;
-    GameMenuButton::firstclick = 1;
+    MenuButton::firstclick = 1;
     first->SpriteClick();
-    GameMenuButton::firstclick = 0;
+    MenuButton::firstclick = 0;
 }
 
 CloseDialogButton::CloseDialogButton(

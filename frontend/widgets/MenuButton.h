@@ -39,6 +39,10 @@ public:
     Bitmap* ClickBkgBmp;
     Bitmap* ClickBkgHiliteBmp;
     uint8_t OwnsHilite;
+
+    // 1 while program code simulates a touch (ButtonGroup::ClickFirst and the
+    // controller's game selections); read as GameMenuButton::firstclick.
+    static uint8_t firstclick;
 };
 
 class ClickButton : public MenuButton {

@@ -121,7 +121,12 @@ void FatalRevNumMismatch()
 {
     static const char kVersion[] = "QK7151 V10.02";
     if (screen != nullptr) {
-        show_mouse(nullptr);
+        // The screen's 8-bit mode: the graphics layer keeps every depth
+        // request at 16 bits, so the frame is drawn through its palette.
+        if (KGlob.Video.CheckColorDepth() == 16) {
+            show_mouse(nullptr);
+            KGlob.Video.SetColorDepth(8);
+        }
         clear_to_color(screen, makecol(0, 0, 0));
         // The animation's first frame, centred, in its own palette.
         std::string path = MachinePath(machine::kMenuGraphicsFolder) + "menusmk/reverr.flc";

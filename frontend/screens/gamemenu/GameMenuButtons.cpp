@@ -30,7 +30,6 @@ constexpr uint32_t kQuizTableMs = 5000;
 // --- Game menu buttons ----------------------------------------------------
 
 uint8_t GameMenuButton::LastGameID = 255;
-uint8_t GameMenuButton::firstclick = 0;
 
 GameMenuButton::GameMenuButton(unsigned char category, Bitmap* normal, Bitmap* clickBkg, Bitmap* clickBkgHilite)
     : MenuButton(normal, nullptr, clickBkg, clickBkgHilite), Category(category), GameID(255)
