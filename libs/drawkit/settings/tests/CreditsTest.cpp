@@ -162,13 +162,13 @@ TEST(MoneyFormats, OnlyBoundedFormatsWithOneIntegerConversionAreUsed)
         {"&#36;%d", true},
         {"%dFr", true},
         {"100%% %d", true},
-        {"%d%d", false}, // two conversions, one number
-        {"%s", false},   // a string read from the stack
-        {"%n%d", false}, // a write through the stack
-        {"%5d", false},  // flags change what the float form replaces
-        {"%%d", false},  // no conversion at all
+        {"%d%d", false},  // two conversions, one number
+        {"%s", false},    // a string read from the stack
+        {"%n%d", false},  // a write through the stack
+        {"%5d", false},   // flags change what the float form replaces
+        {"%%d", false},   // no conversion at all
         {"%%d%d", false}, // the float form would replace the literal "%d"
-        {"%d%", false},  // a lone '%' at the end
+        {"%d%", false},   // a lone '%' at the end
         {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(Lib_MoneyFormatUsable(c.format, 28), c.usable) << c.format;
