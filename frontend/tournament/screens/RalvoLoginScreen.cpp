@@ -30,6 +30,7 @@
 #include "RalvoScreenParts.h"
 #include "ScreenRegistry.h"
 #include "TextBitmaps.h"
+#include "TextFit.h"
 #include "TextSystem.h"
 #include "TouchInput.h"
 #include "VideoClass.h"
@@ -95,12 +96,17 @@ std::string Typed(const char* text)
 void DrawMarkup(BITMAP* dst, const char* markup, int w, int h, int x, int y, bool hinted = true)
 {
     if (!dst || !textSystem || w < 1 || h < 1) return;
+    // The stand-in fonts run wide: the size steps down until the text fits.
+    const TextDesc nominal = textSystem->GetCurrentTextDescription();
+    TextDesc fitted = nominal;
+    FitTextDesc(*textSystem, markup, true, fitted, w, h, 8);
+    // The text engine keeps the rendering until its next one.
     BITMAP* text = textSystem->GetAllegroBitmap(markup, w, h, hinted, true);
+    textSystem->SetTextDescription(nominal);
     if (!text) return;
     set_alpha_blender();
     draw_trans_sprite(dst, text, x, y);
     set_trans_blender(255, 255, 255, 255);
-    destroy_bitmap(text);
 }
 
 BITMAP* NewSurface(int w, int h)
@@ -333,8 +339,9 @@ void RalvoLoginScreen::BuildScreen()
     newPlayer->ChangeText(Text(("<b>" + Phrase("NEW PLAYER") + "</b>").c_str(), 144, 48), 0, 2, 500);
     LoginGroup->AddElementAt(newPlayer, 5, 108, 10);
     Style(32, TextDesc::ALIGN_LEFT, Colour::white);
+    // The label ends where the typed name begins (x 267).
     LoginGroup->AddElementAt(
-        Text("<span foreground=\"#4094C0\"><b>Login Name:</b></span>", 144, 28), 140, 120, 500);
+        Text("<span foreground=\"#4094C0\"><b>Login Name:</b></span>", 124, 28), 140, 120, 500);
     LoginGroup->AddElementAt(Text("<span foreground=\"#4094C0\"><b>PIN#:</b></span>", 44, 28), 452, 120, 500);
     LoginGroup->SetCord(0, 0, 100, 0);
 
@@ -699,7 +706,9 @@ void RalvoLoginScreen::AppendChar(char key)
     }
     if (CharCell) {
         clear_to_color(CharCell, bitmap_mask_color(CharCell));
-        DrawMarkup(CharCell, markup.c_str(), 16, 30, 0, key == '_' ? -3 : 0);
+        // Only the cell's top 20 rows reach the strip: the glyph is fitted
+        // to them.
+        DrawMarkup(CharCell, markup.c_str(), 16, 20, 0, key == '_' ? -3 : 0);
     }
     ++KeyCount;
     PlaceCursor();
@@ -942,7 +951,8 @@ void RalvoLoginScreen::FillData(bool labelOnly)
             std::snprintf(text, sizeof text, "%s %s", label.c_str(), entry.c_str());
         length = label.size() + 1 + std::strlen(KeyBuf);
     }
-    const int width = std::min(static_cast<int>(10 * length), 600 - place.X);
+    // An entry stays inside its place: the next place's label follows.
+    const int width = std::min(static_cast<int>(10 * length), place.ClearWidth);
     blit(CleanSummary, SummaryWork, place.X, place.Y, place.X, place.Y, place.ClearWidth, 20);
     DrawMarkup(SummaryWork, text, width, 20, place.X, place.Y);
     ToBackground(SummaryWork, 0, 0, 600, 100, 0, 0, false);

@@ -3,21 +3,7 @@
 // menu from the main menu's side bar, opens the rankings list and a
 // ranking, logs the demo player in on a tournament's game button, plays it
 // and reads the booking back from the tables.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "FrontEndScreens.h"
-#include "NTLogin.h"
-#include "PicturePixels.h"
-#include "ScreenTest.h"
-#include "TestFiles.h"
-#include "TestMachine.h"
-#include "WaitFor.h"
+#include "TournamentScreenRun.h"
 
 namespace {
 
@@ -48,23 +34,8 @@ TEST_F(TournamentMenuRun, DISABLED_ALoggedInPlayerPlaysAndThePlayIsBooked)
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(machine_->Coin(0));
     ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n"
                                                                  << menu_.Differences(shot_) << Output();
-    ASSERT_TRUE(Touch(kGameX, kGameY));
-    int kx = 0, ky = 0;
-    NT_KeyPlace('M', false, &kx, &ky);
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return s.Pixel565(kx + NT_KEY_W / 2, ky + 4) != 0; }, 30000))
-        << "no login keyboard\n"
-        << Output();
-    auto type = [&](const std::string& keys) {
-        for (char c : keys) {
-            int x = 0, y = 0;
-            ASSERT_TRUE(NT_KeyPlace(c, false, &x, &y)) << c;
-            ASSERT_TRUE(testsupport::Press(*x_, x + NT_KEY_W / 2, y + NT_KEY_H / 2, 250));
-        }
-        ASSERT_TRUE(testsupport::Press(*x_, 488 + 65, 420 + 25, 250));
-    };
-    type("DEMO");
-    type("1234");
+    OpenLogin();
+    TypeOnScreen("DEMO", "1234");
     ASSERT_TRUE(WaitFor(game_)) << "no game pop-up after the login\n" << Output();
     testsupport::SleepMs(1000);
     ASSERT_TRUE(Touch(kPlayX, kPlayY));

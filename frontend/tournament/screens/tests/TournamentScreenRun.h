@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ using Expect = testsupport::PicturePoints;
 
 // Ranking lines are drawn in (208, 208, 64), or red (255, 64, 64) for the
 // players of this location; the window and its frames are neither.
-bool LineTextIn(const Screenshot& s, int top, int bottom)
+inline bool LineTextIn(const Screenshot& s, int top, int bottom)
 {
     for (int y = top; y < bottom; ++y)
         for (int x = 20; x < 585; ++x) {
@@ -50,6 +51,43 @@ constexpr int kRankingsX = 452 + 82, kRankingsY = 140 + 24;
 constexpr int kGameX = 10 + 60, kGameY = 130 + 40;
 constexpr int kListEntryX = 300, kListEntryY = 198 + 20;
 constexpr int kPlayX = 281 + 60, kPlayY = 128 + 290 + 30;
+
+// The login screen's keys, 42 x 48 (a touch lands at their middle): the
+// letter keyboard at (13, 189), in the QWERTY layout its letter rows at
+// x 3, 6 and 7 with pitches 46, 49 and 50, 52 pixels apart; the layout key
+// below them at (0, 209); the digit keypad at (475, 241) beside the letters
+// or alone at (250, 200), keys 53 and rows 52 apart, Done after the 0.
+struct Point {
+    int x, y;
+};
+inline Point LetterKey(char c)
+{
+    static const char* const kRows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static const int kStart[3] = {3, 6, 7}, kPitch[3] = {46, 49, 50};
+    for (int r = 0; r < 3; ++r)
+        if (const char* p = std::strchr(kRows[r], c))
+            return {13 + kStart[r] + kPitch[r] * static_cast<int>(p - kRows[r]) + 21, 189 + 52 * (r + 1) + 24};
+    return {-1, -1};
+}
+constexpr Point kLayoutKey = {13 + 50, 189 + 209 + 24};
+// '\r' is Done; `alone` the keypad of the PIN entries.
+inline Point PadKey(char c, bool alone)
+{
+    const int x0 = alone ? 250 : 475, y0 = alone ? 200 : 241;
+    if (c == '\r') return {x0 + 53 + 51, y0 + 3 * 52 + 24};
+    const int n = c == '0' ? 9 : c - '1';
+    return {x0 + 53 * (n % 3) + 21, y0 + 52 * (n / 3) + 24};
+}
+// The title strip's text of the login name, from (267, 123).
+inline bool HandleShown(const Screenshot& s)
+{
+    for (int y = 124; y < 143; ++y)
+        for (int x = 267; x < 400; ++x) {
+            const testsupport::Rgb c = s.At(x, y);
+            if (c.r > 225 && c.g > 225 && c.b > 225) return true;
+        }
+    return false;
+}
 
 class TournamentRun : public ::testing::Test {
 protected:
@@ -74,6 +112,9 @@ protected:
         list_.Add(art_ + "ralvo/rank1/rank1win.pcx", 300, 340, 1 + 300, 120 + 340);
         ranking_.Add(art_ + "ralvo/rank2/rank2win.pcx", 620, 340, 1 + 620, 120 + 340);
         game_.Add(art_ + "ralvo/game/gamewin.pcx", 630, 300, 630, 112 + 300);
+        login_.Add(art_ + "ralvo/login/loginbkg.pcx", 5, 300, 5, 300);
+        login_.Add(art_ + "ralvo/login/loginbkg.pcx", 630, 180, 630, 180);
+        login_.Add(art_ + "ralvo/login/loginbkg.pcx", 400, 470, 400, 470);
     }
     void TearDown() override
     {
@@ -110,6 +151,45 @@ protected:
         return false;
     }
     std::string Output() const { return ReadText(root_ + "/output.txt"); }
+    int Sounds(const std::string& name) const { return testsupport::Count(ReadText(root_ + "/audio.log"), name); }
+    // Touches until the program's sound log shows `sound` once more: a
+    // loaded host may miss a short touch.
+    bool TapFor(Point p, const std::string& sound = "click5")
+    {
+        const int before = Sounds(sound);
+        for (int i = 0; i < 4; ++i) {
+            if (!testsupport::Press(*x_, p.x, p.y, 250)) return false;
+            if (testsupport::WaitFor([&] { return Sounds(sound) > before; }, 5000)) return true;
+        }
+        return false;
+    }
+    // Keys of an attached keyboard (xdotool names, or "type TEXT").
+    bool Key(const std::string& keys)
+    {
+        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool " + (keys.rfind("type ", 0) == 0 ? "" : "key ")
+            + keys + " >/dev/null 2>&1";
+        return std::system(cmd.c_str()) == 0;
+    }
+    // From the tournament menu: the first event's game button opens the
+    // login; the on-screen keys type the handle in the QWERTY layout and
+    // the PIN on the keypad.
+    void OpenLogin()
+    {
+        ASSERT_TRUE(Touch(kGameX, kGameY));
+        ASSERT_TRUE(WaitFor(login_)) << "no login screen\n" << login_.Differences(shot_) << Output();
+    }
+    void TypeOnScreen(const std::string& handle, const std::string& pin)
+    {
+        if (!qwerty_) {
+            ASSERT_TRUE(TapFor(kLayoutKey)) << Output();
+            qwerty_ = true;
+        }
+        for (char c : handle) ASSERT_TRUE(TapFor(LetterKey(c))) << c << "\n" << Output();
+        ASSERT_TRUE(TapFor(PadKey('\r', false))) << Output();
+        testsupport::SleepMs(500);
+        for (char c : pin) ASSERT_TRUE(TapFor(PadKey(c, true))) << c << "\n" << Output();
+        ASSERT_TRUE(TapFor(PadKey('\r', true))) << Output();
+    }
     std::string Dump(const std::string& table)
     {
         const std::string cmd
@@ -129,7 +209,8 @@ protected:
     std::unique_ptr<testsupport::Program> korba_;
     std::string root_, art_;
     Screenshot shot_;
-    Expect calibration_, mainMenu_, menu_, list_, ranking_, game_;
+    Expect calibration_, mainMenu_, menu_, list_, ranking_, game_, login_;
+    bool qwerty_ = false;
 };
 
 } // namespace tournrun
