@@ -18,6 +18,7 @@ protected:
         // A letter key's plain corner, and the PIN keypad's.
         keys_.Add(art_ + "ralvo/login/kbbutton.pcx", 3, 40, 16 + 3, 241 + 40);
         pinPad_.Add(art_ + "ralvo/login/kbbutton.pcx", 3, 40, 250 + 3, 200 + 40);
+        disclaimer_.Add(art_ + "ralvo/login/agreemnt.pcx", 610, 290, 610, 160 + 290);
     }
     void ToLogin()
     {
@@ -41,7 +42,7 @@ protected:
             [&] { return testsupport::Count(Output(), "Login Success!  Player: DEMO") >= times; }, 30000);
     }
 
-    Expect keys_, pinPad_;
+    Expect keys_, pinPad_, disclaimer_;
 };
 
 // The new-player question's NO at (350, 186) of its group at (0, 160); the
@@ -124,9 +125,7 @@ TEST_F(LoginRun, ANewPlayerRegistersThroughTheAskedItemsAndIsStored)
 
     // The disclaimer's ACCEPT at (320, 266) of its panel at (0, 160), then
     // the reminders until a touch.
-    Expect disclaimer;
-    disclaimer.Add(art_ + "ralvo/login/agreemnt.pcx", 10, 10, 10, 170);
-    ASSERT_TRUE(WaitFor(disclaimer, 15000)) << "no disclaimer\n" << disclaimer.Differences(shot_) << Output();
+    ASSERT_TRUE(WaitFor(disclaimer_, 15000)) << "no disclaimer\n" << disclaimer_.Differences(shot_) << Output();
     ASSERT_TRUE(Touch(320 + 75, 160 + 266 + 25));
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
@@ -171,11 +170,8 @@ TEST_F(LoginRun, TheAttractModuleForgetsWhoLoggedInOnTheAttachedKeyboard)
     ASSERT_TRUE(LoggedIn(1)) << Output();
     ASSERT_TRUE(WaitFor(game_)) << Output();
     ASSERT_TRUE(TouchUntil(kChangeGame.x, kChangeGame.y, menu_)) << Output();
-    // The tournament menu's back button leads to the main menu, where the
-    // service key starts the attract module at once.
-    ASSERT_TRUE(TouchUntil(18 + 44, 67 + 18, mainMenu_)) << Output();
-    ASSERT_TRUE(Key("i"));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return Output().find("<<idle>> opened") != std::string::npos; }, 60000))
+    // A minute without a touch starts the attract module.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Output().find("<<idle>> opened") != std::string::npos; }, 120000))
         << "no attract module\n"
         << Output();
     ASSERT_TRUE(testsupport::WaitFor(
