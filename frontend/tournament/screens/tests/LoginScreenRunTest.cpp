@@ -179,7 +179,9 @@ TEST_F(LoginRun, TheAttractModuleForgetsWhoLoggedInOnTheAttachedKeyboard)
             Touch(320, 240);
             return Output().find("<<idle>> closed") != std::string::npos;
         },
-        30000));
+        30000))
+        << "a touch did not end the attract module\n"
+        << Output();
     ASSERT_TRUE(WaitFor(mainMenu_, 30000)) << Output();
     ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << Output();
     OpenLogin();
