@@ -53,7 +53,8 @@ int RalvoNewPlayerButton::SpriteClick()
     return 1;
 }
 
-KeyButton::KeyButton(char key, Bitmap* normal, Bitmap* pressed) : MenuButton(normal, pressed, nullptr, nullptr), Key(key)
+KeyButton::KeyButton(char key, Bitmap* normal, Bitmap* pressed)
+    : MenuButton(normal, pressed, nullptr, nullptr), Key(key)
 {
 }
 

@@ -41,7 +41,7 @@ struct ItemInfo {
     uint16_t Delay;      // keyboard delay, ms
     int16_t CursorX;     // cursor origin (640: none)
     int16_t CursorY;
-    bool Echo;           // false: typed characters show as "#"
+    bool Echo; // false: typed characters show as "#"
 };
 
 // The item's row; an item outside the table is taken as item 0.

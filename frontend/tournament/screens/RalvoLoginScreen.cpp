@@ -340,8 +340,7 @@ void RalvoLoginScreen::BuildScreen()
     LoginGroup->AddElementAt(newPlayer, 5, 108, 10);
     Style(32, TextDesc::ALIGN_LEFT, Colour::white);
     // The label ends where the typed name begins (x 267).
-    LoginGroup->AddElementAt(
-        Text("<span foreground=\"#4094C0\"><b>Login Name:</b></span>", 124, 28), 140, 120, 500);
+    LoginGroup->AddElementAt(Text("<span foreground=\"#4094C0\"><b>Login Name:</b></span>", 124, 28), 140, 120, 500);
     LoginGroup->AddElementAt(Text("<span foreground=\"#4094C0\"><b>PIN#:</b></span>", 44, 28), 452, 120, 500);
     LoginGroup->SetCord(0, 0, 100, 0);
 
@@ -359,8 +358,7 @@ void RalvoLoginScreen::BuildScreen()
         DrawMarkup(SummaryWork, markup, 600, 30, 0, 0);
         Style(28, TextDesc::ALIGN_CENTRE, Colour::white);
         char lines[512];
-        std::snprintf(lines, sizeof lines,
-            "<b><span foreground=\"#60C860\">%s</span>\n<i>%s, %s</i>\n</b>",
+        std::snprintf(lines, sizeof lines, "<b><span foreground=\"#60C860\">%s</span>\n<i>%s, %s</i>\n</b>",
             Phrase("PLEASE ENTER LOGIN NAME AND PIN #").c_str(), Phrase("IF THIS IS YOUR FIRST TIME").c_str(),
             Phrase("PLEASE TOUCH THE NEW PLAYER BUTTON").c_str());
         DrawMarkup(SummaryWork, lines, 600, 54, 0, 30, false);
@@ -940,8 +938,8 @@ void RalvoLoginScreen::FillData(bool labelOnly)
     char text[SLOT_SIZE * 8];
     size_t length;
     if (labelOnly) {
-        std::snprintf(text, sizeof text, province ? "<span foreground=\"#fff538\">%s</span>"
-                                                  : "<span foreground=\"#fff538\">%s </span>",
+        std::snprintf(text, sizeof text,
+            province ? "<span foreground=\"#fff538\">%s</span>" : "<span foreground=\"#fff538\">%s </span>",
             label.c_str());
         length = label.size() + 1;
     } else {
@@ -1050,7 +1048,8 @@ void RalvoLoginScreen::DrawDisclaimerText()
     for (int n = DisclaimerFirst; n < last; ++n) text += DisclaimerLines[n];
     Doom(DisclaimerText);
     Style(34, TextDesc::ALIGN_CENTRE, Colour::white);
-    DisclaimerText = new Sprite(CreateText(Typed(text.c_str()).c_str(), 550, 232, false, true), SF_ONSCREEN | SF_OWNBMP);
+    DisclaimerText
+        = new Sprite(CreateText(Typed(text.c_str()).c_str(), 550, 232, false, true), SF_ONSCREEN | SF_OWNBMP);
     DisclaimerText->SetCord(20, 181, 20000, 0);
     int y = 52;
     if (DisclaimerCount > 9) y = static_cast<int>(52 + 150.0 * DisclaimerFirst / (DisclaimerCount - 9));
@@ -1100,9 +1099,10 @@ void RalvoLoginScreen::DisclaimerAccept()
         CreateText(("<b>" + Phrase("PLEASE REMEMBER YOUR LOGIN NAME") + "</b>").c_str(), 560, 64, true, true),
         SF_ONSCREEN | SF_OWNBMP);
     name->SetCord(33, 188, 20000, 0);
-    Sprite* pin = new Sprite(
-        CreateText(("<b>" + Phrase("THE PIN# IS NEEDED NEXT TIME WHEN YOU LOGIN") + "</b>").c_str(), 560, 64, true, true),
-        SF_ONSCREEN | SF_OWNBMP);
+    Sprite* pin
+        = new Sprite(CreateText(("<b>" + Phrase("THE PIN# IS NEEDED NEXT TIME WHEN YOU LOGIN") + "</b>").c_str(), 560,
+                         64, true, true),
+            SF_ONSCREEN | SF_OWNBMP);
     pin->SetCord(33, 252, 20000, 0);
     ShowWorld();
     KGlob.System.Delay(1000);

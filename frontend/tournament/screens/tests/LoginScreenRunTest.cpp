@@ -55,8 +55,8 @@ TEST_F(LoginRun, AKnownPlayerLogsInOnTheScreenKeysAndAWrongPinIsRefused)
     ToLogin();
     if (HasFatalFailure()) return;
     TypeOnScreen("DEMO", "9999");
-    ASSERT_TRUE(testsupport::WaitFor([&] { return Output().find("Player Not Found: DEMO") != std::string::npos; },
-        20000))
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return Output().find("Player Not Found: DEMO") != std::string::npos; }, 20000))
         << Output();
     EXPECT_GE(Sounds("menunot"), 1);
     ASSERT_TRUE(TouchUntilShown(kNo, keys_)) << "NO did not bring the login page back\n" << Output();
@@ -111,7 +111,8 @@ TEST_F(LoginRun, ANewPlayerRegistersThroughTheAskedItemsAndIsStored)
     ASSERT_TRUE(Key("type damnit") && Key("Return"));
     ASSERT_TRUE(testsupport::WaitFor([&] { return Sounds("menunot") > refusals; }, 15000)) << "a foul handle passed";
     ASSERT_TRUE(Key("type demo") && Key("Return"));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return Sounds("menunot") > refusals + 1; }, 15000)) << "a taken handle passed";
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Sounds("menunot") > refusals + 1; }, 15000))
+        << "a taken handle passed";
     ASSERT_TRUE(Key("BackSpace BackSpace BackSpace BackSpace") && Key("type newbie") && Key("Return"));
     ASSERT_TRUE(Key("type 4321") && Key("Return") && Key("type 4321") && Key("Return"));
 

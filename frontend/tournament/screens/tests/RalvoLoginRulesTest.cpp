@@ -36,9 +36,16 @@ TEST(LoginItems, MinimumFollowsTheRegistrationFlagWhereTheItemHasOne)
         uint8_t flag;
         int min;
     } cases[] = {
-        {3, FLAG_REQUIRED, 1}, {3, FLAG_OPTIONAL, 0}, {15, FLAG_REQUIRED, 1}, {8, FLAG_OPTIONAL, 0},
+        {3, FLAG_REQUIRED, 1},
+        {3, FLAG_OPTIONAL, 0},
+        {15, FLAG_REQUIRED, 1},
+        {8, FLAG_OPTIONAL, 0},
         // Gender and year need their length whatever the flag says.
-        {5, FLAG_OPTIONAL, 1}, {6, FLAG_OPTIONAL, 4}, {0, NO_FLAG, 2}, {1, NO_FLAG, 4}, {16, NO_FLAG, 2},
+        {5, FLAG_OPTIONAL, 1},
+        {6, FLAG_OPTIONAL, 4},
+        {0, NO_FLAG, 2},
+        {1, NO_FLAG, 4},
+        {16, NO_FLAG, 2},
         {18, NO_FLAG, 4},
     };
     for (const Case& c : cases) EXPECT_EQ(MinimumFor(c.item, c.flag), c.min) << c.item << " flag " << int(c.flag);
@@ -46,8 +53,8 @@ TEST(LoginItems, MinimumFollowsTheRegistrationFlagWhereTheItemHasOne)
 
 TEST(LoginItems, BirthdayItemsShareOneFlagAndTheLoginItemsHaveNone)
 {
-    const uint8_t expected[ITEM_COUNT] = {255, 255, 255, 2, 3, 4, 5, 5, 5, 6, 7, 8, 9, 10, 11, 12, 255, 255, 255, 255,
-        255, 255, 255};
+    const uint8_t expected[ITEM_COUNT]
+        = {255, 255, 255, 2, 3, 4, 5, 5, 5, 6, 7, 8, 9, 10, 11, 12, 255, 255, 255, 255, 255, 255, 255};
     for (int i = 0; i < ITEM_COUNT; ++i) EXPECT_EQ(SkipFlagOf(i), expected[i]) << i;
 }
 
@@ -69,11 +76,24 @@ TEST(LoginChecks, YearMonthAndDayMustNameARealBirthday)
         const char* entry;
         int result;
     } cases[] = {
-        {6, "", "", "1799", 2}, {6, "", "", "1800", 0}, {6, "", "", "2026", 0}, {6, "", "", "2027", 2},
-        {6, "", "", "19X9", 2}, {7, "1990", "", "00", 2}, {7, "1990", "", "13", 2}, {7, "1990", "", "12", 0},
-        {7, "1990", "", "", 0}, {7, "1990", "", "1A", 2}, {8, "1990", "02", "29", 2}, {8, "2000", "02", "29", 0},
-        {8, "1900", "02", "29", 2}, {8, "1990", "04", "31", 2}, {8, "1990", "04", "30", 0}, {8, "1990", "", "31", 0},
-        {8, "1990", "01", "00", 2}, {8, "1990", "01", "", 0},
+        {6, "", "", "1799", 2},
+        {6, "", "", "1800", 0},
+        {6, "", "", "2026", 0},
+        {6, "", "", "2027", 2},
+        {6, "", "", "19X9", 2},
+        {7, "1990", "", "00", 2},
+        {7, "1990", "", "13", 2},
+        {7, "1990", "", "12", 0},
+        {7, "1990", "", "", 0},
+        {7, "1990", "", "1A", 2},
+        {8, "1990", "02", "29", 2},
+        {8, "2000", "02", "29", 0},
+        {8, "1900", "02", "29", 2},
+        {8, "1990", "04", "31", 2},
+        {8, "1990", "04", "30", 0},
+        {8, "1990", "", "31", 0},
+        {8, "1990", "01", "00", 2},
+        {8, "1990", "01", "", 0},
     };
     for (const Case& c : cases) {
         Slots s;
@@ -160,14 +180,33 @@ TEST(LoginKeys, ControlKeysCountOnlyWhereAnItemAsksForThem)
         char key;
         bool taken;
     } cases[] = {
-        {0, 'A', true}, {0, KC_DONE, true}, {0, KC_BACK, true}, {0, KC_LAYOUT, true}, {0, KC_COM, true},
-        {0, KC_CHANGE, false}, {0, KC_UP, false}, {0, KC_DOWN, false}, {0, 27, false}, {0, 127, false}, {0, 1, false},
-        {3, ' ', true}, {17, '5', true}, {17, KC_CHANGE, false},
-        {20, KC_UP, true}, {20, KC_DOWN, true}, {20, KC_CHANGE, true}, {20, KC_DONE, true}, {20, 'A', false},
+        {0, 'A', true},
+        {0, KC_DONE, true},
+        {0, KC_BACK, true},
+        {0, KC_LAYOUT, true},
+        {0, KC_COM, true},
+        {0, KC_CHANGE, false},
+        {0, KC_UP, false},
+        {0, KC_DOWN, false},
+        {0, 27, false},
+        {0, 127, false},
+        {0, 1, false},
+        {3, ' ', true},
+        {17, '5', true},
+        {17, KC_CHANGE, false},
+        {20, KC_UP, true},
+        {20, KC_DOWN, true},
+        {20, KC_CHANGE, true},
+        {20, KC_DONE, true},
+        {20, 'A', false},
         {20, KC_BACK, false},
         // The disclaimer and the question are answered with their buttons;
         // Done there would step past the end of the items.
-        {21, KC_DONE, false}, {22, KC_DONE, false}, {22, 'Y', false}, {2, KC_DONE, false}, {19, KC_DONE, false},
+        {21, KC_DONE, false},
+        {22, KC_DONE, false},
+        {22, 'Y', false},
+        {2, KC_DONE, false},
+        {19, KC_DONE, false},
     };
     for (const Case& c : cases) EXPECT_EQ(KeyTaken(c.item, c.key), c.taken) << c.item << " key " << int(c.key);
 }

@@ -175,8 +175,7 @@ protected:
     // the PIN on the keypad.
     void OpenLogin()
     {
-        ASSERT_TRUE(TouchUntil(kGameX, kGameY, login_)) << "no login screen\n"
-                                                        << login_.Differences(shot_) << Output();
+        ASSERT_TRUE(TouchUntil(kGameX, kGameY, login_)) << "no login screen\n" << login_.Differences(shot_) << Output();
     }
     void TypeOnScreen(const std::string& handle, const std::string& pin)
     {
