@@ -30,10 +30,13 @@ void MenuClass::CheckIdle()
     if (PassKey == 'i' || IdleTime >= 6 || TestFlag(MF_IDLE_DONE)) {
         ClearFlag(MF_IDLE_DONE);
         KGlob.System.FlushKB();
-        // The attract module shows the tournament winners among its pages.
-        if (NTournSupported(0))
+        // The player has gone: nobody stays logged in to the tournaments,
+        // and the attract module shows the tournament winners among its pages.
+        if (NTournSupported(0)) {
+            if (TournamentLoginRole* login = ScreenAs<TournamentLoginRole>(SCREENTYPE_TOURN_LOGIN)) login->ResetLogin();
             if (TournamentMenuRole* tourn = ScreenAs<TournamentMenuRole>(SCREENTYPE_TOURN_MENU))
                 tourn->NT_WinnersIDLEScr(0, 1);
+        }
         const bool dunro = EditionIsDunro();
         if (CurrentScreen != nullptr) {
             Sprite::ClicksEnabled = 0;

@@ -254,12 +254,16 @@ void MenuClass::ReadPassKey()
     PassShift = false;
     if (ScreenType == SCREENTYPE_TOURN_LOGIN) {
         // Typed characters belong to the login prompt; only ESC still
-        // serves as a service key there. The login screen takes the
-        // character once the tournament screens are part of the build.
+        // serves as a service key there.
         if (keypressed()) {
             const int c = readkey() & 0xFF;
             IdleTime = 0;
-            if (c == 27) PassKey = 27;
+            if (c == 27) {
+                PassKey = 27;
+            } else if (c != 0) {
+                if (TournamentLoginRole* login = ScreenAs<TournamentLoginRole>(SCREENTYPE_TOURN_LOGIN))
+                    login->KeyHit(static_cast<char>(std::toupper(c)), false);
+            }
         }
         return;
     }

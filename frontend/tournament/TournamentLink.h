@@ -26,3 +26,19 @@ public:
 protected:
     ~TournamentMenuRole() = default;
 };
+
+// What the main loop, the idle step and the buttons ask of the tournament
+// login screen (found through ScreenAs under SCREENTYPE_TOURN_LOGIN).
+class TournamentLoginRole {
+public:
+    // A key of an attached keyboard (upper-cased) or of an on-screen key.
+    virtual void KeyHit(char key, bool automatic) = 0;
+    // Forgets the remembered login (the player went idle).
+    virtual void ResetLogin() = 0;
+    // Keeps a remembered login for another 120 s (a player left a
+    // tournament screen).
+    virtual void RenewLogin() = 0;
+
+protected:
+    ~TournamentLoginRole() = default;
+};

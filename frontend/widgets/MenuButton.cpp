@@ -8,8 +8,10 @@
 #include "Bitmap.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
+#include "ScreenRegistry.h"
 #include "TextBitmaps.h"
 #include "TouchInput.h"
+#include "TournamentLink.h"
 #include "World.h"
 #include "audiokit.h"
 #include "kglob.h"
@@ -34,12 +36,11 @@ void Flash(MenuButton* b)
     b->Hilite(kFlashMs, 0);
 }
 
-// The tournament login time-out restarts and the tournament menu forgets the
-// rankings it showed whenever a player leaves a tournament screen. Stand-in:
-// the tournament player screens are not part of this build, so there is no
-// login time and no rankings slot to reset yet.
+// The tournament login time-out restarts whenever a player leaves a
+// tournament screen.
 void LeaveTournamentScreens()
 {
+    if (TournamentLoginRole* login = ScreenAs<TournamentLoginRole>(SCREENTYPE_TOURN_LOGIN)) login->RenewLogin();
 }
 
 bool OnTournamentScreen()

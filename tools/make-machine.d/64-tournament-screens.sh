@@ -1,5 +1,6 @@
-# The tournament menu's texts: the three rules texts the RULES window shows
-# and the help texts of the tournament menu and its pop-ups (English only).
+# The tournament menu's texts: the three rules texts the RULES window shows,
+# the help texts of the tournament menu and its pop-ups (English only) and
+# the disclaimer a new player accepts on the login screen.
 # Existing files are kept, so that an operator's own texts survive a re-run.
 DIR=$1
 RULES="$DIR/usr/local/share/orvel/menugraphics/ralvo"
@@ -83,5 +84,28 @@ YOUR TOURNAMENT
 Touch PLAY to play for your tournament score.
 Touch a level to see your best scores there.
 RANKINGS shows where you stand.
+TXT
+put "$RULES/disclaimer.txt" <<'TXT'
+TOURNAMENT PLAYER AGREEMENT
+
+By registering you agree that your login
+name, your scores and your city and state
+may be shown on this machine, on the other
+machines of the tournament and in the
+rankings of the tournament service.
+
+Your other details are kept by the
+tournament service only to reach you
+about prizes and are never shown.
+
+Keep your PIN secret: whoever knows your
+login name and PIN plays as you.
+
+One registration per player. Players who
+register twice or cheat lose their scores
+and prizes.
+
+Touch ACCEPT to agree, or DECLINE to leave
+without registering.
 TXT
 exit 0

@@ -274,6 +274,32 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "ralvo/user/genusa",     K::Pcx, 220, 170, L::Plate, "TOURNAMENT", false, 0},
     {R::Menu, "ralvo/user/generic",    K::Pcx, 220, 170, L::Plate, "TOURNAMENT", false, 200},
 
+    // Tournament login: background with the title strip (rows 107..154) and
+    // the summary panel (600 x 100 at the top left); keys 42 x 48 in rows 52
+    // apart (letters at 13, 189, digits at 475, 241); Done, Space and the
+    // switch keys 48 high; review highlight at (80, 19 x line + 112); the
+    // birthday pickers 60 x 40 under 58 x 38 labels; the disclaimer panel at
+    // (0, 160) with its ACCEPT and DECLINE buttons at (320, 266), (140, 266).
+    {R::Menu, "ralvo/login/loginbkg",  K::Pcx, 640, 480, L::Backdrop, "", false, 215},
+    {R::Menu, "ralvo/login/kbbutton",  K::Pcx, 42, 48, L::Button, "", true, 210},
+    {R::Menu, "ralvo/login/space",     K::Pcx, 160, 48, L::Button, "", true, 210},
+    {R::Menu, "ralvo/login/done",      K::Pcx, 102, 48, L::Button, "", true, 120},
+    {R::Menu, "ralvo/login/changekb",  K::Pcx, 100, 48, L::Button, "", true, 45},
+    {R::Menu, "ralvo/login/back",      K::Pcx, 60, 48, L::Button, "DEL", true, 0},
+    {R::Menu, "ralvo/login/upinfo",    K::Pcx, 60, 48, L::ArrowUp, "", true, 120},
+    {R::Menu, "ralvo/login/downinfo",  K::Pcx, 60, 48, L::ArrowDown, "", true, 120},
+    {R::Menu, "ralvo/login/selinfo",   K::Pcx, 480, 19, L::LitButton, "", true, 55},
+    {R::Menu, "ralvo/login/pickbutn",  K::Pcx, 60, 40, L::Button, "", true, 200},
+    {R::Menu, "ralvo/login/female",    K::Pcx, 160, 120, L::Button, "FEMALE", true, 330},
+    {R::Menu, "ralvo/login/male",      K::Pcx, 160, 120, L::Button, "MALE", true, 220},
+    {R::Menu, "ralvo/login/newplayr",  K::Pcx, 144, 48, L::Button, "", true, 280},
+    {R::Menu, "ralvo/login/no",        K::Pcx, 104, 48, L::Button, "", true, 0},
+    {R::Menu, "ralvo/login/agreemnt",  K::Pcx, 640, 320, L::Panel, "", true, 230},
+    {R::Menu, "ralvo/login/yes1",      K::Pcx, 150, 50, L::Button, "", true, 120},
+    {R::Menu, "ralvo/login/yes2",      K::Pcx, 150, 50, L::LitButton, "", true, 120},
+    {R::Menu, "ralvo/login/no1",       K::Pcx, 150, 50, L::Button, "", true, 0},
+    {R::Menu, "ralvo/login/no2",       K::Pcx, 150, 50, L::LitButton, "", true, 0},
+
     // Load screens and the pending picture of the core.
     {R::Misc, "loading.img",          K::Img, 400, 140, L::Logo, "ZOLT\nloading...", false, 190},
     {R::Misc, "dloading.img",         K::Img, 400, 140, L::Logo, "DUNRO\nloading...", false, 30},

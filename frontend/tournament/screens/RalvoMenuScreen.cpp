@@ -17,7 +17,6 @@
 #include "MainMenuScreen.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
-#include "NTLogin.h"
 #include "NTPlayerRecord.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
@@ -420,34 +419,11 @@ void RalvoMenuScreen::ClearDialogs()
 void RalvoMenuScreen::Idle()
 {
     MainMenuScreen::GetInstance()->TopScrollText(false);
-    if (LoginPending) {
-        LoginPending = false;
-        RunKeyboardLogin();
-    }
 }
 
 void RalvoMenuScreen::RequestLogin()
 {
-    MenuClass* menu = MenuClass::GetInstance();
-    if (BaseScreen* login = ScreenOf(SCREENTYPE_TOURN_LOGIN)) {
-        menu->ChangeScreens(login);
-        return;
-    }
-    LoginPending = true;
-}
-
-void RalvoMenuScreen::RunKeyboardLogin()
-{
-    MenuClass* menu = MenuClass::GetInstance();
-    Sprite::ClicksEnabled = 0;
-    ClearDialogs();
-    const int result = NT_Login();
-    QueFlush();
-    Sprite::ClicksEnabled = 1;
-    // The keyboard drew over the screen: the menu is built again, with the
-    // game pop-up when the player logged in.
-    if (result == 1) menu->SetScreenType(SCREENTYPE_TOURN_LOGIN);
-    menu->ChangeScreens(this);
+    if (BaseScreen* login = ScreenOf(SCREENTYPE_TOURN_LOGIN)) MenuClass::GetInstance()->ChangeScreens(login);
 }
 
 void RalvoMenuScreen::TextUp()

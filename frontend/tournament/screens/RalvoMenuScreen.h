@@ -103,9 +103,7 @@ public:
     void DisplayAnnouncement(Bitmap* picture);
     void InfoPopUp();
 
-    // The login for the slot the player chose: the login screen when the
-    // build has one, else the tournament client's keyboard login, run from
-    // the next Idle (outside the world's frame).
+    // The login screen for the slot the player chose.
     void RequestLogin();
     Bitmap* ThumbFramePicture() const { return ThumbFrame; }
     Bitmap* ShownAnnouncement() const;
@@ -152,7 +150,6 @@ private:
     static RalvoMenuScreen* Instance;
 
     void LoadTournamentPicture();
-    void RunKeyboardLogin();
     void ShowGameLevel(unsigned char level, int x, int y);
     void PlaceTexts();
     Sprite* TextSprite(const char* markup, int w, int h);
@@ -192,7 +189,6 @@ private:
     Sprite* BigAnnounce = nullptr;
     char LastUpdate[256] = {};
     Bitmap* Announcement = nullptr;
-    bool LoginPending = false;
 
     friend class RalvoGameButton;
 };

@@ -3,135 +3,12 @@
 // menu from the main menu's side bar, opens the rankings list and a
 // ranking, logs the demo player in on a tournament's game button, plays it
 // and reads the booking back from the tables.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "FrontEndScreens.h"
-#include "NTLogin.h"
-#include "PicturePixels.h"
-#include "ScreenTest.h"
-#include "TestFiles.h"
-#include "TestMachine.h"
-#include "WaitFor.h"
+#include "TournamentScreenRun.h"
 
 namespace {
 
-using testsupport::Near565;
-using testsupport::PicturePixel565;
-using testsupport::ReadText;
-using testsupport::Screenshot;
-
-using Expect = testsupport::PicturePoints;
-
-// Ranking lines are drawn in (208, 208, 64), or red (255, 64, 64) for the
-// players of this location; the window and its frames are neither.
-bool LineTextIn(const Screenshot& s, int top, int bottom)
-{
-    for (int y = top; y < bottom; ++y)
-        for (int x = 20; x < 585; ++x) {
-            const testsupport::Rgb c = s.At(x, y);
-            if (c.r >= 180 && c.b <= 100 && (c.g >= 180 || c.g <= 100)) return true;
-        }
-    return false;
-}
-
-// The main menu's right side bar (out at 532, 138) holds the tournament
-// button at (13, 11), 96 x 80.
-constexpr int kTournButtonX = 532 + 13 + 48, kTournButtonY = 138 + 11 + 40;
-// The side buttons stand in a column from (452, 140), 165 x 48, 58 apart.
-constexpr int kRankingsX = 452 + 82, kRankingsY = 140 + 24;
-// The first event's game button at (10, 130), 120 x 80; the first entry of
-// the rankings list at (7, 198), 640 x 40; the PLAY button of the game
-// pop-up at (281, 290) of the information group at (0, 128).
-constexpr int kGameX = 10 + 60, kGameY = 130 + 40;
-constexpr int kListEntryX = 300, kListEntryY = 198 + 20;
-constexpr int kPlayX = 281 + 60, kPlayY = 128 + 290 + 30;
-
-class TournamentMenuRun : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        machine_.reset(new testsupport::TestMachine("korba-tourn-menu"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        art_ = root_ + "/usr/local/share/orvel/menugraphics/";
-        const std::string seed = "KORBA_ROOT=" + root_ + " " + KORBA_BINARY_DIR + "/bin/tourneyseed >/dev/null";
-        ASSERT_EQ(system(seed.c_str()), 0) << seed;
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
-        // Read before the run: loading a picture converts its file.
-        calibration_.Add(root_ + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx", 320, 470, 320, 470);
-        calibration_.Add(root_ + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx", 10, 200, 10, 200);
-        mainMenu_.Add(art_ + "main/mainbkg.pcx", 40, 420, 40, 420);
-        mainMenu_.Add(art_ + "main/buttons/ralvosmal.pcx", 48, 40, kTournButtonX, kTournButtonY);
-        menu_.Add(art_ + "ralvo/ralvobkg.pcx", 400, 460, 400, 460);
-        menu_.Add(art_ + "ralvo/ralvobkg.pcx", 630, 460, 630, 460);
-        menu_.Add(art_ + "ralvo/ralvobkg.pcx", 5, 300, 5, 300);
-        list_.Add(art_ + "ralvo/rank1/rank1win.pcx", 300, 340, 1 + 300, 120 + 340);
-        ranking_.Add(art_ + "ralvo/rank2/rank2win.pcx", 620, 340, 1 + 620, 120 + 340);
-        game_.Add(art_ + "ralvo/game/gamewin.pcx", 630, 300, 630, 112 + 300);
-    }
-    void TearDown() override
-    {
-        korba_.reset();
-        x_.reset();
-        machine_.reset();
-    }
-
-    void Start()
-    {
-        std::vector<std::string> env
-            = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
-        korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
-        ASSERT_TRUE(korba_->Started());
-        ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Output();
-        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << Output();
-        ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu with the tournament button\n"
-                                        << mainMenu_.Differences(shot_) << Output();
-    }
-    bool Touch(int px, int py) { return testsupport::Press(*x_, px, py, 400); }
-    bool WaitFor(const Expect& e, int timeoutMs = 30000)
-    {
-        return testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return e.Shown(s); }, timeoutMs);
-    }
-    // Touches until the expected picture shows: a loaded host may draw the
-    // frame that takes the touch late.
-    bool TouchUntil(int px, int py, const Expect& e)
-    {
-        for (int i = 0; i < 4; ++i) {
-            if (!Touch(px, py)) return false;
-            if (WaitFor(e, 10000)) return true;
-        }
-        return false;
-    }
-    std::string Output() const { return ReadText(root_ + "/output.txt"); }
-    std::string Dump(const std::string& table)
-    {
-        const std::string cmd
-            = std::string(DBFDUMP_PATH) + " " + root_ + "/var/orvel/rallyvanta/database/" + table + " 2>&1";
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            pclose(p);
-        }
-        return out;
-    }
-
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::unique_ptr<testsupport::XServer> x_;
-    std::unique_ptr<testsupport::Program> korba_;
-    std::string root_, art_;
-    Screenshot shot_;
-    Expect calibration_, mainMenu_, menu_, list_, ranking_, game_;
-};
+using namespace tournrun;
+using TournamentMenuRun = TournamentRun;
 
 TEST_F(TournamentMenuRun, RankingsListLeadsToARankingWithItsLines)
 {
@@ -157,23 +34,8 @@ TEST_F(TournamentMenuRun, DISABLED_ALoggedInPlayerPlaysAndThePlayIsBooked)
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(machine_->Coin(0));
     ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n"
                                                                  << menu_.Differences(shot_) << Output();
-    ASSERT_TRUE(Touch(kGameX, kGameY));
-    int kx = 0, ky = 0;
-    NT_KeyPlace('M', false, &kx, &ky);
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return s.Pixel565(kx + NT_KEY_W / 2, ky + 4) != 0; }, 30000))
-        << "no login keyboard\n"
-        << Output();
-    auto type = [&](const std::string& keys) {
-        for (char c : keys) {
-            int x = 0, y = 0;
-            ASSERT_TRUE(NT_KeyPlace(c, false, &x, &y)) << c;
-            ASSERT_TRUE(testsupport::Press(*x_, x + NT_KEY_W / 2, y + NT_KEY_H / 2, 250));
-        }
-        ASSERT_TRUE(testsupport::Press(*x_, 488 + 65, 420 + 25, 250));
-    };
-    type("DEMO");
-    type("1234");
+    OpenLogin();
+    TypeOnScreen("DEMO", "1234");
     ASSERT_TRUE(WaitFor(game_)) << "no game pop-up after the login\n" << Output();
     testsupport::SleepMs(1000);
     ASSERT_TRUE(Touch(kPlayX, kPlayY));

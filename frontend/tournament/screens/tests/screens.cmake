@@ -13,3 +13,20 @@ target_compile_definitions(tournament_menu_screen_tests PRIVATE KORBA_BIN="$<TAR
   DBFDUMP_PATH="$<TARGET_FILE:dbfdump>")
 add_dependencies(tournament_menu_screen_tests korba dbfdump)
 korba_needs_machine_tools(tournament_menu_screen_tests)
+
+# The login screen's decisions, without a display.
+korba_add_gtest(ralvo_login_rules_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RalvoLoginRulesTest.cpp
+  LIBS ${KORBA_FRONTEND_OBJECTS})
+
+# The tournament login in the running front end under Xvfb, tables seeded.
+# Each runs korba and its own X server: it counts for two processors.
+korba_add_gtest(tournament_login_screen_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/LoginScreenRunTest.cpp
+  LIBS testsupport ralvo_objects drawkit
+  DISPLAY PROCESSORS 2)
+target_include_directories(tournament_login_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/tournament)
+target_compile_definitions(tournament_login_screen_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>"
+  DBFDUMP_PATH="$<TARGET_FILE:dbfdump>")
+add_dependencies(tournament_login_screen_tests korba dbfdump)
+korba_needs_machine_tools(tournament_login_screen_tests)

@@ -1,0 +1,143 @@
+#include "RalvoLoginButtons.h"
+
+#include <cstring>
+
+#include "Bitmap.h"
+#include "RalvoLoginScreen.h"
+#include "TextBitmaps.h"
+#include "World.h"
+#include "audiokit.h"
+#include "kglob.h"
+
+using namespace MenuButtonParts;
+
+namespace {
+
+RalvoLoginScreen* Login()
+{
+    return RalvoLoginScreen::GetInstance();
+}
+
+// Highlight, show the change at once and give the player a moment to see it.
+void Press(MenuButton* b)
+{
+    b->Hilite(200, 0);
+    if (KGlob.World) KGlob.World->ShowAll();
+    KGlob.System.Delay(200);
+}
+
+// The label of a birthday picker (drawn in the style the screen set).
+void Label(MenuButton* b, const char* text)
+{
+    b->ChangeText(new Sprite(CreateText(text, 58, 38, true, true), SF_OWNBMP), 1, 3, 500);
+}
+
+} // namespace
+
+RalvoNewPlayerButton::RalvoNewPlayerButton(Bitmap* picture) : MenuButton(picture, nullptr, nullptr, nullptr)
+{
+}
+
+RalvoNewPlayerButton::~RalvoNewPlayerButton()
+{
+    DeletePicture(NormalBmp);
+    NormalBmp = nullptr;
+    Bmp = nullptr;
+}
+
+int RalvoNewPlayerButton::SpriteClick()
+{
+    Press(this);
+    Login()->NewPlayer();
+    PlayPreWave("click5", kFlagsButton);
+    return 1;
+}
+
+KeyButton::KeyButton(char key, Bitmap* normal, Bitmap* pressed)
+    : MenuButton(normal, pressed, nullptr, nullptr), Key(key)
+{
+}
+
+int KeyButton::SpriteClick()
+{
+    Hilite(80, 0);
+    Login()->KeyHit(Key, false);
+    PlayPreWave("click5", kFlagsButton);
+    return 1;
+}
+
+GenderButton::GenderButton(unsigned char letter, Bitmap* picture)
+    : MenuButton(picture, nullptr, nullptr, nullptr), Letter(static_cast<char>(letter))
+{
+}
+
+GenderButton::~GenderButton()
+{
+    DeletePicture(NormalBmp);
+    NormalBmp = nullptr;
+    Bmp = nullptr;
+}
+
+int GenderButton::SpriteClick()
+{
+    Press(this);
+    Login()->KeyHit(Letter, false);
+    Login()->KeyHit(login::KC_DONE, false);
+    PlayPreWave("click5", kFlagsButton);
+    return 1;
+}
+
+MonthButton::MonthButton(unsigned char month, const char* name, Bitmap* picture)
+    : MenuButton(picture, nullptr, nullptr, nullptr), Month(month)
+{
+    Label(this, name ? name : "");
+}
+
+int MonthButton::SpriteClick()
+{
+    Press(this);
+    Login()->KeyHit(static_cast<char>('0' + Month / 10), false);
+    Login()->KeyHit(static_cast<char>('0' + Month % 10), false);
+    Login()->KeyHit(login::KC_DONE, false);
+    PlayPreWave("click5", kFlagsButton);
+    return 1;
+}
+
+DayButton::DayButton(const char* label, Bitmap* picture) : MenuButton(picture, nullptr, nullptr, nullptr), Day{}
+{
+    if (label) std::strncpy(Day, label, 2);
+    Label(this, Day);
+}
+
+int DayButton::SpriteClick()
+{
+    Press(this);
+    Login()->KeyHit(Day[0], false);
+    Login()->KeyHit(Day[1], false);
+    Login()->KeyHit(login::KC_DONE, false);
+    PlayPreWave("click5", kFlagsButton);
+    return 1;
+}
+
+NewPlayerLoginButton::NewPlayerLoginButton(Bitmap* picture, unsigned char choice)
+    : MenuButton(picture, nullptr, nullptr, nullptr), Choice(choice)
+{
+}
+
+int NewPlayerLoginButton::SpriteClick()
+{
+    Press(this);
+    Login()->NewPlayerPromptDone(Choice);
+    return 1;
+}
+
+DisclaimerAcceptButton::DisclaimerAcceptButton(Bitmap* normal, Bitmap* lit) : MenuButton(normal, lit, nullptr, nullptr)
+{
+}
+
+int DisclaimerAcceptButton::SpriteClick()
+{
+    Press(this);
+    Login()->DisclaimerAccept();
+    return 1;
+}

@@ -1,0 +1,215 @@
+// The tournament screens in the running front end: korba in window mode on
+// a machine with seeded tournaments (tools/tourneyseed) under a private
+// Xvfb, entered from the main menu's side bar. Shared by the menu's and the
+// login's tests.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrontEndScreens.h"
+#include "PicturePixels.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "TestMachine.h"
+#include "WaitFor.h"
+
+namespace tournrun {
+
+using testsupport::Near565;
+using testsupport::PicturePixel565;
+using testsupport::ReadText;
+using testsupport::Screenshot;
+
+using Expect = testsupport::PicturePoints;
+
+// Ranking lines are drawn in (208, 208, 64), or red (255, 64, 64) for the
+// players of this location; the window and its frames are neither.
+inline bool LineTextIn(const Screenshot& s, int top, int bottom)
+{
+    for (int y = top; y < bottom; ++y)
+        for (int x = 20; x < 585; ++x) {
+            const testsupport::Rgb c = s.At(x, y);
+            if (c.r >= 180 && c.b <= 100 && (c.g >= 180 || c.g <= 100)) return true;
+        }
+    return false;
+}
+
+// The main menu's right side bar (out at 532, 138) holds the tournament
+// button at (13, 11), 96 x 80.
+constexpr int kTournButtonX = 532 + 13 + 48, kTournButtonY = 138 + 11 + 40;
+// The side buttons stand in a column from (452, 140), 165 x 48, 58 apart.
+constexpr int kRankingsX = 452 + 82, kRankingsY = 140 + 24;
+// The first event's game button at (10, 130), 120 x 80; the first entry of
+// the rankings list at (7, 198), 640 x 40; the PLAY button of the game
+// pop-up at (281, 290) of the information group at (0, 128).
+constexpr int kGameX = 10 + 60, kGameY = 130 + 40;
+constexpr int kListEntryX = 300, kListEntryY = 198 + 20;
+constexpr int kPlayX = 281 + 60, kPlayY = 128 + 290 + 30;
+
+// The login screen's keys, 42 x 48 (a touch lands at their middle): the
+// letter keyboard at (13, 189), in the QWERTY layout its letter rows at
+// x 3, 6 and 7 with pitches 46, 49 and 50, 52 pixels apart; the layout key
+// below them at (0, 209); the digit keypad at (475, 241) beside the letters
+// or alone at (250, 200), keys 53 and rows 52 apart, Done after the 0.
+struct Point {
+    int x, y;
+};
+inline Point LetterKey(char c)
+{
+    static const char* const kRows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+    static const int kStart[3] = {3, 6, 7}, kPitch[3] = {46, 49, 50};
+    for (int r = 0; r < 3; ++r)
+        if (const char* p = std::strchr(kRows[r], c))
+            return {13 + kStart[r] + kPitch[r] * static_cast<int>(p - kRows[r]) + 21, 189 + 52 * (r + 1) + 24};
+    return {-1, -1};
+}
+constexpr Point kLayoutKey = {13 + 50, 189 + 209 + 24};
+// '\r' is Done; `alone` the keypad of the PIN entries.
+inline Point PadKey(char c, bool alone)
+{
+    const int x0 = alone ? 250 : 475, y0 = alone ? 200 : 241;
+    if (c == '\r') return {x0 + 53 + 51, y0 + 3 * 52 + 24};
+    const int n = c == '0' ? 9 : c - '1';
+    return {x0 + 53 * (n % 3) + 21, y0 + 52 * (n / 3) + 24};
+}
+// The title strip's text of the login name, from (267, 123).
+inline bool HandleShown(const Screenshot& s)
+{
+    for (int y = 124; y < 143; ++y)
+        for (int x = 267; x < 400; ++x) {
+            const testsupport::Rgb c = s.At(x, y);
+            if (c.r > 225 && c.g > 225 && c.b > 225) return true;
+        }
+    return false;
+}
+
+class TournamentRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine_.reset(new testsupport::TestMachine("korba-tourn-menu"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Root();
+        art_ = root_ + "/usr/local/share/orvel/menugraphics/";
+        const std::string seed = "KORBA_ROOT=" + root_ + " " + KORBA_BINARY_DIR + "/bin/tourneyseed >/dev/null";
+        ASSERT_EQ(system(seed.c_str()), 0) << seed;
+        x_.reset(new testsupport::XServer());
+        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        // Read before the run: loading a picture converts its file.
+        calibration_.Add(root_ + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx", 320, 470, 320, 470);
+        calibration_.Add(root_ + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx", 10, 200, 10, 200);
+        mainMenu_.Add(art_ + "main/mainbkg.pcx", 40, 420, 40, 420);
+        mainMenu_.Add(art_ + "main/buttons/ralvosmal.pcx", 48, 40, kTournButtonX, kTournButtonY);
+        menu_.Add(art_ + "ralvo/ralvobkg.pcx", 400, 460, 400, 460);
+        menu_.Add(art_ + "ralvo/ralvobkg.pcx", 630, 460, 630, 460);
+        menu_.Add(art_ + "ralvo/ralvobkg.pcx", 5, 300, 5, 300);
+        list_.Add(art_ + "ralvo/rank1/rank1win.pcx", 300, 340, 1 + 300, 120 + 340);
+        ranking_.Add(art_ + "ralvo/rank2/rank2win.pcx", 620, 340, 1 + 620, 120 + 340);
+        game_.Add(art_ + "ralvo/game/gamewin.pcx", 630, 300, 630, 112 + 300);
+        login_.Add(art_ + "ralvo/login/loginbkg.pcx", 5, 300, 5, 300);
+        login_.Add(art_ + "ralvo/login/loginbkg.pcx", 630, 180, 630, 180);
+        login_.Add(art_ + "ralvo/login/loginbkg.pcx", 400, 470, 400, 470);
+    }
+    void TearDown() override
+    {
+        korba_.reset();
+        x_.reset();
+        machine_.reset();
+    }
+
+    void Start()
+    {
+        std::vector<std::string> env
+            = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
+        korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
+        ASSERT_TRUE(korba_->Started());
+        ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Output();
+        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << Output();
+        ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu with the tournament button\n"
+                                        << mainMenu_.Differences(shot_) << Output();
+    }
+    bool Touch(int px, int py) { return testsupport::Press(*x_, px, py, 400); }
+    bool WaitFor(const Expect& e, int timeoutMs = 30000)
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return e.Shown(s); }, timeoutMs);
+    }
+    // Touches until the expected picture shows: a loaded host may draw the
+    // frame that takes the touch late.
+    bool TouchUntil(int px, int py, const Expect& e)
+    {
+        for (int i = 0; i < 4; ++i) {
+            if (!Touch(px, py)) return false;
+            if (WaitFor(e, 10000)) return true;
+        }
+        return false;
+    }
+    std::string Output() const { return ReadText(root_ + "/output.txt"); }
+    int Sounds(const std::string& name) const { return testsupport::Count(ReadText(root_ + "/audio.log"), name); }
+    // Touches until the program's sound log shows `sound` once more: a
+    // loaded host may miss a short touch.
+    bool TapFor(Point p, const std::string& sound = "click5")
+    {
+        const int before = Sounds(sound);
+        for (int i = 0; i < 4; ++i) {
+            if (!testsupport::Press(*x_, p.x, p.y, 250)) return false;
+            if (testsupport::WaitFor([&] { return Sounds(sound) > before; }, 5000)) return true;
+        }
+        return false;
+    }
+    // Keys of an attached keyboard (xdotool names, or "type TEXT").
+    bool Key(const std::string& keys)
+    {
+        const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool " + (keys.rfind("type ", 0) == 0 ? "" : "key ")
+            + keys + " >/dev/null 2>&1";
+        return std::system(cmd.c_str()) == 0;
+    }
+    // From the tournament menu: the first event's game button opens the
+    // login; the on-screen keys type the handle in the QWERTY layout and
+    // the PIN on the keypad.
+    void OpenLogin()
+    {
+        ASSERT_TRUE(TouchUntil(kGameX, kGameY, login_)) << "no login screen\n" << login_.Differences(shot_) << Output();
+    }
+    void TypeOnScreen(const std::string& handle, const std::string& pin)
+    {
+        if (!qwerty_) {
+            ASSERT_TRUE(TapFor(kLayoutKey)) << Output();
+            qwerty_ = true;
+        }
+        for (char c : handle) ASSERT_TRUE(TapFor(LetterKey(c))) << c << "\n" << Output();
+        ASSERT_TRUE(TapFor(PadKey('\r', false))) << Output();
+        testsupport::SleepMs(500);
+        for (char c : pin) ASSERT_TRUE(TapFor(PadKey(c, true))) << c << "\n" << Output();
+        ASSERT_TRUE(TapFor(PadKey('\r', true))) << Output();
+    }
+    std::string Dump(const std::string& table)
+    {
+        const std::string cmd
+            = std::string(DBFDUMP_PATH) + " " + root_ + "/var/orvel/rallyvanta/database/" + table + " 2>&1";
+        std::string out;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    }
+
+    std::unique_ptr<testsupport::TestMachine> machine_;
+    std::unique_ptr<testsupport::XServer> x_;
+    std::unique_ptr<testsupport::Program> korba_;
+    std::string root_, art_;
+    Screenshot shot_;
+    Expect calibration_, mainMenu_, menu_, list_, ranking_, game_, login_;
+    bool qwerty_ = false;
+};
+
+} // namespace tournrun
