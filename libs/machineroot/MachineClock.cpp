@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "MachineRoot.h"
 
@@ -40,7 +41,9 @@ int SetBatteryClock(time_t when)
 bool ApplyMachineClock(time_t when, const MachineClockHooks& hooks)
 {
     if (!MachineRoot().empty()) {
-        FILE* f = std::fopen(MachinePath(MACHINE_CLOCK_LOG).c_str(), "a");
+        const std::string log = MachinePath(MACHINE_CLOCK_LOG);
+        MakeFolders(log.substr(0, log.rfind('/')));
+        FILE* f = std::fopen(log.c_str(), "a");
         if (!f) return false;
         std::fprintf(f, "%lld\n", static_cast<long long>(when));
         return std::fclose(f) == 0;

@@ -193,9 +193,15 @@ int STM_Options::RunSelectLanguages()
     return SCREEN_PAGE2;
 }
 
-STM_OptionPage::STM_OptionPage(KorbaGlobals* globals, MenuSystem* parent, const char* file, const Row* rows,
-    int rowCount, const char* const* help, int helpCount)
+STM_OptionPage::STM_OptionPage(
+    KorbaGlobals* globals, MenuSystem* parent, const Row* rows, int rowCount, const char* const* help, int helpCount)
     : MenuSystem(globals, parent), mRows(rows), mRowCount(rowCount), mHelp(help), mHelpCount(helpCount)
+{
+}
+
+// Called by each page's own constructor: the layer's creation is answered by
+// the page's own UpdateOptions.
+void STM_OptionPage::Load(const char* file)
 {
     if (!AppendLayout(LAYER_SUBSCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(file))) {
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, file);
@@ -277,8 +283,9 @@ void STM_OptionPage::ShowOptionHelp(int index)
 }
 
 STM_OP_Page1::STM_OP_Page1(KorbaGlobals* globals, MenuSystem* parent)
-    : STM_OptionPage(globals, parent, PAGE1_LAYOUT, PAGE1_ROWS, PAGE1_ROW_COUNT, OptionHelp, 6)
+    : STM_OptionPage(globals, parent, PAGE1_ROWS, PAGE1_ROW_COUNT, OptionHelp, 6)
 {
+    Load(PAGE1_LAYOUT);
 }
 
 // A quick menu without functions is not offered.
@@ -298,8 +305,9 @@ void STM_OP_Page1::ToggleRow(int row, int pressed)
 }
 
 STM_OP_Page2::STM_OP_Page2(KorbaGlobals* globals, MenuSystem* parent)
-    : STM_OptionPage(globals, parent, PAGE2_LAYOUT, PAGE2_ROWS, PAGE2_ROW_COUNT, OptionHelp, 4)
+    : STM_OptionPage(globals, parent, PAGE2_ROWS, PAGE2_ROW_COUNT, OptionHelp, 4)
 {
+    Load(PAGE2_LAYOUT);
 }
 
 uint32_t STM_OP_Page2::GetFirstPlayerSelectableLang(uint32_t lang)

@@ -34,12 +34,13 @@ public:
     struct Row {
         int toggle, group, option, parent, help;
     };
-    STM_OptionPage(KorbaGlobals* globals, MenuSystem* parent, const char* file, const Row* rows, int rowCount,
-        const char* const* help, int helpCount);
+    STM_OptionPage(KorbaGlobals* globals, MenuSystem* parent, const Row* rows, int rowCount, const char* const* help,
+        int helpCount);
     ~STM_OptionPage() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
+    void Load(const char* file);
     virtual void UpdateOptions(int mask);
     // Handles a touch on the row's toggle (pressed: its state now).
     virtual void ToggleRow(int row, int pressed);
