@@ -73,6 +73,10 @@ Place Week(int weeks)
 {
     return {76 + 46 * (weeks - 1) + 20, 290 + 20};
 }
+Place WeekEdge(int weeks)
+{
+    return {76 + 46 * (weeks - 1) + 5, 290 + 20};
+}
 const Place kDone = {190, 360};
 // The quick menu's first button, and the front end's options pop-up, its
 // quick-menu button and the code entry's stars (touched left of the digit).
@@ -104,7 +108,7 @@ protected:
         key_ = testsupport::PicturePixel565(art + "util/key.pcx", 6, 22);
         check_ = testsupport::PicturePixel565(art + "cats/system/check.pcx", 13, 25);
         checkOn_ = testsupport::PicturePixel565(art + "cats/system/check_dn.pcx", 13, 25);
-        weekOn_ = testsupport::PicturePixel565(art + "cats/system/week_dn.pcx", 6, 20);
+        weekOn_ = testsupport::PicturePixel565(art + "cats/system/week_dn.pcx", 5, 20);
         spin_ = testsupport::PicturePixel565(art + "cats/system/spindown.pcx", 6, 25);
         star_ = testsupport::PicturePixel565(menus + "main/options/star.pcx", 45, 20);
         lock_ = testsupport::PicturePixel565(menus + "shutdown/lock.pcx", 100, 60);
@@ -270,7 +274,7 @@ TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEn
             for (const char* c = pin; *c; ++c) ASSERT_TRUE(Touch(ArmKey(KeyIndex(*c))));
             ASSERT_TRUE(Touch(ArmKey(11)));
         }
-        ASSERT_TRUE(TouchUntil(Week(weeks), Week(weeks), weekOn_)) << "no period buttons\n" << Said();
+        ASSERT_TRUE(TouchUntil(Week(weeks), WeekEdge(weeks), weekOn_)) << "no period buttons\n" << Said();
         ASSERT_TRUE(TouchUntil(kDone, {ArmKey(0).x - 22, ArmKey(0).y}, key_, false));
     };
     auto check = [&](const char* pin) {
