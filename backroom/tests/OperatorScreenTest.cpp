@@ -38,9 +38,10 @@ struct Place {
 const Place kMainButtons[] = {{136, 189}, {376, 189}, {136, 253}, {376, 253}, {136, 317}, {376, 317}, {136, 381}};
 const Place kMainEmptySlot = {376, 381};
 const Place kSystemButton = {226, 316};
-// The system menu's first screen: security, serial number, volume.
-const Place kSecurityButton = {160, 114}, kSecurityEdge = {70, 115};
-const Place kVolumeButton = {160, 178}, kVolumeEdge = {70, 179};
+// The system menu's first screen, two to a row: set time, security, serial
+// number, volume, ...
+const Place kSecurityButton = {400, 114}, kSecurityEdge = {310, 115};
+const Place kVolumeButton = {400, 178}, kVolumeEdge = {310, 179};
 // The security setup: keys 3 x 4 from (50, 170), 66 and 54 apart.
 Place PinKey(int index)
 {

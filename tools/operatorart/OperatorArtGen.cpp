@@ -116,9 +116,15 @@ bool MakeParentFolder(const std::string& path, std::set<std::string>& made)
 
 } // namespace
 
-OperatorArtRegistrar::OperatorArtRegistrar(OperatorArtSet set) { Sets().push_back(set); }
+OperatorArtRegistrar::OperatorArtRegistrar(OperatorArtSet set)
+{
+    Sets().push_back(set);
+}
 
-const std::vector<OperatorArtSet>& OperatorArtSets() { return Sets(); }
+const std::vector<OperatorArtSet>& OperatorArtSets()
+{
+    return Sets();
+}
 
 Canvas OperatorBackground()
 {

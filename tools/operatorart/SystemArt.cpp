@@ -41,7 +41,8 @@ std::vector<Canvas> SliderFrames()
 
 Canvas Arrow(bool up, bool pressed)
 {
-    Canvas cv = OperatorPlate(60, 50, pressed ? OP_DOWN_TOP : OP_BUTTON_TOP, pressed ? OP_DOWN_BOTTOM : OP_BUTTON_BOTTOM);
+    Canvas cv
+        = OperatorPlate(60, 50, pressed ? OP_DOWN_TOP : OP_BUTTON_TOP, pressed ? OP_DOWN_BOTTOM : OP_BUTTON_BOTTOM);
     if (up)
         cv.Polygon({30, 12, 46, 36, 14, 36}, OP_FRAME);
     else

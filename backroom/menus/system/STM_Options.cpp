@@ -291,8 +291,8 @@ STM_OP_Page1::STM_OP_Page1(KorbaGlobals* globals, MenuSystem* parent)
 // A quick menu without functions is not offered.
 STM_OP_Page1::~STM_OP_Page1()
 {
-    const int functions[] = {OptQuickopHiScores, OptQuickopVBB, OptQuickopVolume, OptQuickopCalibration,
-        OptQuickopUpdate};
+    const int functions[]
+        = {OptQuickopHiScores, OptQuickopVBB, OptQuickopVolume, OptQuickopCalibration, OptQuickopUpdate};
     bool any = false;
     for (int option : functions) any = any || IsOptionOn(option);
     if (!any) SetOptionValue(OptEnableQuickops, 0);

@@ -184,8 +184,8 @@ int STM_SetTime::SetSystemClock()
     char date[KG_TEXT_CLEAR], clock[KG_TEXT_CLEAR], question[2 * KG_TEXT_CLEAR + 64];
     KG_FormatDate(static_cast<long>(t), date, 2);
     KG_FormatTime(static_cast<long>(t), clock, 1);
-    std::snprintf(question, sizeof question, "Do you want to set the System Clock to the new time?\n\n%s  %s", date,
-        clock);
+    std::snprintf(
+        question, sizeof question, "Do you want to set the System Clock to the new time?\n\n%s  %s", date, clock);
     if (MessageBox(question, DIALOG_KIND_YESNO, 0) != DIALOG_YES) return 0;
     // A clock set back must not postpone the theft deterrent: the new time
     // is compared with the time the machine had before the change.

@@ -97,9 +97,9 @@ std::string ClockLayout()
         text += "TEXTBOX: \"CTRLID=" + std::to_string(base + 1) + "\" \"REFA=1\" \"X=" + std::to_string(100 * k)
             + "\" \"Y=100\"\n";
         text += Area(base + 2, 100 * k, 0) + Area(base + 3, 100 * k, 200);
-        text += "SPINNER: \"CTRLID=" + std::to_string(ids[k]) + "\" \"REFA=" + std::to_string(base + 1) + "\" \"REFB="
-            + std::to_string(base + 2) + "\" \"REFC=" + std::to_string(base + 3) + "\" \"MIN=" + ranges[k][0]
-            + "\" \"MAX=" + ranges[k][1] + "\" \"STEP=1\" \"TEXT=%d\"\n";
+        text += "SPINNER: \"CTRLID=" + std::to_string(ids[k]) + "\" \"REFA=" + std::to_string(base + 1)
+            + "\" \"REFB=" + std::to_string(base + 2) + "\" \"REFC=" + std::to_string(base + 3)
+            + "\" \"MIN=" + ranges[k][0] + "\" \"MAX=" + ranges[k][1] + "\" \"STEP=1\" \"TEXT=%d\"\n";
     }
     return text;
 }
@@ -185,10 +185,10 @@ TEST_F(ClockScreen, YesSetsTheClockThroughTheSeamAndASetBackFallsTheTheftDeterre
         bool requested;
         int32_t theftTime;
     } cases[] = {
-        {-1, true, true, true, 1},        // set back with the deterrent on: due at once
-        {+1, true, true, true, 12345},    // set forward: the reference stands
-        {-1, false, true, true, 12345},   // deterrent off: untouched
-        {-1, true, false, false, 12345},  // no: nothing changes
+        {-1, true, true, true, 1},       // set back with the deterrent on: due at once
+        {+1, true, true, true, 12345},   // set forward: the reference stands
+        {-1, false, true, true, 12345},  // deterrent off: untouched
+        {-1, true, false, false, 12345}, // no: nothing changes
     };
     for (const auto& c : cases) {
         std::remove(MachinePath(MACHINE_CLOCK_LOG).c_str());
@@ -243,11 +243,10 @@ TEST_F(QuickopPin, TheFirstDigitStartsANewCodeOfAtMostSixDigits)
         bool store;
         uint32_t stored;
     } cases[] = {
-        {{}, true, 4242},                           // stored unchanged
-        {{3}, true, 3},                             // the first digit replaces the code
-        {{1, 2, 3, 4, 5, 6, 1}, true, 123456},      // a seventh digit is ignored
-        {{6, 5, 4, 3, 2, 1, 6, 6, 6}, true, 654321},
-        {{2, 2}, false, 4242},                      // leaving otherwise keeps the code
+        {{}, true, 4242},                                                   // stored unchanged
+        {{3}, true, 3},                                                     // the first digit replaces the code
+        {{1, 2, 3, 4, 5, 6, 1}, true, 123456},                              // a seventh digit is ignored
+        {{6, 5, 4, 3, 2, 1, 6, 6, 6}, true, 654321}, {{2, 2}, false, 4242}, // leaving otherwise keeps the code
     };
     for (const auto& c : cases) {
         NVRAMData.QuickopPIN = 4242;
@@ -278,8 +277,8 @@ std::string PageLayout(const std::vector<int>& toggles, int helps, bool page2)
     int y = 0;
     for (int t : toggles) {
         text += Toggle(t, 0, y) + Area(t + 3, 300, y);
-        text += "GROUP(CTRLGROUP): \"CTRLID=" + std::to_string(t + 7) + "\" \"REFA=" + std::to_string(t) + "\" \"REFB="
-            + std::to_string(t + 3) + "\"\n";
+        text += "GROUP(CTRLGROUP): \"CTRLID=" + std::to_string(t + 7) + "\" \"REFA=" + std::to_string(t)
+            + "\" \"REFB=" + std::to_string(t + 3) + "\"\n";
         y += 50;
     }
     for (int h = 0; h < helps; ++h) text += Area(4300 + h, 400, 50 * h);
@@ -328,7 +327,9 @@ TEST_F(OptionPages, PageOneShowsTheQuickMenuFunctionsOnlyWhileTheQuickMenuIsOn)
 
     NVRAMData.Options[OptEnableQuickops] = 255;
     NVRAMData.Options[OptQuickopUpdate] = 255;
-    { STM_OP_Page1 page(&KGlob, nullptr); }
+    {
+        STM_OP_Page1 page(&KGlob, nullptr);
+    }
     EXPECT_EQ(255, NVRAMData.Options[OptEnableQuickops]);
 }
 
@@ -362,7 +363,9 @@ TEST_F(OptionPages, TheDefaultLanguageStepsThroughThePlayerSlots)
     }
     NVRAMData.PlrSelLanguages[0] = 0;
     NVRAMData.PlrSelLanguages[4] = GERMAN;
-    { STM_OP_Page2 page(&KGlob, nullptr); }
+    {
+        STM_OP_Page2 page(&KGlob, nullptr);
+    }
     EXPECT_EQ(FRENCH, NVRAMData.DefaultLanguage) << "the first remaining slot";
 
     const struct {
@@ -455,11 +458,13 @@ protected:
         std::string layout;
         for (int i = 0; i < 10; ++i) layout += Toggle(3201 + i, 0, 40 * i);
         layout += "GROUP(TOGGLEGROUP): \"CTRLID=3250\" \"MODE=0\"";
-        for (int i = 0; i < 10; ++i) layout += " \"REF" + std::string(1, char('A' + i)) + "=" + std::to_string(3201 + i) + "\"";
+        for (int i = 0; i < 10; ++i)
+            layout += " \"REF" + std::string(1, char('A' + i)) + "=" + std::to_string(3201 + i) + "\"";
         layout += "\n";
         for (int j = 0; j < 8; ++j) layout += Toggle(3301 + j, 300, 40 * j);
         layout += "GROUP(TOGGLEGROUP): \"CTRLID=3350\" \"MODE=0\"";
-        for (int j = 0; j < 8; ++j) layout += " \"REF" + std::string(1, char('A' + j)) + "=" + std::to_string(3301 + j) + "\"";
+        for (int j = 0; j < 8; ++j)
+            layout += " \"REF" + std::string(1, char('A' + j)) + "=" + std::to_string(3301 + j) + "\"";
         layout += "\n" + Area(3400, 500, 0) + Area(3401, 500, 100);
         WriteSystemLayout("system.selectlanguages.layout", layout);
         for (uint32_t& a : KGlob.AvailableLanguages) a = 0;

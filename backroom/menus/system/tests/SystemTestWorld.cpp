@@ -98,8 +98,8 @@ void SystemWorld::TouchToggle(Layout& layout, int layer, int ctrlId, int groupId
 
 std::string Area(int ctrlId, int x, int y)
 {
-    return "ACTIVEAREA: \"CTRLID=" + std::to_string(ctrlId) + "\" \"X=" + std::to_string(x) + "\" \"Y="
-        + std::to_string(y) + "\" \"WIDTH=40\" \"HEIGHT=40\"\n";
+    return "ACTIVEAREA: \"CTRLID=" + std::to_string(ctrlId) + "\" \"X=" + std::to_string(x)
+        + "\" \"Y=" + std::to_string(y) + "\" \"WIDTH=40\" \"HEIGHT=40\"\n";
 }
 
 std::string Toggle(int ctrlId, int x, int y)

@@ -172,8 +172,8 @@ protected:
     void SetUp() override
     {
         TheftDeterrentDialog::SetUp();
-        WriteSystemLayout("system.options.page2.layout",
-            Toggle(4132, 0, 400) + "GROUP(CTRLGROUP): \"CTRLID=4139\" \"REFA=4132\"\n");
+        WriteSystemLayout(
+            "system.options.page2.layout", Toggle(4132, 0, 400) + "GROUP(CTRLGROUP): \"CTRLID=4139\" \"REFA=4132\"\n");
     }
 };
 
