@@ -18,6 +18,7 @@
 #include "FrontEndScreens.h"
 #include "MachineClock.h"
 #include "NVRAMImage.h"
+#include "OperatorRun.h"
 #include "PicturePixels.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
@@ -28,9 +29,7 @@ using testsupport::Screenshot;
 
 namespace {
 
-struct Place {
-    int x, y;
-};
+using Place = testsupport::OperatorRun::Place;
 // The operator setup's main menu: the system category; the frame's back
 // and exit; the exit question's yes.
 const Place kSystemButton = {226, 316};
@@ -90,15 +89,13 @@ int KeyIndex(char c)
     return c == '0' ? 10 : c - '1';
 }
 
-class SystemScreenRun : public ::testing::Test {
+class SystemScreenRun : public testsupport::OperatorRun {
 protected:
+    SystemScreenRun() : OperatorRun("korba-system") { }
     void SetUp() override
     {
-        machine_.reset(new testsupport::TestMachine("korba-system"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
         // Read before any run: a program's first load converts the files.
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
@@ -116,44 +113,6 @@ protected:
         ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu_, root_));
         ASSERT_NE(0, button_);
         ASSERT_NE(check_, checkOn_);
-    }
-    void TearDown() override
-    {
-        program_.reset();
-        x_.reset();
-        machine_.reset();
-    }
-
-    void Start(const char* program, std::vector<std::string> argv = {})
-    {
-        argv.insert(argv.begin(), program);
-        program_.reset(new testsupport::Program(*x_, argv,
-            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
-            Output()));
-        ASSERT_TRUE(program_->Started());
-    }
-    std::string Output() const { return root_ + "/output.txt"; }
-    std::string Said() const { return testsupport::ReadText(Output()); }
-
-    bool Shows(const Screenshot& s, Place p, uint16_t colour) const
-    {
-        return testsupport::Near565(s.Pixel565(p.x, p.y), colour);
-    }
-    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
-    {
-        return testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
-    }
-    bool Touch(Place p) { return testsupport::Press(*x_, p.x, p.y, 400) && (testsupport::SleepMs(300), true); }
-    // Touched again until the screen answers: a loaded host may draw a
-    // frame too late for a touch.
-    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!Touch(p)) return false;
-            if (WaitShown(at, colour, shown, 8000)) return true;
-        }
-        return false;
     }
     // Exit, answered yes: the stand-alone start ends with it.
     void ExitOperatorMenus(bool standalone = true)
@@ -183,13 +142,6 @@ protected:
         SetOption(OptQuickopVolume, 255);
     }
 
-    std::string SettingsFile() const { return root_ + "/var/config/nvram.dat"; }
-    bool ReadSettings(NVRAMImage& image)
-    {
-        std::ifstream in(SettingsFile(), std::ios::binary);
-        in.read(reinterpret_cast<char*>(&image), sizeof image);
-        return in.gcount() == static_cast<std::streamsize>(sizeof image);
-    }
     // Writes bytes of the settings image in place and seals it again.
     void Poke(size_t offset, const void* bytes, size_t n)
     {
@@ -212,11 +164,6 @@ protected:
         ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
     }
 
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::string root_;
-    std::unique_ptr<testsupport::XServer> x_;
-    std::unique_ptr<testsupport::Program> program_;
-    Screenshot shot_;
     testsupport::Backdrop calibration_, mainMenu_;
     uint16_t button_ = 0, frameButton_ = 0, yes_ = 0, key_ = 0, check_ = 0, checkOn_ = 0, weekOn_ = 0, spin_ = 0,
              star_ = 0, lock_ = 0;
