@@ -180,11 +180,28 @@ TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
     ASSERT_TRUE(WaitShown({CodeDigit(1).x - 22, CodeDigit(1).y}, key_)) << "no digit keys\n" << Said();
     for (int d : {3, 4, 2, 1, 5, 6, 6}) ASSERT_TRUE(Touch(CodeDigit(d)));
     ASSERT_TRUE(TouchUntil(kStoreCode, SystemButtonEdge(4), button_)) << "the code screen stayed\n" << Said();
+
+    // The volume slider shows the frame of its percent: filled to the right
+    // end at 100, empty at 0 (the track's own colour left of the fill).
+    ASSERT_TRUE(TouchUntil(SystemButton(3), SystemButtonEdge(3), button_, false)) << Said();
+    const Place track = {126, 270}, right = {520, 270};
+    auto filled = [&](bool full) {
+        return testsupport::WaitForScreen(
+            *x_, shot_,
+            [&](const Screenshot& s) { return (s.Pixel565(right.x, right.y) != s.Pixel565(track.x, track.y)) == full; },
+            8000);
+    };
+    ASSERT_TRUE(filled(false)) << "the factory volume fills the slider to its right end";
+    for (int attempt = 0; attempt < 4 && !filled(true); ++attempt) Touch({600, 270});
+    EXPECT_TRUE(filled(true)) << "100 percent does not fill the slider";
+    for (int attempt = 0; attempt < 4 && !filled(false); ++attempt) Touch({100, 270});
+    EXPECT_TRUE(filled(false)) << "0 percent leaves the slider filled";
     ExitOperatorMenus();
     if (HasFatalFailure()) return;
     NVRAMImage image;
     ASSERT_TRUE(ReadSettings(image));
     EXPECT_EQ(342156u, image.QuickopPIN) << "six digits of seven, the first replacing the old code";
+    EXPECT_EQ(20, image.SystemVolume);
 
     StartFrontEnd();
     if (HasFatalFailure()) return;
