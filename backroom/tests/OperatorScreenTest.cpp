@@ -20,6 +20,7 @@
 
 #include "FrontEndScreens.h"
 #include "NVRAMImage.h"
+#include "OperatorRun.h"
 #include "PicturePixels.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
@@ -31,16 +32,15 @@ namespace {
 
 // Places on the screen, from the operator layouts. A button is found by its
 // picture's colour near its left edge, clear of the caption.
-struct Place {
-    int x, y;
-};
+using Place = testsupport::OperatorRun::Place;
 // The main menu with seven categories, packed and centred on (246, 260).
 const Place kMainButtons[] = {{136, 189}, {376, 189}, {136, 253}, {376, 253}, {136, 317}, {376, 317}, {136, 381}};
 const Place kMainEmptySlot = {376, 381};
 const Place kSystemButton = {226, 316};
-// The system menu's first screen: security, serial number, volume.
-const Place kSecurityButton = {160, 114}, kSecurityEdge = {70, 115};
-const Place kVolumeButton = {160, 178}, kVolumeEdge = {70, 179};
+// The system menu's first screen, two to a row: set time, security, serial
+// number, volume, ...
+const Place kSecurityButton = {400, 114}, kSecurityEdge = {310, 115};
+const Place kVolumeButton = {400, 178}, kVolumeEdge = {310, 179};
 // The security setup: keys 3 x 4 from (50, 170), 66 and 54 apart.
 Place PinKey(int index)
 {
@@ -62,15 +62,13 @@ Place QuickButton(int k)
 const Place kSlider = {348, 270};
 const Place kSliderEnd = {600, 270};
 
-class OperatorScreens : public ::testing::Test {
+class OperatorScreens : public testsupport::OperatorRun {
 protected:
+    OperatorScreens() : OperatorRun("korba-operator") { }
     void SetUp() override
     {
-        machine_.reset(new testsupport::TestMachine("korba-operator"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
         key_ = testsupport::PicturePixel565(art + "util/key.pcx", 6, 22);
@@ -83,44 +81,7 @@ protected:
         // into its own cached form and the originals go.
         ASSERT_NE(0, button_);
     }
-    void TearDown() override
-    {
-        program_.reset();
-        x_.reset();
-        machine_.reset();
-    }
 
-    void Start(const char* program, std::vector<std::string> argv = {})
-    {
-        argv.insert(argv.begin(), program);
-        program_.reset(new testsupport::Program(*x_, argv,
-            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
-            Output()));
-        ASSERT_TRUE(program_->Started());
-    }
-    std::string Output() const { return root_ + "/output.txt"; }
-
-    bool Shows(const Screenshot& s, Place p, uint16_t colour) const
-    {
-        return testsupport::Near565(s.Pixel565(p.x, p.y), colour);
-    }
-    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
-    {
-        return testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
-    }
-    // Held for several frames: the window mode reads the pointer once a frame.
-    bool Touch(Place p) { return testsupport::Press(*x_, p.x, p.y, 400) && (testsupport::SleepMs(300), true); }
-    // A loaded host may draw a frame too late for a touch: touched again
-    // until the screen answers (the colour at `at` shown or gone).
-    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!Touch(p)) return false;
-            if (WaitShown(at, colour, shown, 8000)) return true;
-        }
-        return false;
-    }
     void TypePin(const char* pin)
     {
         for (const char* c = pin; *c; ++c) Touch(PinKey(*c == '0' ? 10 : *c - '1'));
@@ -133,18 +94,6 @@ protected:
         ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
     }
 
-    bool ReadSettings(NVRAMImage& image)
-    {
-        std::ifstream in(root_ + "/var/config/nvram.dat", std::ios::binary);
-        in.read(reinterpret_cast<char*>(&image), sizeof image);
-        return in.gcount() == static_cast<std::streamsize>(sizeof image);
-    }
-
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::string root_;
-    std::unique_ptr<testsupport::XServer> x_;
-    std::unique_ptr<testsupport::Program> program_;
-    Screenshot shot_;
     uint16_t button_ = 0, key_ = 0, lock_ = 0, mark_ = 0, knob_ = 0, frameButton_ = 0, yes_ = 0;
 };
 

@@ -2,8 +2,6 @@
 
 #include <allegro.h>
 #include <fcntl.h>
-#include <linux/rtc.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -15,6 +13,7 @@
 #include <cstring>
 
 #include "Credits.h"
+#include "MachineClock.h"
 #include "MachineRoot.h"
 
 namespace {
@@ -166,50 +165,37 @@ bool ReadServiceLoginText(char* out, size_t size)
 
 namespace {
 
-// The battery clock follows the system time, so the change survives a
-// restart.
-void SetHardwareClock(time_t when)
+// Allegro's timer thread measures its ticks by the wall clock: a jump would
+// deliver hours of ticks at once. The timer and the mouse (which runs on it)
+// stop around the change and start again after it. A tool without Allegro's
+// timer (rallycall) has nothing to stop.
+bool s_TimerWasOn = false, s_MouseWasOn = false;
+
+void StopTimeHandlers()
 {
-    int fd = open("/dev/rtc", O_RDWR | O_CLOEXEC);
-    tm t;
-    localtime_r(&when, &t);
-    rtc_time rt = {};
-    rt.tm_sec = t.tm_sec;
-    rt.tm_min = t.tm_min;
-    rt.tm_hour = t.tm_hour;
-    rt.tm_mday = t.tm_mday;
-    rt.tm_mon = t.tm_mon;
-    rt.tm_year = t.tm_year;
-    if (fd < 0 || ioctl(fd, RTC_SET_TIME, &rt) != 0) {
-        int e = errno;
-        printf("RTC set failed with error %d - '%s'\n", e, strerror(e));
-    }
-    if (fd >= 0) close(fd);
+    s_TimerWasOn = timer_driver != nullptr;
+    s_MouseWasOn = mouse_driver != nullptr;
+    if (s_MouseWasOn) remove_mouse();
+    if (s_TimerWasOn) remove_timer();
+}
+
+void StartTimeHandlers()
+{
+    if (s_TimerWasOn) install_timer();
+    if (s_MouseWasOn) install_mouse();
+    if (s_TimerWasOn) ReinstallPartialCreditsTimer();
+}
+
+void BatteryClockFailed(int error)
+{
+    printf("RTC set failed with error %d - '%s'\n", error, strerror(error));
 }
 
 } // namespace
 
 bool SetMachineClock(time_t when)
 {
-    if (!MachineRoot().empty()) {
-        FILE* f = fopen(MachinePath("/var/config/clock.log").c_str(), "a");
-        if (!f) return false;
-        fprintf(f, "%lld\n", (long long)when);
-        fclose(f);
-        return true;
-    }
-    // Allegro's timer thread measures its ticks by the wall clock: a jump
-    // would deliver hours of ticks at once. The timer and the mouse (which
-    // runs on it) stop around the change and start again after it.
-    // A tool without Allegro's timer (rallycall) has nothing to stop.
-    const bool timer = timer_driver != nullptr, mouse = mouse_driver != nullptr;
-    if (mouse) remove_mouse();
-    if (timer) remove_timer();
-    timeval tv = {when, 0};
-    const bool set = settimeofday(&tv, nullptr) == 0;
-    if (set) SetHardwareClock(when);
-    if (timer) install_timer();
-    if (mouse) install_mouse();
-    if (timer) ReinstallPartialCreditsTimer();
-    return set;
+    // The battery clock follows the system time, so the change survives a
+    // restart.
+    return ApplyMachineClock(when, MachineClockHooks{StopTimeHandlers, StartTimeHandlers, BatteryClockFailed});
 }

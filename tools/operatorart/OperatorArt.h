@@ -18,9 +18,11 @@ extern const char* const BACKROOM_FOLDER;    // "/usr/local/share/orvel/backroom
 extern const char* const MISC_SOUNDS_FOLDER; // the game pictures' "misc" folder
 
 struct OperatorPicture {
-    std::string path; // machine path of the .pcx
+    std::string path; // machine path of the .pcx (of the .flc for an animation)
     Canvas canvas;
     bool trans;
+    // Not empty: an animation of these frames, written as FLC (canvas unused).
+    std::vector<Canvas> frames = {};
 };
 
 struct OperatorSound {

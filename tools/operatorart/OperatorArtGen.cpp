@@ -40,23 +40,12 @@ const Rgb LOCK_TOP{110, 110, 130};
 const Rgb LOCK_BOTTOM{60, 60, 80};
 const Rgb LOCK_ON_TOP{200, 60, 60};
 const Rgb LOCK_ON_BOTTOM{130, 20, 20};
-const Rgb TRACK{12, 12, 24};
-const Rgb FILL{90, 200, 110};
 
 Canvas Mark()
 {
     Canvas cv(24, 24);
     cv.Disc(12, 12, 11, LOCK_ON_TOP);
     cv.Ring(12, 12, 10, 2, OP_FRAME);
-    return cv;
-}
-
-Canvas Slider()
-{
-    Canvas cv(456, 40);
-    cv.RoundPlate(0, 0, 456, 40, 10, TRACK, TRACK);
-    cv.RoundFrame(0, 0, 456, 40, 10, 2, OP_FRAME);
-    cv.VGradient(14, 16, 428, 8, FILL, Darker(FILL, 80));
     return cv;
 }
 
@@ -84,7 +73,6 @@ void SharedArt(std::vector<OperatorPicture>& pictures, std::vector<OperatorSound
     pictures.push_back({system + "lock.pcx", OperatorPlate(200, 36, LOCK_TOP, LOCK_BOTTOM), true});
     pictures.push_back({system + "lock_dn.pcx", OperatorPlate(200, 36, LOCK_ON_TOP, LOCK_ON_BOTTOM), true});
     pictures.push_back({system + "mark.pcx", Mark(), true});
-    pictures.push_back({system + "slider.pcx", Slider(), true});
     pictures.push_back({system + "knob.pcx", Knob(), true});
     // The volume screen's loop, and the misc sounds of the operator screens.
     sounds.push_back({system + "volloop.wav", OperatorTone(1200, 330, 330), false});
@@ -95,10 +83,11 @@ void SharedArt(std::vector<OperatorPicture>& pictures, std::vector<OperatorSound
 
 OperatorArtRegistrar s_Shared(SharedArt);
 
-bool WritePicture(const std::string& path, const Canvas& cv, bool trans)
+bool WritePicture(const OperatorPicture& p, const std::string& path)
 {
     std::string why;
-    if (WritePcxPicture(path, cv, trans, &why)) return true;
+    if (p.frames.empty() ? WritePcxPicture(path, p.canvas, p.trans, &why) : WriteFlcAnimation(path, p.frames, 40, &why))
+        return true;
     std::fprintf(stderr, "make-operatorart: %s\n", why.c_str());
     return false;
 }
@@ -181,7 +170,7 @@ int main()
     int failed = 0;
     for (const OperatorPicture& p : pictures) {
         const std::string path = MachinePath(p.path.c_str());
-        if (!MakeParentFolder(path, made) || !WritePicture(path, p.canvas, p.trans)) ++failed;
+        if (!MakeParentFolder(path, made) || !WritePicture(p, path)) ++failed;
     }
     for (const OperatorSound& s : sounds) {
         const std::string path = MachinePath(s.path.c_str());

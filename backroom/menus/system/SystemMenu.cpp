@@ -6,8 +6,11 @@
 #include "KGSound.h"
 #include "NVRAMImage.h"
 #include "OptionModel.h"
+#include "STM_Options.h"
 #include "STM_SecuritySetup.h"
 #include "STM_SetGameSerialNo.h"
+#include "STM_SetQuickopPIN.h"
+#include "STM_SetTime.h"
 #include "STM_VolumeControl.h"
 #include "Security.h"
 
@@ -38,7 +41,20 @@ SystemMenu::~SystemMenu()
 
 bool SystemMenu::HasScreen(int id)
 {
-    return id == MENU_MAIN || id == SYSTEM_SECURITY || id == SYSTEM_SERIAL || id == SYSTEM_VOLUME;
+    switch (id) {
+    case MENU_MAIN:
+    case SYSTEM_SETTIME:
+    case SYSTEM_SECURITY:
+    case SYSTEM_SERIAL:
+    case SYSTEM_VOLUME:
+    case SYSTEM_QUICKOP_PIN:
+    case SYSTEM_OPTIONS:
+        return true;
+    case SYSTEM_ADVERTS:
+        return NewVideoBillBoard != nullptr;
+    default:
+        return false;
+    }
 }
 
 int SystemMenu::Run()
@@ -51,12 +67,22 @@ MenuSystem* SystemMenu::StartupSubMenu(int id)
     switch (id) {
     case MENU_MAIN:
         return new STM_Main(mGlobals, this);
+    case SYSTEM_SETTIME:
+        return new STM_SetTime(mGlobals, this);
     case SYSTEM_SECURITY:
         return new STM_SecuritySetup(mGlobals, this);
     case SYSTEM_SERIAL:
         return new STM_SetGameSerialNo(mGlobals, this);
     case SYSTEM_VOLUME:
         return new STM_VolumeControl(mGlobals, this);
+    case SYSTEM_QUICKOP_PIN:
+        return new STM_SetQuickopPIN(mGlobals, this);
+    case SYSTEM_ADVERTS:
+        if (NewVideoBillBoard) return NewVideoBillBoard(mGlobals, this, 0);
+        SetExit(0, 0);
+        return nullptr;
+    case SYSTEM_OPTIONS:
+        return new STM_Options(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -111,9 +137,8 @@ void STM_Main::EnableSubMenus()
         _LayoutItem* item = GetItem(LAYER_SCREEN, FIRST_BUTTON + i);
         if (!item) continue;
         const int id = BUTTON_SCREENS[i];
-        const bool offered = id != SYSTEM_QUICKOP_PIN || IsOptionOn(OptEnableQuickops);
         items[n] = item;
-        shown[n++] = offered && SystemMenu::HasScreen(id) ? TK_TRUE : TK_FALSE;
+        shown[n++] = id != SYSTEM_QUICKOP_PIN || IsOptionOn(OptEnableQuickops) ? TK_TRUE : TK_FALSE;
     }
     ArrangeCtrls(items, shown);
 }

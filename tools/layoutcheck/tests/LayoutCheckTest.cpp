@@ -38,10 +38,10 @@ TEST(LayoutCheckTool, EveryInstalledLayoutIsCleanAndHasItsPictures)
     // Every layout of the source tree is installed.
     EXPECT_EQ(
         FindLayoutFiles(std::string(KORBA_SOURCE_DIR) + "/backroom/layouts").size(), FindLayoutFiles(installed).size());
-    for (const char* picture :
-        {"mainbkg", "topbar", "bottombar", "opbutton", "opbutton_dn", "catbutton", "catbutton_dn", "cats/system/lock",
-            "cats/system/lock_dn", "cats/system/mark", "cats/system/slider", "cats/system/knob"})
+    for (const char* picture : {"mainbkg", "topbar", "bottombar", "opbutton", "opbutton_dn", "catbutton",
+             "catbutton_dn", "cats/system/lock", "cats/system/lock_dn", "cats/system/mark", "cats/system/knob"})
         EXPECT_TRUE(testsupport::Exists(installed + "/" + picture + ".pcx")) << picture;
+    EXPECT_TRUE(testsupport::Exists(installed + "/cats/system/slider.flc")) << "the volume slider's frame chain";
     EXPECT_TRUE(testsupport::Exists(installed + "/cats/system/volloop.wav"));
     for (const char* picture :
         {"panel", "panelbig", "keypad", "keyboard", "button", "button_dn", "key", "key_dn", "display"})

@@ -1,0 +1,379 @@
+#include "STM_Options.h"
+
+#include <cstdio>
+
+#include "Dialogs.h"
+#include "KGSupport.h"
+#include "NVRAMImage.h"
+#include "OptionModel.h"
+#include "STM_SelectLanguages.h"
+#include "STM_TheftDeterrent.h"
+#include "Security.h"
+#include "kglob.h"
+
+namespace {
+
+constexpr const char* OPTIONS_LAYOUT = "system.options.layout";
+constexpr const char* PAGE1_LAYOUT = "system.options.page1.layout";
+constexpr const char* PAGE2_LAYOUT = "system.options.page2.layout";
+constexpr int PREVIOUS_PAGE = 3200;
+constexpr int NEXT_PAGE = 3201;
+constexpr int FIRST_PAGE_TOGGLE = 3300;
+constexpr int PAGE_GROUP = 3399;
+constexpr int PAGES = 2;
+constexpr int SCREEN_PAGE1 = 100;
+constexpr int SCREEN_PAGE2 = 101;
+constexpr int SCREEN_LANGUAGES = 102;
+constexpr int COMMAND_LANGUAGES = 0;
+constexpr int FIRST_HELP_AREA = 4300;
+
+constexpr int OPEN_LANGUAGES = 4103;
+constexpr int DEFAULT_LANGUAGE = 4112;
+constexpr int NO_OPTION = -1;
+
+const STM_OptionPage::Row PAGE1_ROWS[] = {
+    {4102, 4109, OptEnableQuickops, NO_OPTION, 0},
+    {4112, 4119, OptQuickopHiScores, OptEnableQuickops, 1},
+    {4122, 4129, OptQuickopVBB, OptEnableQuickops, 2},
+    {4132, 4139, OptQuickopVolume, OptEnableQuickops, 3},
+    {4142, 4149, OptQuickopCalibration, OptEnableQuickops, 4},
+    {4152, 4159, OptQuickopUpdate, OptEnableQuickops, 5},
+};
+// Page 2's mask bit 2 is the default-language button, not a row.
+const STM_OptionPage::Row PAGE2_ROWS[] = {
+    {4102, 4109, OptPlrSelLanguage, NO_OPTION, 0},
+    {0, 0, NO_OPTION, NO_OPTION, 1},
+    {4122, 4129, OptLangFlags, NO_OPTION, 2},
+    {4132, 4139, OptTheftDeterrent, NO_OPTION, 3},
+};
+constexpr int PAGE1_ROW_COUNT = sizeof PAGE1_ROWS / sizeof PAGE1_ROWS[0];
+constexpr int PAGE2_ROW_COUNT = sizeof PAGE2_ROWS / sizeof PAGE2_ROWS[0];
+constexpr int ALL_ROWS = 63;
+constexpr int LANGUAGE_SLOTS = 8;
+
+} // namespace
+
+const char* const STM_OP_Page1::OptionHelp[6] = {
+    "<b>Enable Quickop</b>|Check this box to allow access to the following options without opening the game to access "
+    "the setup button.  With Quickop enabled, you can access these options by touching the \"Options\" button on the "
+    "main menu screen, then touching \"Quickop\" and entering your Quickop PIN.",
+    "<b>Access Hi Score from Quickop</b>|Check this box to allow clearing of high scores through Quickop access.",
+    "<b>Access VBB from Quickop</b>|Check this box to allow access to the video billboard through Quickop.",
+    "<b>Access Volume Control from Quickop</b>|Check this box to allow access to the volume control through Quickop.",
+    "<b>Access Calibration from Quickop</b>|Check this box to allow access to screen calibration through Quickop.",
+    "<b>Access Rallyvanta update from Quickop</b>|Check this box to allow access to perform a Rallyvanta update "
+    "through Quickop.",
+};
+
+const char* const STM_OP_Page2::OptionHelp[4] = {
+    "<b>Player selectable language</b>|Touch this box to allow the player to select a language from the list of "
+    "languages available.  Touch \"SET\" to select which languages will be displayed for the player to choose.  To "
+    "clear a particular language from the list of choices the player will have, select it and touch \"Clear "
+    "Language.\"",
+    "<b>Default language</b>|Touch the language button until the language you wish to set as default appears.",
+    "<b>Language buttons have flags</b>|Touch the box to display the language choices on the main menu (accessed "
+    "through the language capsule icon) as flags in place of words.",
+    "<b>Enable theft deterrent</b>|Touch the box to turn on theft deterrent.  You will be prompted to enter a PIN(4-8 "
+    "digits), then to enter the theft deterrent time interval.  With this option selected, the game will "
+    "automatically shut down at this interval and can only be reactivated by entering the PIN.  To avoid system "
+    "shutdown, the theft deterrent must be turned off and turned back on again before the end of the interval is "
+    "reached.",
+};
+
+STM_Options::STM_Options(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    if (SecurityIsLocked(SECURE_OPTIONS)) {
+        SetExit(TK_TRUE, MENU_MAIN);
+        return;
+    }
+    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(OPTIONS_LAYOUT))) {
+        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, OPTIONS_LAYOUT);
+        SetExit(TK_TRUE, MENU_MAIN);
+        return;
+    }
+    mLoaded = true;
+}
+
+STM_Options::~STM_Options()
+{
+    if (mLoaded) RemoveLayout(LAYER_SCREEN);
+}
+
+int STM_Options::Run()
+{
+    if (mExit) return mExitCode;
+    SetPage(0);
+    int id = MENU_MAIN;
+    while (id != 0 && !mExit) {
+        if (id == SCREEN_LANGUAGES) {
+            id = RunSelectLanguages();
+            continue;
+        }
+        MenuSystem* page = StartupSubMenu(id);
+        if (!page) break;
+        SetSubMenu(page, id, id);
+        page->Run();
+        mSubMenu = nullptr;
+        id = mNextScreen;
+        delete page;
+    }
+    return mExitCode;
+}
+
+MenuSystem* STM_Options::StartupSubMenu(int id)
+{
+    if (id == SCREEN_PAGE1) return new STM_OP_Page1(mGlobals, this);
+    if (id == SCREEN_PAGE2) return new STM_OP_Page2(mGlobals, this);
+    SetExit(0, 0);
+    return nullptr;
+}
+
+void STM_Options::SetPage(int page)
+{
+    if (page == mPage) return;
+    mPage = page;
+    mNextScreen = page == 0 ? SCREEN_PAGE1 : SCREEN_PAGE2;
+    if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+    if (_LayoutGroupList* group = GetGroup(LAYER_SCREEN, PAGE_GROUP))
+        if (auto* toggles = dynamic_cast<ToggleGroup*>(group->group)) toggles->SetSelection(FIRST_PAGE_TOGGLE + page);
+}
+
+int STM_Options::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == 0 && ctrlId == 0 && command == COMMAND_LANGUAGES) {
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+        mNextScreen = SCREEN_LANGUAGES;
+        return TK_TRUE;
+    }
+    if (command == CMD_BACK) {
+        int current = 0, defaultId = 0;
+        GetSubMenus(&current, &defaultId);
+        if (current != SCREEN_LANGUAGES) SetExit(TK_TRUE, MENU_MAIN);
+        return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    }
+    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
+        switch (ctrlId) {
+        case PREVIOUS_PAGE:
+            SetPage(mPage == 0 ? PAGES - 1 : mPage - 1);
+            return TK_TRUE;
+        case NEXT_PAGE:
+            SetPage(mPage == PAGES - 1 ? 0 : mPage + 1);
+            return TK_TRUE;
+        case FIRST_PAGE_TOGGLE:
+        case FIRST_PAGE_TOGGLE + 1:
+            SetPage(ctrlId - FIRST_PAGE_TOGGLE);
+            return TK_TRUE;
+        default:
+            break;
+        }
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+void STM_Options::ShowPageControls(int on)
+{
+    for (int id : {PREVIOUS_PAGE, NEXT_PAGE, FIRST_PAGE_TOGGLE, FIRST_PAGE_TOGGLE + 1}) {
+        _LayoutItem* item = GetItem(LAYER_SCREEN, id);
+        if (!item) continue;
+        item->control->ShowState(on ? 0 : 1);
+        if (auto* area = dynamic_cast<ActiveArea*>(item->control)) area->Enable(on);
+    }
+}
+
+int STM_Options::RunSelectLanguages()
+{
+    ShowPageControls(TK_FALSE);
+    MenuSystem* languages = new STM_SelectLanguages(mGlobals, this);
+    SetSubMenu(languages, SCREEN_LANGUAGES, 0);
+    languages->Run();
+    mSubMenu = nullptr;
+    delete languages;
+    ShowPageControls(TK_TRUE);
+    mNextScreen = SCREEN_PAGE2;
+    return SCREEN_PAGE2;
+}
+
+STM_OptionPage::STM_OptionPage(
+    KorbaGlobals* globals, MenuSystem* parent, const Row* rows, int rowCount, const char* const* help, int helpCount)
+    : MenuSystem(globals, parent), mRows(rows), mRowCount(rowCount), mHelp(help), mHelpCount(helpCount)
+{
+}
+
+// Called by each page's own constructor: the layer's creation is answered by
+// the page's own UpdateOptions.
+void STM_OptionPage::Load(const char* file)
+{
+    if (!AppendLayout(LAYER_SUBSCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(file))) {
+        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, file);
+        SetExit(TK_TRUE, MENU_MAIN);
+        return;
+    }
+    mLoaded = true;
+}
+
+STM_OptionPage::~STM_OptionPage()
+{
+    if (mLoaded) RemoveLayout(LAYER_SUBSCREEN);
+}
+
+ToggleButton* STM_OptionPage::Toggle(int ctrlId) const
+{
+    _LayoutItem* item = GetItem(LAYER_SUBSCREEN, ctrlId);
+    return item ? dynamic_cast<ToggleButton*>(item->control) : nullptr;
+}
+
+int STM_OptionPage::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_SUBSCREEN && command == CMD_CREATE && ctrlId == 0) {
+        EnableOptionHelp(NVRAMData.CurrentLanguage == 1 ? -1 : 0);
+        UpdateOptions(ALL_ROWS);
+        return TK_TRUE;
+    }
+    if (layer == LAYER_SUBSCREEN && command == CMD_CLICK_LEFT && ProcessTouch(ctrlId)) return TK_TRUE;
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+int STM_OptionPage::ProcessTouch(int ctrlId)
+{
+    for (int row = 0; row < mRowCount; ++row) {
+        if (!mRows[row].toggle || ctrlId != mRows[row].toggle) continue;
+        ToggleButton* toggle = Toggle(ctrlId);
+        ToggleRow(row, toggle ? toggle->IsPressed() : TK_FALSE);
+        return TK_TRUE;
+    }
+    if (ctrlId >= FIRST_HELP_AREA && ctrlId < FIRST_HELP_AREA + mHelpCount) {
+        ShowOptionHelp(ctrlId - FIRST_HELP_AREA);
+        return TK_TRUE;
+    }
+    return TK_FALSE;
+}
+
+void STM_OptionPage::ToggleRow(int row, int pressed)
+{
+    SetOptionValue(mRows[row].option, pressed ? 1 : 0);
+    UpdateOptions(1 << row);
+}
+
+void STM_OptionPage::UpdateOptions(int mask)
+{
+    for (int row = 0; row < mRowCount; ++row) {
+        const Row& r = mRows[row];
+        if (!(mask & (1 << row)) || r.option == NO_OPTION) continue;
+        _LayoutGroupList* group = GetGroup(LAYER_SUBSCREEN, r.group);
+        auto* rowGroup = group ? dynamic_cast<LayoutCtrlGroup*>(group->group) : nullptr;
+        if (SetupOption(r.option, r.parent, rowGroup))
+            if (ToggleButton* toggle = Toggle(r.toggle)) toggle->SetPressed(IsOptionOn(r.option) ? TK_TRUE : TK_FALSE);
+    }
+}
+
+void STM_OptionPage::EnableOptionHelp(int on)
+{
+    mHelpEnabled = on;
+    for (int i = 0; i < mHelpCount; ++i) {
+        _LayoutItem* item = GetItem(LAYER_SUBSCREEN, FIRST_HELP_AREA + i);
+        if (!item) continue;
+        if (auto* area = dynamic_cast<ActiveArea*>(item->control)) area->SoundOn(on ? TK_TRUE : TK_FALSE);
+    }
+}
+
+void STM_OptionPage::ShowOptionHelp(int index)
+{
+    if (!mHelpEnabled || index < 0 || index >= mHelpCount) return;
+    DialogBox(const_cast<char*>(mHelp[index]), 4, DIALOG_KIND_OK);
+}
+
+STM_OP_Page1::STM_OP_Page1(KorbaGlobals* globals, MenuSystem* parent)
+    : STM_OptionPage(globals, parent, PAGE1_ROWS, PAGE1_ROW_COUNT, OptionHelp, 6)
+{
+    Load(PAGE1_LAYOUT);
+}
+
+// A quick menu without functions is not offered.
+STM_OP_Page1::~STM_OP_Page1()
+{
+    const int functions[]
+        = {OptQuickopHiScores, OptQuickopVBB, OptQuickopVolume, OptQuickopCalibration, OptQuickopUpdate};
+    bool any = false;
+    for (int option : functions) any = any || IsOptionOn(option);
+    if (!any) SetOptionValue(OptEnableQuickops, 0);
+}
+
+void STM_OP_Page1::ToggleRow(int row, int pressed)
+{
+    SetOptionValue(PAGE1_ROWS[row].option, pressed ? 1 : 0);
+    UpdateOptions(PAGE1_ROWS[row].option == OptEnableQuickops ? ALL_ROWS : 1 << row);
+}
+
+STM_OP_Page2::STM_OP_Page2(KorbaGlobals* globals, MenuSystem* parent)
+    : STM_OptionPage(globals, parent, PAGE2_ROWS, PAGE2_ROW_COUNT, OptionHelp, 4)
+{
+    Load(PAGE2_LAYOUT);
+}
+
+uint32_t STM_OP_Page2::GetFirstPlayerSelectableLang(uint32_t lang)
+{
+    int slot = 0;
+    if (lang) {
+        slot = LANGUAGE_SLOTS;
+        for (int i = 0; i < LANGUAGE_SLOTS; ++i) {
+            if (NVRAMData.PlrSelLanguages[i] == lang) {
+                slot = i + 1;
+                break;
+            }
+        }
+    }
+    for (; slot < LANGUAGE_SLOTS; ++slot)
+        if (NVRAMData.PlrSelLanguages[slot]) return NVRAMData.PlrSelLanguages[slot];
+    return 0;
+}
+
+void STM_OP_Page2::UpdateOptions(int mask)
+{
+    STM_OptionPage::UpdateOptions(mask);
+    if (mask & 1) ShowItem(LAYER_SUBSCREEN, OPEN_LANGUAGES, IsOptionOn(OptPlrSelLanguage) ? 0 : 1);
+    if (mask & 2) {
+        bool listed = false;
+        for (uint32_t slot : NVRAMData.PlrSelLanguages) listed = listed || (slot && slot == NVRAMData.DefaultLanguage);
+        if (!listed) NVRAMData.DefaultLanguage = GetFirstPlayerSelectableLang(0);
+        if (_LayoutItem* item = GetItem(LAYER_SUBSCREEN, DEFAULT_LANGUAGE))
+            if (auto* button = dynamic_cast<Button*>(item->control))
+                button->SetText(const_cast<char*>(KG_GetLangAbreviation(static_cast<int>(NVRAMData.DefaultLanguage))),
+                    nullptr, 0, 0xFFFFFF);
+    }
+}
+
+void STM_OP_Page2::ToggleRow(int row, int pressed)
+{
+    if (PAGE2_ROWS[row].option != OptTheftDeterrent) {
+        STM_OptionPage::ToggleRow(row, pressed);
+        return;
+    }
+    // Arming sets a PIN and a period; disarming needs the PIN. An abandoned
+    // arming leaves the option off, a wrong PIN leaves it on.
+    if (pressed)
+        SetOptionValue(OptTheftDeterrent, TheftDeterrent(0) ? 1 : 0);
+    else
+        SetOptionValue(OptTheftDeterrent, TheftDeterrent(-1) ? 0 : 1);
+    UpdateOptions(8);
+}
+
+int STM_OP_Page2::ProcessTouch(int ctrlId)
+{
+    if (ctrlId == DEFAULT_LANGUAGE) {
+        SetNextDefaultLanguage();
+        return TK_TRUE;
+    }
+    if (ctrlId == OPEN_LANGUAGES) {
+        if (mParent) SendCommand(mParent, COMMAND_LANGUAGES);
+        return TK_TRUE;
+    }
+    return STM_OptionPage::ProcessTouch(ctrlId);
+}
+
+void STM_OP_Page2::SetNextDefaultLanguage()
+{
+    uint32_t next = GetFirstPlayerSelectableLang(NVRAMData.DefaultLanguage);
+    if (!next) next = GetFirstPlayerSelectableLang(0);
+    NVRAMData.DefaultLanguage = next;
+    UpdateOptions(2);
+}

@@ -1,0 +1,226 @@
+#include "STM_TheftDeterrent.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "KGSound.h"
+#include "KGSupport.h"
+#include "NVRAMImage.h"
+#include "Security.h"
+#include "kglob.h"
+
+const char STM_TheftDeterrent::KBCharCode[12] = "123456789<0";
+const int STM_TheftDeterrent::CursorArm[9][3] = {{165, 178, 1005}, {148, 178, 1005}, {140, 178, 1005}, {133, 178, 1005},
+    {127, 178, 1005}, {120, 178, 1005}, {113, 178, 1005}, {107, 178, 1005}, {100, 178, 1005}};
+const int STM_TheftDeterrent::CursorCheck[9][3] = {{325, 178, 1005}, {308, 178, 1005}, {300, 178, 1005},
+    {293, 178, 1005}, {287, 178, 1005}, {280, 178, 1005}, {273, 178, 1005}, {267, 178, 1005}, {260, 178, 1005}};
+
+namespace {
+
+constexpr const char* ARM_LAYOUT = "system.theftdeterrent.layout";
+constexpr const char* CHECK_LAYOUT = "system.theftdetpincheck.layout";
+constexpr int PROMPT = 9401;
+constexpr int DISPLAY = 9402;
+constexpr int FIRST_KEY = 9410;
+constexpr int ENTER_KEY = 9421;
+constexpr int NEW_PIN_KEY = 9422;
+constexpr int CURSOR = 9500;
+constexpr int BLINK_TIMER = 9501;
+constexpr int FIRST_WEEK = 9600;
+constexpr int LAST_WEEK = 9605;
+constexpr int WEEK_GROUP = 9699;
+constexpr int DONE = 9700;
+// Arming may be abandoned until a PIN is accepted; the option then stays off.
+constexpr int CANCEL = 9701;
+constexpr int KEY_DELETE = 9;
+constexpr int KEY_ENTER = 11;
+constexpr int KEY_NEW_PIN = 12;
+constexpr int MIN_DIGITS = 4;
+constexpr int MAX_DIGITS = 8;
+
+void Sound(const char* name)
+{
+    KG_PlayWAV(const_cast<char*>("misc"), const_cast<char*>(name));
+}
+
+} // namespace
+
+STM_TheftDeterrent::STM_TheftDeterrent(KorbaGlobals* globals, int mode) : MenuSystem(globals, nullptr), mMode(mode)
+{
+    const char* file = mMode ? CHECK_LAYOUT : ARM_LAYOUT;
+    // Without its keypad the dialog cannot be answered: it ends at once.
+    if (!AppendLayout(LAYER_DIALOG, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(file))) {
+        std::fprintf(stderr, "operator menu: the theft deterrent dialog %s%s cannot be loaded\n", SYSTEM_DIR, file);
+        SetExit(0, 0);
+    }
+}
+
+STM_TheftDeterrent::~STM_TheftDeterrent()
+{
+    RemoveLayout(LAYER_DIALOG);
+}
+
+int STM_TheftDeterrent::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer != LAYER_DIALOG) return TK_FALSE;
+    if (command == CMD_CREATE && ctrlId == 0) {
+        UpdateTheftDetPIN();
+        UpdateWeekSelection(0);
+        EnableSetButton(0);
+        return TK_TRUE;
+    }
+    if (command == CMD_CLICK_LEFT) {
+        if (ctrlId >= FIRST_KEY && ctrlId <= NEW_PIN_KEY) {
+            ProcessKeyboardPress(ctrlId - FIRST_KEY);
+        } else if (ctrlId >= FIRST_WEEK && ctrlId <= LAST_WEEK) {
+            SetTheftDetWeek(ctrlId - FIRST_WEEK + 1);
+        } else if (ctrlId == DONE || (ctrlId == CANCEL && !mMode && !mValid)) {
+            SetExit(TK_TRUE, 0);
+        }
+        return TK_TRUE;
+    }
+    if (command == CMD_TIMER_TICK && ctrlId == BLINK_TIMER) {
+        UpdateFlashingCursor(0);
+        return TK_TRUE;
+    }
+    return TK_FALSE;
+}
+
+int STM_TheftDeterrent::Length() const
+{
+    return static_cast<int>(strnlen(mEntry, sizeof mEntry));
+}
+
+void STM_TheftDeterrent::UpdateTheftDetPIN()
+{
+    char stars[sizeof mEntry + 1];
+    KG_MakePasswordString(mEntry, stars);
+    SetItemText(LAYER_DIALOG, DISPLAY, stars, 4);
+    EnableEnterButton(Length() >= MIN_DIGITS ? TK_TRUE : TK_FALSE);
+    // Once a PIN is accepted the dialog is left with done, not abandoned.
+    ShowItem(LAYER_DIALOG, CANCEL, !mMode && !mValid ? 0 : 1);
+    UpdateFlashingCursor(-1);
+}
+
+void STM_TheftDeterrent::ProcessKeyboardPress(int index)
+{
+    const int n = Length();
+    if (index == KEY_NEW_PIN) {
+        mEntry[0] = 0;
+        UpdateTheftDetPIN();
+        ChangeEnterPINText("Enter new PIN with 4-8 digits:");
+        UpdateWeekSelection(0);
+        EnableSetButton(0);
+        return;
+    }
+    if (index == KEY_ENTER) {
+        EnterTheftDetPIN();
+        return;
+    }
+    if (index == KEY_DELETE) {
+        if (n > 0) mEntry[n - 1] = 0;
+    } else if (index >= 0 && index < KEY_ENTER && n < MAX_DIGITS) {
+        mEntry[n] = KBCharCode[index];
+        mEntry[n + 1] = 0;
+    }
+    UpdateTheftDetPIN();
+}
+
+void STM_TheftDeterrent::EnterTheftDetPIN()
+{
+    const int n = Length();
+    if (mConfirmPending) {
+        if (std::strcmp(mEntry, mFirstEntry) == 0) {
+            ChangeEnterPINText("PIN Code Accepted");
+            Sound("bong1");
+            std::memcpy(NVRAMData.TheftDetPIN, mEntry, sizeof NVRAMData.TheftDetPIN);
+            NVRAMData.TheftDetTime = static_cast<nvtime32_t>(time(nullptr));
+            SetTheftDetWeek(1);
+            EnableSetButton(-1);
+            mValid = -1;
+        } else {
+            ChangeEnterPINText("PIN Mis-Match");
+            Sound("menunot");
+            mFirstEntry[0] = 0;
+            UpdateWeekSelection(0);
+            mValid = 0;
+        }
+        mConfirmPending = 0;
+    } else if (mMode) {
+        char stored[sizeof NVRAMData.TheftDetPIN + 1] = {};
+        std::memcpy(stored, NVRAMData.TheftDetPIN, sizeof NVRAMData.TheftDetPIN);
+        if (std::strcmp(mEntry, stored) == 0) {
+            Sound("bong1");
+            mValid = -1;
+        } else {
+            Sound("menunot");
+            mValid = 0;
+        }
+        SetExit(TK_TRUE, 0);
+    } else if (n >= MIN_DIGITS && n <= MAX_DIGITS) {
+        ChangeEnterPINText("Re-Enter PIN To Confirm");
+        std::memcpy(mFirstEntry, mEntry, sizeof mFirstEntry);
+        mConfirmPending = -1;
+    }
+    mEntry[0] = 0;
+    UpdateTheftDetPIN();
+}
+
+void STM_TheftDeterrent::SetTheftDetWeek(int weeks)
+{
+    NVRAMData.TheftDetWeek = static_cast<uint32_t>(weeks);
+    UpdateWeekSelection(-1);
+}
+
+void STM_TheftDeterrent::UpdateWeekSelection(int show)
+{
+    _LayoutGroupList* group = GetGroup(LAYER_DIALOG, WEEK_GROUP);
+    auto* weeks = group ? dynamic_cast<ToggleGroup*>(group->group) : nullptr;
+    if (!show || mMode) {
+        if (weeks) weeks->ShowState(1);
+        ShowItem(LAYER_DIALOG, DONE, 1);
+        return;
+    }
+    if (weeks) {
+        weeks->SetSelection(FIRST_WEEK - 1 + static_cast<int>(NVRAMData.TheftDetWeek));
+        weeks->ShowState(0);
+    }
+    ShowItem(LAYER_DIALOG, DONE, 0);
+}
+
+void STM_TheftDeterrent::ChangeEnterPINText(const char* text)
+{
+    if (!mMode) SetItemText(LAYER_DIALOG, PROMPT, text, 4, TEXT_WHITE);
+}
+
+void STM_TheftDeterrent::EnableEnterButton(int on)
+{
+    ShowItem(LAYER_DIALOG, ENTER_KEY, !on && !mMode ? 1 : 0);
+}
+
+void STM_TheftDeterrent::EnableSetButton(int on)
+{
+    ShowItem(LAYER_DIALOG, NEW_PIN_KEY, on && !mMode ? 0 : 1);
+}
+
+void STM_TheftDeterrent::UpdateFlashingCursor(int tick)
+{
+    mCursorBlink = mCursorBlink ? 0 : -1;
+    const int n = Length();
+    if (n > 7) {
+        ShowItem(LAYER_DIALOG, CURSOR, 1);
+        return;
+    }
+    if (tick == 0) ShowItem(LAYER_DIALOG, CURSOR, mCursorBlink ? 1 : 0);
+    const int(*table)[3] = mMode ? CursorCheck : CursorArm;
+    if (_LayoutItem* item = GetItem(LAYER_DIALOG, CURSOR)) item->control->SetLoc(table[n][0], table[n][1], table[n][2]);
+}
+
+int TheftDeterrent(int mode)
+{
+    STM_TheftDeterrent* dialog = new STM_TheftDeterrent(&KGlob, mode);
+    const int answer = dialog->Run() ? dialog->IsPINValid() : 0;
+    delete dialog;
+    return answer;
+}

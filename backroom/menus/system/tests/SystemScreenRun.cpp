@@ -1,0 +1,305 @@
+// The system menu under Xvfb on a machine laid out by make-machine: the
+// stand-alone setup changes the quick menu's code, which then opens the
+// quick menu from the player screen's code entry in the front end; arms,
+// checks and disarms the theft deterrent on the options' second page, sets
+// the clock back through the clock seam (the host's clock untouched), and
+// the front end then locks the machine at once.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrontEndScreens.h"
+#include "MachineClock.h"
+#include "NVRAMImage.h"
+#include "OperatorRun.h"
+#include "PicturePixels.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "TestMachine.h"
+#include "WaitFor.h"
+
+using testsupport::Screenshot;
+
+namespace {
+
+using Place = testsupport::OperatorRun::Place;
+// The operator setup's main menu: the system category; the frame's back
+// and exit; the exit question's yes.
+const Place kSystemButton = {226, 316};
+const Place kBackButton = {470, 448};
+const Place kExitButton = {580, 447}, kExitEdge = {536, 448};
+const Place kYesButton = {240, 285}, kYesEdge = {240, 302};
+// The system menu's first screen with all seven buttons, two to a row from
+// (60, 90), 240 and 64 apart; a button is found near its left edge.
+Place SystemButton(int k)
+{
+    return {60 + 240 * (k % 2) + 100, 90 + 64 * (k / 2) + 25};
+}
+Place SystemButtonEdge(int k)
+{
+    return {60 + 240 * (k % 2) + 10, 90 + 64 * (k / 2) + 25};
+}
+// The clock: the year's down key.
+const Place kYearDown = {524 + 30, 280 + 25};
+// The quick-menu code: digits 1..6 on keys three to a row from (222, 180).
+Place CodeDigit(int d)
+{
+    return {222 + 66 * ((d - 1) % 3) + 28, 180 + 54 * ((d - 1) / 3) + 22};
+}
+const Place kStoreCode = {320, 334};
+// The options: page 2's tab, its theft deterrent and flags switches.
+const Place kPage2Tab = {405, 392};
+const Place kFlagsSwitch = {80, 202};
+const Place kTheftSwitch = {80, 248}, kTheftSwitchEdge = {73, 253};
+// The theft deterrent's keypads (arming from (360, 100), checking from
+// (222, 220)), its period buttons from (76, 290) and done.
+Place ArmKey(int index)
+{
+    return {360 + 66 * (index % 3) + 28, 100 + 54 * (index / 3) + 22};
+}
+Place CheckKey(int index)
+{
+    return {222 + 66 * (index % 3) + 28, 220 + 54 * (index / 3) + 22};
+}
+Place Week(int weeks)
+{
+    return {76 + 46 * (weeks - 1) + 20, 290 + 20};
+}
+Place WeekEdge(int weeks)
+{
+    return {76 + 46 * (weeks - 1) + 5, 290 + 20};
+}
+const Place kDone = {190, 360};
+// The quick menu's first button, and the front end's options pop-up, its
+// quick-menu button and the code entry's stars (touched left of the digit).
+const Place kQuickButton = {220, 105};
+const Place kOptions = {62, 83}, kQuickop = {348, 255};
+const Place kStars[7] = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220}, {484, 320}};
+const Place kThirdStar = {224 + 45, 170 + 20};
+
+int KeyIndex(char c)
+{
+    return c == '0' ? 10 : c - '1';
+}
+
+class SystemScreenRun : public testsupport::OperatorRun {
+protected:
+    SystemScreenRun() : OperatorRun("korba-system") { }
+    void SetUp() override
+    {
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
+        // Read before any run: a program's first load converts the files.
+        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
+        const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
+        button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
+        frameButton_ = testsupport::PicturePixel565(art + "opbutton.pcx", 6, 20);
+        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
+        key_ = testsupport::PicturePixel565(art + "util/key.pcx", 6, 22);
+        check_ = testsupport::PicturePixel565(art + "cats/system/check.pcx", 13, 25);
+        checkOn_ = testsupport::PicturePixel565(art + "cats/system/check_dn.pcx", 13, 25);
+        weekOn_ = testsupport::PicturePixel565(art + "cats/system/week_dn.pcx", 5, 20);
+        spin_ = testsupport::PicturePixel565(art + "cats/system/spindown.pcx", 6, 25);
+        star_ = testsupport::PicturePixel565(menus + "main/options/star.pcx", 45, 20);
+        lock_ = testsupport::PicturePixel565(menus + "shutdown/lock.pcx", 100, 60);
+        ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration_, root_));
+        ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu_, root_));
+        ASSERT_NE(0, button_);
+        ASSERT_NE(check_, checkOn_);
+    }
+    // Exit, answered yes: the stand-alone start ends with it.
+    void ExitOperatorMenus(bool standalone = true)
+    {
+        ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << Said();
+        ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
+        if (standalone) ASSERT_EQ(0, program_->Wait(30000)) << Said();
+    }
+    // The stand-alone setup at the system menu's first screen.
+    void OpenSystemMenu()
+    {
+        Start(BACKROOM_STANDALONE, {"W"});
+        ASSERT_TRUE(WaitShown(kSystemButton, button_, true, 60000)) << Said();
+        ASSERT_TRUE(TouchUntil(kSystemButton, SystemButtonEdge(6), button_)) << Said();
+    }
+
+    // A first visit writes the factory settings; then the quick menu is
+    // switched on with its volume screen, so the system menu shows all seven
+    // buttons and the quick menu a function.
+    void FirstVisit()
+    {
+        Start(BACKROOM_STANDALONE, {"W"});
+        ASSERT_TRUE(WaitShown(kSystemButton, button_, true, 60000)) << Said();
+        ExitOperatorMenus();
+        if (HasFatalFailure()) return;
+        SetOption(OptEnableQuickops, 255);
+        SetOption(OptQuickopVolume, 255);
+    }
+
+    // Writes bytes of the settings image in place and seals it again.
+    void Poke(size_t offset, const void* bytes, size_t n)
+    {
+        FILE* f = std::fopen(SettingsFile().c_str(), "r+b");
+        ASSERT_NE(nullptr, f) << SettingsFile();
+        std::fseek(f, static_cast<long>(offset), SEEK_SET);
+        std::fwrite(bytes, 1, n, f);
+        NVUpdtChecksum(f);
+        std::fclose(f);
+    }
+    void SetOption(int option, uint8_t value) { Poke(offsetof(NVRAMImage, Options) + option, &value, 1); }
+
+    // The front end on its main menu after the first calibration.
+    void StartFrontEnd()
+    {
+        Start(KORBA_BIN, {"W"});
+        ASSERT_TRUE(testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return calibration_.Shown(s); }, 60000))
+            << Said();
+        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
+    }
+
+    testsupport::Backdrop calibration_, mainMenu_;
+    uint16_t button_ = 0, frameButton_ = 0, yes_ = 0, key_ = 0, check_ = 0, checkOn_ = 0, weekOn_ = 0, spin_ = 0,
+             star_ = 0, lock_ = 0;
+};
+
+TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
+{
+    FirstVisit();
+    if (HasFatalFailure()) return;
+    OpenSystemMenu();
+    if (HasFatalFailure()) return;
+
+    ASSERT_TRUE(TouchUntil(SystemButton(4), SystemButtonEdge(4), button_, false)) << Said();
+    ASSERT_TRUE(WaitShown({CodeDigit(1).x - 22, CodeDigit(1).y}, key_)) << "no digit keys\n" << Said();
+    for (int d : {3, 4, 2, 1, 5, 6, 6}) ASSERT_TRUE(Touch(CodeDigit(d)));
+    ASSERT_TRUE(TouchUntil(kStoreCode, SystemButtonEdge(4), button_)) << "the code screen stayed\n" << Said();
+
+    // The volume slider shows the frame of its percent: filled to the right
+    // end at 100, empty at 0 (the track's own colour left of the fill).
+    ASSERT_TRUE(TouchUntil(SystemButton(3), SystemButtonEdge(3), button_, false)) << Said();
+    const Place track = {126, 270}, right = {520, 270};
+    auto filled = [&](bool full) {
+        return testsupport::WaitForScreen(
+            *x_, shot_,
+            [&](const Screenshot& s) { return (s.Pixel565(right.x, right.y) != s.Pixel565(track.x, track.y)) == full; },
+            8000);
+    };
+    ASSERT_TRUE(filled(false)) << "the factory volume fills the slider to its right end";
+    for (int attempt = 0; attempt < 4 && !filled(true); ++attempt) Touch({600, 270});
+    EXPECT_TRUE(filled(true)) << "100 percent does not fill the slider";
+    for (int attempt = 0; attempt < 4 && !filled(false); ++attempt) Touch({100, 270});
+    EXPECT_TRUE(filled(false)) << "0 percent leaves the slider filled";
+    ExitOperatorMenus();
+    if (HasFatalFailure()) return;
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_EQ(342156u, image.QuickopPIN) << "six digits of seven, the first replacing the old code";
+    EXPECT_EQ(20, image.SystemVolume);
+
+    StartFrontEnd();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return mainMenu_.Shown(s); }, 30000))
+        << Said();
+    ASSERT_TRUE(Touch(kOptions));
+    ASSERT_TRUE(TouchUntil(kQuickop, kThirdStar, star_)) << "no code entry\n" << Said();
+    for (char c : std::string("342156")) {
+        const Place star = kStars[c - '0'];
+        ASSERT_TRUE(Touch({star.x + 15, star.y + 43}));
+    }
+    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << "no quick menu\n" << Said();
+    EXPECT_TRUE(WaitShown(kQuickButton, button_)) << "the quick menu shows no function";
+    ExitOperatorMenus(false);
+    EXPECT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return mainMenu_.Shown(s); }, 30000))
+        << "the player menus did not come back\n"
+        << Said();
+}
+
+TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEnd)
+{
+    FirstVisit();
+    if (HasFatalFailure()) return;
+    OpenSystemMenu();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TouchUntil(SystemButton(6), SystemButtonEdge(6), button_, false)) << Said();
+    ASSERT_TRUE(TouchUntil(kPage2Tab, kTheftSwitchEdge, check_)) << "no second page\n" << Said();
+
+    auto arm = [&](const char* pin, int weeks) {
+        ASSERT_TRUE(TouchUntil(kTheftSwitch, {ArmKey(0).x - 22, ArmKey(0).y}, key_)) << "no arming keypad\n" << Said();
+        for (int round = 0; round < 2; ++round) {
+            for (const char* c = pin; *c; ++c) ASSERT_TRUE(Touch(ArmKey(KeyIndex(*c))));
+            ASSERT_TRUE(Touch(ArmKey(11)));
+        }
+        ASSERT_TRUE(TouchUntil(Week(weeks), WeekEdge(weeks), weekOn_)) << "no period buttons\n" << Said();
+        ASSERT_TRUE(TouchUntil(kDone, {ArmKey(0).x - 22, ArmKey(0).y}, key_, false));
+    };
+    auto check = [&](const char* pin) {
+        ASSERT_TRUE(TouchUntil(kTheftSwitch, {CheckKey(0).x - 22, CheckKey(0).y}, key_)) << "no PIN check\n" << Said();
+        for (const char* c = pin; *c; ++c) ASSERT_TRUE(Touch(CheckKey(KeyIndex(*c))));
+        ASSERT_TRUE(TouchUntil(CheckKey(11), {CheckKey(0).x - 22, CheckKey(0).y}, key_, false));
+    };
+    arm("2468", 3);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitShown(kTheftSwitchEdge, checkOn_)) << "armed, the switch is on";
+    check("02468"); // the stored digits after a zero: wrong
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitShown(kTheftSwitchEdge, checkOn_)) << "a wrong PIN turned the deterrent off";
+    check("2468");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitShown(kTheftSwitchEdge, check_)) << "the right PIN did not disarm";
+    arm("13579", 2);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TouchUntil(kFlagsSwitch, {73, 207}, checkOn_)) << "the flags switch";
+
+    // Back to the system menu, and the clock a year back.
+    ASSERT_TRUE(TouchUntil(kBackButton, SystemButtonEdge(0), button_)) << Said();
+    ASSERT_TRUE(TouchUntil(SystemButton(0), {kYearDown.x - 24, kYearDown.y}, spin_)) << "no clock\n" << Said();
+    const time_t before = time(nullptr);
+    ASSERT_TRUE(Touch(kYearDown));
+    ASSERT_TRUE(TouchUntil(kBackButton, kYesEdge, yes_)) << "no question\n" << Said();
+    ASSERT_TRUE(TouchUntil(kYesButton, SystemButtonEdge(0), button_)) << Said();
+    ExitOperatorMenus();
+    if (HasFatalFailure()) return;
+
+    std::vector<long long> requests;
+    std::ifstream log(root_ + MACHINE_CLOCK_LOG);
+    for (long long t; log >> t;) requests.push_back(t);
+    ASSERT_EQ(1u, requests.size()) << "one clock request";
+    EXPECT_LT(requests[0], static_cast<long long>(before) - 300 * 24 * 3600);
+    EXPECT_GT(requests[0], static_cast<long long>(before) - 367 * 24 * 3600);
+    EXPECT_LT(std::labs(static_cast<long>(time(nullptr) - before)), 600L) << "the host's clock moved";
+
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_EQ(255, image.Options[OptTheftDeterrent]);
+    EXPECT_EQ(255, image.Options[OptLangFlags]);
+    EXPECT_EQ(0, std::memcmp(image.TheftDetPIN, "13579\0\0\0", 9));
+    EXPECT_EQ(2u, image.TheftDetWeek);
+    EXPECT_EQ(1, image.TheftDetTime) << "a clock set back makes the deterrent due at once";
+
+    // The front end locks at once.
+    Start(KORBA_BIN, {"W"});
+    EXPECT_TRUE(WaitShown({163 + 100, 39 + 60}, lock_, true, 90000)) << "no lock screen\n" << Said();
+}
+
+TEST(SystemArt, TheVolumeSliderIsAChainOfOneHundredAndOneFrames)
+{
+    testsupport::TestMachine machine("korba-system-art");
+    ASSERT_TRUE(machine.Ok());
+    std::ifstream in(machine.Root() + "/usr/local/share/orvel/backroom/cats/system/slider.flc", std::ios::binary);
+    unsigned char header[12] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    ASSERT_EQ(static_cast<std::streamsize>(sizeof header), in.gcount());
+    EXPECT_EQ(101, header[6] | header[7] << 8) << "frames";
+    EXPECT_EQ(456, header[8] | header[9] << 8) << "width";
+}
+
+} // namespace
