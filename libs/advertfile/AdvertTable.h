@@ -1,12 +1,16 @@
-// The advert editor's screen table (vbb.dat) as the advert show reads it,
-// and the check every advert picture from outside passes before it is
-// loaded.
+// The advert editor's screen table (vbb.dat) and its rendered screens
+// (vbbscrnNN.img): the one reader and writer of both formats, shared by the
+// editor, the advert show and the sample generator.
 //
 // vbb.dat is six ScreenData records of 1,972 bytes, little-endian, no header.
 // The show uses only each record's display time; the rest is the editor's.
+// Everything read from a table goes through DecodeAdvertScreen, which bounds
+// every text field, clamps the counts and refuses picture names that would
+// lead out of the picture folders.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #pragma pack(push, 1)
 struct AdvertElementData {
@@ -63,3 +67,54 @@ bool AdvertImageFits(const uint8_t header[8], long long fileSize);
 // by 1..480) and agree with the file's length; checked before anything is
 // allocated for it. False with a message otherwise.
 bool AdvertImageAcceptable(const char* path);
+
+// The rendered screens are full IMG pictures of the screen's size.
+inline constexpr int kAdvertScreenW = 640;
+inline constexpr int kAdvertScreenH = 480;
+inline constexpr size_t kAdvertScreenFileSize = 8 + 2u * kAdvertScreenW * kAdvertScreenH;
+inline constexpr int kAdvertMaxElements = 16;
+inline constexpr int kAdvertMaxText = 40;
+inline constexpr char kAdvertDefaultBackground[] = "backa";
+
+// One screen record with every field in range for use: texts NUL-terminated
+// within their fields, the element count within 0..16, colour offsets within
+// -255..0, and a picture name that names no folder (an unsafe background
+// becomes "backa", an unsafe clip-art name becomes empty and so loads no
+// picture). Text elements keep their text, which never names a file.
+struct AdvertElementRecord {
+    char Name[kAdvertMaxText + 1];
+    char FontName[43];
+    int32_t Size, Justify, Red, Green, Blue, Type, X, Y, Depth;
+};
+struct AdvertScreenRecord {
+    int32_t ElementCount;
+    uint32_t DisplaySeconds;
+    char Background[44];
+    AdvertElementRecord Elements[kAdvertMaxElements];
+};
+
+// Whether a base name from outside may name a picture: not empty, no "/",
+// no "..".
+bool AdvertPictureNameSafe(const char* name);
+
+// The record of a screen that was never edited.
+void DefaultAdvertScreen(AdvertScreenRecord* out);
+// One 1,972-byte record (of `size` bytes available; fewer give the default
+// screen) into its bounded form. Answers false when something had to be
+// mended (the caller may report it).
+bool DecodeAdvertScreen(const uint8_t* record, size_t size, AdvertScreenRecord* out);
+// The bounded form back into 1,972 bytes; unused bytes are zero.
+void EncodeAdvertScreen(const AdvertScreenRecord& in, uint8_t* record);
+
+// The whole table image, read-only. A missing table gives six default
+// screens and false with *why empty; a short or unreadable one keeps its
+// whole records, default screens after them, and false with the reason.
+bool LoadAdvertTableImage(uint8_t image[kAdvertTableSize], std::string* why);
+// Writes the table whole through a synced temporary file renamed over it
+// (the folder is made when missing). False with the reason; the old table
+// then stays as it was.
+bool SaveAdvertTableImage(const uint8_t image[kAdvertTableSize], std::string* why);
+// Writes rendered screen `screen` (0..5) from 640 x 480 5-6-5 pixels, rows
+// top to bottom, the same way. False with the reason; the picture on show
+// then stays.
+bool SaveAdvertScreenImage(int screen, const uint16_t* pixels, std::string* why);
