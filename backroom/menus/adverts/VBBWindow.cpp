@@ -517,13 +517,14 @@ void VBBWindow::ActivateGraphicSelectionWin(WindowSelectionClass** list, int kin
 
 VBBMenuClass::VBBMenuClass(KorbaGlobals* globals, int quick) : Globals(globals), Window(nullptr)
 {
+    std::snprintf(SavedFileLoc, sizeof SavedFileLoc, "%s", FileLoc);
+    std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", MachinePath(kEditorFolder).c_str());
+    // The key sound lies with the editor's pictures.
     AddPreWave("tw-key", 2);
     if (textSystem) {
         textSystem->SetCurrentLanguage(static_cast<int>(NVRAMData.CurrentLanguage));
         textSystem->LoadTranslations("vbb");
     }
-    std::snprintf(SavedFileLoc, sizeof SavedFileLoc, "%s", FileLoc);
-    std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", MachinePath(kEditorFolder).c_str());
     Window = new VBBWindow(0, 0, 640, 480, quick ? VBB_QUICK_MODE : VBB_SYSTEM_MODE, this);
 }
 

@@ -1,0 +1,168 @@
+// The advert editor under Xvfb, opened from the quick menu's stand-alone
+// start on a machine laid out by make-machine (no advert table yet): a text
+// typed on the on-screen keyboard, coloured in the font panel, and EXIT.
+// The table and the quick menu's two rendered screens are checked on disk,
+// the rendered text's pixels against the element's place.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdvertTable.h"
+#include "PicturePixels.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "TestMachine.h"
+#include "WaitFor.h"
+
+using testsupport::Screenshot;
+
+namespace {
+
+struct Place {
+    int x, y;
+};
+const Place kExitEdge = {536, 448};
+// The quick menu's fourth button opens the advert editor.
+const Place kAdvertsButton = {220, 80 + 64 * 3 + 25};
+// The editor: keys of the on-screen keyboard (panel at y 293), the preview
+// at (159, 26), the main buttons' right column at x 485.
+Place CharacterKey(int row, int index)
+{
+    static const int kFirstX[] = {20, 34, 12, 142};
+    return {kFirstX[row] + 44 * index + 20, 293 + 10 + 44 * row + 20};
+}
+const Place kKeyH = CharacterKey(2, 7), kKeyI = CharacterKey(1, 8);
+// The H key's face below its caption.
+const Place kKeyEdge = {kKeyH.x - 16, kKeyH.y + 14};
+const Place kFonts = {485 + 30, 23 + 40};
+const Place kRedSwatch = {330 + 18, 293 + 85 + 14};
+const Place kEditorExit = {485 + 30, 203 + 40};
+
+class AdvertEditorScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine_.reset(new testsupport::TestMachine("korba-advedit"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Root();
+        x_.reset(new testsupport::XServer());
+        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
+        const std::string vbb = root_ + "/usr/local/share/orvel/menugraphics/vbb/";
+        button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
+        frameButton_ = testsupport::PicturePixel565(art + "opbutton.pcx", 6, 20);
+        key_ = testsupport::PicturePixel565(vbb + "keybutt1.pcx", 4, 34);
+        backa_ = testsupport::PicturePixel565(vbb + "backs/backa.pcx", 600, 20);
+        ASSERT_NE(0, key_);
+    }
+    void TearDown() override
+    {
+        program_.reset();
+        x_.reset();
+        machine_.reset();
+    }
+    std::string Output() const { return root_ + "/output.txt"; }
+    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_,
+            [&](const Screenshot& s) { return testsupport::Near565(s.Pixel565(p.x, p.y), colour) == shown; },
+            timeoutMs);
+    }
+    // Held for several frames: the window mode reads the pointer once a frame.
+    void Touch(Place p)
+    {
+        testsupport::Press(*x_, p.x, p.y, 400);
+        testsupport::SleepMs(300);
+    }
+
+    std::unique_ptr<testsupport::TestMachine> machine_;
+    std::string root_;
+    std::unique_ptr<testsupport::XServer> x_;
+    std::unique_ptr<testsupport::Program> program_;
+    Screenshot shot_;
+    uint16_t button_ = 0, frameButton_ = 0, key_ = 0, backa_ = 0;
+};
+
+TEST_F(AdvertEditorScreen, TypedAdvertIsStoredAndRenderedForTheQuickMenusScreens)
+{
+    // A machine that never had an advert table (make-machine lays out a
+    // sample one).
+    const std::string table = root_ + "/var/orvel/ads/vbb/vbb.dat";
+    std::remove(table.c_str());
+    char path[512];
+    for (int n = 0; n < 6; ++n) {
+        std::snprintf(path, sizeof path, "%s/var/orvel/ads/vbb/vbbscrn%02d.img", root_.c_str(), n);
+        std::remove(path);
+    }
+    program_.reset(new testsupport::Program(*x_, {QUICKOP_STANDALONE},
+        {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"}, Output()));
+    ASSERT_TRUE(program_->Started());
+    ASSERT_TRUE(WaitShown(kAdvertsButton, button_, true, 60000)) << testsupport::ReadText(Output());
+    Touch(kAdvertsButton);
+    ASSERT_TRUE(WaitShown(kKeyEdge, key_)) << "no keyboard\n" << testsupport::ReadText(Output());
+
+    // The cursor to preview (40, 50), then H and I, then red.
+    Touch({159 + 40, 26 + 50});
+    Touch(kKeyH);
+    Touch(kKeyI);
+    Touch(kFonts);
+    ASSERT_TRUE(WaitShown(kKeyEdge, key_, false)) << "the font panel did not replace the keyboard";
+    Touch(kRedSwatch);
+    Touch(kEditorExit);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return testsupport::Exists(table); }, 30000))
+        << testsupport::ReadText(Output());
+    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << "the quick menu did not come back";
+
+    const std::string bytes = testsupport::ReadText(table);
+    ASSERT_EQ(bytes.size(), kAdvertTableSize);
+    AdvertScreenRecord r;
+    DecodeAdvertScreen(reinterpret_cast<const uint8_t*>(bytes.data()) + 4 * sizeof(AdvertScreenData),
+        sizeof(AdvertScreenData), &r);
+    ASSERT_EQ(r.ElementCount, 1);
+    EXPECT_EQ(r.DisplaySeconds, 5u);
+    EXPECT_STREQ(r.Background, "backa");
+    EXPECT_STREQ(r.Elements[0].Name, "HI");
+    EXPECT_STREQ(r.Elements[0].FontName, "Bureau");
+    EXPECT_EQ(r.Elements[0].Type, 1);
+    EXPECT_EQ(r.Elements[0].X, 80);
+    EXPECT_EQ(r.Elements[0].Y, 100);
+    EXPECT_EQ(r.Elements[0].Red, 0);
+    EXPECT_EQ(r.Elements[0].Green, -255);
+    EXPECT_EQ(r.Elements[0].Blue, -255);
+    EXPECT_EQ(r.Elements[0].Depth, 102);
+
+    struct stat st;
+    for (int n = 0; n < 6; ++n) {
+        std::snprintf(path, sizeof path, "%s/var/orvel/ads/vbb/vbbscrn%02d.img", root_.c_str(), n);
+        EXPECT_EQ(stat(path, &st) == 0, n >= 4) << path;
+    }
+    std::snprintf(path, sizeof path, "%s/var/orvel/ads/vbb/vbbscrn04.img", root_.c_str());
+    const std::string img = testsupport::ReadText(path);
+    ASSERT_EQ(img.size(), kAdvertScreenFileSize);
+    ASSERT_TRUE(AdvertImageFits(reinterpret_cast<const uint8_t*>(img.data()), img.size()));
+    auto pixel = [&](int x, int y) {
+        const size_t at = 8 + 2 * (size_t(y) * 640 + x);
+        return uint16_t(uint8_t(img[at]) | uint8_t(img[at + 1]) << 8);
+    };
+    EXPECT_TRUE(testsupport::Near565(pixel(600, 20), backa_)) << "the background at full size";
+    // Red ink inside the text's box, from (80, 100), and none outside it.
+    int redInside = 0, redOutside = 0;
+    for (int y = 0; y < 480; y += 2)
+        for (int x = 0; x < 640; x += 2) {
+            const uint16_t p = pixel(x, y);
+            const bool red = (p >> 11) > 24 && ((p >> 5) & 63) < 16 && (p & 31) < 8;
+            if (!red) continue;
+            (x >= 80 && x < 80 + 620 && y >= 100 && y < 100 + 200 ? redInside : redOutside)++;
+        }
+    EXPECT_GT(redInside, 20);
+    EXPECT_EQ(redOutside, 0);
+}
+
+} // namespace
