@@ -2,7 +2,8 @@
 // start on a machine laid out by make-machine (no advert table yet): a text
 // typed on the on-screen keyboard, coloured in the font panel, and EXIT.
 // The table and the quick menu's two rendered screens are checked on disk,
-// the rendered text's pixels against the element's place.
+// the rendered text's pixels against the element's place; then the front
+// end's advert show, opened from the main menu's options, shows the screen.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "AdvertTable.h"
+#include "FrontEndScreens.h"
 #include "PicturePixels.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
@@ -43,6 +45,11 @@ const Place kKeyEdge = {kKeyH.x - 16, kKeyH.y + 14};
 const Place kFonts = {485 + 30, 23 + 40};
 const Place kRedSwatch = {330 + 18, 293 + 85 + 14};
 const Place kEditorExit = {485 + 30, 203 + 40};
+// Leaving the quick menu: exit, answered yes.
+const Place kExitButton = {580, 447}, kYesButton = {240, 285}, kYesEdge = {240, 302};
+// The front end's main menu: the options button of the top bar, and the
+// advertisement button of its pop-up (quick menu allowed).
+const Place kOptions = {18 + 44, 65 + 18}, kAdvertisement = {148 + 20, 315 + 10};
 
 class AdvertEditorScreen : public ::testing::Test {
 protected:
@@ -59,6 +66,13 @@ protected:
         frameButton_ = testsupport::PicturePixel565(art + "opbutton.pcx", 6, 20);
         key_ = testsupport::PicturePixel565(vbb + "keybutt1.pcx", 4, 34);
         backa_ = testsupport::PicturePixel565(vbb + "backs/backa.pcx", 600, 20);
+        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
+        const std::string menu = root_ + "/usr/local/share/orvel/menugraphics/main/";
+        calibration_.Add(art + "mcalib/touchbkg.pcx", 320, 470, 320, 470);
+        calibration_.Add(art + "mcalib/touchbkg.pcx", 10, 200, 10, 200);
+        mainMenu_.Add(menu + "mainbkg.pcx", 20, 300, 20, 300);
+        mainMenu_.Add(menu + "mainbkg.pcx", 620, 300, 620, 300);
+        mainMenu_.Add(menu + "mainbkg.pcx", 40, 420, 40, 420);
         ASSERT_NE(0, key_);
     }
     void TearDown() override
@@ -87,10 +101,25 @@ protected:
     std::unique_ptr<testsupport::XServer> x_;
     std::unique_ptr<testsupport::Program> program_;
     Screenshot shot_;
-    uint16_t button_ = 0, frameButton_ = 0, key_ = 0, backa_ = 0;
+    bool WaitFor(const testsupport::PicturePoints& e, int timeoutMs)
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return e.Shown(s); }, timeoutMs);
+    }
+    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            Touch(p);
+            if (WaitShown(at, colour, shown, 8000)) return true;
+        }
+        return false;
+    }
+
+    uint16_t button_ = 0, frameButton_ = 0, key_ = 0, backa_ = 0, yes_ = 0;
+    testsupport::PicturePoints calibration_, mainMenu_;
 };
 
-TEST_F(AdvertEditorScreen, TypedAdvertIsStoredAndRenderedForTheQuickMenusScreens)
+TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
 {
     // A machine that never had an advert table (make-machine lays out a
     // sample one).
@@ -163,6 +192,46 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredAndRenderedForTheQuickMenusScreens
         }
     EXPECT_GT(redInside, 20);
     EXPECT_EQ(redOutside, 0);
+
+    ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
+    ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
+    program_.reset();
+
+    // The front end counts the new screen and shows it first.
+    testsupport::PicturePoints shown;
+    // Clear of the show's EXIT and NEXT buttons at the top right.
+    shown.screen = {{300, 20}, {20, 460}, {320, 400}};
+    for (const auto& p : shown.screen) shown.values.push_back(pixel(p.first, p.second));
+    for (int y = 100; y < 300 && shown.screen.size() < 5; y += 2)
+        for (int x = 80; x < 640 && shown.screen.size() < 5; x += 2) {
+            const uint16_t p = pixel(x, y);
+            if ((p >> 11) > 24 && ((p >> 5) & 63) < 16 && (p & 31) < 8) {
+                shown.screen.push_back({x, y});
+                shown.values.push_back(p);
+                x += 40;
+            }
+        }
+    // The front end's own sound log: the calibration is answered by its
+    // sounds, which the editor's must not stand in for.
+    const std::string sounds = root_ + "/korba-audio.log";
+    program_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"},
+        {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + sounds, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/korba.txt"));
+    ASSERT_TRUE(program_->Started());
+    ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration\n" << testsupport::ReadText(root_ + "/korba.txt");
+    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, sounds)) << testsupport::ReadText(root_ + "/korba.txt");
+    ASSERT_TRUE(WaitFor(mainMenu_, 60000)) << "no main menu\n" << testsupport::ReadText(root_ + "/korba.txt");
+    testsupport::SleepMs(1500);
+    bool seen = false;
+    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
+        Touch(kOptions);
+        testsupport::SleepMs(1500);
+        Touch(kAdvertisement);
+        seen = WaitFor(shown, 15000);
+
+    }
+    EXPECT_TRUE(seen) << "the advert show did not show the new screen\n" << shown.Differences(shot_)
+                      << testsupport::ReadText(root_ + "/korba.txt");
 }
 
 } // namespace
