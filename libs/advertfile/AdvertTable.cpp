@@ -127,8 +127,9 @@ void EncodeAdvertScreen(const AdvertScreenRecord& in, uint8_t* record)
     }
 }
 
-bool LoadAdvertTableImage(uint8_t image[kAdvertTableSize], std::string* why)
+bool LoadAdvertTableImage(uint8_t image[kAdvertTableSize], std::string* why, bool* unreadable)
 {
+    if (unreadable) *unreadable = false;
     AdvertScreenRecord blank;
     DefaultAdvertScreen(&blank);
     for (int n = 0; n < kAdvertScreens; ++n) EncodeAdvertScreen(blank, image + n * sizeof(AdvertScreenData));
@@ -137,12 +138,21 @@ bool LoadAdvertTableImage(uint8_t image[kAdvertTableSize], std::string* why)
     // Read-only: a table that cannot be read is never emptied by the reader.
     FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) {
-        if (errno != ENOENT) *why = Reason("cannot open", path);
+        if (errno != ENOENT) {
+            *why = Reason("cannot open", path);
+            if (unreadable) *unreadable = true;
+        }
         return false;
     }
     std::vector<uint8_t> got(kAdvertTableSize);
     const size_t n = std::fread(got.data(), 1, got.size(), f);
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) {
+        *why = Reason("cannot read", path);
+        if (unreadable) *unreadable = true;
+        return false;
+    }
     const size_t whole = n / sizeof(AdvertScreenData);
     std::memcpy(image, got.data(), whole * sizeof(AdvertScreenData));
     if (n != kAdvertTableSize) {

@@ -107,9 +107,12 @@ bool DecodeAdvertScreen(const uint8_t* record, size_t size, AdvertScreenRecord* 
 void EncodeAdvertScreen(const AdvertScreenRecord& in, uint8_t* record);
 
 // The whole table image, read-only. A missing table gives six default
-// screens and false with *why empty; a short or unreadable one keeps its
-// whole records, default screens after them, and false with the reason.
-bool LoadAdvertTableImage(uint8_t image[kAdvertTableSize], std::string* why);
+// screens and false with *why empty; a short one keeps its whole records,
+// default screens after them, and false with the reason. A table that is
+// there but cannot be read gives the defaults, false, the reason and
+// *unreadable set: a writer must then leave the table and the rendered
+// screens on show alone rather than replace them with empty ones.
+bool LoadAdvertTableImage(uint8_t image[kAdvertTableSize], std::string* why, bool* unreadable = nullptr);
 // Writes the table whole through a synced temporary file renamed over it
 // (the folder is made when missing). False with the reason; the old table
 // then stays as it was.

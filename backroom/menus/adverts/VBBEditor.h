@@ -51,6 +51,9 @@ constexpr int FILE_LOC_SIZE_COPY = 320;
 void AddMemberSprite(Sprite* parent, Sprite* child, bool front);
 bool IsHidden(const Sprite* s);
 void ShowSprite(Sprite* s, bool show);
+// Deletes a picture the editor made itself, through the world so that no
+// sprite or draw record keeps showing it.
+void DeleteEditorPicture(Bitmap* b);
 // A picture of the editor's folder by name; none when it is missing.
 Bitmap* LoadEditorPicture(const char* name, bool trans);
 // The path (without extension) a background (kind 1) or clip-art (kind 2)
@@ -76,6 +79,10 @@ public:
     explicit DragableSprite(Bitmap* bmp);
     int SpriteClick() override;
     virtual int DoIt(Sprite*, int) { return 0; }
+    // Where a drag in progress puts the sprite (touch less the offset);
+    // false when it is not being dragged, and the drag ends once the touch
+    // is let go.
+    bool DragPoint(float* x, float* y);
 
     uint8_t Dragging = 0;
     float DragX = 0, DragY = 0;
@@ -556,6 +563,9 @@ public:
     ClipArtButton* ClipArtBtn = nullptr;
     ExitButton* Exit = nullptr;
     uint8_t* Table = nullptr;
+    // The table is there but could not be read: nothing is rendered or
+    // written, so the screens on show stay.
+    bool KeepFiles = false;
 
 private:
     void AddPicturesFrom(const std::string& pattern, WindowSelectionClass** list, int* count, bool backgrounds);

@@ -16,15 +16,6 @@
 
 namespace {
 
-void DeleteOwnedPicture(Bitmap* b)
-{
-    if (!b) return;
-    if (KGlob.World)
-        KGlob.World->DeleteBmp(b, 0);
-    else
-        delete b;
-}
-
 void SizeToPicture(Sprite* s, Bitmap* picture, int w = 0, int h = 0)
 {
     s->W = static_cast<float>(picture ? picture->Width : w);
@@ -139,7 +130,7 @@ HiliteSprite::~HiliteSprite()
 {
     RemoveFromScreen(Highlight);
     Highlight->Bmp = nullptr;
-    DeleteOwnedPicture(HighlightBmp);
+    DeleteEditorPicture(HighlightBmp);
 }
 
 void HiliteSprite::Hilite(int on)
@@ -159,7 +150,7 @@ SizeButton::SizeButton(const char* picture, int x, int y, int command, VBBWindow
         SizeToPicture(this, Bmp);
         RemoveFromScreen(Highlight);
         Highlight->Bmp = nullptr;
-        DeleteOwnedPicture(HighlightBmp);
+        DeleteEditorPicture(HighlightBmp);
         HighlightBmp = MakeFramePicture(Bmp->Width, Bmp->Height, VBB_HILITE_COLOUR);
         HighlightBmp->Compress(true);
         Highlight->SetBmp(HighlightBmp, 0);
@@ -274,12 +265,8 @@ CAPanelSlider::CAPanelSlider(VBBWindow* window) : DragableSprite(LoadEditorPictu
 int CAPanelSliderEvent::DoIt(Sprite* s, int)
 {
     CAPanelSlider* slider = static_cast<CAPanelSlider*>(s);
-    if (!(KGlob.Mouse.LastButtons & 1)) {
-        slider->Dragging = 0;
-        return 1;
-    }
-    if (!slider->Dragging) return 1;
-    float x = static_cast<float>(KGlob.Mouse.LastX) - slider->DragX;
+    float x, y;
+    if (!slider->DragPoint(&x, &y)) return 1;
     if (x < 0) x = 0;
     if (x > VBB_SLIDER_RANGE) x = VBB_SLIDER_RANGE;
     slider->Window->ClipPanel->SetWinSelections(MOVE_SLIDER, static_cast<int>(x), nullptr);
@@ -629,7 +616,7 @@ FontColorButton::~FontColorButton()
 {
     RemoveFromScreen(this);
     Bmp = nullptr;
-    DeleteOwnedPicture(Swatch);
+    DeleteEditorPicture(Swatch);
 }
 
 int FontColorButton::SpriteClick()

@@ -43,7 +43,9 @@ Extent Measure(const char* font, int points, const char* text)
     return {c.X(), c.Y()};
 }
 
-void DeleteOwnedPicture(Bitmap* b)
+} // namespace
+
+void DeleteEditorPicture(Bitmap* b)
 {
     if (!b) return;
     if (KGlob.World)
@@ -51,8 +53,6 @@ void DeleteOwnedPicture(Bitmap* b)
     else
         delete b;
 }
-
-} // namespace
 
 void AddMemberSprite(Sprite* parent, Sprite* child, bool front)
 {
@@ -119,6 +119,18 @@ int VBBFont::GetPointSize(int command) const
 
 DragableSprite::DragableSprite(Bitmap* bmp) : Sprite(bmp, 0) { }
 
+bool DragableSprite::DragPoint(float* x, float* y)
+{
+    if (!(KGlob.Mouse.LastButtons & 1)) {
+        Dragging = 0;
+        return false;
+    }
+    if (!Dragging) return false;
+    *x = static_cast<float>(KGlob.Mouse.LastX) - DragX;
+    *y = static_cast<float>(KGlob.Mouse.LastY) - DragY;
+    return true;
+}
+
 int DragableSprite::SpriteClick()
 {
     Dragging = 1;
@@ -170,7 +182,7 @@ VBBScreenElement::~VBBScreenElement()
         RemoveFromScreen(Outline);
         Outline->Bmp = nullptr;
     }
-    DeleteOwnedPicture(OutlineBmp);
+    DeleteEditorPicture(OutlineBmp);
 }
 
 void VBBScreenElement::AddCharacter(const char* text, int command)
@@ -326,7 +338,7 @@ void VBBScreenElement::TurnOnOutline()
     Outline->H = static_cast<float>(OutlineBmp->Height);
     Outline->Flags |= SF_DIRTY;
     ShowSprite(Outline, true);
-    DeleteOwnedPicture(old);
+    DeleteEditorPicture(old);
     if (Window->Cursor()) ShowSprite(Window->Cursor(), false);
 }
 
@@ -382,15 +394,10 @@ void VBBScreenElement::ToRecord(AdvertElementRecord* out) const
 int VBBElementSpriteEvent::DoIt(Sprite* s, int)
 {
     VBBScreenElement* e = static_cast<VBBScreenElement*>(s);
-    if (!(KGlob.Mouse.LastButtons & 1)) {
-        e->Dragging = 0;
-        return 1;
-    }
-    if (!e->Dragging) return 1;
+    float x, y;
+    if (!e->DragPoint(&x, &y)) return 1;
     const float bw = e->View == VIEW_PREVIEW ? 320.0f : 640.0f;
     const float bh = e->View == VIEW_PREVIEW ? 240.0f : 480.0f;
-    float x = static_cast<float>(KGlob.Mouse.LastX) - e->DragX;
-    float y = static_cast<float>(KGlob.Mouse.LastY) - e->DragY;
     if (x < 0) x = 0;
     if (x + e->DispW > bw) x = bw - e->DispW;
     if (y < 0) y = 0;

@@ -34,15 +34,6 @@ bool HasPictureExtension(const char* name)
     return false;
 }
 
-void DeleteOwnedPicture(Bitmap* b)
-{
-    if (!b) return;
-    if (KGlob.World)
-        KGlob.World->DeleteBmp(b, 0);
-    else
-        delete b;
-}
-
 } // namespace
 
 void WindowElement::Debug()
@@ -115,8 +106,8 @@ CursorClass::~CursorClass()
 {
     RemoveFromScreen(this);
     Bmp = nullptr;
-    DeleteOwnedPicture(Solid);
-    DeleteOwnedPicture(Blank);
+    DeleteEditorPicture(Solid);
+    DeleteEditorPicture(Blank);
 }
 
 void CursorClass::ReSize(int w, int h)
@@ -132,8 +123,8 @@ void CursorClass::ReSize(int w, int h)
     W = static_cast<float>(w);
     H = static_cast<float>(h);
     if (oldSolid || oldBlank) SetBmp(State ? Solid : Blank, 0);
-    DeleteOwnedPicture(oldSolid);
-    DeleteOwnedPicture(oldBlank);
+    DeleteEditorPicture(oldSolid);
+    DeleteEditorPicture(oldBlank);
 }
 
 void CursorClass::MoveTo(int x, int y)
@@ -379,13 +370,15 @@ void VBBWindow::LoadVBBData()
 {
     Table = new uint8_t[kAdvertTableSize];
     std::string why;
-    if (!LoadAdvertTableImage(Table, &why) && !why.empty())
-        std::fprintf(stderr, "advert editor: %s; screens that could not be read start empty\n", why.c_str());
+    if (!LoadAdvertTableImage(Table, &why, &KeepFiles) && !why.empty())
+        std::fprintf(stderr, "advert editor: %s; %s\n", why.c_str(),
+            KeepFiles ? "the advert screens on show are kept and this run's changes are not saved"
+                      : "screens that could not be read start empty");
 }
 
 void VBBWindow::SaveVBBData()
 {
-    if (!Art || !Table) return;
+    if (!Art || !Table || KeepFiles) return;
     Art->SaveVBBsAsFiles();
     for (int n = 0; n < kAdvertScreens; ++n) {
         AdvertScreenRecord r;

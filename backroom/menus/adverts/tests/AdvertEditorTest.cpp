@@ -452,6 +452,45 @@ TEST_F(AdvertEditor, ClipArtAndBackgroundAreRenderedAtTheirPlaces)
     EXPECT_TRUE(Near(ImgPixel(ReadFile(ScreenFile(1)), 300, 300), 0x001F));
 }
 
+TEST_F(AdvertEditor, DraggedElementsStayInsideThePreviewAndKeepFullScreenPositions)
+{
+    WritePicture(kEditor + "clipart/star.tga", 200, 100, 0xF800);
+    Open();
+    w->ClipArtBtn->SpriteClick();
+    w->ClipPanel->Sizes[1]->SpriteClick(); // MEDIUM: 50 x 25 in the preview
+    w->ClipPanel->Slots[0]->SpriteClick();
+    VBBScreenElement* star = S()->Selected;
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(star->DispW, 50.0f);
+    // Grabbed 5 pixels right of its left edge, dragged to x = 305 (and far
+    // below the preview), released.
+    KGlob.Mouse.LastX = 159 + static_cast<int>(star->X) + 5;
+    KGlob.Mouse.LastY = 26 + static_cast<int>(star->Y) + 5;
+    star->SpriteClick();
+    const struct {
+        int x, y;
+        float wantX, wantY;
+    } moves[] = {{159 + 100, 26 + 60, 95, 55}, {159 + 305, 26 + 500, 270, 215}, {100, 10, 0, 0}};
+    for (const auto& m : moves) {
+        KGlob.Mouse.LastX = m.x;
+        KGlob.Mouse.LastY = m.y;
+        KGlob.Mouse.LastButtons = 1;
+        star->DoNextFrame();
+        EXPECT_EQ(star->X, m.wantX);
+        EXPECT_EQ(star->Y, m.wantY);
+        EXPECT_EQ(star->FileX, 2 * static_cast<int>(m.wantX));
+        EXPECT_EQ(star->FileY, 2 * static_cast<int>(m.wantY));
+    }
+    KGlob.Mouse.LastButtons = 0;
+    star->DoNextFrame();
+    EXPECT_EQ(star->Dragging, 0);
+    KGlob.Mouse.LastButtons = 1;
+    KGlob.Mouse.LastX = 300;
+    star->DoNextFrame();
+    EXPECT_EQ(star->X, 0.0f) << "a new touch without a grab does not drag";
+    KGlob.Mouse.LastButtons = 0;
+}
+
 TEST_F(AdvertEditor, FullScreenViewRestoresDepthsAndTheOutlinedElement)
 {
     Open();
@@ -529,6 +568,25 @@ TEST_F(AdvertEditor, HostileOrShortTablesAreReportedAndTheEditorStillWorks)
     Close();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("whole screen records used"), std::string::npos);
     EXPECT_EQ(ReadFile(MachinePath(machine::kAdvertTableFile)).size(), kAdvertTableSize);
+}
+
+TEST_F(AdvertEditor, UnreadableTableLeavesTheScreensOnShowAlone)
+{
+    // Something that opens but cannot be read where the table belongs.
+    ASSERT_TRUE(MakeFolders(MachinePath(machine::kAdvertTableFile)));
+    std::vector<uint16_t> pixels(640 * 480, 0x1234);
+    std::string why;
+    ASSERT_TRUE(SaveAdvertScreenImage(0, pixels.data(), &why));
+    const std::string before = ReadFile(ScreenFile(0));
+    testing::internal::CaptureStderr();
+    Open();
+    TouchPreview(10, 10);
+    Type("NEW");
+    Close();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("are kept"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(ScreenFile(0)), before) << "the picture on show was replaced";
+    EXPECT_TRUE(ReadFile(ScreenFile(1)).empty());
 }
 
 } // namespace
