@@ -166,7 +166,8 @@ bool LoadAdvertTableImage(uint8_t image[kAdvertTableSize], std::string* why, boo
 bool SaveAdvertTableImage(const uint8_t image[kAdvertTableSize], std::string* why)
 {
     const std::string path = MachinePath(machine::kAdvertTableFile);
-    if (!MakeFolders(MachinePath(machine::kAdvertEditorFolder)) || !ReplaceWholeFile(path, image, kAdvertTableSize, 0644)) {
+    if (!MakeFolders(MachinePath(machine::kAdvertEditorFolder))
+        || !ReplaceWholeFile(path, image, kAdvertTableSize, 0644)) {
         *why = Reason("cannot write", path);
         return false;
     }

@@ -15,7 +15,9 @@ namespace {
 RootSubMenuRegistrar<QKM_VideoBillBoard> s_Registered(OperatorRoot::Quickop, QKM_ADVERTS);
 }
 
-STM_VideoBillBoard::STM_VideoBillBoard(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent) { }
+STM_VideoBillBoard::STM_VideoBillBoard(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+}
 
 QKM_VideoBillBoard::QKM_VideoBillBoard(KorbaGlobals* globals, MenuSystem* parent) : STM_VideoBillBoard(globals, parent)
 {

@@ -90,8 +90,8 @@ public:
 
 class VBBScreenElement : public DragableSprite {
 public:
-    VBBScreenElement(Bitmap* picture, const char* name, int x, int y, int z, VBBTypes type, int scale,
-        VBBWindow* window);
+    VBBScreenElement(
+        Bitmap* picture, const char* name, int x, int y, int z, VBBTypes type, int scale, VBBWindow* window);
     ~VBBScreenElement() override;
 
     void AddCharacter(const char* text, int command);

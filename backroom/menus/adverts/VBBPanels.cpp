@@ -211,8 +211,8 @@ int BottomCA::SpriteClick()
             const int depth = static_cast<int>(s->NextDepth);
             s->NextDepth += 1.0f;
             CursorClass* c = Window->Cursor();
-            s->Selected = s->AddElement(Picture, Name, 2 * static_cast<int>(c->X), 2 * static_cast<int>(c->Y), depth,
-                VBB_CLIPART, s->NewSize);
+            s->Selected = s->AddElement(
+                Picture, Name, 2 * static_cast<int>(c->X), 2 * static_cast<int>(c->Y), depth, VBB_CLIPART, s->NewSize);
         }
         if (s->Selected) s->Selected->TurnOnOutline();
     }
@@ -411,8 +411,8 @@ KeyBoardKey::KeyBoardKey(const char* text, int x, int y, Bitmap* picture, VBBWin
     SizeToPicture(this, picture, 40, 40);
     Flags |= SF_CLICKABLE;
     std::snprintf(KeyText, sizeof KeyText, "%s", text);
-    Caption = MakeCaption(this, text, "menu", 40, 0, 2, 2.0f, static_cast<int>(W) - 4, static_cast<int>(H), 0, 0, 0,
-        translate != 0);
+    Caption = MakeCaption(
+        this, text, "menu", 40, 0, 2, 2.0f, static_cast<int>(W) - 4, static_cast<int>(H), 0, 0, 0, translate != 0);
     if (std::strcmp(KeyText, "SPACE") == 0) std::snprintf(KeyText, sizeof KeyText, " ");
 }
 

@@ -117,7 +117,9 @@ int VBBFont::GetPointSize(int command) const
     return command == VBB_SMALL ? Small : (command == VBB_MEDIUM ? Medium : Large);
 }
 
-DragableSprite::DragableSprite(Bitmap* bmp) : Sprite(bmp, 0) { }
+DragableSprite::DragableSprite(Bitmap* bmp) : Sprite(bmp, 0)
+{
+}
 
 bool DragableSprite::DragPoint(float* x, float* y)
 {
@@ -195,8 +197,8 @@ void VBBScreenElement::AddCharacter(const char* text, int command)
     } else if (text[0] != 0) {
         // A blank that starts a line is a place holder (ENTER's new line)
         // until something other than a blank is typed.
-        if (text[0] != ' ') name.erase(0, name.find_first_not_of(' ') == std::string::npos ? name.size()
-                                                                                              : name.find_first_not_of(' '));
+        if (text[0] != ' ')
+            name.erase(0, name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '));
         name += text;
     }
     if (name.size() > static_cast<size_t>(kAdvertMaxText)) name.resize(kAdvertMaxText);
@@ -442,7 +444,8 @@ VBBScreenElement* VBBScreen::AddElement(const char* name, int x, int y, int z, V
     return AddElement(picture, name, x, y, z, type, scale);
 }
 
-VBBScreenElement* VBBScreen::AddElement(Bitmap* picture, const char* name, int x, int y, int z, VBBTypes type, int scale)
+VBBScreenElement* VBBScreen::AddElement(
+    Bitmap* picture, const char* name, int x, int y, int z, VBBTypes type, int scale)
 {
     if (ElementCount >= kAdvertMaxElements) {
         std::printf("AddEl returning zero\n");

@@ -288,7 +288,8 @@ void VBBArtWindow::SaveVBBsAsFiles()
         for (int y = 0; y < kAdvertScreenH; ++y)
             std::memcpy(&pixels[size_t(y) * kAdvertScreenW], b->line[y], size_t(kAdvertScreenW) * 2);
         std::string why;
-        if (!SaveAdvertScreenImage(n, pixels.data(), &why)) std::fprintf(stderr, "advert screen %d: %s\n", n + 1, why.c_str());
+        if (!SaveAdvertScreenImage(n, pixels.data(), &why))
+            std::fprintf(stderr, "advert screen %d: %s\n", n + 1, why.c_str());
     }
     delete picture;
 }
@@ -396,8 +397,9 @@ void VBBWindow::AddPicturesFrom(const std::string& pattern, WindowSelectionClass
     do {
         if (*count >= VBB_LIST_ROOM) break;
         if (!HasPictureExtension(info.name)) continue;
-        WindowSelectionClass* entry = backgrounds ? static_cast<WindowSelectionClass*>(new BackgroundClass(info.name, this))
-                                                  : new ClipArtClass(info.name, this);
+        WindowSelectionClass* entry = backgrounds
+            ? static_cast<WindowSelectionClass*>(new BackgroundClass(info.name, this))
+            : new ClipArtClass(info.name, this);
         list[(*count)++] = entry;
     } while (al_findnext(&info) == 0);
     al_findclose(&info);

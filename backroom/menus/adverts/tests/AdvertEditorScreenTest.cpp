@@ -152,8 +152,8 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
     const std::string bytes = testsupport::ReadText(table);
     ASSERT_EQ(bytes.size(), kAdvertTableSize);
     AdvertScreenRecord r;
-    DecodeAdvertScreen(reinterpret_cast<const uint8_t*>(bytes.data()) + 4 * sizeof(AdvertScreenData),
-        sizeof(AdvertScreenData), &r);
+    DecodeAdvertScreen(
+        reinterpret_cast<const uint8_t*>(bytes.data()) + 4 * sizeof(AdvertScreenData), sizeof(AdvertScreenData), &r);
     ASSERT_EQ(r.ElementCount, 1);
     EXPECT_EQ(r.DisplaySeconds, 5u);
     EXPECT_STREQ(r.Background, "backa");
@@ -228,10 +228,9 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
         testsupport::SleepMs(1500);
         Touch(kAdvertisement);
         seen = WaitFor(shown, 15000);
-
     }
-    EXPECT_TRUE(seen) << "the advert show did not show the new screen\n" << shown.Differences(shot_)
-                      << testsupport::ReadText(root_ + "/korba.txt");
+    EXPECT_TRUE(seen) << "the advert show did not show the new screen\n"
+                      << shown.Differences(shot_) << testsupport::ReadText(root_ + "/korba.txt");
 }
 
 } // namespace
