@@ -23,8 +23,13 @@ const Family kSerif
 const Family kMono = {"Luxi Mono",
     {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-BoldOblique.ttf"}};
 
+const Family kSlanted = {"Parrotia",
+    {"DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}};
+
 // The machine's font names. The display face "betula" is stood in for by the
 // serif family, the fixed-width face by the mono family; the rest are sans.
+// The advert editor's four families each get a face of their own, so that
+// the operator sees the choice.
 struct NameEntry {
     const char* name;
     const Family* family;
@@ -35,6 +40,10 @@ const NameEntry kNames[] = {
     {"menu", &kSans, 45},
     {"betula", &kSerif, 100},
     {"Luxi Mono", &kMono, 100},
+    {"Bureau", &kSans, 50},
+    {"Eukalyptus", &kSerif, 50},
+    {"Pinus Nigra", &kMono, 50},
+    {"Parrotia", &kSlanted, 50},
 };
 
 const NameEntry* EntryOf(const char* fontName)

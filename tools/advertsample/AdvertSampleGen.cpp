@@ -46,56 +46,38 @@ int PointSize(int size)
     return size == 1 ? 50 : (size == 2 ? 80 : 110);
 }
 
-void PutLE32(uint8_t* p, uint32_t v)
+AdvertScreenRecord Record(const SampleScreen* screen)
 {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-// Record fields are written byte by byte in little-endian order, whatever
-// the host's order.
-void WriteRecord(uint8_t* out, const SampleScreen* screen)
-{
-    std::memset(out, 0, sizeof(AdvertScreenData));
-    const int count = screen ? 2 : 0;
-    PutLE32(out + offsetof(AdvertScreenData, ElementCount), uint32_t(count));
-    PutLE32(out + offsetof(AdvertScreenData, DisplaySeconds), screen ? screen->Seconds : 0);
-    std::snprintf(reinterpret_cast<char*>(out + offsetof(AdvertScreenData, Background)), 44, "%s",
-        screen ? screen->Background : "backa");
-    for (int k = 0; k < count; ++k) {
-        uint8_t* e = out + offsetof(AdvertScreenData, Elements) + k * sizeof(AdvertElementData);
+    AdvertScreenRecord r;
+    DefaultAdvertScreen(&r);
+    if (!screen) return r;
+    r.ElementCount = 2;
+    r.DisplaySeconds = screen->Seconds;
+    std::snprintf(r.Background, sizeof r.Background, "%s", screen->Background);
+    for (int k = 0; k < 2; ++k) {
+        AdvertElementRecord& e = r.Elements[k];
         const SampleText& t = screen->Lines[k];
-        std::snprintf(reinterpret_cast<char*>(e + offsetof(AdvertElementData, Name)), 41, "%s", t.Text);
-        std::snprintf(reinterpret_cast<char*>(e + offsetof(AdvertElementData, FontName)), 43, "%s", "Bureau");
-        PutLE32(e + offsetof(AdvertElementData, Size), uint32_t(t.Size));
-        PutLE32(e + offsetof(AdvertElementData, Justify), 3);
-        PutLE32(e + offsetof(AdvertElementData, Red), uint32_t(t.Red));
-        PutLE32(e + offsetof(AdvertElementData, Green), uint32_t(t.Green));
-        PutLE32(e + offsetof(AdvertElementData, Blue), uint32_t(t.Blue));
-        PutLE32(e + offsetof(AdvertElementData, Type), 1);
-        PutLE32(e + offsetof(AdvertElementData, X), uint32_t(t.X));
-        PutLE32(e + offsetof(AdvertElementData, Y), uint32_t(t.Y));
-        PutLE32(e + offsetof(AdvertElementData, Depth), uint32_t(100 + k));
+        std::snprintf(e.Name, sizeof e.Name, "%s", t.Text);
+        std::snprintf(e.FontName, sizeof e.FontName, "%s", "Bureau");
+        e.Size = t.Size;
+        e.Justify = 3;
+        e.Red = t.Red;
+        e.Green = t.Green;
+        e.Blue = t.Blue;
+        e.Type = 1;
+        e.X = t.X;
+        e.Y = t.Y;
+        e.Depth = 100 + k;
     }
+    return r;
 }
 
-bool WriteTable(const std::string& path, std::string* why)
+bool WriteTable(std::string* why)
 {
     static uint8_t image[kAdvertTableSize];
     for (int n = 0; n < kAdvertScreens; ++n)
-        WriteRecord(image + n * sizeof(AdvertScreenData), n < 2 ? &kScreens[n] : nullptr);
-    const std::string temp = path + ".new";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        *why = "cannot write " + temp;
-        return false;
-    }
-    const bool ok = std::fwrite(image, 1, sizeof image, f) == sizeof image;
-    if (std::fclose(f) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        *why = "cannot write " + path;
-        return false;
-    }
-    return true;
+        EncodeAdvertScreen(Record(n < 2 ? &kScreens[n] : nullptr), image + n * sizeof(AdvertScreenData));
+    return SaveAdvertTableImage(image, why);
 }
 
 // The screen as the editor's full-screen view renders it: the background
@@ -183,7 +165,7 @@ int main()
         }
 
     std::string why;
-    bool ok = WriteTable(MachinePath(machine::kAdvertTableFile), &why);
+    bool ok = WriteTable(&why);
     for (int n = 0; ok && n < 2; ++n) {
         char screen[32];
         std::snprintf(screen, sizeof screen, "vbbscrn%02d.img", n);

@@ -11,6 +11,7 @@
 #include "STM_SetGameSerialNo.h"
 #include "STM_SetQuickopPIN.h"
 #include "STM_SetTime.h"
+#include "STM_VideoBillBoard.h"
 #include "STM_VolumeControl.h"
 #include "Security.h"
 
@@ -49,9 +50,8 @@ bool SystemMenu::HasScreen(int id)
     case SYSTEM_VOLUME:
     case SYSTEM_QUICKOP_PIN:
     case SYSTEM_OPTIONS:
-        return true;
     case SYSTEM_ADVERTS:
-        return NewVideoBillBoard != nullptr;
+        return true;
     default:
         return false;
     }
@@ -78,9 +78,7 @@ MenuSystem* SystemMenu::StartupSubMenu(int id)
     case SYSTEM_QUICKOP_PIN:
         return new STM_SetQuickopPIN(mGlobals, this);
     case SYSTEM_ADVERTS:
-        if (NewVideoBillBoard) return NewVideoBillBoard(mGlobals, this, 0);
-        SetExit(0, 0);
-        return nullptr;
+        return new STM_VideoBillBoard(mGlobals, this);
     case SYSTEM_OPTIONS:
         return new STM_Options(mGlobals, this);
     default:

@@ -21,17 +21,12 @@ public:
     ~SystemMenu() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
-    // Whether this build has the screen of an id (the advert editor is
-    // linked in only where it is built).
+    // Whether the menu makes a screen of this id.
     static bool HasScreen(int id);
 
 protected:
     MenuSystem* StartupSubMenu(int id) override;
 };
-
-// The advert editor's launcher, defined beside the editor (mode 0: from the
-// system menu; -1: from the quick menu). Null where the editor is not built.
-MenuSystem* NewVideoBillBoard(KorbaGlobals* globals, MenuSystem* parent, int mode) __attribute__((weak));
 
 // The system menu's first screen: one button per screen; the quick-menu
 // code's button only while the quick menu is on, the others close up.

@@ -1,0 +1,236 @@
+// The advert editor under Xvfb, opened from the quick menu's stand-alone
+// start on a machine laid out by make-machine (no advert table yet): a text
+// typed on the on-screen keyboard, coloured in the font panel, and EXIT.
+// The table and the quick menu's two rendered screens are checked on disk,
+// the rendered text's pixels against the element's place; then the front
+// end's advert show, opened from the main menu's options, shows the screen.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdvertTable.h"
+#include "FrontEndScreens.h"
+#include "PicturePixels.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "TestMachine.h"
+#include "WaitFor.h"
+
+using testsupport::Screenshot;
+
+namespace {
+
+struct Place {
+    int x, y;
+};
+const Place kExitEdge = {536, 448};
+// The quick menu's fourth button opens the advert editor.
+const Place kAdvertsButton = {220, 80 + 64 * 3 + 25};
+// The editor: keys of the on-screen keyboard (panel at y 293), the preview
+// at (159, 26), the main buttons' right column at x 485.
+Place CharacterKey(int row, int index)
+{
+    static const int kFirstX[] = {20, 34, 12, 142};
+    return {kFirstX[row] + 44 * index + 20, 293 + 10 + 44 * row + 20};
+}
+const Place kKeyH = CharacterKey(2, 7), kKeyI = CharacterKey(1, 8);
+// The H key's face below its caption.
+const Place kKeyEdge = {kKeyH.x - 16, kKeyH.y + 14};
+const Place kFonts = {485 + 30, 23 + 40};
+const Place kRedSwatch = {330 + 18, 293 + 85 + 14};
+const Place kEditorExit = {485 + 30, 203 + 40};
+// Leaving the quick menu: exit, answered yes.
+const Place kExitButton = {580, 447}, kYesButton = {240, 285}, kYesEdge = {240, 302};
+// The front end's main menu: the options button of the top bar, and the
+// advertisement button of its pop-up (quick menu allowed).
+const Place kOptions = {18 + 44, 65 + 18}, kAdvertisement = {148 + 20, 315 + 10};
+
+class AdvertEditorScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        machine_.reset(new testsupport::TestMachine("korba-advedit"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Root();
+        x_.reset(new testsupport::XServer());
+        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
+        const std::string vbb = root_ + "/usr/local/share/orvel/menugraphics/vbb/";
+        button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
+        frameButton_ = testsupport::PicturePixel565(art + "opbutton.pcx", 6, 20);
+        key_ = testsupport::PicturePixel565(vbb + "keybutt1.pcx", 4, 34);
+        backa_ = testsupport::PicturePixel565(vbb + "backs/backa.pcx", 600, 20);
+        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
+        const std::string menu = root_ + "/usr/local/share/orvel/menugraphics/main/";
+        calibration_.Add(art + "mcalib/touchbkg.pcx", 320, 470, 320, 470);
+        calibration_.Add(art + "mcalib/touchbkg.pcx", 10, 200, 10, 200);
+        mainMenu_.Add(menu + "mainbkg.pcx", 20, 300, 20, 300);
+        mainMenu_.Add(menu + "mainbkg.pcx", 620, 300, 620, 300);
+        mainMenu_.Add(menu + "mainbkg.pcx", 40, 420, 40, 420);
+        ASSERT_NE(0, key_);
+    }
+    void TearDown() override
+    {
+        program_.reset();
+        x_.reset();
+        machine_.reset();
+    }
+    std::string Output() const { return root_ + "/output.txt"; }
+    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_,
+            [&](const Screenshot& s) { return testsupport::Near565(s.Pixel565(p.x, p.y), colour) == shown; },
+            timeoutMs);
+    }
+    // Held for several frames: the window mode reads the pointer once a frame.
+    void Touch(Place p)
+    {
+        testsupport::Press(*x_, p.x, p.y, 400);
+        testsupport::SleepMs(300);
+    }
+
+    std::unique_ptr<testsupport::TestMachine> machine_;
+    std::string root_;
+    std::unique_ptr<testsupport::XServer> x_;
+    std::unique_ptr<testsupport::Program> program_;
+    Screenshot shot_;
+    bool WaitFor(const testsupport::PicturePoints& e, int timeoutMs)
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return e.Shown(s); }, timeoutMs);
+    }
+    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            Touch(p);
+            if (WaitShown(at, colour, shown, 8000)) return true;
+        }
+        return false;
+    }
+
+    uint16_t button_ = 0, frameButton_ = 0, key_ = 0, backa_ = 0, yes_ = 0;
+    testsupport::PicturePoints calibration_, mainMenu_;
+};
+
+TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
+{
+    // A machine that never had an advert table (make-machine lays out a
+    // sample one).
+    const std::string table = root_ + "/var/orvel/ads/vbb/vbb.dat";
+    std::remove(table.c_str());
+    char path[512];
+    for (int n = 0; n < 6; ++n) {
+        std::snprintf(path, sizeof path, "%s/var/orvel/ads/vbb/vbbscrn%02d.img", root_.c_str(), n);
+        std::remove(path);
+    }
+    program_.reset(new testsupport::Program(*x_, {QUICKOP_STANDALONE},
+        {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"}, Output()));
+    ASSERT_TRUE(program_->Started());
+    ASSERT_TRUE(WaitShown(kAdvertsButton, button_, true, 60000)) << testsupport::ReadText(Output());
+    Touch(kAdvertsButton);
+    ASSERT_TRUE(WaitShown(kKeyEdge, key_)) << "no keyboard\n" << testsupport::ReadText(Output());
+
+    // The cursor to preview (40, 50), then H and I, then red.
+    Touch({159 + 40, 26 + 50});
+    Touch(kKeyH);
+    Touch(kKeyI);
+    Touch(kFonts);
+    ASSERT_TRUE(WaitShown(kKeyEdge, key_, false)) << "the font panel did not replace the keyboard";
+    Touch(kRedSwatch);
+    Touch(kEditorExit);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return testsupport::Exists(table); }, 30000))
+        << testsupport::ReadText(Output());
+    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << "the quick menu did not come back";
+
+    const std::string bytes = testsupport::ReadText(table);
+    ASSERT_EQ(bytes.size(), kAdvertTableSize);
+    AdvertScreenRecord r;
+    DecodeAdvertScreen(
+        reinterpret_cast<const uint8_t*>(bytes.data()) + 4 * sizeof(AdvertScreenData), sizeof(AdvertScreenData), &r);
+    ASSERT_EQ(r.ElementCount, 1);
+    EXPECT_EQ(r.DisplaySeconds, 5u);
+    EXPECT_STREQ(r.Background, "backa");
+    EXPECT_STREQ(r.Elements[0].Name, "HI");
+    EXPECT_STREQ(r.Elements[0].FontName, "Bureau");
+    EXPECT_EQ(r.Elements[0].Type, 1);
+    EXPECT_EQ(r.Elements[0].X, 80);
+    EXPECT_EQ(r.Elements[0].Y, 100);
+    EXPECT_EQ(r.Elements[0].Red, 0);
+    EXPECT_EQ(r.Elements[0].Green, -255);
+    EXPECT_EQ(r.Elements[0].Blue, -255);
+    EXPECT_EQ(r.Elements[0].Depth, 102);
+
+    struct stat st;
+    for (int n = 0; n < 6; ++n) {
+        std::snprintf(path, sizeof path, "%s/var/orvel/ads/vbb/vbbscrn%02d.img", root_.c_str(), n);
+        EXPECT_EQ(stat(path, &st) == 0, n >= 4) << path;
+    }
+    std::snprintf(path, sizeof path, "%s/var/orvel/ads/vbb/vbbscrn04.img", root_.c_str());
+    const std::string img = testsupport::ReadText(path);
+    ASSERT_EQ(img.size(), kAdvertScreenFileSize);
+    ASSERT_TRUE(AdvertImageFits(reinterpret_cast<const uint8_t*>(img.data()), img.size()));
+    auto pixel = [&](int x, int y) {
+        const size_t at = 8 + 2 * (size_t(y) * 640 + x);
+        return uint16_t(uint8_t(img[at]) | uint8_t(img[at + 1]) << 8);
+    };
+    EXPECT_TRUE(testsupport::Near565(pixel(600, 20), backa_)) << "the background at full size";
+    // Red ink inside the text's box, from (80, 100), and none outside it.
+    int redInside = 0, redOutside = 0;
+    for (int y = 0; y < 480; y += 2)
+        for (int x = 0; x < 640; x += 2) {
+            const uint16_t p = pixel(x, y);
+            const bool red = (p >> 11) > 24 && ((p >> 5) & 63) < 16 && (p & 31) < 8;
+            if (!red) continue;
+            (x >= 80 && x < 80 + 620 && y >= 100 && y < 100 + 200 ? redInside : redOutside)++;
+        }
+    EXPECT_GT(redInside, 20);
+    EXPECT_EQ(redOutside, 0);
+
+    ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
+    ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
+    program_.reset();
+
+    // The front end counts the new screen and shows it first.
+    testsupport::PicturePoints shown;
+    // Clear of the show's EXIT and NEXT buttons at the top right.
+    shown.screen = {{300, 20}, {20, 460}, {320, 400}};
+    for (const auto& p : shown.screen) shown.values.push_back(pixel(p.first, p.second));
+    for (int y = 100; y < 300 && shown.screen.size() < 5; y += 2)
+        for (int x = 80; x < 640 && shown.screen.size() < 5; x += 2) {
+            const uint16_t p = pixel(x, y);
+            if ((p >> 11) > 24 && ((p >> 5) & 63) < 16 && (p & 31) < 8) {
+                shown.screen.push_back({x, y});
+                shown.values.push_back(p);
+                x += 40;
+            }
+        }
+    // The front end's own sound log: the calibration is answered by its
+    // sounds, which the editor's must not stand in for.
+    const std::string sounds = root_ + "/korba-audio.log";
+    program_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"},
+        {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + sounds, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/korba.txt"));
+    ASSERT_TRUE(program_->Started());
+    ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration\n" << testsupport::ReadText(root_ + "/korba.txt");
+    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, sounds)) << testsupport::ReadText(root_ + "/korba.txt");
+    ASSERT_TRUE(WaitFor(mainMenu_, 60000)) << "no main menu\n" << testsupport::ReadText(root_ + "/korba.txt");
+    testsupport::SleepMs(1500);
+    bool seen = false;
+    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
+        Touch(kOptions);
+        testsupport::SleepMs(1500);
+        Touch(kAdvertisement);
+        seen = WaitFor(shown, 15000);
+    }
+    EXPECT_TRUE(seen) << "the advert show did not show the new screen\n"
+                      << shown.Differences(shot_) << testsupport::ReadText(root_ + "/korba.txt");
+}
+
+} // namespace
