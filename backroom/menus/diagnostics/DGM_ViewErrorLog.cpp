@@ -189,17 +189,17 @@ void DGM_ViewErrorLog::GotoLastLine()
     for (int i = 0; i < 5; ++i) PrevLineErrorLogFile();
 }
 
-void DGM_ViewErrorLog::UpdateTextWindow()
+void DGM_ViewErrorLog::WindowLines(const char* text, int size, int position, char lines[LINES][LINE_MAX + 1])
 {
-    if (!mText) return;
-    int r = mPosition;
+    int r = position;
     for (int i = 0; i < LINES; ++i) {
-        char line[LINE_MAX + 1] = {};
+        char* line = lines[i];
+        std::memset(line, 0, LINE_MAX + 1);
         for (;;) {
-            while (r < mSize && mText[r] == ' ') ++r;
-            if (r >= mSize - 1 || mText[r] == 0) break;
+            while (r < size && text[r] == ' ') ++r;
+            if (r >= size - 1 || text[r] == 0) break;
             int end = r;
-            while (end < mSize - 1 && mText[end] != '\n' && mText[end] != 0) ++end;
+            while (end < size - 1 && text[end] != '\n' && text[end] != 0) ++end;
             if (end == r) {
                 ++r;
                 continue;
@@ -207,17 +207,25 @@ void DGM_ViewErrorLog::UpdateTextWindow()
             // A longer line goes on in the next item.
             const int whole = end - r;
             const int length = std::min(whole, LINE_MAX);
-            std::memcpy(line, mText + r, length);
+            std::memcpy(line, text + r, length);
             r += length;
-            if (length == whole && r < mSize && mText[r] == '\n') ++r;
+            if (length == whole && r < size && text[r] == '\n') ++r;
             break;
         }
+    }
+}
+
+void DGM_ViewErrorLog::UpdateTextWindow()
+{
+    // Without a text (an emptied log) the window shows empty lines.
+    char lines[LINES][LINE_MAX + 1] = {};
+    if (mText) WindowLines(mText, mSize, mPosition, lines);
+    for (int i = 0; i < LINES; ++i)
         if (_LayoutItem* item = GetItem(LAYER_SCREEN, FIRST_LINE + i))
             if (TTFText* text = dynamic_cast<TTFText*>(item->control)) {
                 text->SetMarkup(TK_FALSE);
-                text->SetText(line, 2, TEXT_WHITE);
+                text->SetText(lines[i], 2, TEXT_WHITE);
             }
-    }
     UpdateScrollbar();
 }
 

@@ -22,6 +22,10 @@ public:
     static constexpr long LOG_MAX = 4L << 20;
     static constexpr long MEMORY_FALLBACK = 65536;
 
+    // The lines a window from position shows: blanks before a line skipped,
+    // empty lines left out, a longer line cut into pieces of LINE_MAX.
+    static void WindowLines(const char* text, int size, int position, char lines[LINES][LINE_MAX + 1]);
+
     int GetPosition() const { return mPosition; }
     int GetSize() const { return mSize; }
     const char* GetText() const { return mText; }
