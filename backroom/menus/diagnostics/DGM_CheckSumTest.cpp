@@ -101,6 +101,7 @@ void DGM_CheckSumTest::CheckNextFile()
     if (!mList.IsOpen() || mFinished) return;
     std::string digest, path;
     if (mList.LoadNextRecord(digest, path) != ChecksumList::Valid) return;
+    // The list names machine paths; the screen shows them as listed.
     const bool good = FileExists(path) && Run_md5sum(digest, path);
     if (!good) {
         ++mErrorsFound;
@@ -117,7 +118,7 @@ void DGM_CheckSumTest::CheckNextFile()
 bool DGM_CheckSumTest::FileExists(const std::string& path)
 {
     // Opened without waiting, so a FIFO in the list cannot hold the test up.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(MachinePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0) {
         close(fd);
         return true;
@@ -133,7 +134,7 @@ bool DGM_CheckSumTest::FileExists(const std::string& path)
 
 bool DGM_CheckSumTest::Run_md5sum(const std::string& digest, const std::string& path)
 {
-    if (digest == CalculateFileMD5(path.c_str())) return true;
+    if (digest == CalculateFileMD5(MachinePath(path).c_str())) return true;
     if (mStopOnErrors) {
         char text[SHOWN_PATH_MAX + 64];
         std::snprintf(text, sizeof text, "Detected an error in \n%.*s.\n\nDo you want to continue?", SHOWN_PATH_MAX,

@@ -304,10 +304,11 @@ protected:
     void SetUp() override
     {
         DiagnosticScreens::SetUp();
-        folder = MachinePath("/root/files/");
-        ASSERT_TRUE(MakeFolders(folder));
-        WriteFile(folder + "a", "abc");
-        WriteFile(folder + "b", "");
+        // The list names machine paths.
+        folder = "/root/files/";
+        ASSERT_TRUE(MakeFolders(MachinePath(folder)));
+        WriteFile(MachinePath(folder + "a"), "abc");
+        WriteFile(MachinePath(folder + "b"), "");
     }
     void WriteList(const std::string& text) { WriteFile(MachinePath("/root/checksum"), text); }
     // The yes/no message box: yes at (10, 10), no at (60, 10).
@@ -336,7 +337,7 @@ TEST_F(ChecksumRuns, WithoutQuestionsTheTestRunsToTheEndAndCountsEachFault)
         {abc + " *" + folder + "a\n" + abc + "  " + folder + "a\n", 0, 2},
         {empty + "  /dev/null\n" + empty + "  " + folder + "fifo\n" + empty + "  " + folder + "\n", 3, 3},
     };
-    ASSERT_EQ(0, mkfifo((folder + "fifo").c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(MachinePath(folder + "fifo").c_str(), 0600));
     for (const auto& c : cases) {
         WriteList(c.list);
         DGM_CheckSumTest test(&KGlob, nullptr);
