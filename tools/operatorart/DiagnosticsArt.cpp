@@ -1,9 +1,11 @@
 // The pictures of the high-score and diagnostics categories: game and entry
 // buttons, option toggles, input lamps, DIP switches, the log's scroll
 // thumb and the checksum test's progress bar of 101 frames.
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "MachineRoot.h"
 #include "OperatorArt.h"
 
 namespace {
@@ -58,13 +60,17 @@ Canvas BarFrame(int n)
     return cv;
 }
 
-// The name of frame n of a chain: its number written over the last
-// characters of the first frame's name, as the picture loader looks for it.
-std::string FrameName(const std::string& first, int n)
+// The bar's frames go into one animation file, which the picture loader
+// reads as a frame chain. It is written here rather than listed: the lists
+// hold single pictures and sounds.
+void WriteProgressBar(const std::string& folder)
 {
-    if (n == 0) return first + ".pcx";
-    const std::string digits = std::to_string(n);
-    return first.substr(0, first.size() - digits.size()) + digits + ".pcx";
+    std::vector<Canvas> frames;
+    for (int n = 0; n < BAR_FRAMES; ++n) frames.push_back(BarFrame(n));
+    const std::string path = MachinePath(folder + "chkbar.flc");
+    std::string why;
+    if (!MakeFolders(MachinePath(folder)) || !WriteFlcAnimation(path, frames, 40, &why))
+        std::fprintf(stderr, "make-operatorart: %s: %s\n", path.c_str(), why.c_str());
 }
 
 void DiagnosticsArt(std::vector<OperatorPicture>& pictures, std::vector<OperatorSound>&)
@@ -87,7 +93,7 @@ void DiagnosticsArt(std::vector<OperatorPicture>& pictures, std::vector<Operator
     pictures.push_back({diagnostics + "count.pcx", Track(60, 28), true});
     pictures.push_back({diagnostics + "track.pcx", Track(24, 175), true});
     pictures.push_back({diagnostics + "thumb.pcx", OperatorPlate(20, 12, OP_DOWN_TOP, OP_DOWN_BOTTOM), true});
-    for (int n = 0; n < BAR_FRAMES; ++n) pictures.push_back({diagnostics + FrameName("chkbar", n), BarFrame(n), true});
+    WriteProgressBar(diagnostics);
 }
 
 OperatorArtRegistrar s_Art(DiagnosticsArt);

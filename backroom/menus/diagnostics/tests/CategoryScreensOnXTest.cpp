@@ -87,7 +87,6 @@ protected:
         lampOff_ = Pixel("cats/diagnostics/lamp_off.pcx", 13, 13);
         switchKnob_ = Pixel("cats/diagnostics/dip_closed.pcx", 10, 26);
         thumb_ = Pixel("cats/diagnostics/thumb.pcx", 10, 6);
-        barFull_ = Pixel("cats/diagnostics/chk100.pcx", 380, 20);
         ASSERT_NE(0, button_);
     }
     void TearDown() override
@@ -161,7 +160,7 @@ protected:
     Screenshot shot_;
     std::string art_;
     uint16_t button_ = 0, yes_ = 0, gameButton_ = 0, row_ = 0, rowDown_ = 0, optionDown_ = 0, weekDown_ = 0;
-    uint16_t lampOn_ = 0, lampOff_ = 0, switchKnob_ = 0, thumb_ = 0, barFull_ = 0;
+    uint16_t lampOn_ = 0, lampOff_ = 0, switchKnob_ = 0, thumb_ = 0;
 };
 
 void FillTable(HScores* table, int tag)
@@ -353,13 +352,25 @@ TEST_F(CategoryScreens, DiagnosticsShowTheirTestsOnScreen)
     EXPECT_EQ("", testsupport::ReadText(root_ + "/var/orvel/log"));
     ASSERT_TRUE(TouchUntil(kBack, ScreenEdge(0, 90), button_));
 
-    // Checksum test: questions for the changed and the missing file, none
-    // for the good one; the bar full at the end.
+    // Checksum test: a question for each of the changed and the missing
+    // file (answered yes), none for the good one; the bar full at the end.
     ASSERT_TRUE(TouchUntil(ScreenButton(1, 218), kYesEdge, yes_)) << "no question for the changed file";
-    ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
-    ASSERT_TRUE(WaitShown(kYesEdge, yes_)) << "no question for the missing file";
-    ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
-    ASSERT_TRUE(WaitShown({500, 120}, barFull_)) << "the bar did not fill";
+    int answers = 0;
+    // The bar's last tenth is filled (green) only in its last frames.
+    auto barFull = [](const Screenshot& s) {
+        const testsupport::Rgb c = s.At(500, 120);
+        return c.g > c.r + 40 && c.g > c.b + 40;
+    };
+    for (int round = 0; round < 8 && !barFull(shot_); ++round) {
+        if (Shows(shot_, kYesEdge, yes_)) {
+            ASSERT_TRUE(Touch(kYesButton));
+            ++answers;
+        }
+        testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return barFull(s) || Shows(s, kYesEdge, yes_); }, 8000);
+    }
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, barFull)) << "the bar did not fill";
+    EXPECT_GE(answers, 2) << "one question for each fault";
     ASSERT_TRUE(TouchUntil({320, 355}, ScreenEdge(0, 90), button_));
 
     // System information: the processor line written, any touch leaves.

@@ -349,6 +349,8 @@ TEST_F(ChecksumRuns, WithoutQuestionsTheTestRunsToTheEndAndCountsEachFault)
         EXPECT_TRUE(test.IsFinished()) << c.list;
         EXPECT_EQ(100, test.BarFrame()) << c.list;
     }
+    ASSERT_NE(nullptr, DGM_CheckSumTest::ProgressBar);
+    EXPECT_EQ(101, KGlob.World->AnimationFrames(DGM_CheckSumTest::ProgressBar)) << "the bar's whole chain";
 }
 
 TEST_F(ChecksumRuns, AnsweringNoStopsTheTestAtThatRecord)

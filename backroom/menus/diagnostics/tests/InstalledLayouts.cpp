@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <set>
+#include <vector>
 #include <sstream>
 
 #include "Canvas.h"
@@ -23,16 +24,6 @@ std::string ReadAll(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// The name a loader looks for as frame n of a chain.
-std::string FrameFile(const std::string& first, int n)
-{
-    if (n == 0) return first + ".pcx";
-    const std::string digits = std::to_string(n);
-    const size_t slash = first.rfind('/') + 1;
-    const std::string name = first.substr(slash);
-    return first.substr(0, slash) + name.substr(0, name.size() - digits.size()) + digits + ".pcx";
 }
 
 } // namespace
@@ -65,8 +56,12 @@ bool InstallCategoryLayouts(const std::string& category, int frames, std::string
     for (const std::string& p : pictures) {
         const size_t slash = p.rfind('/');
         if (slash != std::string::npos) MakeFolders(folder + p.substr(0, slash + 1));
-        for (int n = 0; n < (p == "chkbar" ? frames : 1); ++n)
-            if (!WritePcxPicture(folder + FrameFile(p, n), cv, false, why)) return false;
+        if (p == "chkbar") {
+            // A frame chain: an animation of `frames` frames.
+            if (!WriteFlcAnimation(folder + p + ".flc", std::vector<Canvas>(frames, cv), 40, why)) return false;
+        } else if (!WritePcxPicture(folder + p + ".pcx", cv, false, why)) {
+            return false;
+        }
     }
     return true;
 }
