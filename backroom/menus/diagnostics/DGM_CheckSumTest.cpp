@@ -125,8 +125,8 @@ bool DGM_CheckSumTest::FileExists(const std::string& path)
     }
     if (mStopOnErrors) {
         char text[SHOWN_PATH_MAX + 64];
-        std::snprintf(text, sizeof text, "File does NOT exist!!\n%.*s\n\nDo you want to continue?", SHOWN_PATH_MAX,
-            path.c_str());
+        std::snprintf(
+            text, sizeof text, "File does NOT exist!!\n%.*s\n\nDo you want to continue?", SHOWN_PATH_MAX, path.c_str());
         if (MessageBox(text, DIALOG_KIND_YESNO, 0) == DIALOG_NO) mFinished = TK_TRUE;
     }
     return false;

@@ -53,8 +53,8 @@ void InvertedPinCushionScreen(BITMAP* b)
 
 void ColorBarScreen(BITMAP* b)
 {
-    static const int bars[7][3] = {
-        {255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0}, {255, 0, 255}, {255, 0, 0}, {0, 0, 0}};
+    static const int bars[7][3]
+        = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0}, {255, 0, 255}, {255, 0, 0}, {0, 0, 0}};
     for (int i = 0; i < 7; ++i) {
         const int x = static_cast<int>(i * 91.42857);
         rectfill(b, x, 0, x + 91, 480, makecol(bars[i][0], bars[i][1], bars[i][2]));

@@ -117,7 +117,10 @@ protected:
         return testsupport::WaitForScreen(
             *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
     }
-    bool Touch(Place p, int ms = 400) { return testsupport::Press(*x_, p.x, p.y, ms) && (testsupport::SleepMs(300), true); }
+    bool Touch(Place p, int ms = 400)
+    {
+        return testsupport::Press(*x_, p.x, p.y, ms) && (testsupport::SleepMs(300), true);
+    }
     // A loaded host may draw a frame too late for a touch: touched again
     // until the screen answers.
     bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
