@@ -13,10 +13,16 @@ namespace {
 constexpr size_t MD5_BLOCK = 8192;
 constexpr int DIGEST_TEXT = 34;
 
-// A regular file opened for reading, or -1; a FIFO is never waited on.
-int OpenRegular(const char* path)
+bool IsBlank(char c)
 {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+int OpenRegularFile(const char* path, int flags)
+{
+    const int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -26,17 +32,10 @@ int OpenRegular(const char* path)
     return fd;
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-} // namespace
-
 bool ChecksumList::Open(const std::string& path)
 {
     Close();
-    const int fd = OpenRegular(path.c_str());
+    const int fd = OpenRegularFile(path.c_str(), O_RDONLY);
     if (fd < 0) return false;
     mFile = fdopen(fd, "rb");
     if (!mFile) close(fd);
@@ -107,7 +106,7 @@ const char* CalculateFileMD5(const char* path)
 {
     static char digestText[DIGEST_TEXT];
     digestText[0] = 0;
-    const int fd = path ? OpenRegular(path) : -1;
+    const int fd = path ? OpenRegularFile(path, O_RDONLY) : -1;
     if (fd < 0) return digestText;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;

@@ -45,6 +45,10 @@ private:
     FILE* mFile = nullptr;
 };
 
+// A regular file opened with flags (O_NONBLOCK added, so that a FIFO or a
+// device is never waited on), or -1 for anything else.
+int OpenRegularFile(const char* path, int flags);
+
 // The MD5 digest of a whole regular file as 32 lower-case hexadecimal
 // digits, in one text every call reuses; empty when the file cannot be read
 // or is not a regular file.

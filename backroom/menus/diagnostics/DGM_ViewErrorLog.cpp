@@ -10,6 +10,7 @@
 #include <ctime>
 #include <new>
 
+#include "ChecksumList.h"
 #include "Clock.h"
 #include "DiagnosticsMenu.h"
 #include "Dialogs.h"
@@ -37,18 +38,11 @@ constexpr int SCROLL_BUILD = 400;
 constexpr int SCROLL_PAGE_AT = 1000;
 constexpr uint32_t SCROLL_STEP_MS = 100;
 
-// The log, opened without following a FIFO or device into a wait: anything
-// but a regular file counts as no log.
+// The log: anything but a regular file counts as no log, and is never
+// waited on.
 int OpenLog(int flags)
 {
-    const int fd = open(MachinePath(machine::kErrorLogFile).c_str(), flags | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return OpenRegularFile(MachinePath(machine::kErrorLogFile).c_str(), flags);
 }
 
 } // namespace

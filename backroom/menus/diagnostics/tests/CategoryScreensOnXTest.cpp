@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "HiScoreTables.h"
 #include "MachineOnX.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
@@ -26,6 +27,8 @@
 #include "TestFiles.h"
 #include "WaitFor.h"
 
+using hiscore_test::FillTable;
+using hiscore_test::IsCleared;
 using testsupport::Screenshot;
 
 namespace {
@@ -165,27 +168,6 @@ protected:
     uint16_t button_ = 0, yes_ = 0, gameButton_ = 0, row_ = 0, rowDown_ = 0, optionDown_ = 0, weekDown_ = 0;
     uint16_t lampOn_ = 0, lampOff_ = 0, switchKnob_ = 0, thumb_ = 0;
 };
-
-void FillTable(HScores* table, int tag)
-{
-    for (int i = 0; i < HISCORE_ENTRIES; ++i) {
-        std::memset(&table[i], 0, sizeof table[i]);
-        std::snprintf(table[i].Name, sizeof table[i].Name, "P%d-%d", tag, i);
-        table[i].Score = 5000 - i;
-        table[i].Date = 1700000000 + i;
-    }
-}
-
-bool IsCleared(const HScores* table)
-{
-    for (int i = 0; i < HISCORE_ENTRIES; ++i) {
-        HScores expected;
-        std::memset(&expected, 0, sizeof expected);
-        std::strcpy(expected.Name, "QUORVATIX");
-        if (std::memcmp(&expected, &table[i], sizeof expected) != 0) return false;
-    }
-    return true;
-}
 
 TEST_F(CategoryScreens, HighScoresEditedOnScreenAreInTheSettingsFile)
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HiScoreTables.h"
 #include "HiScoresMenu.h"
 #include "InstalledLayouts.h"
 #include "NVRAMImage.h"
@@ -17,23 +18,13 @@
 #include "kglob.h"
 
 using namespace toolkit_test;
+using hiscore_test::FillTable;
+using hiscore_test::IsCleared;
 using operator_test::IsShown;
 
 namespace {
 
 constexpr uint8_t ACTIVE = 3;
-
-// Entry i of a full table: name "P<table>-<i>", score 1000 - i, a date.
-void FillTable(HScores* table, int tag)
-{
-    for (int i = 0; i < HISCORE_ENTRIES; ++i) {
-        std::memset(&table[i], 0, sizeof table[i]);
-        std::snprintf(table[i].Name, sizeof table[i].Name, "P%d-%d", tag, i);
-        table[i].Score = 1000 - i;
-        table[i].Date = 1000000 + i;
-        table[i].LangIndex = 1;
-    }
-}
 
 void FillEveryTable()
 {
@@ -42,17 +33,6 @@ void FillEveryTable()
         FillTable(NVRAMData.CatHiScores3[c], 300 + c);
         FillTable(NVRAMData.CatHiScores33[c], 3300 + c);
     }
-}
-
-bool IsCleared(const HScores* table)
-{
-    for (int i = 0; i < HISCORE_ENTRIES; ++i) {
-        HScores expected;
-        std::memset(&expected, 0, sizeof expected);
-        std::strcpy(expected.Name, "QUORVATIX");
-        if (std::memcmp(&expected, &table[i], sizeof expected) != 0) return false;
-    }
-    return true;
 }
 
 class HiScoreScreens : public ToolkitWorld {
