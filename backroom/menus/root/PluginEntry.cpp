@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "BackroomMenu.h"
+#include "DGM_CheckSumTest.h"
 #include "NVRAMImage.h"
 #include "Security.h"
 #include "STM_VolumeControl.h"
@@ -13,6 +14,7 @@ void ResetOperatorRun()
 {
     ResetSecurityRun();
     STM_VolumeControl::VolumeBar = nullptr;
+    DGM_CheckSumTest::ProgressBar = nullptr;
 }
 
 int RunOperatorPlugin(OperatorRootFactory makeRoot)

@@ -1,0 +1,163 @@
+#include "DGM_CheckSumTest.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "DiagnosticsMenu.h"
+#include "Dialogs.h"
+#include "MachineRoot.h"
+#include "Sprite.h"
+#include "World.h"
+#include "kglob.h"
+
+Bitmap* DGM_CheckSumTest::ProgressBar = nullptr;
+
+namespace {
+
+constexpr const char* CHECKSUM_LAYOUT = "diagnostics.checksumtest.layout";
+constexpr char CHECKSUM_LIST[] = "/root/checksum";
+constexpr int BAR = 3202;
+constexpr int FAILED_PATH = 3301;
+constexpr int ERROR_COUNT = 3303;
+constexpr int STOP_ON = 3401;
+constexpr int STOP_OFF = 3402;
+constexpr int STOP_GROUP = 3403;
+constexpr int LEAVE = 3500;
+constexpr int SHOWN_PATH_MAX = 1024;
+
+} // namespace
+
+DGM_CheckSumTest::DGM_CheckSumTest(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    if (!ProgressBar && mGlobals && mGlobals->World) {
+        const std::string loc = MachinePath(std::string(LAYOUT_BASE) + DIAGNOSTICS_DIR);
+        std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", loc.c_str());
+        ProgressBar = mGlobals->World->LoadBmp(const_cast<char*>("chkbar"), 1, 1.0f);
+    }
+    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(CHECKSUM_LAYOUT)))
+        ReportMissingLayout(DIAGNOSTICS_DIR, CHECKSUM_LAYOUT);
+    OpenCheckSumFile();
+}
+
+DGM_CheckSumTest::~DGM_CheckSumTest()
+{
+    mList.Close();
+    RemoveLayout(LAYER_SCREEN);
+}
+
+int DGM_CheckSumTest::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer != LAYER_SCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    if (command == CMD_CREATE && ctrlId == 0) {
+        // The buttons show the setting the test starts with.
+        if (_LayoutGroupList* g = GetGroup(LAYER_SCREEN, STOP_GROUP))
+            if (ToggleGroup* group = dynamic_cast<ToggleGroup*>(g->group))
+                group->SetSelection(mStopOnErrors ? STOP_ON : STOP_OFF);
+        return TK_TRUE;
+    }
+    if (command == CMD_CLICK_LEFT) {
+        switch (ctrlId) {
+        case STOP_ON:
+            SetStopOnErrors(TK_TRUE);
+            return TK_TRUE;
+        case STOP_OFF:
+            SetStopOnErrors(TK_FALSE);
+            return TK_TRUE;
+        case LEAVE:
+            SetExit(TK_TRUE, MENU_MAIN);
+            return TK_TRUE;
+        default:
+            break;
+        }
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+void DGM_CheckSumTest::OpenCheckSumFile()
+{
+    if (mList.Open(MachinePath(CHECKSUM_LIST))) return;
+    MessageBox(const_cast<char*>("No Checksum File Found!!"), DIALOG_KIND_OK, 0);
+    SetExit(TK_TRUE, MENU_MAIN);
+}
+
+int DGM_CheckSumTest::Run()
+{
+    mErrorsFound = 0;
+    mRecordsDone = 0;
+    mRecordCount = mList.CountRecords();
+    while (!mExit) {
+        CheckNextFile();
+        if (!mGlobals || !mGlobals->World) break;
+        mGlobals->World->PlayMovie(1, 0, nullptr, 0);
+    }
+    return mExitCode;
+}
+
+void DGM_CheckSumTest::CheckNextFile()
+{
+    if (!mList.IsOpen() || mFinished) return;
+    std::string digest, path;
+    if (mList.LoadNextRecord(digest, path) != ChecksumList::Valid) return;
+    // The list names machine paths; the screen shows them as listed.
+    const bool good = FileExists(path) && Run_md5sum(digest, path);
+    if (!good) {
+        ++mErrorsFound;
+        char count[16];
+        std::snprintf(count, sizeof count, "%d", mErrorsFound);
+        SetItemText(LAYER_SCREEN, FAILED_PATH, path.c_str(), 2);
+        SetItemText(LAYER_SCREEN, ERROR_COUNT, count, 2);
+    }
+    ++mRecordsDone;
+    if (mRecordsDone >= mRecordCount) mFinished = TK_TRUE;
+    UpdateStatusBar();
+}
+
+bool DGM_CheckSumTest::FileExists(const std::string& path)
+{
+    // Opened without waiting, so a FIFO in the list cannot hold the test up.
+    const int fd = open(MachinePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    if (mStopOnErrors) {
+        char text[SHOWN_PATH_MAX + 64];
+        std::snprintf(
+            text, sizeof text, "File does NOT exist!!\n%.*s\n\nDo you want to continue?", SHOWN_PATH_MAX, path.c_str());
+        if (MessageBox(text, DIALOG_KIND_YESNO, 0) == DIALOG_NO) mFinished = TK_TRUE;
+    }
+    return false;
+}
+
+bool DGM_CheckSumTest::Run_md5sum(const std::string& digest, const std::string& path)
+{
+    if (digest == CalculateFileMD5(MachinePath(path).c_str())) return true;
+    if (mStopOnErrors) {
+        char text[SHOWN_PATH_MAX + 64];
+        std::snprintf(text, sizeof text, "Detected an error in \n%.*s.\n\nDo you want to continue?", SHOWN_PATH_MAX,
+            path.c_str());
+        if (MessageBox(text, DIALOG_KIND_YESNO, 0) == DIALOG_NO) mFinished = TK_TRUE;
+    }
+    return false;
+}
+
+void DGM_CheckSumTest::UpdateStatusBar()
+{
+    if (mRecordCount <= 0 || !ProgressBar) return;
+    int frame = static_cast<int>(mRecordsDone / static_cast<double>(mRecordCount) * 100 + 0.5);
+    if (frame > 100) frame = 100;
+    if (frame == mBarFrame) return;
+    _LayoutItem* item = GetItem(LAYER_SCREEN, BAR);
+    Sprite* sprite = item ? item->control->GetSprite() : nullptr;
+    if (!sprite) return;
+    sprite->RunAnim(ProgressBar, frame, frame, 1, 0, 0.0f);
+    mBarFrame = frame;
+}
+
+void DGM_CheckSumTest::SetStopOnErrors(int on)
+{
+    mStopOnErrors = on ? TK_TRUE : TK_FALSE;
+}

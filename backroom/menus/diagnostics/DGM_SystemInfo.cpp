@@ -1,0 +1,85 @@
+#include "DGM_SystemInfo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "DiagnosticsMenu.h"
+#include "KGSupport.h"
+#include "MachinePaths.h"
+#include "MachineRoot.h"
+
+namespace {
+
+constexpr const char* INFO_LAYOUT = "diagnostics.systeminfo.layout";
+constexpr char CPU_INFO[] = "/proc/cpuinfo";
+constexpr char MEM_INFO[] = "/proc/meminfo";
+constexpr int PROCESSOR = 3201;
+constexpr int BOARD = 3202;
+constexpr int MEMORY = 3203;
+constexpr int NETWORK = 3204;
+constexpr int SOUND = 3205;
+constexpr int VIDEO = 3206;
+constexpr int TOUCH = 3207;
+// A clock rate beyond this is garbage, not a processor.
+constexpr double MHZ_MAX = 1e6;
+
+// The value of key in a machine file; empty when missing.
+std::string Info(const char* file, const char* key)
+{
+    char value[KG_SYSINFO_CLEAR];
+    std::string path = MachinePath(file);
+    KG_GetSystemInfo(&path[0], const_cast<char*>(key), value);
+    return value;
+}
+
+} // namespace
+
+DGM_SystemInfo::DGM_SystemInfo(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(INFO_LAYOUT))) {
+        ReportMissingLayout(DIAGNOSTICS_DIR, INFO_LAYOUT);
+        SetExit(TK_TRUE, MENU_MAIN);
+    }
+}
+
+DGM_SystemInfo::~DGM_SystemInfo()
+{
+    RemoveLayout(LAYER_SCREEN);
+}
+
+int DGM_SystemInfo::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
+        UpdateSystemInfo();
+        return TK_TRUE;
+    }
+    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
+        SetExit(TK_TRUE, MENU_MAIN);
+        return TK_TRUE;
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+void DGM_SystemInfo::FormatProcessor(const char* vendor, const char* model, const char* mhz, char* out, int size)
+{
+    char* end = nullptr;
+    double rate = std::strtod(mhz, &end);
+    // Not a number, or none a processor could run at: shown as 0.
+    if (end == mhz || !(rate >= 0 && rate <= MHZ_MAX)) rate = 0;
+    std::snprintf(out, size, "%s %s %d MHz", vendor, model, static_cast<int>(rate + 0.5));
+}
+
+void DGM_SystemInfo::UpdateSystemInfo()
+{
+    char processor[3 * KG_SYSINFO_CLEAR];
+    FormatProcessor(Info(CPU_INFO, "vendor_id").c_str(), Info(CPU_INFO, "model name").c_str(),
+        Info(CPU_INFO, "cpu MHz").c_str(), processor, sizeof processor);
+    SetItemText(LAYER_SCREEN, PROCESSOR, processor, 2);
+    SetItemText(LAYER_SCREEN, BOARD, KG_DetectMotherBoard(), 2);
+    SetItemText(LAYER_SCREEN, NETWORK, Info(machine::kHardwareConfigFile, "network").c_str(), 2);
+    SetItemText(LAYER_SCREEN, SOUND, Info(machine::kHardwareConfigFile, "sound").c_str(), 2);
+    SetItemText(LAYER_SCREEN, VIDEO, Info(machine::kHardwareConfigFile, "video").c_str(), 2);
+    SetItemText(LAYER_SCREEN, TOUCH, Info(machine::kHardwareConfigFile, "touchscreen").c_str(), 2);
+    SetItemText(LAYER_SCREEN, MEMORY, Info(MEM_INFO, "MemTotal").c_str(), 2);
+}

@@ -1,0 +1,376 @@
+// The high-score and diagnostics categories in the stand-alone setup under
+// Xvfb, on a machine laid out by make-machine: entries removed, a table and
+// then every table cleared and the expiry options set, all read back from
+// nvram.dat; the video test's nine patterns read from screenshots and the
+// screen given back; the I/O test's lamps and switches following the
+// simulated board and its outputs in the board's log; the error log shown,
+// scrolled and cleared; the checksum test's questions and full bar; the
+// system information page.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HiScoreTables.h"
+#include "MachineOnX.h"
+#include "MachineRoot.h"
+#include "NVRAMImage.h"
+#include "PicturePixels.h"
+#include "TestFiles.h"
+#include "WaitFor.h"
+
+using hiscore_test::FillTable;
+using hiscore_test::IsCleared;
+using testsupport::Screenshot;
+
+namespace {
+
+struct Place {
+    int x, y;
+};
+
+// The main menu's high-score and diagnostics buttons (packed and centred).
+const Place kHiScoresButton = {226, 252}, kHiScoresEdge = {136, 253};
+const Place kDiagnosticsButton = {466, 316}, kDiagnosticsEdge = {376, 317};
+// First screens: a category button at (60 + 240 col, y) is touched in its
+// middle and recognised 10 pixels in from its left edge.
+Place ScreenButton(int col, int y)
+{
+    return {160 + 240 * col, y + 25};
+}
+Place ScreenEdge(int col, int y)
+{
+    return {70 + 240 * col, y + 25};
+}
+const Place kBack = {470, 448};
+const Place kExitButton = {580, 447};
+const Place kYesButton = {240, 285}, kYesEdge = {240, 302};
+// The score editor.
+const Place kFirstGame = {89, 102}, kFirstGameEdge = {26, 115};
+const Place kSecondGame = {245, 102};
+const Place kRow0 = {400, 131}, kRow0Edge = {175, 131};
+const Place kClearTable = {90, 320}, kClearEntry = {90, 370};
+const Place kClearAll = {440, 375};
+// The high-score options.
+const Place kAutoClear = {210, 120}, kAutoClearEdge = {70, 120};
+const Place kThreeWeeks = {330, 180}, kThreeWeeksEdge = {290, 180};
+const Place kNoNames = {210, 260};
+
+uint16_t Rgb565(int r, int g, int b)
+{
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
+
+class CategoryScreens : public testsupport::MachineOnX {
+protected:
+    CategoryScreens() : MachineOnX("korba-categories") { }
+    void SetUp() override
+    {
+        MachineOnX::SetUp();
+        if (HasFatalFailure()) return;
+        art_ = root_ + "/usr/local/share/orvel/backroom/";
+        // Read before a program's first load turns the pictures into its own
+        // cached form.
+        button_ = Pixel("catbutton.pcx", 10, 25);
+        yes_ = Pixel("util/button.pcx", 60, 40);
+        gameButton_ = Pixel("cats/hiscores/gamebutton.pcx", 12, 31);
+        row_ = Pixel("cats/hiscores/row.pcx", 5, 13);
+        rowDown_ = Pixel("cats/hiscores/row_dn.pcx", 5, 13);
+        optionDown_ = Pixel("cats/hiscores/option_dn.pcx", 10, 20);
+        weekDown_ = Pixel("cats/hiscores/week_dn.pcx", 10, 20);
+        lampOn_ = Pixel("cats/diagnostics/lamp_on.pcx", 13, 13);
+        lampOff_ = Pixel("cats/diagnostics/lamp_off.pcx", 13, 13);
+        switchKnob_ = Pixel("cats/diagnostics/dip_closed.pcx", 10, 26);
+        thumb_ = Pixel("cats/diagnostics/thumb.pcx", 10, 6);
+        ASSERT_NE(0, button_);
+    }
+    void TearDown() override
+    {
+        program_.reset();
+        x_.reset();
+    }
+    uint16_t Pixel(const std::string& picture, int x, int y) const
+    {
+        return testsupport::PicturePixel565(art_ + picture, x, y);
+    }
+
+    void Start()
+    {
+        program_.reset(new testsupport::Program(*x_, {BACKROOM_STANDALONE, "W"},
+            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
+            Output()));
+        ASSERT_TRUE(program_->Started());
+        ASSERT_TRUE(WaitShown(kHiScoresEdge, button_, true, 60000)) << testsupport::ReadText(Output());
+    }
+    std::string Output() const { return root_ + "/output.txt"; }
+    bool Shows(const Screenshot& s, Place p, uint16_t colour) const
+    {
+        return testsupport::Near565(s.Pixel565(p.x, p.y), colour);
+    }
+    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 20000)
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
+    }
+    bool Touch(Place p, int ms = 400)
+    {
+        return testsupport::Press(*x_, p.x, p.y, ms) && (testsupport::SleepMs(300), true);
+    }
+    // A loaded host may draw a frame too late for a touch: touched again
+    // until the screen answers.
+    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!Touch(p)) return false;
+            if (WaitShown(at, colour, shown, 8000)) return true;
+        }
+        return false;
+    }
+    void ExitAndWait()
+    {
+        ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << testsupport::ReadText(Output());
+        ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
+        ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
+    }
+    std::string SettingsFile() const { return root_ + "/var/config/nvram.dat"; }
+    bool ReadSettings(NVRAMImage& image)
+    {
+        std::ifstream in(SettingsFile(), std::ios::binary);
+        in.read(reinterpret_cast<char*>(&image), sizeof image);
+        return in.gcount() == static_cast<std::streamsize>(sizeof image);
+    }
+    bool WriteSettings(const NVRAMImage& image)
+    {
+        FILE* f = std::fopen(SettingsFile().c_str(), "r+b");
+        if (!f) return false;
+        const bool ok = std::fwrite(&image, sizeof image, 1, f) == 1;
+        NVUpdtChecksum(f);
+        std::fclose(f);
+        return ok;
+    }
+    bool Cab(const std::string& line)
+    {
+        const std::string cabctl = std::string(KORBA_SOURCE_DIR) + "/tools/cabctl -r '" + root_ + "' ";
+        return std::system((cabctl + line).c_str()) == 0;
+    }
+
+    std::unique_ptr<testsupport::Program> program_;
+    Screenshot shot_;
+    std::string art_;
+    uint16_t button_ = 0, yes_ = 0, gameButton_ = 0, row_ = 0, rowDown_ = 0, optionDown_ = 0, weekDown_ = 0;
+    uint16_t lampOn_ = 0, lampOff_ = 0, switchKnob_ = 0, thumb_ = 0;
+};
+
+TEST_F(CategoryScreens, HighScoresEditedOnScreenAreInTheSettingsFile)
+{
+    // A first start lays the settings file down with the factory values.
+    Start();
+    ExitAndWait();
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    std::vector<int> active;
+    for (int g = 0; g <= 101; ++g)
+        if (image.Games[g].Status == 3) active.push_back(g);
+    ASSERT_GE(active.size(), 2u) << "the machine has fewer than two games shown";
+    for (int g = 0; g < NVRAM_GAME_SLOTS; ++g) FillTable(image.HiScores[g], g);
+    for (int c = 0; c < NVRAM_QUIZ_CATEGORIES; ++c) {
+        FillTable(image.CatHiScores3[c], 300 + c);
+        FillTable(image.CatHiScores33[c], 3300 + c);
+    }
+    image.Options[OptAutoClearHiScores] = 0;
+    image.Options[OptNoNamesInHiScores] = 0;
+    image.AutoClearHiScoresWeek = 1;
+    const uint16_t eroticBits = image.EroticTimes & ~(7 << 10);
+    ASSERT_TRUE(WriteSettings(image));
+    const int first = active[0], second = active[1];
+
+    Start();
+    ASSERT_TRUE(TouchUntil(kHiScoresButton, ScreenEdge(0, 110), button_)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(ScreenButton(0, 110), kFirstGameEdge, gameButton_));
+    // The first game's table: entry 0 selected, then removed.
+    ASSERT_TRUE(TouchUntil(kFirstGame, kRow0Edge, row_));
+    ASSERT_TRUE(TouchUntil(kRow0, kRow0Edge, rowDown_));
+    ASSERT_TRUE(TouchUntil(kClearEntry, kRow0Edge, row_)) << "the selection stays after the removal";
+    // Back to the list, the second game's whole table cleared.
+    ASSERT_TRUE(TouchUntil(kBack, kFirstGameEdge, gameButton_));
+    ASSERT_TRUE(TouchUntil(kSecondGame, kRow0Edge, row_));
+    Touch(kClearTable);
+    // Back twice: the high-score menu's first screen, then its options.
+    ASSERT_TRUE(TouchUntil(kBack, kFirstGameEdge, gameButton_));
+    ASSERT_TRUE(TouchUntil(kBack, ScreenEdge(1, 110), button_));
+    ASSERT_TRUE(TouchUntil(ScreenButton(1, 110), ScreenEdge(1, 110), button_, false));
+    ASSERT_TRUE(TouchUntil(kAutoClear, kAutoClearEdge, optionDown_));
+    ASSERT_TRUE(TouchUntil(kThreeWeeks, kThreeWeeksEdge, weekDown_));
+    Touch(kNoNames);
+    ExitAndWait();
+
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    EXPECT_EQ(0, std::memcmp(&image.HiScores[first][1], &after.HiScores[first][0], sizeof(HScores) * 9))
+        << "entries 2..10 moved up";
+    EXPECT_STREQ("QUORVATIX", after.HiScores[first][9].Name);
+    EXPECT_EQ(0u, after.HiScores[first][9].Score);
+    EXPECT_TRUE(IsCleared(after.HiScores[second]));
+    for (int g = 0; g < NVRAM_GAME_SLOTS; ++g) {
+        if (g == first || g == second) continue;
+        EXPECT_EQ(0, std::memcmp(image.HiScores[g], after.HiScores[g], 280)) << g;
+    }
+    EXPECT_EQ(255, after.Options[OptAutoClearHiScores]);
+    EXPECT_EQ(255, after.Options[OptNoNamesInHiScores]);
+    EXPECT_EQ(3, after.AutoClearHiScoresWeek);
+    EXPECT_EQ(eroticBits, after.EroticTimes & ~(7 << 10));
+
+    // A second visit: every table cleared at once.
+    Start();
+    ASSERT_TRUE(TouchUntil(kHiScoresButton, ScreenEdge(0, 110), button_)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(ScreenButton(0, 110), kFirstGameEdge, gameButton_));
+    Touch(kClearAll);
+    ExitAndWait();
+    ASSERT_TRUE(ReadSettings(after));
+    for (int g = 0; g <= 101; ++g) EXPECT_TRUE(IsCleared(after.HiScores[g])) << g;
+    for (int c = 0; c < NVRAM_QUIZ_CATEGORIES; ++c) {
+        EXPECT_TRUE(IsCleared(after.CatHiScores3[c])) << c;
+        EXPECT_TRUE(IsCleared(after.CatHiScores33[c])) << c;
+    }
+    EXPECT_EQ(0, std::memcmp(image.HiScores[102], after.HiScores[102], 280)) << "not a screen table";
+}
+
+// One pattern of the video test: places and the colours they must show.
+struct PatternCheck {
+    const char* name;
+    std::vector<std::pair<Place, uint16_t>> points;
+};
+
+TEST_F(CategoryScreens, DiagnosticsShowTheirTestsOnScreen)
+{
+    const int grey15 = static_cast<int>(15 * 7.96875);
+    const uint16_t white = Rgb565(255, 255, 255), black = 0;
+    const std::vector<PatternCheck> patterns = {
+        {"white gradient", {{{310, 240}, Rgb565(grey15, grey15, grey15)}, {{10, 240}, black}}},
+        {"white", {{{310, 240}, white}, {{630, 470}, white}}},
+        {"pin cushion", {{{20, 245}, white}, {{25, 245}, black}, {{639, 245}, white}, {{300, 479}, white}}},
+        {"inverted pin cushion", {{{20, 245}, black}, {{25, 245}, white}, {{300, 240}, black}}},
+        {"blue", {{{310, 240}, Rgb565(0, 0, 255)}}},
+        {"green", {{{310, 240}, Rgb565(0, 255, 0)}}},
+        {"red", {{{310, 240}, Rgb565(255, 0, 0)}}},
+        {"colour bars",
+            {{{40, 240}, white}, {{130, 240}, Rgb565(255, 255, 0)}, {{220, 240}, Rgb565(0, 255, 255)},
+                {{310, 240}, Rgb565(0, 255, 0)}, {{400, 240}, Rgb565(255, 0, 255)}, {{500, 240}, Rgb565(255, 0, 0)},
+                {{600, 240}, black}}},
+        {"red green blue grey",
+            {{{310, 60}, Rgb565(grey15, 0, 0)}, {{310, 180}, Rgb565(0, grey15, 0)}, {{310, 300}, Rgb565(0, 0, grey15)},
+                {{310, 420}, Rgb565(grey15, grey15, grey15)}}},
+    };
+    // The error log, the checksum list with a good, a changed and a missing
+    // file, and the kernel's files for the information page.
+    ASSERT_TRUE(MakeFolders(root_ + "/root/files"));
+    std::ofstream(root_ + "/root/files/good", std::ios::binary) << "abc";
+    std::ofstream(root_ + "/root/files/changed", std::ios::binary) << "abd";
+    std::ofstream(root_ + "/root/checksum", std::ios::binary)
+        << "900150983cd24fb0d6963f7d28e17f72  /root/files/good\n"
+           "900150983cd24fb0d6963f7d28e17f72  /root/files/changed\n"
+           "900150983cd24fb0d6963f7d28e17f72 */root/files/missing\n";
+    rmdir((root_ + "/proc").c_str());
+    ASSERT_EQ(0, symlink("/proc", (root_ + "/proc").c_str()));
+
+    Start();
+    // Written once the start is over: a start may report into the log.
+    std::string log;
+    for (int i = 1; i <= 30; ++i) log += "line " + std::to_string(100 + i) + "\n";
+    std::ofstream(root_ + "/var/orvel/log", std::ios::binary) << log;
+    ASSERT_TRUE(TouchUntil(kDiagnosticsButton, ScreenEdge(0, 90), button_)) << testsupport::ReadText(Output());
+
+    // Video test: each pattern, then the screen back after the ninth touch.
+    ASSERT_TRUE(Touch(ScreenButton(0, 90)));
+    for (const PatternCheck& p : patterns) {
+        const bool shown = testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) {
+            for (const auto& point : p.points)
+                if (!Shows(s, point.first, point.second)) return false;
+            return true;
+        });
+        ASSERT_TRUE(shown) << p.name << "\n" << testsupport::ReadText(Output());
+        ASSERT_TRUE(Touch(ScreenButton(0, 90)));
+    }
+    ASSERT_TRUE(WaitShown(ScreenEdge(0, 90), button_)) << "the screen did not come back";
+
+    // I/O test: input 3 and DIP switch 1 of bank 1 from the board, then the
+    // lockouts and the meter to it.
+    const Place lamp3 = {357, 127}, switch1 = {130, 288}, lockoutLamp = {265, 390};
+    ASSERT_TRUE(TouchUntil(ScreenButton(1, 90), lamp3, lampOff_));
+    ASSERT_TRUE(Cab("input 3 1"));
+    ASSERT_TRUE(WaitShown(lamp3, lampOn_)) << "input 3 not shown set";
+    ASSERT_TRUE(Cab("input 3 0"));
+    ASSERT_TRUE(WaitShown(lamp3, lampOff_));
+    ASSERT_TRUE(Cab("dip 1 128"));
+    ASSERT_TRUE(WaitShown(switch1, switchKnob_)) << "switch 1 not shown closed";
+    const std::string cabLog = root_ + "/var/config/cabkit.log";
+    ASSERT_TRUE(TouchUntil({140, 389}, lockoutLamp, lampOn_));
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return testsupport::ReadText(cabLog).find("lockout mask 3") != std::string::npos; }, 10000));
+    ASSERT_TRUE(Touch({400, 389}));
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return testsupport::ReadText(cabLog).find("meter 1 +1") != std::string::npos; }, 10000))
+        << testsupport::ReadText(cabLog);
+    ASSERT_TRUE(TouchUntil(kBack, ScreenEdge(0, 90), button_));
+
+    // Error log: opened near its end, one line up, held down to the end,
+    // then emptied (the thumb back at the top).
+    // The thumb is 12 pixels high at y = 150 + position / size * 155; it is
+    // recognised 6 pixels below its top. The log opens on line 25 of 30
+    // (y 274), one line up is line 24 (y 268), the end is y 304.
+    const Place thumbAtOpen = {608, 280}, thumbOneUp = {608, 274}, thumbAtEnd = {608, 310}, thumbTop = {608, 156};
+    ASSERT_TRUE(TouchUntil(ScreenButton(0, 218), thumbAtOpen, thumb_)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(Touch({610, 109}, 60));
+    ASSERT_TRUE(WaitShown(thumbAtOpen, thumb_, false)) << "not scrolled up";
+    ASSERT_TRUE(WaitShown(thumbOneUp, thumb_));
+    ASSERT_TRUE(Touch({610, 341}, 1500));
+    ASSERT_TRUE(WaitShown(thumbAtEnd, thumb_)) << "not scrolled to the end";
+    ASSERT_TRUE(TouchUntil({490, 388}, thumbTop, thumb_)) << "not emptied";
+    EXPECT_EQ("", testsupport::ReadText(root_ + "/var/orvel/log"));
+    ASSERT_TRUE(TouchUntil(kBack, ScreenEdge(0, 90), button_));
+
+    // Checksum test: a question for each of the changed and the missing
+    // file (answered yes), none for the good one; the bar full at the end.
+    ASSERT_TRUE(TouchUntil(ScreenButton(1, 218), kYesEdge, yes_)) << "no question for the changed file";
+    int answers = 0;
+    // The bar's last tenth is filled (green) only in its last frames.
+    auto barFull = [](const Screenshot& s) {
+        const testsupport::Rgb c = s.At(500, 120);
+        return c.g > c.r + 40 && c.g > c.b + 40;
+    };
+    for (int round = 0; round < 8 && !barFull(shot_); ++round) {
+        if (Shows(shot_, kYesEdge, yes_)) {
+            ASSERT_TRUE(Touch(kYesButton));
+            ++answers;
+        }
+        testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return barFull(s) || Shows(s, kYesEdge, yes_); }, 8000);
+    }
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, barFull)) << "the bar did not fill";
+    EXPECT_GE(answers, 2) << "one question for each fault";
+    ASSERT_TRUE(TouchUntil({320, 355}, ScreenEdge(0, 90), button_));
+
+    // System information: the processor line written, any touch leaves.
+    ASSERT_TRUE(TouchUntil(ScreenButton(0, 282), ScreenEdge(0, 90), button_, false));
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) {
+        int bright = 0;
+        for (int x = 185; x < 600; ++x)
+            for (int y = 96; y < 120; ++y) bright += s.At(x, y).r > 200 && s.At(x, y).g > 200 && s.At(x, y).b > 200;
+        return bright > 20;
+    })) << "no processor line";
+    ASSERT_TRUE(TouchUntil({320, 250}, ScreenEdge(0, 90), button_));
+    ExitAndWait();
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    EXPECT_GT(after.ErrorLogLastCleared, 0);
+}
+
+} // namespace

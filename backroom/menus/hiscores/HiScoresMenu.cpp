@@ -1,0 +1,102 @@
+#include "HiScoresMenu.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "BackroomMenu.h"
+#include "NVRAMImage.h"
+#include "Security.h"
+
+const char* const HISCORES_DIR = "../backroom/cats/hiscores/";
+
+namespace {
+
+RootSubMenuRegistrar<HiScoresMenu> s_Registered(OperatorRoot::Backroom, MENU_HISCORES);
+
+constexpr const char* FRAME_LAYOUT = "hiscores.layout";
+constexpr const char* MAIN_LAYOUT = "hiscores.main.layout";
+constexpr int FRAME_BACK = 2200;
+constexpr int MAIN_EDIT = 3200;
+constexpr int MAIN_OPTIONS = 3201;
+
+} // namespace
+
+int ClearGameHighScores(HScores* table)
+{
+    if (!table) return TK_FALSE;
+    std::memset(table, 0, sizeof(HScores) * HISCORE_ENTRIES);
+    for (int i = 0; i < HISCORE_ENTRIES; ++i)
+        std::snprintf(table[i].Name, sizeof table[i].Name, "%s", HISCORE_CLEARED_NAME);
+    return TK_TRUE;
+}
+
+HiScoresMenu::HiScoresMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    if (SecurityIsLocked(SECURE_HISCORES)) {
+        SetExit(TK_TRUE, MENU_MAIN);
+        return;
+    }
+    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(HISCORES_DIR), const_cast<char*>(FRAME_LAYOUT)))
+        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, FRAME_LAYOUT);
+}
+
+HiScoresMenu::~HiScoresMenu()
+{
+    RemoveLayout(LAYER_CATEGORY);
+}
+
+int HiScoresMenu::Run()
+{
+    return RunSubMenus();
+}
+
+MenuSystem* HiScoresMenu::StartupSubMenu(int id)
+{
+    switch (id) {
+    case MENU_MAIN:
+        return new HSM_Main(mGlobals, this);
+    case HISCORES_EDIT:
+        return new HSM_EditScores(mGlobals, this);
+    case HISCORES_OPTIONS:
+        return new HSM_Options(mGlobals, this);
+    default:
+        SetExit(0, 0);
+        return nullptr;
+    }
+}
+
+int HiScoresMenu::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
+        SetExit(TK_TRUE, MENU_MAIN);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+        return TK_TRUE;
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+HSM_Main::HSM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(MAIN_LAYOUT)))
+        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, MAIN_LAYOUT);
+}
+
+HSM_Main::~HSM_Main()
+{
+    RemoveLayout(LAYER_SCREEN);
+}
+
+int HSM_Main::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
+        if (ctrlId == MAIN_EDIT) {
+            SetExit(TK_TRUE, HISCORES_EDIT);
+            return TK_TRUE;
+        }
+        if (ctrlId == MAIN_OPTIONS) {
+            SetExit(TK_TRUE, HISCORES_OPTIONS);
+            return TK_TRUE;
+        }
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}

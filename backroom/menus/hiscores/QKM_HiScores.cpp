@@ -1,0 +1,27 @@
+// The quick menu's high-score screen: the score editor under a title of its
+// own.
+#include "HiScoresMenu.h"
+#include "QuickopMenu.h"
+
+namespace {
+
+class QKM_HiScores : public HSM_EditScores {
+public:
+    QKM_HiScores(KorbaGlobals* globals, MenuSystem* parent) : HSM_EditScores(globals, parent)
+    {
+        // The base loaded the layer while this class was not built yet.
+        SendCommand(this, CMD_UPDATE);
+    }
+    int ProcessCommand(int layer, int ctrlId, int command) override
+    {
+        if (command == CMD_UPDATE) {
+            ShowQuickopTitle(this, "QUICKOP MENU:  Hi Scores");
+            return TK_TRUE;
+        }
+        return HSM_EditScores::ProcessCommand(layer, ctrlId, command);
+    }
+};
+
+RootSubMenuRegistrar<QKM_HiScores> s_Registered(OperatorRoot::Quickop, QKM_HISCORES);
+
+} // namespace
