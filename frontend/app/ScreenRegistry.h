@@ -95,3 +95,15 @@ public:
 protected:
     ~NetGamesRole() = default;
 };
+
+// The tournament login screen: what the buttons that leave the tournament
+// screens ask of it.
+class TournamentLoginRole {
+public:
+    // The time of the player's last login activity, from which the login
+    // times out.
+    virtual void SetLoginTime(long t) = 0;
+
+protected:
+    ~TournamentLoginRole() = default;
+};

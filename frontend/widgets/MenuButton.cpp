@@ -35,14 +35,6 @@ void Flash(MenuButton* b)
     b->Hilite(kFlashMs, 0);
 }
 
-// The tournament login time-out restarts and the tournament menu forgets the
-// rankings it showed whenever a player leaves a tournament screen. Stand-in:
-// the tournament player screens are not part of this build, so there is no
-// login time and no rankings slot to reset yet.
-void LeaveTournamentScreens()
-{
-}
-
 bool OnTournamentScreen()
 {
     const unsigned char type = MenuClass::GetInstance()->GetScreenType();

@@ -51,6 +51,8 @@ constexpr int kRankingsX = 452 + 82, kRankingsY = 140 + 24;
 constexpr int kGameX = 10 + 60, kGameY = 130 + 40;
 constexpr int kListEntryX = 300, kListEntryY = 198 + 20;
 constexpr int kPlayX = 281 + 60, kPlayY = 128 + 290 + 30;
+// The login keyboard's DONE button at (488, 420), 130 x 50.
+constexpr int kDoneX = 488 + 65, kDoneY = 420 + 25;
 
 class TournamentMenuRun : public ::testing::Test {
 protected:
@@ -75,6 +77,14 @@ protected:
         list_.Add(art_ + "ralvo/rank1/rank1win.pcx", 300, 340, 1 + 300, 120 + 340);
         ranking_.Add(art_ + "ralvo/rank2/rank2win.pcx", 620, 340, 1 + 620, 120 + 340);
         game_.Add(art_ + "ralvo/game/gamewin.pcx", 630, 300, 630, 112 + 300);
+        // The login screen's backdrop beside the keyboard, and the keyboard's
+        // M key.
+        int mx = 0, my = 0;
+        NT_KeyPlace('M', false, &mx, &my);
+        keyboard_.Add(art_ + "N_TOURN/NT_LOGBK.pcx", 320, 20, 320, 20);
+        keyboard_.Add(art_ + "N_TOURN/NT_LOGBK.pcx", 630, 470, 630, 470);
+        keyboard_.Add(art_ + "N_TOURN/NT_KEYBD.pcx", mx - NT_KB_X + NT_KEY_W / 2, my - NT_KB_Y + 4, mx + NT_KEY_W / 2,
+            my + 4);
     }
     void TearDown() override
     {
@@ -125,12 +135,28 @@ protected:
         return out;
     }
 
+    // The plays booked to the first running tournament (the seeded Quiz
+    // Night, shown first in the event list), as its TOTPLAYS field holds them.
+    std::string QuizNightPlays()
+    {
+        const std::string dump = Dump("tourney.dbf");
+        const size_t name = dump.find("NAME=\"Quiz Night\"");
+        if (name == std::string::npos) return "no Quiz Night";
+        const std::string field = "TOTPLAYS=\"";
+        const size_t at = dump.find(field, name);
+        const size_t end = at == std::string::npos ? at : dump.find('"', at + field.size());
+        if (end == std::string::npos) return "no TOTPLAYS";
+        std::string plays = dump.substr(at + field.size(), end - at - field.size());
+        plays.erase(0, plays.find_first_not_of(' '));
+        return plays;
+    }
+
     std::unique_ptr<testsupport::TestMachine> machine_;
     std::unique_ptr<testsupport::XServer> x_;
     std::unique_ptr<testsupport::Program> korba_;
     std::string root_, art_;
     Screenshot shot_;
-    Expect calibration_, mainMenu_, menu_, list_, ranking_, game_;
+    Expect calibration_, mainMenu_, menu_, list_, ranking_, game_, keyboard_;
 };
 
 TEST_F(TournamentMenuRun, RankingsListLeadsToARankingWithItsLines)
@@ -147,51 +173,61 @@ TEST_F(TournamentMenuRun, RankingsListLeadsToARankingWithItsLines)
     EXPECT_TRUE(korba_->Running());
 }
 
-// Not run yet: the login, the pop-up and the play itself work, but the play
-// is not yet found in tourney.dbf afterwards on every run; run it by hand
-// with --gtest_also_run_disabled_tests while that is open.
-TEST_F(TournamentMenuRun, DISABLED_ALoggedInPlayerPlaysAndThePlayIsBooked)
+// The login keyboard stands over the menu after the game button's touch; a
+// key counts once the keyboard has sounded it, so a touch lost on a loaded
+// host shows as a missing sound, not as a wrong handle typed further on.
+TEST_F(TournamentMenuRun, ALoggedInPlayerPlaysAndThePlayIsBooked)
 {
-    const std::string before = Dump("tourney.dbf");
+    ASSERT_EQ(QuizNightPlays(), "0");
     Start();
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(machine_->Coin(0));
     ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n"
                                                                  << menu_.Differences(shot_) << Output();
-    ASSERT_TRUE(Touch(kGameX, kGameY));
-    int kx = 0, ky = 0;
-    NT_KeyPlace('M', false, &kx, &ky);
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return s.Pixel565(kx + NT_KEY_W / 2, ky + 4) != 0; }, 30000))
-        << "no login keyboard\n"
-        << Output();
+    ASSERT_TRUE(TouchUntil(kGameX, kGameY, keyboard_)) << "no login keyboard\n"
+                                                       << keyboard_.Differences(shot_) << Output();
+    const std::string audio = root_ + "/audio.log";
+    auto press = [&](int px, int py, const char* sound) {
+        const int heard = testsupport::Count(ReadText(audio), sound);
+        ASSERT_TRUE(testsupport::Press(*x_, px, py, 250));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return testsupport::Count(ReadText(audio), sound) > heard; }, 15000))
+            << "the keyboard did not take the touch at " << px << "," << py << "\n"
+            << ReadText(audio);
+    };
     auto type = [&](const std::string& keys) {
         for (char c : keys) {
             int x = 0, y = 0;
             ASSERT_TRUE(NT_KeyPlace(c, false, &x, &y)) << c;
-            ASSERT_TRUE(testsupport::Press(*x_, x + NT_KEY_W / 2, y + NT_KEY_H / 2, 250));
+            press(x + NT_KEY_W / 2, y + NT_KEY_H / 2, "PlayPreWave hskey ");
         }
-        ASSERT_TRUE(testsupport::Press(*x_, 488 + 65, 420 + 25, 250));
+        press(kDoneX, kDoneY, "PlayPreWave hsdone ");
     };
     type("DEMO");
     type("1234");
     ASSERT_TRUE(WaitFor(game_)) << "no game pop-up after the login\n" << Output();
-    testsupport::SleepMs(1000);
-    ASSERT_TRUE(Touch(kPlayX, kPlayY));
+    // The pop-up takes touches once it is built; until then the touch is
+    // repeated, each time awaiting the play button's sound.
+    bool played = false;
+    for (int i = 0; i < 4 && !played; ++i) {
+        ASSERT_TRUE(Touch(kPlayX, kPlayY));
+        played = testsupport::WaitFor(
+            [&] { return ReadText(audio).find("PlayPreWave players ") != std::string::npos; }, 10000);
+    }
+    ASSERT_TRUE(played) << "the play button did not take the touch\n" << ReadText(audio) << Output();
     // The game runs and ends with the tournament's closing tune; back from
     // it the menu opens the game pop-up again.
-    const std::string audio = root_ + "/audio.log";
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
             const std::string log = ReadText(audio);
-            return log.find("endsong1") != std::string::npos || log.find("e-song2b") != std::string::npos;
+            return log.find("PlayWave endsong1 ") != std::string::npos
+                || log.find("PlayWave e-song2b ") != std::string::npos;
         },
         90000))
         << "the tournament game did not run\n"
         << ReadText(audio) << Output();
     EXPECT_TRUE(WaitFor(game_, 60000)) << "no game pop-up after the play\n" << Output();
-    EXPECT_TRUE(testsupport::WaitFor([&] { return Dump("tourney.dbf") != before; }, 15000))
-        << "the play was not booked\n"
-        << ReadText(audio) << Output();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return QuizNightPlays() == "1"; }, 15000))
+        << "the play was not booked: " << QuizNightPlays() << " plays\n"
+        << Dump("tourney.dbf") << Output();
     EXPECT_TRUE(korba_->Running());
 }
 

@@ -13,3 +13,8 @@ target_compile_definitions(tournament_menu_screen_tests PRIVATE KORBA_BIN="$<TAR
   DBFDUMP_PATH="$<TARGET_FILE:dbfdump>")
 add_dependencies(tournament_menu_screen_tests korba dbfdump)
 korba_needs_machine_tools(tournament_menu_screen_tests)
+
+# Leaving the tournament screens through the shared buttons, without a display.
+korba_add_gtest(ralvo_leave_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RalvoLeaveTest.cpp
+  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport frontend_testsupport)
