@@ -57,7 +57,8 @@ protected:
     {
         MenuWorld::SetUp();
         if (!ScreenOf(SCREENTYPE_TOURN_LOGIN))
-            RegisterScreen(SCREENTYPE_TOURN_LOGIN, [] { return static_cast<BaseScreen*>(RecordingLogin::GetInstance()); },
+            RegisterScreen(
+                SCREENTYPE_TOURN_LOGIN, [] { return static_cast<BaseScreen*>(RecordingLogin::GetInstance()); },
                 &RecordingLogin::DeleteInstance);
         login_ = dynamic_cast<RecordingLogin*>(ScreenOf(SCREENTYPE_TOURN_LOGIN));
         NVRAMData.Options[OptTournament] = 1;
@@ -76,10 +77,7 @@ protected:
         MenuClass::GetInstance()->SetScreenType(screenType);
     }
     bool EventKept() const { return RalvoMenuScreen::GetInstance()->CurrentEvent() == &NT_Info[1]; }
-    bool LoginTimeRestarted() const
-    {
-        return login_ && login_->LoginTime >= static_cast<long>(std::time(nullptr)) - 5;
-    }
+    bool LoginTimeRestarted() const { return login_ && login_->LoginTime >= static_cast<long>(std::time(nullptr)) - 5; }
 
     RecordingLogin* login_ = nullptr;
 };

@@ -93,8 +93,8 @@ protected:
         NT_KeyPlace('M', false, &mx, &my);
         keyboard_.Add(art_ + "N_TOURN/NT_LOGBK.pcx", 320, 20, 320, 20);
         keyboard_.Add(art_ + "N_TOURN/NT_LOGBK.pcx", 630, 470, 630, 470);
-        keyboard_.Add(art_ + "N_TOURN/NT_KEYBD.pcx", mx - NT_KB_X + NT_KEY_W / 2, my - NT_KB_Y + 4, mx + NT_KEY_W / 2,
-            my + 4);
+        keyboard_.Add(
+            art_ + "N_TOURN/NT_KEYBD.pcx", mx - NT_KB_X + NT_KEY_W / 2, my - NT_KB_Y + 4, mx + NT_KEY_W / 2, my + 4);
     }
     void TearDown() override
     {
@@ -273,7 +273,7 @@ TEST_F(TournamentMenuRun, AnnouncementThumbnailsShowTheAdvertPicturesWhole)
     ASSERT_TRUE(TouchUntil(kAnnouncementsX, kAnnouncementsY, thumbs)) << "no thumbnails of the adverts\n"
                                                                       << thumbs.Differences(shot_) << Output();
     ASSERT_TRUE(TouchUntil(pcxThumbX + 56, kThumbY + 42, whole)) << "the picture is not shown whole\n"
-                                                                  << whole.Differences(shot_) << Output();
+                                                                 << whole.Differences(shot_) << Output();
     ASSERT_TRUE(TouchUntil(320, 240, thumbs)) << "the whole picture stays\n" << thumbs.Differences(shot_) << Output();
     EXPECT_TRUE(korba_->Running());
 }
@@ -295,7 +295,7 @@ TEST_F(TournamentMenuRun, WinnersPicturesAreWrittenForTheAttractModule)
     winners.Add(idle, 5, 300, 5, 300);
     Start();
     ASSERT_TRUE(WaitFor(winners, 120000)) << "the attract module shows no winners picture\n"
-                                         << winners.Differences(shot_) << Output();
+                                          << winners.Differences(shot_) << Output();
     const std::vector<uint16_t> background = {PicturePixel565(idle, 630, 470), PicturePixel565(idle, 5, 300)};
     for (int slot : {0, 1, 3}) {
         SCOPED_TRACE(slot);
