@@ -55,7 +55,14 @@ public:
     void UpdatePIN(const char* text);
     void TheftPINClick(const char* label);
     void ShowHelp(bool show);
+    // Counts the advert pages, and lists the first ADVERT_PATHS of them in
+    // AdvertPaths (rendered screens, then the operator's pictures) for the
+    // tournament menu's announcement thumbnails.
     unsigned DetermineAdvertCount();
+    static constexpr int ADVERT_PATHS = 240;
+    static constexpr int ADVERT_PATH_SIZE = 255;
+    static char AdvertPaths[ADVERT_PATHS][ADVERT_PATH_SIZE];
+    static unsigned char AdvertCount;
     void ShowAdverts();
     // One operator picture of the advert show; 1 ends the show, 0 goes on.
     uint32_t ShowOneAdvert(const char* path, unsigned char isJpeg, unsigned long timeoutMs, Sprite* background,

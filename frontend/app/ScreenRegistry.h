@@ -95,3 +95,4 @@ public:
 protected:
     ~NetGamesRole() = default;
 };
+

@@ -64,11 +64,11 @@ void ShowFailureMark(int x, int y)
     if (s_pBitmap_bad && s_pBitmap_bad->AllegBmp) s_pBitmap_bad->Display(x, y);
 }
 
-// The status lines' font of the shared set; null before the fonts are
-// loaded (the lines are then written with the plain system font).
+// The shared status-line font; null before the fonts are loaded (the lines
+// are then written with the plain system font).
 BmpFont* StatusFont()
 {
-    BmpFont* f = KGraphics::Fonts[9];
+    BmpFont* f = KGraphics::TextFont;
     return f && f->Loaded() ? f : nullptr;
 }
 

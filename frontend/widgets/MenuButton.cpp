@@ -36,13 +36,6 @@ void Flash(MenuButton* b)
     b->Hilite(kFlashMs, 0);
 }
 
-// The tournament login time-out restarts whenever a player leaves a
-// tournament screen.
-void LeaveTournamentScreens()
-{
-    if (TournamentLoginRole* login = ScreenAs<TournamentLoginRole>(SCREENTYPE_TOURN_LOGIN)) login->RenewLogin();
-}
-
 bool OnTournamentScreen()
 {
     const unsigned char type = MenuClass::GetInstance()->GetScreenType();

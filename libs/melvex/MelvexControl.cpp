@@ -40,6 +40,7 @@ const KeyRule kRules[] = {
     {"reconnect", MxSetting::ReconnectFails, Word, 0, 1, true},
     {"log", MxSetting::Log, Text, 1, MX_LOG_TEXT_MAX, true},
     {"take", MxSetting::Take, Number, 1, 65535, false},
+    {"volume_bar", MxSetting::VolumeBar, Number, 1, 60000, false},
 };
 
 const KeyRule* FindRule(const std::string& key)

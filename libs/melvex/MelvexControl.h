@@ -23,6 +23,7 @@ struct MxSetting {
         ReconnectFails,
         Log,
         Take,
+        VolumeBar,
     };
     Kind kind = State;
     // Every number is already inside its setting's range; text fits its field.

@@ -9,6 +9,7 @@
 #include "MelvexControl.h"
 #include "NVRAMImage.h"
 #include "cabkit.h"
+#include "hostkit.h"
 #include "kglob.h"
 
 int8_t melvex_link = 0;
@@ -124,6 +125,9 @@ void Apply(CMelvexNetInterface& mx, bool& reconnectFails, bool& visible, bool& s
     case MxSetting::Take:
         TakeCredits((unsigned)s.number);
         break;
+    case MxSetting::VolumeBar:
+        mx.VolumeDisplayEnd = SystemTimer() + (uint32_t)s.number;
+        break;
     }
 }
 
@@ -191,6 +195,8 @@ int CMelvexNetInterface::Poll(int, void*, int)
         MxSetting s = sc.requests.front();
         sc.requests.pop_front();
         Apply(*this, sc.reconnectFails, sc.visible, sc.sideBars, s);
+        // A volume the jukebox reports is its own: nothing to send back.
+        if (s.kind == MxSetting::Volume) sc.lastSentVolume = Volume;
     }
     DataWaiting = Connection->Connected && !sc.requests.empty();
     return DataWaiting;

@@ -34,6 +34,9 @@
 //   take N           the jukebox takes N credits (1..65535) from the
 //                    machine's credit counter and books them as jukebox
 //                    credits (current and lifetime)
+//   volume_bar MS    the jukebox's volume was turned at the jukebox: the
+//                    machine shows its volume bar for MS ms (1..60000) from
+//                    now (on SystemTimer's clock)
 //
 // Calls to the jukebox are recorded, one line each, in
 // MachinePath("/var/config/melvex.log"): "goodbye", "reconnect",

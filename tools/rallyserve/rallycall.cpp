@@ -6,8 +6,12 @@
 // operator's calls do. -a sets the service's address in the dial-in record
 // for this call (it is kept when the call writes the record). The call's
 // error code is printed as "error=N" on standard output and, with -o, written
-// to REPORT. The program starts the core library in window mode: stop the
-// front end on the same machine first.
+// to REPORT, with "autoplay=N", the autoplay test mode the call left. Like
+// the operator's call screen, the screen under the progress picture offers
+// the touch zones EXIT (top right corner) and, for the hidden autoplay
+// sequence, AutoplayZone1..3 (top left, bottom left, bottom right corners,
+// 60 x 60 each). The program starts the core library in window mode: stop
+// the front end on the same machine first.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,14 +55,18 @@ int main(int argc, char** argv)
         memset(KGlob.DialIn.ServerAddress, 0, sizeof KGlob.DialIn.ServerAddress);
         strcpy(KGlob.DialIn.ServerAddress, address);
     }
+    KGlob.Mouse.AddZone("EXIT", 580, 0, 60, 60);
+    KGlob.Mouse.AddZone("AutoplayZone1", 0, 0, 60, 60);
+    KGlob.Mouse.AddZone("AutoplayZone2", 0, 420, 60, 60);
+    KGlob.Mouse.AddZone("AutoplayZone3", 580, 420, 60, 60);
     if (port > 0)
         NT_Connect_To_Server(1, port);
     else
         NT_Idle_Connect_To_Server();
-    printf("error=%d\n", NT_last_attempt_error);
+    printf("error=%d\nautoplay=%d\n", NT_last_attempt_error, KGlob.Autoplay);
     if (report) {
         if (FILE* out = fopen(report, "w")) {
-            fprintf(out, "error=%d\n", NT_last_attempt_error);
+            fprintf(out, "error=%d\nautoplay=%d\n", NT_last_attempt_error, KGlob.Autoplay);
             fclose(out);
         }
     }

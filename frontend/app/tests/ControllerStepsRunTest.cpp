@@ -150,6 +150,26 @@ TEST_F(ControllerStepsRun, AMinuteWithoutATouchStartsTheAttractModuleAndATouchBr
     Stop();
 }
 
+// Forty seconds after the last touch (the fourth idle tick) the main menu's
+// pop-ups close; the attract module is still twenty seconds away.
+TEST_F(ControllerStepsRun, FortySecondsWithoutATouchCloseTheMainMenusPopUps)
+{
+    // The options pop-up's window (at 113, 115).
+    const Backdrop options = PictureAt("main/window", 113, 115, {{420, 280}, {10, 10}});
+    ReachMainMenu();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Touch(18 + 44, 65 + 18));
+    ASSERT_TRUE(WaitFor(options, 15000)) << "no options pop-up\n" << Log();
+    const auto touched = Clock::now();
+    ASSERT_TRUE(WaitForShot([&](const Screenshot& s) { return !options.Shown(s); }, 90000)) << "the pop-up stays open\n"
+                                                                                            << Log();
+    const auto after = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - touched).count();
+    EXPECT_GE(after, 29) << "closed before four idle ticks";
+    EXPECT_LE(after, 55) << "closed only with the attract module";
+    EXPECT_EQ(Log().find("<<idle>> opened"), std::string::npos);
+    Stop();
+}
+
 TEST_F(ControllerStepsRun, ExpiredTheftDeterrentLocksUntilTheCornersAndTheRightPin)
 {
     ReachMainMenu();
@@ -235,6 +255,34 @@ TEST_F(ControllerStepsRun, SimulatedJukeboxShowsItsSideBarAndItsButtonRunsTheJuk
     testsupport::SleepMs(1500);
     ASSERT_TRUE(Touch(20 + 80, 400 + 30));
     ASSERT_TRUE(WaitFor(jukebox_, 30000)) << "the menus did not come back\n" << Log();
+    Stop();
+}
+
+// The jukebox turned its volume itself and asks for the machine's volume
+// bar: the bar stands at the bottom with its ticks up to volume / 2 for the
+// asked time, then the ticker comes back.
+TEST_F(ControllerStepsRun, JukeboxRequestShowsTheVolumeBarForItsTime)
+{
+    FILE* f = std::fopen((root_ + "/var/config/melvex.ctl").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("visible 1\nvolume 50\npoll volume 80\npoll volume_bar 20000\n", f);
+    std::fclose(f);
+    // The bar (640 x 40) at the bottom; tick i (8 x 24) at (37 + 12 i, 448).
+    const Backdrop bar = PictureAt("melvex/buttons/volbar", 0, 440, {{20, 10}, {600, 30}});
+    Backdrop ticks = PictureAt("melvex/buttons/voltick", 37, 448, {{3, 3}});
+    ticks.points.push_back({37 + 12 * 40 + 3, 448 + 3});
+    ticks.values.push_back(ticks.values[0]);
+    Start();
+    ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Log();
+    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << Log();
+    ASSERT_TRUE(WaitForShot([&](const Screenshot& s) { return bar.Shown(s) && ticks.Shown(s); }, 60000))
+        << "no volume bar with 41 ticks\n"
+        << Log();
+    // Tick 41 stays off: the bar's own picture shows there.
+    EXPECT_FALSE(testsupport::Near565(shot_.Pixel565(37 + 12 * 41 + 3, 448 + 3), ticks.values[0]));
+    EXPECT_TRUE(WaitForShot([&](const Screenshot& s) { return !bar.Shown(s); }, 40000))
+        << "the volume bar stays after its time\n"
+        << Log();
     Stop();
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "AdvertTable.h"
@@ -138,21 +139,48 @@ void Unshow(Bitmap* picture)
 
 } // namespace
 
+char MenuClass::AdvertPaths[MenuClass::ADVERT_PATHS][MenuClass::ADVERT_PATH_SIZE];
+unsigned char MenuClass::AdvertCount = 0;
+
+namespace {
+
+// A path that does not fit its slot is left out of the list rather than
+// listed cut, which would name another file.
+void ListAdvert(const char* path)
+{
+    if (MenuClass::AdvertCount >= MenuClass::ADVERT_PATHS) return;
+    if (std::strlen(path) >= static_cast<size_t>(MenuClass::ADVERT_PATH_SIZE)) {
+        std::fprintf(stderr, "%s: advert path too long for the announcement list; left out\n", path);
+        return;
+    }
+    std::strcpy(MenuClass::AdvertPaths[MenuClass::AdvertCount++], path);
+}
+
+} // namespace
+
 unsigned MenuClass::DetermineAdvertCount()
 {
     unsigned count = 0;
+    AdvertCount = 0;
     uint32_t seconds[kAdvertScreens];
     if (ReadAdvertTable(seconds)) {
         for (int i = 0; i < kAdvertScreens; ++i) {
             char path[512];
             AdvertScreenPath(i, path, sizeof path);
-            if (seconds[i] != 0 && FileExists(path)) ++count;
+            if (seconds[i] != 0 && FileExists(path)) {
+                ++count;
+                ListAdvert(path);
+            }
         }
     }
     for (int n = 1; n <= kCountedPictures; ++n) {
         for (const char* folder : {machine::kUserAdvertsFolder, machine::kBackgroundAdvertsFolder})
-            for (const char* extension : {"pcx", "jpg"})
-                if (FileExists(OperatorPicture(folder, n, extension))) ++count;
+            for (const char* extension : {"pcx", "jpg"}) {
+                const std::string path = OperatorPicture(folder, n, extension);
+                if (!FileExists(path)) continue;
+                ++count;
+                ListAdvert(path.c_str());
+            }
     }
     return count;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Bitmap.h"
+#include "FactoryConfig.h"
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
 #include "MainMenuScreen.h"
@@ -55,9 +56,6 @@ const char* const kFlagPictures[] = {
     "mexican",
 };
 constexpr unsigned long FLAG_COUNT = sizeof kFlagPictures / sizeof kFlagPictures[0];
-
-// The maker's web address, the last line of the information pop-up.
-constexpr const char* MAKER_WEB_ADDRESS = "www.quorvatix.example";
 
 Bitmap* LoadLanguagePicture(const char* word, unsigned char trans)
 {
@@ -174,9 +172,10 @@ void MainMenuScreen::BuildMakerInfoDialog()
     MakerInfoDialog->AddElementAt(new Sprite(Load("main/orvel", 1), SF_OWNBMP), 193, 135, 3100);
     auto* text = new Sprite(nullptr, 0);
     text->SetSize(400, 150);
+    // The address is the installation's, read as text.
     char lines[256];
     std::snprintf(lines, sizeof lines, "FOR ALL THE LATEST\nQUORVATIX VIDEO NEWS\nCOME VISIT US AT\n<b>%s</b>",
-        MAKER_WEB_ADDRESS);
+        EscapeMarkup(TheFactoryConfig().MakerWebAddress).c_str());
     text->AssignString(new String("default", 42, lines, STRING_CENTRE, 0, 0, 0, 0, 0, 0, 0));
     MakerInfoDialog->AddElementAt(text, 128, 270, 3200);
 }

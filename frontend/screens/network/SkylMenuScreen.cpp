@@ -3,9 +3,8 @@
 // registry and selects a game, whose ways to play, high-score table and
 // help text come from the game menu.
 //
-// The tournament and rankings doors of this screen are left out: the
-// tournament screens they lead to are not part of this build, so the
-// screen shows what a machine without tournaments shows.
+// Above the content games stand the doors to the tournament menu and to its
+// rankings, where tournaments are offered.
 #include "SkylMenuScreen.h"
 
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
+#include "RalvoButtons.h"
 #include "SkylButtons.h"
 #include "Sprite.h"
 #include "SpriteText.h"
@@ -194,6 +194,17 @@ void SkylMenuScreen::BuildScreen()
 
     Doom(GameColumn);
     GameColumn = new ButtonGroup(60000, 0, 10, 640, 480, 13, 25, 0, 0);
+    if (MainMenuScreen::TournamentsShown()) {
+        // Each door owns its picture, so the picture goes with the column
+        // when it is deleted after its last frame.
+        Sprite* door = new RALVOButton(Load("skylane/cats/ralvo", 1));
+        door->Flags |= SF_OWNBMP;
+        GameColumn->AddColElement(door, 10);
+        GameColumn->SetNext(RIGHT_COLUMN_X, 0);
+        door = new RALVORankingButton(Load("skylane/cats/rvrank", 1));
+        door->Flags |= SF_OWNBMP;
+        GameColumn->AddColElement(door, 10);
+    }
     GameColumn->SetNext(0, FIRST_ROW_Y);
     GameColumn->SetYSpacing(10);
 

@@ -39,6 +39,13 @@ void ShowWorld()
     if (KGlob.World) KGlob.World->ShowAll();
 }
 
+// The login times out from the player's last activity; leaving a tournament
+// screen counts as activity.
+void TouchTournamentLogin()
+{
+    if (TournamentLoginRole* login = ScreenAs<TournamentLoginRole>(SCREENTYPE_TOURN_LOGIN)) login->RenewLogin();
+}
+
 void Wait(int ms)
 {
     KGlob.System.Delay(ms);
@@ -50,6 +57,15 @@ int Round(float v)
 }
 
 } // namespace
+
+// A game's return shows the module screen type on machines without
+// tournaments too: there the tournament screens are not made for it.
+void MenuButtonParts::LeaveTournamentScreens()
+{
+    if (!NTournSupported(0)) return;
+    TouchTournamentLogin();
+    Menu()->SetCurrentEvent(nullptr);
+}
 
 // --- Entries from the other menus ------------------------------------------
 
@@ -91,7 +107,7 @@ int BackToRalvoMenuButton::SpriteClick()
     Wait(200);
     PlayPreWave("return", kPlain);
     MenuClass* menu = MenuClass::GetInstance();
-    if (menu->GetScreenType() == SCREENTYPE_TOURN_LOGIN) LeaveTournamentScreens();
+    if (menu->GetScreenType() == SCREENTYPE_TOURN_LOGIN) TouchTournamentLogin();
     const bool rules = menu->GetScreenType() == SCREENTYPE_TOURN_RULES;
     // Closing the rules window also ends the rules screen type (the menu's
     // ClearDialogs puts back the type it found).

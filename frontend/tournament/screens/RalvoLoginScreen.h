@@ -62,6 +62,7 @@ public:
     void RenewLogin() override;
 
     void SetLoginTime(long t) { LoginTime = t; }
+    time_t GetLoginTime() const { return LoginTime; }
     void PromptInput();
     void ShowTitle(const char* text);
     void NewPlayerPrompt();

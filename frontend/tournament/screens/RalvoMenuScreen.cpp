@@ -492,11 +492,12 @@ Sprite* RalvoMenuScreen::RalvoGameButtonFactory(NT_GameSetting* slot, int index,
     char label[64];
     TournamentPriceLabel(label, sizeof label, NT_GetGameCost(static_cast<unsigned char>(index)),
         NVRAMData.Options[OptPriceInCredits] != 0, NVRAMData.ValueOfCredit, NVRAMData.CurrencyFormat);
-    const std::string markup = EscapeMarkup(label);
+    // The label is the machine's own text, already markup: its currency sign
+    // is an entity, which escaping would show as written.
     Style(22, TextDesc::ALIGN_RIGHT, Colour::white);
-    AddMember(button, Text(markup.c_str(), 54, 32), 66, 48, 100);
+    AddMember(button, Text(label, 54, 32), 66, 48, 100);
     Style(22, TextDesc::ALIGN_RIGHT, Colour(15, 15, 15));
-    AddMember(button, Text(markup.c_str(), 54, 32), 67, 49, 90);
+    AddMember(button, Text(label, 54, 32), 67, 49, 90);
     if (button->ClickBkgSprite) button->ClickBkgSprite->SetCord(10, 0, -10, 0);
     return button;
 }

@@ -28,11 +28,11 @@ namespace {
 const char* const kRulesFiles[] = {"genrules.txt", "localrules.txt", "48hour.txt", "privacy.txt", "handicaps.txt"};
 const char* const kHelpFiles[] = {"nthelp.txt", "ntraloc.txt", "ntrules.txt", "ntannounce.txt", "ntgame.txt"};
 
-// The advert list of the menu controller holds no paths in this build (the
-// advert show is a stand-in that counts none), so no thumbnail is named.
-const char* AdvertPathOf(int)
+// The controller's advert list as its last count left it; an index past it
+// names no picture, which gives an empty thumbnail.
+const char* AdvertPathOf(int i)
 {
-    return nullptr;
+    return i >= 0 && i < MenuClass::AdvertCount ? MenuClass::AdvertPaths[i] : nullptr;
 }
 
 void ShowWorld()
@@ -227,7 +227,8 @@ void RalvoMenuScreen::AnnouncementPopUp()
 void RalvoMenuScreen::BuildAnnounce(int direction)
 {
     MenuClass* menu = MenuClass::GetInstance();
-    const int count = static_cast<int>(menu->DetermineAdvertCount());
+    menu->DetermineAdvertCount();
+    const int count = MenuClass::AdvertCount;
     int first = 0;
     int end = 0;
     if (!AnnouncePage(AnnounceEnd, count, direction, &first, &end)) {

@@ -121,4 +121,90 @@ TEST_F(ProgressScreen, RefusedConnectionMarksTheConnectStage)
     EXPECT_NE(std::string::npos, ReadText(report).find("error=12")) << ReadText(report);
 }
 
+// The operator's touches during a call: the corners of the screen under the
+// progress picture (EXIT top right; the hidden autoplay sequence top left,
+// bottom left, bottom right). The service logs the machine in and then holds
+// the call long enough for them.
+class CallTouches : public ProgressScreen {
+protected:
+    void StartCall(int holdMs)
+    {
+        ASSERT_TRUE(service_.Listening());
+        std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+        s += "sleep " + std::to_string(holdMs) + "\n";
+        const char bye[] = "COMPLETE.";
+        s += ScriptedService::Packet(PKT_GOODBYE, std::vector<uint8_t>(bye, bye + sizeof bye)) + "expect 65282 4\n";
+        thread_ = std::thread([this, s] { service_.Run(s, 90000); });
+        host_.reset(new testsupport::Program(*x_,
+            {RALLYCALL, "-a", "127.0.0.1", "-p", std::to_string(service_.Port()), "-o", root_ + "/report.txt"},
+            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + Audio(), "ASAN_OPTIONS=detect_leaks=0"},
+            root_ + "/output.txt"));
+        ASSERT_TRUE(host_->Started());
+        testsupport::Screenshot shot;
+        ASSERT_TRUE(WaitForPixel(shot, kLampX, kLampY, ArtPixel("12345on1", 344, 108), 30000))
+            << "not logged in\n"
+            << ReadText(root_ + "/output.txt");
+    }
+    void TearDown() override
+    {
+        host_.reset();
+        if (thread_.joinable()) thread_.join();
+        std::remove(Audio().c_str());
+        std::remove((root_ + "/report.txt").c_str());
+        ProgressScreen::TearDown();
+    }
+    std::string Audio() const { return root_ + "/audio.log"; }
+    int Cow3() const { return testsupport::Count(ReadText(Audio()), "PlayPreWave cow3 0x0440"); }
+    bool Touch(int x, int y) { return testsupport::Press(*x_, x, y, 400); }
+
+    ScriptedService service_;
+    std::thread thread_;
+    std::unique_ptr<testsupport::Program> host_;
+};
+
+// EXIT leaves the call at once: the operator's error 39, the sound, and the
+// short closing pause instead of the service's time.
+TEST_F(CallTouches, ExitLeavesTheCallWithTheOperatorsError)
+{
+    StartCall(30000);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Touch(610, 30));
+    EXPECT_EQ(0, host_->Wait(20000)) << "the call went on\n" << ReadText(root_ + "/output.txt");
+    const std::string report = ReadText(root_ + "/report.txt");
+    EXPECT_NE(std::string::npos, report.find("error=39")) << report;
+    EXPECT_NE(std::string::npos, report.find("autoplay=0")) << report;
+    EXPECT_EQ(1, Cow3()) << ReadText(Audio());
+}
+
+// The three corners in order switch the autoplay test mode on (one sound;
+// a pass without a new touch completes the sequence); out of order they do
+// nothing. The call itself completes either way.
+class AutoplayCorners : public CallTouches {
+protected:
+    void Sequence(const std::vector<std::pair<int, int>>& touches, bool on)
+    {
+        StartCall(12000);
+        if (HasFatalFailure()) return;
+        for (const auto& t : touches) ASSERT_TRUE(Touch(t.first, t.second));
+        if (on) {
+            EXPECT_TRUE(testsupport::WaitFor([&] { return Cow3() == 1; }, 10000)) << ReadText(Audio());
+        }
+        EXPECT_EQ(0, host_->Wait(60000)) << ReadText(root_ + "/output.txt");
+        const std::string report = ReadText(root_ + "/report.txt");
+        EXPECT_NE(std::string::npos, report.find("error=0")) << report;
+        EXPECT_NE(std::string::npos, report.find(on ? "autoplay=1" : "autoplay=0")) << report;
+        EXPECT_EQ(on ? 1 : 0, Cow3()) << ReadText(Audio());
+    }
+};
+
+TEST_F(AutoplayCorners, InOrderSwitchAutoplayOn)
+{
+    Sequence({{30, 30}, {30, 450}, {610, 450}}, true);
+}
+
+TEST_F(AutoplayCorners, OutOfOrderLeaveItOff)
+{
+    Sequence({{30, 450}, {30, 30}, {610, 450}}, false);
+}
+
 } // namespace

@@ -16,6 +16,7 @@ namespace {
 
 const char* const kFactoryPath = machine::kFactoryConfigFile;
 const uint32_t kDefaultQuickMenuCode = 2651;
+const char* const kDefaultMakerWebAddress = "www.quorvatix.example";
 
 std::string Trim(const std::string& s)
 {
@@ -70,6 +71,15 @@ void SetChannel(FactoryCoinChannel& c, uint8_t coins, uint8_t credits, uint8_t p
     c.Description[FACTORY_COIN_DESC] = 0;
 }
 
+// The address sits in a one-line text of the information pop-up.
+bool WebAddressValid(const std::string& value)
+{
+    if (value.empty() || value.size() > static_cast<size_t>(FACTORY_WEB_ADDRESS)) return false;
+    for (unsigned char c : value)
+        if (c <= ' ' || c >= 0x7F) return false;
+    return true;
+}
+
 FactoryConfig g_Config;
 bool g_ConfigRead = false;
 
@@ -93,6 +103,7 @@ FactoryConfig::FactoryConfig()
     DefaultLanguageIndex = 0;
     LanguageSet = 0;
     LockoutValue = 40;
+    strcpy(MakerWebAddress, kDefaultMakerWebAddress);
     RecordKey[0] = 0;
     RecordKeyLength = -1;
 }
@@ -255,6 +266,11 @@ bool FactoryConfig::LoadFrom(const char* path)
                 LockoutValue = static_cast<int>(n);
             else
                 Complain(path, lineNo, "coin_lockout", "0..255");
+        } else if (key == "maker_web_address") {
+            if (WebAddressValid(value))
+                snprintf(MakerWebAddress, sizeof MakerWebAddress, "%s", value.c_str());
+            else
+                Complain(path, lineNo, "maker_web_address", "1 to 63 printable characters, no blanks");
         } else {
             fprintf(stderr, "%s:%d: unknown key \"%s\"; ignored\n", path, lineNo, key.c_str());
         }

@@ -29,6 +29,7 @@ Bitmap* KGraphics::PendingImage = nullptr;
 uint32_t KGraphics::Reserved = 0;
 BmpFont* KGraphics::Fonts[23] = {};
 BmpFont* KGraphics::FontAliases[9] = {};
+BmpFont* KGraphics::TextFont = nullptr;
 
 namespace {
 

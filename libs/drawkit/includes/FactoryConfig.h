@@ -17,6 +17,7 @@ constexpr int FACTORY_OPTIONS = 88;
 constexpr int FACTORY_CHANNELS = 6;
 constexpr int FACTORY_MAX_EXCEPTIONS = 128;
 constexpr int FACTORY_COIN_DESC = 8; // at most 8 characters of a coin description
+constexpr int FACTORY_WEB_ADDRESS = 63;
 
 struct FactoryGameException {
     uint8_t Game;     // 0..127
@@ -60,6 +61,9 @@ public:
     uint8_t DefaultLanguageIndex; // 0..24
     uint32_t LanguageSet;         // bit k: language index k + 1 is offered
     int LockoutValue;             // coin-lockout credit threshold, 0..255
+    // maker_web_address: the address the maker information pop-up shows;
+    // printable characters without blanks, at most FACTORY_WEB_ADDRESS.
+    char MakerWebAddress[FACTORY_WEB_ADDRESS + 1];
     // [tournament] record_key: the tournament tables' cipher key as written
     // (its length -1 when not given; checked by the tournament client).
     char RecordKey[64];

@@ -53,4 +53,7 @@ public:
     static uint32_t Reserved;       // not filled by the core
     static BmpFont* Fonts[23];      // the shared bitmap font set
     static BmpFont* FontAliases[9]; // second references into Fonts
+    // The status-line font of service screens (the 16 x 16 font of the set);
+    // another reference into Fonts, null while the set is not loaded.
+    static BmpFont* TextFont;
 };

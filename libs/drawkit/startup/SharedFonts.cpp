@@ -80,6 +80,7 @@ void LoadSharedFonts()
 
     static const int kAliasOf[9] = {0, 3, 4, 5, 6, 7, 9, 1, 2};
     for (int i = 0; i < 9; ++i) KGraphics::FontAliases[i] = KGraphics::Fonts[kAliasOf[i]];
+    KGraphics::TextFont = KGraphics::Fonts[9];
 }
 
 void FreeSharedFonts()
@@ -89,4 +90,5 @@ void FreeSharedFonts()
         font = nullptr;
     }
     for (BmpFont*& alias : KGraphics::FontAliases) alias = nullptr;
+    KGraphics::TextFont = nullptr;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MachineRoot.h"
+#include "hostkit.h"
 #include "NVRAMImage.h"
 
 // The process provides what the core library would.
@@ -84,6 +85,8 @@ TEST_F(Melvex, MalformedControlFileIsReportedAndLeavesNoJukebox)
         {"link 128\n", "from -128 to 127"},
         {"take 3\n", "\"take\" is only a request"},
         {"poll take 0\n", "from 1 to 65535"},
+        {"volume_bar 500\n", "\"volume_bar\" is only a request"},
+        {"poll volume_bar 60001\n", "from 1 to 60000"},
         {"poll\n", "unknown setting \"\""},
         {"reconnect maybe\n", "takes ok or fail"},
         {"message " + std::string(192, 'm') + "\n", "\"message\" text must be 0 to 191 bytes"},
@@ -265,6 +268,25 @@ TEST_F(Melvex, ChangedVolumeIsSentOnceAndKeptInRange)
     mx->Volume = 10; // no link: the change waits
     mx->Poll(0, nullptr, 0);
     EXPECT_EQ(Record(), (std::vector<std::string>{"volume 51", "volume 100", "goodbye"}));
+}
+
+// A volume turned at the jukebox: the machine is asked to show its bar for
+// the given time from the poll that brings the request.
+TEST_F(Melvex, VolumeBarRequestSetsTheDisplayEndFromThePoll)
+{
+    auto mx = Start("volume 70\npoll volume 80\npoll volume_bar 1500\n");
+    ASSERT_NE(mx, nullptr);
+    EXPECT_EQ(mx->VolumeDisplayEnd, 0u);
+    mx->Poll(0, nullptr, 0);
+    EXPECT_EQ(mx->Volume, 80);
+    EXPECT_EQ(mx->VolumeDisplayEnd, 0u) << "one request a poll";
+    const uint32_t before = SystemTimer();
+    mx->Poll(0, nullptr, 0);
+    const uint32_t after = SystemTimer();
+    EXPECT_GE(mx->VolumeDisplayEnd, before + 1500);
+    EXPECT_LE(mx->VolumeDisplayEnd, after + 1500);
+    // The jukebox's own volume is no change of the machine's to send back.
+    EXPECT_EQ(Record(), std::vector<std::string>{});
 }
 
 TEST_F(Melvex, OperatorCallsAndLogAreRecorded)

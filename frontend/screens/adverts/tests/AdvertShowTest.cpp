@@ -339,6 +339,32 @@ TEST_F(AdvertShow, CountTakesScreensWithTimeAndImageAndPicturesUpTo240)
     EXPECT_EQ(menu->DetermineAdvertCount(), 6u);
 }
 
+// The announcement thumbnails take the counted pages from this list: in the
+// show's order, each path whole, and no more than the list holds.
+TEST_F(AdvertShow, CountListsThePagesInTheShowsOrderUpToTheListsSize)
+{
+    WriteBytes(Ads("vbb/vbb.dat"), Table({5, 0, 0, 5, 0, 0}));
+    WriteBytes(Ads("vbb/vbbscrn03.img"), Img(4, 4));
+    WriteBytes(Ads("vbb/vbbscrn00.img"), Img(4, 4));
+    for (const char* p : {"nbg/2.pcx", "user/2.jpg", "user/1.pcx"}) WriteBytes(Ads(p), {1});
+    ASSERT_EQ(menu->DetermineAdvertCount(), 5u);
+    ASSERT_EQ(MenuClass::AdvertCount, 5);
+    const std::vector<std::string> expected
+        = {Ads("vbb/vbbscrn00.img"), Ads("vbb/vbbscrn03.img"), Ads("user/1.pcx"), Ads("user/2.jpg"), Ads("nbg/2.pcx")};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(MenuClass::AdvertPaths[i], expected[i]) << i;
+
+    for (int n = 3; n <= 240; ++n) WriteBytes(Ads("user/" + std::to_string(n) + ".pcx"), {1});
+    EXPECT_EQ(menu->DetermineAdvertCount(), 243u);
+    EXPECT_EQ(MenuClass::AdvertCount, 240);
+    EXPECT_EQ(MenuClass::AdvertPaths[239], Ads("user/237.pcx"));
+
+    // Pages that went away leave the list too.
+    for (int n = 1; n <= 240; ++n) std::remove(Ads("user/" + std::to_string(n) + ".pcx").c_str());
+    EXPECT_EQ(menu->DetermineAdvertCount(), 4u);
+    EXPECT_EQ(MenuClass::AdvertCount, 4);
+    EXPECT_EQ(MenuClass::AdvertPaths[3], Ads("nbg/2.pcx"));
+}
+
 // --- The table and the picture check ---------------------------------------
 
 TEST(AdvertTable, WholeRecordsOnlyAndTimesClamped)

@@ -201,6 +201,8 @@ constexpr int kMakerX = 30, kMakerY = 27;                     // the maker's hot
 constexpr int kPriceX = 148 + 20, kPriceY = 175 + 10;         // options: PRICE
 constexpr int kHighScoreX = 328 + 20, kHighScoreY = 175 + 10; // options: HI-SCORES
 constexpr int kQuickopX = 328 + 20, kQuickopY = 245 + 10;     // options: QUICKOP
+constexpr int kCreditsX = 148 + 20, kCreditsY = 245 + 10;     // options: CREDITS ACKNOWLEDGEMENTS
+constexpr int kAdvertX = 148 + 20, kAdvertY = 315 + 10;       // options: ADVERTISEMENT beside QUICKOP
 constexpr int kPriceRowX = 25 + 50, kPriceRowY = 155 + 30;    // first row of the price list
 // Each star is touched left of its digit.
 constexpr int kStars[7][2] = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220}, {484, 320}};
@@ -301,6 +303,61 @@ TEST_F(PopUpScreenRun, LanguageChosenOnAFlagIsSavedAndRelabelsTheMenuAndTheMaker
     };
     EXPECT_TRUE(testsupport::WaitForScreen(*x_, shot_, captionChanged, 15000)) << "the menu kept its words\n"
                                                                                << Output();
+    EXPECT_TRUE(korba_->Running());
+}
+
+// The acknowledgements roll up over black to the credits music; a touch
+// ends them, the music stops and the main menu is built again.
+TEST_F(PopUpScreenRun, CreditsAcknowledgementsRollUntilATouch)
+{
+    StartAtMainMenu();
+    ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));
+    ASSERT_TRUE(TouchHeard(kCreditsX, kCreditsY, "PlayPreWave sjam1 0x0c40")) << "no credits music\n" << Sounds();
+    // White text on black climbs from the bottom: some line passes the
+    // middle band while nothing of the menu is left.
+    const auto rolling = [&](const Screenshot& s) {
+        if (!Near565(s.Pixel565(20, 300), 0) || !Near565(s.Pixel565(620, 300), 0)) return false;
+        for (int y = 200; y < 280; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (s.Pixel565(x, y) == 0xffff) return true;
+        return false;
+    };
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, rolling, 30000)) << "no acknowledgements rolling\n" << Output();
+    ASSERT_TRUE(TouchHeard(320, 240, "PlayPreWave sjam1 0x1000")) << "a touch did not end them\n" << Sounds();
+    EXPECT_TRUE(WaitFor(mainMenu_, 20000)) << "no main menu after the acknowledgements\n"
+                                           << mainMenu_.Differences(shot_) << Output();
+    EXPECT_NE(Sounds().find("PlayPreWave return 0x0440"), std::string::npos) << Sounds();
+    EXPECT_TRUE(korba_->Running());
+}
+
+// The advert button runs the show: the machine's first rendered advert
+// screen fills the screen, and a touch in the exit corner ends the show.
+TEST_F(PopUpScreenRun, AdvertButtonShowsTheRenderedScreensUntilTheExitCorner)
+{
+    const std::string image = ReadText(root_ + "/var/orvel/ads/vbb/vbbscrn00.img");
+    ASSERT_EQ(image.size(), 8u + 640 * 480 * 2);
+    const auto pixel = [&](int x, int y) {
+        const size_t at = 8 + (size_t(y) * 640 + x) * 2;
+        return uint16_t(uint8_t(image[at]) | uint8_t(image[at + 1]) << 8);
+    };
+    const auto advert = [&](const Screenshot& s) {
+        for (const auto& p : std::vector<std::pair<int, int>>{{20, 300}, {320, 240}, {100, 470}, {400, 100}})
+            if (!Near565(s.Pixel565(p.first, p.second), pixel(p.first, p.second))) return false;
+        return true;
+    };
+    // Back on the main menu, whose options pop-up the show left open (read
+    // before the run, which converts the pictures).
+    Expect back;
+    back.Add(art_ + "main/mainbkg.pcx", 20, 300, 20, 300);
+    back.Add(art_ + "main/mainbkg.pcx", 620, 300, 620, 300);
+    back.Add(art_ + "main/window.pcx", 420, 280, 113 + 420, 115 + 280);
+    StartAtMainMenu();
+    ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));
+    ASSERT_TRUE(TouchHeard(kAdvertX, kAdvertY, "PlayPreWave butpush"));
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, advert, 30000)) << "the first advert screen is not shown\n"
+                                                                       << Output();
+    ASSERT_TRUE(TouchHeard(600, 40, "PlayPreWave butpush"));
+    EXPECT_TRUE(WaitFor(back, 20000)) << "the show did not end\n" << back.Differences(shot_) << Output();
     EXPECT_TRUE(korba_->Running());
 }
 

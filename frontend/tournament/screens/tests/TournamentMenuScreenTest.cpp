@@ -24,36 +24,146 @@ TEST_F(TournamentMenuRun, RankingsListLeadsToARankingWithItsLines)
     EXPECT_TRUE(korba_->Running());
 }
 
-// Not run yet: the login, the pop-up and the play itself work, but the play
-// is not yet found in tourney.dbf afterwards on every run; run it by hand
-// with --gtest_also_run_disabled_tests while that is open.
-TEST_F(TournamentMenuRun, DISABLED_ALoggedInPlayerPlaysAndThePlayIsBooked)
+// The login screen follows the game button's touch; a key counts once the
+// screen has sounded it, so a touch lost on a loaded host shows as a missing
+// sound, not as a wrong handle typed further on.
+TEST_F(TournamentMenuRun, ALoggedInPlayerPlaysAndThePlayIsBooked)
 {
-    const std::string before = Dump("tourney.dbf");
+    ASSERT_EQ(QuizNightPlays(), "0");
     Start();
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(machine_->Coin(0));
     ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n"
                                                                  << menu_.Differences(shot_) << Output();
     OpenLogin();
     TypeOnScreen("DEMO", "1234");
+    const std::string audio = root_ + "/audio.log";
     ASSERT_TRUE(WaitFor(game_)) << "no game pop-up after the login\n" << Output();
-    testsupport::SleepMs(1000);
-    ASSERT_TRUE(Touch(kPlayX, kPlayY));
+    // The pop-up takes touches once it is built; until then the touch is
+    // repeated, each time awaiting the play button's sound.
+    bool played = false;
+    for (int i = 0; i < 4 && !played; ++i) {
+        ASSERT_TRUE(Touch(kPlayX, kPlayY));
+        played = testsupport::WaitFor(
+            [&] { return ReadText(audio).find("PlayPreWave players ") != std::string::npos; }, 10000);
+    }
+    ASSERT_TRUE(played) << "the play button did not take the touch\n" << ReadText(audio) << Output();
     // The game runs and ends with the tournament's closing tune; back from
     // it the menu opens the game pop-up again.
-    const std::string audio = root_ + "/audio.log";
     EXPECT_TRUE(testsupport::WaitFor(
         [&] {
             const std::string log = ReadText(audio);
-            return log.find("endsong1") != std::string::npos || log.find("e-song2b") != std::string::npos;
+            return log.find("PlayWave endsong1 ") != std::string::npos
+                || log.find("PlayWave e-song2b ") != std::string::npos;
         },
         90000))
         << "the tournament game did not run\n"
         << ReadText(audio) << Output();
     EXPECT_TRUE(WaitFor(game_, 60000)) << "no game pop-up after the play\n" << Output();
-    EXPECT_TRUE(testsupport::WaitFor([&] { return Dump("tourney.dbf") != before; }, 15000))
-        << "the play was not booked\n"
-        << ReadText(audio) << Output();
+    EXPECT_TRUE(testsupport::WaitFor([&] { return QuizNightPlays() == "1"; }, 15000))
+        << "the play was not booked: " << QuizNightPlays() << " plays\n"
+        << Dump("tourney.dbf") << Output();
+    EXPECT_TRUE(korba_->Running());
+}
+
+// The announcements list the machine's advert pages in the show's order:
+// the two rendered screens (no thumbnail decoder for them, so frame and date
+// only), then the operator's pictures by number, user before nbg: user/1.pcx,
+// nbg/1.pcx, user/2.jpg. A thumbnail's touch shows its picture over the
+// whole screen; a touch there takes it away.
+TEST_F(TournamentMenuRun, AnnouncementThumbnailsShowTheAdvertPicturesWhole)
+{
+    const std::string ads = root_ + "/var/orvel/ads/";
+    const int pcxThumbX = kThumbX + 2 * kThumbPitch;
+    Expect thumbs;
+    thumbs.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
+    // The thumbnails are the pictures shrunk about six times: points of
+    // their slow gradients (nbg/1.pcx stands between the two).
+    thumbs.Add(ads + "user/1.pcx", 57, 57, pcxThumbX + 10, kThumbY + 10);
+    thumbs.Add(ads + "user/1.pcx", 57, 400, pcxThumbX + 10, kThumbY + 70);
+    thumbs.Add(ads + "user/2.jpg", 57, 57, pcxThumbX + 2 * kThumbPitch + 10, kThumbY + 10);
+    thumbs.Add(ads + "user/2.jpg", 57, 400, pcxThumbX + 2 * kThumbPitch + 10, kThumbY + 70);
+    Expect whole;
+    whole.Add(ads + "user/1.pcx", 20, 20, 20, 20);
+    whole.Add(ads + "user/1.pcx", 620, 460, 620, 460);
+    whole.Add(ads + "user/1.pcx", 320, 100, 320, 100);
+
+    Start();
+    ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n"
+                                                                 << menu_.Differences(shot_) << Output();
+    ASSERT_TRUE(TouchUntil(kAnnouncementsX, kAnnouncementsY, thumbs)) << "no thumbnails of the adverts\n"
+                                                                      << thumbs.Differences(shot_) << Output();
+    ASSERT_TRUE(TouchUntil(pcxThumbX + 56, kThumbY + 42, whole)) << "the picture is not shown whole\n"
+                                                                 << whole.Differences(shot_) << Output();
+    ASSERT_TRUE(TouchUntil(320, 240, thumbs)) << "the whole picture stays\n" << thumbs.Differences(shot_) << Output();
+    EXPECT_TRUE(korba_->Running());
+}
+
+// Before the attract module (a minute without a touch; the keyboard is off
+// in the program) the menu renders the winners of every slot with a ranked
+// leader into tourn0..3.img (the scheduled slot has no score, so an old
+// picture of it goes), and the attract module shows them.
+TEST_F(TournamentMenuRun, WinnersPicturesAreWrittenForTheAttractModule)
+{
+    {
+        std::ofstream old(Rallyvanta() + "tourn2.img");
+        old << "an old picture";
+    }
+    ASSERT_TRUE(testsupport::Exists(Rallyvanta() + "tourn2.img"));
+    const std::string idle = art_ + "ralvo/rvidle.pcx";
+    Expect winners;
+    winners.Add(idle, 630, 470, 630, 470);
+    winners.Add(idle, 5, 300, 5, 300);
+    Start();
+    ASSERT_TRUE(WaitFor(winners, 120000)) << "the attract module shows no winners picture\n"
+                                          << winners.Differences(shot_) << Output();
+    const std::vector<uint16_t> background = {PicturePixel565(idle, 630, 470), PicturePixel565(idle, 5, 300)};
+    for (int slot : {0, 1, 3}) {
+        SCOPED_TRACE(slot);
+        const std::string image = ReadText(Rallyvanta() + "tourn" + std::to_string(slot) + ".img");
+        ASSERT_EQ(image.size(), 8u + 640 * 480 * 2);
+        const auto u32 = [&](size_t at) {
+            return uint32_t(uint8_t(image[at])) | uint32_t(uint8_t(image[at + 1])) << 8
+                | uint32_t(uint8_t(image[at + 2])) << 16 | uint32_t(uint8_t(image[at + 3])) << 24;
+        };
+        EXPECT_EQ(u32(0), 640u);
+        EXPECT_EQ(u32(4), 480u);
+        const auto pixel = [&](int x, int y) {
+            const size_t at = 8 + (size_t(y) * 640 + x) * 2;
+            return uint16_t(uint8_t(image[at]) | uint8_t(image[at + 1]) << 8);
+        };
+        EXPECT_TRUE(Near565(pixel(630, 470), background[0]));
+        EXPECT_TRUE(Near565(pixel(5, 300), background[1]));
+    }
+    EXPECT_FALSE(testsupport::Exists(Rallyvanta() + "tourn2.img")) << "the scheduled slot's old picture stays";
+}
+
+// The network games menu's two doors: the tournament menu, and the same
+// menu with its rankings list open.
+TEST_F(TournamentMenuRun, TheNetworkMenuLeadsToTheTournamentsAndTheirRankings)
+{
+    std::ofstream(root_ + "/var/orvel/ddc/bbddc.dat") << "pack001\n";
+    Expect network, netMenu, doors;
+    network.Add(art_ + "main/buttons/skylbutt.pcx", 50, 45, kNetworkX, kNetworkY);
+    netMenu.Add(art_ + "skylane/skylbkg.pcx", 300, 470, 300, 470);
+    netMenu.Add(art_ + "skylane/skylbkg.pcx", 150, 150, 150, 150);
+    doors = netMenu;
+    doors.Add(art_ + "skylane/cats/ralvo.pcx", 60, 20, kTournDoorX, kDoorY - 25);
+    doors.Add(art_ + "skylane/cats/rvrank.pcx", 60, 20, kRankDoorX, kDoorY - 25);
+    const auto openNetworkMenu = [&] {
+        ASSERT_TRUE(WaitFor(network)) << "no network games button\n" << network.Differences(shot_) << Output();
+        ASSERT_TRUE(TouchUntil(kNetworkX, kNetworkY, doors)) << "no tournament doors on the network menu\n"
+                                                             << doors.Differences(shot_) << Output();
+    };
+    Start(false);
+    openNetworkMenu();
+    ASSERT_TRUE(TouchUntil(kTournDoorX, kDoorY, menu_)) << "the tournament door leads nowhere\n"
+                                                        << menu_.Differences(shot_) << Output();
+    EXPECT_FALSE(list_.Shown(shot_)) << "the plain door opened the rankings";
+    // The menu button at (18, 67) goes back to the main menu.
+    ASSERT_TRUE(TouchUntil(18 + 40, 67 + 15, network)) << "no way back to the main menu\n" << Output();
+    openNetworkMenu();
+    ASSERT_TRUE(TouchUntil(kRankDoorX, kDoorY, list_)) << "the rankings door does not open the rankings list\n"
+                                                       << list_.Differences(shot_) << Output();
     EXPECT_TRUE(korba_->Running());
 }
 

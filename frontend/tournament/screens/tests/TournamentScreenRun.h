@@ -51,6 +51,15 @@ constexpr int kRankingsX = 452 + 82, kRankingsY = 140 + 24;
 constexpr int kGameX = 10 + 60, kGameY = 130 + 40;
 constexpr int kListEntryX = 300, kListEntryY = 198 + 20;
 constexpr int kPlayX = 281 + 60, kPlayY = 128 + 290 + 30;
+// The ANNOUNCEMENTS side button, second in the column; the thumbnails from
+// (1 + 22, 126 + 65), 112 x 84, 120 apart.
+constexpr int kAnnouncementsX = kRankingsX, kAnnouncementsY = kRankingsY + 58;
+constexpr int kThumbX = 1 + 22, kThumbY = 126 + 65, kThumbPitch = 120;
+// With a content pack active the right side bar holds the network games
+// button at (8, 16), 100 x 90; the network menu's tournament and rankings
+// doors stand at (0, 0) and (504, 0) of its column at (14, 128), 120 x 90.
+constexpr int kNetworkX = 532 + 8 + 50, kNetworkY = 138 + 16 + 45;
+constexpr int kTournDoorX = 14 + 60, kRankDoorX = 14 + 504 + 60, kDoorY = 128 + 45;
 
 // The login screen's keys, 42 x 48 (a touch lands at their middle): the
 // letter keyboard at (13, 189), in the QWERTY layout its letter rows at
@@ -123,7 +132,9 @@ protected:
         machine_.reset();
     }
 
-    void Start()
+    // Up to the main menu; with a content pack its right side bar holds
+    // the network games button in place of the tournament button.
+    void Start(bool tournamentButton = true)
     {
         std::vector<std::string> env
             = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
@@ -131,6 +142,7 @@ protected:
         ASSERT_TRUE(korba_->Started());
         ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Output();
         ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << Output();
+        if (!tournamentButton) return;
         ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu with the tournament button\n"
                                         << mainMenu_.Differences(shot_) << Output();
     }
@@ -189,6 +201,7 @@ protected:
         for (char c : pin) ASSERT_TRUE(TapFor(PadKey(c, true))) << c << "\n" << Output();
         ASSERT_TRUE(TapFor(PadKey('\r', true))) << Output();
     }
+    std::string Rallyvanta() const { return root_ + "/var/orvel/rallyvanta/"; }
     std::string Dump(const std::string& table)
     {
         const std::string cmd
@@ -201,6 +214,22 @@ protected:
             pclose(p);
         }
         return out;
+    }
+
+    // The plays booked to the first running tournament (the seeded Quiz
+    // Night, shown first in the event list), as its TOTPLAYS field holds them.
+    std::string QuizNightPlays()
+    {
+        const std::string dump = Dump("tourney.dbf");
+        const size_t name = dump.find("NAME=\"Quiz Night\"");
+        if (name == std::string::npos) return "no Quiz Night";
+        const std::string field = "TOTPLAYS=\"";
+        const size_t at = dump.find(field, name);
+        const size_t end = at == std::string::npos ? at : dump.find('"', at + field.size());
+        if (end == std::string::npos) return "no TOTPLAYS";
+        std::string plays = dump.substr(at + field.size(), end - at - field.size());
+        plays.erase(0, plays.find_first_not_of(' '));
+        return plays;
     }
 
     std::unique_ptr<testsupport::TestMachine> machine_;

@@ -11,7 +11,7 @@ korba_add_gtest(tournament_menu_screen_tests
 target_include_directories(tournament_menu_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/tournament)
 target_compile_definitions(tournament_menu_screen_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>"
   DBFDUMP_PATH="$<TARGET_FILE:dbfdump>")
-add_dependencies(tournament_menu_screen_tests korba dbfdump)
+add_dependencies(tournament_menu_screen_tests korba dbfdump module_idle)
 korba_needs_machine_tools(tournament_menu_screen_tests)
 
 # The login screen's decisions, without a display.
@@ -30,3 +30,7 @@ target_compile_definitions(tournament_login_screen_tests PRIVATE KORBA_BIN="$<TA
   DBFDUMP_PATH="$<TARGET_FILE:dbfdump>")
 add_dependencies(tournament_login_screen_tests korba dbfdump)
 korba_needs_machine_tools(tournament_login_screen_tests)
+# Leaving the tournament screens through the shared buttons, without a display.
+korba_add_gtest(ralvo_leave_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RalvoLeaveTest.cpp
+  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport frontend_testsupport)

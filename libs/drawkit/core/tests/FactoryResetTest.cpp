@@ -441,7 +441,8 @@ TEST_F(FactoryResetTest, BadFactoryValuesAreReportedAndDefaulted)
 {
     CaptureOutput err(2);
     WriteFactory("edition = purple\nquickmenu_code = 2791\ndefault_price = 16\ncoin0 = 1 2\n"
-                 "game_exceptions = 5:x 200:1 6:off\ndefault_language = 30\noptions = 1 2 1\nmystery = 1\n");
+                 "game_exceptions = 5:x 200:1 6:off\ndefault_language = 30\noptions = 1 2 1\nmystery = 1\n"
+                 "maker_web_address = www.a b.example\n");
     const std::string text = err.Text();
     const FactoryConfig& f = TheFactoryConfig();
     EXPECT_TRUE(f.Available());
@@ -456,8 +457,9 @@ TEST_F(FactoryResetTest, BadFactoryValuesAreReportedAndDefaulted)
     EXPECT_EQ(f.OptionDefaults[1], 0);
     EXPECT_EQ(f.OptionDefaults[2], 1);
     EXPECT_STREQ(f.Channels[0].Description, "25\xA2");
+    EXPECT_STREQ(f.MakerWebAddress, "www.quorvatix.example");
     for (const char* key : {"edition", "quickmenu_code", "default_price", "coin0", "a game exception",
-             "default_language", "an option default", "mystery"})
+             "default_language", "an option default", "mystery", "maker_web_address"})
         EXPECT_NE(text.find(key), std::string::npos) << key;
 
     char name[8];
@@ -472,6 +474,26 @@ TEST_F(FactoryResetTest, BadFactoryValuesAreReportedAndDefaulted)
     EXPECT_EQ(TheFactoryConfig().GetChannelDefaults(0, name, &coins, nullptr, nullptr), 0);
     EXPECT_EQ(TheFactoryConfig().GetLockoutValue(), -1);
     EXPECT_EQ(FactoryQuickMenuCode(), 2651u);
+}
+
+// The maker information pop-up shows the installation's address; one that
+// would not fit its line, or holds a blank or a control character, is refused.
+TEST_F(FactoryResetTest, MakerWebAddressIsTheInstallationsWhenItFits)
+{
+    const struct {
+        std::string value;
+        const char* shown;
+    } cases[] = {
+        {"www.example.org/news", "www.example.org/news"},
+        {std::string(63, 'w'), nullptr},
+        {std::string(64, 'w'), "www.quorvatix.example"},
+        {"www.example\x01.org", "www.quorvatix.example"},
+    };
+    for (const auto& c : cases) {
+        CaptureOutput err(2);
+        WriteFactory("maker_web_address = " + c.value + "\n");
+        EXPECT_STREQ(TheFactoryConfig().MakerWebAddress, c.shown ? c.shown : c.value.c_str()) << c.value;
+    }
 }
 
 } // namespace
