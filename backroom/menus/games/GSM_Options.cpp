@@ -172,8 +172,11 @@ void GSM_Options::SetNextPage()
 int GSM_Options::ProcessCommand(int layer, int ctrlId, int command)
 {
     if (command == CMD_BACK) {
+        // Back leaves the options for the games main screen, whichever page
+        // is shown; the page hears it and ends.
         SetExit(TK_TRUE, MENU_MAIN);
-        return MenuSystem::ProcessCommand(layer, ctrlId, command);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_BACK);
+        return TK_TRUE;
     }
     if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
         if (ctrlId == PREV_PAGE) {
