@@ -60,7 +60,11 @@ Place Box(int row)
 {
     return {74, 140 + 45 * row + 18};
 }
-const Place kHelpEdge = {28, 146};
+// The top of a help button's disc, above its question mark.
+Place HelpEdge(int row)
+{
+    return {28, 140 + 45 * row + 6};
+}
 const Place kTimer = {295, 158}, kTimerEdge = {256, 158};
 const Place kStartHourBox = {350, 158};
 
@@ -250,7 +254,7 @@ TEST_F(GamesSetupRun, EveryOptionPageShowsItsHelpAndStoresItsSwitches)
     ASSERT_TRUE(WriteSettings(before));
 
     OpenSetup();
-    ASSERT_TRUE(TouchUntil(kOptionsButton, kHelpEdge, help_)) << "no option page\n" << Said();
+    ASSERT_TRUE(TouchUntil(kOptionsButton, HelpEdge(0), help_)) << "no option page\n" << Said();
     // Page 1: adult games on, then their timer with the factory window.
     ShowHelp(Help(0));
     ASSERT_TRUE(TouchUntil(Box(0), kTimerEdge, choice_)) << "the timer did not appear";
@@ -262,7 +266,7 @@ TEST_F(GamesSetupRun, EveryOptionPageShowsItsHelpAndStoresItsSwitches)
     } pages[] = {{0, 2}, {0, 0}, {4, 4}};
     for (const auto& p : pages) {
         ASSERT_TRUE(TouchUntil(kNextPage, kStartHourBox, spinBox_, false)) << "the page did not turn";
-        ASSERT_TRUE(WaitShown(Help(p.helpRow), help_)) << Said();
+        ASSERT_TRUE(WaitShown(HelpEdge(p.helpRow), help_)) << Said();
         ShowHelp(Help(p.helpRow));
         ASSERT_TRUE(Touch(Box(p.boxRow)));
     }
