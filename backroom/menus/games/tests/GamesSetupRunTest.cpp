@@ -65,8 +65,8 @@ Place HelpEdge(int row)
 {
     return {28, 140 + 45 * row + 6};
 }
-const Place kTimer = {295, 158}, kTimerEdge = {256, 158};
-const Place kStartHourBox = {350, 158};
+const Place kTimer = {307, 158}, kTimerEdge = {268, 158};
+const Place kStartHourBox = {362, 158};
 
 class GamesSetupRun : public testsupport::MachineOnX {
 protected:
