@@ -232,8 +232,8 @@ int GSM_Options::Run()
     return mExitCode;
 }
 
-GSM_OP_Page::GSM_OP_Page(
-    KorbaGlobals* globals, MenuSystem* parent, const OptionRow* rows, int rowCount, const char* const* help, int helpCount)
+GSM_OP_Page::GSM_OP_Page(KorbaGlobals* globals, MenuSystem* parent, const OptionRow* rows, int rowCount,
+    const char* const* help, int helpCount)
     : MenuSystem(globals, parent), mRows(rows), mRowCount(rowCount), mHelp(help), mHelpCount(helpCount)
 {
 }

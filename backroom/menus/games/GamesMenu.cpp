@@ -28,8 +28,8 @@ constexpr int TO_OPTIONS = 2202;
 constexpr int FIRST_CATEGORY_BUTTON = 4200;
 constexpr int CATEGORY_BUTTONS = 10;
 // The category each button of the chooser opens, in button order.
-const int BUTTON_CATEGORY[CATEGORY_BUTTONS] = {
-    CAT_ACTION, CAT_CARDS, CAT_EROTIC, CAT_STRATEGY, CAT_LINKED, CAT_HEAD2HEAD, CAT_NEW, CAT_SPORTS, CAT_QUIZ, CAT_CONTENT};
+const int BUTTON_CATEGORY[CATEGORY_BUTTONS] = {CAT_ACTION, CAT_CARDS, CAT_EROTIC, CAT_STRATEGY, CAT_LINKED,
+    CAT_HEAD2HEAD, CAT_NEW, CAT_SPORTS, CAT_QUIZ, CAT_CONTENT};
 constexpr int BUTTONS_CENTRE_X = 250;
 constexpr int BUTTONS_CENTRE_Y = 250;
 constexpr int ENABLE_ALL = 4250;
@@ -48,12 +48,10 @@ struct CoinPreset {
 // of 34 stands for 25 whole units (code - 9).
 const char CENTS[] = "%d\xA2";
 const char DOLLARS[] = "$%d";
-const CoinPreset THREE_GAMES[NVRAM_COIN_CHANNELS] = {
-    {CENTS, 34, 2, 1, 2}, {CENTS, 34, 3, 2, 3}, {CENTS, 34, 4, 3, 4}, {DOLLARS, 0, 0, 0, 0}, {DOLLARS, 0, 0, 0, 0},
-    {DOLLARS, 0, 0, 0, 0}};
-const CoinPreset FOUR_GAMES[NVRAM_COIN_CHANNELS] = {
-    {CENTS, 34, 1, 1, 1}, {CENTS, 34, 1, 1, 1}, {CENTS, 34, 1, 1, 1}, {CENTS, 34, 1, 1, 1}, {DOLLARS, 0, 0, 0, 0},
-    {DOLLARS, 0, 0, 0, 0}};
+const CoinPreset THREE_GAMES[NVRAM_COIN_CHANNELS] = {{CENTS, 34, 2, 1, 2}, {CENTS, 34, 3, 2, 3}, {CENTS, 34, 4, 3, 4},
+    {DOLLARS, 0, 0, 0, 0}, {DOLLARS, 0, 0, 0, 0}, {DOLLARS, 0, 0, 0, 0}};
+const CoinPreset FOUR_GAMES[NVRAM_COIN_CHANNELS] = {{CENTS, 34, 1, 1, 1}, {CENTS, 34, 1, 1, 1}, {CENTS, 34, 1, 1, 1},
+    {CENTS, 34, 1, 1, 1}, {DOLLARS, 0, 0, 0, 0}, {DOLLARS, 0, 0, 0, 0}};
 
 void StoreCoinPreset(const CoinPreset (&preset)[NVRAM_COIN_CHANNELS])
 {

@@ -31,10 +31,10 @@ using namespace toolkit_test;
 
 namespace {
 
-const char* const kGamesLayouts[] = {"games.layout", "games.main.layout", "games.gamemenu.layout",
-    "games.gamemenu.main.layout", "games.gamemenu.category.layout", "games.options.layout",
-    "games.options.page1.layout", "games.options.page2.layout", "games.options.page3.layout",
-    "games.options.page4.layout"};
+const char* const kGamesLayouts[]
+    = {"games.layout", "games.main.layout", "games.gamemenu.layout", "games.gamemenu.main.layout",
+        "games.gamemenu.category.layout", "games.options.layout", "games.options.page1.layout",
+        "games.options.page2.layout", "games.options.page3.layout", "games.options.page4.layout"};
 
 bool Hidden(Layout& screen, int layer, int id)
 {
@@ -468,8 +468,7 @@ TEST_F(CategoryEditor, NewGamesOfferEveryEnabledGameButTheExcludedOnes)
         if (!excluded.count(g) && NVRAMData.Games[g].Status != 0) expected.push_back(g);
     ASSERT_EQ(MAX_GAMES - 15 - 2, static_cast<int>(expected.size())) << "game 1 and the menu's own game are off";
     const uint8_t* list = editor.AvailableGames();
-    for (size_t i = 0; i < MAX_GAMES; ++i)
-        EXPECT_EQ(i < expected.size() ? expected[i] : EMPTY_SLOT, list[i]) << i;
+    for (size_t i = 0; i < MAX_GAMES; ++i) EXPECT_EQ(i < expected.size() ? expected[i] : EMPTY_SLOT, list[i]) << i;
 }
 
 TEST_F(CategoryEditor, GamePagesSkipEmptyPagesAndWrap)
@@ -620,19 +619,27 @@ TEST_F(OptionPages, EveryRowWritesItsOwnOption)
     NVRAMData.Options[OptShowDeckCards] = 255;
     const struct {
         int page, toggle, option;
-    } rows[] = {{1, 4222, OptAllowNudity}, {1, 4232, OptMoanSoundsG9}, {1, 4242, OptRewindsG9},
-        {2, 4202, OptShowDeckCards}, {2, 4222, OptBonusReplay}, {2, 4232, OptEasyMode},
-        {2, 4242, OptContBonusRound}, {2, 4252, OptLinkedGames}, {3, 4202, OptLicensedContent},
-        {3, 4232, OptShowCorrectAnswer}, {3, 4242, OptFreeGameG0}, {3, 4252, OptSplitColumnG16},
-        {4, 4202, OptFreeGameG16}, {4, 4212, OptCategorySameG33}, {4, 4222, OptConsolationG33},
-        {4, 4232, OptWomenPlayersG21}, {4, 4242, OptFaceUpCardsG6}};
+    } rows[]
+        = {{1, 4222, OptAllowNudity}, {1, 4232, OptMoanSoundsG9}, {1, 4242, OptRewindsG9}, {2, 4202, OptShowDeckCards},
+            {2, 4222, OptBonusReplay}, {2, 4232, OptEasyMode}, {2, 4242, OptContBonusRound}, {2, 4252, OptLinkedGames},
+            {3, 4202, OptLicensedContent}, {3, 4232, OptShowCorrectAnswer}, {3, 4242, OptFreeGameG0},
+            {3, 4252, OptSplitColumnG16}, {4, 4202, OptFreeGameG16}, {4, 4212, OptCategorySameG33},
+            {4, 4222, OptConsolationG33}, {4, 4232, OptWomenPlayersG21}, {4, 4242, OptFaceUpCardsG6}};
     for (const auto& r : rows) {
         std::unique_ptr<GSM_OP_Page> page;
         switch (r.page) {
-        case 1: page.reset(new GSM_OP_Page1(&KGlob, nullptr)); break;
-        case 2: page.reset(new GSM_OP_Page2(&KGlob, nullptr)); break;
-        case 3: page.reset(new GSM_OP_Page3(&KGlob, nullptr)); break;
-        default: page.reset(new GSM_OP_Page4(&KGlob, nullptr)); break;
+        case 1:
+            page.reset(new GSM_OP_Page1(&KGlob, nullptr));
+            break;
+        case 2:
+            page.reset(new GSM_OP_Page2(&KGlob, nullptr));
+            break;
+        case 3:
+            page.reset(new GSM_OP_Page3(&KGlob, nullptr));
+            break;
+        default:
+            page.reset(new GSM_OP_Page4(&KGlob, nullptr));
+            break;
         }
         const NVRAMImage before = NVRAMData;
         Flip(*page, r.toggle, !NVRAMData.Options[r.option]);

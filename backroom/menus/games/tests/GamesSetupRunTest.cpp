@@ -226,7 +226,8 @@ TEST_F(GamesSetupRun, NoPutsTheCategoryBackYesKeepsItAndThePlayerMenuFollows)
     NVRAMImage expected = before;
     std::memset(expected.Categories[0], 255, NVRAM_CATEGORY_SLOTS);
     const int price = before.Games[second].Price & 15;
-    expected.Games[second].Price = static_cast<uint8_t>((before.Games[second].Price & 0xF0) | (price >= 15 ? 1 : price + 1));
+    expected.Games[second].Price
+        = static_cast<uint8_t>((before.Games[second].Price & 0xF0) | (price >= 15 ? 1 : price + 1));
     DeriveStatuses(expected);
     EXPECT_EQ(0, std::memcmp(&expected, &after, sizeof after)) << "the image holds more than the kept changes";
     EXPECT_EQ(0, std::memcmp(expected.Categories, after.Categories, sizeof after.Categories));
@@ -241,8 +242,10 @@ TEST_F(GamesSetupRun, NoPutsTheCategoryBackYesKeepsItAndThePlayerMenuFollows)
         *x_, shot_, [&](const Screenshot& s) { return calibration.Shown(s) || cardFirst.Shown(s); }, 60000))
         << Said();
     if (calibration.Shown(shot_)) ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
-    EXPECT_TRUE(testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) { return cardFirst.Shown(s); }, 30000))
-        << "the main menu still starts with the emptied category\n" << cardFirst.Differences(shot_) << Said();
+    EXPECT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return cardFirst.Shown(s); }, 30000))
+        << "the main menu still starts with the emptied category\n"
+        << cardFirst.Differences(shot_) << Said();
 }
 
 TEST_F(GamesSetupRun, EveryOptionPageShowsItsHelpAndStoresItsSwitches)
