@@ -133,6 +133,7 @@ protected:
         ASSERT_TRUE(TouchUntil(kExit, kYesEdge, dialogButton_)) << "no exit question\n" << Said();
         ASSERT_TRUE(TouchUntil(kYes, kYesEdge, dialogButton_, false));
         ASSERT_EQ(0, program_->Wait(30000)) << Said();
+        EXPECT_EQ(std::string::npos, Said().find("cannot be loaded")) << Said();
     }
     // A first visit stores the settings as the machine starts them: the image
     // every later change is compared with.
