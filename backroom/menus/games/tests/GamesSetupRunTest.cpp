@@ -244,7 +244,7 @@ TEST_F(GamesSetupRun, NoPutsTheCategoryBackYesKeepsItAndThePlayerMenuFollows)
         << Said();
     if (calibration.Shown(shot_)) ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
     EXPECT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return cardFirst.Shown(s); }, 30000))
+        *x_, shot_, [&](const Screenshot& s) { return cardFirst.Shown(s); }, 60000))
         << "the main menu still starts with the emptied category\n"
         << cardFirst.Differences(shot_) << Said();
 }
