@@ -1,0 +1,293 @@
+// The games category on a real screen: the stand-alone operator setup under
+// Xvfb, driven with the pointer. The category editor removes a game and
+// changes a price, "no" to "Save Changes?" puts everything back, "yes"
+// keeps an emptied category and a price; the option pages are walked with a
+// help text on each and a switch set on each. The settings file afterwards
+// differs from the one before exactly by those changes, and the front end
+// started on it leaves the emptied category out of its main menu.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrontEndScreens.h"
+#include "MachineOnX.h"
+#include "NVRAMImage.h"
+#include "PicturePixels.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "WaitFor.h"
+
+using testsupport::Screenshot;
+
+namespace {
+
+// Places on the screen, from the layouts. A button is found by its
+// picture's colour near its left edge, clear of the caption.
+struct Place {
+    int x, y;
+};
+const Place kGamesButton = {376, 189}; // the main menu's second category
+const Place kGameMenuButton = {160, 175}, kOptionsButton = {400, 175}, kGamesMainEdge = {70, 175};
+// The chooser's seven categories, packed and centred on (250, 250).
+const Place kPuzzles = {245, 197}, kPuzzlesEdge = {183, 197};
+// The category editor.
+Place Slot(int i)
+{
+    return {95, 124 + 29 * i + 13};
+}
+const Place kSlotEdge = {16, 137};
+Place PriceUp(int i)
+{
+    return {271, 124 + 29 * i + 13};
+}
+const Place kRemove = {399, 394}, kClearAll = {466, 394}, kDone = {600, 394};
+// The root frame and the dialogs.
+const Place kBack = {470, 448}, kExit = {580, 447};
+const Place kYes = {240, 285}, kNo = {400, 285}, kYesEdge = {240, 302};
+const Place kOk = {320, 365}, kOkEdge = {320, 380};
+// The option pages: next page, a row's help button and its check box.
+const Place kNextPage = {500, 108};
+Place Help(int row)
+{
+    return {28, 140 + 45 * row + 18};
+}
+Place Box(int row)
+{
+    return {74, 140 + 45 * row + 18};
+}
+// The top of a help button's disc, above its question mark.
+Place HelpEdge(int row)
+{
+    return {28, 140 + 45 * row + 6};
+}
+const Place kTimer = {307, 158}, kTimerEdge = {268, 158};
+const Place kStartHourBox = {362, 158};
+
+class GamesSetupRun : public testsupport::MachineOnX {
+protected:
+    GamesSetupRun() : MachineOnX("korba-games-setup") { }
+
+    void SetUp() override
+    {
+        MachineOnX::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
+        // Read before any run: a program's first load turns a picture into
+        // its own cached form and the original goes.
+        catButton_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
+        gmButton_ = testsupport::PicturePixel565(art + "cats/games/gmbutton.pcx", 8, 22);
+        slot_ = testsupport::PicturePixel565(art + "cats/games/slot.pcx", 6, 13);
+        slotDown_ = testsupport::PicturePixel565(art + "cats/games/slot_dn.pcx", 6, 13);
+        help_ = testsupport::PicturePixel565(art + "cats/games/help.pcx", 18, 6);
+        choice_ = testsupport::PicturePixel565(art + "cats/games/choice.pcx", 6, 18);
+        spinBox_ = testsupport::PicturePixel565(art + "cats/games/spinbox.pcx", 6, 13);
+        dialogButton_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
+        ASSERT_NE(0, gmButton_);
+    }
+    void TearDown() override { program_.reset(); }
+
+    void Start(const char* program, std::vector<std::string> argv = {})
+    {
+        argv.insert(argv.begin(), program);
+        program_.reset(new testsupport::Program(*x_, argv,
+            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
+            Output()));
+        ASSERT_TRUE(program_->Started());
+    }
+    std::string Output() const { return root_ + "/output.txt"; }
+    std::string Said() const { return testsupport::ReadText(Output()); }
+
+    bool Shows(const Screenshot& s, Place p, uint16_t colour) const
+    {
+        return testsupport::Near565(s.Pixel565(p.x, p.y), colour);
+    }
+    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
+    }
+    bool Touch(Place p) { return testsupport::Press(*x_, p.x, p.y, 400) && (testsupport::SleepMs(300), true); }
+    // Touched again until the screen answers, for a host that draws a frame
+    // too late for a touch.
+    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!Touch(p)) return false;
+            if (WaitShown(at, colour, shown, 8000)) return true;
+        }
+        return false;
+    }
+    void OpenSetup()
+    {
+        Start(BACKROOM_STANDALONE, {"W"});
+        ASSERT_TRUE(WaitShown(kGamesButton, catButton_, true, 60000)) << Said();
+        ASSERT_TRUE(TouchUntil(kGamesButton, kGamesMainEdge, catButton_)) << "no games menu\n" << Said();
+    }
+    void ExitSetup()
+    {
+        ASSERT_TRUE(TouchUntil(kExit, kYesEdge, dialogButton_)) << "no exit question\n" << Said();
+        ASSERT_TRUE(TouchUntil(kYes, kYesEdge, dialogButton_, false));
+        ASSERT_EQ(0, program_->Wait(30000)) << Said();
+        EXPECT_EQ(std::string::npos, Said().find("cannot be loaded")) << Said();
+    }
+    // A first visit stores the settings as the machine starts them: the image
+    // every later change is compared with.
+    void SettleSettings()
+    {
+        OpenSetup();
+        ExitSetup();
+    }
+    bool ReadSettings(NVRAMImage& image)
+    {
+        std::ifstream in(root_ + "/var/config/nvram.dat", std::ios::binary);
+        in.read(reinterpret_cast<char*>(&image), sizeof image);
+        return in.gcount() == static_cast<std::streamsize>(sizeof image);
+    }
+    bool WriteSettings(const NVRAMImage& image)
+    {
+        FILE* f = std::fopen((root_ + "/var/config/nvram.dat").c_str(), "r+b");
+        if (!f) return false;
+        const bool ok = std::fwrite(&image, sizeof image, 1, f) == 1;
+        NVUpdtChecksum(f);
+        std::fclose(f);
+        return ok;
+    }
+    // Leaves the game menu with BACK; the question is answered at `answer`.
+    void LeaveGameMenu(Place answer)
+    {
+        ASSERT_TRUE(TouchUntil(kDone, kPuzzlesEdge, gmButton_)) << "the editor did not close\n" << Said();
+        ASSERT_TRUE(TouchUntil(kBack, kYesEdge, dialogButton_)) << "no Save Changes? question\n" << Said();
+        ASSERT_TRUE(TouchUntil(answer, kGamesMainEdge, catButton_)) << Said();
+    }
+    void OpenPuzzles()
+    {
+        ASSERT_TRUE(TouchUntil(kGameMenuButton, kPuzzlesEdge, gmButton_)) << "no category chooser\n" << Said();
+        ASSERT_TRUE(TouchUntil(kPuzzles, kSlotEdge, slot_)) << "no category editor\n" << Said();
+    }
+    void ShowHelp(Place help)
+    {
+        ASSERT_TRUE(TouchUntil(help, kOkEdge, dialogButton_)) << "no help text\n" << Said();
+        ASSERT_TRUE(TouchUntil(kOk, kOkEdge, dialogButton_, false));
+    }
+
+    std::unique_ptr<testsupport::Program> program_;
+    Screenshot shot_;
+    uint16_t catButton_ = 0, gmButton_ = 0, slot_ = 0, slotDown_ = 0, help_ = 0, choice_ = 0, spinBox_ = 0,
+             dialogButton_ = 0;
+};
+
+// Each game's status as the menus derive it: enabled games standing in a
+// shown category are placed (3), other enabled ones 2, the menu's own 0.
+void DeriveStatuses(NVRAMImage& image)
+{
+    for (int g = 0; g < 102; ++g) {
+        if (!image.Games[g].Status) continue;
+        image.Games[g].Status = 2;
+        for (int c = 0; c < NVRAM_CATEGORIES; ++c)
+            for (int s = 0; s < NVRAM_CATEGORY_SLOTS; ++s)
+                if (c != 9 && c != 10 && image.Categories[c][s] == g) image.Games[g].Status = 3;
+    }
+    image.Games[101].Status = 0;
+}
+
+TEST_F(GamesSetupRun, NoPutsTheCategoryBackYesKeepsItAndThePlayerMenuFollows)
+{
+    SettleSettings();
+    NVRAMImage before;
+    ASSERT_TRUE(ReadSettings(before));
+    const uint8_t first = before.Categories[0][0], second = before.Categories[0][1];
+    ASSERT_LT(first, 102) << "the factory puzzles hold games";
+    ASSERT_LT(second, 102);
+
+    // Main menu pictures are read before the front end loads them.
+    testsupport::PicturePoints cardFirst;
+    const std::string menuArt = root_ + "/usr/local/share/orvel/menugraphics/main/";
+    cardFirst.Add(menuArt + "cats/card.pcx", 50, 20, 139 + 50, 118 + 20);
+
+    OpenSetup();
+    OpenPuzzles();
+    ASSERT_TRUE(TouchUntil(Slot(0), kSlotEdge, slotDown_)) << "the slot was not chosen";
+    ASSERT_TRUE(TouchUntil(kRemove, kSlotEdge, slot_)) << "the removal did not clear the choice";
+    ASSERT_TRUE(Touch(PriceUp(1)));
+    LeaveGameMenu(kNo);
+
+    OpenPuzzles();
+    ASSERT_TRUE(Touch(PriceUp(1)));
+    ASSERT_TRUE(Touch(kClearAll));
+    LeaveGameMenu(kYes);
+    ExitSetup();
+
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    NVRAMImage expected = before;
+    std::memset(expected.Categories[0], 255, NVRAM_CATEGORY_SLOTS);
+    const int price = before.Games[second].Price & 15;
+    expected.Games[second].Price
+        = static_cast<uint8_t>((before.Games[second].Price & 0xF0) | (price >= 15 ? 1 : price + 1));
+    DeriveStatuses(expected);
+    EXPECT_EQ(0, std::memcmp(&expected, &after, sizeof after)) << "the image holds more than the kept changes";
+    EXPECT_EQ(0, std::memcmp(expected.Categories, after.Categories, sizeof after.Categories));
+    EXPECT_EQ(0, std::memcmp(expected.Games, after.Games, sizeof after.Games));
+    EXPECT_EQ(expected.Games[second].Price, after.Games[second].Price);
+
+    // The front end leaves the emptied category out: cards take its place.
+    Start(KORBA_BIN, {"W"});
+    testsupport::Backdrop calibration;
+    ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root_));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return calibration.Shown(s) || cardFirst.Shown(s); }, 60000))
+        << Said();
+    if (calibration.Shown(shot_)) ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
+    EXPECT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return cardFirst.Shown(s); }, 60000))
+        << "the main menu still starts with the emptied category\n"
+        << cardFirst.Differences(shot_) << Said();
+}
+
+TEST_F(GamesSetupRun, EveryOptionPageShowsItsHelpAndStoresItsSwitches)
+{
+    SettleSettings();
+    NVRAMImage before;
+    ASSERT_TRUE(ReadSettings(before));
+    before.Options[OptEroticGames] = 0;
+    ASSERT_TRUE(WriteSettings(before));
+
+    OpenSetup();
+    ASSERT_TRUE(TouchUntil(kOptionsButton, HelpEdge(0), help_)) << "no option page\n" << Said();
+    // Page 1: adult games on, then their timer with the factory window.
+    ShowHelp(Help(0));
+    ASSERT_TRUE(TouchUntil(Box(0), kTimerEdge, choice_)) << "the timer did not appear";
+    ASSERT_TRUE(TouchUntil(kTimer, kStartHourBox, spinBox_)) << "the hours did not appear";
+    // Pages 2 to 4: a help text and one switch each (bonus replay, licensed
+    // content, face-up cards), the page shown again after its dialog.
+    const struct {
+        int helpRow, boxRow;
+    } pages[] = {{0, 2}, {0, 0}, {4, 4}};
+    for (const auto& p : pages) {
+        ASSERT_TRUE(TouchUntil(kNextPage, kStartHourBox, spinBox_, false)) << "the page did not turn";
+        ASSERT_TRUE(WaitShown(HelpEdge(p.helpRow), help_)) << Said();
+        ShowHelp(Help(p.helpRow));
+        ASSERT_TRUE(Touch(Box(p.boxRow)));
+    }
+    ASSERT_TRUE(TouchUntil(kBack, kGamesMainEdge, catButton_)) << "back did not lead to the games menu\n" << Said();
+    ExitSetup();
+
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    NVRAMImage expected = before;
+    expected.Options[OptEroticGames] = 2;
+    expected.EroticStartHour = 22;
+    expected.EroticEndHour = 6;
+    for (int option : {OptBonusReplay, OptLicensedContent, OptFaceUpCardsG6})
+        expected.Options[option] = before.Options[option] ? 0 : 255;
+    EXPECT_EQ(0, std::memcmp(expected.Options, after.Options, sizeof after.Options));
+    EXPECT_EQ(expected.EroticTimes, after.EroticTimes);
+    EXPECT_EQ(0, std::memcmp(&expected, &after, sizeof after)) << "the image holds more than the switches";
+}
+
+} // namespace
