@@ -37,6 +37,7 @@ constexpr int BILL_ACCEPT = 9401;
 constexpr int BILL_DECLINE = 9402;
 
 constexpr size_t FIELD = sizeof(PhoneListEntry::Number);
+constexpr size_t LINE_KEPT = 4096;
 
 // Takes the next blank-separated word of a line, cut to FIELD - 1.
 const char* NextWord(const char* p, char* out)
@@ -85,22 +86,23 @@ int RVM_DN_PhoneList::LoadList()
     const std::string path = MachinePath(std::string(machine::kRallyvantaFolder) + LIST_FILE);
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return 0;
-    char line[1024];
+    std::string line;
     int skipped = 0;
-    while (mCount < ENTRIES && std::fgets(line, sizeof line, f)) {
-        // A line longer than the buffer goes on in the next read: its tail
-        // is no entry of its own.
-        const bool whole = std::strchr(line, '\n') || std::feof(f);
+    bool more = true;
+    while (mCount < ENTRIES && more) {
+        // A line is kept up to LINE_KEPT characters; what follows is dropped.
+        line.clear();
+        int c;
+        while ((c = std::fgetc(f)) != EOF && c != '\n')
+            if (line.size() < LINE_KEPT) line.push_back(static_cast<char>(c));
+        more = c != EOF;
+        if (!more && line.empty()) break;
         PhoneListEntry& e = mEntries[mCount];
-        const char* p = NextWord(line, e.Number);
+        const char* p = NextWord(line.c_str(), e.Number);
         p = NextWord(p, e.Place);
         size_t n = 0;
-        while (*p && *p != '\n' && *p != '\r' && n < FIELD - 1) e.Rest[n++] = *p++;
+        while (*p && *p != '\r' && n < FIELD - 1) e.Rest[n++] = *p++;
         e.Rest[n] = 0;
-        if (!whole) {
-            int c;
-            while ((c = std::fgetc(f)) != EOF && c != '\n') { }
-        }
         if (e.Place[0] && e.Rest[0] && IsDialableNumber(e.Number))
             ++mCount;
         else if (e.Number[0] || e.Place[0])
@@ -208,6 +210,12 @@ void GetRALVOPhoneNumber(char* number)
 {
     number[0] = 0;
     RVM_DN_PhoneList list(&KGlob);
+    if (!list.Count()) {
+        // The list can only be left by confirming an entry: with none to
+        // confirm the operator would be held there for good.
+        MessageBox(const_cast<char*>("No local access numbers were received from the service.\n"), DIALOG_KIND_OK, 0);
+        return;
+    }
     list.Run();
     if (list.GetExitCode() && list.Selected()) CopyText(number, FIELD, list.Selected()->Number);
 }
