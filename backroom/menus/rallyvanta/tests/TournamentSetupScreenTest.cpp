@@ -32,6 +32,7 @@ struct Place {
 };
 // The main menu with eight categories: the tournament is the seventh.
 const Place kTournamentButton = {226, 381};
+const Place kFirstCategory = {136, 189};
 // The tournament menu's buttons, from their layout (catbutton 200 x 50).
 const Place kDialUp = {160, 115}, kCallInHour = {400, 179}, kUpdate = {160, 243};
 const Place kCatEdge = {70, 115};
@@ -45,6 +46,11 @@ const Place kHour17 = {575, 256}, kHour17Edge = {536, 256};
 Place IspKey(int k)
 {
     return {8 + (k % 13) * 48 + 22, 246 + (k / 13) * 38 + 17};
+}
+// Left of a key's caption.
+Place KeyEdge(int k)
+{
+    return {8 + (k % 13) * 48 + 6, 246 + (k / 13) * 38 + 17};
 }
 int IspIndex(char c)
 {
@@ -86,7 +92,13 @@ protected:
             root_ + "/usr/local/share/orvel/menugraphics/ralvo/update/ntbigback.pcx", 20, 20);
         ASSERT_NE(0, button_);
         ASSERT_NE(0, key_);
-        // Tournaments on, the machine's serial number set.
+        // A first visit writes the factory settings; then tournaments are
+        // switched on and the machine's serial number is set.
+        Start();
+        ASSERT_TRUE(WaitShown(kFirstCategory, button_, true, 60000)) << testsupport::ReadText(Output());
+        ASSERT_TRUE(TouchUntil(kExit, kYesEdge, yes_));
+        ASSERT_TRUE(TouchUntil(kYes, kYesEdge, yes_, false));
+        ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
         FILE* f = std::fopen((root_ + "/var/config/nvram.dat").c_str(), "r+b");
         ASSERT_NE(nullptr, f);
         std::fseek(f, static_cast<long>(offsetof(NVRAMImage, Options)) + OptTournament, SEEK_SET);
@@ -101,6 +113,12 @@ protected:
         program_.reset();
         x_.reset();
         machine_.reset();
+    }
+    void Start()
+    {
+        program_.reset(new testsupport::Program(*x_, {BACKROOM_STANDALONE, "W"},
+            {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, Output()));
+        ASSERT_TRUE(program_->Started());
     }
     std::string Output() const { return root_ + "/output.txt"; }
     bool Shows(const Screenshot& s, Place p, uint16_t colour) const
@@ -153,19 +171,20 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
         }
     } joiner{firstCall, updateCall};
 
-    program_.reset(new testsupport::Program(*x_, {BACKROOM_STANDALONE, "W"},
-        {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, Output()));
-    ASSERT_TRUE(program_->Started());
+    Start();
     ASSERT_TRUE(WaitShown(kTournamentButton, button_, true, 60000)) << testsupport::ReadText(Output());
     ASSERT_TRUE(TouchUntil(kTournamentButton, kCatEdge, button_)) << testsupport::ReadText(Output());
     ASSERT_TRUE(TouchUntil(kDialUp, kCatEdge, button_, false)) << testsupport::ReadText(Output());
-    ASSERT_TRUE(Touch(kOwnProvider));
     // A machine with tournament data asks first.
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return Shows(s, IspKey(0), key_) || Shows(s, kYesEdge, yes_); },
-        20000))
-        << testsupport::ReadText(Output());
-    if (Shows(shot_, kYesEdge, yes_)) ASSERT_TRUE(TouchUntil(kYes, IspKey(0), key_));
+    bool open = false;
+    for (int attempt = 0; attempt < 4 && !open; ++attempt) {
+        ASSERT_TRUE(Touch(kOwnProvider));
+        open = testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return Shows(s, KeyEdge(0), key_) || Shows(s, kYesEdge, yes_); },
+            8000);
+    }
+    ASSERT_TRUE(open) << testsupport::ReadText(Output());
+    if (Shows(shot_, kYesEdge, yes_)) ASSERT_TRUE(TouchUntil(kYes, KeyEdge(0), key_));
 
     Type("5550100");
     Enter();
@@ -178,7 +197,7 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
     Enter();
     Enter();
     // The initial connection in own-provider mode: start, progress, billing.
-    ASSERT_TRUE(WaitShown(IspKey(0), key_, false)) << "the keyboard stayed";
+    ASSERT_TRUE(WaitShown(KeyEdge(0), key_, false)) << "the keyboard stayed";
     ASSERT_TRUE(TouchUntil(kStart, {100, 100}, progress_)) << "no progress screen\n" << testsupport::ReadText(Output());
     ASSERT_TRUE(WaitShown(kAcceptEdge, yes_, true, 60000)) << "no billing text\n" << testsupport::ReadText(Output());
     ASSERT_TRUE(TouchUntil(kAccept, kAcceptEdge, yes_, false));
