@@ -196,7 +196,8 @@ bool CCM_CreditCardSetup::SaveDialUpItem()
     const SetupItem& item = SETUP_ITEMS[mItem];
     if (mItem == LOGIN_ITEM && mValue.Text()[0]
         && strncmp(mValue.Text(), KGlob.DialIn.UserName, sizeof KGlob.DialIn.UserName - 1) == 0) {
-        MessageBox(const_cast<char*>("Your Credit Card and RALVO ISP accounts cannot be the same!\n"), DIALOG_KIND_OK, 0);
+        MessageBox(
+            const_cast<char*>("Your Credit Card and RALVO ISP accounts cannot be the same!\n"), DIALOG_KIND_OK, 0);
         return false;
     }
     if (!(item.secret && mValue.Fresh())) CopyText(item.field, FIELD_SIZE, mValue.Text());

@@ -136,8 +136,8 @@ bool RVM_DN_UseMyOwnISP::SaveItem()
     } else {
         if (mItem == LOGIN_ITEM && mValue.Text()[0]
             && strncmp(mValue.Text(), NVRAMData.CCISPLogin, sizeof NVRAMData.CCISPLogin - 1) == 0) {
-            MessageBox(const_cast<char*>("Your Credit Card and RALVO ISP accounts cannot be the same!\n"),
-                DIALOG_KIND_OK, 0);
+            MessageBox(
+                const_cast<char*>("Your Credit Card and RALVO ISP accounts cannot be the same!\n"), DIALOG_KIND_OK, 0);
             return false;
         }
         CopyField(ItemField(mItem), mValue.Text());

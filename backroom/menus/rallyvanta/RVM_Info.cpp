@@ -286,8 +286,8 @@ void RVM_ClearDatabase::Clear()
     const bool tournaments = buttons[0]->IsPressed(), players = buttons[1]->IsPressed(),
                locations = buttons[2]->IsPressed();
     if (players) {
-        if (MessageBox(const_cast<char*>(
-                           "<b>YOU WILL LOSE ALL INFORMATION OF PLAYERS AND THEIR SCORES!\n\nCONTINUE?</b>"),
+        if (MessageBox(
+                const_cast<char*>("<b>YOU WILL LOSE ALL INFORMATION OF PLAYERS AND THEIR SCORES!\n\nCONTINUE?</b>"),
                 DIALOG_KIND_YESNO, 0)
             != DIALOG_YES)
             return;
@@ -304,8 +304,8 @@ void RVM_ClearDatabase::Clear()
     }
     if (!tournaments && !locations) return;
     char question[MESSAGE_TEXT_MAX + 1];
-    std::snprintf(question, sizeof question, "<b>ARE YOU SURE?\n\nCONTACT ORVEL TECHNICAL SERVICE\n%s</b>",
-        ServicePhoneText);
+    std::snprintf(
+        question, sizeof question, "<b>ARE YOU SURE?\n\nCONTACT ORVEL TECHNICAL SERVICE\n%s</b>", ServicePhoneText);
     if (MessageBox(question, DIALOG_KIND_YESNO, 0) != DIALOG_YES) return;
     if (tournaments) RemoveTable("tourney.dbf");
     if (locations) RemoveTable("location.dbf");

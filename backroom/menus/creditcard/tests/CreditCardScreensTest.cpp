@@ -19,8 +19,7 @@ namespace {
 int CardKey(char c)
 {
     if (c == ' ') return 4400 + 49;
-    return 4400
-        + static_cast<int>(std::strchr(CCM_CreditCardSetup::KBCharCode, c) - CCM_CreditCardSetup::KBCharCode);
+    return 4400 + static_cast<int>(std::strchr(CCM_CreditCardSetup::KBCharCode, c) - CCM_CreditCardSetup::KBCharCode);
 }
 
 class CardScreens : public OperatorScreens {

@@ -145,8 +145,9 @@ TEST_F(TournamentScreens, TypedValuesStopAtTheirLimit)
         int limit;
         std::string typed;
         std::string kept;
-    } cases[] = {{40, std::string(45, 'X'), std::string(40, 'X')}, {39, std::string(38, 'Y') + "&&", std::string(38, 'Y') + "&"},
-        {10, "1234567890123", "1234567890"}, {3, "", ""}};
+    } cases[] = {{40, std::string(45, 'X'), std::string(40, 'X')},
+        {39, std::string(38, 'Y') + "&&", std::string(38, 'Y') + "&"}, {10, "1234567890123", "1234567890"},
+        {3, "", ""}};
     for (const auto& c : cases) {
         TypedEntry entry(c.limit);
         entry.Load("OLD");
@@ -175,9 +176,9 @@ TEST_F(TournamentScreens, DialingOptionsFlipAndThePrefixIsKeptOnLeaving)
         const struct {
             uint8_t _DIALINFO::*setting;
             int button, group, offShown, onShown;
-        } options[] = {{&_DIALINFO::WaitForDialTone, 4212, 4219, 4213, 4212}, {&_DIALINFO::DialingMethod, 4223, 4229, 4222, 4223},
-            {&_DIALINFO::IncludeAreaCode, 4232, 4239, 4233, 4232}, {&_DIALINFO::Speed, 4242, 4249, 4242, 4241},
-            {&_DIALINFO::Speaker, 4251, 4259, 4252, 4251}};
+        } options[] = {{&_DIALINFO::WaitForDialTone, 4212, 4219, 4213, 4212},
+            {&_DIALINFO::DialingMethod, 4223, 4229, 4222, 4223}, {&_DIALINFO::IncludeAreaCode, 4232, 4239, 4233, 4232},
+            {&_DIALINFO::Speed, 4242, 4249, 4242, 4241}, {&_DIALINFO::Speaker, 4251, 4259, 4252, 4251}};
         for (const auto& o : options) {
             const uint8_t before = KGlob.DialIn.*o.setting;
             EXPECT_EQ(before ? o.onShown : o.offShown, shown(o.group)) << o.button;
@@ -203,13 +204,13 @@ TEST_F(TournamentScreens, DialingOptionsFlipAndThePrefixIsKeptOnLeaving)
 TEST_F(TournamentScreens, TheAccessNumberListTakesOnlyDialableNumbersWithAPlaceAndMore)
 {
     WriteList("555-0100 Springfield local call\n"
-              "555-0101 Shelbyville\n"                          // two words only
-              "CALL<b>ME Ogdenville free\n"                     // no number
+              "555-0101 Shelbyville\n"      // two words only
+              "CALL<b>ME Ogdenville free\n" // no number
               "\n"
               "(555)0102 Capital&City <i>all day</i>\r\n"
-              + std::string(3000, '7') + " Longtown far away\n" // longer than any field
-              + "555-0103\tNorth\tstar\n"
-              "\x01\x02\xff\xfe binary junk\n");
+        + std::string(3000, '7') + " Longtown far away\n" // longer than any field
+        + "555-0103\tNorth\tstar\n"
+          "\x01\x02\xff\xfe binary junk\n");
     RVM_DN_PhoneList list(&KGlob);
     ASSERT_EQ(4, list.Count()) << stderr_;
     EXPECT_EQ("555-0100", Text(list, LAYER_DIALOG, 9450));

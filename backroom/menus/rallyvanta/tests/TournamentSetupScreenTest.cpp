@@ -116,8 +116,8 @@ protected:
     }
     void Start()
     {
-        program_.reset(new testsupport::Program(*x_, {BACKROOM_STANDALONE, "W"},
-            {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, Output()));
+        program_.reset(new testsupport::Program(
+            *x_, {BACKROOM_STANDALONE, "W"}, {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, Output()));
         ASSERT_TRUE(program_->Started());
     }
     std::string Output() const { return root_ + "/output.txt"; }
