@@ -130,7 +130,7 @@ protected:
         return testsupport::WaitForScreen(
             *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
     }
-    bool Touch(Place p) { return testsupport::Press(*x_, p.x, p.y, 300) && (testsupport::SleepMs(250), true); }
+    bool Touch(Place p) { return testsupport::Press(*x_, p.x, p.y, 400) && (testsupport::SleepMs(300), true); }
     bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
     {
         for (int attempt = 0; attempt < 4; ++attempt) {
@@ -199,7 +199,12 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
     // The initial connection in own-provider mode: start, progress, billing.
     ASSERT_TRUE(WaitShown(KeyEdge(0), key_, false)) << "the keyboard stayed";
     ASSERT_TRUE(TouchUntil(kStart, {100, 100}, progress_)) << "no progress screen\n" << testsupport::ReadText(Output());
-    ASSERT_TRUE(WaitShown(kAcceptEdge, yes_, true, 60000)) << "no billing text\n" << testsupport::ReadText(Output());
+    if (!WaitShown(kAcceptEdge, yes_, true, 60000)) {
+        firstCall.join();
+        std::string failures;
+        for (const std::string& f : first.Failures()) failures += f + "\n";
+        FAIL() << "no billing text\n" << failures << testsupport::ReadText(Output());
+    }
     ASSERT_TRUE(TouchUntil(kAccept, kAcceptEdge, yes_, false));
     firstCall.join();
     EXPECT_TRUE(firstOk) << "the first call failed";
