@@ -180,6 +180,7 @@ char* TTFText::Translate(char* text)
 int TTFText::SetText(char* text, int format, int colour)
 {
     if (!IsValid()) return TK_FALSE;
+    mText = text ? text : "";
     SetFormat(format, colour);
     TextSys->SetTextDescription(*mStyle);
     unsigned char* rgba = nullptr;

@@ -19,6 +19,7 @@
 // All text controls share one text engine (TTFText::TextSys), made by the
 // first and deleted with the last.
 #pragma once
+#include <string>
 #include "Control.h"
 
 class Bitmap;
@@ -58,6 +59,8 @@ public:
     static char* Translate(char* text);
     int SetText(char* text, int format, int colour);
     int SetMarkup(int on);
+    // The text last given to SetText, as given (screens' tests read it).
+    const char* GetText() const { return mText.c_str(); }
 
     static TextSystem* TextSys;
     static int TextSysRefCnt;
@@ -66,6 +69,7 @@ private:
     TextDesc* mStyle = nullptr;
     Bitmap* mRendered = nullptr;
     int mMarkup = TK_TRUE;
+    std::string mText;
 };
 
 class TextBox : public Control {

@@ -1,0 +1,277 @@
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Clock.h"
+#include "DialUpNetwork.h"
+#include "Dialogs.h"
+#include "MachinePaths.h"
+#include "MachineRoot.h"
+#include "RallyvantaMenu.h"
+#include "kglob.h"
+
+namespace {
+
+constexpr const char* LIST_LAYOUT = "rallyvanta.dialupnetwork.phonelist.layout";
+constexpr const char* BILL_LAYOUT = "rallyvanta.dialupnetwork.billinfo.layout";
+constexpr const char* LIST_FILE = "phone_list.txt";
+constexpr const char* BILL_FILE = "operate.txt";
+
+constexpr int ROW_BUTTON = 9400;
+constexpr int ROW_GROUP = 9409;
+constexpr int ROW_NUMBER = 9450;
+constexpr int ROW_PLACE = 9460;
+constexpr int ROW_REST = 9470;
+constexpr int CONFIRM = 9500;
+constexpr int SCROLL_UP = 9501;
+constexpr int SCROLL_DOWN = 9502;
+
+constexpr unsigned long STEP_PAUSE_MS = 100;
+constexpr int SPEED_STEP = 400;
+constexpr int SPEED_MAX = 1000;
+constexpr int SPEED_FAST = 500;
+
+constexpr int BILL_FIRST_LINE = 9500;
+constexpr int BILL_ACCEPT = 9401;
+constexpr int BILL_DECLINE = 9402;
+
+constexpr size_t FIELD = sizeof(PhoneListEntry::Number);
+constexpr size_t LINE_KEPT = 4096;
+
+// Takes the next blank-separated word of a line, cut to FIELD - 1.
+const char* NextWord(const char* p, char* out)
+{
+    while (*p == ' ' || *p == '\t') ++p;
+    size_t n = 0;
+    while (*p && *p != ' ' && *p != '\t' && *p != '\n' && *p != '\r') {
+        if (n < FIELD - 1) out[n++] = *p;
+        ++p;
+    }
+    out[n] = 0;
+    return p;
+}
+
+} // namespace
+
+bool IsDialableNumber(const char* text)
+{
+    if (!text || !*text) return false;
+    bool digit = false;
+    for (const char* p = text; *p; ++p) {
+        if (std::isdigit(static_cast<unsigned char>(*p)))
+            digit = true;
+        else if (!std::strchr("-()+*#,.", *p))
+            return false;
+    }
+    return digit;
+}
+
+RVM_DN_PhoneList::RVM_DN_PhoneList(KorbaGlobals* globals)
+    : MenuSystem(globals, nullptr), mEntries(new PhoneListEntry[ENTRIES])
+{
+    LoadList();
+    if (!LoadRallyvantaLayout(this, LAYER_DIALOG, LIST_LAYOUT)) SetExit(TK_FALSE, MENU_EXIT);
+}
+
+RVM_DN_PhoneList::~RVM_DN_PhoneList()
+{
+    RemoveLayout(LAYER_DIALOG);
+    delete[] mEntries;
+}
+
+int RVM_DN_PhoneList::LoadList()
+{
+    mCount = mTop = mSelected = 0;
+    const std::string path = MachinePath(std::string(machine::kRallyvantaFolder) + LIST_FILE);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return 0;
+    std::string line;
+    int skipped = 0;
+    bool more = true;
+    while (mCount < ENTRIES && more) {
+        // A line is kept up to LINE_KEPT characters; what follows is dropped.
+        line.clear();
+        int c;
+        while ((c = std::fgetc(f)) != EOF && c != '\n')
+            if (line.size() < LINE_KEPT) line.push_back(static_cast<char>(c));
+        more = c != EOF;
+        if (!more && line.empty()) break;
+        PhoneListEntry& e = mEntries[mCount];
+        const char* p = NextWord(line.c_str(), e.Number);
+        p = NextWord(p, e.Place);
+        size_t n = 0;
+        while (*p && *p != '\r' && n < FIELD - 1) e.Rest[n++] = *p++;
+        e.Rest[n] = 0;
+        if (e.Place[0] && e.Rest[0] && IsDialableNumber(e.Number))
+            ++mCount;
+        else if (e.Number[0] || e.Place[0])
+            ++skipped;
+    }
+    std::fclose(f);
+    if (skipped) std::fprintf(stderr, "operator menu: %d lines of %s are no access numbers\n", skipped, path.c_str());
+    return mCount;
+}
+
+const PhoneListEntry* RVM_DN_PhoneList::Selected() const
+{
+    return mCount ? &mEntries[mSelected % mCount] : nullptr;
+}
+
+void RVM_DN_PhoneList::ShowPage()
+{
+    for (int r = 0; r < ROWS; ++r) {
+        const int index = mTop + r;
+        const bool shown = mCount > 0 && r < mCount;
+        const int state = shown ? 0 : 1;
+        ShowItem(LAYER_DIALOG, ROW_BUTTON + r, state);
+        ShowItem(LAYER_DIALOG, ROW_NUMBER + r, state);
+        ShowItem(LAYER_DIALOG, ROW_PLACE + r, state);
+        ShowItem(LAYER_DIALOG, ROW_REST + r, state);
+        if (!shown) continue;
+        const PhoneListEntry& e = mEntries[index % mCount];
+        char text[6 * FIELD];
+        EscapeMarkup(e.Number, text, sizeof text);
+        SetItemText(LAYER_DIALOG, ROW_NUMBER + r, text, 2);
+        EscapeMarkup(e.Place, text, sizeof text);
+        SetItemText(LAYER_DIALOG, ROW_PLACE + r, text, 2);
+        EscapeMarkup(e.Rest, text, sizeof text);
+        SetItemText(LAYER_DIALOG, ROW_REST + r, text, 2);
+    }
+}
+
+void RVM_DN_PhoneList::Scroll(int direction, unsigned long now)
+{
+    if (!mCount) return;
+    if (mStepped && now - mLastStep <= STEP_PAUSE_MS) return;
+    const unsigned long passed = mStepped ? now - mLastStep : 0;
+    mSpeed = passed >= static_cast<unsigned long>(mSpeed) ? 0 : mSpeed - static_cast<int>(passed);
+    if (direction == mLastDirection) {
+        mSpeed += SPEED_STEP;
+        if (mSpeed > SPEED_MAX) mSpeed = SPEED_MAX;
+    } else {
+        mSpeed = 0;
+    }
+    mLastDirection = direction;
+    mLastStep = now;
+    mStepped = true;
+    const int step = (mSpeed > SPEED_FAST ? ROWS : 1) % mCount;
+    mTop = ((mTop + direction * step) % mCount + mCount) % mCount;
+    ShowPage();
+}
+
+void RVM_DN_PhoneList::Confirm()
+{
+    const PhoneListEntry* e = Selected();
+    if (!e) return;
+    char number[FIELD], place[FIELD], rest[FIELD];
+    EscapeMarkup(e->Number, number, sizeof number);
+    EscapeMarkup(e->Place, place, sizeof place);
+    EscapeMarkup(e->Rest, rest, sizeof rest);
+    // A message box holds so much; a longer question is cut at its end.
+    const std::string text
+        = std::string("Is the following information correct?\n\n") + number + "     " + place + "     " + rest;
+    char question[MESSAGE_TEXT_MAX + 1];
+    CopyText(question, sizeof question, text.c_str());
+    if (MessageBox(question, DIALOG_KIND_YESNO, 0) == DIALOG_YES) SetExit(TK_TRUE, MENU_EXIT);
+}
+
+int RVM_DN_PhoneList::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer != LAYER_DIALOG) return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    if (command == CMD_CREATE) {
+        if (ctrlId == SCROLL_UP || ctrlId == SCROLL_DOWN)
+            if (_LayoutItem* item = GetItem(LAYER_DIALOG, ctrlId))
+                if (auto* area = dynamic_cast<ActiveArea*>(item->control)) area->EnableHold(TK_TRUE);
+        if (ctrlId == 0) ShowPage();
+        return TK_TRUE;
+    }
+    if (command != CMD_CLICK_LEFT) return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    if (ctrlId >= ROW_BUTTON && ctrlId < ROW_BUTTON + ROWS) {
+        if (mCount) mSelected = (mTop + ctrlId - ROW_BUTTON) % mCount;
+        return TK_TRUE;
+    }
+    switch (ctrlId) {
+    case SCROLL_UP:
+        Scroll(-1, ToolkitClock());
+        return TK_TRUE;
+    case SCROLL_DOWN:
+        Scroll(1, ToolkitClock());
+        return TK_TRUE;
+    case CONFIRM:
+        Confirm();
+        return TK_TRUE;
+    default:
+        return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    }
+}
+
+void GetRALVOPhoneNumber(char* number)
+{
+    number[0] = 0;
+    RVM_DN_PhoneList list(&KGlob);
+    if (!list.Count()) {
+        // The list can only be left by confirming an entry: with none to
+        // confirm the operator would be held there for good.
+        MessageBox(const_cast<char*>("No local access numbers were received from the service.\n"), DIALOG_KIND_OK, 0);
+        return;
+    }
+    list.Run();
+    if (list.GetExitCode() && list.Selected()) CopyText(number, FIELD, list.Selected()->Number);
+}
+
+RVM_DN_BillInfo::RVM_DN_BillInfo(KorbaGlobals* globals) : MenuSystem(globals, nullptr)
+{
+    const std::string path = MachinePath(std::string(machine::kTournamentDatabaseFolder) + BILL_FILE);
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        const size_t n = std::fread(mText, 1, TEXT_SIZE, f);
+        mText[n] = 0;
+        std::fclose(f);
+    }
+    if (!LoadRallyvantaLayout(this, LAYER_DIALOG, BILL_LAYOUT)) SetExit(TK_FALSE, MENU_EXIT);
+}
+
+RVM_DN_BillInfo::~RVM_DN_BillInfo()
+{
+    RemoveLayout(LAYER_DIALOG);
+}
+
+void RVM_DN_BillInfo::ShowText()
+{
+    const size_t length = strnlen(mText, TEXT_SIZE);
+    for (int i = 0; i < LINES; ++i) {
+        char line[LINE + 1] = {};
+        const size_t from = static_cast<size_t>(i) * LINE;
+        if (from < length) {
+            const size_t n = length - from < static_cast<size_t>(LINE) ? length - from : LINE;
+            std::memcpy(line, mText + from, n);
+            // The text is the service's: a control byte is drawn as a blank.
+            for (size_t k = 0; k < n; ++k)
+                if (static_cast<unsigned char>(line[k]) < ' ') line[k] = ' ';
+        }
+        char shown[6 * LINE];
+        EscapeMarkup(line, shown, sizeof shown);
+        SetItemText(LAYER_DIALOG, BILL_FIRST_LINE + i, shown, 2);
+    }
+}
+
+int RVM_DN_BillInfo::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_DIALOG && command == CMD_CREATE && ctrlId == 0) {
+        ShowText();
+        return TK_TRUE;
+    }
+    if (layer == LAYER_DIALOG && command == CMD_CLICK_LEFT && (ctrlId == BILL_ACCEPT || ctrlId == BILL_DECLINE)) {
+        mAccepted = ctrlId == BILL_ACCEPT ? TK_TRUE : TK_FALSE;
+        SetExit(TK_TRUE, MENU_EXIT);
+        return TK_TRUE;
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+int DisplayBillInfo()
+{
+    RVM_DN_BillInfo bill(&KGlob);
+    bill.Run();
+    return bill.GetExitCode() ? bill.Accepted() : 0;
+}

@@ -1,0 +1,322 @@
+#include "RVM_Info.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CDBPlayer.h"
+#include "DialInfo.h"
+#include "Dialogs.h"
+#include "KGSupport.h"
+#include "MachinePaths.h"
+#include "MachineRoot.h"
+#include "NTSysSetup.h"
+#include "NVRAMImage.h"
+#include "RallyvantaMenu.h"
+#include "ServiceConnection.h"
+#include "TypedEntry.h"
+#include "World.h"
+#include "kglob.h"
+#include "ntmessages.h"
+
+namespace {
+
+constexpr const char* INFO_LAYOUT = "rallyvanta.generalinfo.layout";
+constexpr const char* LOG_LAYOUT = "rallyvanta.connectionlog.layout";
+constexpr const char* HOURS_LAYOUT = "rallyvanta.setupdatetime.layout";
+constexpr const char* UPDATE_LAYOUT = "rallyvanta.updatefromserver.layout";
+constexpr const char* CLEAR_LAYOUT = "rallyvanta.cleardatabase.layout";
+
+constexpr int LOCATION_LINE = 3121;
+constexpr int ATTEMPT_TIME = 3211;
+constexpr int ATTEMPT_DATE = 3212;
+constexpr int ATTEMPT_RESULT = 3213;
+constexpr int SUCCESS_TIME = 3221;
+constexpr int SUCCESS_DATE = 3222;
+constexpr int INFO_HELP = 3500;
+
+constexpr int LOG_TIME = 3100;
+constexpr int LOG_DATE = 3200;
+constexpr int LOG_RESULT = 3300;
+constexpr int RED = 0xFF0000;
+constexpr int GREEN = 0x00FF00;
+constexpr int YELLOW = 0xFFFF00;
+
+constexpr int HOUR_GROUP = 3299;
+constexpr int FIRST_HOUR = 3201;
+constexpr int HOURS = 24;
+
+constexpr int CLEAR_TOURNAMENTS = 3301;
+constexpr int CLEAR_PLAYERS = 3311;
+constexpr int CLEAR_LOCATIONS = 3321;
+constexpr int CLEAR_GO = 3400;
+constexpr int CLEAR_CANCEL = 3401;
+
+bool Load(MenuSystem* screen, const char* file)
+{
+    if (LoadRallyvantaLayout(screen, LAYER_SCREEN, file)) return true;
+    screen->SetExit(TK_TRUE, MENU_MAIN);
+    return false;
+}
+
+void RemoveTable(const char* name)
+{
+    const std::string path = MachinePath(std::string(machine::kTournamentDatabaseFolder) + name);
+    unlink(path.c_str());
+}
+
+} // namespace
+
+void MessageText(int code, char* out, int size)
+{
+    const char* text = NT_Get_Translation(code);
+    if (text && *text)
+        EscapeMarkup(text, out, static_cast<size_t>(size));
+    else
+        std::snprintf(out, static_cast<size_t>(size), "Error %d", code);
+}
+
+RVM_GeneralInfo::RVM_GeneralInfo(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    Load(this, INFO_LAYOUT);
+}
+
+RVM_GeneralInfo::~RVM_GeneralInfo()
+{
+    RemoveLayout(LAYER_SCREEN);
+}
+
+void RVM_GeneralInfo::ShowInfo()
+{
+    NT_SysSetup setup;
+    char text[KG_TEXT_CLEAR + 1];
+    for (int line = 0; line < 4; ++line) {
+        const char* location = setup.GetLocationInfo(static_cast<unsigned char>(line));
+        char kept[sizeof setup.LocationInfo[0] + 1] = {};
+        if (location) std::snprintf(kept, sizeof kept, "%s", location);
+        if (kept[0])
+            EscapeMarkup(kept, text, sizeof text);
+        else
+            std::snprintf(text, sizeof text, "? ? ? ? ? ? ? ? ? ?");
+        SetItemText(LAYER_SCREEN, LOCATION_LINE + line, text, 4);
+    }
+    const long attempt = setup.GetLastAttemptTime();
+    if (attempt <= 0) {
+        SetItemText(LAYER_SCREEN, ATTEMPT_TIME, "00:00:00", 2);
+        SetItemText(LAYER_SCREEN, ATTEMPT_DATE, "00/00/0000", 2);
+        SetItemText(LAYER_SCREEN, ATTEMPT_RESULT, "N/A", 2);
+    } else {
+        KG_FormatTime(attempt, text, 0);
+        SetItemText(LAYER_SCREEN, ATTEMPT_TIME, text, 2);
+        KG_FormatDate(attempt, text, 1);
+        SetItemText(LAYER_SCREEN, ATTEMPT_DATE, text, 2);
+        MessageText(setup.GetIndexedAttemptErr(0), text, sizeof text);
+        SetItemText(LAYER_SCREEN, ATTEMPT_RESULT, text, 2);
+    }
+    const long success = setup.GetLastSuccessTime();
+    if (success <= 0) {
+        SetItemText(LAYER_SCREEN, SUCCESS_TIME, "00:00:00", 2);
+        SetItemText(LAYER_SCREEN, SUCCESS_DATE, "00/00/0000", 2);
+    } else {
+        KG_FormatTime(success, text, 0);
+        SetItemText(LAYER_SCREEN, SUCCESS_TIME, text, 2);
+        KG_FormatDate(success, text, 1);
+        SetItemText(LAYER_SCREEN, SUCCESS_DATE, text, 2);
+    }
+}
+
+int RVM_GeneralInfo::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
+        ShowInfo();
+        return TK_TRUE;
+    }
+    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT && ctrlId == INFO_HELP) {
+        MessageBox(const_cast<char*>(
+                       "These options are set by the\nRallyvanta server.\nContact Rallyvanta Central to modify."),
+            DIALOG_KIND_OK, 0);
+        return TK_TRUE;
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+RVM_ConnectionLog::RVM_ConnectionLog(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    Load(this, LOG_LAYOUT);
+}
+
+RVM_ConnectionLog::~RVM_ConnectionLog()
+{
+    RemoveLayout(LAYER_SCREEN);
+}
+
+void RVM_ConnectionLog::ShowLog()
+{
+    NT_SysSetup setup;
+    for (int i = 0; i < NT_CALL_LOG_ENTRIES; ++i) {
+        const char n = static_cast<char>(i);
+        const long attempt = setup.GetIndexedAttemptTime(n);
+        const long success = setup.GetIndexedSuccessTime(n);
+        const int error = setup.GetIndexedAttemptErr(n);
+        const int colour = error ? RED : (success ? GREEN : YELLOW);
+        if (!attempt) {
+            SetItemText(LAYER_SCREEN, LOG_TIME + i, "--:--:--", 4, colour);
+            SetItemText(LAYER_SCREEN, LOG_DATE + i, "--/--/---- - 0", 4, colour);
+            SetItemText(LAYER_SCREEN, LOG_RESULT + i, "N/A", 4, colour);
+            continue;
+        }
+        char text[KG_TEXT_CLEAR + 1], date[KG_TEXT_CLEAR + 1];
+        char line[2 * KG_TEXT_CLEAR];
+        KG_FormatTime(attempt, text, 0);
+        SetItemText(LAYER_SCREEN, LOG_TIME + i, text, 4, colour);
+        KG_FormatDate(attempt, date, 1);
+        const unsigned retry = setup.GetIndexedRetryCount(n);
+        if (retry >= 1 && retry <= 3)
+            std::snprintf(line, sizeof line, "%s - %u", date, retry);
+        else
+            std::snprintf(line, sizeof line, "%s - M", date);
+        SetItemText(LAYER_SCREEN, LOG_DATE + i, line, 4, colour);
+        if (error)
+            MessageText(error, text, sizeof text);
+        else if (success)
+            MessageText(0, text, sizeof text);
+        else
+            std::snprintf(text, sizeof text, "N/A");
+        SetItemText(LAYER_SCREEN, LOG_RESULT + i, text, 4, colour);
+    }
+}
+
+int RVM_ConnectionLog::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
+        ShowLog();
+        return TK_TRUE;
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+RVM_SetUpdateTime::RVM_SetUpdateTime(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    Load(this, HOURS_LAYOUT);
+}
+
+RVM_SetUpdateTime::~RVM_SetUpdateTime()
+{
+    RemoveLayout(LAYER_SCREEN);
+}
+
+int RVM_SetUpdateTime::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer != LAYER_SCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    _LayoutGroupList* g = GetGroup(LAYER_SCREEN, HOUR_GROUP);
+    ToggleGroup* group = g ? dynamic_cast<ToggleGroup*>(g->group) : nullptr;
+    if (command == CMD_CREATE && ctrlId == 0) {
+        if (!group) return TK_TRUE;
+        int hour = -1;
+        for (int h = 0; h < HOURS && hour < 0; ++h)
+            if (KGlob.DialIn.UpdateHours[h] == 1) hour = h;
+        if (hour >= 0)
+            group->SetSelection(FIRST_HOUR + hour);
+        else
+            group->SetPressed(TK_FALSE);
+        return TK_TRUE;
+    }
+    if (command == CMD_CLICK_LEFT && ctrlId >= FIRST_HOUR && ctrlId < FIRST_HOUR + HOURS) {
+        // The hour touched is the one kept, also when it was already the
+        // selected one: the group never ends up without an hour, so the
+        // record in memory and the one on disk always name the same hour.
+        if (group && group->GetSelection() != ctrlId) group->SetSelection(ctrlId);
+        std::memset(KGlob.DialIn.UpdateHours, 0, sizeof KGlob.DialIn.UpdateHours);
+        KGlob.DialIn.UpdateHours[ctrlId - FIRST_HOUR] = 1;
+        WriteDialInSetup();
+        return TK_TRUE;
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+RVM_UpdateFromServer::RVM_UpdateFromServer(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    Load(this, UPDATE_LAYOUT);
+}
+
+RVM_UpdateFromServer::~RVM_UpdateFromServer()
+{
+    RemoveLayout(LAYER_SCREEN);
+}
+
+int RVM_UpdateFromServer::Run()
+{
+    if (mExit) return mExitCode;
+    Reset();
+    if (mGlobals && mGlobals->World) mGlobals->World->PlayMovie(1, 0, nullptr, 0);
+    EnsureCallInHour();
+    KGlob.LastConnectResult = 0;
+    PutNVRAM();
+    WriteDialInSetup();
+    {
+        SavedScreen saved;
+        NT_Translate_Init();
+        NT_Connect_To_Server(1, PORT);
+    }
+    SetExit(TK_TRUE, MENU_MAIN);
+    return mExitCode;
+}
+
+RVM_ClearDatabase::RVM_ClearDatabase(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    Load(this, CLEAR_LAYOUT);
+}
+
+RVM_ClearDatabase::~RVM_ClearDatabase()
+{
+    RemoveLayout(LAYER_SCREEN);
+}
+
+void RVM_ClearDatabase::Clear()
+{
+    ToggleButton* buttons[3] = {};
+    const int ids[3] = {CLEAR_TOURNAMENTS, CLEAR_PLAYERS, CLEAR_LOCATIONS};
+    for (int i = 0; i < 3; ++i) {
+        _LayoutItem* item = GetItem(LAYER_SCREEN, ids[i]);
+        buttons[i] = item ? dynamic_cast<ToggleButton*>(item->control) : nullptr;
+        if (!buttons[i]) return;
+    }
+    const bool tournaments = buttons[0]->IsPressed(), players = buttons[1]->IsPressed(),
+               locations = buttons[2]->IsPressed();
+    if (players) {
+        if (MessageBox(
+                const_cast<char*>("<b>YOU WILL LOSE ALL INFORMATION OF PLAYERS AND THEIR SCORES!\n\nCONTINUE?</b>"),
+                DIALOG_KIND_YESNO, 0)
+            != DIALOG_YES)
+            return;
+        for (const char* table : {"player.dbf", "player.idx", "scores.dbf", "tourney.dbf", "location.dbf"})
+            RemoveTable(table);
+        CDBPlayer empty;
+        if (empty.Create())
+            KGlob.PlayerDBStatus = empty.RecordCount();
+        else
+            MessageBox(const_cast<char*>("The player table cannot be made again.\n"), DIALOG_KIND_OK, 0);
+        RemoveTable("tourney.dbf");
+        RemoveTable("location.dbf");
+        return;
+    }
+    if (!tournaments && !locations) return;
+    char question[MESSAGE_TEXT_MAX + 1];
+    std::snprintf(
+        question, sizeof question, "<b>ARE YOU SURE?\n\nCONTACT ORVEL TECHNICAL SERVICE\n%s</b>", ServicePhoneText);
+    if (MessageBox(question, DIALOG_KIND_YESNO, 0) != DIALOG_YES) return;
+    if (tournaments) RemoveTable("tourney.dbf");
+    if (locations) RemoveTable("location.dbf");
+}
+
+int RVM_ClearDatabase::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT && (ctrlId == CLEAR_GO || ctrlId == CLEAR_CANCEL)) {
+        if (ctrlId == CLEAR_GO) Clear();
+        SetExit(TK_TRUE, MENU_MAIN);
+        return TK_TRUE;
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}

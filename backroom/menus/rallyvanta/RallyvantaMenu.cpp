@@ -1,0 +1,156 @@
+#include "RallyvantaMenu.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "BackroomMenu.h"
+#include "DialInfo.h"
+#include "DialUpNetwork.h"
+#include "NTRunning.h"
+#include "NVRAMImage.h"
+#include "RVM_Info.h"
+#include "STM_SetGameSerialNo.h"
+#include "kglob.h"
+
+const char* const RALLYVANTA_DIR = "../backroom/cats/rallyvanta/";
+const char* const ServicePhoneText = "Orvel Technical Service: 1-800-555-0199 (US)   1-800-555-0198 (Canada)";
+
+namespace {
+
+RootSubMenuRegistrar<RallyvantaMenu> s_Registered(OperatorRoot::Backroom, MENU_TOURNAMENT);
+
+constexpr const char* FRAME_LAYOUT = "rallyvanta.layout";
+constexpr const char* MAIN_LAYOUT = "rallyvanta.main.layout";
+constexpr int FRAME_BACK = 2200;
+constexpr int CLEAR_BUTTON = 3251;
+
+struct ButtonScreen {
+    int button, screen;
+};
+const ButtonScreen MAIN_BUTTONS[] = {{3201, RALLYVANTA_DIALUP}, {3202, RALLYVANTA_GENERALINFO},
+    {3203, RALLYVANTA_CONNECTIONLOG}, {3204, RALLYVANTA_SETUPDATETIME}, {3250, RALLYVANTA_UPDATEFROMSERVER},
+    {CLEAR_BUTTON, RALLYVANTA_CLEARDATABASE}};
+
+} // namespace
+
+bool LoadRallyvantaLayout(MenuSystem* screen, int layer, const char* file)
+{
+    if (screen->AppendLayout(layer, const_cast<char*>(RALLYVANTA_DIR), const_cast<char*>(file))) return true;
+    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", RALLYVANTA_DIR, file);
+    return false;
+}
+
+void EnsureCallInHour()
+{
+    for (int h = 0; h < 24; ++h)
+        if (KGlob.DialIn.UpdateHours[h] == 1) return;
+    const time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    KGlob.DialIn.UpdateHours[local.tm_hour] = 1;
+    WriteDialInSetup();
+}
+
+SavedScreen::SavedScreen()
+{
+    if (!screen) return;
+    BITMAP* copy = create_bitmap(SCREEN_W, SCREEN_H);
+    if (!copy) return;
+    blit(screen, copy, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    mCopy = copy;
+}
+
+SavedScreen::~SavedScreen()
+{
+    BITMAP* copy = static_cast<BITMAP*>(mCopy);
+    if (!copy) return;
+    if (screen) blit(copy, screen, 0, 0, 0, 0, copy->w, copy->h);
+    destroy_bitmap(copy);
+}
+
+RallyvantaMenu::RallyvantaMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    LoadRallyvantaLayout(this, LAYER_CATEGORY, FRAME_LAYOUT);
+}
+
+RallyvantaMenu::~RallyvantaMenu()
+{
+    RemoveLayout(LAYER_CATEGORY);
+}
+
+bool RallyvantaMenu::RunEnterSerialNumber()
+{
+    STM_SetGameSerialNo serial(mGlobals, nullptr);
+    serial.Run();
+    return serial.GetNextMenu() != MENU_EXIT;
+}
+
+int RallyvantaMenu::Run()
+{
+    // The service knows the machine by its serial number: without one no
+    // call could be told apart from another machine's.
+    if (NVRAMData.GameSerialNo[0] == 0 && !RunEnterSerialNumber()) SetExit(TK_TRUE, MENU_MAIN);
+    return RunSubMenus();
+}
+
+MenuSystem* RallyvantaMenu::StartupSubMenu(int id)
+{
+    switch (id) {
+    case MENU_MAIN:
+        return new RVM_Main(mGlobals, this);
+    case RALLYVANTA_DIALUP:
+        return new RVM_DialUpNetwork(mGlobals, this);
+    case RALLYVANTA_GENERALINFO:
+        return new RVM_GeneralInfo(mGlobals, this);
+    case RALLYVANTA_CONNECTIONLOG:
+        return new RVM_ConnectionLog(mGlobals, this);
+    case RALLYVANTA_SETUPDATETIME:
+        return new RVM_SetUpdateTime(mGlobals, this);
+    case RALLYVANTA_UPDATEFROMSERVER:
+        return new RVM_UpdateFromServer(mGlobals, this);
+    case RALLYVANTA_CLEARDATABASE:
+        return new RVM_ClearDatabase(mGlobals, this);
+    default:
+        SetExit(0, 0);
+        return nullptr;
+    }
+}
+
+int RallyvantaMenu::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
+        SetExit(TK_TRUE, MENU_MAIN);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+        return TK_TRUE;
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}
+
+RVM_Main::RVM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+{
+    LoadRallyvantaLayout(this, LAYER_SCREEN, MAIN_LAYOUT);
+}
+
+RVM_Main::~RVM_Main()
+{
+    RemoveLayout(LAYER_SCREEN);
+}
+
+int RVM_Main::ProcessCommand(int layer, int ctrlId, int command)
+{
+    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
+        // Clearing the tables is offered only when there is something in them.
+        if (!NTournSupported(14)) ShowItem(LAYER_SCREEN, CLEAR_BUTTON, 1);
+        return TK_TRUE;
+    }
+    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
+        for (const ButtonScreen& b : MAIN_BUTTONS)
+            if (b.button == ctrlId) {
+                SetExit(TK_TRUE, b.screen);
+                return TK_TRUE;
+            }
+    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+}

@@ -1,0 +1,62 @@
+// The tournament category (root sub-menu 106, frame
+// cats/rallyvanta/rallyvanta.layout on layer 2000): the machine's call-in to
+// the tournament service. Its first screen RVM_Main leads to the dial-up
+// screens (RVM_DialUpNetwork, a menu of its own) and to the information and
+// action screens.
+#pragma once
+#include "MenuSystem.h"
+
+enum : int {
+    RALLYVANTA_DIALUP = 101,
+    RALLYVANTA_GENERALINFO = 2,
+    RALLYVANTA_CONNECTIONLOG = 3,
+    RALLYVANTA_SETUPDATETIME = 4,
+    RALLYVANTA_UPDATEFROMSERVER = 5,
+    RALLYVANTA_CLEARDATABASE = 6,
+};
+
+// The layouts' folder under the layout base.
+extern const char* const RALLYVANTA_DIR;
+// The telephone numbers of the technical service, shown where a call to the
+// service failed or needs a person.
+extern const char* const ServicePhoneText;
+
+// Loads a screen's layout into its layer; reports a file that cannot be
+// loaded and answers false (the screen then ends itself).
+bool LoadRallyvantaLayout(MenuSystem* screen, int layer, const char* file);
+// Sets the call-in hour to the current hour when none is set and writes the
+// dial-in record then. The hour a call needs before it is made.
+void EnsureCallInHour();
+// Copies the screen into a bitmap of its own and back: a call draws its
+// progress over whatever the operator menus showed.
+class SavedScreen {
+public:
+    SavedScreen();
+    ~SavedScreen();
+    SavedScreen(const SavedScreen&) = delete;
+    SavedScreen& operator=(const SavedScreen&) = delete;
+
+private:
+    void* mCopy = nullptr;
+};
+
+class RallyvantaMenu : public MenuSystem {
+public:
+    RallyvantaMenu(KorbaGlobals* globals, MenuSystem* parent);
+    ~RallyvantaMenu() override;
+    int ProcessCommand(int layer, int ctrlId, int command) override;
+    int Run() override;
+    // The serial number screen, run on its own; false when it was left
+    // with "exit".
+    bool RunEnterSerialNumber();
+
+protected:
+    MenuSystem* StartupSubMenu(int id) override;
+};
+
+class RVM_Main : public MenuSystem {
+public:
+    RVM_Main(KorbaGlobals* globals, MenuSystem* parent);
+    ~RVM_Main() override;
+    int ProcessCommand(int layer, int ctrlId, int command) override;
+};
