@@ -261,15 +261,22 @@ void BSM_BD_Main::UpdateAllCredits()
     UpdateCategoryCredits();
 }
 
-void BSM_BD_Main::UpdateAmusementCredits()
+// A source's current and lifetime credits, each with its share of all the
+// credits taken in that book: games, tournaments and jukebox.
+void BSM_BD_Main::ShowSourceShares(int currentId, int lifetimeId, uint32_t current, uint32_t lifetime)
 {
     char text[64];
-    const uint32_t current = NVRAMData.JukeboxCreditsCurrent + TournamentCurrent() + mAmusementCurrent;
-    BookPercentText(text, sizeof text, mAmusementCurrent, current);
-    SetItemText(LAYER_SUBSCREEN, AMUSEMENT_CURRENT, text, TEXT_RIGHT);
-    const uint32_t lifetime = NVRAMData.JukeboxCreditsLifetime + TournamentLifetime() + mAmusementLifetime;
-    BookPercentText(text, sizeof text, mAmusementLifetime, lifetime);
-    SetItemText(LAYER_SUBSCREEN, AMUSEMENT_LIFETIME, text, TEXT_RIGHT);
+    BookPercentText(
+        text, sizeof text, current, NVRAMData.JukeboxCreditsCurrent + TournamentCurrent() + mAmusementCurrent);
+    SetItemText(LAYER_SUBSCREEN, currentId, text, TEXT_RIGHT);
+    BookPercentText(
+        text, sizeof text, lifetime, NVRAMData.JukeboxCreditsLifetime + TournamentLifetime() + mAmusementLifetime);
+    SetItemText(LAYER_SUBSCREEN, lifetimeId, text, TEXT_RIGHT);
+}
+
+void BSM_BD_Main::UpdateAmusementCredits()
+{
+    ShowSourceShares(AMUSEMENT_CURRENT, AMUSEMENT_LIFETIME, mAmusementCurrent, mAmusementLifetime);
 }
 
 void BSM_BD_Main::UpdateRallyvantaCredits()
@@ -279,23 +286,13 @@ void BSM_BD_Main::UpdateRallyvantaCredits()
         return;
     }
     ShowItem(LAYER_SUBSCREEN, TOURNAMENT_HEADING, 0);
-    char text[64];
-    const uint32_t tournCurrent = TournamentCurrent(), tournLifetime = TournamentLifetime();
-    BookPercentText(text, sizeof text, tournCurrent, NVRAMData.JukeboxCreditsCurrent + tournCurrent + mAmusementCurrent);
-    SetItemText(LAYER_SUBSCREEN, TOURNAMENT_CURRENT, text, TEXT_RIGHT);
-    BookPercentText(
-        text, sizeof text, tournLifetime, NVRAMData.JukeboxCreditsLifetime + tournLifetime + mAmusementLifetime);
-    SetItemText(LAYER_SUBSCREEN, TOURNAMENT_LIFETIME, text, TEXT_RIGHT);
+    ShowSourceShares(TOURNAMENT_CURRENT, TOURNAMENT_LIFETIME, TournamentCurrent(), TournamentLifetime());
 }
 
 void BSM_BD_Main::UpdateMelovendraCredits()
 {
-    char text[64];
-    const uint32_t jukeCurrent = NVRAMData.JukeboxCreditsCurrent, jukeLifetime = NVRAMData.JukeboxCreditsLifetime;
-    BookPercentText(text, sizeof text, jukeCurrent, jukeCurrent + TournamentCurrent() + mAmusementCurrent);
-    SetItemText(LAYER_SUBSCREEN, JUKEBOX_CURRENT, text, TEXT_RIGHT);
-    BookPercentText(text, sizeof text, jukeLifetime, jukeLifetime + TournamentLifetime() + mAmusementLifetime);
-    SetItemText(LAYER_SUBSCREEN, JUKEBOX_LIFETIME, text, TEXT_RIGHT);
+    ShowSourceShares(
+        JUKEBOX_CURRENT, JUKEBOX_LIFETIME, NVRAMData.JukeboxCreditsCurrent, NVRAMData.JukeboxCreditsLifetime);
 }
 
 void BSM_BD_Main::UpdateGameCredits(int page)

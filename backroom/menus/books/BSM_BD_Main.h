@@ -56,6 +56,7 @@ private:
     void UpdateAmusementCredits();
     void UpdateRallyvantaCredits();
     void UpdateMelovendraCredits();
+    void ShowSourceShares(int currentId, int lifetimeId, uint32_t current, uint32_t lifetime);
     void UpdateGameCredits(int page);
     void UpdateCoinCredits(int mode, int game);
     void UpdateQuizmoraInfo(int game);

@@ -16,6 +16,7 @@
 #include "BSM_CashSettlement.h"
 #include "BooksMenu.h"
 #include "CDBTournament.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MoneyScreens.h"
 #include "NTSysSetup.h"
@@ -29,24 +30,14 @@ using namespace toolkit_test;
 
 namespace {
 
-class BooksScreens : public ToolkitWorld {
+class BooksScreens : public money_test::CategoryWorld {
 protected:
+    BooksScreens() : CategoryWorld("books") { }
     void SetUp() override
     {
-        ToolkitWorld::SetUp();
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
-        ResetSecurityRun();
-        UseScriptedTouches(true);
-        testing::internal::CaptureStderr();
-        money_test::InstallCategory("books");
+        CategoryWorld::SetUp();
         MakeFolders(MachinePath("/var/orvel/rallyvanta/"));
         std::remove(MachinePath("/var/orvel/rallyvanta/ntnvram.dat").c_str());
-    }
-    void TearDown() override
-    {
-        testing::internal::GetCapturedStderr();
-        UseScriptedTouches(false);
-        ToolkitWorld::TearDown();
     }
     static void Game(int g, uint8_t status, uint16_t current, uint32_t lifetime)
     {
@@ -54,7 +45,6 @@ protected:
         NVRAMData.Games[g].CurrCredits = current;
         NVRAMData.Games[g].LifeCredits = lifetime;
     }
-    static void Touch(MenuSystem& screen, int layer, int id) { screen.ProcessCommand(layer, id, CMD_CLICK_LEFT); }
 };
 
 // The books display with the detail screen replaced by a record of the
@@ -233,6 +223,7 @@ TEST_F(BooksScreens, TheDetailOfAGameOutsideTheTableEndsAtOnce)
 
 void SeedTournaments(const std::vector<std::pair<long, std::string>>& tournaments)
 {
+    std::remove((MachinePath(machine::kTournamentDatabaseFolder) + "tourney.dbf").c_str());
     CDBTournament table;
     ASSERT_TRUE(table.Create());
     long id = 1;
@@ -248,7 +239,7 @@ void SeedTournaments(const std::vector<std::pair<long, std::string>>& tournament
 
 TEST_F(BooksScreens, TournamentBooksListRunningThenEndedThenClosedNewestFirstUpToTwelve)
 {
-    MakeFolders(MachinePath("/var/orvel/rallyvanta/"));
+    MakeFolders(MachinePath(machine::kTournamentDatabaseFolder));
     std::vector<std::pair<long, std::string>> seeded = {{TOURN_STATUS_ENDED, "E1"}, {TOURN_STATUS_CLOSED, "C1"},
         {TOURN_STATUS_SCHEDULED, "S1"}, {TOURN_STATUS_ENDED, "E2"}};
     for (int i = 1; i <= 14; ++i) seeded.push_back({TOURN_STATUS_RUNNING, "R" + std::to_string(i)});
@@ -277,7 +268,7 @@ TEST_F(BooksScreens, TournamentBooksListRunningThenEndedThenClosedNewestFirstUpT
 
 TEST_F(BooksScreens, WithoutATournamentTableTheListIsEmptyAndScrollingStaysAtTheTop)
 {
-    std::remove(MachinePath("/var/orvel/rallyvanta/tourney.dbf").c_str());
+    std::remove((MachinePath(machine::kTournamentDatabaseFolder) + "tourney.dbf").c_str());
     BSM_BD_Rallyvanta books(&KGlob, nullptr);
     EXPECT_EQ(0, books.Count());
     Touch(books, LAYER_SUBSCREEN, 4203);
@@ -364,7 +355,8 @@ TEST_F(BooksScreens, FeesArePagedByFourAndTheContentFeeIsNotEntered)
         EXPECT_EQ(p.page, fees.Page()) << p.touch;
         EXPECT_EQ(p.firstFee, fees.GetOperatorFeeIndex(0));
     }
-    EXPECT_EQ(-1, fees.GetOperatorFeeIndex(4)) << "five fees: no sixth";
+    Touch(fees, LAYER_SUBSCREEN, 4201);
+    EXPECT_EQ(-1, fees.GetOperatorFeeIndex(1)) << "five fees: no sixth";
 }
 
 TEST_F(BooksScreens, SwitchingAFeeOffAndOnResetsItsAmount)

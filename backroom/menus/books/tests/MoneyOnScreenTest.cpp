@@ -6,10 +6,12 @@
 // defaults store whole units as value codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -289,6 +291,9 @@ TEST_F(MoneyOnScreen, CoinInLeftClearsUnusedChannelsAndFactoryDefaultsStoreValue
             }
         }
         EXPECT_EQ(digits.empty() ? 0 : std::atoi(digits.c_str()) + 9, after.ChannelCurrencyValue[c]) << c;
+        // A format the currency list lacks is shown, and so stored, as its first.
+        const char* known[] = {"$%d", "%d\xA2", "DM%d", "%dFr", "\xA3%d", "%dP", "%dL", "%dDr", "%d\x06", "\x06%d"};
+        if (std::find(std::begin(known), std::end(known), format) == std::end(known)) format = "$%d";
         EXPECT_EQ(format, std::string(after.ChannelCurrencyType[c])) << c;
         EXPECT_EQ(f.Coins, after.ChannelCoins[c]);
         EXPECT_EQ(f.Credits, after.ChannelCredits[c]);

@@ -3,11 +3,14 @@
 #include <allegro.h>
 #include <dirent.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "Layout.h"
 #include "MachineRoot.h"
+#include "NVRAMImage.h"
+#include "Security.h"
 
 namespace money_test {
 
@@ -54,6 +57,23 @@ void InstallCategory(const std::string& category)
     }
     for (const Picture& p : kCategoryPictures) WritePicture(folder + p.name + ".pcx", p.w, p.h);
     for (const Picture& p : kSharedPictures) WritePicture(shared + p.name + ".pcx", p.w, p.h);
+}
+
+void CategoryWorld::SetUp()
+{
+    ToolkitWorld::SetUp();
+    std::memset(&NVRAMData, 0, sizeof NVRAMData);
+    ResetSecurityRun();
+    toolkit_test::UseScriptedTouches(true);
+    testing::internal::CaptureStderr();
+    InstallCategory(category_);
+}
+
+void CategoryWorld::TearDown()
+{
+    testing::internal::GetCapturedStderr();
+    toolkit_test::UseScriptedTouches(false);
+    ToolkitWorld::TearDown();
 }
 
 } // namespace money_test

@@ -26,24 +26,14 @@ using namespace toolkit_test;
 
 namespace {
 
-class CreditsScreens : public ToolkitWorld {
+class CreditsScreens : public money_test::CategoryWorld {
 protected:
-    void SetUp() override
-    {
-        ToolkitWorld::SetUp();
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
-        ResetSecurityRun();
-        UseScriptedTouches(true);
-        testing::internal::CaptureStderr();
-        money_test::InstallCategory("credits");
-    }
+    CreditsScreens() : CategoryWorld("credits") { }
     void TearDown() override
     {
-        testing::internal::GetCapturedStderr();
         std::remove(MachinePath("/usr/local/share/orvel/config/factory.cfg").c_str());
         ReloadFactoryConfig();
-        UseScriptedTouches(false);
-        ToolkitWorld::TearDown();
+        CategoryWorld::TearDown();
     }
     static void Channel(int c, const char* format, uint16_t code, uint8_t coins, uint8_t credits, uint8_t pulses)
     {
@@ -59,7 +49,7 @@ protected:
         _LayoutItem* item = screen.GetItem(LAYER_SCREEN, id);
         return item ? dynamic_cast<Spinner*>(item->control) : nullptr;
     }
-    static void Touch(MenuSystem& screen, int id) { screen.ProcessCommand(LAYER_SCREEN, id, CMD_CLICK_LEFT); }
+    static void Touch(MenuSystem& screen, int id) { CategoryWorld::Touch(screen, LAYER_SCREEN, id); }
 };
 
 TEST_F(CreditsScreens, AddingACreditStopsAtTheCounterLimitAndBooksWhatItAdds)
@@ -153,7 +143,7 @@ TEST_F(CreditsScreens, FactoryDefaultsStoreWholeUnitsAsValueCodes)
     EXPECT_STREQ("$%d", NVRAMData.ChannelCurrencyType[1]);
     EXPECT_EQ(10, NVRAMData.ChannelCurrencyValue[1]);
     EXPECT_EQ(4, NVRAMData.ChannelCredits[1]);
-    EXPECT_STREQ("DM", NVRAMData.ChannelCurrencyType[2]);
+    EXPECT_STREQ("$%d", NVRAMData.ChannelCurrencyType[2]) << "no format of the list: shown as the first one";
     EXPECT_EQ(0, NVRAMData.ChannelCurrencyValue[2]);
     EXPECT_EQ(2, NVRAMData.ChannelCoins[2]);
 }
