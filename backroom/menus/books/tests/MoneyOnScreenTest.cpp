@@ -34,10 +34,11 @@ struct Place {
 // The main menu's first row and its books button (eight categories with the
 // tournaments on, packed and centred as seven are).
 const Place kCreditsCategory = {226, 189}, kBooksCategory = {466, 253};
-const Place kFirstScreenEdge = {70, 130};
-const Place kBooksDisplay = {160, 145}, kDisplayButtonEdge = {440, 250};
+// Buttons are found by the colour their picture has where the test samples it.
+const Place kBooksFirstEdge = {70, 145}, kCreditsFirstEdge = {70, 125};
+const Place kBooksDisplay = {160, 145}, kDisplayButtonEdge = {440, 256};
 const Place kLifetimeArm = {614, 390}, kClearBooks = {505, 344};
-const Place kCoinIn = {160, 125}, kCoinKey = {250, 120}, kFactoryDefaults = {320, 396};
+const Place kCoinIn = {160, 125}, kCoinKey = {246, 125}, kFactoryDefaults = {320, 396};
 const Place kCategoryBack = {580, 66};
 const Place kExitButton = {580, 447}, kYesButton = {240, 285}, kYesEdge = {240, 302};
 
@@ -56,7 +57,7 @@ protected:
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         catButton_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
         booksButton_ = testsupport::PicturePixel565(art + "cats/books/button.pcx", 10, 18);
-        key_ = testsupport::PicturePixel565(art + "cats/credits/key.pcx", 8, 13);
+        key_ = testsupport::PicturePixel565(art + "cats/credits/key.pcx", 4, 13);
         yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
         ASSERT_NE(0, booksButton_);
         ASSERT_NE(0, key_);
@@ -90,6 +91,13 @@ protected:
             if (WaitShown(at, colour, shown, 8000)) return true;
         }
         return false;
+    }
+    // The machine's settings image, made by the tournament seeding (which
+    // also turns the tournaments on).
+    void SeedTournaments()
+    {
+        const std::string seed = std::string(KORBA_BINARY_DIR) + "/bin/tourneyseed";
+        ASSERT_EQ(0, std::system(("KORBA_ROOT='" + root_ + "' '" + seed + "' > /dev/null 2>&1").c_str()));
     }
     void ExitAndWait()
     {
@@ -143,9 +151,7 @@ uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at)
 
 TEST_F(MoneyOnScreen, ArmedClearZeroesBothBooksAndNothingElse)
 {
-    const std::string seed = std::string(KORBA_BINARY_DIR) + "/bin/tourneyseed";
-    ASSERT_EQ(0, std::system(("KORBA_ROOT='" + root_ + "' '" + seed + "' > /dev/null").c_str()));
-
+    SeedTournaments();
     NVRAMImage before;
     ASSERT_TRUE(ReadImage(before));
     for (int g = 0; g < 102; ++g) {
@@ -183,7 +189,7 @@ TEST_F(MoneyOnScreen, ArmedClearZeroesBothBooksAndNothingElse)
 
     Start();
     ASSERT_TRUE(WaitShown({kBooksCategory.x - 90, kBooksCategory.y}, catButton_, true, 60000)) << Output();
-    ASSERT_TRUE(TouchUntil(kBooksCategory, kFirstScreenEdge, catButton_)) << Output();
+    ASSERT_TRUE(TouchUntil(kBooksCategory, kBooksFirstEdge, catButton_)) << Output();
     ASSERT_TRUE(TouchUntil(kBooksDisplay, kDisplayButtonEdge, booksButton_)) << Output();
     ASSERT_TRUE(Touch(kLifetimeArm));
     ASSERT_TRUE(Touch(kClearBooks));
@@ -239,6 +245,7 @@ void SetChannel(NVRAMImage& image, int c, const char* format, uint16_t code, uin
 
 TEST_F(MoneyOnScreen, CoinInLeftClearsUnusedChannelsAndFactoryDefaultsStoreValueCodes)
 {
+    SeedTournaments();
     NVRAMImage image;
     ASSERT_TRUE(ReadImage(image));
     SetChannel(image, 4, "%dL", 19, 2, 1, 1);
@@ -247,7 +254,7 @@ TEST_F(MoneyOnScreen, CoinInLeftClearsUnusedChannelsAndFactoryDefaultsStoreValue
 
     Start();
     ASSERT_TRUE(WaitShown({kCreditsCategory.x - 90, kCreditsCategory.y}, catButton_, true, 60000)) << Output();
-    ASSERT_TRUE(TouchUntil(kCreditsCategory, kFirstScreenEdge, catButton_)) << Output();
+    ASSERT_TRUE(TouchUntil(kCreditsCategory, kCreditsFirstEdge, catButton_)) << Output();
     ASSERT_TRUE(TouchUntil(kCoinIn, kCoinKey, key_)) << Output();
     ASSERT_TRUE(TouchUntil(kCategoryBack, kCoinKey, key_, false));
     ExitAndWait();
@@ -267,7 +274,7 @@ TEST_F(MoneyOnScreen, CoinInLeftClearsUnusedChannelsAndFactoryDefaultsStoreValue
     ASSERT_TRUE(factory.LoadFrom((root_ + "/usr/local/share/orvel/config/factory.cfg").c_str()));
     Start();
     ASSERT_TRUE(WaitShown({kCreditsCategory.x - 90, kCreditsCategory.y}, catButton_, true, 60000)) << Output();
-    ASSERT_TRUE(TouchUntil(kCreditsCategory, kFirstScreenEdge, catButton_)) << Output();
+    ASSERT_TRUE(TouchUntil(kCreditsCategory, kCreditsFirstEdge, catButton_)) << Output();
     ASSERT_TRUE(TouchUntil(kCoinIn, kCoinKey, key_)) << Output();
     ASSERT_TRUE(Touch(kFactoryDefaults));
     ASSERT_TRUE(TouchUntil(kCategoryBack, kCoinKey, key_, false));
