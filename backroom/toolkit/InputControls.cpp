@@ -390,7 +390,8 @@ std::string Spinner::ValueText() const
     // int; anything else would read arguments that were never passed.
     // A text without any conversion reads no argument either: it stands in
     // place of the number ("N/A", a money amount printed beforehand).
-    const char* format = IsSingleIntFormat(mFormat.c_str()) || IsPlainTextFormat(mFormat.c_str()) ? mFormat.c_str() : "%d";
+    const char* format
+        = IsSingleIntFormat(mFormat.c_str()) || IsPlainTextFormat(mFormat.c_str()) ? mFormat.c_str() : "%d";
     std::snprintf(text, sizeof text, format, mValue);
     return text;
 }

@@ -101,7 +101,8 @@ void ClearBooks(bool lifetime)
             GMenu& game = NVRAMData.Games[g];
             std::memset(&game.LifeStats, 0, sizeof game.LifeStats);
             game.LifeCredits = 0;
-            if (ddc && ddc->IsDDCGame(static_cast<unsigned char>(g))) ddc->ClearLifePlays(static_cast<unsigned char>(g));
+            if (ddc && ddc->IsDDCGame(static_cast<unsigned char>(g)))
+                ddc->ClearLifePlays(static_cast<unsigned char>(g));
         }
         NVRAMData.FreePlayCreditsLifetime = 0;
         NVRAMData.AddedCreditsLifetime = 0;
@@ -357,7 +358,8 @@ void BSM_BD_Main::UpdateQuizmoraInfo(int game)
         char phrase[16];
         std::snprintf(phrase, sizeof phrase, "CAT%d", category + 1);
         char translated[512] = {};
-        if (!mGlobals || !mGlobals->Phrases.Trans(translated, phrase)) std::snprintf(translated, sizeof translated, "%s", phrase);
+        if (!mGlobals || !mGlobals->Phrases.Trans(translated, phrase))
+            std::snprintf(translated, sizeof translated, "%s", phrase);
         translated[sizeof translated - 1] = 0;
         char label[sizeof translated + 8];
         const char* amp = std::strchr(translated, '&');

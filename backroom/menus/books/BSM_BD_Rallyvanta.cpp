@@ -46,8 +46,7 @@ std::string PlainText(const char* text)
 
 BSM_BD_Rallyvanta::BSM_BD_Rallyvanta(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
-    if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, "books.booksdisplay.rallyvanta.layout"))
-        SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, "books.booksdisplay.rallyvanta.layout")) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 BSM_BD_Rallyvanta::~BSM_BD_Rallyvanta()

@@ -80,7 +80,8 @@ void BuildChargedTable(int32_t* fees)
 void MoneyText(char* out, size_t size, float amount, bool negative)
 {
     char format[sizeof NVRAMData.CurrencyFormat + 16];
-    std::snprintf(format, sizeof format, "%s", SafeCurrencyFormat(NVRAMData.CurrencyFormat, sizeof NVRAMData.CurrencyFormat));
+    std::snprintf(
+        format, sizeof format, "%s", SafeCurrencyFormat(NVRAMData.CurrencyFormat, sizeof NVRAMData.CurrencyFormat));
     char decimal[sizeof format + 16];
     if (!DescIntToFloat(format, decimal, 2)) std::snprintf(decimal, sizeof decimal, "%%.2f");
     char money[128];
@@ -183,7 +184,8 @@ int BSM_CS_Main::ProcessCommand(int layer, int ctrlId, int command)
 void BSM_CS_Main::ChangeOpPercent(int spinner, uint32_t& field)
 {
     if (_LayoutItem* item = GetItem(LAYER_SUBSCREEN, spinner))
-        if (auto* s = dynamic_cast<Spinner*>(item->control)) field = static_cast<uint32_t>(ClampedPercent(s->GetValue() < 0 ? 0 : s->GetValue()));
+        if (auto* s = dynamic_cast<Spinner*>(item->control))
+            field = static_cast<uint32_t>(ClampedPercent(s->GetValue() < 0 ? 0 : s->GetValue()));
     UpdateCashSettlement();
 }
 

@@ -90,7 +90,8 @@ TEST_F(BooksScreens, OnlyEnabledGamesAreListedCountedAndSortedFirstMetFirst)
     for (const auto& s : sorts) {
         Touch(display, LAYER_SUBSCREEN, 4601);
         ASSERT_EQ(s.mode, display.SortMode());
-        for (size_t i = 0; i < s.order.size(); ++i) EXPECT_EQ(s.order[i], display.GetSortedGame(static_cast<int>(i))) << s.mode;
+        for (size_t i = 0; i < s.order.size(); ++i)
+            EXPECT_EQ(s.order[i], display.GetSortedGame(static_cast<int>(i))) << s.mode;
         EXPECT_EQ(-1, display.GetSortedGame(3)) << "the list ends after the enabled games";
     }
     EXPECT_EQ(NOT_A_GAME, display.GetSortedGame(-1));

@@ -80,7 +80,8 @@ protected:
     bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
     {
         return testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return testsupport::Near565(s.Pixel565(p.x, p.y), colour) == shown; },
+            *x_, shot_,
+            [&](const Screenshot& s) { return testsupport::Near565(s.Pixel565(p.x, p.y), colour) == shown; },
             timeoutMs);
     }
     bool Touch(Place p) { return testsupport::Press(*x_, p.x, p.y, 400) && (testsupport::SleepMs(300), true); }
@@ -232,8 +233,8 @@ TEST_F(MoneyOnScreen, ArmedClearZeroesBothBooksAndNothingElse)
     EXPECT_EQ(0u, GetU32(record, NT_SYSSETUP_OFS_COUNTERS + 12)) << "tournament current credits";
 }
 
-void SetChannel(NVRAMImage& image, int c, const char* format, uint16_t code, uint8_t coins, uint8_t credits,
-    uint8_t pulses)
+void SetChannel(
+    NVRAMImage& image, int c, const char* format, uint16_t code, uint8_t coins, uint8_t credits, uint8_t pulses)
 {
     std::memset(image.ChannelCurrencyType[c], 0, sizeof image.ChannelCurrencyType[c]);
     std::strncpy(image.ChannelCurrencyType[c], format, sizeof image.ChannelCurrencyType[c] - 1);

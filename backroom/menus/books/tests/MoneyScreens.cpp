@@ -23,10 +23,10 @@ struct Picture {
 
 // The sizes BooksArt.cpp and the shared art give.
 const Picture kCategoryPictures[] = {{"button", 150, 36}, {"button_dn", 150, 36}, {"small", 60, 26},
-    {"small_dn", 60, 26}, {"key", 26, 26}, {"key_dn", 26, 26}, {"box", 50, 26}, {"widebox", 80, 26},
-    {"digit", 36, 30}, {"check", 28, 28}, {"check_dn", 28, 28}, {"panel", 560, 350}};
-const Picture kSharedPictures[] = {
-    {"opbutton", 100, 40}, {"opbutton_dn", 100, 40}, {"catbutton", 200, 50}, {"catbutton_dn", 200, 50}};
+    {"small_dn", 60, 26}, {"key", 26, 26}, {"key_dn", 26, 26}, {"box", 50, 26}, {"widebox", 80, 26}, {"digit", 36, 30},
+    {"check", 28, 28}, {"check_dn", 28, 28}, {"panel", 560, 350}};
+const Picture kSharedPictures[]
+    = {{"opbutton", 100, 40}, {"opbutton_dn", 100, 40}, {"catbutton", 200, 50}, {"catbutton_dn", 200, 50}};
 
 void WritePicture(const std::string& path, int w, int h)
 {

@@ -90,9 +90,9 @@ TEST(ChannelValue, CodesBelowTenAreTenthsTheRestWholeUnitsFromTen)
 TEST_F(CreditsScreens, CoinChannelsShowMoneyAndNAAndLeavingClearsChannelsNotFullySetUp)
 {
     Channel(0, "$%d", 34, 1, 1, 1);
-    Channel(1, "%d\xA2", 5, 2, 0, 3);  // no credits
-    Channel(2, "XX%s%s", 12, 1, 1, 1); // not a format of the list
-    Channel(3, "DM%d", 14, 1, 2, 0);   // no meter pulses
+    Channel(1, "%d\xA2", 5, 2, 0, 3);                      // no credits
+    Channel(2, "XX%s%s", 12, 1, 1, 1);                     // not a format of the list
+    Channel(3, "DM%d", 14, 1, 2, 0);                       // no meter pulses
     Channel(4, "\x06%d\x06\x06\x06\x06\x06", 11, 1, 1, 1); // a full field, no NUL
     {
         CSM_CoinIn coinIn(&KGlob, nullptr);
@@ -117,9 +117,9 @@ TEST_F(CreditsScreens, CoinChannelsShowMoneyAndNAAndLeavingClearsChannelsNotFull
         bool kept;
     } left[] = {{0, true}, {1, false}, {2, true}, {3, false}, {4, true}, {5, false}};
     for (const auto& l : left) {
-        const bool empty = NVRAMData.ChannelCurrencyType[l.channel][0] == 0 && NVRAMData.ChannelCurrencyValue[l.channel] == 0
-            && NVRAMData.ChannelCoins[l.channel] == 0 && NVRAMData.ChannelCredits[l.channel] == 0
-            && NVRAMData.ChannelMeterPulses[l.channel] == 0;
+        const bool empty = NVRAMData.ChannelCurrencyType[l.channel][0] == 0
+            && NVRAMData.ChannelCurrencyValue[l.channel] == 0 && NVRAMData.ChannelCoins[l.channel] == 0
+            && NVRAMData.ChannelCredits[l.channel] == 0 && NVRAMData.ChannelMeterPulses[l.channel] == 0;
         EXPECT_EQ(!l.kept, empty) << l.channel;
     }
     EXPECT_EQ(34, NVRAMData.ChannelCurrencyValue[0]);
@@ -130,9 +130,9 @@ TEST_F(CreditsScreens, FactoryDefaultsStoreWholeUnitsAsValueCodes)
     const std::string folder = MachinePath("/usr/local/share/orvel/config/");
     MakeFolders(folder);
     std::ofstream(folder + "factory.cfg") << "[factory]\n"
-                                            "coin0 = 1 1 1 25\\xA2\n"
-                                            "coin1 = 1 4 4 $1\n"
-                                            "coin2 = 2 1 0 DM\n";
+                                             "coin0 = 1 1 1 25\\xA2\n"
+                                             "coin1 = 1 4 4 $1\n"
+                                             "coin2 = 2 1 0 DM\n";
     ReloadFactoryConfig();
     ASSERT_TRUE(TheFactoryConfig().Available());
     CSM_CoinIn coinIn(&KGlob, nullptr);
