@@ -6,6 +6,7 @@
 
 #include "CreditsMenu.h"
 #include "Dialogs.h"
+#include "FactoryConfig.h"
 #include "NVRAMImage.h"
 #include "Security.h"
 #include "cabkit.h"
@@ -77,18 +78,18 @@ bool SetFactoryCoinChannels()
 {
     bool any = false;
     for (int c = 0; c < NVRAM_COIN_CHANNELS; ++c) {
-        char name[PARSE_NAME_MAX + 8] = {};
+        char name[FACTORY_COIN_DESC + 8] = {};
         int coins = 0, credits = 0, pulses = 0;
         if (!KG_FactoryConfig.GetChannelDefaults(c, name, &coins, &credits, &pulses)) continue;
         any = true;
-        char format[PARSE_NAME_MAX + 8] = {};
-        int code = 0;
-        // The value code counts whole units from 10 up, as the factory
-        // re-initialisation stores it: a quarter reads the same everywhere.
-        if (CurrencyTypes::ParseChannelName(name, format, &code)) {
-            StoreChannelFormat(c, format);
-            NVRAMData.ChannelCurrencyValue[c] = static_cast<uint16_t>(code > 0xFFFF ? 0 : code);
-        }
+        // The name is read as the factory re-initialisation reads it, so
+        // that both store the same value code (a quarter reads 25 cents
+        // everywhere, "$1.00" one dollar).
+        char format[CHANNEL_FORMAT_SIZE] = {};
+        uint16_t code = 0;
+        CoinDescriptionToValue(name, format, &code);
+        StoreChannelFormat(c, format);
+        NVRAMData.ChannelCurrencyValue[c] = code;
         NVRAMData.ChannelCoins[c] = static_cast<uint8_t>(coins);
         NVRAMData.ChannelCredits[c] = static_cast<uint8_t>(credits);
         NVRAMData.ChannelMeterPulses[c] = static_cast<uint8_t>(pulses);

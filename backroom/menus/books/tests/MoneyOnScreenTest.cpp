@@ -288,20 +288,15 @@ TEST_F(MoneyOnScreen, CoinInLeftClearsUnusedChannelsAndFactoryDefaultsStoreValue
             EXPECT_EQ(0, after.ChannelCurrencyValue[c]) << c;
             continue;
         }
-        // The description's digits are whole units: stored as their number + 9.
-        std::string digits, format;
-        for (const char* p = f.Description; *p && p < f.Description + 7; ++p) {
-            if (*p >= '0' && *p <= '9') {
-                if (digits.empty()) format += "%d";
-                digits += *p;
-            } else {
-                format += *p;
-            }
-        }
-        EXPECT_EQ(digits.empty() ? 0 : std::atoi(digits.c_str()) + 9, after.ChannelCurrencyValue[c]) << c;
+        // Read as the factory re-initialisation reads the description.
+        char stored[8] = {};
+        uint16_t code = 0;
+        CoinDescriptionToValue(f.Description, stored, &code);
+        std::string format = stored;
         // A format the currency list lacks is shown, and so stored, as its first.
         const char* known[] = {"$%d", "%d\xA2", "DM%d", "%dFr", "\xA3%d", "%dP", "%dL", "%dDr", "%d\x06", "\x06%d"};
         if (std::find(std::begin(known), std::end(known), format) == std::end(known)) format = "$%d";
+        EXPECT_EQ(code, after.ChannelCurrencyValue[c]) << c;
         EXPECT_EQ(format, std::string(after.ChannelCurrencyType[c])) << c;
         EXPECT_EQ(f.Coins, after.ChannelCoins[c]);
         EXPECT_EQ(f.Credits, after.ChannelCredits[c]);

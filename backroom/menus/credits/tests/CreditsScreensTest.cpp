@@ -132,7 +132,8 @@ TEST_F(CreditsScreens, FactoryDefaultsStoreWholeUnitsAsValueCodes)
     std::ofstream(folder + "factory.cfg") << "[factory]\n"
                                              "coin0 = 1 1 1 25\\xA2\n"
                                              "coin1 = 1 4 4 $1\n"
-                                             "coin2 = 2 1 0 DM\n";
+                                             "coin2 = 2 1 0 DM\n"
+                                            "coin3 = 1 1 1 $1.00\n";
     ReloadFactoryConfig();
     ASSERT_TRUE(TheFactoryConfig().Available());
     CSM_CoinIn coinIn(&KGlob, nullptr);
@@ -146,6 +147,8 @@ TEST_F(CreditsScreens, FactoryDefaultsStoreWholeUnitsAsValueCodes)
     EXPECT_STREQ("$%d", NVRAMData.ChannelCurrencyType[2]) << "no format of the list: shown as the first one";
     EXPECT_EQ(0, NVRAMData.ChannelCurrencyValue[2]);
     EXPECT_EQ(2, NVRAMData.ChannelCoins[2]);
+    EXPECT_STREQ("$%d", NVRAMData.ChannelCurrencyType[3]);
+    EXPECT_EQ(10, NVRAMData.ChannelCurrencyValue[3]) << "one dollar, as the factory re-initialisation reads it";
 }
 
 TEST(CreditValue, DigitsOfTheValueAndTheValueOfTheDigits)
