@@ -133,7 +133,7 @@ TEST_F(CreditsScreens, FactoryDefaultsStoreWholeUnitsAsValueCodes)
                                              "coin0 = 1 1 1 25\\xA2\n"
                                              "coin1 = 1 4 4 $1\n"
                                              "coin2 = 2 1 0 DM\n"
-                                            "coin3 = 1 1 1 $1.00\n";
+                                             "coin3 = 1 1 1 $1.00\n";
     ReloadFactoryConfig();
     ASSERT_TRUE(TheFactoryConfig().Available());
     CSM_CoinIn coinIn(&KGlob, nullptr);
