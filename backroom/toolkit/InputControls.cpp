@@ -292,6 +292,16 @@ bool IsSingleIntFormat(const char* format)
     return conversions == 1;
 }
 
+bool IsPlainTextFormat(const char* format)
+{
+    if (!format || !*format) return false;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        if (*++p != '%') return false;
+    }
+    return true;
+}
+
 Spinner::Spinner(int ctrlId, TextBox* display, ActiveArea* up, ActiveArea* down, char* format, int value, int step)
     : Control(ctrlId), mDisplay(display), mUp(up), mDown(down), mFormat(format ? format : "")
 {
@@ -378,7 +388,10 @@ std::string Spinner::ValueText() const
     char text[SPINNER_TEXT_ROOM];
     // A format from a layout file is used only when it prints exactly one
     // int; anything else would read arguments that were never passed.
-    const char* format = IsSingleIntFormat(mFormat.c_str()) ? mFormat.c_str() : "%d";
+    // A text without any conversion reads no argument either: it stands in
+    // place of the number ("N/A", a money amount printed beforehand).
+    const char* format
+        = IsSingleIntFormat(mFormat.c_str()) || IsPlainTextFormat(mFormat.c_str()) ? mFormat.c_str() : "%d";
     std::snprintf(text, sizeof text, format, mValue);
     return text;
 }

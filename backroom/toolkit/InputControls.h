@@ -16,7 +16,8 @@
 //  - Spinner: steps an int value between a minimum and a maximum with an up
 //    and a down area, wrapping at the ends, and prints it into a TextBox.
 //    The value format must hold exactly one integer conversion (flags, width
-//    and precision allowed, "%%" as text); any other format prints "%d".
+//    and precision allowed, "%%" as text) or none at all (the text alone is
+//    shown); any other format prints "%d".
 //
 // Owns: a button its caption; a spinner its format text. Pictures belong to
 // the image controls or the world that loaded them; a spinner's display and
@@ -157,6 +158,9 @@ private:
 // or X, with flags, width and precision but no '*' and no length), and
 // nothing else but text and "%%".
 bool IsSingleIntFormat(const char* format);
+// True when format is a non-empty text without any conversion ("%%" is
+// text): a spinner prints it in place of its value.
+bool IsPlainTextFormat(const char* format);
 
 // The longest text a spinner prints.
 constexpr size_t SPINNER_TEXT_ROOM = 2100;

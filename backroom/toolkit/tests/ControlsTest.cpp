@@ -368,6 +368,12 @@ TEST_F(SpinnerTest, PrintsThroughTheFormatOrPlainNumbers)
     EXPECT_EQ("Level 07", s->ValueText());
     s->SetValueString(const_cast<char*>("%s%s%s"));
     EXPECT_EQ("7", s->ValueText());
+    s->SetValueString(const_cast<char*>("N/A"));
+    EXPECT_EQ("N/A", s->ValueText()) << "a text without a number stands in its place";
+    s->SetValueString(const_cast<char*>("50%% off"));
+    EXPECT_EQ("50% off", s->ValueText());
+    s->SetValueString(const_cast<char*>(""));
+    EXPECT_EQ("7", s->ValueText()) << "no format at all: the number";
     std::string huge(5000, 'x');
     huge += "%d";
     s->SetValueString(&huge[0]);

@@ -1,0 +1,202 @@
+// The credits screens on the sprite tests' world with their real layouts:
+// the credit counter's limit, the coin channels as shown and as left (a
+// channel not fully set up is cleared), the factory defaults' value codes,
+// the value of credit's digits and the currencies it offers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "CSM_CoinIn.h"
+#include "CSM_SetValueOfCredit.h"
+#include "CreditsMenu.h"
+#include "FactoryConfig.h"
+#include "MachineRoot.h"
+#include "MoneyScreens.h"
+#include "NVRAMImage.h"
+#include "Security.h"
+#include "ToolkitWorld.h"
+#include "cabkit.h"
+#include "kglob.h"
+
+using namespace toolkit_test;
+
+namespace {
+
+class CreditsScreens : public money_test::CategoryWorld {
+protected:
+    CreditsScreens() : CategoryWorld("credits") { }
+    void TearDown() override
+    {
+        std::remove(MachinePath("/usr/local/share/orvel/config/factory.cfg").c_str());
+        ReloadFactoryConfig();
+        CategoryWorld::TearDown();
+    }
+    static void Channel(int c, const char* format, uint16_t code, uint8_t coins, uint8_t credits, uint8_t pulses)
+    {
+        std::memset(NVRAMData.ChannelCurrencyType[c], 0, 8);
+        std::memcpy(NVRAMData.ChannelCurrencyType[c], format, std::strlen(format));
+        NVRAMData.ChannelCurrencyValue[c] = code;
+        NVRAMData.ChannelCoins[c] = coins;
+        NVRAMData.ChannelCredits[c] = credits;
+        NVRAMData.ChannelMeterPulses[c] = pulses;
+    }
+    static Spinner* SpinnerOf(MenuSystem& screen, int id)
+    {
+        _LayoutItem* item = screen.GetItem(LAYER_SCREEN, id);
+        return item ? dynamic_cast<Spinner*>(item->control) : nullptr;
+    }
+    static void Touch(MenuSystem& screen, int id) { CategoryWorld::Touch(screen, LAYER_SCREEN, id); }
+};
+
+TEST_F(CreditsScreens, AddingACreditStopsAtTheCounterLimitAndBooksWhatItAdds)
+{
+    const struct {
+        uint16_t before, after;
+        uint32_t added;
+    } cases[] = {{0, 1, 1}, {65534, 65535, 1}, {65535, 65535, 0}};
+    for (const auto& c : cases) {
+        NVRAMData.Credits = c.before;
+        NVRAMData.AddedCreditsCurrent = NVRAMData.AddedCreditsLifetime = 10;
+        CSM_Main screen(&KGlob, nullptr);
+        Touch(screen, 3301);
+        EXPECT_EQ(c.after, NVRAMData.Credits) << c.before;
+        EXPECT_EQ(10 + c.added, NVRAMData.AddedCreditsCurrent) << c.before;
+        EXPECT_EQ(10 + c.added, NVRAMData.AddedCreditsLifetime) << c.before;
+    }
+    CSM_Main screen(&KGlob, nullptr);
+    Touch(screen, 3300);
+    EXPECT_EQ(0, NVRAMData.Credits);
+}
+
+TEST(ChannelValue, CodesBelowTenAreTenthsTheRestWholeUnitsFromTen)
+{
+    const struct {
+        const char* format;
+        int code;
+        const char* text;
+    } cases[] = {{"&#36;%d", 34, "&#36;25"}, {"&#36;%d", 5, "&#36;0.5"}, {"&#36;%d", 0, "&#36;0"},
+        {"%d&#162;", 10, "1&#162;"}, {"%d&#162;", 9, "0.9&#162;"}, {"%s", 34, "$25"}};
+    for (const auto& c : cases) {
+        char text[64];
+        ChannelValueText(text, sizeof text, c.format, c.code);
+        EXPECT_STREQ(c.text, text) << c.format << " " << c.code;
+    }
+}
+
+TEST_F(CreditsScreens, CoinChannelsShowMoneyAndNAAndLeavingClearsChannelsNotFullySetUp)
+{
+    Channel(0, "$%d", 34, 1, 1, 1);
+    Channel(1, "%d\xA2", 5, 2, 0, 3);                      // no credits
+    Channel(2, "XX%s%s", 12, 1, 1, 1);                     // not a format of the list
+    Channel(3, "DM%d", 14, 1, 2, 0);                       // no meter pulses
+    Channel(4, "\x06%d\x06\x06\x06\x06\x06", 11, 1, 1, 1); // a full field, no NUL
+    {
+        CSM_CoinIn coinIn(&KGlob, nullptr);
+        ASSERT_NE(nullptr, SpinnerOf(coinIn, 3305));
+        EXPECT_EQ("&#36;25", SpinnerOf(coinIn, 3305)->ValueText());
+        EXPECT_EQ(34, SpinnerOf(coinIn, 3305)->GetValue());
+        EXPECT_EQ("0.5&#162;", SpinnerOf(coinIn, 3405)->ValueText());
+        EXPECT_EQ("N/A", SpinnerOf(coinIn, 3413)->ValueText());
+        EXPECT_EQ("2", SpinnerOf(coinIn, 3409)->ValueText());
+        EXPECT_EQ("&#36;3", SpinnerOf(coinIn, 3505)->ValueText()) << "an unknown format reads as the first one";
+        EXPECT_STREQ("$%d", NVRAMData.ChannelCurrencyType[2]);
+        EXPECT_EQ("&#36;2", SpinnerOf(coinIn, 3705)->ValueText());
+
+        Touch(coinIn, 3602); // DM -> Fr
+        EXPECT_STREQ("%dFr", NVRAMData.ChannelCurrencyType[3]);
+        EXPECT_EQ("5Fr", SpinnerOf(coinIn, 3605)->ValueText());
+        Touch(coinIn, 3302);
+        EXPECT_STREQ("%d\xA2", NVRAMData.ChannelCurrencyType[0]);
+    }
+    const struct {
+        int channel;
+        bool kept;
+    } left[] = {{0, true}, {1, false}, {2, true}, {3, false}, {4, true}, {5, false}};
+    for (const auto& l : left) {
+        const bool empty = NVRAMData.ChannelCurrencyType[l.channel][0] == 0
+            && NVRAMData.ChannelCurrencyValue[l.channel] == 0 && NVRAMData.ChannelCoins[l.channel] == 0
+            && NVRAMData.ChannelCredits[l.channel] == 0 && NVRAMData.ChannelMeterPulses[l.channel] == 0;
+        EXPECT_EQ(!l.kept, empty) << l.channel;
+    }
+    EXPECT_EQ(34, NVRAMData.ChannelCurrencyValue[0]);
+}
+
+TEST_F(CreditsScreens, FactoryDefaultsStoreWholeUnitsAsValueCodes)
+{
+    const std::string folder = MachinePath("/usr/local/share/orvel/config/");
+    MakeFolders(folder);
+    std::ofstream(folder + "factory.cfg") << "[factory]\n"
+                                             "coin0 = 1 1 1 25\\xA2\n"
+                                             "coin1 = 1 4 4 $1\n"
+                                             "coin2 = 2 1 0 DM\n"
+                                             "coin3 = 1 1 1 $1.00\n";
+    ReloadFactoryConfig();
+    ASSERT_TRUE(TheFactoryConfig().Available());
+    CSM_CoinIn coinIn(&KGlob, nullptr);
+    Touch(coinIn, 3950);
+    EXPECT_STREQ("%d\xA2", NVRAMData.ChannelCurrencyType[0]);
+    EXPECT_EQ(34, NVRAMData.ChannelCurrencyValue[0]) << "a quarter reads 25 cents here as everywhere";
+    EXPECT_EQ("25&#162;", SpinnerOf(coinIn, 3305)->ValueText());
+    EXPECT_STREQ("$%d", NVRAMData.ChannelCurrencyType[1]);
+    EXPECT_EQ(10, NVRAMData.ChannelCurrencyValue[1]);
+    EXPECT_EQ(4, NVRAMData.ChannelCredits[1]);
+    EXPECT_STREQ("$%d", NVRAMData.ChannelCurrencyType[2]) << "no format of the list: shown as the first one";
+    EXPECT_EQ(0, NVRAMData.ChannelCurrencyValue[2]);
+    EXPECT_EQ(2, NVRAMData.ChannelCoins[2]);
+    EXPECT_STREQ("$%d", NVRAMData.ChannelCurrencyType[3]);
+    EXPECT_EQ(10, NVRAMData.ChannelCurrencyValue[3]) << "one dollar, as the factory re-initialisation reads it";
+}
+
+TEST(CreditValue, DigitsOfTheValueAndTheValueOfTheDigits)
+{
+    const struct {
+        float value;
+        int digits[CREDIT_VALUE_DIGITS];
+    } cases[] = {{0.25f, {0, 0, 0, 0, 2, 5}}, {1.0f, {0, 0, 0, 1, 0, 0}}, {9999.99f, {9, 9, 9, 9, 9, 9}},
+        {1e9f, {9, 9, 9, 9, 9, 9}}, {-3.0f, {0, 0, 0, 0, 0, 0}},
+        {std::numeric_limits<float>::quiet_NaN(), {0, 0, 0, 0, 0, 0}}};
+    for (const auto& c : cases) {
+        int digits[CREDIT_VALUE_DIGITS];
+        CreditValueDigits(c.value, digits);
+        for (int d = 0; d < CREDIT_VALUE_DIGITS; ++d) EXPECT_EQ(c.digits[d], digits[d]) << c.value << " digit " << d;
+    }
+    const int one[CREDIT_VALUE_DIGITS] = {0, 0, 0, 1, 0, 0};
+    EXPECT_FLOAT_EQ(1.0f, CreditValueOf(one));
+    const int most[CREDIT_VALUE_DIGITS] = {9, 9, 9, 9, 9, 9};
+    EXPECT_FLOAT_EQ(9999.99f, CreditValueOf(most));
+}
+
+TEST_F(CreditsScreens, ValueOfCreditSpinnersAndTheCurrenciesOffered)
+{
+    NVRAMData.ValueOfCredit = 0.25f;
+    NVRAMData.CurrencyType = 77; // damaged: the last of the list
+    CSM_SetValueOfCredit screen(&KGlob, nullptr);
+    EXPECT_EQ(9u, NVRAMData.CurrencyType);
+    const int shown[] = {0, 0, 0, 0, 2, 5};
+    for (int d = 0; d < CREDIT_VALUE_DIGITS; ++d) {
+        ASSERT_NE(nullptr, SpinnerOf(screen, 3303 + 10 * d));
+        EXPECT_EQ(shown[d], SpinnerOf(screen, 3303 + 10 * d)->GetValue()) << d;
+    }
+    SpinnerOf(screen, 3343)->SetValue(0);
+    SpinnerOf(screen, 3333)->SetValue(1);
+    screen.ProcessCommand(LAYER_SCREEN, 3333, CMD_SPINNER_CHANGE);
+    EXPECT_FLOAT_EQ(1.05f, NVRAMData.ValueOfCredit);
+
+    const uint32_t offered[] = {2, 3, 4, 5, 6, 7, 8, 0, 2};
+    for (uint32_t type : offered) {
+        Touch(screen, 3251);
+        EXPECT_EQ(type, NVRAMData.CurrencyType);
+    }
+    for (int k = 0; k < 7; ++k) Touch(screen, 3251);
+    EXPECT_EQ(0u, NVRAMData.CurrencyType);
+    EXPECT_STREQ("&#36;%d", NVRAMData.CurrencyFormat);
+    Touch(screen, 3251);
+    Touch(screen, 3251);
+    EXPECT_STREQ("%dFr", NVRAMData.CurrencyFormat);
+}
+
+} // namespace
