@@ -95,4 +95,3 @@ public:
 protected:
     ~NetGamesRole() = default;
 };
-
