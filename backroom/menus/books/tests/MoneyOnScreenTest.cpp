@@ -19,6 +19,7 @@
 #include "FactoryConfig.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
+#include "OperatorRun.h"
 #include "PicturePixels.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
@@ -28,9 +29,7 @@ using testsupport::Screenshot;
 
 namespace {
 
-struct Place {
-    int x, y;
-};
+using Place = testsupport::OperatorRun::Place;
 // The main menu's first row and its books button (eight categories with the
 // tournaments on, packed and centred as seven are).
 const Place kCreditsCategory = {226, 189}, kBooksCategory = {466, 253};
@@ -45,15 +44,13 @@ const Place kExitButton = {580, 447}, kYesButton = {240, 285}, kYesEdge = {240, 
 const std::string kSettings = "/var/config/nvram.dat";
 const std::string kTournamentRecord = "/var/orvel/rallyvanta/ntnvram.dat";
 
-class MoneyOnScreen : public ::testing::Test {
+class MoneyOnScreen : public testsupport::OperatorRun {
 protected:
+    MoneyOnScreen() : OperatorRun("korba-money") { }
     void SetUp() override
     {
-        machine_.reset(new testsupport::TestMachine("korba-money"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         catButton_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
         booksButton_ = testsupport::PicturePixel565(art + "cats/books/button.pcx", 10, 18);
@@ -62,37 +59,7 @@ protected:
         ASSERT_NE(0, booksButton_);
         ASSERT_NE(0, key_);
     }
-    void TearDown() override
-    {
-        program_.reset();
-        x_.reset();
-        machine_.reset();
-    }
-
-    void Start()
-    {
-        program_.reset(new testsupport::Program(*x_, {BACKROOM_STANDALONE, "W"},
-            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
-            root_ + "/output.txt"));
-        ASSERT_TRUE(program_->Started());
-    }
-    std::string Output() const { return testsupport::ReadText(root_ + "/output.txt"); }
-    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
-    {
-        return testsupport::WaitForScreen(
-            *x_, shot_,
-            [&](const Screenshot& s) { return testsupport::Near565(s.Pixel565(p.x, p.y), colour) == shown; },
-            timeoutMs);
-    }
-    bool Touch(Place p) { return testsupport::Press(*x_, p.x, p.y, 400) && (testsupport::SleepMs(300), true); }
-    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!Touch(p)) return false;
-            if (WaitShown(at, colour, shown, 8000)) return true;
-        }
-        return false;
-    }
+    void Start() { OperatorRun::Start(BACKROOM_STANDALONE, {"W"}); }
     // The machine's settings image, made by the tournament seeding (which
     // also turns the tournaments on).
     void SeedTournaments()
@@ -102,9 +69,9 @@ protected:
     }
     void ExitAndWait()
     {
-        ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << Output();
+        ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << Said();
         ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
-        ASSERT_EQ(0, program_->Wait(30000)) << Output();
+        ASSERT_EQ(0, program_->Wait(30000)) << Said();
     }
 
     std::vector<uint8_t> ReadFile(const std::string& path) const
@@ -130,11 +97,6 @@ protected:
         return ok;
     }
 
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::string root_;
-    std::unique_ptr<testsupport::XServer> x_;
-    std::unique_ptr<testsupport::Program> program_;
-    Screenshot shot_;
     uint16_t catButton_ = 0, booksButton_ = 0, key_ = 0, yes_ = 0;
 };
 
@@ -189,9 +151,9 @@ TEST_F(MoneyOnScreen, ArmedClearZeroesBothBooksAndNothingElse)
         .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
 
     Start();
-    ASSERT_TRUE(WaitShown({kBooksCategory.x - 90, kBooksCategory.y}, catButton_, true, 60000)) << Output();
-    ASSERT_TRUE(TouchUntil(kBooksCategory, kBooksFirstEdge, catButton_)) << Output();
-    ASSERT_TRUE(TouchUntil(kBooksDisplay, kDisplayButtonEdge, booksButton_)) << Output();
+    ASSERT_TRUE(WaitShown({kBooksCategory.x - 90, kBooksCategory.y}, catButton_, true, 60000)) << Said();
+    ASSERT_TRUE(TouchUntil(kBooksCategory, kBooksFirstEdge, catButton_)) << Said();
+    ASSERT_TRUE(TouchUntil(kBooksDisplay, kDisplayButtonEdge, booksButton_)) << Said();
     ASSERT_TRUE(Touch(kLifetimeArm));
     ASSERT_TRUE(Touch(kClearBooks));
     ExitAndWait();
@@ -254,9 +216,9 @@ TEST_F(MoneyOnScreen, CoinInLeftClearsUnusedChannelsAndFactoryDefaultsStoreValue
     ASSERT_TRUE(WriteImage(image));
 
     Start();
-    ASSERT_TRUE(WaitShown({kCreditsCategory.x - 90, kCreditsCategory.y}, catButton_, true, 60000)) << Output();
-    ASSERT_TRUE(TouchUntil(kCreditsCategory, kCreditsFirstEdge, catButton_)) << Output();
-    ASSERT_TRUE(TouchUntil(kCoinIn, kCoinKey, key_)) << Output();
+    ASSERT_TRUE(WaitShown({kCreditsCategory.x - 90, kCreditsCategory.y}, catButton_, true, 60000)) << Said();
+    ASSERT_TRUE(TouchUntil(kCreditsCategory, kCreditsFirstEdge, catButton_)) << Said();
+    ASSERT_TRUE(TouchUntil(kCoinIn, kCoinKey, key_)) << Said();
     ASSERT_TRUE(TouchUntil(kCategoryBack, kCoinKey, key_, false));
     ExitAndWait();
 
@@ -274,9 +236,9 @@ TEST_F(MoneyOnScreen, CoinInLeftClearsUnusedChannelsAndFactoryDefaultsStoreValue
     FactoryConfig factory;
     ASSERT_TRUE(factory.LoadFrom((root_ + "/usr/local/share/orvel/config/factory.cfg").c_str()));
     Start();
-    ASSERT_TRUE(WaitShown({kCreditsCategory.x - 90, kCreditsCategory.y}, catButton_, true, 60000)) << Output();
-    ASSERT_TRUE(TouchUntil(kCreditsCategory, kCreditsFirstEdge, catButton_)) << Output();
-    ASSERT_TRUE(TouchUntil(kCoinIn, kCoinKey, key_)) << Output();
+    ASSERT_TRUE(WaitShown({kCreditsCategory.x - 90, kCreditsCategory.y}, catButton_, true, 60000)) << Said();
+    ASSERT_TRUE(TouchUntil(kCreditsCategory, kCreditsFirstEdge, catButton_)) << Said();
+    ASSERT_TRUE(TouchUntil(kCoinIn, kCoinKey, key_)) << Said();
     ASSERT_TRUE(Touch(kFactoryDefaults));
     ASSERT_TRUE(TouchUntil(kCategoryBack, kCoinKey, key_, false));
     ExitAndWait();

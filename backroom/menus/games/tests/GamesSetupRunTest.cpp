@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "FrontEndScreens.h"
-#include "MachineOnX.h"
+#include "OperatorRun.h"
 #include "NVRAMImage.h"
 #include "PicturePixels.h"
 #include "ScreenTest.h"
@@ -28,9 +28,7 @@ namespace {
 
 // Places on the screen, from the layouts. A button is found by its
 // picture's colour near its left edge, clear of the caption.
-struct Place {
-    int x, y;
-};
+using Place = testsupport::OperatorRun::Place;
 const Place kGamesButton = {376, 189}; // the main menu's second category
 const Place kGameMenuButton = {160, 175}, kOptionsButton = {400, 175}, kGamesMainEdge = {70, 175};
 // The chooser's seven categories, packed and centred on (250, 250).
@@ -68,13 +66,13 @@ Place HelpEdge(int row)
 const Place kTimer = {307, 158}, kTimerEdge = {268, 158};
 const Place kStartHourBox = {362, 158};
 
-class GamesSetupRun : public testsupport::MachineOnX {
+class GamesSetupRun : public testsupport::OperatorRun {
 protected:
-    GamesSetupRun() : MachineOnX("korba-games-setup") { }
+    GamesSetupRun() : OperatorRun("korba-games-setup") { }
 
     void SetUp() override
     {
-        MachineOnX::SetUp();
+        OperatorRun::SetUp();
         if (HasFatalFailure()) return;
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         // Read before any run: a program's first load turns a picture into
@@ -89,39 +87,7 @@ protected:
         dialogButton_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
         ASSERT_NE(0, gmButton_);
     }
-    void TearDown() override { program_.reset(); }
 
-    void Start(const char* program, std::vector<std::string> argv = {})
-    {
-        argv.insert(argv.begin(), program);
-        program_.reset(new testsupport::Program(*x_, argv,
-            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
-            Output()));
-        ASSERT_TRUE(program_->Started());
-    }
-    std::string Output() const { return root_ + "/output.txt"; }
-    std::string Said() const { return testsupport::ReadText(Output()); }
-
-    bool Shows(const Screenshot& s, Place p, uint16_t colour) const
-    {
-        return testsupport::Near565(s.Pixel565(p.x, p.y), colour);
-    }
-    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
-    {
-        return testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
-    }
-    bool Touch(Place p) { return testsupport::Press(*x_, p.x, p.y, 400) && (testsupport::SleepMs(300), true); }
-    // Touched again until the screen answers, for a host that draws a frame
-    // too late for a touch.
-    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!Touch(p)) return false;
-            if (WaitShown(at, colour, shown, 8000)) return true;
-        }
-        return false;
-    }
     void OpenSetup()
     {
         Start(BACKROOM_STANDALONE, {"W"});
@@ -141,12 +107,6 @@ protected:
     {
         OpenSetup();
         ExitSetup();
-    }
-    bool ReadSettings(NVRAMImage& image)
-    {
-        std::ifstream in(root_ + "/var/config/nvram.dat", std::ios::binary);
-        in.read(reinterpret_cast<char*>(&image), sizeof image);
-        return in.gcount() == static_cast<std::streamsize>(sizeof image);
     }
     bool WriteSettings(const NVRAMImage& image)
     {

@@ -18,6 +18,7 @@
 #include "NVRAMImage.h"
 #include "PicturePixels.h"
 #include "RallyvantaSocket.h"
+#include "OperatorRun.h"
 #include "ScreenTest.h"
 #include "ScriptedService.h"
 #include "TestFiles.h"
@@ -27,9 +28,7 @@ using testsupport::Screenshot;
 
 namespace {
 
-struct Place {
-    int x, y;
-};
+using Place = testsupport::OperatorRun::Place;
 // The main menu with eight categories: the tournament is the seventh.
 const Place kTournamentButton = {226, 381};
 const Place kFirstCategory = {136, 189};
@@ -74,15 +73,13 @@ std::string OwnAddress()
         + std::to_string(pid & 255);
 }
 
-class TournamentSetup : public ::testing::Test {
+class TournamentSetup : public testsupport::OperatorRun {
 protected:
+    TournamentSetup() : OperatorRun("korba-tournament-setup") { }
     void SetUp() override
     {
-        machine_.reset(new testsupport::TestMachine("korba-tournament-setup"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
         key_ = testsupport::PicturePixel565(art + "cats/rallyvanta/smallkey.pcx", 6, 17);
@@ -95,10 +92,10 @@ protected:
         // A first visit writes the factory settings; then tournaments are
         // switched on and the machine's serial number is set.
         Start();
-        ASSERT_TRUE(WaitShown(kFirstCategory, button_, true, 60000)) << testsupport::ReadText(Output());
+        ASSERT_TRUE(WaitShown(kFirstCategory, button_, true, 60000)) << Said();
         ASSERT_TRUE(TouchUntil(kExit, kYesEdge, yes_));
         ASSERT_TRUE(TouchUntil(kYes, kYesEdge, yes_, false));
-        ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
+        ASSERT_EQ(0, program_->Wait(30000)) << Said();
         FILE* f = std::fopen((root_ + "/var/config/nvram.dat").c_str(), "r+b");
         ASSERT_NE(nullptr, f);
         std::fseek(f, static_cast<long>(offsetof(NVRAMImage, Options)) + OptTournament, SEEK_SET);
@@ -108,48 +105,13 @@ protected:
         NVUpdtChecksum(f);
         std::fclose(f);
     }
-    void TearDown() override
-    {
-        program_.reset();
-        x_.reset();
-        machine_.reset();
-    }
-    void Start()
-    {
-        program_.reset(new testsupport::Program(
-            *x_, {BACKROOM_STANDALONE, "W"}, {"KORBA_ROOT=" + root_, "ASAN_OPTIONS=detect_leaks=0"}, Output()));
-        ASSERT_TRUE(program_->Started());
-    }
-    std::string Output() const { return root_ + "/output.txt"; }
-    bool Shows(const Screenshot& s, Place p, uint16_t colour) const
-    {
-        return testsupport::Near565(s.Pixel565(p.x, p.y), colour);
-    }
-    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
-    {
-        return testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
-    }
-    bool Touch(Place p) { return testsupport::Press(*x_, p.x, p.y, 400) && (testsupport::SleepMs(300), true); }
-    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!Touch(p)) return false;
-            if (WaitShown(at, colour, shown, 8000)) return true;
-        }
-        return false;
-    }
+    void Start() { OperatorRun::Start(BACKROOM_STANDALONE, {"W"}); }
     void Type(const std::string& keys)
     {
         for (char c : keys) ASSERT_TRUE(Touch(IspKey(IspIndex(c))));
     }
     void Enter() { ASSERT_TRUE(Touch(IspKey(ENTER))); }
 
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::string root_;
-    std::unique_ptr<testsupport::XServer> x_;
-    std::unique_ptr<testsupport::Program> program_;
-    Screenshot shot_;
     uint16_t button_ = 0, key_ = 0, yes_ = 0, hourOn_ = 0, progress_ = 0;
 };
 
@@ -175,9 +137,9 @@ TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndU
     } joiner{firstCall, updateCall};
 
     Start();
-    ASSERT_TRUE(WaitShown(kTournamentButton, button_, true, 60000)) << testsupport::ReadText(Output());
-    ASSERT_TRUE(TouchUntil(kTournamentButton, kCatEdge, button_)) << testsupport::ReadText(Output());
-    ASSERT_TRUE(TouchUntil(kDialUp, kCatEdge, button_, false)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(WaitShown(kTournamentButton, button_, true, 60000)) << Said();
+    ASSERT_TRUE(TouchUntil(kTournamentButton, kCatEdge, button_)) << Said();
+    ASSERT_TRUE(TouchUntil(kDialUp, kCatEdge, button_, false)) << Said();
     // A machine with tournament data asks first.
     bool open = false;
     for (int attempt = 0; attempt < 4 && !open; ++attempt) {
@@ -186,7 +148,7 @@ TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndU
             *x_, shot_, [&](const Screenshot& s) { return Shows(s, KeyEdge(0), key_) || Shows(s, kYesEdge, yes_); },
             8000);
     }
-    ASSERT_TRUE(open) << testsupport::ReadText(Output());
+    ASSERT_TRUE(open) << Said();
     if (Shows(shot_, kYesEdge, yes_)) ASSERT_TRUE(TouchUntil(kYes, KeyEdge(0), key_));
 
     Type("5550100");
@@ -201,19 +163,19 @@ TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndU
     Enter();
     // The initial connection in own-provider mode: start, progress, billing.
     ASSERT_TRUE(WaitShown(KeyEdge(0), key_, false)) << "the keyboard stayed";
-    ASSERT_TRUE(TouchUntil(kStart, {100, 100}, progress_)) << "no progress screen\n" << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(kStart, {100, 100}, progress_)) << "no progress screen\n" << Said();
     if (!WaitShown(kAcceptEdge, yes_, true, 60000)) {
         firstCall.join();
         std::string failures;
         for (const std::string& f : first.Failures()) failures += f + "\n";
-        FAIL() << "no billing text\n" << failures << testsupport::ReadText(Output());
+        FAIL() << "no billing text\n" << failures << Said();
     }
     ASSERT_TRUE(TouchUntil(kAccept, kAcceptEdge, yes_, false));
     firstCall.join();
     EXPECT_TRUE(firstOk) << "the first call failed";
 
     // Back to the tournament menu: the call-in hour, then the update.
-    ASSERT_TRUE(TouchUntil(kBack, kCatEdge, button_)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(kBack, kCatEdge, button_)) << Said();
     ASSERT_TRUE(TouchUntil(kCallInHour, kCatEdge, button_, false));
     ASSERT_TRUE(TouchUntil(kHour17, kHour17Edge, hourOn_)) << "hour 17 not selected";
     ASSERT_TRUE(TouchUntil(kBack, kCatEdge, button_));
@@ -224,7 +186,7 @@ TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndU
 
     ASSERT_TRUE(TouchUntil(kExit, kYesEdge, yes_));
     ASSERT_TRUE(TouchUntil(kYes, kYesEdge, yes_, false));
-    ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
+    ASSERT_EQ(0, program_->Wait(30000)) << Said();
 
     const std::string bytes = testsupport::ReadText(root_ + "/var/orvel/rallyvanta/dialinfo.dat");
     ASSERT_EQ(sizeof(_DIALINFO), bytes.size());
