@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "NVRAMImage.h"
+#include "PicturePixels.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
 #include "TestMachine.h"

@@ -135,8 +135,6 @@ protected:
         ASSERT_TRUE(TouchUntil(kOk, kOkEdge, dialogButton_, false));
     }
 
-    std::unique_ptr<testsupport::Program> program_;
-    Screenshot shot_;
     uint16_t catButton_ = 0, gmButton_ = 0, slot_ = 0, slotDown_ = 0, help_ = 0, choice_ = 0, spinBox_ = 0,
              dialogButton_ = 0;
 };

@@ -72,18 +72,13 @@ TEST_F(SystemScreens, MainScreenButtonsNameTheirScreens)
     WriteSystemLayout("system.main.layout", "");
     const struct {
         int button, screen;
-    } buttons[] = {{3200, 101}, {3201, 2}, {3202, 3}, {3203, 4}, {3204, 5}, {3206, 7}};
+    } buttons[] = {{3200, 101}, {3201, 2}, {3202, 3}, {3203, 4}, {3204, 5}, {3205, 6}, {3206, 7}};
     for (const auto& b : buttons) {
         STM_Main screen(&KGlob, nullptr);
         Click(screen, LAYER_SCREEN, b.button);
         EXPECT_TRUE(screen.IsExiting()) << b.button;
         EXPECT_EQ(b.screen, screen.GetNextMenu()) << b.button;
     }
-    // The advert editor is not part of this program: its button refuses.
-    STM_Main screen(&KGlob, nullptr);
-    Click(screen, LAYER_SCREEN, 3205);
-    EXPECT_FALSE(screen.IsExiting());
-    EXPECT_NE(std::string::npos, SoundLog().find("menunot"));
 }
 
 // The clock screen's spinners: hour, minute, month, day, year.
