@@ -12,11 +12,11 @@ korba_add_fuzz(challenge_parser SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz/ChallengeP
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/corpus LIBS challenge_packets)
 
 # Two or three front ends at once whose linked play keeps deadlines: the
-# run counts for most of a machine, so it never shares one with another.
+# run counts for a whole machine, so it never shares one with another.
 korba_add_gtest(challenge_run_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChallengeRunTest.cpp
   LIBS drawkit testsupport
-  DISPLAY PROCESSORS 6)
+  DISPLAY PROCESSORS 8)
 target_compile_definitions(challenge_run_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
 target_include_directories(challenge_run_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/widgets)
 add_dependencies(challenge_run_tests korba module_demo module_idle module_melvex)
