@@ -433,6 +433,15 @@ void MenuClass::OpenChallengeScreen(unsigned char part, unsigned char game)
     }
 }
 
+namespace {
+
+bool OnLinkScreen(const BaseScreen* screen)
+{
+    return screen != nullptr && (screen == ScreenOf(SCREENTYPE_LINK, 0) || screen == ScreenOf(SCREENTYPE_LINK, 1));
+}
+
+} // namespace
+
 void MenuClass::CheckTandemix()
 {
     // The poll only marks a revision mismatch; its screen is shown here, on
@@ -467,6 +476,11 @@ void MenuClass::CheckTandemix()
         }
         ResetTimer();
         ClearFlag(MF_LINK_CHALLENGE);
+    } else if (TestFlag(MF_LINK_RECEIVED) && (OnLinkScreen(CurrentScreen) || OnLinkScreen(PendingScreen))) {
+        // A broadcast heard while the challenge screen was still being put
+        // up: opening it again would drop the connection to the challenger
+        // and dial anew, after the challenger may have stopped listening.
+        ClearFlag(MF_LINK_RECEIVED);
     } else if (TestFlag(MF_LINK_RECEIVED)) {
         DisableTimer();
         std::printf("Tandemix Challenged Networked [%s]\n", KGlob.NetworkUp ? "Yes" : "No");
@@ -532,10 +546,15 @@ void Poll_Timer()
     // thrown away.
     const HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
     const unsigned char mainFlags = home != nullptr ? home->GetFlags() : 0;
-    const BaseScreen* current = menu->CurrentScreen;
-    const bool challengeOrTournament = current != nullptr
-        && (current == ScreenOf(SCREENTYPE_LINK, 0) || current == ScreenOf(SCREENTYPE_LINK, 1)
-            || current == ScreenOf(SCREENTYPE_TOURN_LOGIN) || current == ScreenOf(SCREENTYPE_TOURN_MENU));
+    // The screen about to be shown counts too: the rebroadcasts keep coming
+    // while the challenge screen is being put up.
+    const auto challengeOrTournamentScreen = [](const BaseScreen* screen) {
+        return screen != nullptr
+            && (OnLinkScreen(screen) || screen == ScreenOf(SCREENTYPE_TOURN_LOGIN)
+                || screen == ScreenOf(SCREENTYPE_TOURN_MENU));
+    };
+    const bool challengeOrTournament
+        = challengeOrTournamentScreen(menu->CurrentScreen) || challengeOrTournamentScreen(menu->PendingScreen);
     if (challengeOrTournament || (mainFlags & (0x10 | 0x08)) != 0 || KGlob.CurrentGame == 255) {
         FlushChallengePackets();
         return;

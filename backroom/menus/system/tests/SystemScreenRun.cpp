@@ -81,6 +81,9 @@ const Place kDone = {190, 360};
 // quick-menu button and the code entry's stars (touched left of the digit).
 const Place kQuickButton = {220, 105};
 const Place kOptions = {62, 83}, kQuickop = {348, 255};
+// The options pop-up's window at (113, 115): its own colour is near the
+// menu's behind it, so its first button is looked for too.
+const Place kOptionsWindow = {113 + 420, 115 + 280}, kPriceButton = {148 + 163, 175 + 50};
 const Place kStars[7] = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220}, {484, 320}};
 const Place kThirdStar = {224 + 45, 170 + 20};
 
@@ -108,6 +111,8 @@ protected:
         weekOn_ = testsupport::PicturePixel565(art + "cats/system/week_dn.pcx", 5, 20);
         spin_ = testsupport::PicturePixel565(art + "cats/system/spindown.pcx", 6, 25);
         star_ = testsupport::PicturePixel565(menus + "main/options/star.pcx", 45, 20);
+        window_ = testsupport::PicturePixel565(menus + "main/window.pcx", 420, 280);
+        optionButton_ = testsupport::PicturePixel565(menus + "main/buttons/opbutt1.pcx", 163, 50);
         lock_ = testsupport::PicturePixel565(menus + "shutdown/lock.pcx", 100, 60);
         ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration_, root_));
         ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu_, root_));
@@ -166,7 +171,7 @@ protected:
 
     testsupport::Backdrop calibration_, mainMenu_;
     uint16_t button_ = 0, frameButton_ = 0, yes_ = 0, key_ = 0, check_ = 0, checkOn_ = 0, weekOn_ = 0, spin_ = 0,
-             star_ = 0, lock_ = 0;
+             star_ = 0, window_ = 0, optionButton_ = 0, lock_ = 0;
 };
 
 TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
@@ -208,7 +213,20 @@ TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return mainMenu_.Shown(s); }, 30000))
         << Said();
-    ASSERT_TRUE(Touch(kOptions));
+    // A touch while the menu still settles can be lost: the pop-up is
+    // waited for before its button is touched, or that touch lands on the
+    // menu beneath.
+    bool options = false;
+    for (int attempt = 0; attempt < 4 && !options; ++attempt) {
+        ASSERT_TRUE(Touch(kOptions));
+        options = testsupport::WaitForScreen(
+            *x_, shot_,
+            [&](const Screenshot& s) {
+                return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
+            },
+            8000);
+    }
+    ASSERT_TRUE(options) << "no options pop-up\n" << Said();
     ASSERT_TRUE(TouchUntil(kQuickop, kThirdStar, star_)) << "no code entry\n" << Said();
     for (char c : std::string("342156")) {
         const Place star = kStars[c - '0'];
