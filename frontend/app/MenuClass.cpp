@@ -463,6 +463,12 @@ void MenuClass::CheckTandemix()
     if (ScreenType == SCREENTYPE_GAME_MENU)
         if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU)) games->RefreshNumPlayers();
 
+    TakeChallengeRequest();
+}
+
+// A challenge asked for on this machine, or one heard from another.
+void MenuClass::TakeChallengeRequest()
+{
     if (TestFlag(MF_LINK_CHALLENGE)) {
         PlayMenuFrames(6);
         Sprite::ClicksEnabled = 1;

@@ -45,6 +45,7 @@ public:
     // Steps of the main loop.
     void FindCatGame();
     void CheckTandemix();
+    void TakeChallengeRequest();
     void OpenChallengeScreen(unsigned char part, unsigned char game);
     void CheckMelvex();
     void CheckIdle();

@@ -24,11 +24,13 @@
 #include "JukeboxButtons.h"
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
+#include "MenuClass.h"
 #include "MenuDefs.h"
 #include "MenuWorld.h"
 #include "NVRAMImage.h"
 #include "OfflineRoot.h"
 #include "Sprite.h"
+#include "ScreenRegistry.h"
 #include "SpriteText.h"
 #include "TextSystem.h"
 #include "World.h"
@@ -925,3 +927,37 @@ TEST_F(LanguageDialogTest, MakerInformationOpensClosingEveryOtherPopUp)
 }
 
 } // namespace
+
+// The challenge broadcasts come every half second while the challenged
+// screen is being put up; one heard then must not open that screen again,
+// which would hang up on the challenger and dial anew.
+TEST_F(MainMenuTest, AChallengeHeardWhileTheChallengedScreenIsUpOpensItOnce)
+{
+    MenuClass* menu = MenuClass::GetInstance();
+    BaseScreen* challenged = ScreenOf(SCREENTYPE_LINK, 1);
+    ASSERT_NE(challenged, nullptr);
+    struct Case {
+        BaseScreen* current;
+        BaseScreen* pending;
+        BaseScreen* pendingAfter;
+    };
+    const Case cases[] = {
+        {screen, nullptr, challenged},
+        {challenged, nullptr, nullptr},
+        {screen, challenged, challenged},
+    };
+    int step = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(step++);
+        menu->CurrentScreen = c.current;
+        menu->PendingScreen = c.pending;
+        menu->Flags = MF_LINK_RECEIVED;
+        testing::internal::CaptureStdout();
+        menu->TakeChallengeRequest();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(c.pendingAfter, menu->PendingScreen);
+        EXPECT_FALSE(menu->TestFlag(MF_LINK_RECEIVED));
+    }
+    menu->CurrentScreen = menu->PendingScreen = nullptr;
+    menu->Flags = 0;
+}
