@@ -1,5 +1,7 @@
 #include "ScreenTest.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -182,7 +184,25 @@ Program::Program(const std::string& display, const std::vector<std::string>& arg
 
 Program::~Program()
 {
+    // A program still running when its test failed may be stuck: where each
+    // of its threads stands says more than its output.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test != nullptr && test->result()->Failed() && Running()) std::fputs(Threads().c_str(), stderr);
     Stop();
+}
+
+std::string Program::Threads()
+{
+    if (!Running()) return "";
+    const std::string cmd = "gdb -p " + std::to_string(pid_) + " -batch -ex 'thread apply all bt 20' 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return "";
+    std::string out = "threads of the running program " + std::to_string(pid_) + ":\n";
+    char line[512];
+    while (std::fgets(line, sizeof line, p) != nullptr)
+        if (line[0] == '#' || std::strncmp(line, "Thread ", 7) == 0) out += line;
+    ::pclose(p);
+    return out;
 }
 
 int Program::Wait(int timeoutMs)

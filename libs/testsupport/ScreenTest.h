@@ -56,6 +56,9 @@ public:
     bool Signal(int sig);
     // The signal that ended the program, 0 when it exited (or still runs).
     int EndSignal() const { return endSignal_; }
+    // Each thread's call stack while the program runs (through gdb; empty
+    // without it).
+    std::string Threads();
 
 private:
     void Ended(int status);

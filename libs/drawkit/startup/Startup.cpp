@@ -149,7 +149,9 @@ namespace {
 // picture must not take coins: stop so the supervisor sees it.
 [[noreturn]] void StopWithoutDisplay(const char* mode)
 {
-    fprintf(stderr, "Display could not be opened in mode \"%s\"; stopping.\n", mode ? mode : "");
+    // Allegro's own reason tells a display that is not there from one that
+    // refused the mode.
+    fprintf(stderr, "Display could not be opened in mode \"%s\"; stopping. (%s)\n", mode ? mode : "", allegro_error);
     exit(1);
 }
 
