@@ -152,12 +152,12 @@ TEST_F(ControllerStepsRun, AMinuteWithoutATouchStartsTheAttractModuleAndATouchBr
 
 // Forty seconds after the last touch (the fourth idle tick) the main menu's
 // pop-ups close; the attract module is still twenty seconds away.
-// Held back: in the running program the options pop-up stays open past the
-// fourth tick, and no attract module replaces it either.
-TEST_F(ControllerStepsRun, DISABLED_FortySecondsWithoutATouchCloseTheMainMenusPopUps)
+TEST_F(ControllerStepsRun, FortySecondsWithoutATouchCloseTheMainMenusPopUps)
 {
-    // The options pop-up's window (at 113, 115).
-    const Backdrop options = PictureAt("main/window", 113, 115, {{420, 280}, {10, 10}});
+    // The options pop-up's window (at 113, 115), told by its light frame on
+    // all four sides: inside, its dark gradient is within a shade of the
+    // backdrop it covers, so a point there reads as open after it closed.
+    const Backdrop options = PictureAt("main/window", 113, 115, {{220, 1}, {1, 150}, {438, 150}, {220, 298}});
     ReachMainMenu();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Touch(18 + 44, 65 + 18));

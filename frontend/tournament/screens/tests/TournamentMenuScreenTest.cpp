@@ -138,8 +138,10 @@ TEST_F(TournamentMenuRun, WinnersPicturesAreWrittenForTheAttractModule)
 }
 
 // The network games menu's two doors: the tournament menu, and the same
-// menu with its rankings list open. Held back: the tournament door opens the
-// menu, but the rankings door's list does not show.
+// menu with its rankings list open. Held back: about one run in fifteen
+// under heavy load, the rankings door leaves the tournament menu without its
+// list, and three more touches there (where the RANKINGS side button stands)
+// do not bring it either; the other runs pass.
 TEST_F(TournamentMenuRun, DISABLED_TheNetworkMenuLeadsToTheTournamentsAndTheirRankings)
 {
     std::ofstream(root_ + "/var/orvel/ddc/bbddc.dat") << "pack001\n";
