@@ -213,7 +213,7 @@ int main(int argc, char** argv)
         first.Wait(20000);
     }
 
-    std::vector<double> firstFrame, own, allegro, whole;
+    std::vector<double> firstFrame, firstFrameCpu, own, allegro, whole;
     std::map<std::string, std::vector<double>> threadPercent, threadWakeups;
     std::map<std::string, bool> threadOwn;
     for (int r = 0; r < runs; ++r) {
@@ -222,11 +222,18 @@ int main(int argc, char** argv)
         bool up = false;
         while (!up && Clock::now() - begin < std::chrono::seconds(60)) up = shot.Take(x) && menu.Shown(shot);
         const double toMenu = std::chrono::duration<double>(Clock::now() - begin).count();
+        // The CPU the start took, beside its wall time: on a busy host the
+        // wall time mostly measures the other processes.
+        const int started = up ? FindFrontEnd() : 0;
+        double startCpu = 0;
+        if (started > 0)
+            for (const auto& [tid, t] : SampleThreads(started)) startCpu += t.cpu;
         if (!up) {
             fprintf(stderr, "the main menu did not show\n");
             return 1;
         }
         firstFrame.push_back(toMenu);
+        firstFrameCpu.push_back(startCpu);
         testsupport::SleepMs(3000); // slide-ins and the first sparkle settle
         const int pid = FindFrontEnd();
         if (pid <= 0) {
@@ -242,15 +249,17 @@ int main(int argc, char** argv)
             threadWakeups[f.label].push_back(f.wakeups);
             threadOwn[f.label] = f.own;
         }
-        printf("run %d: first frame %.2f s; idle: own %.2f %%, Allegro's %.2f %%, whole %.2f %%\n", r + 1, toMenu,
-            idle.own, idle.allegro, idle.whole);
+        printf("run %d: first frame %.2f s (%.2f s CPU); idle: own %.2f %%, Allegro's %.2f %%, whole %.2f %%\n", r + 1,
+            toMenu, startCpu, idle.own, idle.allegro, idle.whole);
         fflush(stdout);
         Xdotool(x, "key Escape");
         korba.Wait(20000);
     }
 
     printf("\nmedians of %d runs (idle windows of %.0f s):\n", runs, window);
-    printf("start to first main-menu frame: %.2f s (screenshot polling adds up to ~0.05 s)\n", Median(firstFrame));
+    printf("start to first main-menu frame: %.2f s (screenshot polling adds up to ~0.05 s), %.2f s CPU of the "
+           "process by then\n",
+        Median(firstFrame), Median(firstFrameCpu));
     printf("idle main menu, %% of one core: own threads %.2f, Allegro's threads %.2f, whole process %.2f "
            "(%.3f ms CPU per frame at 30 fps)\n",
         Median(own), Median(allegro), Median(whole), Median(whole) * 10.0 / 30.0);
