@@ -1,20 +1,31 @@
 // The front end measured as it runs: korba in window mode on a machine laid
 // out for the run, inside a private Xvfb.
-//  - start to the first frame of the main menu (a second start, once the
-//    first-start calibration is behind the machine), polled from screenshots;
-//  - CPU time per frame of the idle main menu at 30 frames per second, from
-//    the process's user + system time over ten seconds.
-//   build/bin/MenuIdleBench
+//  - start to the first frame of the main menu, on a warm machine: the
+//    first-start calibration is answered once, then every run is a new start
+//    on the same machine, polled from screenshots;
+//  - the idle main menu's CPU time, thread by thread, from
+//    /proc/<pid>/task/<tid>/stat over a window of each run. The program's own
+//    threads are its main thread and the threads it names (the I/O board's
+//    heartbeat, "cabkit-beat"); the unnamed ones, which carry the program's
+//    name, are Allegro's: first its X event thread (made by allegro_init, it
+//    wakes every millisecond and handles the window every 10 ms), then its
+//    timer thread (made by install_timer).
+// Every figure is the median of the runs.
+//   build/bin/MenuIdleBench [RUNS [WINDOW_SECONDS]]      (default 5 runs, 10 s)
 // Use the plain build (./demo builds one): the sanitizers would multiply the
 // figures.
+#include <dirent.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "MachinePaths.h"
 #include "PicturePixels.h"
@@ -49,26 +60,121 @@ struct Marks {
     }
 };
 
-double CpuSeconds(pid_t pid)
+std::string ReadAll(const std::string& path)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoull(field);
-        if (i == 15) stime = std::stoull(field);
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct ThreadSample {
+    std::string name;
+    double cpu = 0;                  // seconds of user + system time
+    unsigned long long switches = 0; // voluntary context switches: its wake-ups
+};
+
+// Every thread of the process by its id.
+std::map<int, ThreadSample> SampleThreads(int pid)
+{
+    std::map<int, ThreadSample> out;
+    const std::string task = "/proc/" + std::to_string(pid) + "/task";
+    DIR* d = opendir(task.c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        const int tid = std::atoi(e->d_name);
+        if (tid <= 0) continue;
+        const std::string dir = task + "/" + e->d_name;
+        const std::string stat = ReadAll(dir + "/stat");
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) continue;
+        ThreadSample s;
+        s.name = stat.substr(open + 1, close - open - 1);
+        std::istringstream rest(stat.substr(close + 2));
+        std::string field;
+        unsigned long long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::stoull(field);
+            if (i == 15) stime = std::stoull(field);
+        }
+        s.cpu = double(utime + stime) / sysconf(_SC_CLK_TCK);
+        std::istringstream status(ReadAll(dir + "/status"));
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) s.switches = std::stoull(line.substr(24));
+        out[tid] = s;
     }
-    return double(utime + stime) / sysconf(_SC_CLK_TCK);
+    closedir(d);
+    return out;
+}
+
+struct ThreadFigure {
+    std::string label;
+    bool own = false;
+    double percent = 0; // of one core
+    double wakeups = 0; // a second
+};
+
+struct IdleRun {
+    double own = 0, allegro = 0, whole = 0;
+    std::vector<ThreadFigure> threads;
+};
+
+// The idle main menu over one window.
+IdleRun MeasureIdle(int pid, double seconds)
+{
+    const auto before = SampleThreads(pid);
+    const auto t0 = Clock::now();
+    testsupport::SleepMs(static_cast<int>(seconds * 1000));
+    const auto after = SampleThreads(pid);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    const std::string program = after.count(pid) ? after.at(pid).name : "";
+    IdleRun run;
+    int allegroCount = 0;
+    for (const auto& [tid, a] : after) {
+        const auto b = before.find(tid);
+        const double cpu = a.cpu - (b == before.end() ? 0 : b->second.cpu);
+        const double wakes = double(a.switches - (b == before.end() ? 0 : b->second.switches));
+        ThreadFigure f;
+        f.own = tid == pid || a.name != program;
+        if (tid == pid)
+            f.label = "main";
+        else if (f.own)
+            f.label = a.name;
+        else
+            f.label = ++allegroCount == 1 ? "Allegro X"
+                : allegroCount == 2       ? "Allegro timer"
+                                          : "Allegro #" + std::to_string(allegroCount);
+        f.percent = 100.0 * cpu / wall;
+        f.wakeups = wakes / wall;
+        (f.own ? run.own : run.allegro) += f.percent;
+        run.whole += f.percent;
+        run.threads.push_back(f);
+    }
+    return run;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int FindFrontEnd()
+{
+    // The Program's pid is private; the only korba of this root is ours.
+    FILE* p = popen(("pgrep -n -f '^" + std::string(KORBA_BIN) + " W$'").c_str(), "r");
+    int pid = 0;
+    if (!p || fscanf(p, "%d", &pid) != 1) pid = 0;
+    if (p) pclose(p);
+    return pid;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const double window = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 10.0;
     testsupport::TestMachine machine("korba-menubench");
     testsupport::XServer x;
     if (!machine.Ok() || !x.Ok()) {
@@ -107,36 +213,58 @@ int main()
         first.Wait(20000);
     }
 
-    const auto begin = Clock::now();
-    testsupport::Program korba(x, {KORBA_BIN, "W"}, env, root + "/second.txt");
-    bool up = false;
-    while (!up && Clock::now() - begin < std::chrono::seconds(60)) up = shot.Take(x) && menu.Shown(shot);
-    const double toMenu = std::chrono::duration<double>(Clock::now() - begin).count();
-    if (!up) {
-        fprintf(stderr, "the main menu did not show\n");
-        return 1;
+    std::vector<double> firstFrame, firstFrameCpu, own, allegro, whole;
+    std::map<std::string, std::vector<double>> threadPercent, threadWakeups;
+    std::map<std::string, bool> threadOwn;
+    for (int r = 0; r < runs; ++r) {
+        const auto begin = Clock::now();
+        testsupport::Program korba(x, {KORBA_BIN, "W"}, env, root + "/run" + std::to_string(r) + ".txt");
+        bool up = false;
+        while (!up && Clock::now() - begin < std::chrono::seconds(60)) up = shot.Take(x) && menu.Shown(shot);
+        const double toMenu = std::chrono::duration<double>(Clock::now() - begin).count();
+        // The CPU the start took, beside its wall time: on a busy host the
+        // wall time mostly measures the other processes.
+        const int started = up ? FindFrontEnd() : 0;
+        double startCpu = 0;
+        if (started > 0)
+            for (const auto& [tid, t] : SampleThreads(started)) startCpu += t.cpu;
+        if (!up) {
+            fprintf(stderr, "the main menu did not show\n");
+            return 1;
+        }
+        firstFrame.push_back(toMenu);
+        firstFrameCpu.push_back(startCpu);
+        testsupport::SleepMs(3000); // slide-ins and the first sparkle settle
+        const int pid = FindFrontEnd();
+        if (pid <= 0) {
+            fprintf(stderr, "cannot find the running front end\n");
+            return 1;
+        }
+        const IdleRun idle = MeasureIdle(pid, window);
+        own.push_back(idle.own);
+        allegro.push_back(idle.allegro);
+        whole.push_back(idle.whole);
+        for (const ThreadFigure& f : idle.threads) {
+            threadPercent[f.label].push_back(f.percent);
+            threadWakeups[f.label].push_back(f.wakeups);
+            threadOwn[f.label] = f.own;
+        }
+        printf("run %d: first frame %.2f s (%.2f s CPU); idle: own %.2f %%, Allegro's %.2f %%, whole %.2f %%\n", r + 1,
+            toMenu, startCpu, idle.own, idle.allegro, idle.whole);
+        fflush(stdout);
+        Xdotool(x, "key Escape");
+        korba.Wait(20000);
     }
-    testsupport::SleepMs(3000); // slide-ins and the first sparkle settle
-    // The Program's pid is private; the only korba of this root is ours.
-    FILE* p = popen(("pgrep -n -f '^" + std::string(KORBA_BIN) + " W$'").c_str(), "r");
-    int pid = 0;
-    if (!p || fscanf(p, "%d", &pid) != 1) pid = 0;
-    if (p) pclose(p);
-    if (pid <= 0) {
-        fprintf(stderr, "cannot find the running front end\n");
-        return 1;
-    }
-    const double seconds = 10.0;
-    const double cpu0 = CpuSeconds(pid);
-    const auto t0 = Clock::now();
-    testsupport::SleepMs(static_cast<int>(seconds * 1000));
-    const double cpu1 = CpuSeconds(pid);
-    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double frames = wall * 30.0;
-    printf("start to first main-menu frame: %.2f s (screenshot polling adds up to ~0.05 s)\n", toMenu);
-    printf("idle main menu: %.3f ms CPU per frame at 30 fps = %.1f %% of one core (%.2f s CPU in %.1f s)\n",
-        (cpu1 - cpu0) * 1000.0 / frames, 100.0 * (cpu1 - cpu0) / wall, cpu1 - cpu0, wall);
-    Xdotool(x, "key Escape");
-    korba.Wait(20000);
+
+    printf("\nmedians of %d runs (idle windows of %.0f s):\n", runs, window);
+    printf("start to first main-menu frame: %.2f s (screenshot polling adds up to ~0.05 s), %.2f s CPU of the "
+           "process by then\n",
+        Median(firstFrame), Median(firstFrameCpu));
+    printf("idle main menu, %% of one core: own threads %.2f, Allegro's threads %.2f, whole process %.2f "
+           "(%.3f ms CPU per frame at 30 fps)\n",
+        Median(own), Median(allegro), Median(whole), Median(whole) * 10.0 / 30.0);
+    for (const auto& [label, percents] : threadPercent)
+        printf("  %-14s %-9s %6.2f %% of one core, %7.1f wake-ups a second\n", label.c_str(),
+            threadOwn[label] ? "own" : "Allegro's", Median(percents), Median(threadWakeups[label]));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <set>
 #include <string>
 #include <sys/eventfd.h>
@@ -422,6 +423,9 @@ void PayHeld()
 void Beat()
 {
     Board& b = B();
+    // Named so that a look at the process's threads tells the board's
+    // heartbeat from the graphics library's own.
+    pthread_setname_np(pthread_self(), "cabkit-beat");
 #if KORBA_REAL_IOPORTS
     b.ports = PortOpen();
 #endif

@@ -70,8 +70,14 @@ uint8_t Clamp8(int v)
     return (uint8_t)std::min(255, std::max(0, v));
 }
 
+// A size request resets the face's hinting state, which FreeType then
+// rebuilds by running the font's own size program at the next glyph: asked
+// for every character, that program was most of the cost of a text. The
+// size is set only when it changes.
 void SetSize(FT_Face face, int pixels)
 {
+    if (pixels > 0 && face->size && face->size->metrics.x_ppem == pixels && face->size->metrics.y_ppem == pixels)
+        return;
     FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixels);
 }
 
