@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "CoreGlobals.h"
+#include "WorldHooks.h"
 #include "Graphics.h"
 #include "HiScore.h"
 #include "ImageFiles.h"
@@ -246,8 +246,6 @@ protected:
     }
     void TearDown() override
     {
-        WorldSetTimer(nullptr);
-        WorldSetDelay(nullptr);
         gScript = nullptr;
         NameEntryCleanup();
         delete HiScrG;
@@ -259,7 +257,7 @@ protected:
         unsetenv("KORBA_ROOT");
     }
 
-    testsupport::CoreGlobalsGuard globals;
+    testsupport::WorldGlobalsGuard globals;
 
     // A working block with one new entry of player 1 at position 4.
     hiscore* OneNewEntry(uint32_t score)

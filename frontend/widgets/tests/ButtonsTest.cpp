@@ -156,7 +156,6 @@ protected:
         RealTimeOffset = 0;
         WorldSetTimer(FakeTimer);
         world->Now = world->PrevTime = fakeNow;
-        Sprite::ClicksEnabled = 1;
         MenuClass* menu = MenuClass::GetInstance();
         menu->ClearFlag(0xFFFFFFFFu);
         menu->CurrentScreen = nullptr;

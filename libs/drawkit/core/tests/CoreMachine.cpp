@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "Categories.h"
-#include "CoreGlobals.h"
 #include "DialInfo.h"
 #include "FactoryConfig.h"
 #include "Languages.h"
@@ -19,14 +18,10 @@
 
 void CoreMachine::SetUp()
 {
-    char tmpl[] = "/tmp/korba-core-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    Root = tmpl;
-    setenv("KORBA_ROOT", Root.c_str(), 1);
+    ASSERT_TRUE(machine_.Ok());
     for (const char* d : {"/var/config", "/usr/local/share/orvel/config", "/usr/local/share/orvel/gamegraphics/misc",
              "/var/orvel/rallyvanta"})
         ASSERT_TRUE(MakeFolders(Path(d)));
-    testsupport::ResetCoreGlobals();
     for (uint32_t& s : KGlob.SubstituteLanguage) s = 1;
     KGlob.SubstituteLanguage[17] = 0x10;
     KGlob.SubstituteLanguage[4] = 0x20000;
@@ -45,9 +40,6 @@ void CoreMachine::TearDown()
 {
     KGlob.Phrases.ReleaseTransSys();
     KGlob.TournamentPhrases.ReleaseTransSys();
-    std::string cmd = "rm -rf '" + Root + "'";
-    if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", Root.c_str());
-    unsetenv("KORBA_ROOT");
 }
 
 std::string CoreMachine::Path(const char* absolute) const

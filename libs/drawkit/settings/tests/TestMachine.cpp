@@ -11,22 +11,7 @@
 
 void TestMachine::SetUp()
 {
-    char tmpl[] = "/tmp/korba-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    Root = tmpl;
-    setenv("KORBA_ROOT", Root.c_str(), 1);
-    memset(&NVRAMData, 0, sizeof NVRAMData);
-    memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
-    memset(&KGlob.DialInDefault, 0, sizeof KGlob.DialInDefault);
-    KGlob.TournamentGame = 0;
-    BonusPlay = 0;
-}
-
-void TestMachine::TearDown()
-{
-    std::string cmd = "rm -rf '" + Root + "'";
-    if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", Root.c_str());
-    unsetenv("KORBA_ROOT");
+    ASSERT_TRUE(machine_.Ok());
 }
 
 std::string TestMachine::Path(const char* absolute) const

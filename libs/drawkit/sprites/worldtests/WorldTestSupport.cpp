@@ -54,9 +54,7 @@ int VirtualButtons()
 
 void ScriptedTouch()
 {
-    KGlob.Mouse.LastX = touch.x;
-    KGlob.Mouse.LastY = touch.y;
-    KGlob.Mouse.LastButtons = touch.buttons;
+    sprite_test::SampleTouch(touch);
 }
 
 class Env : public ::testing::Environment {
@@ -119,8 +117,6 @@ void WorldTest::SetUp()
     KGlob.NextFrameDue = 0;
     KGlob.Mouse.LastButtons = 0;
     InternalButton = InternalOldButton = 1;
-    CORSprite = nullptr;
-    Sprite::ClicksEnabled = 1;
 
     screen = create_bitmap_ex(16, 640, 480);
     clear_to_color(screen, 0);
@@ -154,11 +150,6 @@ void WorldTest::TearDown()
     KGlob.Video.DestroyVB(staticVB);
     VideoClass::SetScreenOverride(nullptr);
     destroy_bitmap(screen);
-    WorldSetTimer(nullptr);
-    WorldSetDelay(nullptr);
-    WorldSetPointerButtons(nullptr);
-    WorldSetTouchSample(nullptr);
-    CORSprite = nullptr;
 }
 
 Bitmap* WorldTest::Solid(int w, int h, uint16_t colour, bool transparent)
