@@ -10,6 +10,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "Compositor.h"
+
 #include "MenuClass.h"
 #include "Sprite.h"
 #include "World.h"
@@ -43,7 +48,19 @@ protected:
         KGlob.World = nullptr;
     }
 
+    // The compositor paints the frames into `frame` (640 x 480, 5-6-5) over
+    // a black background instead of onto a display.
+    void PaintIntoMemory()
+    {
+        KGlob.EngineMode = 2;
+        frame.assign(640 * 480, 0);
+        CompositorSetBackground(nullptr, 640);
+        DGAInitGraph();
+        CompositorSetFrame(frame.data(), 640);
+    }
+
     DOSLinuxWorld* world = nullptr;
+    std::vector<uint16_t> frame;
 
 private:
     testsupport::WorldGlobalsGuard globals_;

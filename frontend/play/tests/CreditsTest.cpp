@@ -130,11 +130,7 @@ protected:
         touchAtFrame = -1;
         mostSprites = 0;
         MenuWorld::SetUp();
-        KGlob.EngineMode = 2;
-        frame.assign(640 * 480, 0);
-        CompositorSetBackground(nullptr, 640);
-        DGAInitGraph();
-        CompositorSetFrame(frame.data(), 640);
+        PaintIntoMemory();
         glob_video_mode = GFX_XDGA2;
         QueFlush();
         menu = MenuClass::GetInstance();
@@ -178,7 +174,6 @@ protected:
     }
 
     MenuClass* menu = nullptr;
-    std::vector<uint16_t> frame;
     std::vector<Bitmap*> bitmaps;
 };
 

@@ -147,11 +147,7 @@ protected:
     {
         std::remove(audioLog.c_str());
         MenuWorld::SetUp();
-        KGlob.EngineMode = 2;
-        frame.assign(640 * 480, 0);
-        CompositorSetBackground(nullptr, 640);
-        DGAInitGraph();
-        CompositorSetFrame(frame.data(), 640);
+        PaintIntoMemory();
         fakeNow = 50000;
         RealTimeOffset = 0;
         WorldSetTimer(FakeTimer);
@@ -198,7 +194,6 @@ protected:
         return b;
     }
 
-    std::vector<uint16_t> frame;
     std::vector<Bitmap*> pictures;
 };
 

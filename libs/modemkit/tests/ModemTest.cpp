@@ -1,6 +1,7 @@
 // The simulated dial-up line against a listener on loopback, driven the way
 // the tournament client drives a modem: configure, start, poll the states.
 #include "modemkit.h"
+#include "TempMachineRoot.h"
 #include "WaitFor.h"
 
 #include <arpa/inet.h>
@@ -45,22 +46,15 @@ struct Listener {
 
 class ModemkitLine : public testing::Test {
 protected:
-    std::string root;
+    testsupport::TempMachineRoot machine{"modemkit-test"};
+    const std::string& root = machine.Path();
     void SetUp() override
     {
-        char tmpl[] = "/tmp/modemkit-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        ASSERT_EQ(system(("mkdir -p " + root + "/etc/ppp/peers").c_str()), 0);
-        setenv("KORBA_ROOT", root.c_str(), 1);
+        ASSERT_TRUE(machine.Ok());
+        ASSERT_EQ(system(("mkdir -p '" + root + "/etc/ppp/peers'").c_str()), 0);
         PPP_Stop();
     }
-    void TearDown() override
-    {
-        PPP_Stop();
-        unsetenv("KORBA_ROOT");
-        (void)!system(("rm -rf " + root).c_str());
-    }
+    void TearDown() override { PPP_Stop(); }
     void Profile(const std::string& text, const std::string& name = "Ralvo")
     {
         std::ofstream(root + "/etc/ppp/peers/" + name) << text;
