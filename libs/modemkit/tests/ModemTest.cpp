@@ -2,6 +2,7 @@
 // the tournament client drives a modem: configure, start, poll the states.
 #include "modemkit.h"
 #include "TempMachineRoot.h"
+#include "LoopbackPorts.h"
 #include "WaitFor.h"
 
 #include <arpa/inet.h>
@@ -23,26 +24,7 @@ namespace {
 
 using testsupport::WaitFor;
 
-struct Listener {
-    int fd = -1;
-    int port = 0;
-    Listener()
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(0x7F000001);
-        bind(fd, (sockaddr*)&a, sizeof a);
-        listen(fd, 4);
-        socklen_t l = sizeof a;
-        getsockname(fd, (sockaddr*)&a, &l);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
+using Listener = testsupport::LoopbackListener;
 
 class ModemkitLine : public testing::Test {
 protected:
