@@ -14,6 +14,7 @@
 #include "MachineRoot.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
+#include "TestFiles.h"
 #include "kglob.h"
 
 void CoreMachine::SetUp()
@@ -49,13 +50,7 @@ std::string CoreMachine::Path(const char* absolute) const
 
 std::vector<uint8_t> CoreMachine::ReadFile(const std::string& path)
 {
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    fclose(f);
-    return bytes;
+    return testsupport::ReadBytes(path);
 }
 
 void CoreMachine::WriteFile(const std::string& path, const std::string& bytes)

@@ -2,6 +2,7 @@
 
 #include "DialInfo.h"
 #include "NVRAMImage.h"
+#include "TestFiles.h"
 #include "kglob.h"
 
 #include <cstdio>
@@ -21,13 +22,7 @@ std::string TestMachine::Path(const char* absolute) const
 
 std::vector<uint8_t> TestMachine::ReadFile(const std::string& path)
 {
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    fclose(f);
-    return bytes;
+    return testsupport::ReadBytes(path);
 }
 
 void TestMachine::WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -12,6 +12,7 @@
 #include "Compositor.h"
 #include "Graphics.h"
 #include "MachineRoot.h"
+#include "TestFiles.h"
 #include "VideoClass.h"
 #include "kglob.h"
 
@@ -88,13 +89,7 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return out;
+    return testsupport::ReadBytes(path);
 }
 
 bool Exists(const std::string& path)
