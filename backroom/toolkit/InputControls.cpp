@@ -6,6 +6,7 @@
 #include "Bitmap.h"
 #include "Clock.h"
 #include "DisplayControls.h"
+#include "IntFormat.h"
 #include "KGSound.h"
 #include "Sprite.h"
 
@@ -274,22 +275,7 @@ int ToggleGroup::Enable(int on)
 
 bool IsSingleIntFormat(const char* format)
 {
-    if (!format) return false;
-    int conversions = 0;
-    for (const char* p = format; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        while (*p && std::strchr("-+ #0", *p)) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9') ++p;
-        }
-        if (!*p || !std::strchr("diuoxX", *p)) return false;
-        ++conversions;
-    }
-    return conversions == 1;
+    return IntFormatConversions(format, "diuoxX", false) == 1;
 }
 
 bool IsPlainTextFormat(const char* format)

@@ -1,7 +1,7 @@
 // The front-end tests' world: the menus' DOSLinuxWorld made current, the
-// core's globals reset around each test, and on the way out the sprites the
-// screens retired (they wait for a frame that never comes), the world, its
-// hooks and the controller's screen pointers cleared.
+// core's globals and the world's hooks reset around each test, and on the
+// way out the sprites the screens retired (they wait for a frame that never
+// comes), the world and the controller's screen pointers cleared.
 //
 // A fixture derives from MenuWorld. Hooks the world must see from its start
 // (timer, delay, touch sample) are set before MenuWorld::SetUp(); whatever
@@ -10,10 +10,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "CoreGlobals.h"
+#include <cstdint>
+#include <vector>
+
+#include "Compositor.h"
+
 #include "MenuClass.h"
 #include "Sprite.h"
 #include "World.h"
+#include "WorldHooks.h"
 #include "kglob.h"
 
 class MenuWorld : public ::testing::Test {
@@ -41,15 +46,22 @@ protected:
         delete world;
         world = nullptr;
         KGlob.World = nullptr;
-        WorldSetTimer(nullptr);
-        WorldSetDelay(nullptr);
-        WorldSetPointerButtons(nullptr);
-        WorldSetTouchSample(nullptr);
-        Sprite::ClicksEnabled = 1;
+    }
+
+    // The compositor paints the frames into `frame` (640 x 480, 5-6-5) over
+    // a black background instead of onto a display.
+    void PaintIntoMemory()
+    {
+        KGlob.EngineMode = 2;
+        frame.assign(640 * 480, 0);
+        CompositorSetBackground(nullptr, 640);
+        DGAInitGraph();
+        CompositorSetFrame(frame.data(), 640);
     }
 
     DOSLinuxWorld* world = nullptr;
+    std::vector<uint16_t> frame;
 
 private:
-    testsupport::CoreGlobalsGuard globals_;
+    testsupport::WorldGlobalsGuard globals_;
 };

@@ -5,20 +5,21 @@
 #pragma once
 #include <string>
 
+#include "TempMachineRoot.h"
+
 namespace testsupport {
 
 class OfflineRoot {
 public:
     // prefix names the folder under /tmp ("korba-fonts" → /tmp/korba-fonts-XXXXXX).
     explicit OfflineRoot(const char* prefix);
-    ~OfflineRoot();
     OfflineRoot(const OfflineRoot&) = delete;
     OfflineRoot& operator=(const OfflineRoot&) = delete;
 
-    const std::string& Path() const { return root_; }
+    const std::string& Path() const { return root_.Path(); }
 
 private:
-    std::string root_;
+    TempMachineRoot root_;
 };
 
 } // namespace testsupport

@@ -1,11 +1,13 @@
-// Small file helpers shared by the tests: whole files as text, existence,
+// Small file helpers shared by the tests: whole files as text or bytes, existence,
 // counting a marker in a program's output, and waiting for one to appear.
 #pragma once
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "WaitFor.h"
 
@@ -17,6 +19,13 @@ inline std::string ReadText(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The file's bytes; none when it cannot be read.
+inline std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    const std::string text = ReadText(path);
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 inline bool Exists(const std::string& path)

@@ -144,7 +144,7 @@ bool CNetworkInterfaces::SetAddress(const char* name, uint32_t address)
     return WriteTable(t);
 }
 
-int InitNetwork(CNetworkInterfaces* interfaces)
+void StopNetwork()
 {
     delete g_pSystemSocket;
     delete g_pCBcast_challenge;
@@ -153,6 +153,11 @@ int InitNetwork(CNetworkInterfaces* interfaces)
     g_pCBcast_challenge = nullptr;
     g_pCConnects_game = nullptr;
     g_IPAddr_me = 0;
+}
+
+int InitNetwork(CNetworkInterfaces* interfaces)
+{
+    StopNetwork();
     int up = 0;
     if (interfaces && interfaces->GetAddress("eth0")) {
         if (!interfaces->GetAddress("eth0:0")) interfaces->SetAddress("eth0:0", interfaces->GetAddress("eth0"));

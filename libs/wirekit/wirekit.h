@@ -244,6 +244,9 @@ public:
 // the process has the core's globals. Result 1 up, 0 down. Called again,
 // it replaces the objects.
 int InitNetwork(CNetworkInterfaces* interfaces);
+// Deletes the link's objects and forgets the link address (InitNetwork
+// starts with this).
+void StopNetwork();
 
 // The link's objects; the library creates them in InitNetwork, the front
 // end deletes and rebuilds them. Null when absent.

@@ -32,8 +32,7 @@
 #include "MachineRoot.h"
 #include "MenuClass.h"
 #include "NVRAMImage.h"
-#include "CoreGlobals.h"
-#include "OfflineRoot.h"
+#include "OfflineRootEnvironment.h"
 #include "RecordCipher.h"
 #include "Sprite.h"
 #include "TouchInput.h"
@@ -42,28 +41,18 @@
 #include "World.h"
 #include "kglob.h"
 #include "TestFiles.h"
+#include "VirtualClock.h"
+#include "WorldHooks.h"
 
 namespace {
 
 using testsupport::Exists;
 
-class Env : public ::testing::Environment {
-public:
-    void SetUp() override { root.reset(new testsupport::OfflineRoot("korba-controller")); }
-    void TearDown() override { root.reset(); }
-    std::unique_ptr<testsupport::OfflineRoot> root;
-};
-Env* const env = static_cast<Env*>(::testing::AddGlobalTestEnvironment(new Env));
+const auto* const env
+    = ::testing::AddGlobalTestEnvironment(new testsupport::OfflineRootEnvironment("korba-controller"));
 
-uint32_t vclock = 100000;
-uint32_t VirtualTimer()
-{
-    return vclock;
-}
-void VirtualDelay(uint32_t ms)
-{
-    vclock += ms ? ms : 1;
-}
+using menu_test::VirtualDelay;
+using menu_test::VirtualTimer;
 
 // Every world frame samples the touch once: the frame counter.
 int frames = 0;
@@ -134,15 +123,11 @@ protected:
         menu->PendingScreen = nullptr;
         world->Kill();
         delete world;
-        WorldSetTimer(nullptr);
-        WorldSetDelay(nullptr);
-        WorldSetTouchSample(nullptr);
         SetKeyboardSource(nullptr);
-        Sprite::ClicksEnabled = 1;
         MenuRunning = 1;
     }
 
-    testsupport::CoreGlobalsGuard globals;
+    testsupport::WorldGlobalsGuard globals;
     DOSLinuxWorld* world = nullptr;
     MenuClass* menu = nullptr;
 };
@@ -631,7 +616,6 @@ class Tournaments : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
         ASSERT_TRUE(MakeFolders(MachinePath("/var/orvel/rallyvanta/database")));
         RecordCipherReloadKey();
         for (const char* f : {"tourney.dbf", "scores.dbf", "player.dbf", "player.idx"})
@@ -647,6 +631,8 @@ protected:
             ASSERT_TRUE(t.Write_Record());
         }
     }
+
+    testsupport::CoreGlobalsGuard globals;
 };
 
 TEST_F(Tournaments, SupportedByOptionMaskAndTableContents)

@@ -3,4 +3,4 @@
 # marker and the tournament check against real table files.
 korba_add_gtest(controller_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ControllerTest.cpp
-  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport)
+  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport frontend_testsupport)

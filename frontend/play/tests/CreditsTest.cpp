@@ -31,12 +31,13 @@
 #include "MenuDefs.h"
 #include "MenuWorld.h"
 #include "NVRAMImage.h"
-#include "OfflineRoot.h"
+#include "OfflineRootEnvironment.h"
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "TextDesc.h"
 #include "TextSystem.h"
 #include "TouchInput.h"
+#include "VirtualClock.h"
 #include "WaitFor.h"
 #include "World.h"
 #include "audiokit.h"
@@ -46,24 +47,10 @@
 
 namespace {
 
-class Env : public ::testing::Environment {
-public:
-    void SetUp() override { root.reset(new testsupport::OfflineRoot("korba-credits")); }
-    void TearDown() override { root.reset(); }
-    std::unique_ptr<testsupport::OfflineRoot> root;
-};
-Env* const env = static_cast<Env*>(::testing::AddGlobalTestEnvironment(new Env));
+const auto* const env = ::testing::AddGlobalTestEnvironment(new testsupport::OfflineRootEnvironment("korba-credits"));
 
-// The virtual clock: every wait of the frame loop moves it on at once.
-uint32_t vclock = 100000;
-uint32_t VirtualTimer()
-{
-    return vclock;
-}
-void VirtualDelay(uint32_t ms)
-{
-    vclock += ms ? ms : 1;
-}
+using menu_test::VirtualDelay;
+using menu_test::VirtualTimer;
 
 // Frames counted by the world's touch sample, with an optional touch put in
 // the queue at one of them.
@@ -143,12 +130,7 @@ protected:
         touchAtFrame = -1;
         mostSprites = 0;
         MenuWorld::SetUp();
-        KGlob.EngineMode = 2;
-        frame.assign(640 * 480, 0);
-        CompositorSetBackground(nullptr, 640);
-        DGAInitGraph();
-        CompositorSetFrame(frame.data(), 640);
-        Sprite::ClicksEnabled = 1;
+        PaintIntoMemory();
         glob_video_mode = GFX_XDGA2;
         QueFlush();
         menu = MenuClass::GetInstance();
@@ -192,7 +174,6 @@ protected:
     }
 
     MenuClass* menu = nullptr;
-    std::vector<uint16_t> frame;
     std::vector<Bitmap*> bitmaps;
 };
 

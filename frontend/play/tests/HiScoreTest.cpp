@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CoreGlobals.h"
+#include "TempMachineRoot.h"
 #include "HiScore.h"
 #include "Modules.h"
 #include "NVRAMImage.h"
@@ -19,13 +20,6 @@
 #include "kglob.h"
 
 namespace {
-
-std::string MakeTempRoot()
-{
-    char tmpl[] = "/tmp/korba-hiscore-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
-    return dir ? dir : "";
-}
 
 void WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -50,9 +44,7 @@ class HiScoreTables : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = MakeTempRoot();
-        ASSERT_FALSE(root.empty());
-        setenv("KORBA_ROOT", root.c_str(), 1);
+        ASSERT_TRUE(machine.Ok());
         NVRAMData.CurrentLanguage = 1;
         snprintf(ActiveGame, sizeof ActiveGame, "Spacerun");
         PlayGame = 5;
@@ -63,12 +55,11 @@ protected:
     {
         delete HiScrG;
         HiScrG = nullptr;
-        ASSERT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
-        unsetenv("KORBA_ROOT");
     }
 
-    std::string root;
     testsupport::CoreGlobalsGuard globals;
+    testsupport::TempMachineRoot machine{"korba-hiscore"};
+    const std::string& root = machine.Path();
 };
 
 // ---- Who enters where ----------------------------------------------------

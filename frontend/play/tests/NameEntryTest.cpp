@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "CoreGlobals.h"
+#include "TempMachineRoot.h"
+#include "WorldHooks.h"
 #include "Graphics.h"
 #include "HiScore.h"
 #include "ImageFiles.h"
@@ -215,9 +216,7 @@ protected:
     }
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korba-nameentry-XXXXXX";
-        root = mkdtemp(tmpl);
-        setenv("KORBA_ROOT", root.c_str(), 1);
+        ASSERT_TRUE(machine.Ok());
         audioLog = root + "/audio.log";
         setenv("KORBA_AUDIO_LOG", audioLog.c_str(), 1);
         const std::string menu = root + "/usr/local/share/orvel/menugraphics/";
@@ -246,8 +245,6 @@ protected:
     }
     void TearDown() override
     {
-        WorldSetTimer(nullptr);
-        WorldSetDelay(nullptr);
         gScript = nullptr;
         NameEntryCleanup();
         delete HiScrG;
@@ -255,11 +252,9 @@ protected:
         KGlob.Mouse.RemoveAll(0);
         ResetWaveStruc(0);
         unsetenv("KORBA_AUDIO_LOG");
-        ASSERT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
-        unsetenv("KORBA_ROOT");
     }
 
-    testsupport::CoreGlobalsGuard globals;
+    testsupport::WorldGlobalsGuard globals;
 
     // A working block with one new entry of player 1 at position 4.
     hiscore* OneNewEntry(uint32_t score)
@@ -303,7 +298,9 @@ protected:
         return n;
     }
 
-    std::string root, audioLog;
+    testsupport::TempMachineRoot machine{"korba-nameentry"};
+    const std::string& root = machine.Path();
+    std::string audioLog;
     Script script;
 };
 

@@ -147,16 +147,11 @@ protected:
     {
         std::remove(audioLog.c_str());
         MenuWorld::SetUp();
-        KGlob.EngineMode = 2;
-        frame.assign(640 * 480, 0);
-        CompositorSetBackground(nullptr, 640);
-        DGAInitGraph();
-        CompositorSetFrame(frame.data(), 640);
+        PaintIntoMemory();
         fakeNow = 50000;
         RealTimeOffset = 0;
         WorldSetTimer(FakeTimer);
         world->Now = world->PrevTime = fakeNow;
-        Sprite::ClicksEnabled = 1;
         MenuClass* menu = MenuClass::GetInstance();
         menu->ClearFlag(0xFFFFFFFFu);
         menu->CurrentScreen = nullptr;
@@ -199,7 +194,6 @@ protected:
         return b;
     }
 
-    std::vector<uint16_t> frame;
     std::vector<Bitmap*> pictures;
 };
 

@@ -14,7 +14,7 @@
 
 #include "Bitmap.h"
 #include "MenuDefs.h"
-#include "OfflineRoot.h"
+#include "OfflineRootEnvironment.h"
 #include "TextBitmaps.h"
 #include "TextSystem.h"
 #include "World.h"
@@ -22,15 +22,8 @@
 
 namespace {
 
-std::unique_ptr<testsupport::OfflineRoot> offline;
-
-class Env : public ::testing::Environment {
-public:
-    void SetUp() override { offline.reset(new testsupport::OfflineRoot("korba-textbitmaps")); }
-    void TearDown() override { offline.reset(); }
-};
-
-const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
+const auto* const env
+    = ::testing::AddGlobalTestEnvironment(new testsupport::OfflineRootEnvironment("korba-textbitmaps"));
 
 // --- format_comma -----------------------------------------------------------
 

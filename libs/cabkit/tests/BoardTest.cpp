@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "NVRAMImage.h"
+#include "TempMachineRoot.h"
 
 // The process provides what the core library would.
 alignas(8) NVRAMImage NVRAMData;
@@ -42,10 +43,7 @@ class CabBoard : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/cabkit-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        setenv("KORBA_ROOT", root_.c_str(), 1);
+        ASSERT_TRUE(machine_.Ok());
         memset(&NVRAMData, 0, sizeof NVRAMData);
         GlobalJamFlag = 0;
         CoinsBuffered = 0;
@@ -68,8 +66,6 @@ protected:
     {
         io_remove_heartbeat();
         delete board_;
-        std::string cmd = "rm -rf '" + root_ + "'";
-        EXPECT_EQ(system(cmd.c_str()), 0);
     }
 
     static void SetChannel(int c, int coins, int credits, int pulses)
@@ -143,7 +139,8 @@ protected:
         return last;
     }
 
-    std::string root_;
+    testsupport::TempMachineRoot machine_{"cabkit"};
+    const std::string& root_ = machine_.Path();
     USBIO* board_ = nullptr;
 };
 

@@ -271,18 +271,23 @@ void NVUpdtChecksum(FILE* f)
     if (fseek(f, long(NVRAM_CHECKSUM_OFFSET), SEEK_SET) == 0) fwrite(&TmpNVData[NVRAM_CHECKSUM_OFFSET], 1, 2, f);
 }
 
+// The settings file opened for reading, a missing one made blank first;
+// null, with who's complaint printed, when even that fails.
+static FILE* OpenOrBlankSettings(const std::string& path, const char* who, const char* purpose)
+{
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f) return f;
+    NVClear();
+    f = fopen(path.c_str(), "rb");
+    if (!f) printf("%s(): Error -- could NOT open NVRAM file <<%s>> for %s\n", who, path.c_str(), purpose);
+    return f;
+}
+
 bool NVCheckOK()
 {
     std::string path = SettingsPath();
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        NVClear();
-        f = fopen(path.c_str(), "rb");
-        if (!f) {
-            printf("NVCheckOK(): Error -- could NOT open NVRAM file <<%s>> for reading\n", path.c_str());
-            return false;
-        }
-    }
+    FILE* f = OpenOrBlankSettings(path, "NVCheckOK", "reading");
+    if (!f) return false;
     size_t got = ReadWholeFile(f);
     fclose(f);
     if (got < NVRAM_FILE_SIZE) return false;
@@ -292,15 +297,8 @@ bool NVCheckOK()
 void NVRead(char* buffer, int size)
 {
     std::string path = SettingsPath();
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) {
-        NVClear();
-        f = fopen(path.c_str(), "rb");
-        if (!f) {
-            printf("NVRead(): Error -- could NOT open NVRAM file <<%s>> for writing\n", path.c_str());
-            return;
-        }
-    }
+    FILE* f = OpenOrBlankSettings(path, "NVRead", "writing");
+    if (!f) return;
     char* target = buffer ? buffer : reinterpret_cast<char*>(&NVRAMData);
     size_t want = buffer ? (size > 0 ? size_t(size) : 0) : sizeof(NVRAMImage);
     if (want > NVRAM_FILE_SIZE) want = NVRAM_FILE_SIZE;

@@ -13,6 +13,7 @@
 #include "Fonts.h"
 #include "Formatting.h"
 #include "Graphics.h"
+#include "IntFormat.h"
 #include "SObj.h"
 #include "Sprite.h"
 #include "SpriteFile.h"
@@ -95,22 +96,8 @@ std::unordered_map<SObj*, TextBox>& TextBoxes()
 // never passed, so such a format is shown as it stands.
 bool SafeIntFormat(const char* f, int values)
 {
-    int used = 0;
-    for (const char* p = f; *p; ++p) {
-        if (*p != '%') continue;
-        ++p;
-        if (*p == '%') continue;
-        while (*p && std::strchr("-+ #0", *p)) ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9') ++p;
-        }
-        while (*p == 'h') ++p;
-        if (!*p || !std::strchr("diouxXc", *p)) return false;
-        if (++used > values) return false;
-    }
-    return true;
+    const int used = IntFormatConversions(f, "diouxXc", true);
+    return used >= 0 && used <= values;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "FontTable.h"
+#include "TempMachineRoot.h"
 #include "TextSystem.h"
 
 #include <allegro.h>
@@ -394,20 +395,9 @@ TEST_F(GlyphText, ConversionsReturnTheirText)
 
 class GlyphTranslation : public ::testing::Test {
 protected:
-    std::string root;
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/glyphkit-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        setenv("KORBA_ROOT", root.c_str(), 1);
-    }
-    void TearDown() override
-    {
-        unsetenv("KORBA_ROOT");
-        std::string cmd = "rm -rf '" + root + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
+    testsupport::TempMachineRoot machine{"glyphkit"};
+    const std::string& root = machine.Path();
+    void SetUp() override { ASSERT_TRUE(machine.Ok()); }
     void WriteSet(const char* name, const std::string& body)
     {
         std::string dir = root + "/usr/local/share/orvel/translations";

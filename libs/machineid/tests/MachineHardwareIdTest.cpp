@@ -6,12 +6,12 @@
 
 #include "MachineHardwareId.h"
 #include "MachineRoot.h"
+#include "TempMachineRoot.h"
 
 TEST(MachineHardwareId, ReadsSixteenHexDigitsElseZero)
 {
-    char dir[] = "/tmp/hwid-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    setenv("KORBA_ROOT", dir, 1);
+    testsupport::TempMachineRoot machine("hwid");
+    ASSERT_TRUE(machine.Ok());
     ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
     struct Case {
         const char* text;
@@ -34,6 +34,4 @@ TEST(MachineHardwareId, ReadsSixteenHexDigitsElseZero)
         MachineHardwareId(id);
         EXPECT_EQ(0, memcmp(id, c.want, 8)) << (c.text ? c.text : "(no file)");
     }
-    system((std::string("rm -rf ") + dir).c_str());
-    unsetenv("KORBA_ROOT");
 }

@@ -16,6 +16,7 @@
 #include "MachineRoot.h"
 #include "hostkit.h"
 #include "NVRAMImage.h"
+#include "TempMachineRoot.h"
 
 // The process provides what the core library would.
 alignas(8) NVRAMImage NVRAMData;
@@ -26,18 +27,9 @@ class Melvex : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/melvex-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        setenv("KORBA_ROOT", root_.c_str(), 1);
+        ASSERT_TRUE(machine_.Ok());
         ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
         memset(&NVRAMData, 0, sizeof NVRAMData);
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + root_ + "'";
-        if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << root_;
-        unsetenv("KORBA_ROOT");
     }
     void Control(const std::string& text)
     {
@@ -55,7 +47,7 @@ protected:
         for (std::string l; std::getline(in, l);) lines.push_back(l);
         return lines;
     }
-    std::string root_;
+    testsupport::TempMachineRoot machine_{"melvex"};
 };
 
 TEST_F(Melvex, NoControlFileMeansNoJukebox)

@@ -1,6 +1,8 @@
 // The simulated dial-up line against a listener on loopback, driven the way
 // the tournament client drives a modem: configure, start, poll the states.
 #include "modemkit.h"
+#include "TempMachineRoot.h"
+#include "LoopbackPorts.h"
 #include "WaitFor.h"
 
 #include <arpa/inet.h>
@@ -22,45 +24,19 @@ namespace {
 
 using testsupport::WaitFor;
 
-struct Listener {
-    int fd = -1;
-    int port = 0;
-    Listener()
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(0x7F000001);
-        bind(fd, (sockaddr*)&a, sizeof a);
-        listen(fd, 4);
-        socklen_t l = sizeof a;
-        getsockname(fd, (sockaddr*)&a, &l);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
+using Listener = testsupport::LoopbackListener;
 
 class ModemkitLine : public testing::Test {
 protected:
-    std::string root;
+    testsupport::TempMachineRoot machine{"modemkit-test"};
+    const std::string& root = machine.Path();
     void SetUp() override
     {
-        char tmpl[] = "/tmp/modemkit-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        ASSERT_EQ(system(("mkdir -p " + root + "/etc/ppp/peers").c_str()), 0);
-        setenv("KORBA_ROOT", root.c_str(), 1);
+        ASSERT_TRUE(machine.Ok());
+        ASSERT_EQ(system(("mkdir -p '" + root + "/etc/ppp/peers'").c_str()), 0);
         PPP_Stop();
     }
-    void TearDown() override
-    {
-        PPP_Stop();
-        unsetenv("KORBA_ROOT");
-        (void)!system(("rm -rf " + root).c_str());
-    }
+    void TearDown() override { PPP_Stop(); }
     void Profile(const std::string& text, const std::string& name = "Ralvo")
     {
         std::ofstream(root + "/etc/ppp/peers/" + name) << text;

@@ -7,13 +7,13 @@
 
 #include "MachineRoot.h"
 #include "modemkit.h"
+#include "TempMachineRoot.h"
 #include "ntmessages.h"
 
 TEST(NtMessages, InstalledTextsReplaceTheLibrarysAndBadLinesAreSkipped)
 {
-    char dir[] = "/tmp/ntmsg-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    setenv("KORBA_ROOT", dir, 1);
+    testsupport::TempMachineRoot machine("ntmsg");
+    ASSERT_TRUE(machine.Ok());
     NT_Translate_Init();
     EXPECT_STREQ(NT_Get_Translation(20), net_error[20]);
     EXPECT_STREQ(NT_Get_Translation(-1), "");
@@ -28,7 +28,4 @@ TEST(NtMessages, InstalledTextsReplaceTheLibrarysAndBadLinesAreSkipped)
     EXPECT_STREQ(NT_Get_Translation(20), "VERBUNDEN");
     EXPECT_STREQ(NT_Get_Translation(21), "WAEHLT");
     EXPECT_STREQ(NT_Get_Translation(22), net_error[22]);
-    std::string cmd = std::string("rm -rf ") + dir;
-    system(cmd.c_str());
-    unsetenv("KORBA_ROOT");
 }

@@ -3,6 +3,7 @@
 // wire is checked as it stands; one test runs a real second machine in a
 // child process through a whole challenge handshake.
 #include "skylane.h"
+#include "LoopbackPorts.h"
 #include "WaitFor.h"
 
 #include "wirekit.h"
@@ -29,18 +30,7 @@ const uint32_t BCAST = 0x7FFFFFFF;
 
 using testsupport::WaitFor;
 
-int FreePort()
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(0x7F000001);
-    bind(fd, (sockaddr*)&a, sizeof a);
-    socklen_t l = sizeof a;
-    getsockname(fd, (sockaddr*)&a, &l);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+using testsupport::FreeUdpPort;
 
 std::vector<uint8_t> Packet(uint8_t to, uint8_t from, uint8_t type, std::vector<uint8_t> payload = {})
 {
@@ -74,7 +64,7 @@ protected:
         g_IPAddr_me = ME;
         SetMyId(61);
         g_pCConnects_game = new CConnections(120);
-        int port = FreePort();
+        int port = FreeUdpPort();
         ASSERT_EQ(g_pCConnects_game->Listen(port), 0);
         peer = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in l = {};
@@ -93,13 +83,7 @@ protected:
     void TearDown() override
     {
         if (peer >= 0) close(peer);
-        delete g_pCConnects_game;
-        g_pCConnects_game = nullptr;
-        delete g_pCBcast_challenge;
-        g_pCBcast_challenge = nullptr;
-        delete g_pSystemSocket;
-        g_pSystemSocket = nullptr;
-        g_IPAddr_me = 0;
+        StopNetwork();
     }
     void PeerSends(const std::vector<uint8_t>& bytes)
     {
@@ -353,7 +337,7 @@ TEST_F(SkylaneLink, SendToAMachineThatLeftReportsItGone)
 
 TEST_F(SkylaneLink, FlushDrainsWaitingChallenges)
 {
-    int port = FreePort();
+    int port = FreeUdpPort();
     g_pCBcast_challenge = new CBroadcastSocket(BCAST, port);
     std::vector<uint8_t> challenge = Packet(0xFF, 61, 2, {240, 15, 5, 0});
     for (int i = 0; i < 3; i++) ASSERT_EQ(g_pCBcast_challenge->Broadcast(challenge.data(), 10, port), 10);
@@ -370,7 +354,7 @@ TEST(SkylaneIdentity, LinkedUnitsAndRevisionMismatches)
     delete g_pSystemSocket;
     g_pSystemSocket = nullptr;
     EXPECT_EQ(UpdateNumUnitsLinked(), 0);
-    int port = FreePort();
+    int port = FreeUdpPort();
     g_pSystemSocket = new CSystemSocket(0x7F000047, false, port);
     CSystemSocket other(0x7F000048, false, port);
     ASSERT_TRUE(WaitFor([&] {
@@ -413,8 +397,8 @@ TEST(SkylaneIdentity, LinkedUnitsAndRevisionMismatches)
 // challenge data; both end with the same seed.
 TEST(SkylaneTwoMachines, ChallengeHandshake)
 {
-    int bport = FreePort();
-    int gport = FreePort();
+    int bport = FreeUdpPort();
+    int gport = FreeUdpPort();
     const uint32_t M = 0x7F000051, J = 0x7F000052;
     pid_t child = fork();
     ASSERT_GE(child, 0);

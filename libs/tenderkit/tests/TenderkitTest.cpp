@@ -14,6 +14,7 @@
 
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
+#include "TempMachineRoot.h"
 
 // The process provides what the core library would.
 alignas(8) NVRAMImage NVRAMData;
@@ -27,20 +28,11 @@ class Tenderkit : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/tenderkit-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        setenv("KORBA_ROOT", root_.c_str(), 1);
+        ASSERT_TRUE(machine_.Ok());
         ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
         memset(&NVRAMData, 0, sizeof NVRAMData);
         strcpy(NVRAMData.CCMerchantLogin, "shop1");
         strcpy(NVRAMData.CCMerchantPassword, "hunter2secret");
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + root_ + "'";
-        if (system(cmd.c_str()) != 0) ADD_FAILURE() << "could not remove " << root_;
-        unsetenv("KORBA_ROOT");
     }
     void Control(const std::string& text)
     {
@@ -66,7 +58,7 @@ protected:
         cc->ParseSwipe(nullptr, swipe);
         return cc->ProcessTransaction(1);
     }
-    std::string root_;
+    testsupport::TempMachineRoot machine_{"tenderkit"};
 };
 
 TEST_F(Tenderkit, NoControlFileMeansNoDevice)

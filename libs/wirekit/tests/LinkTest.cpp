@@ -1,6 +1,9 @@
 // The link's pieces: the interface table of a machine root, broadcasts
 // between machines on loopback, the game connections and discovery.
 #include "wirekit.h"
+#include "LoopbackPorts.h"
+#include "MachineRoot.h"
+#include "TempMachineRoot.h"
 #include "WaitFor.h"
 
 #include <arpa/inet.h>
@@ -29,44 +32,19 @@ uint32_t Addr(const char* text)
 
 using testsupport::WaitFor;
 
-// A UDP port that was free a moment ago, shared by the machines of a test.
-int FreeUdpPort()
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(0x7F000001);
-    bind(fd, (sockaddr*)&a, sizeof a);
-    socklen_t l = sizeof a;
-    getsockname(fd, (sockaddr*)&a, &l);
-    close(fd);
-    return ntohs(a.sin_port);
-}
+using testsupport::FreeUdpPort;
 
 class WirekitMachine : public testing::Test {
 protected:
-    std::string root;
+    testsupport::TempMachineRoot machine{"wirekit-test"};
+    const std::string& root = machine.Path();
     void SetUp() override
     {
-        char tmpl[] = "/tmp/wirekit-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
-        ASSERT_EQ(system(("mkdir -p " + root + "/var/config").c_str()), 0);
-        setenv("KORBA_ROOT", root.c_str(), 1);
+        ASSERT_TRUE(machine.Ok());
+        ASSERT_TRUE(MakeFolders(root + "/var/config"));
         g_IPAddr_me = 0;
     }
-    void TearDown() override
-    {
-        delete g_pSystemSocket;
-        delete g_pCBcast_challenge;
-        delete g_pCConnects_game;
-        g_pSystemSocket = nullptr;
-        g_pCBcast_challenge = nullptr;
-        g_pCConnects_game = nullptr;
-        g_IPAddr_me = 0;
-        unsetenv("KORBA_ROOT");
-        (void)!system(("rm -rf " + root).c_str());
-    }
+    void TearDown() override { StopNetwork(); }
     void WriteTable(const std::string& text) { std::ofstream(root + "/var/config/netif.cfg") << text; }
     std::string ReadTable()
     {

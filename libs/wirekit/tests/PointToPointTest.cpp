@@ -2,6 +2,7 @@
 // non-blocking connect polled to completion, peeks at a packet header, and
 // packets that arrive in pieces.
 #include "wirekit.h"
+#include "LoopbackPorts.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -20,25 +21,7 @@ const int LOOPBACK = 0x7F000001;
 // Polling loops in these tests give up after this many passes of ~1 ms.
 const int MAX_PASSES = 3000;
 
-// A plain listener on 127.0.0.1, any free port.
-struct Listener {
-    int fd = -1;
-    int port = 0;
-    Listener()
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(LOOPBACK);
-        bind(fd, (sockaddr*)&a, sizeof a);
-        listen(fd, 4);
-        socklen_t l = sizeof a;
-        getsockname(fd, (sockaddr*)&a, &l);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener() { close(fd); }
-    int Take() { return accept(fd, nullptr, nullptr); }
-};
+using Listener = testsupport::LoopbackListener;
 
 int FreePort()
 {

@@ -62,7 +62,6 @@ void InstallCategory(const std::string& category)
 void CategoryWorld::SetUp()
 {
     ToolkitWorld::SetUp();
-    std::memset(&NVRAMData, 0, sizeof NVRAMData);
     ResetSecurityRun();
     toolkit_test::UseScriptedTouches(true);
     testing::internal::CaptureStderr();

@@ -81,17 +81,9 @@ protected:
     void SetUp() override
     {
         ToolkitWorld::SetUp();
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
         std::memset(NVRAMData.Categories, EMPTY_SLOT, sizeof NVRAMData.Categories);
         NVRAMData.CurrentLanguage = 1;
-        keptCount_ = KGlob.GameCount;
-        keptEdition_ = KGlob.EditionCheck;
-        keptContent_ = KGlob.DDC;
-        std::memcpy(keptDefaults_, KGlob.CategoryDefaults, sizeof keptDefaults_);
-        std::memcpy(keptEligible_, KGlob.CategoryEligible, sizeof keptEligible_);
         KGlob.GameCount = MAX_GAMES;
-        KGlob.EditionCheck = nullptr;
-        KGlob.DDC = nullptr;
         std::memset(KGlob.CategoryDefaults, EMPTY_SLOT, sizeof KGlob.CategoryDefaults);
         std::memset(KGlob.CategoryEligible, EMPTY_SLOT, sizeof KGlob.CategoryEligible);
         for (int g = 0; g < MAX_GAMES; ++g) std::snprintf(KGlob.Games[g].Title, sizeof KGlob.Games[g].Title, "G%d", g);
@@ -109,11 +101,6 @@ protected:
     void TearDown() override
     {
         UseScriptedTouches(false);
-        KGlob.GameCount = keptCount_;
-        KGlob.EditionCheck = keptEdition_;
-        KGlob.DDC = keptContent_;
-        std::memcpy(KGlob.CategoryDefaults, keptDefaults_, sizeof keptDefaults_);
-        std::memcpy(KGlob.CategoryEligible, keptEligible_, sizeof keptEligible_);
         ToolkitWorld::TearDown();
     }
     // The installed layout without its pictures: every picture holder then
@@ -145,12 +132,6 @@ protected:
     {
         for (int g = 0; g < MAX_GAMES; ++g) NVRAMData.Games[g].Status = status;
     }
-
-    uint16_t keptCount_ = 0;
-    bool (*keptEdition_)() = nullptr;
-    DownloadableContent* keptContent_ = nullptr;
-    uint8_t keptDefaults_[NUM_CATEGORIES][CATEGORY_SLOTS];
-    uint8_t keptEligible_[NUM_CATEGORIES][CATEGORY_SLOTS];
 };
 
 TEST_F(GamesScreens, ChooserShowsTheOfferedCategoriesPackedInOrderAndCentred)

@@ -40,7 +40,6 @@ protected:
     void SetUp() override
     {
         ToolkitWorld::SetUp();
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
         ResetSecurityRun();
         std::string why;
         ASSERT_TRUE(operator_test::InstallCategoryLayouts("hiscores", 1, &why)) << why;

@@ -23,6 +23,7 @@
 #include "MenuFrames.h"
 #include "MenuWorld.h"
 #include "OfflineRoot.h"
+#include "SolidPicture.h"
 #include "Sprite.h"
 #include "World.h"
 #include "kglob.h"
@@ -82,13 +83,7 @@ std::vector<uint8_t> Img(int w, int h, uint16_t colour = 0x1234)
 
 void WritePcx(const std::string& path, int w, int h)
 {
-    MakeFolders(path.substr(0, path.rfind('/')));
-    BITMAP* b = create_bitmap_ex(24, w, h);
-    clear_to_color(b, makecol24(40, 160, 60));
-    PALETTE pal;
-    generate_332_palette(pal);
-    ASSERT_EQ(save_pcx(path.c_str(), b, pal), 0) << path;
-    destroy_bitmap(b);
+    ASSERT_TRUE(testsupport::WriteSolidPcx(path, w, h, 40, 160, 60)) << path;
 }
 
 void ClearAds()

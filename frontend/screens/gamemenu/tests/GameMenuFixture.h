@@ -25,6 +25,7 @@
 #include "MenuWorld.h"
 #include "NVRAMImage.h"
 #include "OfflineRoot.h"
+#include "SolidPicture.h"
 #include "Sprite.h"
 #include "World.h"
 #include "kglob.h"
@@ -46,13 +47,7 @@ void MakeDirs(const std::string& path)
 void WritePicture(const std::string& name, int w, int h)
 {
     const std::string path = std::string(FileLoc) + name + ".pcx";
-    MakeDirs(path.substr(0, path.rfind('/')));
-    BITMAP* b = create_bitmap_ex(24, w, h);
-    clear_to_color(b, makecol24(60, 120, 200));
-    PALETTE pal;
-    generate_332_palette(pal);
-    ASSERT_EQ(save_pcx(path.c_str(), b, pal), 0) << path;
-    destroy_bitmap(b);
+    ASSERT_TRUE(testsupport::WriteSolidPcx(path, w, h, 60, 120, 200)) << path;
 }
 
 class Env : public ::testing::Environment {
@@ -84,11 +79,7 @@ protected:
         RealTimeOffset = 0;
         MenuWorld::SetUp();
         world->Now = world->PrevTime = fakeClock;
-        KGlob.EngineMode = 2;
-        frame.assign(640 * 480, 0);
-        CompositorSetBackground(nullptr, 640);
-        DGAInitGraph();
-        CompositorSetFrame(frame.data(), 640);
+        PaintIntoMemory();
 
         std::memset(NVRAMData.Options, 0, sizeof NVRAMData.Options);
         std::memset(NVRAMData.Categories, EMPTY_SLOT, sizeof NVRAMData.Categories);
@@ -208,7 +199,6 @@ protected:
     }
 
     GameMenuScreen* screen = nullptr;
-    std::vector<uint16_t> frame;
     std::vector<Bitmap*> logos;
 };
 

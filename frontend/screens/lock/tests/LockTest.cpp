@@ -164,7 +164,6 @@ protected:
         MenuWorld::SetUp();
         g_script.clear();
         menu = MenuClass::GetInstance();
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
         NVRAMData.Options[OptTheftDeterrent] = 1;
         NVRAMData.TheftDetTime = 1000;
         NVRAMData.TheftDetWeek = 1;

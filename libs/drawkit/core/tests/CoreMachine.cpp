@@ -8,25 +8,21 @@
 #include <unistd.h>
 
 #include "Categories.h"
-#include "CoreGlobals.h"
 #include "DialInfo.h"
 #include "FactoryConfig.h"
 #include "Languages.h"
 #include "MachineRoot.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
+#include "TestFiles.h"
 #include "kglob.h"
 
 void CoreMachine::SetUp()
 {
-    char tmpl[] = "/tmp/korba-core-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    Root = tmpl;
-    setenv("KORBA_ROOT", Root.c_str(), 1);
+    ASSERT_TRUE(machine_.Ok());
     for (const char* d : {"/var/config", "/usr/local/share/orvel/config", "/usr/local/share/orvel/gamegraphics/misc",
              "/var/orvel/rallyvanta"})
         ASSERT_TRUE(MakeFolders(Path(d)));
-    testsupport::ResetCoreGlobals();
     for (uint32_t& s : KGlob.SubstituteLanguage) s = 1;
     KGlob.SubstituteLanguage[17] = 0x10;
     KGlob.SubstituteLanguage[4] = 0x20000;
@@ -45,9 +41,6 @@ void CoreMachine::TearDown()
 {
     KGlob.Phrases.ReleaseTransSys();
     KGlob.TournamentPhrases.ReleaseTransSys();
-    std::string cmd = "rm -rf '" + Root + "'";
-    if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", Root.c_str());
-    unsetenv("KORBA_ROOT");
 }
 
 std::string CoreMachine::Path(const char* absolute) const
@@ -57,13 +50,7 @@ std::string CoreMachine::Path(const char* absolute) const
 
 std::vector<uint8_t> CoreMachine::ReadFile(const std::string& path)
 {
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(c));
-    fclose(f);
-    return bytes;
+    return testsupport::ReadBytes(path);
 }
 
 void CoreMachine::WriteFile(const std::string& path, const std::string& bytes)

@@ -1,5 +1,5 @@
 // A throw-away machine root for the core tests: a fresh folder named by
-// KORBA_ROOT, zeroed settings image and globals tables, and small writers for
+// KORBA_ROOT, the core's globals reset around each test, and small writers for
 // the installation files the core reads.
 #pragma once
 #include <cstdint>
@@ -7,6 +7,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "CoreGlobals.h"
+#include "TempMachineRoot.h"
 
 class CoreMachine : public ::testing::Test {
 protected:
@@ -25,7 +28,12 @@ protected:
     // Makes the high-score folder of a language available.
     void MakeLanguageFolder(const char* folder) const;
 
-    std::string Root;
+private:
+    testsupport::CoreGlobalsGuard globals_;
+    testsupport::TempMachineRoot machine_{"korba-core"};
+
+protected:
+    const std::string& Root = machine_.Path();
 };
 
 // One game list record (14 lines after the '*' line), LF-ended.

@@ -2,6 +2,7 @@
 
 #include "DialInfo.h"
 #include "NVRAMImage.h"
+#include "TestFiles.h"
 #include "kglob.h"
 
 #include <cstdio>
@@ -11,22 +12,7 @@
 
 void TestMachine::SetUp()
 {
-    char tmpl[] = "/tmp/korba-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    Root = tmpl;
-    setenv("KORBA_ROOT", Root.c_str(), 1);
-    memset(&NVRAMData, 0, sizeof NVRAMData);
-    memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
-    memset(&KGlob.DialInDefault, 0, sizeof KGlob.DialInDefault);
-    KGlob.TournamentGame = 0;
-    BonusPlay = 0;
-}
-
-void TestMachine::TearDown()
-{
-    std::string cmd = "rm -rf '" + Root + "'";
-    if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", Root.c_str());
-    unsetenv("KORBA_ROOT");
+    ASSERT_TRUE(machine_.Ok());
 }
 
 std::string TestMachine::Path(const char* absolute) const
@@ -36,13 +22,7 @@ std::string TestMachine::Path(const char* absolute) const
 
 std::vector<uint8_t> TestMachine::ReadFile(const std::string& path)
 {
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-    fclose(f);
-    return bytes;
+    return testsupport::ReadBytes(path);
 }
 
 void TestMachine::WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)

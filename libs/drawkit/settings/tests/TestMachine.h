@@ -1,5 +1,6 @@
 // A throw-away machine root for one test: a fresh folder named by
-// KORBA_ROOT, a zeroed settings image and zeroed dial-in records.
+// KORBA_ROOT, and the core's globals (the settings image and the dial-in
+// records among them) as a process starts with them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "CoreGlobals.h"
+#include "TempMachineRoot.h"
+
 class TestMachine : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // The machine path of an absolute machine path.
     std::string Path(const char* absolute) const;
@@ -21,7 +24,12 @@ protected:
     static unsigned Mode(const std::string& path);
     static long Size(const std::string& path);
 
-    std::string Root;
+private:
+    testsupport::CoreGlobalsGuard globals_;
+    testsupport::TempMachineRoot machine_{"korba-settings"};
+
+protected:
+    const std::string& Root = machine_.Path();
 };
 
 // The settings file's checksum, computed independently of the library.

@@ -19,9 +19,7 @@ namespace {
 
 void ScriptedTouch()
 {
-    KGlob.Mouse.LastX = touch.x;
-    KGlob.Mouse.LastY = touch.y;
-    KGlob.Mouse.LastButtons = touch.buttons;
+    SampleTouch(touch);
 }
 
 class Env : public ::testing::Environment {
@@ -61,7 +59,6 @@ void SpriteWorld::SetUp()
     CompositorSetBackground(nullptr, 640);
     DGAInitGraph();
     CompositorSetFrame(frame.data(), 640);
-    Sprite::ClicksEnabled = 1;
 }
 
 void SpriteWorld::TearDown()
@@ -75,9 +72,6 @@ void SpriteWorld::TearDown()
     delete world;
     KGlob.World = nullptr;
     for (Bitmap* b : bitmaps) delete b;
-    WorldSetTouchSample(nullptr);
-    CORSprite = nullptr;
-    Sprite::ClicksEnabled = 1;
 }
 
 void SpriteWorld::Frame(uint32_t ms)

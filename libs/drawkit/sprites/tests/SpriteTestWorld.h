@@ -8,31 +8,13 @@
 
 #include "Bitmap.h"
 #include "Sprite.h"
+#include "SpriteProbes.h"
 #include "World.h"
+#include "WorldHooks.h"
 
 namespace sprite_test {
 
-struct Touch {
-    int x = -1000, y = -1000, buttons = 0;
-};
 extern Touch touch;
-
-// A sprite that reports clicks and its own deletion.
-class ProbeSprite : public Sprite {
-public:
-    ProbeSprite(Bitmap* bmp, unsigned short flags, bool* deleted = nullptr) : Sprite(bmp, flags), Deleted(deleted) { }
-    ~ProbeSprite() override
-    {
-        if (Deleted) *Deleted = true;
-    }
-    int SpriteClick() override
-    {
-        ++Clicks;
-        return 0;
-    }
-    int Clicks = 0;
-    bool* Deleted;
-};
 
 class SpriteWorld : public ::testing::Test {
 protected:
@@ -58,6 +40,9 @@ protected:
     DOSLinuxWorld* world = nullptr;
     std::vector<uint16_t> frame;
     std::vector<Bitmap*> bitmaps;
+
+private:
+    testsupport::WorldGlobalsGuard globals_;
 };
 
 } // namespace sprite_test

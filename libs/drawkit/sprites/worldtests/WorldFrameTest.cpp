@@ -9,20 +9,10 @@ using namespace world_test;
 
 namespace {
 
-class ClickProbe : public Sprite {
+// A probe without a picture.
+class ClickProbe : public sprite_test::ProbeSprite {
 public:
-    ClickProbe(unsigned short flags, bool* deleted = nullptr) : Sprite(nullptr, flags), Deleted(deleted) { }
-    ~ClickProbe() override
-    {
-        if (Deleted) *Deleted = true;
-    }
-    int SpriteClick() override
-    {
-        ++Clicks;
-        return 0;
-    }
-    int Clicks = 0;
-    bool* Deleted;
+    explicit ClickProbe(unsigned short flags, bool* deleted = nullptr) : ProbeSprite(nullptr, flags, deleted) { }
 };
 
 // Runs a callback as a frame event of its sprite.

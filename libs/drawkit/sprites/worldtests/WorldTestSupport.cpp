@@ -12,6 +12,7 @@
 #include "Compositor.h"
 #include "Graphics.h"
 #include "MachineRoot.h"
+#include "TestFiles.h"
 #include "VideoClass.h"
 #include "kglob.h"
 
@@ -54,9 +55,7 @@ int VirtualButtons()
 
 void ScriptedTouch()
 {
-    KGlob.Mouse.LastX = touch.x;
-    KGlob.Mouse.LastY = touch.y;
-    KGlob.Mouse.LastButtons = touch.buttons;
+    sprite_test::SampleTouch(touch);
 }
 
 class Env : public ::testing::Environment {
@@ -90,13 +89,7 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) out.push_back(static_cast<uint8_t>(c));
-    std::fclose(f);
-    return out;
+    return testsupport::ReadBytes(path);
 }
 
 bool Exists(const std::string& path)
@@ -119,8 +112,6 @@ void WorldTest::SetUp()
     KGlob.NextFrameDue = 0;
     KGlob.Mouse.LastButtons = 0;
     InternalButton = InternalOldButton = 1;
-    CORSprite = nullptr;
-    Sprite::ClicksEnabled = 1;
 
     screen = create_bitmap_ex(16, 640, 480);
     clear_to_color(screen, 0);
@@ -154,11 +145,6 @@ void WorldTest::TearDown()
     KGlob.Video.DestroyVB(staticVB);
     VideoClass::SetScreenOverride(nullptr);
     destroy_bitmap(screen);
-    WorldSetTimer(nullptr);
-    WorldSetDelay(nullptr);
-    WorldSetPointerButtons(nullptr);
-    WorldSetTouchSample(nullptr);
-    CORSprite = nullptr;
 }
 
 Bitmap* WorldTest::Solid(int w, int h, uint16_t colour, bool transparent)

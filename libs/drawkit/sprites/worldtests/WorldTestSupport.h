@@ -12,7 +12,9 @@
 #include "Bitmap.h"
 #include "SObj.h"
 #include "Sprite.h"
+#include "SpriteProbes.h"
 #include "World.h"
+#include "WorldHooks.h"
 
 struct BITMAP;
 
@@ -30,9 +32,7 @@ struct Clock {
 };
 extern Clock vclock;
 
-struct Touch {
-    int x = -1000, y = -1000, buttons = 0;
-};
+using sprite_test::Touch;
 extern Touch touch;
 
 // The machine root of the test process.
@@ -58,6 +58,9 @@ protected:
     BITMAP* screen = nullptr;
     short staticVB = -1;
     std::vector<Bitmap*> owned;
+
+private:
+    testsupport::WorldGlobalsGuard globals_;
 };
 
 } // namespace world_test

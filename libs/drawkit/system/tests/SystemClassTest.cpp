@@ -13,6 +13,7 @@
 #include "Graphics.h"
 #include "MouseManager.h"
 #include "SystemClass.h"
+#include "TempMachineRoot.h"
 #include "TestFiles.h"
 #include "TouchInput.h"
 #include "VideoClass.h"
@@ -69,9 +70,7 @@ protected:
     }
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korba-system-XXXXXX";
-        dir = mkdtemp(tmpl);
-        setenv("KORBA_ROOT", dir.c_str(), 1);
+        ASSERT_TRUE(machine.Ok());
         ASSERT_EQ(getcwd(cwd, sizeof cwd), cwd);
         ASSERT_EQ(chdir(dir.c_str()), 0);
         Clear();
@@ -85,11 +84,11 @@ protected:
     {
         CheckGrab(0);
         ASSERT_EQ(chdir(cwd), 0);
-        ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
     }
 
     static BITMAP* canvas;
-    std::string dir;
+    testsupport::TempMachineRoot machine{"korba-system"};
+    const std::string& dir = machine.Path();
     char cwd[4096];
     SystemClass& S() { return KGlob.System; }
 };
