@@ -34,8 +34,6 @@ using Place = testsupport::OperatorRun::Place;
 // and exit; the exit question's yes.
 const Place kSystemButton = {226, 316};
 const Place kBackButton = {470, 448};
-const Place kExitButton = {580, 447}, kExitEdge = {536, 448};
-const Place kYesButton = {240, 285}, kYesEdge = {240, 302};
 // The system menu's first screen with all seven buttons, two to a row from
 // (60, 90), 240 and 64 apart; a button is found near its left edge.
 Place SystemButton(int k)
@@ -77,15 +75,8 @@ Place WeekEdge(int weeks)
     return {76 + 46 * (weeks - 1) + 5, 290 + 20};
 }
 const Place kDone = {190, 360};
-// The quick menu's first button, and the front end's options pop-up, its
-// quick-menu button and the code entry's stars (touched left of the digit).
+// The quick menu's first button.
 const Place kQuickButton = {220, 105};
-const Place kOptions = {62, 83}, kQuickop = {348, 255};
-// The options pop-up's window at (113, 115): its own colour is near the
-// menu's behind it, so its first button is looked for too.
-const Place kOptionsWindow = {113 + 420, 115 + 280}, kPriceButton = {148 + 163, 175 + 50};
-const Place kStars[7] = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220}, {484, 320}};
-const Place kThirdStar = {224 + 45, 170 + 20};
 
 int KeyIndex(char c)
 {
@@ -100,31 +91,19 @@ protected:
         OperatorRun::SetUp();
         if (HasFatalFailure()) return;
         // Read before any run: a program's first load converts the files.
+        LoadFrontEndArt();
+        if (HasFatalFailure()) return;
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
         button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
-        frameButton_ = testsupport::PicturePixel565(art + "opbutton.pcx", 6, 20);
-        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
         key_ = testsupport::PicturePixel565(art + "util/key.pcx", 6, 22);
         check_ = testsupport::PicturePixel565(art + "cats/system/check.pcx", 13, 25);
         checkOn_ = testsupport::PicturePixel565(art + "cats/system/check_dn.pcx", 13, 25);
         weekOn_ = testsupport::PicturePixel565(art + "cats/system/week_dn.pcx", 5, 20);
         spin_ = testsupport::PicturePixel565(art + "cats/system/spindown.pcx", 6, 25);
-        star_ = testsupport::PicturePixel565(menus + "main/options/star.pcx", 45, 20);
-        window_ = testsupport::PicturePixel565(menus + "main/window.pcx", 420, 280);
-        optionButton_ = testsupport::PicturePixel565(menus + "main/buttons/opbutt1.pcx", 163, 50);
         lock_ = testsupport::PicturePixel565(menus + "shutdown/lock.pcx", 100, 60);
-        ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration_, root_));
-        ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu_, root_));
         ASSERT_NE(0, button_);
         ASSERT_NE(check_, checkOn_);
-    }
-    // Exit, answered yes: the stand-alone start ends with it.
-    void ExitOperatorMenus(bool standalone = true)
-    {
-        ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << Said();
-        ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
-        if (standalone) ASSERT_EQ(0, program_->Wait(30000)) << Said();
     }
     // The stand-alone setup at the system menu's first screen.
     void OpenSystemMenu()
@@ -143,35 +122,11 @@ protected:
         ASSERT_TRUE(WaitShown(kSystemButton, button_, true, 60000)) << Said();
         ExitOperatorMenus();
         if (HasFatalFailure()) return;
-        SetOption(OptEnableQuickops, 255);
-        SetOption(OptQuickopVolume, 255);
+        ASSERT_TRUE(SetOption(OptEnableQuickops, 255));
+        ASSERT_TRUE(SetOption(OptQuickopVolume, 255));
     }
 
-    // Writes bytes of the settings image in place and seals it again.
-    void Poke(size_t offset, const void* bytes, size_t n)
-    {
-        FILE* f = std::fopen(SettingsFile().c_str(), "r+b");
-        ASSERT_NE(nullptr, f) << SettingsFile();
-        std::fseek(f, static_cast<long>(offset), SEEK_SET);
-        std::fwrite(bytes, 1, n, f);
-        NVUpdtChecksum(f);
-        std::fclose(f);
-    }
-    void SetOption(int option, uint8_t value) { Poke(offsetof(NVRAMImage, Options) + option, &value, 1); }
-
-    // The front end on its main menu after the first calibration.
-    void StartFrontEnd()
-    {
-        Start(KORBA_BIN, {"W"});
-        ASSERT_TRUE(testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return calibration_.Shown(s); }, 60000))
-            << Said();
-        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
-    }
-
-    testsupport::Backdrop calibration_, mainMenu_;
-    uint16_t button_ = 0, frameButton_ = 0, yes_ = 0, key_ = 0, check_ = 0, checkOn_ = 0, weekOn_ = 0, spin_ = 0,
-             star_ = 0, window_ = 0, optionButton_ = 0, lock_ = 0;
+    uint16_t button_ = 0, key_ = 0, check_ = 0, checkOn_ = 0, weekOn_ = 0, spin_ = 0, lock_ = 0;
 };
 
 TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
@@ -208,37 +163,13 @@ TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
     EXPECT_EQ(342156u, image.QuickopPIN) << "six digits of seven, the first replacing the old code";
     EXPECT_EQ(20, image.SystemVolume);
 
-    StartFrontEnd();
+    StartFrontEnd(KORBA_BIN);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return mainMenu_.Shown(s); }, 30000))
-        << Said();
-    // A touch while the menu still settles can be lost: the pop-up is
-    // waited for before its button is touched, or that touch lands on the
-    // menu beneath.
-    bool options = false;
-    for (int attempt = 0; attempt < 4 && !options; ++attempt) {
-        ASSERT_TRUE(Touch(kOptions));
-        options = testsupport::WaitForScreen(
-            *x_, shot_,
-            [&](const Screenshot& s) {
-                return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
-            },
-            8000);
-    }
-    ASSERT_TRUE(options) << "no options pop-up\n" << Said();
-    ASSERT_TRUE(TouchUntil(kQuickop, kThirdStar, star_)) << "no code entry\n" << Said();
-    for (char c : std::string("342156")) {
-        const Place star = kStars[c - '0'];
-        ASSERT_TRUE(Touch({star.x + 15, star.y + 43}));
-    }
-    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << "no quick menu\n" << Said();
+    OpenQuickMenu("342156");
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(WaitShown(kQuickButton, button_)) << "the quick menu shows no function";
     ExitOperatorMenus(false);
-    EXPECT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return mainMenu_.Shown(s); }, 30000))
-        << "the player menus did not come back\n"
-        << Said();
+    EXPECT_TRUE(WaitForBackdrop(mainMenu_)) << "the player menus did not come back\n" << Said();
 }
 
 TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEnd)
