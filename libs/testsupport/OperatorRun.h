@@ -69,7 +69,7 @@ protected:
             *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
     }
     // Held for several frames: the window mode reads the pointer once a frame.
-    bool Touch(Place p) { return Press(*x_, p.x, p.y, 400) && (SleepMs(300), true); }
+    bool Touch(Place p, int ms = 400) { return Press(*x_, p.x, p.y, ms) && (SleepMs(300), true); }
     // A loaded host may draw a frame too late for a touch: touched again
     // until the screen answers (the colour at `at` shown or gone).
     bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
