@@ -179,8 +179,8 @@ protected:
     // (touched left of the digit).
     static constexpr Place kOptions = {62, 83}, kQuickop = {348, 255};
     static constexpr Place kOptionsWindow = {113 + 420, 115 + 280}, kPriceButton = {148 + 163, 175 + 50};
-    static constexpr Place kStars[10] = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220},
-        {484, 320}, {0, 0}, {0, 0}, {0, 0}};
+    static constexpr Place kStars[10]
+        = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220}, {484, 320}, {0, 0}, {0, 0}, {0, 0}};
     static constexpr Place kThirdStar = {224 + 45, 170 + 20};
 
     std::unique_ptr<TestMachine> machine_;

@@ -96,8 +96,7 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
     ASSERT_TRUE(WaitShown(kKeyEdge, key_, false)) << "the font panel did not replace the keyboard";
     Touch(kRedSwatch);
     Touch(kEditorExit);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return testsupport::Exists(table); }, 30000))
-        << Said();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return testsupport::Exists(table); }, 30000)) << Said();
     ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << "the quick menu did not come back";
 
     const std::string bytes = testsupport::ReadText(table);
@@ -172,8 +171,7 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
         Touch(kAdvertisement);
         seen = WaitFor(shown, 15000);
     }
-    EXPECT_TRUE(seen) << "the advert show did not show the new screen\n"
-                      << shown.Differences(shot_) << Said();
+    EXPECT_TRUE(seen) << "the advert show did not show the new screen\n" << shown.Differences(shot_) << Said();
 }
 
 } // namespace
