@@ -56,6 +56,11 @@ const Place kStoreCode = {320, 334};
 const Place kPage2Tab = {405, 392};
 const Place kFlagsSwitch = {80, 202};
 const Place kTheftSwitch = {80, 248}, kTheftSwitchEdge = {73, 253};
+// Page 2's player language switch and its SET button; the language
+// selection's first player slot and its clear button.
+const Place kPlayerLanguages = {80, 110}, kPlayerLanguagesEdge = {73, 115};
+const Place kSetLanguages = {460, 110};
+const Place kFirstSlot = {410, 140}, kFirstSlotEdge = {345, 140}, kClearSlot = {480, 340};
 // The theft deterrent's keypads (arming from (360, 100), checking from
 // (222, 220)), its period buttons from (76, 290) and done.
 Place ArmKey(int index)
@@ -102,6 +107,7 @@ protected:
         weekOn_ = testsupport::PicturePixel565(art + "cats/system/week_dn.pcx", 5, 20);
         spin_ = testsupport::PicturePixel565(art + "cats/system/spindown.pcx", 6, 25);
         lock_ = testsupport::PicturePixel565(menus + "shutdown/lock.pcx", 100, 60);
+        language_ = testsupport::PicturePixel565(art + "cats/system/language.pcx", 5, 20);
         ASSERT_NE(0, button_);
         ASSERT_NE(check_, checkOn_);
     }
@@ -126,7 +132,7 @@ protected:
         ASSERT_TRUE(SetOption(OptQuickopVolume, 255));
     }
 
-    uint16_t button_ = 0, key_ = 0, check_ = 0, checkOn_ = 0, weekOn_ = 0, spin_ = 0, lock_ = 0;
+    uint16_t button_ = 0, key_ = 0, check_ = 0, checkOn_ = 0, weekOn_ = 0, spin_ = 0, lock_ = 0, language_ = 0;
 };
 
 TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
@@ -237,6 +243,59 @@ TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEn
     // The front end locks at once.
     Start(KORBA_BIN, {"W"});
     EXPECT_TRUE(WaitShown({163 + 100, 39 + 60}, lock_, true, 90000)) << "no lock screen\n" << Said();
+}
+
+// The language bits of the test machine's other languages.
+constexpr uint32_t kGerman = 2, kFrench = 8, kSpanish = 0x10;
+
+// The main menu's credits label, which the player's language words.
+bool SameLabel(const Screenshot& a, const Screenshot& b)
+{
+    for (int y = 22; y < 42; ++y)
+        for (int x = 520; x < 640; ++x)
+            if (a.Pixel565(x, y) != b.Pixel565(x, y)) return false;
+    return true;
+}
+
+TEST_F(SystemScreenRun, PlayerLanguagesChosenInTheSetupWordTheFrontEnd)
+{
+    // The front end in the factory's English, its label kept.
+    StartFrontEnd(KORBA_BIN);
+    if (HasFatalFailure()) return;
+    Screenshot english;
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, english, [&](const Screenshot& s) { return mainMenu_.Shown(s) && SameLabel(s, shot_); }, 30000));
+    program_.reset();
+
+    // Languages offered to the players, English taken out of their list.
+    OpenSystemMenu();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TouchUntil(SystemButton(6), SystemButtonEdge(6), button_, false)) << Said();
+    ASSERT_TRUE(TouchUntil(kPage2Tab, kPlayerLanguagesEdge, check_)) << "no second page\n" << Said();
+    ASSERT_TRUE(TouchUntil(kPlayerLanguages, kPlayerLanguagesEdge, checkOn_)) << "the language switch";
+    ASSERT_TRUE(TouchUntil(kSetLanguages, kFirstSlotEdge, language_)) << "no language selection\n" << Said();
+    ASSERT_TRUE(TouchUntil(kFirstSlot, kFirstSlotEdge, language_, false)) << "the slot not chosen";
+    ASSERT_TRUE(TouchUntil(kClearSlot, kFirstSlotEdge, language_)) << "the slot not cleared";
+    ASSERT_TRUE(TouchUntil(kBackButton, kPlayerLanguagesEdge, checkOn_)) << "page 2 did not come back\n" << Said();
+    ExitOperatorMenus();
+    if (HasFatalFailure()) return;
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_EQ(255, image.Options[OptPlrSelLanguage]);
+    const uint32_t slots[8] = {0, kGerman, kFrench, kSpanish, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(slots, image.PlrSelLanguages, sizeof slots));
+    EXPECT_EQ(kGerman, image.DefaultLanguage) << "the default follows the first language left";
+
+    // The front end starts in the players' first language.
+    Start(KORBA_BIN, {"W"});
+    ASSERT_TRUE(WaitForBackdrop(mainMenu_, 60000)) << Said();
+    EXPECT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return mainMenu_.Shown(s) && !SameLabel(s, english); }, 30000))
+        << "the main menu still speaks English\n"
+        << Said();
+    program_.reset();
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_EQ(kGerman, image.CurrentLanguage);
 }
 
 TEST(SystemArt, TheVolumeSliderIsAChainOfOneHundredAndOneFrames)
