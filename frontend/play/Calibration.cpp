@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AllegroHolders.h"
 #include "Bitmap.h"
 #include "Fonts.h"
 #include "Graphics.h"
@@ -321,6 +322,7 @@ int Calibrate_TouchScreen(unsigned char keep)
     const std::string folder = MachinePath(machine::kGameGraphicsFolder) + "../backroom/mcalib/";
     snprintf(FileLoc, FILE_LOC_SIZE, "%s", folder.c_str());
 
+    PointerHidden hidden;
     BITMAP* saved = nullptr;
     BITMAP* shown = VideoClass::ScreenBitmap();
     if (keep && shown) {
@@ -428,6 +430,7 @@ int MT_Calibrate()
 
 int Test_TouchScreen()
 {
+    PointerHidden hidden;
     BITMAP* shown = VideoClass::ScreenBitmap();
     BITMAP* saved = nullptr;
     if (shown) {

@@ -85,26 +85,29 @@ inline bool LoadMainMenuBackdrop(Backdrop& b, const std::string& root)
 
 // Answers the calibration standing on the screen: a long press on each of
 // the two targets, then the exit corner of the test screen. In the window
-// modes the pointer is the touch, so the stored calibration is 1, 0, 1, 0.
-// A target takes a touch only after counting enough samples of it, and a
-// loaded host samples slowly, so each target is touched again until the
-// calibration sounds that it took the touch (the program's sound call log,
-// KORBA_AUDIO_LOG, given as audioLog).
-inline bool AnswerCalibration(const XServer& x, const std::string& audioLog)
+// modes the pointer is the touch, so the stored calibration is 1, 0, 1, 0;
+// touched (dx, dy) beside each target it is 1, dx, 1, dy, and the exit
+// corner is touched as far beside. A target takes a touch only after
+// counting enough samples of it, and a loaded host samples slowly, so each
+// target is touched again until the calibration sounds that it took the
+// touch (the program's sound call log, KORBA_AUDIO_LOG, given as audioLog;
+// sounds of earlier calibrations in it are not counted).
+inline bool AnswerCalibration(const XServer& x, const std::string& audioLog, int dx = 0, int dy = 0)
 {
     struct Target {
         int x, y;
     };
     const Target targets[2] = {{80, 420}, {560, 60}};
+    const int before = Count(ReadText(audioLog), "PlayWave cow3 ");
     for (int t = 0; t < 2; ++t) {
-        const auto taken = [&] { return Count(ReadText(audioLog), "PlayWave cow3 ") > t; };
+        const auto taken = [&] { return Count(ReadText(audioLog), "PlayWave cow3 ") > before + t; };
         for (int attempt = 0; attempt < 5 && !taken(); ++attempt) {
-            if (!Press(x, targets[t].x, targets[t].y, 1000)) return false;
+            if (!Press(x, targets[t].x + dx, targets[t].y + dy, 1000)) return false;
             WaitFor(taken, 5000);
         }
         if (!taken()) return false;
     }
-    return Press(x, 600, 30, 200);
+    return Press(x, 600 + dx, 30 + dy, 200);
 }
 
 } // namespace testsupport

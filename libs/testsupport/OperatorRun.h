@@ -2,15 +2,20 @@
 // make-machine, a private X server, one program at a time on it, and
 // touches that are repeated until the screen answers. A run's fixture
 // derives from it and reads the pictures it looks for in its SetUp, before
-// a program's first load converts them.
+// a program's first load converts them (LoadFrontEndArt for the player
+// screens' pictures that the front-end steps here look for).
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "FrontEndScreens.h"
 #include "NVRAMImage.h"
 #include "PicturePixels.h"
 #include "ScreenTest.h"
@@ -35,6 +40,9 @@ protected:
         root_ = machine_->Root();
         x_.reset(new XServer());
         ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
+        frameButton_ = PicturePixel565(art + "opbutton.pcx", 6, 20);
+        yes_ = PicturePixel565(art + "util/button.pcx", 60, 40);
     }
     void TearDown() override
     {
@@ -61,7 +69,7 @@ protected:
             *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
     }
     // Held for several frames: the window mode reads the pointer once a frame.
-    bool Touch(Place p) { return Press(*x_, p.x, p.y, 400) && (SleepMs(300), true); }
+    bool Touch(Place p, int ms = 400) { return Press(*x_, p.x, p.y, ms) && (SleepMs(300), true); }
     // A loaded host may draw a frame too late for a touch: touched again
     // until the screen answers (the colour at `at` shown or gone).
     bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
@@ -73,6 +81,14 @@ protected:
         return false;
     }
 
+    // Exit, answered yes; a stand-alone start ends with it.
+    void ExitOperatorMenus(bool standalone = true)
+    {
+        ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << Said();
+        ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
+        if (standalone) ASSERT_EQ(0, program_->Wait(30000)) << Said();
+    }
+
     std::string SettingsFile() const { return root_ + "/var/config/nvram.dat"; }
     bool ReadSettings(NVRAMImage& image)
     {
@@ -80,12 +96,103 @@ protected:
         in.read(reinterpret_cast<char*>(&image), sizeof image);
         return in.gcount() == static_cast<std::streamsize>(sizeof image);
     }
+    // Writes bytes of the settings image in place and seals it again.
+    bool PokeSettings(size_t offset, const void* bytes, size_t n)
+    {
+        FILE* f = std::fopen(SettingsFile().c_str(), "r+b");
+        if (!f) return false;
+        std::fseek(f, static_cast<long>(offset), SEEK_SET);
+        const bool ok = std::fwrite(bytes, 1, n, f) == n;
+        NVUpdtChecksum(f);
+        std::fclose(f);
+        return ok;
+    }
+    bool WriteSettings(const NVRAMImage& image) { return PokeSettings(0, &image, sizeof image); }
+    bool SetOption(int option, uint8_t value)
+    {
+        return PokeSettings(offsetof(NVRAMImage, Options) + option, &value, 1);
+    }
+
+    // One control line to the simulated I/O board.
+    bool Cab(const std::string& line) const
+    {
+        const std::string cabctl = std::string(KORBA_SOURCE_DIR) + "/tools/cabctl -r '" + root_ + "' ";
+        return std::system((cabctl + line + " >/dev/null").c_str()) == 0;
+    }
+
+    // Reads the player screens' pictures the steps below look for; called in
+    // a fixture's SetUp.
+    void LoadFrontEndArt()
+    {
+        const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
+        star_ = PicturePixel565(menus + "main/options/star.pcx", 45, 20);
+        window_ = PicturePixel565(menus + "main/window.pcx", 420, 280);
+        optionButton_ = PicturePixel565(menus + "main/buttons/opbutt1.pcx", 163, 50);
+        ASSERT_TRUE(LoadCalibrationBackdrop(calibration_, root_));
+        ASSERT_TRUE(LoadMainMenuBackdrop(mainMenu_, root_));
+    }
+    bool WaitForBackdrop(const Backdrop& b, int timeoutMs = 30000)
+    {
+        return WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return b.Shown(s); }, timeoutMs);
+    }
+    // The front end started, its first calibration answered, on its main menu.
+    void StartFrontEnd(const char* korba)
+    {
+        Start(korba, {"W"});
+        ASSERT_TRUE(WaitForBackdrop(calibration_, 60000)) << "no calibration\n" << Said();
+        ASSERT_TRUE(AnswerCalibration(*x_, root_ + "/audio.log"));
+        ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "no main menu\n" << Said();
+    }
+    // From the front end's main menu through the options pop-up and the code
+    // entry into the quick menu (its frame's exit button shown).
+    void OpenQuickMenu(const std::string& code)
+    {
+        // A touch while the menu still settles can be lost: the pop-up is
+        // waited for before its button is touched, or that touch lands on
+        // the menu beneath.
+        bool options = false;
+        for (int attempt = 0; attempt < 4 && !options; ++attempt) {
+            ASSERT_TRUE(Touch(kOptions));
+            options = WaitForScreen(
+                *x_, shot_,
+                [&](const Screenshot& s) {
+                    return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
+                },
+                8000);
+        }
+        ASSERT_TRUE(options) << "no options pop-up\n" << Said();
+        ASSERT_TRUE(TouchUntil(kQuickop, kThirdStar, star_)) << "no code entry\n" << Said();
+        for (char c : code) {
+            const Place star = kStars[c - '0'];
+            ASSERT_TRUE(Touch({star.x + 15, star.y + 43}));
+        }
+        ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << "no quick menu\n" << Said();
+    }
+
+    // The operator frame's exit and the exit question's yes.
+    static constexpr Place kExitButton = {580, 447}, kExitEdge = {536, 448};
+    static constexpr Place kYesButton = {240, 285}, kYesEdge = {240, 302};
+    // The main menu's options button, its pop-up's window at (113, 115)
+    // (its own colour is near the menu's behind it, so its first button is
+    // looked for too), the quick-menu button and the code entry's stars
+    // (touched left of the digit).
+    static constexpr Place kOptions = {62, 83}, kQuickop = {348, 255};
+    static constexpr Place kOptionsWindow = {113 + 420, 115 + 280}, kPriceButton = {148 + 163, 175 + 50};
+    static constexpr Place kStars[10]
+        = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220}, {484, 320}, {0, 0}, {0, 0}, {0, 0}};
+    static constexpr Place kThirdStar = {224 + 45, 170 + 20};
 
     std::unique_ptr<TestMachine> machine_;
     std::string root_;
     std::unique_ptr<XServer> x_;
     std::unique_ptr<Program> program_;
     Screenshot shot_;
+    // The frame's button and the exit question's yes (read in SetUp); the
+    // player screens' pictures (LoadFrontEndArt).
+    uint16_t frameButton_ = 0, yes_ = 0;
+    uint16_t star_ = 0, window_ = 0, optionButton_ = 0;
+    Backdrop calibration_, mainMenu_;
 
 private:
     const char* prefix_;

@@ -1,5 +1,7 @@
 #include "DGM_SystemInfo.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,13 +26,27 @@ constexpr int TOUCH = 3207;
 // A clock rate beyond this is garbage, not a processor.
 constexpr double MHZ_MAX = 1e6;
 
+// The value of key in a file at path; empty when missing.
+std::string InfoAt(std::string path, const char* key)
+{
+    char value[KG_SYSINFO_CLEAR];
+    KG_GetSystemInfo(&path[0], const_cast<char*>(key), value);
+    return value;
+}
+
 // The value of key in a machine file; empty when missing.
 std::string Info(const char* file, const char* key)
 {
-    char value[KG_SYSINFO_CLEAR];
-    std::string path = MachinePath(file);
-    KG_GetSystemInfo(&path[0], const_cast<char*>(key), value);
-    return value;
+    return InfoAt(MachinePath(file), key);
+}
+
+// The kernel's figures belong to the host, not to the machine: a machine
+// root redirects them only when it carries its own copy (a machine that
+// stands in for other hardware); otherwise the host's /proc is read.
+std::string KernelInfo(const char* file, const char* key)
+{
+    const std::string own = MachinePath(file);
+    return InfoAt(access(own.c_str(), R_OK) == 0 ? own : std::string(file), key);
 }
 
 } // namespace
@@ -73,13 +89,13 @@ void DGM_SystemInfo::FormatProcessor(const char* vendor, const char* model, cons
 void DGM_SystemInfo::UpdateSystemInfo()
 {
     char processor[3 * KG_SYSINFO_CLEAR];
-    FormatProcessor(Info(CPU_INFO, "vendor_id").c_str(), Info(CPU_INFO, "model name").c_str(),
-        Info(CPU_INFO, "cpu MHz").c_str(), processor, sizeof processor);
+    FormatProcessor(KernelInfo(CPU_INFO, "vendor_id").c_str(), KernelInfo(CPU_INFO, "model name").c_str(),
+        KernelInfo(CPU_INFO, "cpu MHz").c_str(), processor, sizeof processor);
     SetItemText(LAYER_SCREEN, PROCESSOR, processor, 2);
     SetItemText(LAYER_SCREEN, BOARD, KG_DetectMotherBoard(), 2);
     SetItemText(LAYER_SCREEN, NETWORK, Info(machine::kHardwareConfigFile, "network").c_str(), 2);
     SetItemText(LAYER_SCREEN, SOUND, Info(machine::kHardwareConfigFile, "sound").c_str(), 2);
     SetItemText(LAYER_SCREEN, VIDEO, Info(machine::kHardwareConfigFile, "video").c_str(), 2);
     SetItemText(LAYER_SCREEN, TOUCH, Info(machine::kHardwareConfigFile, "touchscreen").c_str(), 2);
-    SetItemText(LAYER_SCREEN, MEMORY, Info(MEM_INFO, "MemTotal").c_str(), 2);
+    SetItemText(LAYER_SCREEN, MEMORY, KernelInfo(MEM_INFO, "MemTotal").c_str(), 2);
 }

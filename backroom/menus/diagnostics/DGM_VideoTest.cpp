@@ -2,6 +2,7 @@
 
 #include <allegro.h>
 
+#include "AllegroHolders.h"
 #include "World.h"
 #include "kglob.h"
 
@@ -121,23 +122,16 @@ int DGM_VideoTest::Run()
 
 void DGM_VideoTest::DoVideoTest()
 {
-    BITMAP* saved = screen ? create_bitmap_ex(16, WIDTH, HEIGHT) : nullptr;
-    if (saved) blit(screen, saved, 0, 0, 0, 0, WIDTH, HEIGHT);
+    // The pointer Allegro draws must end up neither in the saved screen nor
+    // inside a pattern.
+    PointerHidden hidden;
+    BitmapHolder saved(screen ? create_bitmap_ex(16, WIDTH, HEIGHT) : nullptr);
+    if (saved) blit(screen, saved.get(), 0, 0, 0, 0, WIDTH, HEIGHT);
     for (int p = 0; p < PATTERNS; ++p) {
-        if (screen) {
-            // The pointer Allegro draws must not end up inside a pattern.
-            scare_mouse();
-            DrawPattern(screen, p);
-            unscare_mouse();
-        }
+        if (screen) DrawPattern(screen, p);
         WaitMouseClick();
     }
-    if (saved) {
-        scare_mouse();
-        blit(saved, screen, 0, 0, 0, 0, WIDTH, HEIGHT);
-        unscare_mouse();
-        destroy_bitmap(saved);
-    }
+    if (saved) blit(saved.get(), screen, 0, 0, 0, 0, WIDTH, HEIGHT);
 }
 
 void DGM_VideoTest::WaitMouseClick()

@@ -13,3 +13,15 @@ struct AllegroBitmapFree {
 };
 // A BITMAP owned here (null when creation failed).
 using BitmapHolder = std::unique_ptr<BITMAP, AllegroBitmapFree>;
+
+// Allegro's pointer while the holder lives. In a window the pointer is a
+// sprite drawn on the screen itself that puts back what it covered when it
+// moves: it must be off while a routine copies or paints the screen, or
+// its saved background later paints over what the routine put back.
+class PointerHidden {
+public:
+    PointerHidden() { scare_mouse(); }
+    ~PointerHidden() { unscare_mouse(); }
+    PointerHidden(const PointerHidden&) = delete;
+    PointerHidden& operator=(const PointerHidden&) = delete;
+};

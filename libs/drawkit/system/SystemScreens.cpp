@@ -52,17 +52,6 @@ BITMAP* Screen()
     return VideoClass::ScreenBitmap();
 }
 
-// In a window the pointer is a sprite drawn on the screen itself: it must be
-// off while the screen is copied or drawn, or the copy holds the pointer and
-// its saved background later paints over what the dialogs put back.
-class PointerHidden {
-public:
-    PointerHidden() { scare_mouse(); }
-    ~PointerHidden() { unscare_mouse(); }
-    PointerHidden(const PointerHidden&) = delete;
-    PointerHidden& operator=(const PointerHidden&) = delete;
-};
-
 BitmapHolder CopyOfScreen()
 {
     BITMAP* s = Screen();

@@ -16,6 +16,7 @@
 
 #include "AdvertTable.h"
 #include "FrontEndScreens.h"
+#include "OperatorRun.h"
 #include "PicturePixels.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
@@ -26,9 +27,7 @@ using testsupport::Screenshot;
 
 namespace {
 
-struct Place {
-    int x, y;
-};
+using Place = testsupport::OperatorRun::Place;
 const Place kExitEdge = {536, 448};
 // The quick menu's fourth button opens the advert editor.
 const Place kAdvertsButton = {220, 80 + 64 * 3 + 25};
@@ -45,78 +44,32 @@ const Place kKeyEdge = {kKeyH.x - 16, kKeyH.y + 14};
 const Place kFonts = {485 + 30, 23 + 40};
 const Place kRedSwatch = {330 + 18, 293 + 85 + 14};
 const Place kEditorExit = {485 + 30, 203 + 40};
-// Leaving the quick menu: exit, answered yes.
-const Place kExitButton = {580, 447}, kYesButton = {240, 285}, kYesEdge = {240, 302};
-// The front end's main menu: the options button of the top bar, and the
-// advertisement button of its pop-up (quick menu allowed).
-const Place kOptions = {18 + 44, 65 + 18}, kAdvertisement = {148 + 20, 315 + 10};
+// The advertisement button of the main menu's options pop-up (quick menu
+// allowed).
+const Place kAdvertisement = {148 + 20, 315 + 10};
 
-class AdvertEditorScreen : public ::testing::Test {
+class AdvertEditorScreen : public testsupport::OperatorRun {
 protected:
+    AdvertEditorScreen() : OperatorRun("korba-advedit") { }
     void SetUp() override
     {
-        machine_.reset(new testsupport::TestMachine("korba-advedit"));
-        ASSERT_TRUE(machine_->Ok());
-        root_ = machine_->Root();
-        x_.reset(new testsupport::XServer());
-        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         const std::string vbb = root_ + "/usr/local/share/orvel/menugraphics/vbb/";
         button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
-        frameButton_ = testsupport::PicturePixel565(art + "opbutton.pcx", 6, 20);
         key_ = testsupport::PicturePixel565(vbb + "keybutt1.pcx", 4, 34);
         backa_ = testsupport::PicturePixel565(vbb + "backs/backa.pcx", 600, 20);
-        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
-        const std::string menu = root_ + "/usr/local/share/orvel/menugraphics/main/";
-        calibration_.Add(art + "mcalib/touchbkg.pcx", 320, 470, 320, 470);
-        calibration_.Add(art + "mcalib/touchbkg.pcx", 10, 200, 10, 200);
-        mainMenu_.Add(menu + "mainbkg.pcx", 20, 300, 20, 300);
-        mainMenu_.Add(menu + "mainbkg.pcx", 620, 300, 620, 300);
-        mainMenu_.Add(menu + "mainbkg.pcx", 40, 420, 40, 420);
         ASSERT_NE(0, key_);
+        LoadFrontEndArt();
     }
-    void TearDown() override
-    {
-        program_.reset();
-        x_.reset();
-        machine_.reset();
-    }
-    std::string Output() const { return root_ + "/output.txt"; }
-    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
-    {
-        return testsupport::WaitForScreen(
-            *x_, shot_,
-            [&](const Screenshot& s) { return testsupport::Near565(s.Pixel565(p.x, p.y), colour) == shown; },
-            timeoutMs);
-    }
-    // Held for several frames: the window mode reads the pointer once a frame.
-    void Touch(Place p)
-    {
-        testsupport::Press(*x_, p.x, p.y, 400);
-        testsupport::SleepMs(300);
-    }
-
-    std::unique_ptr<testsupport::TestMachine> machine_;
-    std::string root_;
-    std::unique_ptr<testsupport::XServer> x_;
-    std::unique_ptr<testsupport::Program> program_;
-    Screenshot shot_;
     bool WaitFor(const testsupport::PicturePoints& e, int timeoutMs)
     {
         return testsupport::WaitForScreen(
             *x_, shot_, [&](const Screenshot& s) { return e.Shown(s); }, timeoutMs);
     }
-    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            Touch(p);
-            if (WaitShown(at, colour, shown, 8000)) return true;
-        }
-        return false;
-    }
 
-    uint16_t button_ = 0, frameButton_ = 0, key_ = 0, backa_ = 0, yes_ = 0;
-    testsupport::PicturePoints calibration_, mainMenu_;
+    uint16_t button_ = 0, key_ = 0, backa_ = 0;
 };
 
 TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
@@ -130,12 +83,10 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
         std::snprintf(path, sizeof path, "%s/var/orvel/ads/vbb/vbbscrn%02d.img", root_.c_str(), n);
         std::remove(path);
     }
-    program_.reset(new testsupport::Program(*x_, {QUICKOP_STANDALONE},
-        {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"}, Output()));
-    ASSERT_TRUE(program_->Started());
-    ASSERT_TRUE(WaitShown(kAdvertsButton, button_, true, 60000)) << testsupport::ReadText(Output());
+    Start(QUICKOP_STANDALONE);
+    ASSERT_TRUE(WaitShown(kAdvertsButton, button_, true, 60000)) << Said();
     Touch(kAdvertsButton);
-    ASSERT_TRUE(WaitShown(kKeyEdge, key_)) << "no keyboard\n" << testsupport::ReadText(Output());
+    ASSERT_TRUE(WaitShown(kKeyEdge, key_)) << "no keyboard\n" << Said();
 
     // The cursor to preview (40, 50), then H and I, then red.
     Touch({159 + 40, 26 + 50});
@@ -145,8 +96,7 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
     ASSERT_TRUE(WaitShown(kKeyEdge, key_, false)) << "the font panel did not replace the keyboard";
     Touch(kRedSwatch);
     Touch(kEditorExit);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return testsupport::Exists(table); }, 30000))
-        << testsupport::ReadText(Output());
+    ASSERT_TRUE(testsupport::WaitFor([&] { return testsupport::Exists(table); }, 30000)) << Said();
     ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << "the quick menu did not come back";
 
     const std::string bytes = testsupport::ReadText(table);
@@ -193,9 +143,8 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
     EXPECT_GT(redInside, 20);
     EXPECT_EQ(redOutside, 0);
 
-    ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << testsupport::ReadText(Output());
-    ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
-    ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
+    ExitOperatorMenus();
+    if (HasFatalFailure()) return;
     program_.reset();
 
     // The front end counts the new screen and shows it first.
@@ -212,15 +161,8 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
                 x += 40;
             }
         }
-    // The front end's own sound log: the calibration is answered by its
-    // sounds, which the editor's must not stand in for.
-    const std::string sounds = root_ + "/korba-audio.log";
-    program_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"},
-        {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + sounds, "ASAN_OPTIONS=detect_leaks=0"}, root_ + "/korba.txt"));
-    ASSERT_TRUE(program_->Started());
-    ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration\n" << testsupport::ReadText(root_ + "/korba.txt");
-    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, sounds)) << testsupport::ReadText(root_ + "/korba.txt");
-    ASSERT_TRUE(WaitFor(mainMenu_, 60000)) << "no main menu\n" << testsupport::ReadText(root_ + "/korba.txt");
+    StartFrontEnd(KORBA_BIN);
+    if (HasFatalFailure()) return;
     testsupport::SleepMs(1500);
     bool seen = false;
     for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
@@ -229,8 +171,7 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
         Touch(kAdvertisement);
         seen = WaitFor(shown, 15000);
     }
-    EXPECT_TRUE(seen) << "the advert show did not show the new screen\n"
-                      << shown.Differences(shot_) << testsupport::ReadText(root_ + "/korba.txt");
+    EXPECT_TRUE(seen) << "the advert show did not show the new screen\n" << shown.Differences(shot_) << Said();
 }
 
 } // namespace

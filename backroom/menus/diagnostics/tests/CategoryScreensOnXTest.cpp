@@ -5,7 +5,8 @@
 // screen given back; the I/O test's lamps and switches following the
 // simulated board and its outputs in the board's log; the error log shown,
 // scrolled and cleared; the checksum test's questions and full bar; the
-// system information page.
+// system information page, read from the host's kernel files on a machine
+// that has none of its own.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -20,9 +21,9 @@
 #include <vector>
 
 #include "HiScoreTables.h"
-#include "MachineOnX.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
+#include "OperatorRun.h"
 #include "PicturePixels.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
@@ -33,9 +34,7 @@ using testsupport::Screenshot;
 
 namespace {
 
-struct Place {
-    int x, y;
-};
+using Place = testsupport::OperatorRun::Place;
 
 // The main menu's high-score and diagnostics buttons (packed and centred).
 const Place kHiScoresButton = {226, 252}, kHiScoresEdge = {136, 253};
@@ -51,8 +50,6 @@ Place ScreenEdge(int col, int y)
     return {70 + 240 * col, y + 25};
 }
 const Place kBack = {470, 448};
-const Place kExitButton = {580, 447};
-const Place kYesButton = {240, 285}, kYesEdge = {240, 302};
 // The score editor.
 const Place kFirstGame = {89, 102}, kFirstGameEdge = {26, 115};
 const Place kSecondGame = {245, 102};
@@ -69,18 +66,17 @@ uint16_t Rgb565(int r, int g, int b)
     return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-class CategoryScreens : public testsupport::MachineOnX {
+class CategoryScreens : public testsupport::OperatorRun {
 protected:
-    CategoryScreens() : MachineOnX("korba-categories") { }
+    CategoryScreens() : OperatorRun("korba-categories") { }
     void SetUp() override
     {
-        MachineOnX::SetUp();
+        OperatorRun::SetUp();
         if (HasFatalFailure()) return;
         art_ = root_ + "/usr/local/share/orvel/backroom/";
         // Read before a program's first load turns the pictures into its own
         // cached form.
         button_ = Pixel("catbutton.pcx", 10, 25);
-        yes_ = Pixel("util/button.pcx", 60, 40);
         gameButton_ = Pixel("cats/hiscores/gamebutton.pcx", 12, 31);
         row_ = Pixel("cats/hiscores/row.pcx", 5, 13);
         rowDown_ = Pixel("cats/hiscores/row_dn.pcx", 5, 13);
@@ -92,11 +88,6 @@ protected:
         thumb_ = Pixel("cats/diagnostics/thumb.pcx", 10, 6);
         ASSERT_NE(0, button_);
     }
-    void TearDown() override
-    {
-        program_.reset();
-        x_.reset();
-    }
     uint16_t Pixel(const std::string& picture, int x, int y) const
     {
         return testsupport::PicturePixel565(art_ + picture, x, y);
@@ -104,68 +95,13 @@ protected:
 
     void Start()
     {
-        program_.reset(new testsupport::Program(*x_, {BACKROOM_STANDALONE, "W"},
-            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
-            Output()));
-        ASSERT_TRUE(program_->Started());
-        ASSERT_TRUE(WaitShown(kHiScoresEdge, button_, true, 60000)) << testsupport::ReadText(Output());
+        OperatorRun::Start(BACKROOM_STANDALONE, {"W"});
+        ASSERT_TRUE(WaitShown(kHiScoresEdge, button_, true, 60000)) << Said();
     }
-    std::string Output() const { return root_ + "/output.txt"; }
-    bool Shows(const Screenshot& s, Place p, uint16_t colour) const
-    {
-        return testsupport::Near565(s.Pixel565(p.x, p.y), colour);
-    }
-    bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 20000)
-    {
-        return testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
-    }
-    bool Touch(Place p, int ms = 400)
-    {
-        return testsupport::Press(*x_, p.x, p.y, ms) && (testsupport::SleepMs(300), true);
-    }
-    // A loaded host may draw a frame too late for a touch: touched again
-    // until the screen answers.
-    bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!Touch(p)) return false;
-            if (WaitShown(at, colour, shown, 8000)) return true;
-        }
-        return false;
-    }
-    void ExitAndWait()
-    {
-        ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << testsupport::ReadText(Output());
-        ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
-        ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
-    }
-    std::string SettingsFile() const { return root_ + "/var/config/nvram.dat"; }
-    bool ReadSettings(NVRAMImage& image)
-    {
-        std::ifstream in(SettingsFile(), std::ios::binary);
-        in.read(reinterpret_cast<char*>(&image), sizeof image);
-        return in.gcount() == static_cast<std::streamsize>(sizeof image);
-    }
-    bool WriteSettings(const NVRAMImage& image)
-    {
-        FILE* f = std::fopen(SettingsFile().c_str(), "r+b");
-        if (!f) return false;
-        const bool ok = std::fwrite(&image, sizeof image, 1, f) == 1;
-        NVUpdtChecksum(f);
-        std::fclose(f);
-        return ok;
-    }
-    bool Cab(const std::string& line)
-    {
-        const std::string cabctl = std::string(KORBA_SOURCE_DIR) + "/tools/cabctl -r '" + root_ + "' ";
-        return std::system((cabctl + line).c_str()) == 0;
-    }
+    void ExitAndWait() { ExitOperatorMenus(); }
 
-    std::unique_ptr<testsupport::Program> program_;
-    Screenshot shot_;
     std::string art_;
-    uint16_t button_ = 0, yes_ = 0, gameButton_ = 0, row_ = 0, rowDown_ = 0, optionDown_ = 0, weekDown_ = 0;
+    uint16_t button_ = 0, gameButton_ = 0, row_ = 0, rowDown_ = 0, optionDown_ = 0, weekDown_ = 0;
     uint16_t lampOn_ = 0, lampOff_ = 0, switchKnob_ = 0, thumb_ = 0;
 };
 
@@ -193,7 +129,7 @@ TEST_F(CategoryScreens, HighScoresEditedOnScreenAreInTheSettingsFile)
     const int first = active[0], second = active[1];
 
     Start();
-    ASSERT_TRUE(TouchUntil(kHiScoresButton, ScreenEdge(0, 110), button_)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(kHiScoresButton, ScreenEdge(0, 110), button_)) << Said();
     ASSERT_TRUE(TouchUntil(ScreenButton(0, 110), kFirstGameEdge, gameButton_));
     // The first game's table: entry 0 selected, then removed.
     ASSERT_TRUE(TouchUntil(kFirstGame, kRow0Edge, row_));
@@ -230,7 +166,7 @@ TEST_F(CategoryScreens, HighScoresEditedOnScreenAreInTheSettingsFile)
 
     // A second visit: every table cleared at once.
     Start();
-    ASSERT_TRUE(TouchUntil(kHiScoresButton, ScreenEdge(0, 110), button_)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(kHiScoresButton, ScreenEdge(0, 110), button_)) << Said();
     ASSERT_TRUE(TouchUntil(ScreenButton(0, 110), kFirstGameEdge, gameButton_));
     Touch(kClearAll);
     ExitAndWait();
@@ -278,15 +214,15 @@ TEST_F(CategoryScreens, DiagnosticsShowTheirTestsOnScreen)
         << "900150983cd24fb0d6963f7d28e17f72  /root/files/good\n"
            "900150983cd24fb0d6963f7d28e17f72  /root/files/changed\n"
            "900150983cd24fb0d6963f7d28e17f72 */root/files/missing\n";
-    rmdir((root_ + "/proc").c_str());
-    ASSERT_EQ(0, symlink("/proc", (root_ + "/proc").c_str()));
+    // The machine has no kernel files of its own: the host's are read.
+    ASSERT_FALSE(testsupport::Exists(root_ + "/proc/cpuinfo"));
 
     Start();
     // Written once the start is over: a start may report into the log.
     std::string log;
     for (int i = 1; i <= 30; ++i) log += "line " + std::to_string(100 + i) + "\n";
     std::ofstream(root_ + "/var/orvel/log", std::ios::binary) << log;
-    ASSERT_TRUE(TouchUntil(kDiagnosticsButton, ScreenEdge(0, 90), button_)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(kDiagnosticsButton, ScreenEdge(0, 90), button_)) << Said();
 
     // Video test: each pattern, then the screen back after the ninth touch.
     ASSERT_TRUE(Touch(ScreenButton(0, 90)));
@@ -296,7 +232,7 @@ TEST_F(CategoryScreens, DiagnosticsShowTheirTestsOnScreen)
                 if (!Shows(s, point.first, point.second)) return false;
             return true;
         });
-        ASSERT_TRUE(shown) << p.name << "\n" << testsupport::ReadText(Output());
+        ASSERT_TRUE(shown) << p.name << "\n" << Said();
         ASSERT_TRUE(Touch(ScreenButton(0, 90)));
     }
     ASSERT_TRUE(WaitShown(ScreenEdge(0, 90), button_)) << "the screen did not come back";
@@ -327,7 +263,7 @@ TEST_F(CategoryScreens, DiagnosticsShowTheirTestsOnScreen)
     // recognised 6 pixels below its top. The log opens on line 25 of 30
     // (y 274), one line up is line 24 (y 268), the end is y 304.
     const Place thumbAtOpen = {608, 280}, thumbOneUp = {608, 274}, thumbAtEnd = {608, 310}, thumbTop = {608, 156};
-    ASSERT_TRUE(TouchUntil(ScreenButton(0, 218), thumbAtOpen, thumb_)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(ScreenButton(0, 218), thumbAtOpen, thumb_)) << Said();
     ASSERT_TRUE(Touch({610, 109}, 60));
     ASSERT_TRUE(WaitShown(thumbAtOpen, thumb_, false)) << "not scrolled up";
     ASSERT_TRUE(WaitShown(thumbOneUp, thumb_));

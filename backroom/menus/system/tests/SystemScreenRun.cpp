@@ -34,8 +34,6 @@ using Place = testsupport::OperatorRun::Place;
 // and exit; the exit question's yes.
 const Place kSystemButton = {226, 316};
 const Place kBackButton = {470, 448};
-const Place kExitButton = {580, 447}, kExitEdge = {536, 448};
-const Place kYesButton = {240, 285}, kYesEdge = {240, 302};
 // The system menu's first screen with all seven buttons, two to a row from
 // (60, 90), 240 and 64 apart; a button is found near its left edge.
 Place SystemButton(int k)
@@ -58,6 +56,11 @@ const Place kStoreCode = {320, 334};
 const Place kPage2Tab = {405, 392};
 const Place kFlagsSwitch = {80, 202};
 const Place kTheftSwitch = {80, 248}, kTheftSwitchEdge = {73, 253};
+// Page 2's player language switch and its SET button; the language
+// selection's first player slot and its clear button.
+const Place kPlayerLanguages = {80, 110}, kPlayerLanguagesEdge = {73, 115};
+const Place kSetLanguages = {460, 110};
+const Place kFirstSlot = {410, 140}, kFirstSlotEdge = {345, 140}, kClearSlot = {480, 340};
 // The theft deterrent's keypads (arming from (360, 100), checking from
 // (222, 220)), its period buttons from (76, 290) and done.
 Place ArmKey(int index)
@@ -77,15 +80,8 @@ Place WeekEdge(int weeks)
     return {76 + 46 * (weeks - 1) + 5, 290 + 20};
 }
 const Place kDone = {190, 360};
-// The quick menu's first button, and the front end's options pop-up, its
-// quick-menu button and the code entry's stars (touched left of the digit).
+// The quick menu's first button.
 const Place kQuickButton = {220, 105};
-const Place kOptions = {62, 83}, kQuickop = {348, 255};
-// The options pop-up's window at (113, 115): its own colour is near the
-// menu's behind it, so its first button is looked for too.
-const Place kOptionsWindow = {113 + 420, 115 + 280}, kPriceButton = {148 + 163, 175 + 50};
-const Place kStars[7] = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220}, {484, 320}};
-const Place kThirdStar = {224 + 45, 170 + 20};
 
 int KeyIndex(char c)
 {
@@ -100,31 +96,20 @@ protected:
         OperatorRun::SetUp();
         if (HasFatalFailure()) return;
         // Read before any run: a program's first load converts the files.
+        LoadFrontEndArt();
+        if (HasFatalFailure()) return;
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
         button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
-        frameButton_ = testsupport::PicturePixel565(art + "opbutton.pcx", 6, 20);
-        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
         key_ = testsupport::PicturePixel565(art + "util/key.pcx", 6, 22);
         check_ = testsupport::PicturePixel565(art + "cats/system/check.pcx", 13, 25);
         checkOn_ = testsupport::PicturePixel565(art + "cats/system/check_dn.pcx", 13, 25);
         weekOn_ = testsupport::PicturePixel565(art + "cats/system/week_dn.pcx", 5, 20);
         spin_ = testsupport::PicturePixel565(art + "cats/system/spindown.pcx", 6, 25);
-        star_ = testsupport::PicturePixel565(menus + "main/options/star.pcx", 45, 20);
-        window_ = testsupport::PicturePixel565(menus + "main/window.pcx", 420, 280);
-        optionButton_ = testsupport::PicturePixel565(menus + "main/buttons/opbutt1.pcx", 163, 50);
         lock_ = testsupport::PicturePixel565(menus + "shutdown/lock.pcx", 100, 60);
-        ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration_, root_));
-        ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu_, root_));
+        language_ = testsupport::PicturePixel565(art + "cats/system/language.pcx", 5, 20);
         ASSERT_NE(0, button_);
         ASSERT_NE(check_, checkOn_);
-    }
-    // Exit, answered yes: the stand-alone start ends with it.
-    void ExitOperatorMenus(bool standalone = true)
-    {
-        ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << Said();
-        ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
-        if (standalone) ASSERT_EQ(0, program_->Wait(30000)) << Said();
     }
     // The stand-alone setup at the system menu's first screen.
     void OpenSystemMenu()
@@ -143,35 +128,11 @@ protected:
         ASSERT_TRUE(WaitShown(kSystemButton, button_, true, 60000)) << Said();
         ExitOperatorMenus();
         if (HasFatalFailure()) return;
-        SetOption(OptEnableQuickops, 255);
-        SetOption(OptQuickopVolume, 255);
+        ASSERT_TRUE(SetOption(OptEnableQuickops, 255));
+        ASSERT_TRUE(SetOption(OptQuickopVolume, 255));
     }
 
-    // Writes bytes of the settings image in place and seals it again.
-    void Poke(size_t offset, const void* bytes, size_t n)
-    {
-        FILE* f = std::fopen(SettingsFile().c_str(), "r+b");
-        ASSERT_NE(nullptr, f) << SettingsFile();
-        std::fseek(f, static_cast<long>(offset), SEEK_SET);
-        std::fwrite(bytes, 1, n, f);
-        NVUpdtChecksum(f);
-        std::fclose(f);
-    }
-    void SetOption(int option, uint8_t value) { Poke(offsetof(NVRAMImage, Options) + option, &value, 1); }
-
-    // The front end on its main menu after the first calibration.
-    void StartFrontEnd()
-    {
-        Start(KORBA_BIN, {"W"});
-        ASSERT_TRUE(testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return calibration_.Shown(s); }, 60000))
-            << Said();
-        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
-    }
-
-    testsupport::Backdrop calibration_, mainMenu_;
-    uint16_t button_ = 0, frameButton_ = 0, yes_ = 0, key_ = 0, check_ = 0, checkOn_ = 0, weekOn_ = 0, spin_ = 0,
-             star_ = 0, window_ = 0, optionButton_ = 0, lock_ = 0;
+    uint16_t button_ = 0, key_ = 0, check_ = 0, checkOn_ = 0, weekOn_ = 0, spin_ = 0, lock_ = 0, language_ = 0;
 };
 
 TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
@@ -208,37 +169,13 @@ TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
     EXPECT_EQ(342156u, image.QuickopPIN) << "six digits of seven, the first replacing the old code";
     EXPECT_EQ(20, image.SystemVolume);
 
-    StartFrontEnd();
+    StartFrontEnd(KORBA_BIN);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return mainMenu_.Shown(s); }, 30000))
-        << Said();
-    // A touch while the menu still settles can be lost: the pop-up is
-    // waited for before its button is touched, or that touch lands on the
-    // menu beneath.
-    bool options = false;
-    for (int attempt = 0; attempt < 4 && !options; ++attempt) {
-        ASSERT_TRUE(Touch(kOptions));
-        options = testsupport::WaitForScreen(
-            *x_, shot_,
-            [&](const Screenshot& s) {
-                return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
-            },
-            8000);
-    }
-    ASSERT_TRUE(options) << "no options pop-up\n" << Said();
-    ASSERT_TRUE(TouchUntil(kQuickop, kThirdStar, star_)) << "no code entry\n" << Said();
-    for (char c : std::string("342156")) {
-        const Place star = kStars[c - '0'];
-        ASSERT_TRUE(Touch({star.x + 15, star.y + 43}));
-    }
-    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << "no quick menu\n" << Said();
+    OpenQuickMenu("342156");
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(WaitShown(kQuickButton, button_)) << "the quick menu shows no function";
     ExitOperatorMenus(false);
-    EXPECT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return mainMenu_.Shown(s); }, 30000))
-        << "the player menus did not come back\n"
-        << Said();
+    EXPECT_TRUE(WaitForBackdrop(mainMenu_)) << "the player menus did not come back\n" << Said();
 }
 
 TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEnd)
@@ -306,6 +243,59 @@ TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEn
     // The front end locks at once.
     Start(KORBA_BIN, {"W"});
     EXPECT_TRUE(WaitShown({163 + 100, 39 + 60}, lock_, true, 90000)) << "no lock screen\n" << Said();
+}
+
+// The language bits of the test machine's other languages.
+constexpr uint32_t kGerman = 2, kFrench = 8, kSpanish = 0x10;
+
+// The main menu's credits label, which the player's language words.
+bool SameLabel(const Screenshot& a, const Screenshot& b)
+{
+    for (int y = 22; y < 42; ++y)
+        for (int x = 520; x < 640; ++x)
+            if (a.Pixel565(x, y) != b.Pixel565(x, y)) return false;
+    return true;
+}
+
+TEST_F(SystemScreenRun, PlayerLanguagesChosenInTheSetupWordTheFrontEnd)
+{
+    // The front end in the factory's English, its label kept.
+    StartFrontEnd(KORBA_BIN);
+    if (HasFatalFailure()) return;
+    Screenshot english;
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, english, [&](const Screenshot& s) { return mainMenu_.Shown(s) && SameLabel(s, shot_); }, 30000));
+    program_.reset();
+
+    // Languages offered to the players, English taken out of their list.
+    OpenSystemMenu();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TouchUntil(SystemButton(6), SystemButtonEdge(6), button_, false)) << Said();
+    ASSERT_TRUE(TouchUntil(kPage2Tab, kPlayerLanguagesEdge, check_)) << "no second page\n" << Said();
+    ASSERT_TRUE(TouchUntil(kPlayerLanguages, kPlayerLanguagesEdge, checkOn_)) << "the language switch";
+    ASSERT_TRUE(TouchUntil(kSetLanguages, kFirstSlotEdge, language_)) << "no language selection\n" << Said();
+    ASSERT_TRUE(TouchUntil(kFirstSlot, kFirstSlotEdge, language_, false)) << "the slot not chosen";
+    ASSERT_TRUE(TouchUntil(kClearSlot, kFirstSlotEdge, language_)) << "the slot not cleared";
+    ASSERT_TRUE(TouchUntil(kBackButton, kPlayerLanguagesEdge, checkOn_)) << "page 2 did not come back\n" << Said();
+    ExitOperatorMenus();
+    if (HasFatalFailure()) return;
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_EQ(255, image.Options[OptPlrSelLanguage]);
+    const uint32_t slots[8] = {0, kGerman, kFrench, kSpanish, 0, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(slots, image.PlrSelLanguages, sizeof slots));
+    EXPECT_EQ(kGerman, image.DefaultLanguage) << "the default follows the first language left";
+
+    // The front end starts in the players' first language.
+    Start(KORBA_BIN, {"W"});
+    ASSERT_TRUE(WaitForBackdrop(mainMenu_, 60000)) << Said();
+    EXPECT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return mainMenu_.Shown(s) && !SameLabel(s, english); }, 30000))
+        << "the main menu still speaks English\n"
+        << Said();
+    program_.reset();
+    ASSERT_TRUE(ReadSettings(image));
+    EXPECT_EQ(kGerman, image.CurrentLanguage);
 }
 
 TEST(SystemArt, TheVolumeSliderIsAChainOfOneHundredAndOneFrames)
