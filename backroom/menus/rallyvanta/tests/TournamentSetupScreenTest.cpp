@@ -115,11 +115,12 @@ protected:
     uint16_t button_ = 0, key_ = 0, yes_ = 0, hourOn_ = 0, progress_ = 0;
 };
 
-// Disabled until it passes: the server address typed on the own-provider
-// keyboard does not yet reach the service (the stand-in reports no call),
-// so the first connection fails and its billing text never shows.
-TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndUpdateReachTheService)
+// Tournaments were switched on after the last start of the front end: the
+// machine has no player table yet, and the first connection makes it.
+TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReachTheService)
 {
+    const std::string players = root_ + "/var/orvel/rallyvanta/database/player.dbf";
+    ASSERT_FALSE(testsupport::Exists(players));
     const std::string host = OwnAddress();
     ScriptedService first(15000, host.c_str()), update(17751, host.c_str());
     ASSERT_TRUE(first.Listening() && update.Listening()) << host;
@@ -173,6 +174,7 @@ TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndU
     ASSERT_TRUE(TouchUntil(kAccept, kAcceptEdge, yes_, false));
     firstCall.join();
     EXPECT_TRUE(firstOk) << "the first call failed";
+    EXPECT_TRUE(testsupport::Exists(players));
 
     // Back to the tournament menu: the call-in hour, then the update.
     ASSERT_TRUE(TouchUntil(kBack, kCatEdge, button_)) << Said();
