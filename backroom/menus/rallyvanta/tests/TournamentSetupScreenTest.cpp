@@ -18,7 +18,7 @@
 #include "NVRAMImage.h"
 #include "PicturePixels.h"
 #include "RallyvantaSocket.h"
-#include "OperatorRun.h"
+#include "CategoryRun.h"
 #include "ScreenTest.h"
 #include "ScriptedService.h"
 #include "TestFiles.h"
@@ -29,6 +29,8 @@ using testsupport::Screenshot;
 namespace {
 
 using Place = testsupport::OperatorRun::Place;
+using category_run::Goodbye;
+using category_run::OwnAddress;
 // The main menu with eight categories: the tournament is the seventh.
 const Place kTournamentButton = {226, 381};
 const Place kFirstCategory = {136, 189};
@@ -57,21 +59,6 @@ int IspIndex(char c)
     return static_cast<int>(std::strchr(keys, c) - keys);
 }
 constexpr int ENTER = 50;
-
-std::string Goodbye()
-{
-    const char text[] = "COMPLETE.";
-    return ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n"
-        + ScriptedService::Packet(PKT_GOODBYE, std::vector<uint8_t>(text, text + sizeof text)) + "expect 65282 4\n";
-}
-
-// A loopback address of this test process alone: the calls go to fixed ports.
-std::string OwnAddress()
-{
-    const unsigned pid = static_cast<unsigned>(getpid());
-    return "127." + std::to_string(100 + (pid >> 16) % 150) + "." + std::to_string((pid >> 8) & 255) + "."
-        + std::to_string(pid & 255);
-}
 
 class TournamentSetup : public testsupport::OperatorRun {
 protected:
@@ -125,8 +112,9 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
     ScriptedService first(15000, host.c_str()), update(17751, host.c_str());
     ASSERT_TRUE(first.Listening() && update.Listening()) << host;
     bool firstOk = false, updateOk = false;
-    std::thread firstCall([&] { firstOk = first.Run(Goodbye(), 120000); });
-    std::thread updateCall([&] { updateOk = update.Run(Goodbye(), 120000); });
+    // Each stand-in waits for its call from the touch that starts it: the
+    // typing before may take minutes on a loaded host.
+    std::thread firstCall, updateCall;
     struct Joiner {
         std::thread& a;
         std::thread& b;
@@ -164,6 +152,7 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
     Enter();
     // The initial connection in own-provider mode: start, progress, billing.
     ASSERT_TRUE(WaitShown(KeyEdge(0), key_, false)) << "the keyboard stayed";
+    firstCall = std::thread([&] { firstOk = first.Run(Goodbye(), 90000); });
     ASSERT_TRUE(TouchUntil(kStart, {100, 100}, progress_)) << "no progress screen\n" << Said();
     if (!WaitShown(kAcceptEdge, yes_, true, 60000)) {
         firstCall.join();
@@ -181,6 +170,7 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
     ASSERT_TRUE(TouchUntil(kCallInHour, kCatEdge, button_, false));
     ASSERT_TRUE(TouchUntil(kHour17, kHour17Edge, hourOn_)) << "hour 17 not selected";
     ASSERT_TRUE(TouchUntil(kBack, kCatEdge, button_));
+    updateCall = std::thread([&] { updateOk = update.Run(Goodbye(), 90000); });
     ASSERT_TRUE(TouchUntil(kUpdate, {100, 100}, progress_)) << "no progress of the update";
     ASSERT_TRUE(WaitShown(kCatEdge, button_, true, 60000)) << "the update did not come back";
     updateCall.join();
