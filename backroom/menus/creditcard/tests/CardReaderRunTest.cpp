@@ -24,21 +24,16 @@ const Place kCardReader = MainButton(6);
 // The category's screen: accounts, dialing options, card test.
 const Place kAccounts = CatButton(0), kDialing = CatButton(1), kCardTest = CatButton(2);
 
-// The accounts keyboard: 13 keys a row from (8, 225), 48 and 38 apart.
+// The accounts keyboard, from (8, 225).
+constexpr int KEYS_TOP = 225;
 Place Key(int k)
 {
-    return {8 + (k % 13) * 48 + 22, 225 + (k / 13) * 38 + 17};
+    return KeyboardKey(KEYS_TOP, k);
 }
 Place KeyEdge(int k)
 {
-    return {8 + (k % 13) * 48 + 6, 225 + (k / 13) * 38 + 17};
+    return KeyboardKeyEdge(KEYS_TOP, k);
 }
-int KeyIndex(char c)
-{
-    static const char keys[] = "!&',-./:;@_~1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    return c == ' ' ? 49 : static_cast<int>(std::strchr(keys, c) - keys);
-}
-constexpr int ENTER = 50;
 
 // The stored accounts, one text a row, and the prompt of the item typed.
 Box StoredRow(int item)
@@ -66,7 +61,7 @@ protected:
     }
     void Type(const std::string& text)
     {
-        for (char c : text) ASSERT_TRUE(Touch(Key(KeyIndex(c))));
+        for (char c : text) ASSERT_TRUE(Touch(Key(KeyboardIndex(c))));
     }
 
     uint16_t key_ = 0, optionOn_ = 0;
@@ -86,7 +81,7 @@ TEST_F(CardReaderRun, AccountsAreStoredTheDialingOptionsChangeAndASwipeMakesOneT
         ASSERT_TRUE(WaitText(StoredRow(item), false)) << "a fresh machine stores no item " << item;
         Type(typed[item]);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(Touch(Key(ENTER)));
+        ASSERT_TRUE(Touch(Key(KEYBOARD_ENTER)));
         if (item < 4) ASSERT_TRUE(WaitText(StoredRow(item))) << "item " << item << " not shown";
     }
     // Enter on the last item leaves the screen.

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "FrontEndScreens.h"
@@ -42,6 +43,24 @@ inline Place MainButton(int k)
 {
     return {136 + 240 * (k % 2), 189 + 64 * (k / 2)};
 }
+
+// The operator keyboards of typed accounts: 13 keys a row from (8, top), 48
+// and 38 apart; a key's index is its place in the keys' text ('<' deletes).
+inline Place KeyboardKey(int top, int k)
+{
+    return {8 + (k % 13) * 48 + 22, top + (k / 13) * 38 + 17};
+}
+// Left of a key's caption.
+inline Place KeyboardKeyEdge(int top, int k)
+{
+    return {8 + (k % 13) * 48 + 6, top + (k / 13) * 38 + 17};
+}
+inline int KeyboardIndex(char c)
+{
+    static const char keys[] = "!&',-./:;@_~1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ< ";
+    return static_cast<int>(std::strchr(keys, c) - keys);
+}
+constexpr int KEYBOARD_ENTER = 50;
 
 // A rectangle of the screen, right and bottom edges excluded.
 struct Box {

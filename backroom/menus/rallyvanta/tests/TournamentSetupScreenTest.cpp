@@ -30,35 +30,32 @@ namespace {
 
 using Place = testsupport::OperatorRun::Place;
 using category_run::Goodbye;
+using category_run::kBack;
+using category_run::kCatEdge;
+using category_run::kExit;
+using category_run::kYes;
+using category_run::kYesEdge;
 using category_run::OwnAddress;
 // The main menu with eight categories: the tournament is the seventh.
 const Place kTournamentButton = {226, 381};
 const Place kFirstCategory = {136, 189};
 // The tournament menu's buttons, from their layout (catbutton 200 x 50).
 const Place kDialUp = {160, 115}, kCallInHour = {400, 179}, kUpdate = {160, 243};
-const Place kCatEdge = {70, 115};
 // The dial-up settings: "use my own ISP", then the initial connection's start.
 const Place kOwnProvider = {320, 325}, kStart = {180, 305};
-const Place kBack = {470, 448}, kExit = {580, 447}, kYes = {240, 285}, kYesEdge = {240, 302};
 const Place kAccept = {210, 388}, kAcceptEdge = {210, 404};
 const Place kHour17 = {575, 256}, kHour17Edge = {536, 256};
 
-// The own-provider keyboard: 13 keys a row from (8, 246), 48 and 38 apart.
+// The own-provider keyboard, from (8, 246).
+constexpr int KEYS_TOP = 246;
 Place IspKey(int k)
 {
-    return {8 + (k % 13) * 48 + 22, 246 + (k / 13) * 38 + 17};
+    return category_run::KeyboardKey(KEYS_TOP, k);
 }
-// Left of a key's caption.
 Place KeyEdge(int k)
 {
-    return {8 + (k % 13) * 48 + 6, 246 + (k / 13) * 38 + 17};
+    return category_run::KeyboardKeyEdge(KEYS_TOP, k);
 }
-int IspIndex(char c)
-{
-    static const char keys[] = "!&',-./:;@_~1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ< ";
-    return static_cast<int>(std::strchr(keys, c) - keys);
-}
-constexpr int ENTER = 50;
 
 class TournamentSetup : public testsupport::OperatorRun {
 protected:
@@ -95,9 +92,9 @@ protected:
     void Start() { OperatorRun::Start(BACKROOM_STANDALONE, {"W"}); }
     void Type(const std::string& keys)
     {
-        for (char c : keys) ASSERT_TRUE(Touch(IspKey(IspIndex(c))));
+        for (char c : keys) ASSERT_TRUE(Touch(IspKey(category_run::KeyboardIndex(c))));
     }
-    void Enter() { ASSERT_TRUE(Touch(IspKey(ENTER))); }
+    void Enter() { ASSERT_TRUE(Touch(IspKey(category_run::KEYBOARD_ENTER))); }
 
     uint16_t button_ = 0, key_ = 0, yes_ = 0, hourOn_ = 0, progress_ = 0;
 };
