@@ -216,14 +216,13 @@ int RVM_DN_InitialConnection::AttemptConnection()
 
     {
         SavedScreen saved;
-        NT_Translate_Init();
-        NT_Connect_To_Server(mOwnProvider != 0, INITIAL_PORT);
+        CallTournamentService(mOwnProvider != 0, INITIAL_PORT);
         if (!d.LastSessionOk) {
             NT_SysSetup setup;
             if (setup.GetLastAttemptErr() != OPERATOR_LEFT) {
                 const uint32_t from = ToolkitClock();
                 while (ToolkitClock() - from < RETRY_WAIT_MS) PlayFrames(1);
-                NT_Connect_To_Server(mOwnProvider != 0, INITIAL_PORT);
+                CallTournamentService(mOwnProvider != 0, INITIAL_PORT);
             }
         }
     }

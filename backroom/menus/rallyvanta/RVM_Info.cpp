@@ -257,8 +257,7 @@ int RVM_UpdateFromServer::Run()
     WriteDialInSetup();
     {
         SavedScreen saved;
-        NT_Translate_Init();
-        NT_Connect_To_Server(1, PORT);
+        CallTournamentService(1, PORT);
     }
     SetExit(TK_TRUE, MENU_MAIN);
     return mExitCode;

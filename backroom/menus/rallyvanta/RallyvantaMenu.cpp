@@ -1,17 +1,23 @@
 #include "RallyvantaMenu.h"
 
 #include <allegro.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "BackroomMenu.h"
+#include "CDBase.h"
 #include "DialInfo.h"
 #include "DialUpNetwork.h"
 #include "NTRunning.h"
 #include "NVRAMImage.h"
 #include "RVM_Info.h"
 #include "STM_SetGameSerialNo.h"
+#include "ServiceConnection.h"
+#include "TournamentStartup.h"
+#include "ntmessages.h"
 #include "kglob.h"
 
 const char* const RALLYVANTA_DIR = "../backroom/cats/rallyvanta/";
@@ -51,6 +57,15 @@ void EnsureCallInHour()
     localtime_r(&now, &local);
     KGlob.DialIn.UpdateHours[local.tm_hour] = 1;
     WriteDialInSetup();
+}
+
+void CallTournamentService(unsigned char display, long port)
+{
+    NT_Translate_Init();
+    struct stat st;
+    const std::string players = std::string(CDBase::DatabaseFolder()) + "player.dbf";
+    if (stat(players.c_str(), &st) != 0) OpenPlayerTable();
+    NT_Connect_To_Server(display, port);
 }
 
 SavedScreen::SavedScreen()

@@ -27,6 +27,11 @@ bool LoadRallyvantaLayout(MenuSystem* screen, int layer, const char* file);
 // Sets the call-in hour to the current hour when none is set and writes the
 // dial-in record then. The hour a call needs before it is made.
 void EnsureCallInHour();
+// Calls the tournament service on the given port (the message service
+// started first). A machine whose tournaments were switched on after the
+// front end started has no player table yet, and a call refuses to run
+// without one: the empty table is made first, as the start-up makes it.
+void CallTournamentService(unsigned char display, long port);
 // Copies the screen into a bitmap of its own and back: a call draws its
 // progress over whatever the operator menus showed.
 class SavedScreen {

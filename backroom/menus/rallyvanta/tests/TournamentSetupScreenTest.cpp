@@ -18,7 +18,7 @@
 #include "NVRAMImage.h"
 #include "PicturePixels.h"
 #include "RallyvantaSocket.h"
-#include "OperatorRun.h"
+#include "CategoryRun.h"
 #include "ScreenTest.h"
 #include "ScriptedService.h"
 #include "TestFiles.h"
@@ -29,48 +29,32 @@ using testsupport::Screenshot;
 namespace {
 
 using Place = testsupport::OperatorRun::Place;
+using category_run::Goodbye;
+using category_run::kBack;
+using category_run::kCatEdge;
+using category_run::kExit;
+using category_run::kYes;
+using category_run::kYesEdge;
+using category_run::OwnAddress;
 // The main menu with eight categories: the tournament is the seventh.
 const Place kTournamentButton = {226, 381};
 const Place kFirstCategory = {136, 189};
 // The tournament menu's buttons, from their layout (catbutton 200 x 50).
 const Place kDialUp = {160, 115}, kCallInHour = {400, 179}, kUpdate = {160, 243};
-const Place kCatEdge = {70, 115};
 // The dial-up settings: "use my own ISP", then the initial connection's start.
 const Place kOwnProvider = {320, 325}, kStart = {180, 305};
-const Place kBack = {470, 448}, kExit = {580, 447}, kYes = {240, 285}, kYesEdge = {240, 302};
 const Place kAccept = {210, 388}, kAcceptEdge = {210, 404};
 const Place kHour17 = {575, 256}, kHour17Edge = {536, 256};
 
-// The own-provider keyboard: 13 keys a row from (8, 246), 48 and 38 apart.
+// The own-provider keyboard, from (8, 246).
+constexpr int KEYS_TOP = 246;
 Place IspKey(int k)
 {
-    return {8 + (k % 13) * 48 + 22, 246 + (k / 13) * 38 + 17};
+    return category_run::KeyboardKey(KEYS_TOP, k);
 }
-// Left of a key's caption.
 Place KeyEdge(int k)
 {
-    return {8 + (k % 13) * 48 + 6, 246 + (k / 13) * 38 + 17};
-}
-int IspIndex(char c)
-{
-    static const char keys[] = "!&',-./:;@_~1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ< ";
-    return static_cast<int>(std::strchr(keys, c) - keys);
-}
-constexpr int ENTER = 50;
-
-std::string Goodbye()
-{
-    const char text[] = "COMPLETE.";
-    return ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n"
-        + ScriptedService::Packet(PKT_GOODBYE, std::vector<uint8_t>(text, text + sizeof text)) + "expect 65282 4\n";
-}
-
-// A loopback address of this test process alone: the calls go to fixed ports.
-std::string OwnAddress()
-{
-    const unsigned pid = static_cast<unsigned>(getpid());
-    return "127." + std::to_string(100 + (pid >> 16) % 150) + "." + std::to_string((pid >> 8) & 255) + "."
-        + std::to_string(pid & 255);
+    return category_run::KeyboardKeyEdge(KEYS_TOP, k);
 }
 
 class TournamentSetup : public testsupport::OperatorRun {
@@ -108,24 +92,26 @@ protected:
     void Start() { OperatorRun::Start(BACKROOM_STANDALONE, {"W"}); }
     void Type(const std::string& keys)
     {
-        for (char c : keys) ASSERT_TRUE(Touch(IspKey(IspIndex(c))));
+        for (char c : keys) ASSERT_TRUE(Touch(IspKey(category_run::KeyboardIndex(c))));
     }
-    void Enter() { ASSERT_TRUE(Touch(IspKey(ENTER))); }
+    void Enter() { ASSERT_TRUE(Touch(IspKey(category_run::KEYBOARD_ENTER))); }
 
     uint16_t button_ = 0, key_ = 0, yes_ = 0, hourOn_ = 0, progress_ = 0;
 };
 
-// Disabled until it passes: the server address typed on the own-provider
-// keyboard does not yet reach the service (the stand-in reports no call),
-// so the first connection fails and its billing text never shows.
-TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndUpdateReachTheService)
+// Tournaments were switched on after the last start of the front end: the
+// machine has no player table yet, and the first connection makes it.
+TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReachTheService)
 {
+    const std::string players = root_ + "/var/orvel/rallyvanta/database/player.dbf";
+    ASSERT_FALSE(testsupport::Exists(players));
     const std::string host = OwnAddress();
     ScriptedService first(15000, host.c_str()), update(17751, host.c_str());
     ASSERT_TRUE(first.Listening() && update.Listening()) << host;
     bool firstOk = false, updateOk = false;
-    std::thread firstCall([&] { firstOk = first.Run(Goodbye(), 120000); });
-    std::thread updateCall([&] { updateOk = update.Run(Goodbye(), 120000); });
+    // Each stand-in waits for its call from the touch that starts it: the
+    // typing before may take minutes on a loaded host.
+    std::thread firstCall, updateCall;
     struct Joiner {
         std::thread& a;
         std::thread& b;
@@ -163,6 +149,7 @@ TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndU
     Enter();
     // The initial connection in own-provider mode: start, progress, billing.
     ASSERT_TRUE(WaitShown(KeyEdge(0), key_, false)) << "the keyboard stayed";
+    firstCall = std::thread([&] { firstOk = first.Run(Goodbye(), 90000); });
     ASSERT_TRUE(TouchUntil(kStart, {100, 100}, progress_)) << "no progress screen\n" << Said();
     if (!WaitShown(kAcceptEdge, yes_, true, 60000)) {
         firstCall.join();
@@ -173,12 +160,14 @@ TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndU
     ASSERT_TRUE(TouchUntil(kAccept, kAcceptEdge, yes_, false));
     firstCall.join();
     EXPECT_TRUE(firstOk) << "the first call failed";
+    EXPECT_TRUE(testsupport::Exists(players));
 
     // Back to the tournament menu: the call-in hour, then the update.
     ASSERT_TRUE(TouchUntil(kBack, kCatEdge, button_)) << Said();
     ASSERT_TRUE(TouchUntil(kCallInHour, kCatEdge, button_, false));
     ASSERT_TRUE(TouchUntil(kHour17, kHour17Edge, hourOn_)) << "hour 17 not selected";
     ASSERT_TRUE(TouchUntil(kBack, kCatEdge, button_));
+    updateCall = std::thread([&] { updateOk = update.Run(Goodbye(), 90000); });
     ASSERT_TRUE(TouchUntil(kUpdate, {100, 100}, progress_)) << "no progress of the update";
     ASSERT_TRUE(WaitShown(kCatEdge, button_, true, 60000)) << "the update did not come back";
     updateCall.join();

@@ -1,0 +1,192 @@
+// What the runs of the tournament, jukebox, card-reader and quick menus
+// share: the operator frame's places, the settings image changed in place
+// between runs, texts found on the screen by their white ink, and the front
+// end started and calibrated so that the plug-ins run inside it.
+#pragma once
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "FrontEndScreens.h"
+#include "NVRAMImage.h"
+#include "OperatorRun.h"
+#include "PicturePixels.h"
+#include "RallyvantaSocket.h"
+#include "ScreenTest.h"
+#include "ScriptedService.h"
+#include "TestFiles.h"
+
+namespace category_run {
+
+using Place = testsupport::OperatorRun::Place;
+using testsupport::Screenshot;
+
+// The root frame: back, exit and the exit question's yes.
+const Place kBack = {470, 448}, kExit = {580, 447}, kExitEdge = {536, 448};
+const Place kYes = {240, 285}, kYesEdge = {240, 302};
+// A message box's only button (OK).
+const Place kOk = {320, 286}, kOkEdge = {320, 302};
+// A category's first screen: its first button (catbutton, 200 x 50, at
+// (60, 90)) near the left edge.
+const Place kCatEdge = {70, 115};
+// A category screen's buttons, two to a row from (60, 90), 240 and 64 apart.
+inline Place CatButton(int k)
+{
+    return {60 + 240 * (k % 2) + 100, 90 + 64 * (k / 2) + 25};
+}
+// The main menu's buttons once the shown ones are packed: two to a row from
+// (136, 189), 240 and 64 apart.
+inline Place MainButton(int k)
+{
+    return {136 + 240 * (k % 2), 189 + 64 * (k / 2)};
+}
+
+// The operator keyboards of typed accounts: 13 keys a row from (8, top), 48
+// and 38 apart; a key's index is its place in the keys' text ('<' deletes).
+inline Place KeyboardKey(int top, int k)
+{
+    return {8 + (k % 13) * 48 + 22, top + (k / 13) * 38 + 17};
+}
+// Left of a key's caption.
+inline Place KeyboardKeyEdge(int top, int k)
+{
+    return {8 + (k % 13) * 48 + 6, top + (k / 13) * 38 + 17};
+}
+inline int KeyboardIndex(char c)
+{
+    static const char keys[] = "!&',-./:;@_~1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ< ";
+    return static_cast<int>(std::strchr(keys, c) - keys);
+}
+constexpr int KEYBOARD_ENTER = 50;
+
+// A rectangle of the screen, right and bottom edges excluded.
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+// A loopback address of this test process alone: the service's calls go to
+// fixed ports.
+inline std::string OwnAddress()
+{
+    const unsigned pid = static_cast<unsigned>(getpid());
+    return "127." + std::to_string(100 + (pid >> 16) % 150) + "." + std::to_string((pid >> 8) & 255) + "."
+        + std::to_string(pid & 255);
+}
+
+// The stand-in service's side of a short call: the machine logs in and is
+// sent the goodbye at once.
+inline std::string Goodbye()
+{
+    const char text[] = "COMPLETE.";
+    return ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n"
+        + ScriptedService::Packet(PKT_GOODBYE, std::vector<uint8_t>(text, text + sizeof text)) + "expect 65282 4\n";
+}
+
+class CategoryRun : public testsupport::OperatorRun {
+protected:
+    explicit CategoryRun(const char* prefix) : OperatorRun(prefix) { }
+
+    void SetUp() override
+    {
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
+        // Read before any run: a program's first load converts the files.
+        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
+        button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
+        frameButton_ = testsupport::PicturePixel565(art + "opbutton.pcx", 6, 20);
+        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
+        ASSERT_NE(0, button_);
+        ASSERT_NE(0, frameButton_);
+        ASSERT_NE(0, yes_);
+    }
+
+    // Exit, answered yes; a stand-alone start ends with it.
+    void Exit(bool standalone = true)
+    {
+        ASSERT_TRUE(TouchUntil(kExit, kYesEdge, yes_)) << "no exit question\n" << Said();
+        ASSERT_TRUE(TouchUntil(kYes, kYesEdge, yes_, false));
+        if (standalone) ASSERT_EQ(0, program_->Wait(30000)) << Said();
+    }
+
+    // The settings image changed in place and sealed again, between runs.
+    void Poke(size_t offset, const void* bytes, size_t n)
+    {
+        FILE* f = std::fopen(SettingsFile().c_str(), "r+b");
+        ASSERT_NE(nullptr, f) << SettingsFile();
+        std::fseek(f, static_cast<long>(offset), SEEK_SET);
+        std::fwrite(bytes, 1, n, f);
+        NVUpdtChecksum(f);
+        std::fclose(f);
+    }
+    void SetOption(int option, uint8_t value) { Poke(offsetof(NVRAMImage, Options) + option, &value, 1); }
+
+    // A first visit of the stand-alone setup writes the factory settings.
+    void FirstVisit(const char* standalone)
+    {
+        Start(standalone, {"W"});
+        ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << Said();
+        Exit();
+    }
+
+    // The operator texts are drawn in white on dark screens: the light
+    // pixels of a box of the last shot.
+    int WhiteIn(const Box& b) const
+    {
+        int n = 0;
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = b.x0; x < b.x1; ++x) {
+                const testsupport::Rgb c = shot_.At(x, y);
+                if (c.r >= 0xc0 && c.g >= 0xc0 && c.b >= 0xc0) ++n;
+            }
+        return n;
+    }
+    // A text stands in the box (a few white pixels: a row of stars is
+    // small), or none does.
+    bool WaitText(const Box& b, bool shown = true, int timeoutMs = 30000)
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_,
+            [&](const Screenshot&) {
+                const int n = WhiteIn(b);
+                return shown ? n >= 8 : n == 0;
+            },
+            timeoutMs);
+    }
+
+    // The front end on its main menu after the first calibration.
+    void StartFrontEnd(const char* program)
+    {
+        ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration_, root_));
+        ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu_, root_));
+        Start(program, {"W"});
+        ASSERT_TRUE(WaitBackdrop(calibration_, 60000)) << Said();
+        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
+        ASSERT_TRUE(WaitBackdrop(mainMenu_, 30000)) << Said();
+    }
+    // The last shot written as a picture, for a failure.
+    void SaveShot(const std::string& path) const
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return;
+        std::fprintf(f, "P6 %d %d 255\n", shot_.Width(), shot_.Height());
+        for (int y = 0; y < shot_.Height(); ++y)
+            for (int x = 0; x < shot_.Width(); ++x) {
+                const testsupport::Rgb c = shot_.At(x, y);
+                std::fputc(c.r, f), std::fputc(c.g, f), std::fputc(c.b, f);
+            }
+        std::fclose(f);
+    }
+    bool WaitBackdrop(const testsupport::Backdrop& b, int timeoutMs)
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return b.Shown(s); }, timeoutMs);
+    }
+
+    testsupport::Backdrop calibration_, mainMenu_;
+    uint16_t button_ = 0, frameButton_ = 0, yes_ = 0;
+};
+
+} // namespace category_run
