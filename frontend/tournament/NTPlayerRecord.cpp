@@ -337,8 +337,7 @@ bool NT_AddRecord(unsigned char slot, NT_RECORD* record)
     auto undo = [&](bool scoreWritten, bool treesTouched) {
         KGlob.System.FileDebug("ERROR - Could not write the Scores database!\n");
         const bool appended = scores.CurrentRecord > scoresBefore;
-        if (scoreWritten
-            && !(appended ? scores.Remove_Last_Record(scores.CurrentRecord) : scores.Delete()))
+        if (scoreWritten && !(appended ? scores.Remove_Last_Record(scores.CurrentRecord) : scores.Delete()))
             KGlob.System.FileDebug("ERROR - a half-made registration is left in the Scores database!\n");
         if (!players.Remove_Last_Record(playerRecord))
             KGlob.System.FileDebug("ERROR - a half-made registration is left in the Player database!\n");

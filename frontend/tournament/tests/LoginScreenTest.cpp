@@ -282,7 +282,8 @@ TEST_F(LoginScreen, AFailingPlayerTableShowsTheFailureBoxAndWritesNothing)
     Done();
     Type("1234");
     Done();
-    ASSERT_TRUE(WaitForChange(418, 353, keyboardAtOk)) << "no database-failure box\n" << ReadText(root_ + "/output.txt");
+    ASSERT_TRUE(WaitForChange(418, 353, keyboardAtOk)) << "no database-failure box\n"
+                                                       << ReadText(root_ + "/output.txt");
     // The box's background comes before its button: a touch that came too
     // early is given again until the box closes.
     ASSERT_TRUE(testsupport::WaitFor(
@@ -294,15 +295,14 @@ TEST_F(LoginScreen, AFailingPlayerTableShowsTheFailureBoxAndWritesNothing)
         << "OK did not close the box";
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
-            return ReadText(root_ + "/output.txt").find("ERROR - Could not open Player database!")
-                != std::string::npos;
+            return ReadText(root_ + "/output.txt").find("ERROR - Could not open Player database!") != std::string::npos;
         },
         10000))
         << ReadText(root_ + "/output.txt");
     // The refusal sounds once the box is gone; then the question puts its
     // YES where the keyboard was.
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] { return testsupport::Count(ReadText(audio), "PlayPreWave menunot") >= 1; }, 20000));
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return testsupport::Count(ReadText(audio), "PlayPreWave menunot") >= 1; }, 20000));
     ASSERT_TRUE(WaitForChange(208, 353, keyboardAtYes)) << "no question whether to register";
     Touch(418, 353); // NO
     ASSERT_TRUE(testsupport::WaitFor([&] { return cow3() >= 2; }, 20000)) << "NO did not close the question";
