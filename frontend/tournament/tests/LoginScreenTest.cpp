@@ -86,6 +86,24 @@ protected:
             *x_, shot, [&](const testsupport::Screenshot& s) { return s.Pixel565(px, py) != before; }, 20000);
     }
 
+    // The rest of a registration once the handle is given: the PIN twice,
+    // FINISH on the review (bottom right), OK on the confirmation; the host
+    // then ends.
+    void StoreWithPin(testsupport::Program& host)
+    {
+        Type("5555");
+        Done();
+        Type("5555");
+        const uint16_t keyboardAtFinish = Sample(462, 283);
+        Done();
+        ASSERT_TRUE(WaitForChange(462, 283, keyboardAtFinish)) << ReadText(root_ + "/output.txt");
+        const uint16_t reviewAtOk = Sample(418, 353);
+        Touch(462, 283);
+        ASSERT_TRUE(WaitForChange(418, 353, reviewAtOk)) << ReadText(root_ + "/output.txt");
+        Touch(418, 353);
+        ASSERT_EQ(host.Wait(30000), 0) << ReadText(root_ + "/output.txt");
+    }
+
     // The line of dbfdump's listing that holds `text`, "" when none does.
     std::string DumpLineWith(const std::string& table, const std::string& text)
     {
@@ -144,19 +162,8 @@ TEST_F(LoginScreen, ANewPlayerRegistersAndIsStored)
     TypeSpecial('-');
     Type("BIE");
     Done();
-    Type("5555");
-    Done();
-    Type("5555");
-    const uint16_t keyboardAtFinish = Sample(462, 283);
-    Done();
-    // The review box: FINISH at its bottom right.
-    ASSERT_TRUE(WaitForChange(462, 283, keyboardAtFinish)) << ReadText(root_ + "/output.txt");
-    const uint16_t reviewAtOk = Sample(418, 353);
-    Touch(462, 283);
-    // The confirmation box: OK.
-    ASSERT_TRUE(WaitForChange(418, 353, reviewAtOk)) << ReadText(root_ + "/output.txt");
-    Touch(418, 353);
-    ASSERT_EQ(host.Wait(30000), 0) << ReadText(root_ + "/output.txt");
+    StoreWithPin(host);
+    if (HasFatalFailure()) return;
     const std::string out = ReadText(report);
     EXPECT_NE(out.find("result=1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("handle=NEW-BIE"), std::string::npos) << out;
@@ -243,17 +250,8 @@ TEST_F(LoginScreen, TheBirthdayPickersOfferTheDaysOfTheMonthInThatYear)
         ASSERT_TRUE(WaitForChange(kGapX, kGapY, dayButton)) << "the day picker stays";
         Type(c.handle);
         Done();
-        Type("5555");
-        Done();
-        Type("5555");
-        const uint16_t keyboardAtFinish = Sample(462, 283);
-        Done();
-        ASSERT_TRUE(WaitForChange(462, 283, keyboardAtFinish)) << ReadText(root_ + "/output.txt");
-        const uint16_t reviewAtOk = Sample(418, 353);
-        Touch(462, 283);
-        ASSERT_TRUE(WaitForChange(418, 353, reviewAtOk)) << ReadText(root_ + "/output.txt");
-        Touch(418, 353);
-        ASSERT_EQ(host.Wait(30000), 0) << ReadText(root_ + "/output.txt");
+        StoreWithPin(host);
+        if (HasFatalFailure()) return;
         EXPECT_NE(ReadText(report).find("result=1\n"), std::string::npos) << ReadText(report);
         const std::string line = DumpLineWith("player.dbf", std::string("HANDLE=\"") + c.handle + "\"");
         EXPECT_NE(line.find(std::string("BIRTHDAY=\"") + c.stored + "\""), std::string::npos) << line;

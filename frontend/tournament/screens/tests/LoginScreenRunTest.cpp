@@ -175,12 +175,16 @@ TEST_F(LoginRun, TheAttractModuleForgetsWhoLoggedInOnTheAttachedKeyboard)
     ASSERT_TRUE(testsupport::WaitFor([&] { return Output().find("<<idle>> opened") != std::string::npos; }, 120000))
         << "no attract module\n"
         << Output();
+    // One touch at a time, given again only when the module has not closed
+    // on it: a touch that comes after it closed lands on the main menu and
+    // takes it away.
+    const auto closed = [&] { return Output().find("<<idle>> closed") != std::string::npos; };
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
             Touch(320, 240);
-            return Output().find("<<idle>> closed") != std::string::npos;
+            return testsupport::WaitFor(closed, 8000);
         },
-        30000))
+        40000))
         << "a touch did not end the attract module\n"
         << Output();
     ASSERT_TRUE(WaitFor(mainMenu_, 30000)) << Output();
