@@ -311,6 +311,16 @@ bool CDBPlayer::Delete()
     return CDBase::Delete();
 }
 
+bool CDBPlayer::Remove_Last_Record(unsigned long n)
+{
+    if (!IndexFile || !CDBase::Remove_Last_Record(n)) return false;
+    // An index longer than the table is rebuilt at the next open; cut here
+    // it needs no repair.
+    if (ftruncate(fileno(IndexFile), off_t(n - 1) * kIndexEntrySize) != 0) return false;
+    fdatasync(fileno(IndexFile));
+    return true;
+}
+
 bool CDBPlayer::Real_To_Raw()
 {
     if (Buffer.size() < kRecordLength) return false;

@@ -60,6 +60,7 @@ public:
     bool Real_To_Raw() override;
     bool Raw_To_Real() override;
     bool Delete();
+    bool Remove_Last_Record(unsigned long n) override; // the index entry too
 
     // mode 0 handle, 1 handle and PIN (checked on the record), 2 ID or
     // TEMPID; the record number of the first live match, 0 when none.

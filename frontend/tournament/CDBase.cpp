@@ -439,6 +439,28 @@ bool CDBase::Delete()
     return true;
 }
 
+bool CDBase::Remove_Last_Record(unsigned long n)
+{
+    if (!File || n == 0 || n != Header.NumRecords) return false;
+    const off_t whole = off_t(Header.HeaderLength) + off_t(n - 1) * Header.RecordLength;
+    // The count goes first: a file longer than its count still opens, a
+    // count beyond the file does not.
+    Header.NumRecords = static_cast<uint32_t>(n - 1);
+    if (!Write_Header()) {
+        Header.NumRecords = static_cast<uint32_t>(n);
+        return false;
+    }
+    if (ftruncate(fileno(File), whole) != 0) {
+        TableDebugInfo("ERROR - a removed record could not be cut off %s\n", Path);
+        return false;
+    }
+    fdatasync(fileno(File));
+    if (FirstDeleted == n) FirstDeleted = 0;
+    CurrentRecord = 0;
+    AtEnd = 1;
+    return true;
+}
+
 bool CDBase::Find_Deleted_Record(unsigned char fromCurrent)
 {
     unsigned long n = fromCurrent ? (unsigned long)CurrentRecord + 1 : 1;

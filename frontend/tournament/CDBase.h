@@ -128,6 +128,11 @@ public:
     bool Read_Last_Record();
     bool Read_Prev_Record();
     bool Delete();
+    // Takes record n off the end of the table again, as if it had never been
+    // appended (an operation that wrote it could not be completed). Only the
+    // last record: no other record's number may change. Afterwards there is
+    // no current record.
+    virtual bool Remove_Last_Record(unsigned long n);
     bool Find_Deleted_Record(unsigned char fromCurrent);
     bool SetLeakID(int, int) { return true; }
 

@@ -172,7 +172,8 @@ bool Adjust_Zero_Score(CDBPlayerScores* table, short group)
     const long mine = static_cast<long>(table->CurrentRecord);
     SIndex* me = Find_Rank_Struct(tree, r);
     long k = r - 1;
-    if (!me || k < 1) return false;
+    // Nothing to move is no failure: false is kept for a write that failed.
+    if (!me || k < 1) return true;
     bool found = false;
     for (;;) {
         SIndex* n = Find_Rank_Struct(tree, k);
@@ -185,7 +186,7 @@ bool Adjust_Zero_Score(CDBPlayerScores* table, short group)
     }
     const long t = found ? k + 1 : k;
     SIndex* target = Find_Rank_Struct(tree, t);
-    if (!target || target == me) return false;
+    if (!target || target == me) return true;
     std::swap(target->record, me->record);
     bool ok = true;
     if (ReadScore(*table, me->record)) {
@@ -289,6 +290,10 @@ bool NT_AddRecord(unsigned char slot, NT_RECORD* record)
     if (!record || slot >= NT_SLOTS) return false;
     CDBPlayer players;
     if (!OpenSoundPlayers(players)) return false;
+    // Both tables are open before either is written: a registration is the
+    // player row and its first score record, or nothing.
+    CDBPlayerScores scores;
+    if (!OpenScores(scores)) return false;
     const uint32_t before = players.RecordCount();
     if (!players.New_Record()) {
         NT_Display_Database_Panic();
@@ -323,31 +328,52 @@ bool NT_AddRecord(unsigned char slot, NT_RECORD* record)
         KGlob.System.FileDebug("ERROR - Could not write the Player database!\n");
         return false;
     }
-    record->record = players.CurrentRecord;
-    record->id = static_cast<int32_t>(tempId);
+    const uint32_t playerRecord = players.CurrentRecord;
+    const uint32_t scoresBefore = scores.RecordCount();
 
-    CDBPlayerScores scores;
-    if (!OpenScores(scores)) return false;
-    if (!scores.New_Record()) return false;
+    // The score record is written whole once, ranked last in every group in
+    // use; only then does it join the trees and move up among the zero
+    // totals. A failure on the way takes the player row off again.
+    auto undo = [&](bool scoreWritten, bool treesTouched) {
+        KGlob.System.FileDebug("ERROR - Could not write the Scores database!\n");
+        const bool appended = scores.CurrentRecord > scoresBefore;
+        if (scoreWritten && !(appended ? scores.Remove_Last_Record(scores.CurrentRecord) : scores.Delete()))
+            KGlob.System.FileDebug("ERROR - a half-made registration is left in the Scores database!\n");
+        if (!players.Remove_Last_Record(playerRecord))
+            KGlob.System.FileDebug("ERROR - a half-made registration is left in the Player database!\n");
+        if (treesTouched) {
+            Delete_Ranking_Tree(NT_Info[slot].RankTrees);
+            Build_Ranking_Tree(NT_Info[slot].TournID, NT_Info[slot].RankTrees, nullptr);
+        }
+        return false;
+    };
+    if (!scores.New_Record()) return undo(false, false);
+    FillNewScoreRecord(scores, slot, tempId, record);
+    for (int g = 0; g < NT_GROUPS; ++g)
+        if (GroupInUse(slot, g))
+            scores.Rank[g] = static_cast<int32_t>(Find_Max_Rank(NT_Info[slot].RankTrees[g], 1) + 1);
+    if (!scores.Write_Record()) return undo(false, false);
+    const long scoreRecord = static_cast<long>(scores.CurrentRecord);
+    bool ok = true;
+    for (int g = 0; g < NT_GROUPS && ok; ++g) {
+        if (!GroupInUse(slot, g)) continue;
+        Add_Tree_Node(NT_Info[slot].RankTrees[g], scores.Rank[g], 0, scoreRecord);
+        ok = Adjust_Zero_Score(&scores, static_cast<short>(g)) && ReadScore(scores, scoreRecord);
+    }
+    if (!ok) {
+        // The move among the zero totals rewrote other players' ranks too:
+        // the last record is ours, the trees come again from the file.
+        scores.CurrentRecord = static_cast<uint32_t>(scoreRecord);
+        return undo(true, true);
+    }
+
+    record->record = playerRecord;
+    record->id = static_cast<int32_t>(tempId);
+    record->plays[slot] = 0;
     for (int k = 0; k < 5; ++k)
         for (int g = 0; g < NT_GROUPS; ++g) record->scores[slot][k][g] = 0;
-    FillNewScoreRecord(scores, slot, tempId, record);
-    record->plays[slot] = 0;
-    bool ok = true;
-    for (int g = 0; g < NT_GROUPS; ++g) {
-        record->ranks[slot][g] = -1;
-        if (!GroupInUse(slot, g)) continue;
-        RankLast(scores, slot, g);
-        ok = scores.Write_Record() && ok;
-        Adjust_Zero_Score(&scores, static_cast<short>(g));
-        record->ranks[slot][g] = scores.Rank[g];
-    }
-    ok = scores.Write_Record() && ok;
-    if (!ok) {
-        KGlob.System.FileDebug("ERROR - Could not write the Scores database!\n");
-        return false;
-    }
-    Add_Player_Records_Node(NT_Info[slot].PlayerTree, tempId, record->record, scores.CurrentRecord);
+    for (int g = 0; g < NT_GROUPS; ++g) record->ranks[slot][g] = GroupInUse(slot, g) ? scores.Rank[g] : -1;
+    Add_Player_Records_Node(NT_Info[slot].PlayerTree, tempId, playerRecord, scoreRecord);
     return true;
 }
 

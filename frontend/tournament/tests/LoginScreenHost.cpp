@@ -1,9 +1,10 @@
 // A host of the keyboard login for the screen test: starts the core in a
 // window on a machine with seeded tournaments, rebuilds the running table,
 // runs NT_Login and writes what it left as "key=value" lines.
-//   login_screen_host REPORT [quick|pin]
-// "quick" leaves every personal item and the terms out of a registration;
-// "pin" runs the PIN recovery by birthday for the handle DEMO instead.
+//   login_screen_host REPORT [quick|birthday|pin]
+// "quick" leaves every personal item and the terms out of a registration,
+// "birthday" all but the birthday; "pin" runs the PIN recovery by birthday
+// for the handle DEMO instead.
 #include <cstdio>
 #include <cstring>
 
@@ -20,16 +21,17 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s REPORT [quick|pin]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s REPORT [quick|birthday|pin]\n", argv[0]);
         return 2;
     }
     char windowed[] = "W";
     velastart(windowed);
     std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", MachinePath("/usr/local/share/orvel/menugraphics/").c_str());
     for (const char* sound : {"hskey", "hsdone", "cow3", "menunot"}) AddPreWave(sound, 2);
-    if (argc > 2 && std::strcmp(argv[2], "quick") == 0) {
+    const bool birthday = argc > 2 && std::strcmp(argv[2], "birthday") == 0;
+    if (birthday || (argc > 2 && std::strcmp(argv[2], "quick") == 0)) {
         NT_SysSetup setup;
-        for (unsigned char item = 2; item <= 13; ++item) setup.SetSkipable(item, 2);
+        for (unsigned char item = 2; item <= 13; ++item) setup.SetSkipable(item, birthday && item == 5 ? 0 : 2);
         setup.SetSkipable(30, 1);
         setup.Write();
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "TournamentTestSupport.h"
 #include "langtran.h"
 
@@ -256,6 +259,65 @@ TEST_F(PlayerRecordTest, AnUnsoundPlayerTableWritesNothing)
     std::remove(Db("player.dbf").c_str());
     KGlob.PlayerDBStatus = 0;
     EXPECT_FALSE(NT_AddRecord(0, &r)) << "a missing table";
+}
+
+// A registration is the player row and its first score record, or nothing:
+// a score table that cannot be opened or written leaves every table file
+// as it was, and the next registration numbers and ranks as if the failed
+// one had never been tried.
+TEST_F(PlayerRecordTest, ARegistrationWhoseScoresCannotBeStoredLeavesNothingBehind)
+{
+    WriteScores({{1, "ACE", 50, 1}, {2, "BOB", 0, 2}, {3, "CAT", 0, 3}});
+    Rebuild();
+    Register("DOG", "1111");
+    const auto players = ReadBytes(Db("player.dbf"));
+    const auto index = ReadBytes(Db("player.idx"));
+    const auto scores = ReadBytes(Db("scores.dbf"));
+    // The player table may still grow by a record where the score table
+    // may not: only the score write fails.
+    ASSERT_LT(players.size() + CDBPlayer::kRecordLength, scores.size());
+
+    struct Case {
+        const char* what;
+        std::function<void()> write;
+    } cases[] = {
+        {"the score table is full",
+            [&] {
+                FileSizeLimit full(scores.size());
+                NT_RECORD r = Typed("EVE", "2222");
+                EXPECT_FALSE(NT_AddRecord(0, &r));
+                EXPECT_EQ(r.record, 0u);
+                EXPECT_EQ(r.id, 0);
+            }},
+        {"the score table is missing",
+            [&] {
+                ASSERT_EQ(std::rename(Db("scores.dbf").c_str(), Db("scores.away").c_str()), 0);
+                NT_RECORD r = Typed("EVE", "2222");
+                EXPECT_FALSE(NT_AddRecord(0, &r));
+                ASSERT_EQ(std::rename(Db("scores.away").c_str(), Db("scores.dbf").c_str()), 0);
+            }},
+    };
+    for (const Case& c : cases) {
+        c.write();
+        EXPECT_EQ(ReadBytes(Db("player.dbf")), players) << c.what;
+        EXPECT_EQ(ReadBytes(Db("player.idx")), index) << c.what;
+        EXPECT_EQ(ReadBytes(Db("scores.dbf")), scores) << c.what;
+        EXPECT_EQ(KGlob.PlayerDBStatus, 1u) << c.what;
+        char handle[] = "EVE";
+        EXPECT_FALSE(NT_CheckDuplicateName(handle)) << c.what << ": the handle is still free";
+    }
+
+    NT_RECORD eve = Typed("EVE", "2222");
+    ASSERT_TRUE(NT_AddRecord(0, &eve));
+    EXPECT_EQ(eve.record, 2u);
+    EXPECT_EQ(eve.id, 9999998);
+    EXPECT_EQ(eve.ranks[0][0], 2) << "first among the zero totals, from the group's true last rank";
+    EXPECT_EQ(DumpField("scores.dbf", 5, "PLAYERID"), "9999998");
+    EXPECT_EQ(DumpField("scores.dbf", 5, "RANK1"), "2");
+    EXPECT_EQ(DumpRecord("scores.dbf", 6), "") << "one score record for one registration";
+    NT_RECORD again = Typed("EVE", "2222");
+    EXPECT_TRUE(NT_FoundRecord(0, &again));
+    EXPECT_EQ(again.id, 9999998);
 }
 
 } // namespace

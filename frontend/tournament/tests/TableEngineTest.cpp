@@ -255,29 +255,6 @@ TEST_F(TableEngineTest, AppendWritesTheRecordAndItsCount)
     EXPECT_EQ(t.RecordCount(), 2u);
 }
 
-// Files may not grow past `bytes` while it lives: a full disk, as a write
-// meets it.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = saved_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 TEST_F(TableEngineTest, FailedAppendIsNotCounted)
 {
     MakeLocations(1);

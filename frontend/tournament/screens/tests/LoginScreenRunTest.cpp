@@ -162,11 +162,7 @@ TEST_F(LoginRun, IdlenessLeavesTheLoginAndForgetsWhatWasTyped)
     EXPECT_TRUE(korba_->Running());
 }
 
-// Not run yet: the attract module starts after the idle minute, but on a
-// machine with tournaments it has not ended on the touches within 30 s in
-// the runs so far; run it by hand with --gtest_also_run_disabled_tests
-// while that is open.
-TEST_F(LoginRun, DISABLED_TheAttractModuleForgetsWhoLoggedInOnTheAttachedKeyboard)
+TEST_F(LoginRun, TheAttractModuleForgetsWhoLoggedInOnTheAttachedKeyboard)
 {
     ToLogin();
     if (HasFatalFailure()) return;
@@ -179,18 +175,24 @@ TEST_F(LoginRun, DISABLED_TheAttractModuleForgetsWhoLoggedInOnTheAttachedKeyboar
     ASSERT_TRUE(testsupport::WaitFor([&] { return Output().find("<<idle>> opened") != std::string::npos; }, 120000))
         << "no attract module\n"
         << Output();
+    // One touch at a time, given again only when the module has not closed
+    // on it: a touch that comes after it closed lands on the main menu and
+    // takes it away.
+    const auto closed = [&] { return Output().find("<<idle>> closed") != std::string::npos; };
     ASSERT_TRUE(testsupport::WaitFor(
         [&] {
             Touch(320, 240);
-            return Output().find("<<idle>> closed") != std::string::npos;
+            return testsupport::WaitFor(closed, 8000);
         },
-        30000))
+        40000))
         << "a touch did not end the attract module\n"
         << Output();
     ASSERT_TRUE(WaitFor(mainMenu_, 30000)) << Output();
     ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << Output();
+    // Typed on the attached keyboard, the login keeps its first layout:
+    // the page itself is what shows it is up.
     OpenLogin();
-    ASSERT_TRUE(WaitFor(keys_, 10000));
+    ASSERT_TRUE(WaitFor(login_, 10000));
     EXPECT_FALSE(HandleShown(shot_)) << "the handle is still offered after the attract module";
 }
 
