@@ -288,7 +288,8 @@ void RalvoLoginScreen::LoadGraphics()
 void RalvoLoginScreen::ReadDisclaimer()
 {
     const std::string path = MachinePath(machine::kMenuGraphicsFolder) + "ralvo/disclaimer.txt";
-    DisclaimerCount = uint16_t(ReadDisclaimerLines(path.c_str(), DisclaimerLines, int(sizeof DisclaimerLines / sizeof DisclaimerLines[0])));
+    DisclaimerCount = uint16_t(
+        ReadDisclaimerLines(path.c_str(), DisclaimerLines, int(sizeof DisclaimerLines / sizeof DisclaimerLines[0])));
 }
 
 void RalvoLoginScreen::BuildScreen()
