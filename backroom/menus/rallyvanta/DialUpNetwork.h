@@ -5,6 +5,7 @@
 // Every screen that changes the record writes dialinfo.dat when it ends.
 #pragma once
 #include "MenuSystem.h"
+#include "PhoneList.h"
 #include "TypedEntry.h"
 
 enum : int {
@@ -92,12 +93,6 @@ private:
     TypedEntry mPrefix{PREFIX_MAX};
 };
 
-struct PhoneListEntry {
-    char Number[100];
-    char Place[100];
-    char Rest[100];
-};
-
 // The service's list of access numbers, six rows at a time.
 class RVM_DN_PhoneList : public MenuSystem {
 public:
@@ -155,6 +150,3 @@ private:
 void GetRALVOPhoneNumber(char* number);
 // Shows the billing text; non-zero when the operator accepted it.
 int DisplayBillInfo();
-// Whether a word of the access number list is a telephone number: digits
-// and the dialing symbols only.
-bool IsDialableNumber(const char* text);

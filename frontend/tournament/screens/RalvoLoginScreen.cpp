@@ -23,6 +23,7 @@
 #include "NTPlayerRecord.h"
 #include "NTRunning.h"
 #include "NTSysSetup.h"
+#include "RalvoText.h"
 #include "NVRAMImage.h"
 #include "FoulNames.h"
 #include "RalvoButtons.h"
@@ -286,28 +287,9 @@ void RalvoLoginScreen::LoadGraphics()
 
 void RalvoLoginScreen::ReadDisclaimer()
 {
-    DisclaimerCount = 0;
     const std::string path = MachinePath(machine::kMenuGraphicsFolder) + "ralvo/disclaimer.txt";
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) {
-        std::snprintf(DisclaimerLines[0], sizeof DisclaimerLines[0], " -- TEXT NOT FOUND --");
-        DisclaimerCount = 1;
-        return;
-    }
-    // A line and its "\n" stay inside the 80 bytes: a longer line goes on as
-    // the next one.
-    char line[79];
-    while (DisclaimerCount < 40 && std::fgets(line, sizeof line, f)) {
-        size_t n = std::strlen(line);
-        if (n && line[n - 1] == '\n') line[--n] = 0;
-        if (n && line[n - 1] == '\r') line[--n] = 0;
-        char* kept = DisclaimerLines[DisclaimerCount];
-        std::memcpy(kept, line, n);
-        kept[n] = '\n';
-        kept[n + 1] = 0;
-        ++DisclaimerCount;
-    }
-    std::fclose(f);
+    DisclaimerCount = uint16_t(
+        ReadDisclaimerLines(path.c_str(), DisclaimerLines, int(sizeof DisclaimerLines / sizeof DisclaimerLines[0])));
 }
 
 void RalvoLoginScreen::BuildScreen()

@@ -214,6 +214,32 @@ bool ReadHelpText(const char* path, char* out, size_t size)
     return true;
 }
 
+int ReadDisclaimerLines(const char* path, char (*lines)[80], int max)
+{
+    if (max < 1) return 0;
+    FILE* f = path ? std::fopen(path, "r") : nullptr;
+    if (!f) {
+        std::snprintf(lines[0], sizeof lines[0], " -- TEXT NOT FOUND --");
+        return 1;
+    }
+    // A line and its "\n" stay inside the 80 bytes: a longer line goes on as
+    // the next one.
+    int count = 0;
+    char line[79];
+    while (count < max && std::fgets(line, sizeof line, f)) {
+        size_t n = std::strlen(line);
+        if (n && line[n - 1] == '\n') line[--n] = 0;
+        if (n && line[n - 1] == '\r') line[--n] = 0;
+        char* kept = lines[count];
+        std::memcpy(kept, line, n);
+        kept[n] = '\n';
+        kept[n + 1] = 0;
+        ++count;
+    }
+    std::fclose(f);
+    return count;
+}
+
 ThumbKind ThumbnailKind(const char* path)
 {
     if (!path) return ThumbKind::None;

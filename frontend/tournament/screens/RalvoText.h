@@ -74,6 +74,10 @@ int ReadRulesText(const char* path, char* out, size_t size);
 // Reads a help text whole, up to HELP_TEXT_MAX bytes; false when the file
 // does not open (out is then empty).
 bool ReadHelpText(const char* path, char* out, size_t size);
+// Reads the login's disclaimer into at most `max` lines of 80 bytes, each
+// kept with its "\n" (a longer line goes on as the next one); a file that
+// does not open gives one line " -- TEXT NOT FOUND --". Returns the count.
+int ReadDisclaimerLines(const char* path, char (*lines)[80], int max);
 
 // The decoder of an advert picture, by the extension that ends its name.
 enum class ThumbKind { None, Jpeg, Pcx };

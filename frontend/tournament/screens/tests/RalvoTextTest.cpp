@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "RalvoText.h"
 
@@ -168,6 +169,31 @@ TEST(RalvoText, HelpTextIsBoundedAndEnded)
     std::remove(path.c_str());
     EXPECT_FALSE(ReadHelpText("/nonexistent/help.txt", text, sizeof text));
     EXPECT_STREQ(text, "");
+}
+
+TEST(RalvoText, DisclaimerLinesKeepTheirLineFeedAndStopAtTheCap)
+{
+    const std::string longLine(100, 'd');
+    const struct {
+        std::string file;
+        int max;
+        std::vector<std::string> lines;
+    } cases[] = {{"I agree.\r\nSecond\n", 40, {"I agree.\n", "Second\n"}}, {"no end", 40, {"no end\n"}},
+        // A line longer than 78 characters goes on as the next one.
+        {longLine + "\n", 40, {std::string(78, 'd') + "\n", std::string(22, 'd') + "\n"}},
+        {"a\nb\nc\n", 2, {"a\n", "b\n"}}, {"", 40, {}}};
+    for (const auto& c : cases) {
+        const std::string path = TempFile(c.file);
+        char lines[40][80];
+        std::memset(lines, 'x', sizeof lines);
+        ASSERT_EQ(ReadDisclaimerLines(path.c_str(), lines, c.max), int(c.lines.size())) << c.file;
+        for (size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(c.lines[i], lines[i]) << c.file;
+        EXPECT_EQ('x', lines[c.lines.size()][0]) << "a line past the count was written: " << c.file;
+        std::remove(path.c_str());
+    }
+    char lines[1][80];
+    EXPECT_EQ(ReadDisclaimerLines("/nonexistent/disclaimer.txt", lines, 1), 1);
+    EXPECT_STREQ(lines[0], " -- TEXT NOT FOUND --");
 }
 
 TEST(RalvoText, ThumbnailDecoderByTheEndingExtension)

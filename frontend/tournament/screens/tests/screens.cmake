@@ -34,3 +34,7 @@ korba_needs_machine_tools(tournament_login_screen_tests)
 korba_add_gtest(ralvo_leave_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RalvoLeaveTest.cpp
   LIBS ${KORBA_FRONTEND_OBJECTS} testsupport frontend_testsupport)
+
+# The rules and help texts the service sends, under any bytes.
+korba_add_fuzz(ralvo_text SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz/RalvoTextFuzz.cpp
+  CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/corpus LIBS ${KORBA_FRONTEND_OBJECTS})
