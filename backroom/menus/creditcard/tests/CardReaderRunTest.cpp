@@ -108,7 +108,7 @@ TEST_F(CardReaderRun, AccountsAreStoredTheDialingOptionsChangeAndASwipeMakesOneT
     EXPECT_NE(std::string::npos, sales.find("test")) << sales;
     EXPECT_EQ(std::string::npos, Said().find("4111111111111111")) << "the card number was shown";
 
-    Exit();
+    ExitOperatorMenus();
     if (HasFatalFailure()) return;
     NVRAMImage image;
     ASSERT_TRUE(ReadSettings(image));

@@ -65,8 +65,8 @@ TEST_F(JukeboxRun, TheSetupShowsTheJukeboxsInformationAndLogAndReachesItsOwnSetu
         << testsupport::ReadText(calls);
     ASSERT_TRUE(WaitShown(kCatEdge, button_)) << "the category's screen did not come back";
 
-    Exit(false);
-    EXPECT_TRUE(WaitBackdrop(mainMenu_, 30000)) << "the player menus did not come back\n" << Said();
+    ExitOperatorMenus(false);
+    EXPECT_TRUE(WaitForBackdrop(mainMenu_, 30000)) << "the player menus did not come back\n" << Said();
 }
 
 } // namespace

@@ -23,12 +23,6 @@ Place QuickButton(int k)
 {
     return {220, 80 + 64 * k + 25};
 }
-// The front end's options pop-up, its quick-menu button, and the code
-// entry's stars for the digits 1 to 6 (touched below their centre).
-const Place kOptions = {62, 83}, kQuickop = {348, 255};
-const Place kOptionsWindow = {113 + 420, 115 + 280}, kPriceButton = {148 + 163, 175 + 50};
-const Place kStars[7] = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220}, {484, 320}};
-const Place kThirdStar = {224 + 45, 170 + 20};
 // The titles the quick menu writes over its borrowed screens.
 const Box kHiScoresTitle = {120, 44, 520, 74}, kVolumeTitle = {100, 44, 540, 74};
 // The advert editor: a key of its keyboard, and its exit.
@@ -44,9 +38,6 @@ protected:
         CategoryRun::SetUp();
         if (HasFatalFailure()) return;
         const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
-        star_ = testsupport::PicturePixel565(menus + "main/options/star.pcx", 45, 20);
-        window_ = testsupport::PicturePixel565(menus + "main/window.pcx", 420, 280);
-        optionButton_ = testsupport::PicturePixel565(menus + "main/buttons/opbutt1.pcx", 163, 50);
         progress_ = testsupport::PicturePixel565(menus + "ralvo/update/ntbigback.pcx", 20, 20);
         editorKey_ = testsupport::PicturePixel565(menus + "vbb/keybutt1.pcx", 4, 34);
         ASSERT_NE(0, star_);
@@ -67,28 +58,6 @@ protected:
             .write(reinterpret_cast<const char*>(&d), sizeof d);
     }
 
-    // The options pop-up, then the factory code on the stars.
-    void OpenQuickMenu()
-    {
-        bool options = false;
-        for (int attempt = 0; attempt < 4 && !options; ++attempt) {
-            ASSERT_TRUE(Touch(kOptions));
-            options = testsupport::WaitForScreen(
-                *x_, shot_,
-                [&](const Screenshot& s) {
-                    return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
-                },
-                8000);
-        }
-        ASSERT_TRUE(options) << "no options pop-up\n" << Said();
-        ASSERT_TRUE(TouchUntil(kQuickop, kThirdStar, star_)) << "no code entry\n" << Said();
-        for (char c : std::string("2651")) {
-            const Place star = kStars[c - '0'];
-            ASSERT_TRUE(Touch({star.x + 15, star.y + 43}));
-        }
-        ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << "no quick menu\n" << Said();
-    }
-
     // All five entries of the quick menu's first screen stand on it.
     bool WaitQuickMenu(int timeoutMs)
     {
@@ -102,7 +71,7 @@ protected:
             timeoutMs);
     }
 
-    uint16_t star_ = 0, window_ = 0, optionButton_ = 0, progress_ = 0, editorKey_ = 0;
+    uint16_t progress_ = 0, editorKey_ = 0;
 };
 
 TEST_F(QuickMenuRun, EveryEntryOpensItsScreenAndComesBack)
@@ -111,7 +80,7 @@ TEST_F(QuickMenuRun, EveryEntryOpensItsScreenAndComesBack)
     if (HasFatalFailure()) return;
     for (int option : {OptEnableQuickops, OptQuickopHiScores, OptQuickopCalibration, OptQuickopVolume, OptQuickopVBB,
              OptQuickopUpdate, OptTournament})
-        SetOption(option, 255);
+        ASSERT_TRUE(SetOption(option, 255));
     const std::string host = OwnAddress();
     WriteServerAddress(host);
     ScriptedService service(17751, host.c_str());
@@ -128,7 +97,8 @@ TEST_F(QuickMenuRun, EveryEntryOpensItsScreenAndComesBack)
 
     StartFrontEnd(KORBA_BIN);
     if (HasFatalFailure()) return;
-    OpenQuickMenu();
+    // The factory code.
+    OpenQuickMenu("2651");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitQuickMenu(30000)) << "an entry is hidden";
 
@@ -146,7 +116,7 @@ TEST_F(QuickMenuRun, EveryEntryOpensItsScreenAndComesBack)
     };
     const Entry entries[] = {
         {"high scores", [&] { return WaitText(kHiScoresTitle); }, back},
-        {"calibration", [&] { return WaitBackdrop(calibration_, 30000); },
+        {"calibration", [&] { return WaitForBackdrop(calibration_, 30000); },
             [&] {
                 // Each target is touched until the quick menu is back.
                 for (int attempt = 0; attempt < 5; ++attempt) {
@@ -187,8 +157,8 @@ TEST_F(QuickMenuRun, EveryEntryOpensItsScreenAndComesBack)
     call.join();
     EXPECT_TRUE(called) << "the update did not reach the service";
 
-    Exit(false);
-    EXPECT_TRUE(WaitBackdrop(mainMenu_, 30000)) << "the player menus did not come back\n" << Said();
+    ExitOperatorMenus(false);
+    EXPECT_TRUE(WaitForBackdrop(mainMenu_, 30000)) << "the player menus did not come back\n" << Said();
 }
 
 } // namespace

@@ -96,39 +96,18 @@ protected:
         // Read before any run: a program's first load converts the files.
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
-        frameButton_ = testsupport::PicturePixel565(art + "opbutton.pcx", 6, 20);
-        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
         ASSERT_NE(0, button_);
+        LoadFrontEndArt();
         ASSERT_NE(0, frameButton_);
         ASSERT_NE(0, yes_);
     }
-
-    // Exit, answered yes; a stand-alone start ends with it.
-    void Exit(bool standalone = true)
-    {
-        ASSERT_TRUE(TouchUntil(kExit, kYesEdge, yes_)) << "no exit question\n" << Said();
-        ASSERT_TRUE(TouchUntil(kYes, kYesEdge, yes_, false));
-        if (standalone) ASSERT_EQ(0, program_->Wait(30000)) << Said();
-    }
-
-    // The settings image changed in place and sealed again, between runs.
-    void Poke(size_t offset, const void* bytes, size_t n)
-    {
-        FILE* f = std::fopen(SettingsFile().c_str(), "r+b");
-        ASSERT_NE(nullptr, f) << SettingsFile();
-        std::fseek(f, static_cast<long>(offset), SEEK_SET);
-        std::fwrite(bytes, 1, n, f);
-        NVUpdtChecksum(f);
-        std::fclose(f);
-    }
-    void SetOption(int option, uint8_t value) { Poke(offsetof(NVRAMImage, Options) + option, &value, 1); }
 
     // A first visit of the stand-alone setup writes the factory settings.
     void FirstVisit(const char* standalone)
     {
         Start(standalone, {"W"});
         ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << Said();
-        Exit();
+        ExitOperatorMenus();
     }
 
     // The operator texts are drawn in white on dark screens: the light
@@ -156,16 +135,6 @@ protected:
             timeoutMs);
     }
 
-    // The front end on its main menu after the first calibration.
-    void StartFrontEnd(const char* program)
-    {
-        ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration_, root_));
-        ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu_, root_));
-        Start(program, {"W"});
-        ASSERT_TRUE(WaitBackdrop(calibration_, 60000)) << Said();
-        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
-        ASSERT_TRUE(WaitBackdrop(mainMenu_, 30000)) << Said();
-    }
     // The last shot written as a picture, for a failure.
     void SaveShot(const std::string& path) const
     {
@@ -179,14 +148,7 @@ protected:
             }
         std::fclose(f);
     }
-    bool WaitBackdrop(const testsupport::Backdrop& b, int timeoutMs)
-    {
-        return testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return b.Shown(s); }, timeoutMs);
-    }
-
-    testsupport::Backdrop calibration_, mainMenu_;
-    uint16_t button_ = 0, frameButton_ = 0, yes_ = 0;
+    uint16_t button_ = 0;
 };
 
 } // namespace category_run

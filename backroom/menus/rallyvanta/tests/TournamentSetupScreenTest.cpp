@@ -32,7 +32,6 @@ using Place = testsupport::OperatorRun::Place;
 using category_run::Goodbye;
 using category_run::kBack;
 using category_run::kCatEdge;
-using category_run::kExit;
 using category_run::kYes;
 using category_run::kYesEdge;
 using category_run::OwnAddress;
@@ -67,7 +66,6 @@ protected:
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
         key_ = testsupport::PicturePixel565(art + "cats/rallyvanta/smallkey.pcx", 6, 17);
-        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
         hourOn_ = testsupport::PicturePixel565(art + "cats/rallyvanta/hour_dn.pcx", 6, 20);
         progress_ = testsupport::PicturePixel565(
             root_ + "/usr/local/share/orvel/menugraphics/ralvo/update/ntbigback.pcx", 20, 20);
@@ -77,17 +75,10 @@ protected:
         // switched on and the machine's serial number is set.
         Start();
         ASSERT_TRUE(WaitShown(kFirstCategory, button_, true, 60000)) << Said();
-        ASSERT_TRUE(TouchUntil(kExit, kYesEdge, yes_));
-        ASSERT_TRUE(TouchUntil(kYes, kYesEdge, yes_, false));
-        ASSERT_EQ(0, program_->Wait(30000)) << Said();
-        FILE* f = std::fopen((root_ + "/var/config/nvram.dat").c_str(), "r+b");
-        ASSERT_NE(nullptr, f);
-        std::fseek(f, static_cast<long>(offsetof(NVRAMImage, Options)) + OptTournament, SEEK_SET);
-        std::fputc(255, f);
-        std::fseek(f, static_cast<long>(offsetof(NVRAMImage, GameSerialNo)), SEEK_SET);
-        std::fputs("KB1234", f);
-        NVUpdtChecksum(f);
-        std::fclose(f);
+        ExitOperatorMenus();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(SetOption(OptTournament, 255));
+        ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, GameSerialNo), "KB1234", 6));
     }
     void Start() { OperatorRun::Start(BACKROOM_STANDALONE, {"W"}); }
     void Type(const std::string& keys)
@@ -173,9 +164,8 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
     updateCall.join();
     EXPECT_TRUE(updateOk) << "the update call failed";
 
-    ASSERT_TRUE(TouchUntil(kExit, kYesEdge, yes_));
-    ASSERT_TRUE(TouchUntil(kYes, kYesEdge, yes_, false));
-    ASSERT_EQ(0, program_->Wait(30000)) << Said();
+    ExitOperatorMenus();
+    if (HasFatalFailure()) return;
 
     const std::string bytes = testsupport::ReadText(root_ + "/var/orvel/rallyvanta/dialinfo.dat");
     ASSERT_EQ(sizeof(_DIALINFO), bytes.size());
