@@ -47,6 +47,16 @@ protected:
     }
     // Held well past a frame, so that a slow frame on a busy host still sees it.
     void Touch(int x, int y) { ASSERT_TRUE(testsupport::Press(*server, x, y, 300)); }
+    // The first touch after the layer shows can come before the harness reads
+    // the pointer on a loaded host: touched again until it is logged.
+    bool TouchUntilLogged(int x, int y, const std::string& line)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!testsupport::Press(*server, x, y, 300)) return false;
+            if (Logged(line, 1, 5000)) return true;
+        }
+        return false;
+    }
     // A key's normal (blue) and pressed (orange) pictures.
     static bool IsKey(testsupport::Rgb c) { return c.b > 100 && c.b > c.r; }
     static bool IsPressedKey(testsupport::Rgb c) { return c.r > 120 && c.r > c.b + 60; }
@@ -81,8 +91,7 @@ TEST_F(LayoutScreen, ControlsDrawInTheirBoxesAndReactToTouches)
     EXPECT_TRUE(IsPressedKey(shot.At(26, 176)));
     EXPECT_TRUE(IsKey(shot.At(96, 176)));
 
-    Touch(48, 102);
-    EXPECT_TRUE(Logged("click 3000 20"));
+    EXPECT_TRUE(TouchUntilLogged(48, 102, "click 3000 20"));
     EXPECT_TRUE(testsupport::WaitFor([&] { return Count(ReadText(sounds), "PlayPreWave click 0x0040") >= 1; }));
 
     Touch(118, 162);

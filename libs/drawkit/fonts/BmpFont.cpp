@@ -153,25 +153,8 @@ void BmpFont::ResetOptions()
     EffectMode = 0;
 }
 
-void BmpFont::LoadSmackedFontOnFirstUse(const char* name)
-{
-    PendingFont = name ? name : "";
-}
-
-void BmpFont::LoadIfPending() const
-{
-    if (PendingFont.empty()) return;
-    // Reading the file fills the glyphs, which every const measurement
-    // depends on: the font is the same font before and after.
-    BmpFont* self = const_cast<BmpFont*>(this);
-    std::string name;
-    name.swap(self->PendingFont);
-    self->LoadSmackedFont(&name[0], nullptr, 0);
-}
-
 void BmpFont::LoadSmackedFont(char* name, char* chars, unsigned char)
 {
-    PendingFont.clear();
     KSmack* h = AnimationOpen(6, name, 4);
     if (!h) return;
     if (h->Width == 0 || h->Height == 0 || h->Width > MAX_CELL || h->Height > MAX_CELL) {
@@ -226,7 +209,6 @@ void BmpFont::LoadSmackedFont(char* name, char* chars, unsigned char)
 
 void BmpFont::ScaleSmackedFont(unsigned short w, unsigned short h)
 {
-    LoadIfPending();
     for (RADBitmap* g : Glyphs) {
         if (!g || !g->Bmp) continue;
         const unsigned short nw = static_cast<unsigned short>(std::min<int>(w, g->Bmp->w));
@@ -240,7 +222,6 @@ void BmpFont::ScaleSmackedFont(unsigned short w, unsigned short h)
 
 void BmpFont::TrimGlyph(int slot)
 {
-    LoadIfPending();
     if (Glyphs[slot] && !Trimmed[slot]) {
         Glyphs[slot] = BmpBounds(Glyphs[slot], 2);
         Trimmed[slot] = 1;
@@ -250,7 +231,6 @@ void BmpFont::TrimGlyph(int slot)
 bool BmpFont::FindSmackTextBmpSize(const char* text, unsigned short w, unsigned short, signed char spacing,
     unsigned long language, unsigned char noClip)
 {
-    LoadIfPending();
     if (!text || !*text || !PaletteHolder) {
         LastWidth = 20;
         RememberText(text);
@@ -289,7 +269,6 @@ bool BmpFont::FindSmackTextBmpSize(const char* text, unsigned short w, unsigned 
 int BmpFont::FindSmackedFontStringSize(const char* text, int x, int, unsigned short w, unsigned short h,
     signed char spacing, unsigned long language, unsigned char)
 {
-    LoadIfPending();
     FindSmackTextBmpSize(text, w, h, spacing, language, 0);
     int offset = 0;
     if (w || h) {
@@ -305,7 +284,6 @@ int BmpFont::FindSmackedFontStringSize(const char* text, int x, int, unsigned sh
 
 RADBitmap* BmpFont::ColoredChar(RADBitmap* target, unsigned short slot, int dr, int dg, int db, unsigned char reset)
 {
-    LoadIfPending();
     if (reset) {
         rebuildColourBlock = true;
         return nullptr;
@@ -338,7 +316,6 @@ RADBitmap* BmpFont::ColoredChar(RADBitmap* target, unsigned short slot, int dr, 
 
 int BmpFont::KernInLetter(RADBitmap* target, RADBitmap* glyph, int x, signed char spacing)
 {
-    LoadIfPending();
     if (!target || !target->Bmp || !glyph || !glyph->Bmp) return x + spacing;
     BITMAP* t = target->Bmp;
     BITMAP* g = glyph->Bmp;
@@ -373,7 +350,6 @@ int BmpFont::KernInLetter(RADBitmap* target, RADBitmap* glyph, int x, signed cha
 RADBitmap* BmpFont::CreateSmackTextBmp(const char* text, unsigned short w, unsigned short h, signed char spacing,
     unsigned long language, unsigned char colour)
 {
-    LoadIfPending();
     if (!text || !*text) return Blank(1, 1, PaletteHolder, colour);
 
     ColourCount = 0;
@@ -515,7 +491,6 @@ RADBitmap* BmpFont::CreateSmackTextBmp(const char* text, unsigned short w, unsig
 Bitmap* BmpFont::DisplayWithSmackedFont(const char* text, int x, int y, unsigned short w, unsigned short h,
     signed char spacing, unsigned long language, unsigned char opaque, unsigned char show)
 {
-    LoadIfPending();
     Bitmap* bmp = new Bitmap(0, 0, opaque ? 0 : 1, Video, 16);
     RADBitmap* t = CreateSmackTextBmp(text, w, h, spacing, language, 0);
     int offset = 0;
@@ -551,7 +526,6 @@ Bitmap* BmpFont::DisplayWithSmackedFont(const char* text, int x, int y, unsigned
 
 void BmpFont::DisplaySmackScore(int value, int x, int y, unsigned short w, signed char, unsigned char opaque)
 {
-    LoadIfPending();
     if (!PaletteHolder) return;
     const bool wasMono = MonoWidth != 0;
     if (!wasMono) {

@@ -76,21 +76,13 @@ public:
     BmpFont(const BmpFont&) = delete;
     BmpFont& operator=(const BmpFont&) = delete;
 
-    int Height() const override
-    {
-        LoadIfPending();
-        return CellHeight;
-    }
+    int Height() const override { return CellHeight; }
     int StringLength(const char* text) const override;
     void SetColorEffect(short r, short g, short b, unsigned char mode) override;
     void GetColorEffect(short& r, short& g, short& b, unsigned char& mode) const override;
     void SetColorEffectOff() override;
     bool HasColorEffect() const override { return EffectOn != 0; }
     void LoadSmackedFont(char* name, char* chars, unsigned char) override;
-    // Remembers the font file and reads it, every glyph, the first time the
-    // font is measured or drawn: a font the first screen does not use costs
-    // nothing at start-up. Options set before then (kerning, spacing) stay.
-    void LoadSmackedFontOnFirstUse(const char* name);
     void ScaleSmackedFont(unsigned short w, unsigned short h) override;
     void SetCommaAdj(signed char adj) override { CommaAdj = adj; }
     void SetJustify(unsigned char justify, unsigned short) override { Justify = justify; }
@@ -121,11 +113,7 @@ public:
     // Back to the options every screen starts from; monospacing and kerning
     // stay as they are.
     void ResetOptions();
-    bool Loaded() const
-    {
-        LoadIfPending();
-        return PaletteHolder != nullptr;
-    }
+    bool Loaded() const { return PaletteHolder != nullptr; }
     // Draws glyph at x + spacing after kerning it against what target already
     // holds left of x; returns the new pen x.
     int KernInLetter(RADBitmap* target, RADBitmap* glyph, int x, signed char spacing);
@@ -155,11 +143,9 @@ public:
     const char* LastText = nullptr;
 
 private:
-    void LoadIfPending() const;
     void RememberText(const char* text);
     void TrimGlyph(int slot);
     std::string LastTextCopy;
-    std::string PendingFont;
 };
 
 class TrueTypeFont : public FontBase {

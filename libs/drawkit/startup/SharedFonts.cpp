@@ -56,12 +56,12 @@ BmpFont* NewFont(short size)
     return new BmpFont(size, size, &KGlob.Video, 214);
 }
 
-// Each font file is read when the font is first measured or drawn: the set
-// is large, and the first screens use only a few of its fonts.
 void LoadOne(const FontEntry& e)
 {
     BmpFont* font = NewFont(e.Size);
-    font->LoadSmackedFontOnFirstUse(e.File);
+    char name[32];
+    snprintf(name, sizeof name, "%s", e.File);
+    font->LoadSmackedFont(name, nullptr, 0);
     if (e.Kern) font->SmackKernOn();
     if (e.Spacing) font->SetCharSpacing(e.Spacing);
     KGraphics::Fonts[e.Slot] = font;

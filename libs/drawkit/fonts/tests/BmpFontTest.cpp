@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -377,68 +375,6 @@ TEST(BmpFontDamaged, TruncatedFilesNeverCrash)
         EXPECT_GT(t->Bmp->w, 0);
         freeframe(t);
     }
-}
-
-// A font read on first use must be the font read at once, whichever call
-// comes first, and the options set before it was read must hold.
-TEST(BmpFontOnFirstUse, EveryFirstCallReadsTheSameFontAsALoadAtOnce)
-{
-    NVRAMData.CurrentLanguage = 1;
-    WriteTestFont("lazy");
-    struct FirstCall {
-        const char* what;
-        std::function<void(BmpFont&)> call;
-    };
-    const FirstCall calls[] = {
-        {"Height", [](BmpFont& f) { (void)f.Height(); }},
-        {"Loaded", [](BmpFont& f) { (void)f.Loaded(); }},
-        {"size", [](BmpFont& f) { f.FindSmackTextBmpSize("AB", 0, 0, 0, 1, 0); }},
-        {"string size", [](BmpFont& f) { f.FindSmackedFontStringSize("AB", 0, 0, 0, 0, 0, 1, 0); }},
-        {"text bitmap", [](BmpFont& f) { freeframe(f.CreateSmackTextBmp("CA", 0, 0, 0, 1, 0)); }},
-        {"coloured glyph", [](BmpFont& f) { freeframe(f.ColoredChar(nullptr, 'A' - 1, 10, 0, 0, 0)); }},
-        {"scale", [](BmpFont& f) { f.ScaleSmackedFont(CELL_W, CELL_H); }},
-    };
-    for (const FirstCall& c : calls) {
-        BmpFont eager(28, 28, nullptr, 214), lazy(28, 28, nullptr, 214);
-        char name[] = "lazy";
-        eager.LoadSmackedFont(name, nullptr, 0);
-        eager.SmackKernOn();
-        eager.SetCharSpacing(6);
-        lazy.LoadSmackedFontOnFirstUse("lazy");
-        lazy.SmackKernOn();
-        lazy.SetCharSpacing(6);
-        c.call(eager);
-        c.call(lazy);
-        EXPECT_EQ(lazy.Height(), CELL_H) << c.what;
-        EXPECT_EQ(lazy.CellWidth, eager.CellWidth) << c.what;
-        EXPECT_TRUE(lazy.UsingKerning()) << c.what;
-        EXPECT_EQ(lazy.CharSpacing(), 6) << c.what;
-        RADBitmap* a = eager.CreateSmackTextBmp("AB C,0", 0, 0, 1, 1, 0);
-        RADBitmap* b = lazy.CreateSmackTextBmp("AB C,0", 0, 0, 1, 1, 0);
-        ASSERT_NE(a, nullptr) << c.what;
-        ASSERT_NE(b, nullptr) << c.what;
-        ASSERT_EQ(b->Bmp->w, a->Bmp->w) << c.what;
-        ASSERT_EQ(b->Bmp->h, a->Bmp->h) << c.what;
-        for (int y = 0; y < a->Bmp->h; ++y)
-            for (int x = 0; x < a->Bmp->w; ++x) ASSERT_EQ(Px(b, x, y), Px(a, x, y)) << c.what << " " << x << "," << y;
-        freeframe(a);
-        freeframe(b);
-    }
-}
-
-// The file is read when the font is first used, not when it is named: a
-// font named before its file exists still draws once the file is there.
-TEST(BmpFontOnFirstUse, TheFileIsReadAtTheFirstUse)
-{
-    NVRAMData.CurrentLanguage = 1;
-    std::remove(FontPath("later").c_str());
-    BmpFont f(28, 28, nullptr, 214);
-    f.LoadSmackedFontOnFirstUse("later");
-    WriteTestFont("later");
-    EXPECT_TRUE(f.Loaded());
-    EXPECT_EQ(f.Height(), CELL_H);
-    ASSERT_NE(f.Glyphs['A' - 1], nullptr);
-    EXPECT_EQ(f.Glyphs['A' - 1]->Bmp->line[3][2], 12);
 }
 
 } // namespace
