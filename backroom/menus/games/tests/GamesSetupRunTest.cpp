@@ -197,10 +197,13 @@ TEST_F(GamesSetupRun, NoPutsTheCategoryBackYesKeepsItAndThePlayerMenuFollows)
     Start(KORBA_BIN, {"W"});
     testsupport::Backdrop calibration;
     ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root_));
+    // The machine was never calibrated, so the first-start calibration comes,
+    // but only after the main menu has shown for a frame: the menu seen
+    // first does not mean the calibration is behind it.
     ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return calibration.Shown(s) || cardFirst.Shown(s); }, 60000))
+        *x_, shot_, [&](const Screenshot& s) { return calibration.Shown(s); }, 60000))
         << Said();
-    if (calibration.Shown(shot_)) ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
+    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
     EXPECT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return cardFirst.Shown(s); }, 60000))
         << "the main menu still starts with the emptied category\n"
