@@ -141,6 +141,10 @@ TEST_F(RecordCipherTest, KeyComesFromTheInstallationSetting)
         {"[factory]\nx = 1\n\n[tournament]\n  record_key =  0123456789  \n", "0123456789"},
         {"[tournament]\nrecord_key = short\n", "K&ppW7dry?"}, // wrong length: default
         {"# comment\n[tournament]\n# record_key = ZZZZZZZZZZ\nrecord_key=abcdefghij\n", "abcdefghij"},
+        // a key too long to keep is refused whole, not cut into another key
+        {"[tournament]\nrecord_key = abcdefghij\nrecord_key = "
+         "0123456789012345678901234567890123456789012345678901234567890123456789\n",
+            "abcdefghij"},
     };
     for (const Case& c : cases) {
         if (c.config)

@@ -140,6 +140,12 @@ bool FactoryConfig::LoadFrom(const char* path)
             const size_t eq = line.find('=');
             if (eq != std::string::npos && Trim(line.substr(0, eq)) == "record_key") {
                 const std::string value = Trim(line.substr(eq + 1));
+                // A key cut to fit would be a different key: refuse it whole.
+                if (value.size() >= sizeof RecordKey) {
+                    fprintf(stderr, "%s:%d: record_key is longer than %zu characters; ignored\n", path, lineNo,
+                        sizeof RecordKey - 1);
+                    continue;
+                }
                 snprintf(RecordKey, sizeof RecordKey, "%s", value.c_str());
                 RecordKeyLength = static_cast<int>(value.size());
             }
