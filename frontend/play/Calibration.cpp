@@ -37,6 +37,9 @@ constexpr int kSampleMs = 5;
 constexpr int kLongTouchSamples = 80; // about 400 ms: shorter touches are slips
 constexpr int kSharedButtonFont = 5;  // "frutgr19" of the shared set
 constexpr int kMtReplyBytes = 3;
+// How long the touch that ended a screen may stay down before the screen
+// goes anyway.
+constexpr int kLiftWaitMs = 5000;
 
 const char kTitle[] = "CALIBRATION SCREEN";
 
@@ -210,10 +213,27 @@ void MeasureTarget(int& rawX, int& rawY)
     }
 }
 
-// The cross-hair follows a point until the point reaches the exit corner
-// (x right of the exit button's left edge, y within its height + 15) or,
-// with a zone sample, until the "EXIT" zone is touched. position() gives
-// the point; a coordinate of 0 means no usable point.
+// The finger that touched Exit is still down when the routine returns, and
+// the screen that comes back has not sampled the touch since before the
+// routine: it would take that finger for a new touch on whatever control
+// lies under the exit corner (the operator frames put their MENU button
+// right below it). So the routine ends only once the finger is lifted, with
+// no touch left queued, and the touch sampler learns the state as it stands:
+// a finger held past the wait is then a held touch, not a new one.
+void LetGoOfExitTouch()
+{
+    for (int waited = 0; (PointerButtons() & 1) && waited < kLiftWaitMs; waited += kSampleMs) rest(kSampleMs);
+    QueFlush();
+    KGlob.Mouse.CheckLoc(0);
+}
+
+// The cross-hair follows a point until the exit corner is touched (x right
+// of the exit button's left edge, y within its height + 15) or, with a zone
+// sample, until the "EXIT" zone is touched; then the touch is let go of.
+// position() gives the point; a coordinate of 0 means no usable point. The
+// corner asks for a touch, not only the point: where the pointer moves
+// untouched (a mouse in the window modes) passing the corner is no answer,
+// and the touch that then comes would land on the screen behind.
 template <class Position> void FollowUntilExit(CalibrationScreen& s, Position position, bool cornerEnds, bool zoneEnds)
 {
     int shownX = -1, shownY = -1;
@@ -231,10 +251,11 @@ template <class Position> void FollowUntilExit(CalibrationScreen& s, Position po
                 shownX = x;
                 shownY = y;
             }
-            if (cornerEnds && x > kExitX && y < s.ExitHeight() + kExitY) return;
+            if (cornerEnds && (PointerButtons() & 1) && x > kExitX && y < s.ExitHeight() + kExitY) break;
         }
-        if (zoneEnds && strcmp(KGlob.Mouse.CheckLoc(0), "EXIT") == 0) return;
+        if (zoneEnds && strcmp(KGlob.Mouse.CheckLoc(0), "EXIT") == 0) break;
     }
+    LetGoOfExitTouch();
 }
 
 void RemoveExitZone()

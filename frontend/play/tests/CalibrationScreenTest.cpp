@@ -86,16 +86,20 @@ TEST_F(CalibrationScreen, TwoLongTouchesCalibrateAndTheExitCornerEndsTheTest)
     // displacement: (4 + 6) / 2 and (3 + 1) / 2.
     EXPECT_EQ("1\n5\n1\n2\n", ReadText(touchFile));
 
-    // The test screen runs until the pointer reaches the exit corner.
+    // The test screen runs until the exit corner is touched: the pointer
+    // passing over it untouched is no answer.
     ASSERT_TRUE(testsupport::MovePointer(*server, 300, 300));
     SleepMs(500);
     EXPECT_TRUE(host->Running());
-    ASSERT_TRUE(testsupport::MovePointer(*server, 560, 30));
+    ASSERT_TRUE(Press(*server, 560, 30, 200));
+    SleepMs(500);
+    EXPECT_TRUE(host->Running());
+    ASSERT_TRUE(testsupport::MovePointer(*server, 638, 4));
     SleepMs(500);
     EXPECT_TRUE(host->Running());
     // Right of x 570 and above the button's height + 15, though outside the
     // button picture (570..629, 15..54) itself.
-    ASSERT_TRUE(testsupport::MovePointer(*server, 638, 4));
+    ASSERT_TRUE(Press(*server, 638, 4, 200));
     EXPECT_EQ(0, host->Wait(15000));
     const std::string out = ReadText(output);
     EXPECT_NE(std::string::npos, out.find("done result=0")) << out;

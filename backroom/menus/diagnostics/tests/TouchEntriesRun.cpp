@@ -104,10 +104,10 @@ protected:
     uint16_t button_ = 0, crossCentre_ = 0;
 };
 
-// Held back: after the calibration the operator main menu shows instead of
-// the diagnostics (seen on a loaded host, with the first-start calibration's
-// red patch still at the exit corner).
-TEST_F(TouchEntriesRun, DISABLED_DiagnosticsCalibrateAndTestTheTouchScreenInsideTheFrontEnd)
+// The touch on the calibration's exit corner lies within reach of the
+// diagnostics frame's MENU button: the diagnostics must come back all the
+// same.
+TEST_F(TouchEntriesRun, DiagnosticsCalibrateAndTestTheTouchScreenInsideTheFrontEnd)
 {
     StartFrontEnd(KORBA_BIN);
     if (HasFatalFailure()) return;
