@@ -46,6 +46,14 @@ int GiveTickerText(Sprite* ticker, const char* text)
     return w;
 }
 
+// Every idle pass makes sure the strips show. Enabling also marks a sprite
+// to be drawn again, so one that shows already is left alone: otherwise the
+// full-width bar would be composed afresh on every frame.
+void ShowStrip(Sprite* strip)
+{
+    if (strip != nullptr && (strip->Flags & SF_DISABLED)) strip->Enable(0);
+}
+
 bool MoveEnded(Sprite* ticker)
 {
     const uint32_t now = KGlob.World != nullptr ? KGlob.World->Now : 0;
@@ -129,15 +137,15 @@ void MainMenuScreen::SetBotScrollText(const char* message)
 
 void MainMenuScreen::TopScrollText(bool)
 {
-    if (AlphaBar != nullptr) AlphaBar->Enable(0);
+    ShowStrip(AlphaBar);
     if (TopTicker == nullptr) return;
-    TopTicker->Enable(0);
+    ShowStrip(TopTicker);
     if (MoveEnded(TopTicker)) SetScrollText();
 }
 
 void MainMenuScreen::BottomScrollText(bool)
 {
     if (BottomTicker == nullptr) return;
-    BottomTicker->Enable(0);
+    ShowStrip(BottomTicker);
     if (s_MelvexIface != nullptr && MoveEnded(BottomTicker)) SetBotScrollText(s_MelvexIface->Message);
 }

@@ -78,6 +78,10 @@ bool IsInList(ListObj* node, void* data);
 ListObj* PushListObjForward(ListObj* node);
 void DumpList(ListObj* node);
 int ClearList(ListObj** chain, uint8_t flags);
+// How many item nodes have left chains so far (unlinked, cleared or freed
+// with their chain). A walk over a copy of a chain's objects needs to ask
+// whether an object is still listed only once this has moved.
+uint64_t ListRemovals();
 
 // Helpers shared by List and ListT (the cursor logic is the same for both).
 namespace ListCursor {
@@ -117,7 +121,17 @@ public:
     void Remove(Group* g) { RemoveFrom(g); }
     bool Contains(Group* g) const;
     int Count() const;
-    bool IsEmpty() const;
+    // Every frame asks this of each sprite's event and member lists, so it
+    // looks only at the cursor and its neighbours: a header is empty when
+    // its first node is its end marker.
+    bool IsEmpty() const
+    {
+        const ListObj* c = Cursor;
+        if (!c) return true;
+        if (c->Prev == nullptr) return c->Next == c->Data;
+        if (c->Next != nullptr) return false;
+        return c->Prev->Prev == nullptr; // the end marker: empty when the head precedes it
+    }
     bool MoveForward();
     ListObj* PushForward();
     void Clear(uint8_t flags);

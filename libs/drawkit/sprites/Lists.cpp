@@ -6,6 +6,8 @@
 
 namespace {
 
+uint64_t g_removals = 0;
+
 bool IsHeader(const ListObj* n)
 {
     return n && n->Prev == nullptr;
@@ -53,6 +55,7 @@ void ListObj::UnLink()
     if (!IsItem(this)) return;
     Prev->Next = Next;
     Next->Prev = Prev;
+    ++g_removals;
     delete this;
 }
 
@@ -105,6 +108,11 @@ bool IsInList(ListObj* node, void* data)
     for (ListObj* n = IsHeader(node) ? node->Next : node; n && !IsEndMarker(n); n = n->Next)
         if (n->Data == data) return true;
     return false;
+}
+
+uint64_t ListRemovals()
+{
+    return g_removals;
 }
 
 ListObj* PushListObjForward(ListObj* node)
@@ -170,6 +178,7 @@ void FreeChain(ListObj* header)
     while (IsItem(n)) {
         ListObj* next = n->Next;
         delete n;
+        ++g_removals;
         n = next;
     }
     delete static_cast<ListObjHeader*>(header);
@@ -225,6 +234,7 @@ void ClearTyped(ListObj*& cursor, uint8_t& owns, uint8_t flags)
         ListObj* next = n->Next;
         if ((flags & LIST_DELETE_OBJECTS) && n->Data) delete static_cast<Group*>(n->Data);
         delete n;
+        ++g_removals;
         n = next;
     }
 }
@@ -319,17 +329,6 @@ int List::Count() const
     int count = 0;
     for (ListObj* n = IsHeader(Cursor) ? Cursor->Next : Cursor; IsItem(n); n = n->Next) ++count;
     return count;
-}
-
-// Every frame asks this of each sprite's event lists, so it looks only at
-// the cursor's neighbours instead of walking back to the chain's head.
-bool List::IsEmpty() const
-{
-    const ListObj* c = Cursor;
-    if (!c) return true;
-    if (IsItem(c)) return false;
-    if (IsHeader(c)) return !IsItem(c->Next);
-    return !IsItem(c->Prev); // the end marker: empty when the head precedes it
 }
 
 bool List::MoveForward()

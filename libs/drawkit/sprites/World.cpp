@@ -328,12 +328,10 @@ void WorldClass::NextFrame(unsigned char withObjects)
     InternalButton = KGlob.Mouse.LastButtons == 0 ? 1 : 0;
 
     // Events may delete other sprites outright; only those still listed run.
-    for (void* p : worldinternal::ChainObjects(ScreenList))
-        if (IsInList(ScreenList, p)) static_cast<Sprite*>(p)->DoNextFrame();
+    worldinternal::ForEachStillListed(ScreenList, [](void* p) { static_cast<Sprite*>(p)->DoNextFrame(); });
     ParentX = ParentY = ParentZ = 0;
     ParentAlpha = 0;
-    for (void* p : worldinternal::ChainObjects(ScreenList))
-        if (IsInList(ScreenList, p)) static_cast<Sprite*>(p)->DoCommand(0);
+    worldinternal::ForEachStillListed(ScreenList, [](void* p) { static_cast<Sprite*>(p)->DoCommand(0); });
 
     if (Sprite::ClicksEnabled) {
         if (UseExactClick) {

@@ -142,8 +142,7 @@ void WorldClass::ShowAll()
         BITMAP* scrap = VideoClass::CurrentTarget();
         if (back && scrap && scrap != back) blit(back, scrap, 0, 0, 0, 0, COMP_SCREEN_W, COMP_SCREEN_H);
     }
-    for (void* p : ChainObjects(ScreenList))
-        if (IsInList(ScreenList, p)) static_cast<Sprite*>(p)->DoDraw();
+    worldinternal::ForEachStillListed(ScreenList, [](void* p) { static_cast<Sprite*>(p)->DoDraw(); });
     DisplayAllZ(0);
     if (direct) KGlob.Video.ShowVB(-1);
     if (KGlob.Video.GetVB() != -1) KGlob.Video.CloseVB();

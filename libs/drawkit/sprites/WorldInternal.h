@@ -34,6 +34,18 @@ inline int SaturateInt(int64_t v)
 // The objects of a chain, in order (0 for no chain).
 std::vector<void*> ChainObjects(ListObj* header);
 
+// Calls fn on each object of the chain as it stood when the walk began,
+// skipping those that left the chain meanwhile (an event may delete another
+// sprite). The chain is searched for an object only once a node has left
+// some chain during the walk: most frames remove nothing.
+template <class Fn> void ForEachStillListed(ListObj* header, Fn fn)
+{
+    const std::vector<void*> objects = ChainObjects(header);
+    const uint64_t removals = ListRemovals();
+    for (void* p : objects)
+        if (ListRemovals() == removals || IsInList(header, p)) fn(p);
+}
+
 // Calls fn on every sprite of the chain and, depth first, on its members.
 void ForEachSpriteDeep(ListObj* header, void (*fn)(Sprite*, void*), void* ctx);
 
