@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "JukeboxButtons.h"
 #include "JukeboxLink.h"
@@ -197,6 +198,33 @@ TEST_F(MenuTickers, TopTickerStartsAPassOnlyWhenTheLastHasEnded)
     world->Now = passEnd;
     screen->TopScrollText();
     EXPECT_EQ(Caption(screen->TopTicker), "<b>second</b>");
+}
+
+TEST_F(MenuTickers, IdlePassShowsHiddenStripsAndLeavesShownOnesToBeDrawnAsTheyAre)
+{
+    Load();
+    const struct {
+        const char* pass;
+        void (MainMenuScreen::*step)(bool);
+        std::vector<Sprite*> strips;
+    } cases[] = {
+        {"top", &MainMenuScreen::TopScrollText, {screen->AlphaBar, screen->TopTicker}},
+        {"bottom", &MainMenuScreen::BottomScrollText, {screen->BottomTicker}},
+    };
+    for (const auto& c : cases) {
+        // As a drawn frame leaves them: shown and clean. A strip marked
+        // again on every pass is composed afresh on every frame.
+        for (Sprite* s : c.strips) {
+            ASSERT_NE(s, nullptr) << c.pass;
+            s->Enable(0);
+            s->Flags &= ~SF_DIRTY;
+        }
+        (screen->*c.step)(false);
+        for (Sprite* s : c.strips) EXPECT_FALSE(s->Flags & SF_DIRTY) << c.pass;
+        for (Sprite* s : c.strips) s->Disable(0, false);
+        (screen->*c.step)(false);
+        for (Sprite* s : c.strips) EXPECT_TRUE(Shown(s)) << c.pass;
+    }
 }
 
 TEST_F(MenuTickers, JukeboxMessageRunsInTheBottomTickerOnlyInTheWorkingState)

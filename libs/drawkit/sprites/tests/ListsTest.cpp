@@ -268,3 +268,54 @@ TEST_F(SpriteWorld, ClearListRegistersNewHeadersWithTheWorldUnlessAsked)
 }
 
 } // namespace sprite_test
+
+TEST(Lists, EmptinessSeenFromEveryCursorPlace)
+{
+    Item a(1);
+    List full;
+    full.Push(&a);
+    List empty;
+    ListObj* fullHeader = ListCursor::HeaderOf(full.Cursor);
+    ListObj* emptyHeader = ListCursor::HeaderOf(empty.Cursor);
+    const struct {
+        const char* place;
+        ListObj* cursor;
+        bool empty;
+    } cases[] = {
+        {"header of an empty chain", emptyHeader, true},
+        {"end marker of an empty chain", static_cast<ListObj*>(emptyHeader->Data), true},
+        {"header of a chain with an item", fullHeader, false},
+        {"the item", fullHeader->Next, false},
+        {"end marker after an item", static_cast<ListObj*>(fullHeader->Data), false},
+    };
+    for (const auto& c : cases) {
+        List walker(c.cursor);
+        walker.Cursor = c.cursor; // stand exactly there, header and end marker included
+        EXPECT_EQ(walker.IsEmpty(), c.empty) << c.place;
+    }
+}
+
+TEST(Lists, RemovalsCountEveryNodeThatLeavesAChain)
+{
+    Item a(1), b(2), c(3);
+    List l;
+    uint64_t before = ListRemovals();
+    l.Push(&a);
+    l.Push(&b);
+    l.Push(&c);
+    l.MoveForward();
+    EXPECT_EQ(ListRemovals(), before) << "adding and reordering remove nothing";
+    RemoveFromList(ListCursor::HeaderOf(l.Cursor), &b);
+    EXPECT_EQ(ListRemovals(), before + 1);
+    l.Pop();
+    EXPECT_EQ(ListRemovals(), before + 2);
+    l.Clear(0);
+    EXPECT_EQ(ListRemovals(), before + 3);
+    {
+        List owner;
+        owner.Push(&a);
+        owner.Push(&b);
+        before = ListRemovals();
+    }
+    EXPECT_EQ(ListRemovals(), before + 2) << "a container's own chain is freed with it";
+}

@@ -258,6 +258,45 @@ public:
     int* N;
 };
 
+// Deletes one sprite outright and makes another, once.
+class DeleteAndMakeEvent : public EventO {
+public:
+    DeleteAndMakeEvent(Sprite** doomed, Sprite** made) : Doomed(doomed), Made(made) { }
+    int DoIt(Sprite*, int) override
+    {
+        if (!*Doomed) return 0;
+        delete *Doomed;
+        *Doomed = nullptr;
+        *Made = new Sprite(nullptr, SF_ONSCREEN);
+        return 1;
+    }
+    Sprite** Doomed;
+    Sprite** Made;
+};
+
+TEST_F(Sprites, SpritesDeletedOrMadeByAnEarlierSpritesEventSitOutTheFrame)
+{
+    // The frame walks the screen list as it stood when the frame began; a
+    // sprite deleted on the way must not run (a freed sprite would), and
+    // one made on the way waits for the next frame.
+    int laterRuns = 0, madeRuns = 0;
+    Sprite* made = nullptr;
+    // A new sprite joins the front of the screen list.
+    Sprite* later = new Sprite(nullptr, SF_ONSCREEN);
+    Sprite* first = new Sprite(nullptr, SF_ONSCREEN);
+    later->FrameEvents->Push(new CountingEvent(&laterRuns));
+    first->FrameEvents->Push(new DeleteAndMakeEvent(&later, &made));
+    Frame();
+    EXPECT_EQ(later, nullptr);
+    EXPECT_EQ(laterRuns, 0);
+    ASSERT_NE(made, nullptr);
+    made->FrameEvents->Push(new CountingEvent(&madeRuns));
+    Frame();
+    EXPECT_EQ(madeRuns, 1);
+    delete made;
+    delete first;
+}
+
 TEST_F(Sprites, SpriteFlaggedForDeletionStillGetsThisFramesClick)
 {
     Bitmap* pic = Solid(49, 19, 0xFFFF);
