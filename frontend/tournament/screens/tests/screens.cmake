@@ -38,3 +38,8 @@ korba_add_gtest(ralvo_leave_tests
 # The rules and help texts the service sends, under any bytes.
 korba_add_fuzz(ralvo_text SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz/RalvoTextFuzz.cpp
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/corpus LIBS ${KORBA_FRONTEND_OBJECTS})
+
+# The rankings list across the tournament menu's screen change, painted into memory.
+korba_add_gtest(ralvo_rankings_list_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RalvoRankingsListTest.cpp
+  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport frontend_testsupport)
