@@ -2,10 +2,9 @@
 // memory: the network menu's rankings door opens the list before the menu
 // is built, and on a slow host its delayed placement comes before the
 // world's clear. The list must still be drawn where it takes touches.
+// Built with RalvoLeaveTest.cpp, whose environment gives the offline machine.
 #include <gtest/gtest.h>
 #include <allegro.h>
-
-#include <memory>
 
 #include "Bitmap.h"
 #include "MenuButton.h"
@@ -13,25 +12,10 @@
 #include "MenuDefs.h"
 #include "MenuWorld.h"
 #include "NVRAMImage.h"
-#include "OfflineRoot.h"
 #include "RalvoMenuScreen.h"
 #include "ScreenRegistry.h"
 
 namespace {
-
-class Env : public ::testing::Environment {
-public:
-    void SetUp() override { offline.reset(new testsupport::OfflineRoot("korba-ralvo-ranklist")); }
-    void TearDown() override
-    {
-        RalvoMenuScreen::DeleteInstance();
-        MenuClass::DeleteInstance();
-        offline.reset();
-    }
-    std::unique_ptr<testsupport::OfflineRoot> offline;
-};
-
-const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
 
 class RankingsListOverTheScreenChange : public MenuWorld {
 protected:
