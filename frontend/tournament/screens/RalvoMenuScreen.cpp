@@ -354,6 +354,15 @@ void RalvoMenuScreen::BuildScreen()
     if (SideButtons) SideButtons->SetCord(452, 140, 10, 0);
     if (TopBar) TopBar->SetCord(0, 0, 600, 0);
     menu->SetShowCredits(true);
+    // The network menu's rankings door opens the list before this screen is
+    // built. When its delayed placement came before the world's clear (a
+    // slow screen change), the clear wiped it from the display while it
+    // stayed in place to be touched: an invisible window over the side
+    // buttons. Drawn again here, it shows whichever came first.
+    if (PopUpState == 1) {
+        if (RankListWin) RankListWin->Flags |= SF_DIRTY;
+        if (RankListPage) RankListPage->Flags |= SF_DIRTY;
+    }
     if (gamePopUp && CurrentSlot && CurrentSlot->Game < GAME_LOGO_COUNT) GamePopUp(GameLogos[CurrentSlot->Game]);
 }
 

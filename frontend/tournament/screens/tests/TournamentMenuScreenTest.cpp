@@ -138,11 +138,10 @@ TEST_F(TournamentMenuRun, WinnersPicturesAreWrittenForTheAttractModule)
 }
 
 // The network games menu's two doors: the tournament menu, and the same
-// menu with its rankings list open. Held back: about one run in fifteen
-// under heavy load, the rankings door leaves the tournament menu without its
-// list, and three more touches there (where the RANKINGS side button stands)
-// do not bring it either; the other runs pass.
-TEST_F(TournamentMenuRun, DISABLED_TheNetworkMenuLeadsToTheTournamentsAndTheirRankings)
+// menu with its rankings list open. On a loaded host the door's touch may
+// come while the network menu is still being built, so the list's delayed
+// placement may come before the tournament menu's screen change.
+TEST_F(TournamentMenuRun, TheNetworkMenuLeadsToTheTournamentsAndTheirRankings)
 {
     std::ofstream(root_ + "/var/orvel/ddc/bbddc.dat") << "pack001\n";
     Expect network, netMenu, doors;

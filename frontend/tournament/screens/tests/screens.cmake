@@ -30,11 +30,13 @@ target_compile_definitions(tournament_login_screen_tests PRIVATE KORBA_BIN="$<TA
   DBFDUMP_PATH="$<TARGET_FILE:dbfdump>")
 add_dependencies(tournament_login_screen_tests korba dbfdump)
 korba_needs_machine_tools(tournament_login_screen_tests)
-# Leaving the tournament screens through the shared buttons, without a display.
+# Leaving the tournament screens through the shared buttons, and the rankings
+# list across the menu's screen change painted into memory, without a display.
 korba_add_gtest(ralvo_leave_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RalvoLeaveTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RalvoLeaveTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RalvoRankingsListTest.cpp
   LIBS ${KORBA_FRONTEND_OBJECTS} testsupport frontend_testsupport)
 
 # The rules and help texts the service sends, under any bytes.
 korba_add_fuzz(ralvo_text SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz/RalvoTextFuzz.cpp
   CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/corpus LIBS ${KORBA_FRONTEND_OBJECTS})
+
