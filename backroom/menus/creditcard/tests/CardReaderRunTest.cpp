@@ -59,10 +59,6 @@ protected:
         optionOn_ = testsupport::PicturePixel565(art + "rallyvanta/option_dn.pcx", 6, 16);
         ASSERT_NE(0, key_);
     }
-    void Type(const std::string& text)
-    {
-        for (char c : text) ASSERT_TRUE(Touch(Key(KeyboardIndex(c))));
-    }
 
     uint16_t key_ = 0, optionOn_ = 0;
 };
@@ -79,9 +75,8 @@ TEST_F(CardReaderRun, AccountsAreStoredTheDialingOptionsChangeAndASwipeMakesOneT
     const char* const typed[] = {"5550123", "ISP&1", "PW7XYZ", "OPX", "SECRET"};
     for (int item = 0; item < 5; ++item) {
         ASSERT_TRUE(WaitText(StoredRow(item), false)) << "a fresh machine stores no item " << item;
-        Type(typed[item]);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(Touch(Key(KEYBOARD_ENTER)));
+        ASSERT_TRUE(TypeOn(KEYS_TOP, typed[item])) << "a key of item " << item << " was not taken";
+        ASSERT_TRUE(TouchUntilTaken(Key(KEYBOARD_ENTER))) << "enter not taken on item " << item;
         if (item < 4) ASSERT_TRUE(WaitText(StoredRow(item))) << "item " << item << " not shown";
     }
     // Enter on the last item leaves the screen.

@@ -18,6 +18,7 @@
 #include "ScreenTest.h"
 #include "ScriptedService.h"
 #include "TestFiles.h"
+#include "WaitFor.h"
 
 namespace category_run {
 
@@ -133,6 +134,33 @@ protected:
                 return shown ? n >= 8 : n == 0;
             },
             timeoutMs);
+    }
+
+    // The touches the program has taken: each plays the click sound, and the
+    // audio log has a line for every sound played.
+    int ClicksTaken() const
+    {
+        return testsupport::Count(testsupport::ReadText(root_ + "/audio.log"), "PlayPreWave click ");
+    }
+    // A key of a typed account, touched again until the program takes it: a
+    // touch held through one slow frame of a loaded host is never seen, and
+    // a screen that answers by a change of its picture cannot tell a lost
+    // key from a late one, so a second touch might type the key twice.
+    bool TouchUntilTaken(Place p)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const int before = ClicksTaken();
+            if (!Touch(p)) return false;
+            if (testsupport::WaitFor([&] { return ClicksTaken() > before; }, 8000)) return true;
+        }
+        return false;
+    }
+    // Each key of a text on a typed-account keyboard whose top row is at `top`.
+    bool TypeOn(int top, const std::string& text)
+    {
+        for (char c : text)
+            if (!TouchUntilTaken(KeyboardKey(top, KeyboardIndex(c)))) return false;
+        return true;
     }
 
     // The last shot written as a picture, for a failure.

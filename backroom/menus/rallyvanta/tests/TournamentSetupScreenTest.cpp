@@ -56,20 +56,18 @@ Place KeyEdge(int k)
     return category_run::KeyboardKeyEdge(KEYS_TOP, k);
 }
 
-class TournamentSetup : public testsupport::OperatorRun {
+class TournamentSetup : public category_run::CategoryRun {
 protected:
-    TournamentSetup() : OperatorRun("korba-tournament-setup") { }
+    TournamentSetup() : CategoryRun("korba-tournament-setup") { }
     void SetUp() override
     {
-        OperatorRun::SetUp();
+        CategoryRun::SetUp();
         if (HasFatalFailure()) return;
         const std::string art = root_ + "/usr/local/share/orvel/backroom/";
-        button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
         key_ = testsupport::PicturePixel565(art + "cats/rallyvanta/smallkey.pcx", 6, 17);
         hourOn_ = testsupport::PicturePixel565(art + "cats/rallyvanta/hour_dn.pcx", 6, 20);
         progress_ = testsupport::PicturePixel565(
             root_ + "/usr/local/share/orvel/menugraphics/ralvo/update/ntbigback.pcx", 20, 20);
-        ASSERT_NE(0, button_);
         ASSERT_NE(0, key_);
         // A first visit writes the factory settings; then tournaments are
         // switched on and the machine's serial number is set.
@@ -81,21 +79,17 @@ protected:
         ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, GameSerialNo), "KB1234", 6));
     }
     void Start() { OperatorRun::Start(BACKROOM_STANDALONE, {"W"}); }
-    void Type(const std::string& keys)
-    {
-        for (char c : keys) ASSERT_TRUE(Touch(IspKey(category_run::KeyboardIndex(c))));
-    }
-    void Enter() { ASSERT_TRUE(Touch(IspKey(category_run::KEYBOARD_ENTER))); }
+    // A key follows a frame that may still be busy with the one before:
+    // each is touched until the program has taken it.
+    bool Type(const std::string& keys) { return TypeOn(KEYS_TOP, keys); }
+    bool Enter() { return TouchUntilTaken(IspKey(category_run::KEYBOARD_ENTER)); }
 
-    uint16_t button_ = 0, key_ = 0, yes_ = 0, hourOn_ = 0, progress_ = 0;
+    uint16_t key_ = 0, hourOn_ = 0, progress_ = 0;
 };
 
 // Tournaments were switched on after the last start of the front end: the
 // machine has no player table yet, and the first connection makes it.
-// Held back: beside a full suite run the setup once stayed on the billing
-// screen after its accept was touched, and the way back to the tournament
-// menu never came.
-TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndUpdateReachTheService)
+TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReachTheService)
 {
     const std::string players = root_ + "/var/orvel/rallyvanta/database/player.dbf";
     ASSERT_FALSE(testsupport::Exists(players));
@@ -131,16 +125,11 @@ TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndU
     ASSERT_TRUE(open) << Said();
     if (Shows(shot_, kYesEdge, yes_)) ASSERT_TRUE(TouchUntil(kYes, KeyEdge(0), key_));
 
-    Type("5550100");
-    Enter();
-    Type("OP&1");
-    Enter();
-    Type("PW9");
-    Enter();
-    Type(host);
-    Enter();
-    Enter();
-    Enter();
+    // The access number, the login, the password and the server typed; both
+    // addresses of name servers kept.
+    for (const std::string& item : {std::string("5550100"), std::string("OP&1"), std::string("PW9"), host})
+        ASSERT_TRUE(Type(item) && Enter()) << "a key of " << item << " was not taken\n" << Said();
+    ASSERT_TRUE(Enter() && Enter()) << Said();
     // The initial connection in own-provider mode: start, progress, billing.
     ASSERT_TRUE(WaitShown(KeyEdge(0), key_, false)) << "the keyboard stayed";
     firstCall = std::thread([&] { firstOk = first.Run(Goodbye(), 90000); });
@@ -151,7 +140,9 @@ TEST_F(TournamentSetup, DISABLED_OwnProviderAccountFirstConnectionCallInHourAndU
         for (const std::string& f : first.Failures()) failures += f + "\n";
         FAIL() << "no billing text\n" << failures << Said();
     }
-    ASSERT_TRUE(TouchUntil(kAccept, kAcceptEdge, yes_, false));
+    // The billing screen takes its accept once it shows: one touch ends it.
+    ASSERT_TRUE(TouchUntilTaken(kAccept)) << Said();
+    ASSERT_TRUE(WaitShown(kAcceptEdge, yes_, false)) << "the billing screen stayed after its accept";
     firstCall.join();
     EXPECT_TRUE(firstOk) << "the first call failed";
     EXPECT_TRUE(testsupport::Exists(players));
