@@ -45,8 +45,9 @@ Place PriceUp(int i)
 }
 const Place kRemove = {399, 394}, kClearAll = {466, 394}, kDone = {600, 394};
 // The root frame and the dialogs.
-const Place kBack = {470, 448}, kExit = {580, 447};
-const Place kYes = {240, 285}, kNo = {400, 285}, kYesEdge = {240, 302};
+// The root frame's exit and the questions' yes are OperatorRun's.
+const Place kBack = {470, 448};
+const Place kNo = {400, 285};
 const Place kOk = {320, 365}, kOkEdge = {320, 380};
 // The option pages: next page, a row's help button and its check box.
 const Place kNextPage = {500, 108};
@@ -84,7 +85,6 @@ protected:
         help_ = testsupport::PicturePixel565(art + "cats/games/help.pcx", 18, 6);
         choice_ = testsupport::PicturePixel565(art + "cats/games/choice.pcx", 6, 18);
         spinBox_ = testsupport::PicturePixel565(art + "cats/games/spinbox.pcx", 6, 13);
-        dialogButton_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
         ASSERT_NE(0, gmButton_);
     }
 
@@ -96,9 +96,8 @@ protected:
     }
     void ExitSetup()
     {
-        ASSERT_TRUE(TouchUntil(kExit, kYesEdge, dialogButton_)) << "no exit question\n" << Said();
-        ASSERT_TRUE(TouchUntil(kYes, kYesEdge, dialogButton_, false));
-        ASSERT_EQ(0, program_->Wait(30000)) << Said();
+        ExitOperatorMenus();
+        if (HasFatalFailure()) return;
         EXPECT_EQ(std::string::npos, Said().find("cannot be loaded")) << Said();
     }
     // A first visit stores the settings as the machine starts them: the image
@@ -108,20 +107,11 @@ protected:
         OpenSetup();
         ExitSetup();
     }
-    bool WriteSettings(const NVRAMImage& image)
-    {
-        FILE* f = std::fopen((root_ + "/var/config/nvram.dat").c_str(), "r+b");
-        if (!f) return false;
-        const bool ok = std::fwrite(&image, sizeof image, 1, f) == 1;
-        NVUpdtChecksum(f);
-        std::fclose(f);
-        return ok;
-    }
     // Leaves the game menu with BACK; the question is answered at `answer`.
     void LeaveGameMenu(Place answer)
     {
         ASSERT_TRUE(TouchUntil(kDone, kPuzzlesEdge, gmButton_)) << "the editor did not close\n" << Said();
-        ASSERT_TRUE(TouchUntil(kBack, kYesEdge, dialogButton_)) << "no Save Changes? question\n" << Said();
+        ASSERT_TRUE(TouchUntil(kBack, kYesEdge, yes_)) << "no Save Changes? question\n" << Said();
         ASSERT_TRUE(TouchUntil(answer, kGamesMainEdge, catButton_)) << Said();
     }
     void OpenPuzzles()
@@ -131,12 +121,11 @@ protected:
     }
     void ShowHelp(Place help)
     {
-        ASSERT_TRUE(TouchUntil(help, kOkEdge, dialogButton_)) << "no help text\n" << Said();
-        ASSERT_TRUE(TouchUntil(kOk, kOkEdge, dialogButton_, false));
+        ASSERT_TRUE(TouchUntil(help, kOkEdge, yes_)) << "no help text\n" << Said();
+        ASSERT_TRUE(TouchUntil(kOk, kOkEdge, yes_, false));
     }
 
-    uint16_t catButton_ = 0, gmButton_ = 0, slot_ = 0, slotDown_ = 0, help_ = 0, choice_ = 0, spinBox_ = 0,
-             dialogButton_ = 0;
+    uint16_t catButton_ = 0, gmButton_ = 0, slot_ = 0, slotDown_ = 0, help_ = 0, choice_ = 0, spinBox_ = 0;
 };
 
 // Each game's status as the menus derive it: enabled games standing in a
@@ -177,7 +166,7 @@ TEST_F(GamesSetupRun, NoPutsTheCategoryBackYesKeepsItAndThePlayerMenuFollows)
     OpenPuzzles();
     ASSERT_TRUE(Touch(PriceUp(1)));
     ASSERT_TRUE(Touch(kClearAll));
-    LeaveGameMenu(kYes);
+    LeaveGameMenu(kYesButton);
     ExitSetup();
 
     NVRAMImage after;
@@ -195,14 +184,11 @@ TEST_F(GamesSetupRun, NoPutsTheCategoryBackYesKeepsItAndThePlayerMenuFollows)
 
     // The front end leaves the emptied category out: cards take its place.
     Start(KORBA_BIN, {"W"});
-    testsupport::Backdrop calibration;
-    ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root_));
+    ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration_, root_));
     // The machine was never calibrated, so the first-start calibration comes,
     // but only after the main menu has shown for a frame: the menu seen
     // first does not mean the calibration is behind it.
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return calibration.Shown(s); }, 60000))
-        << Said();
+    ASSERT_TRUE(WaitForBackdrop(calibration_, 60000)) << Said();
     ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
     EXPECT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return cardFirst.Shown(s); }, 60000))
