@@ -65,15 +65,13 @@ protected:
     {
         OperatorRun::SetUp();
         if (HasFatalFailure()) return;
-        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
-        button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
-        key_ = testsupport::PicturePixel565(art + "util/key.pcx", 6, 22);
-        lock_ = testsupport::PicturePixel565(art + "cats/system/lock.pcx", 6, 18);
-        mark_ = testsupport::PicturePixel565(art + "cats/system/mark.pcx", 12, 12);
-        knob_ = testsupport::PicturePixel565(art + "cats/system/knob.pcx", 10, 28);
+        key_ = ArtPixel("util/key.pcx", 6, 22);
+        lock_ = ArtPixel("cats/system/lock.pcx", 6, 18);
+        mark_ = ArtPixel("cats/system/mark.pcx", 12, 12);
+        knob_ = ArtPixel("cats/system/knob.pcx", 10, 28);
         // The pictures are read here: a program's first load turns them
         // into its own cached form and the originals go.
-        ASSERT_NE(0, button_);
+        ASSERT_NE(0, categoryButton_);
     }
 
     void TypePin(const char* pin)
@@ -81,23 +79,23 @@ protected:
         for (const char* c = pin; *c; ++c) Touch(PinKey(*c == '0' ? 10 : *c - '1'));
         Touch(PinKey(11));
     }
-    uint16_t button_ = 0, key_ = 0, lock_ = 0, mark_ = 0, knob_ = 0;
+    uint16_t key_ = 0, lock_ = 0, mark_ = 0, knob_ = 0;
 };
 
 TEST_F(OperatorScreens, StandAloneSetupLocksAndSetsThePinAndSavesOnExit)
 {
     Start(BACKROOM_STANDALONE, {"W"});
-    ASSERT_TRUE(WaitShown(kMainButtons[0], button_, true, 60000)) << Said();
+    ASSERT_TRUE(WaitShown(kMainButtons[0], categoryButton_, true, 60000)) << Said();
     // Tournament off and no jukebox: seven categories, closed up.
-    for (const Place& p : kMainButtons) EXPECT_TRUE(Shows(shot_, p, button_)) << p.x << "," << p.y;
-    EXPECT_FALSE(Shows(shot_, kMainEmptySlot, button_));
+    for (const Place& p : kMainButtons) EXPECT_TRUE(Shows(shot_, p, categoryButton_)) << p.x << "," << p.y;
+    EXPECT_FALSE(Shows(shot_, kMainEmptySlot, categoryButton_));
 
-    ASSERT_TRUE(TouchUntil(kSystemButton, kSecurityEdge, button_)) << Said();
+    ASSERT_TRUE(TouchUntil(kSystemButton, kSecurityEdge, categoryButton_)) << Said();
     ASSERT_TRUE(TouchUntil(kSecurityButton, kKeyEdge, key_)) << "no keypad\n" << Said();
     // A wrong PIN closes the security setup.
     TypePin("1234");
     ASSERT_TRUE(WaitShown(kKeyEdge, key_, false)) << "the wrong PIN was taken";
-    ASSERT_TRUE(WaitShown(kSecurityEdge, button_));
+    ASSERT_TRUE(WaitShown(kSecurityEdge, categoryButton_));
     // The factory PIN is empty: four zeros prove it and show the locks.
     ASSERT_TRUE(TouchUntil(kSecurityButton, kKeyEdge, key_));
     EXPECT_FALSE(Shows(shot_, kLockEdge, lock_)) << "locks hidden before the PIN";
@@ -125,9 +123,9 @@ TEST_F(OperatorScreens, QuickMenuOffersTheFunctionsWhoseOptionsAreOnAndSetsTheVo
     // switches on, without the update (no tournaments).
     Start(QUICKOP_STANDALONE);
     ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << Said();
-    ASSERT_TRUE(WaitShown(QuickButton(0), button_));
+    ASSERT_TRUE(WaitShown(QuickButton(0), categoryButton_));
     const bool factory[] = {true, true, true, true, false};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(factory[k], Shows(shot_, QuickButton(k), button_)) << k;
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(factory[k], Shows(shot_, QuickButton(k), categoryButton_)) << k;
     ExitOperatorMenus();
 
     // Calibration, volume and update on (update without tournaments stays
@@ -146,11 +144,11 @@ TEST_F(OperatorScreens, QuickMenuOffersTheFunctionsWhoseOptionsAreOnAndSetsTheVo
         std::fclose(f);
     }
     Start(QUICKOP_STANDALONE);
-    ASSERT_TRUE(WaitShown(QuickButton(1), button_, true, 60000)) << Said();
+    ASSERT_TRUE(WaitShown(QuickButton(1), categoryButton_, true, 60000)) << Said();
     const bool offered[] = {false, true, true, false, false};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(offered[k], Shows(shot_, QuickButton(k), button_)) << k;
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(offered[k], Shows(shot_, QuickButton(k), categoryButton_)) << k;
 
-    ASSERT_TRUE(TouchUntil(QuickButton(2), QuickButton(2), button_, false));
+    ASSERT_TRUE(TouchUntil(QuickButton(2), QuickButton(2), categoryButton_, false));
     ASSERT_TRUE(TouchUntil(kSliderEnd, {573, 268}, knob_)) << "the knob did not follow";
     ExitOperatorMenus();
     NVRAMImage image;
@@ -183,12 +181,12 @@ TEST_F(OperatorScreens, FrontEndOpensTheSetupFromTheSetupInputAndGetsItsMenusBac
     if (HasFatalFailure()) return;
 
     ASSERT_TRUE(Cab("setup 1"));
-    ASSERT_TRUE(WaitShown(kMainButtons[0], button_, true, 30000)) << Said();
+    ASSERT_TRUE(WaitShown(kMainButtons[0], categoryButton_, true, 30000)) << Said();
     ASSERT_TRUE(Cab("setup 0"));
     EXPECT_TRUE(PluginMapped(root_, "backroom.so"));
 
-    ASSERT_TRUE(TouchUntil(kSystemButton, kVolumeEdge, button_)) << Said();
-    ASSERT_TRUE(TouchUntil(kVolumeButton, kVolumeEdge, button_, false));
+    ASSERT_TRUE(TouchUntil(kSystemButton, kVolumeEdge, categoryButton_)) << Said();
+    ASSERT_TRUE(TouchUntil(kVolumeButton, kVolumeEdge, categoryButton_, false));
     ASSERT_TRUE(TouchUntil(kSlider, {358, 268}, knob_)) << "the knob did not follow";
     ExitOperatorMenus(false);
     ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "the player menus did not come back\n" << Said();

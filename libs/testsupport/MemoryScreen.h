@@ -1,12 +1,16 @@
 // A 640 x 480 16-bit memory bitmap standing in for the screen while the
 // object lives: the video class draws into it instead of a display. Allegro
-// must be installed first (OfflineRoot does it).
+// must be installed first (OfflineRoot does it; MemoryScreenEnvironment
+// makes both for a whole test program).
 //
 // Header-only: a test program that includes it links the core's graphics
 // part.
 #pragma once
 #include <allegro.h>
 
+#include <memory>
+
+#include "OfflineRootEnvironment.h"
 #include "VideoClass.h"
 
 namespace testsupport {
@@ -31,6 +35,27 @@ public:
 
 private:
     BITMAP* bitmap_;
+};
+
+// A test program's offline machine root with the memory screen in place for
+// all its tests.
+class MemoryScreenEnvironment : public OfflineRootEnvironment {
+public:
+    explicit MemoryScreenEnvironment(const char* prefix) : OfflineRootEnvironment(prefix) { }
+    void SetUp() override
+    {
+        OfflineRootEnvironment::SetUp();
+        screen_.reset(new MemoryScreen);
+    }
+    void TearDown() override
+    {
+        screen_.reset();
+        OfflineRootEnvironment::TearDown();
+    }
+    BITMAP* Screen() const { return screen_->Bitmap(); }
+
+private:
+    std::unique_ptr<MemoryScreen> screen_;
 };
 
 } // namespace testsupport

@@ -75,24 +75,22 @@ protected:
     {
         OperatorRun::SetUp();
         if (HasFatalFailure()) return;
-        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         // Read before any run: a program's first load turns a picture into
         // its own cached form and the original goes.
-        catButton_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
-        gmButton_ = testsupport::PicturePixel565(art + "cats/games/gmbutton.pcx", 8, 22);
-        slot_ = testsupport::PicturePixel565(art + "cats/games/slot.pcx", 6, 13);
-        slotDown_ = testsupport::PicturePixel565(art + "cats/games/slot_dn.pcx", 6, 13);
-        help_ = testsupport::PicturePixel565(art + "cats/games/help.pcx", 18, 6);
-        choice_ = testsupport::PicturePixel565(art + "cats/games/choice.pcx", 6, 18);
-        spinBox_ = testsupport::PicturePixel565(art + "cats/games/spinbox.pcx", 6, 13);
+        gmButton_ = ArtPixel("cats/games/gmbutton.pcx", 8, 22);
+        slot_ = ArtPixel("cats/games/slot.pcx", 6, 13);
+        slotDown_ = ArtPixel("cats/games/slot_dn.pcx", 6, 13);
+        help_ = ArtPixel("cats/games/help.pcx", 18, 6);
+        choice_ = ArtPixel("cats/games/choice.pcx", 6, 18);
+        spinBox_ = ArtPixel("cats/games/spinbox.pcx", 6, 13);
         ASSERT_NE(0, gmButton_);
     }
 
     void OpenSetup()
     {
         Start(BACKROOM_STANDALONE, {"W"});
-        ASSERT_TRUE(WaitShown(kGamesButton, catButton_, true, 60000)) << Said();
-        ASSERT_TRUE(TouchUntil(kGamesButton, kGamesMainEdge, catButton_)) << "no games menu\n" << Said();
+        ASSERT_TRUE(WaitShown(kGamesButton, categoryButton_, true, 60000)) << Said();
+        ASSERT_TRUE(TouchUntil(kGamesButton, kGamesMainEdge, categoryButton_)) << "no games menu\n" << Said();
     }
     void ExitSetup()
     {
@@ -112,7 +110,7 @@ protected:
     {
         ASSERT_TRUE(TouchUntil(kDone, kPuzzlesEdge, gmButton_)) << "the editor did not close\n" << Said();
         ASSERT_TRUE(TouchUntil(kBack, kYesEdge, yes_)) << "no Save Changes? question\n" << Said();
-        ASSERT_TRUE(TouchUntil(answer, kGamesMainEdge, catButton_)) << Said();
+        ASSERT_TRUE(TouchUntil(answer, kGamesMainEdge, categoryButton_)) << Said();
     }
     void OpenPuzzles()
     {
@@ -125,7 +123,7 @@ protected:
         ASSERT_TRUE(TouchUntil(kOk, kOkEdge, yes_, false));
     }
 
-    uint16_t catButton_ = 0, gmButton_ = 0, slot_ = 0, slotDown_ = 0, help_ = 0, choice_ = 0, spinBox_ = 0;
+    uint16_t gmButton_ = 0, slot_ = 0, slotDown_ = 0, help_ = 0, choice_ = 0, spinBox_ = 0;
 };
 
 // Each game's status as the menus derive it: enabled games standing in a
@@ -221,7 +219,8 @@ TEST_F(GamesSetupRun, EveryOptionPageShowsItsHelpAndStoresItsSwitches)
         ShowHelp(Help(p.helpRow));
         ASSERT_TRUE(Touch(Box(p.boxRow)));
     }
-    ASSERT_TRUE(TouchUntil(kBack, kGamesMainEdge, catButton_)) << "back did not lead to the games menu\n" << Said();
+    ASSERT_TRUE(TouchUntil(kBack, kGamesMainEdge, categoryButton_)) << "back did not lead to the games menu\n"
+                                                                    << Said();
     ExitSetup();
 
     NVRAMImage after;

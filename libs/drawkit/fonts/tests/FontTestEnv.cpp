@@ -3,28 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "FlcWriter.h"
 #include "MachineRoot.h"
 #include "MemoryScreen.h"
 #include "NVRAMImage.h"
-#include "OfflineRootEnvironment.h"
 #include "VideoClass.h"
 
 namespace font_test {
 
 namespace {
 
-class Env : public testsupport::OfflineRootEnvironment {
+class Env : public testsupport::MemoryScreenEnvironment {
 public:
-    Env() : OfflineRootEnvironment("korba-fonts") { }
+    Env() : MemoryScreenEnvironment("korba-fonts") { }
     void SetUp() override
     {
-        OfflineRootEnvironment::SetUp();
-        screen.reset(new testsupport::MemoryScreen);
-        VideoClass::current_bitmap = screen->Bitmap();
+        MemoryScreenEnvironment::SetUp();
+        VideoClass::current_bitmap = Screen();
         VideoClass::current_handle = -1;
         NVRAMData.CurrentLanguage = 1;
         if (!MakeFolders(FontsDir())) std::fprintf(stderr, "no fonts folder\n");
@@ -32,10 +29,8 @@ public:
     void TearDown() override
     {
         VideoClass::current_bitmap = nullptr;
-        screen.reset();
-        OfflineRootEnvironment::TearDown();
+        MemoryScreenEnvironment::TearDown();
     }
-    std::unique_ptr<testsupport::MemoryScreen> screen;
 };
 
 Env* const env = static_cast<Env*>(::testing::AddGlobalTestEnvironment(new Env));
@@ -44,7 +39,7 @@ Env* const env = static_cast<Env*>(::testing::AddGlobalTestEnvironment(new Env))
 
 BITMAP* Screen()
 {
-    return env->screen->Bitmap();
+    return env->Screen();
 }
 std::string Root()
 {

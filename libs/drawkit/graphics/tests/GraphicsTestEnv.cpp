@@ -3,39 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "MachineRoot.h"
 #include "MemoryScreen.h"
-#include "OfflineRootEnvironment.h"
 
 namespace graphics_test {
 
 namespace {
 
-class Env : public testsupport::OfflineRootEnvironment {
-public:
-    Env() : OfflineRootEnvironment("korba-graphics") { }
-    void SetUp() override
-    {
-        OfflineRootEnvironment::SetUp();
-        screen.reset(new testsupport::MemoryScreen);
-    }
-    void TearDown() override
-    {
-        screen.reset();
-        OfflineRootEnvironment::TearDown();
-    }
-    std::unique_ptr<testsupport::MemoryScreen> screen;
-};
-
-Env* const env = static_cast<Env*>(::testing::AddGlobalTestEnvironment(new Env));
+auto* const env = static_cast<testsupport::MemoryScreenEnvironment*>(
+    ::testing::AddGlobalTestEnvironment(new testsupport::MemoryScreenEnvironment("korba-graphics")));
 
 } // namespace
 
 BITMAP* Screen()
 {
-    return env->screen->Bitmap();
+    return env->Screen();
 }
 
 std::string TempDir()
