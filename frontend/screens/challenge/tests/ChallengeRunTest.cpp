@@ -197,6 +197,21 @@ protected:
         return in.gcount() == static_cast<std::streamsize>(sizeof image);
     }
 
+    // Two coins into the machine, waited for until its stored settings count
+    // them; `paid` holds those settings then.
+    void PayTwoCoins(Machine& m, NVRAMImage& paid)
+    {
+        NVRAMImage before;
+        ASSERT_TRUE(ReadSettings(m, before));
+        ASSERT_TRUE(m.folder->Coin());
+        ASSERT_TRUE(m.folder->Coin());
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return ReadSettings(m, paid) && paid.CoinCountLifetime[0] >= before.CoinCountLifetime[0] + 2.0f; },
+            15000))
+            << "the coins were not stored\n"
+            << m.Log();
+    }
+
     void StopWithEscape(Machine& m)
     {
         const std::string cmd = "DISPLAY=" + m.x->Display() + " xdotool key Escape";
@@ -250,14 +265,10 @@ TEST_F(ChallengeRun, AnAcceptedChallengeRunsTheGameOnBothAndBothBooksCountIt)
     if (HasFatalFailure()) return;
     Machine& a = m_[0];
     Machine& b = m_[1];
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(a.folder->Coin());
-        ASSERT_TRUE(b.folder->Coin());
-    }
     NVRAMImage beforeA, beforeB;
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(ReadSettings(a, beforeA));
-    ASSERT_TRUE(ReadSettings(b, beforeB));
+    PayTwoCoins(a, beforeA);
+    PayTwoCoins(b, beforeB);
+    if (HasFatalFailure()) return;
 
     ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
@@ -342,13 +353,11 @@ TEST_F(ChallengeRun, StartNowRunsWithTheJoinedAndTheLateMachineStaysOut)
     Machine& a = m_[0];
     Machine& b = m_[1];
     Machine& c = m_[2];
-    for (Machine* m : {&a, &b, &c}) {
-        ASSERT_TRUE(m->folder->Coin());
-        ASSERT_TRUE(m->folder->Coin());
-    }
-    testsupport::SleepMs(2500);
-    NVRAMImage beforeC;
-    ASSERT_TRUE(ReadSettings(c, beforeC));
+    NVRAMImage paidA, paidB, beforeC;
+    PayTwoCoins(a, paidA);
+    PayTwoCoins(b, paidB);
+    PayTwoCoins(c, beforeC);
+    if (HasFatalFailure()) return;
 
     ChallengeSeenBy(a, {&b, &c});
     if (HasFatalFailure()) return;
