@@ -22,6 +22,7 @@
 
 #include "FrontEndScreens.h"
 #include "MenuLayout.h"
+#include "MenuPlaces.h"
 #include "NVRAMImage.h"
 #include "PicturePixels.h"
 #include "ScreenTest.h"
@@ -35,8 +36,10 @@ using testsupport::Backdrop;
 using testsupport::ReadText;
 using testsupport::Screenshot;
 
-constexpr int kCardCategoryX = MAIN_GRID_X + 113 + 50, kCardCategoryY = MAIN_GRID_ROW_Y[0] + 38;
-constexpr int kDemoPokerX = GAME_LIST_X + 148 + 70, kDemoPokerY = GAME_LIST_Y + 2 * 61 + 20;
+using menu_test::kCardCategoryX;
+using menu_test::kCardCategoryY;
+using menu_test::kDemoPokerX;
+using menu_test::kDemoPokerY;
 // The challenge button stands at (408, 422) alone or at (466, 422) beside
 // the tournament button; this point is on it in both places.
 constexpr int kChallengeX = 490, kChallengeY = 422 + 23;
