@@ -50,10 +50,6 @@ const Place kKeyEdge = {56, 192};
 const Place kCoinInLock = {460, 135};
 const Place kLockEdge = {366, 135};
 const Place kCoinInMark = {582, 141};
-const Place kExitButton = {580, 447};
-const Place kYesButton = {240, 285};
-const Place kYesEdge = {240, 302};
-const Place kExitEdge = {536, 448};
 // The quick menu: buttons 2201-2205 in a column from (210, 80), 64 apart.
 Place QuickButton(int k)
 {
@@ -69,17 +65,13 @@ protected:
     {
         OperatorRun::SetUp();
         if (HasFatalFailure()) return;
-        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
-        button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
-        key_ = testsupport::PicturePixel565(art + "util/key.pcx", 6, 22);
-        lock_ = testsupport::PicturePixel565(art + "cats/system/lock.pcx", 6, 18);
-        mark_ = testsupport::PicturePixel565(art + "cats/system/mark.pcx", 12, 12);
-        knob_ = testsupport::PicturePixel565(art + "cats/system/knob.pcx", 10, 28);
-        frameButton_ = testsupport::PicturePixel565(art + "opbutton.pcx", 6, 20);
-        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
+        key_ = ArtPixel("util/key.pcx", 6, 22);
+        lock_ = ArtPixel("cats/system/lock.pcx", 6, 18);
+        mark_ = ArtPixel("cats/system/mark.pcx", 12, 12);
+        knob_ = ArtPixel("cats/system/knob.pcx", 10, 28);
         // The pictures are read here: a program's first load turns them
         // into its own cached form and the originals go.
-        ASSERT_NE(0, button_);
+        ASSERT_NE(0, categoryButton_);
     }
 
     void TypePin(const char* pin)
@@ -87,30 +79,23 @@ protected:
         for (const char* c = pin; *c; ++c) Touch(PinKey(*c == '0' ? 10 : *c - '1'));
         Touch(PinKey(11));
     }
-    // Exit, answered yes: the plug-in closes.
-    void ExitOperatorMenus()
-    {
-        ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << testsupport::ReadText(Output());
-        ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
-    }
-
-    uint16_t button_ = 0, key_ = 0, lock_ = 0, mark_ = 0, knob_ = 0, frameButton_ = 0, yes_ = 0;
+    uint16_t key_ = 0, lock_ = 0, mark_ = 0, knob_ = 0;
 };
 
 TEST_F(OperatorScreens, StandAloneSetupLocksAndSetsThePinAndSavesOnExit)
 {
     Start(BACKROOM_STANDALONE, {"W"});
-    ASSERT_TRUE(WaitShown(kMainButtons[0], button_, true, 60000)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(WaitShown(kMainButtons[0], categoryButton_, true, 60000)) << Said();
     // Tournament off and no jukebox: seven categories, closed up.
-    for (const Place& p : kMainButtons) EXPECT_TRUE(Shows(shot_, p, button_)) << p.x << "," << p.y;
-    EXPECT_FALSE(Shows(shot_, kMainEmptySlot, button_));
+    for (const Place& p : kMainButtons) EXPECT_TRUE(Shows(shot_, p, categoryButton_)) << p.x << "," << p.y;
+    EXPECT_FALSE(Shows(shot_, kMainEmptySlot, categoryButton_));
 
-    ASSERT_TRUE(TouchUntil(kSystemButton, kSecurityEdge, button_)) << testsupport::ReadText(Output());
-    ASSERT_TRUE(TouchUntil(kSecurityButton, kKeyEdge, key_)) << "no keypad\n" << testsupport::ReadText(Output());
+    ASSERT_TRUE(TouchUntil(kSystemButton, kSecurityEdge, categoryButton_)) << Said();
+    ASSERT_TRUE(TouchUntil(kSecurityButton, kKeyEdge, key_)) << "no keypad\n" << Said();
     // A wrong PIN closes the security setup.
     TypePin("1234");
     ASSERT_TRUE(WaitShown(kKeyEdge, key_, false)) << "the wrong PIN was taken";
-    ASSERT_TRUE(WaitShown(kSecurityEdge, button_));
+    ASSERT_TRUE(WaitShown(kSecurityEdge, categoryButton_));
     // The factory PIN is empty: four zeros prove it and show the locks.
     ASSERT_TRUE(TouchUntil(kSecurityButton, kKeyEdge, key_));
     EXPECT_FALSE(Shows(shot_, kLockEdge, lock_)) << "locks hidden before the PIN";
@@ -122,7 +107,6 @@ TEST_F(OperatorScreens, StandAloneSetupLocksAndSetsThePinAndSavesOnExit)
     TypePin("1357");
     TypePin("1357");
     ExitOperatorMenus();
-    ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
 
     NVRAMImage image;
     ASSERT_TRUE(ReadSettings(image));
@@ -138,12 +122,11 @@ TEST_F(OperatorScreens, QuickMenuOffersTheFunctionsWhoseOptionsAreOnAndSetsTheVo
     // A first visit on the factory settings: the quick functions the factory
     // switches on, without the update (no tournaments).
     Start(QUICKOP_STANDALONE);
-    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << testsupport::ReadText(Output());
-    ASSERT_TRUE(WaitShown(QuickButton(0), button_));
+    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << Said();
+    ASSERT_TRUE(WaitShown(QuickButton(0), categoryButton_));
     const bool factory[] = {true, true, true, true, false};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(factory[k], Shows(shot_, QuickButton(k), button_)) << k;
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(factory[k], Shows(shot_, QuickButton(k), categoryButton_)) << k;
     ExitOperatorMenus();
-    ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
 
     // Calibration, volume and update on (update without tournaments stays
     // hidden), high scores and adverts off.
@@ -161,14 +144,13 @@ TEST_F(OperatorScreens, QuickMenuOffersTheFunctionsWhoseOptionsAreOnAndSetsTheVo
         std::fclose(f);
     }
     Start(QUICKOP_STANDALONE);
-    ASSERT_TRUE(WaitShown(QuickButton(1), button_, true, 60000)) << testsupport::ReadText(Output());
+    ASSERT_TRUE(WaitShown(QuickButton(1), categoryButton_, true, 60000)) << Said();
     const bool offered[] = {false, true, true, false, false};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(offered[k], Shows(shot_, QuickButton(k), button_)) << k;
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(offered[k], Shows(shot_, QuickButton(k), categoryButton_)) << k;
 
-    ASSERT_TRUE(TouchUntil(QuickButton(2), QuickButton(2), button_, false));
+    ASSERT_TRUE(TouchUntil(QuickButton(2), QuickButton(2), categoryButton_, false));
     ASSERT_TRUE(TouchUntil(kSliderEnd, {573, 268}, knob_)) << "the knob did not follow";
     ExitOperatorMenus();
-    ASSERT_EQ(0, program_->Wait(30000)) << testsupport::ReadText(Output());
     NVRAMImage image;
     ASSERT_TRUE(ReadSettings(image));
     EXPECT_EQ(100, image.SystemVolume);
@@ -193,29 +175,21 @@ bool PluginMapped(const std::string& root, const char* plugin)
 
 TEST_F(OperatorScreens, FrontEndOpensTheSetupFromTheSetupInputAndGetsItsMenusBack)
 {
-    testsupport::Backdrop calibration, mainMenu;
-    ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root_));
-    ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu, root_));
-    Start(KORBA_BIN, {"W"});
-    auto waitFor = [&](const testsupport::Backdrop& b, int ms) {
-        return testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return b.Shown(s); }, ms);
-    };
-    ASSERT_TRUE(waitFor(calibration, 60000)) << testsupport::ReadText(Output());
-    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
-    ASSERT_TRUE(waitFor(mainMenu, 30000)) << testsupport::ReadText(Output());
+    LoadFrontEndArt();
+    if (HasFatalFailure()) return;
+    StartFrontEnd(KORBA_BIN);
+    if (HasFatalFailure()) return;
 
-    const std::string cabctl = std::string(KORBA_SOURCE_DIR) + "/tools/cabctl -r '" + root_ + "' ";
-    ASSERT_EQ(0, std::system((cabctl + "setup 1").c_str()));
-    ASSERT_TRUE(WaitShown(kMainButtons[0], button_, true, 30000)) << testsupport::ReadText(Output());
-    ASSERT_EQ(0, std::system((cabctl + "setup 0").c_str()));
+    ASSERT_TRUE(Cab("setup 1"));
+    ASSERT_TRUE(WaitShown(kMainButtons[0], categoryButton_, true, 30000)) << Said();
+    ASSERT_TRUE(Cab("setup 0"));
     EXPECT_TRUE(PluginMapped(root_, "backroom.so"));
 
-    ASSERT_TRUE(TouchUntil(kSystemButton, kVolumeEdge, button_)) << testsupport::ReadText(Output());
-    ASSERT_TRUE(TouchUntil(kVolumeButton, kVolumeEdge, button_, false));
+    ASSERT_TRUE(TouchUntil(kSystemButton, kVolumeEdge, categoryButton_)) << Said();
+    ASSERT_TRUE(TouchUntil(kVolumeButton, kVolumeEdge, categoryButton_, false));
     ASSERT_TRUE(TouchUntil(kSlider, {358, 268}, knob_)) << "the knob did not follow";
-    ExitOperatorMenus();
-    ASSERT_TRUE(waitFor(mainMenu, 30000)) << "the player menus did not come back\n" << testsupport::ReadText(Output());
+    ExitOperatorMenus(false);
+    ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "the player menus did not come back\n" << Said();
     EXPECT_FALSE(PluginMapped(root_, "backroom.so")) << "the plug-in stayed loaded after dlclose";
     NVRAMImage image;
     ASSERT_TRUE(ReadSettings(image));

@@ -2,6 +2,8 @@
 // first test and removed after its last:
 //   const auto* const env = ::testing::AddGlobalTestEnvironment(
 //       new testsupport::OfflineRootEnvironment("korba-credits"));
+// A program that prepares more for all its tests derives and calls this
+// class's SetUp first and its TearDown last.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -17,6 +19,9 @@ public:
     explicit OfflineRootEnvironment(const char* prefix) : prefix_(prefix) { }
     void SetUp() override { root_.reset(new OfflineRoot(prefix_.c_str())); }
     void TearDown() override { root_.reset(); }
+
+    // The root's folder, between SetUp and TearDown.
+    const std::string& Path() const { return root_->Path(); }
 
 private:
     std::string prefix_;

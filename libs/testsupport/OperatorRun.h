@@ -40,15 +40,21 @@ protected:
         root_ = machine_->Root();
         x_.reset(new XServer());
         ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
-        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
-        frameButton_ = PicturePixel565(art + "opbutton.pcx", 6, 20);
-        yes_ = PicturePixel565(art + "util/button.pcx", 60, 40);
+        frameButton_ = ArtPixel("opbutton.pcx", 6, 20);
+        yes_ = ArtPixel("util/button.pcx", 60, 40);
+        categoryButton_ = ArtPixel("catbutton.pcx", 10, 25);
     }
     void TearDown() override
     {
         program_.reset();
         x_.reset();
         machine_.reset();
+    }
+
+    // A pixel of an operator picture (name under the plug-ins' art folder).
+    uint16_t ArtPixel(const std::string& name, int x, int y) const
+    {
+        return PicturePixel565(root_ + "/usr/local/share/orvel/backroom/" + name, x, y);
     }
 
     void Start(const char* program, std::vector<std::string> argv = {})
@@ -188,9 +194,9 @@ protected:
     std::unique_ptr<XServer> x_;
     std::unique_ptr<Program> program_;
     Screenshot shot_;
-    // The frame's button and the exit question's yes (read in SetUp); the
-    // player screens' pictures (LoadFrontEndArt).
-    uint16_t frameButton_ = 0, yes_ = 0;
+    // The frame's button, the exit question's yes and a menu's category
+    // button (read in SetUp); the player screens' pictures (LoadFrontEndArt).
+    uint16_t frameButton_ = 0, yes_ = 0, categoryButton_ = 0;
     uint16_t star_ = 0, window_ = 0, optionButton_ = 0;
     Backdrop calibration_, mainMenu_;
 

@@ -284,6 +284,18 @@ bool FindSolidSquare(const Screenshot& shot, uint16_t colour, int top, int& x, i
     return false;
 }
 
+bool FindFirstPixel(const Screenshot& shot, uint16_t colour, int& x, int& y)
+{
+    for (int py = 0; py < shot.Height(); ++py)
+        for (int px = 0; px < shot.Width(); ++px)
+            if (shot.Pixel565(px, py) == colour) {
+                x = px;
+                y = py;
+                return true;
+            }
+    return false;
+}
+
 bool Press(const XServer& x, int px, int py, int ms)
 {
     char sleep[32];

@@ -115,6 +115,10 @@ private:
 // its centre, found on a 4-pixel grid; false when there is none.
 bool FindSolidSquare(const Screenshot& shot, uint16_t colour, int top, int& x, int& y);
 
+// The first pixel of `colour` in reading order (a window's top-left corner
+// found by its background); false when there is none.
+bool FindFirstPixel(const Screenshot& shot, uint16_t colour, int& x, int& y);
+
 // Polls Screenshot until pred holds or the timeout passes; the last shot
 // is left in shot.
 template <class Pred> bool WaitForScreen(const XServer& x, Screenshot& shot, Pred pred, int timeoutMs = 10000);

@@ -1,5 +1,6 @@
-// Small file helpers shared by the tests: whole files as text or bytes, existence,
-// counting a marker in a program's output, and waiting for one to appear.
+// Small file helpers shared by the tests: whole files read or written as text
+// or bytes, existence, counting a marker in a program's output, and waiting
+// for one to appear.
 #pragma once
 #include <sys/stat.h>
 
@@ -26,6 +27,20 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     const std::string text = ReadText(path);
     return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Writes the file whole (its folder must be there); true when every byte went.
+inline bool WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return !out.fail();
+}
+
+inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    return WriteText(path, std::string(bytes.begin(), bytes.end()));
 }
 
 inline bool Exists(const std::string& path)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "MenuLayout.h"
+#include "MenuPlaces.h"
 #include "NVRAMImage.h"
 #include "FrontEndScreens.h"
 #include "ScreenTest.h"
@@ -37,14 +38,14 @@ using Clock = std::chrono::steady_clock;
 
 using testsupport::Backdrop;
 
-// The card-games category's button: the second of the grid's first row.
-constexpr int kCardCategoryX = MAIN_GRID_X + 113 + 50, kCardCategoryY = MAIN_GRID_ROW_Y[0] + 38;
+using menu_test::kCardCategoryX;
+using menu_test::kCardCategoryY;
 // The players buttons of a four-player game: 80 apart from x 315, line 363.
 constexpr int kOnePlayerX = 315 + 30, kPlayersY = GAME_PLAYERS_Y + 20;
-// Game buttons: two to a row from the list's corner, 148 and 61 pixels apart. The
-// card games' page lists Demo Poker (game 0) fifth, Jokers Wild (game 1,
-// whose module is not installed) seventh.
-constexpr int kDemoPokerX = GAME_LIST_X + 148 + 70, kDemoPokerY = GAME_LIST_Y + 2 * 61 + 20;
+using menu_test::kDemoPokerX;
+using menu_test::kDemoPokerY;
+// The card games' page lists Jokers Wild (game 1, whose module is not
+// installed) seventh.
 constexpr int kJokersX = GAME_LIST_X + 70, kJokersY = GAME_LIST_Y + 3 * 61 + 20;
 
 class FrontEndRun : public testsupport::MachineOnX {

@@ -1,7 +1,7 @@
 # The program itself under Xvfb on a machine laid out by tools/make-machine.
 korba_add_gtest(frontend_run_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrontEndRunTest.cpp
-  LIBS drawkit testsupport
+  LIBS drawkit testsupport frontend_testsupport
   DISPLAY)
 target_compile_definitions(frontend_run_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
 # The menus' layout constants: the buttons the test touches.

@@ -13,6 +13,7 @@
 
 #include "NTLogin.h"
 #include "ScreenTest.h"
+#include "TableTestSupport.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 #include "MachineOnX.h"
@@ -116,19 +117,7 @@ protected:
             to == std::string::npos ? std::string::npos : to - (from == std::string::npos ? 0 : from + 1));
     }
 
-    std::string Dump(const std::string& table)
-    {
-        const std::string cmd
-            = std::string(DBFDUMP_PATH) + " " + root_ + "/var/orvel/rallyvanta/database/" + table + " 2>&1";
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            pclose(p);
-        }
-        return out;
-    }
+    std::string Dump(const std::string& table) { return DbfDump(root_ + "/var/orvel/rallyvanta/database/" + table); }
 };
 
 TEST_F(LoginScreen, ASeededPlayerLogsInWithHandleAndPin)

@@ -263,7 +263,7 @@ private:
 void WriteProfile(const std::string& line)
 {
     ASSERT_TRUE(MakeFolders(MachinePath("/etc/ppp/peers")));
-    WriteAll(MachinePath("/etc/ppp/peers/Ralvo"), line + "\n");
+    ASSERT_TRUE(testsupport::WriteText(MachinePath("/etc/ppp/peers/Ralvo"), line + "\n"));
 }
 
 std::vector<std::string> g_lines;
@@ -285,7 +285,7 @@ TEST_F(ServiceCall, NamedServerIsReachedThroughTheDialUpLine)
     WriteProfile("line 127.0.0.1:" + std::to_string(line.Port()));
     strcpy(KGlob.DialIn.ServerAddress, "localhost");
     strcpy(KGlob.DialIn.AccessNumber, "1-800-555-0100");
-    std::string before = ReadAll(db_ + "tourney.dbf");
+    std::string before = testsupport::ReadText(db_ + "tourney.dbf");
 
     ScriptedService service;
     std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
@@ -295,7 +295,7 @@ TEST_F(ServiceCall, NamedServerIsReachedThroughTheDialUpLine)
     EXPECT_TRUE(line.Dialled());
     EXPECT_EQ(0, NT_last_attempt_error);
     EXPECT_EQ(1, KGlob.DialIn.LastSessionOk);
-    EXPECT_NE(std::string::npos, Dump(db_ + "tourney.dbf").find("DIAL CUP"));
+    EXPECT_NE(std::string::npos, DbfDump(db_ + "tourney.dbf").find("DIAL CUP"));
 }
 
 TEST_F(ServiceCall, DialStagesShowTheNumberMaskedAndBringTheLineUp)
@@ -353,13 +353,13 @@ TEST_F(ServiceCall, DialUpFailuresKeepTheLibrarysCode)
         }
         if (c.profile) WriteProfile("line 127.0.0.1:" + std::to_string(port));
         strcpy(KGlob.DialIn.ServerAddress, "localhost");
-        std::string before = ReadAll(db_ + "player.dbf");
+        std::string before = testsupport::ReadText(db_ + "player.dbf");
         // The failed session's closing pause need not take its real time.
         RunCallClockFaster(20);
         NT_Connect_To_Server(0, 15000);
         g_call_clock_ms = SystemTimer;
         EXPECT_EQ(c.error, NT_last_attempt_error) << net_error[NT_last_attempt_error % NET_ERROR_COUNT];
-        EXPECT_EQ(before, ReadAll(db_ + "player.dbf"));
+        EXPECT_EQ(before, testsupport::ReadText(db_ + "player.dbf"));
         NT_SysSetup setup;
         EXPECT_EQ(c.error, setup.GetIndexedAttemptErr(0));
     }
@@ -376,14 +376,14 @@ void CallIgnoringTheService(ScriptedService& service, const std::string& script)
 
 TEST_F(ServiceCall, SilentServiceTimesOutAndRestoresTheTables)
 {
-    std::string before = ReadAll(db_ + "tourney.dbf");
+    std::string before = testsupport::ReadText(db_ + "tourney.dbf");
     ScriptedService service;
     std::string s = ScriptedService::Packet(PKT_TOURN, Tourn(801, 2, "QUIET CUP")) + "expect 34 4\n";
     s += "sleep 4000\n";
     RunCallClockFaster(100);
     CallIgnoringTheService(service, s);
     EXPECT_EQ(9, NT_last_attempt_error);
-    EXPECT_EQ(before, ReadAll(db_ + "tourney.dbf"));
+    EXPECT_EQ(before, testsupport::ReadText(db_ + "tourney.dbf"));
     EXPECT_EQ(0, KGlob.DialIn.LastSessionOk);
     EXPECT_EQ(0, KGlob.TournSettingsChanged);
     NT_SysSetup setup;
@@ -405,7 +405,7 @@ TEST_F(ServiceCall, CallsEndAtTheirOverallLimits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string before = ReadAll(db_ + "tourney.dbf");
+        std::string before = testsupport::ReadText(db_ + "tourney.dbf");
         ScriptedService service;
         std::string s;
         if (c.login) s += ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
@@ -417,7 +417,7 @@ TEST_F(ServiceCall, CallsEndAtTheirOverallLimits)
         g_call_clock_ms = SystemTimer;
         EXPECT_LT(SystemTimer() - started, 7000u);
         EXPECT_EQ(c.error, NT_last_attempt_error);
-        EXPECT_EQ(before, ReadAll(db_ + "tourney.dbf"));
+        EXPECT_EQ(before, testsupport::ReadText(db_ + "tourney.dbf"));
         EXPECT_EQ(0, KGlob.DialIn.LastSessionOk);
         EXPECT_EQ(0, KGlob.TournSettingsChanged);
         EXPECT_EQ(0, g_pCTournSocket);

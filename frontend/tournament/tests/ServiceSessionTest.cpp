@@ -8,7 +8,7 @@ TEST_F(ServiceCall, WholeCallExchangesTablesSettingsAndFiles)
 {
     std::string file(40000, 'x');
     for (size_t i = 0; i < file.size(); i++) file[i] = char('a' + i % 26);
-    WriteAll(MachinePath("/var/orvel/ads/send.txt"), file);
+    ASSERT_TRUE(testsupport::WriteText(MachinePath("/var/orvel/ads/send.txt"), file));
 
     std::string s;
     s += ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
@@ -95,17 +95,17 @@ TEST_F(ServiceCall, WholeCallExchangesTablesSettingsAndFiles)
     EXPECT_EQ(0, dialReply[197]);
     EXPECT_EQ(3, dialReply[311]);
 
-    std::string tourney = Dump(db_ + "tourney.dbf");
+    std::string tourney = DbfDump(db_ + "tourney.dbf");
     EXPECT_NE(std::string::npos, tourney.find("SPRING CUP")) << tourney;
     EXPECT_NE(std::string::npos, tourney.find("SUMMER CUP")) << tourney;
-    std::string player = Dump(db_ + "player.dbf");
+    std::string player = DbfDump(db_ + "player.dbf");
     EXPECT_NE(std::string::npos, player.find("9001")) << player;
     EXPECT_NE(std::string::npos, player.find("MAX")) << player;
-    std::string scores = Dump(db_ + "scores.dbf");
+    std::string scores = DbfDump(db_ + "scores.dbf");
     EXPECT_NE(std::string::npos, scores.find("9002")) << scores;
 
-    EXPECT_EQ("hello", ReadAll(MachinePath("/var/orvel/ads/got.txt")));
-    std::string log = ReadAll(MachinePath("/var/orvel/rallyvanta/updates/xferlog.txt"));
+    EXPECT_EQ("hello", testsupport::ReadText(MachinePath("/var/orvel/ads/got.txt")));
+    std::string log = testsupport::ReadText(MachinePath("/var/orvel/rallyvanta/updates/xferlog.txt"));
     EXPECT_NE(std::string::npos, log.find("Sent File:      '/var/orvel/ads/send.txt' - Success")) << log;
     EXPECT_NE(std::string::npos, log.find("Received File:  '/var/orvel/ads/got.txt' - Success")) << log;
     EXPECT_NE(std::string::npos, log.find("Refused")) << log;
@@ -135,12 +135,13 @@ TEST_F(ServiceCall, BuiltInScriptPlaysAWholeCall)
     ASSERT_TRUE(Call(WholeCallScript(), service));
     EXPECT_EQ(0, NT_last_attempt_error);
     EXPECT_EQ(1, KGlob.DialIn.LastSessionOk);
-    EXPECT_NE(std::string::npos, Dump(db_ + "tourney.dbf").find("DEMO CUP"));
-    EXPECT_NE(std::string::npos, Dump(db_ + "player.dbf").find("MAX"));
-    EXPECT_NE(std::string::npos, Dump(db_ + "location.dbf").find("DEMO ARCADE"));
-    std::string billing = ReadAll(db_ + "operate.txt");
+    EXPECT_NE(std::string::npos, DbfDump(db_ + "tourney.dbf").find("DEMO CUP"));
+    EXPECT_NE(std::string::npos, DbfDump(db_ + "player.dbf").find("MAX"));
+    EXPECT_NE(std::string::npos, DbfDump(db_ + "location.dbf").find("DEMO ARCADE"));
+    std::string billing = testsupport::ReadText(db_ + "operate.txt");
     EXPECT_EQ(1500u, billing.size());
-    EXPECT_EQ("Hello from the tournament service\n", ReadAll(MachinePath("/var/orvel/rallyvanta/updates/welcome.txt")));
+    EXPECT_EQ("Hello from the tournament service\n",
+        testsupport::ReadText(MachinePath("/var/orvel/rallyvanta/updates/welcome.txt")));
     // The billing text fetched back is the one just written.
     const std::vector<uint8_t>& fetched = service.Received()[service.Received().size() - 4];
     ASSERT_EQ(1516u, fetched.size());
@@ -170,15 +171,16 @@ TEST_F(ServiceCall, CallsThatFailMidwayRestoreEveryTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string before = ReadAll(db_ + "tourney.dbf"), players = ReadAll(db_ + "player.dbf");
+        std::string before = testsupport::ReadText(db_ + "tourney.dbf"),
+                    players = testsupport::ReadText(db_ + "player.dbf");
         std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
         s += ScriptedService::Packet(PKT_TOURN, Tourn(601, 2, "LOST CUP")) + "expect 34 4\n";
         s += c.tail;
         ScriptedService service;
         Call(s, service);
         EXPECT_EQ(c.error, NT_last_attempt_error);
-        EXPECT_EQ(before, ReadAll(db_ + "tourney.dbf"));
-        EXPECT_EQ(players, ReadAll(db_ + "player.dbf"));
+        EXPECT_EQ(before, testsupport::ReadText(db_ + "tourney.dbf"));
+        EXPECT_EQ(players, testsupport::ReadText(db_ + "player.dbf"));
         struct stat st;
         EXPECT_NE(0, stat((db_ + "tourney.bak").c_str(), &st));
         NT_SysSetup setup;
@@ -188,7 +190,7 @@ TEST_F(ServiceCall, CallsThatFailMidwayRestoreEveryTable)
 
 TEST_F(ServiceCall, RefusedConnectionIsRecordedAndChangesNothing)
 {
-    std::string before = ReadAll(db_ + "player.dbf");
+    std::string before = testsupport::ReadText(db_ + "player.dbf");
     int port;
     {
         ScriptedService closed;
@@ -196,7 +198,7 @@ TEST_F(ServiceCall, RefusedConnectionIsRecordedAndChangesNothing)
     }
     NT_Connect_To_Server(0, port);
     EXPECT_EQ(12, NT_last_attempt_error);
-    EXPECT_EQ(before, ReadAll(db_ + "player.dbf"));
+    EXPECT_EQ(before, testsupport::ReadText(db_ + "player.dbf"));
     NT_SysSetup setup;
     EXPECT_EQ(12, setup.GetIndexedAttemptErr(0));
 }

@@ -11,11 +11,6 @@ namespace {
 
 class ServiceSettings : public ServiceCall {
 protected:
-    void SetUp() override
-    {
-        ServiceCall::SetUp();
-        memset(&NVRAMData, 0, sizeof NVRAMData);
-    }
     // One call of the given requests and their expected replies between a
     // login and the goodbye; the replies of the requests, in order.
     std::vector<std::vector<uint8_t>> Exchange(const std::string& requests)

@@ -7,16 +7,15 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "CDBPlayer.h"
 #include "CDBTournament.h"
+#include "CoreGlobals.h"
 #include "DialInfo.h"
 #include "MachineRoot.h"
 #include "NTSysSetup.h"
@@ -24,47 +23,24 @@
 #include "RallyvantaSocket.h"
 #include "ScriptedService.h"
 #include "ServiceConnection.h"
+#include "TableTestSupport.h"
+#include "TempMachineRoot.h"
+#include "TestFiles.h"
 #include "hostkit.h"
 #include "kglob.h"
-
-inline std::string ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-inline void WriteAll(const std::string& path, const std::string& data)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << data;
-}
 
 inline std::vector<uint8_t> Bytes(const std::string& s)
 {
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-inline std::string Dump(const std::string& table)
-{
-    std::string cmd = std::string(DBFDUMP_PATH) + " " + table + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) out += buf;
-    if (p) pclose(p);
-    return out;
-}
-
 class ServiceCall : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/korba-call-XXXXXX";
-        ASSERT_TRUE(mkdtemp(dir));
-        root_ = dir;
-        setenv("KORBA_ROOT", dir, 1);
+        machine_.reset(new testsupport::TempMachineRoot("korba-call"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Path();
         ASSERT_TRUE(MakeFolders(MachinePath("/var/orvel/rallyvanta/database")));
         ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
         ASSERT_TRUE(MakeFolders(MachinePath("/var/orvel/ads")));
@@ -83,12 +59,7 @@ protected:
             CDBTournament t;
             ASSERT_TRUE(t.Create());
         }
-        memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
         strcpy(KGlob.DialIn.ServerAddress, "127.0.0.1");
-        KGlob.PlayerDBStatus = 0;
-        KGlob.TournSettingsChanged = 0;
-        KGlob.LastConnectResult = 0;
-        KGlob.Autoplay = 0;
         NT_last_attempt_error = 0;
         g_broken_count = 0;
         g_call_clock_ms = SystemTimer;
@@ -96,8 +67,7 @@ protected:
     void TearDown() override
     {
         g_call_clock_ms = SystemTimer;
-        system(("rm -rf " + root_).c_str());
-        unsetenv("KORBA_ROOT");
+        machine_.reset();
     }
     // Runs one call against the script; true when the service's checks held.
     bool Call(const std::string& script, ScriptedService& service)
@@ -110,6 +80,12 @@ protected:
         return ok;
     }
     std::string root_, db_;
+
+private:
+    // Made before SetUp and gone after TearDown: each call starts from the
+    // globals a fresh process has.
+    testsupport::CoreGlobalsGuard globals_;
+    std::unique_ptr<testsupport::TempMachineRoot> machine_;
 };
 
 // The call's clock running `factor` times as fast as the real one from now

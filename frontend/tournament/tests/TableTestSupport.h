@@ -3,63 +3,62 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <ftw.h>
+#include <memory>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <vector>
 
 #include "MachineRoot.h"
 #include "RecordCipher.h"
+#include "TempMachineRoot.h"
+#include "TestFiles.h"
+
+using testsupport::ReadBytes;
+
+#ifdef DBFDUMP_PATH
+// What dbfdump prints for a table file, its errors included.
+inline std::string DbfDump(const std::string& table)
+{
+    const std::string command = std::string(DBFDUMP_PATH) + " " + table + " 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return "";
+    std::string out;
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
+    pclose(p);
+    return out;
+}
+#endif
 
 class TableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string tmpl = ::testing::TempDir() + "korba-tables-XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        root_ = buf.data();
-        setenv("KORBA_ROOT", root_.c_str(), 1);
+        machine_.reset(new testsupport::TempMachineRoot("korba-tables"));
+        ASSERT_TRUE(machine_->Ok());
+        root_ = machine_->Path();
         ASSERT_TRUE(MakeFolders(MachinePath("/var/orvel/rallyvanta/database")));
         RecordCipherReloadKey();
     }
 
     void TearDown() override
     {
-        nftw(
-            root_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
-            FTW_DEPTH | FTW_PHYS);
-        unsetenv("KORBA_ROOT");
+        machine_.reset();
         RecordCipherReloadKey();
     }
 
     static std::string Db(const std::string& name) { return MachinePath("/var/orvel/rallyvanta/database/") + name; }
 
-    static std::vector<uint8_t> ReadBytes(const std::string& path)
-    {
-        std::vector<uint8_t> bytes;
-        FILE* f = fopen(path.c_str(), "rb");
-        if (!f) return bytes;
-        int c;
-        while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-        fclose(f);
-        return bytes;
-    }
-
+    // A file written whole, as a failed test when it cannot be.
     static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     {
-        FILE* f = fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        if (!bytes.empty()) {
-            ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
-        }
-        fclose(f);
+        ASSERT_TRUE(testsupport::WriteBytes(path, bytes)) << path;
     }
 
     static mode_t Mode(const std::string& path)
@@ -84,6 +83,9 @@ protected:
     }
 
     std::string root_;
+
+private:
+    std::unique_ptr<testsupport::TempMachineRoot> machine_;
 };
 
 // Files may not grow past `bytes` while it lives: a full disk, as a write

@@ -107,14 +107,7 @@ protected:
     // dbfdump's line of record n of a table, "" when it printed none.
     static std::string DumpRecord(const std::string& table, unsigned n)
     {
-        const std::string command = std::string(DBFDUMP_PATH) + " " + Db(table) + " 2>&1";
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) return "";
-        std::string out;
-        char buf[4096];
-        size_t got;
-        while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-        pclose(p);
+        const std::string out = DbfDump(Db(table));
         const std::string prefix = std::to_string(n) + " '";
         for (size_t at = 0; at < out.size();) {
             const size_t end = out.find('\n', at);

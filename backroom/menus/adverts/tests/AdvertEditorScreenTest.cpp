@@ -55,9 +55,7 @@ protected:
     {
         OperatorRun::SetUp();
         if (HasFatalFailure()) return;
-        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         const std::string vbb = root_ + "/usr/local/share/orvel/menugraphics/vbb/";
-        button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
         key_ = testsupport::PicturePixel565(vbb + "keybutt1.pcx", 4, 34);
         backa_ = testsupport::PicturePixel565(vbb + "backs/backa.pcx", 600, 20);
         ASSERT_NE(0, key_);
@@ -69,7 +67,7 @@ protected:
             *x_, shot_, [&](const Screenshot& s) { return e.Shown(s); }, timeoutMs);
     }
 
-    uint16_t button_ = 0, key_ = 0, backa_ = 0;
+    uint16_t key_ = 0, backa_ = 0;
 };
 
 TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
@@ -84,7 +82,7 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
         std::remove(path);
     }
     Start(QUICKOP_STANDALONE);
-    ASSERT_TRUE(WaitShown(kAdvertsButton, button_, true, 60000)) << Said();
+    ASSERT_TRUE(WaitShown(kAdvertsButton, categoryButton_, true, 60000)) << Said();
     Touch(kAdvertsButton);
     ASSERT_TRUE(WaitShown(kKeyEdge, key_)) << "no keyboard\n" << Said();
 

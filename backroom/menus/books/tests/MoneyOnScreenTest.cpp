@@ -51,11 +51,8 @@ protected:
     {
         OperatorRun::SetUp();
         if (HasFatalFailure()) return;
-        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
-        catButton_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
-        booksButton_ = testsupport::PicturePixel565(art + "cats/books/button.pcx", 10, 18);
-        key_ = testsupport::PicturePixel565(art + "cats/credits/key.pcx", 4, 13);
-        yes_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
+        booksButton_ = ArtPixel("cats/books/button.pcx", 10, 18);
+        key_ = ArtPixel("cats/credits/key.pcx", 4, 13);
         ASSERT_NE(0, booksButton_);
         ASSERT_NE(0, key_);
     }
@@ -97,7 +94,7 @@ protected:
         return ok;
     }
 
-    uint16_t catButton_ = 0, booksButton_ = 0, key_ = 0, yes_ = 0;
+    uint16_t booksButton_ = 0, key_ = 0;
 };
 
 void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v)
@@ -151,8 +148,8 @@ TEST_F(MoneyOnScreen, ArmedClearZeroesBothBooksAndNothingElse)
         .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
 
     Start();
-    ASSERT_TRUE(WaitShown({kBooksCategory.x - 90, kBooksCategory.y}, catButton_, true, 60000)) << Said();
-    ASSERT_TRUE(TouchUntil(kBooksCategory, kBooksFirstEdge, catButton_)) << Said();
+    ASSERT_TRUE(WaitShown({kBooksCategory.x - 90, kBooksCategory.y}, categoryButton_, true, 60000)) << Said();
+    ASSERT_TRUE(TouchUntil(kBooksCategory, kBooksFirstEdge, categoryButton_)) << Said();
     ASSERT_TRUE(TouchUntil(kBooksDisplay, kDisplayButtonEdge, booksButton_)) << Said();
     ASSERT_TRUE(Touch(kLifetimeArm));
     ASSERT_TRUE(Touch(kClearBooks));
@@ -216,8 +213,8 @@ TEST_F(MoneyOnScreen, CoinInLeftClearsUnusedChannelsAndFactoryDefaultsStoreValue
     ASSERT_TRUE(WriteImage(image));
 
     Start();
-    ASSERT_TRUE(WaitShown({kCreditsCategory.x - 90, kCreditsCategory.y}, catButton_, true, 60000)) << Said();
-    ASSERT_TRUE(TouchUntil(kCreditsCategory, kCreditsFirstEdge, catButton_)) << Said();
+    ASSERT_TRUE(WaitShown({kCreditsCategory.x - 90, kCreditsCategory.y}, categoryButton_, true, 60000)) << Said();
+    ASSERT_TRUE(TouchUntil(kCreditsCategory, kCreditsFirstEdge, categoryButton_)) << Said();
     ASSERT_TRUE(TouchUntil(kCoinIn, kCoinKey, key_)) << Said();
     ASSERT_TRUE(TouchUntil(kCategoryBack, kCoinKey, key_, false));
     ExitAndWait();
@@ -236,8 +233,8 @@ TEST_F(MoneyOnScreen, CoinInLeftClearsUnusedChannelsAndFactoryDefaultsStoreValue
     FactoryConfig factory;
     ASSERT_TRUE(factory.LoadFrom((root_ + "/usr/local/share/orvel/config/factory.cfg").c_str()));
     Start();
-    ASSERT_TRUE(WaitShown({kCreditsCategory.x - 90, kCreditsCategory.y}, catButton_, true, 60000)) << Said();
-    ASSERT_TRUE(TouchUntil(kCreditsCategory, kCreditsFirstEdge, catButton_)) << Said();
+    ASSERT_TRUE(WaitShown({kCreditsCategory.x - 90, kCreditsCategory.y}, categoryButton_, true, 60000)) << Said();
+    ASSERT_TRUE(TouchUntil(kCreditsCategory, kCreditsFirstEdge, categoryButton_)) << Said();
     ASSERT_TRUE(TouchUntil(kCoinIn, kCoinKey, key_)) << Said();
     ASSERT_TRUE(Touch(kFactoryDefaults));
     ASSERT_TRUE(TouchUntil(kCategoryBack, kCoinKey, key_, false));

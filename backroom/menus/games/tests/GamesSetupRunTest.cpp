@@ -45,8 +45,9 @@ Place PriceUp(int i)
 }
 const Place kRemove = {399, 394}, kClearAll = {466, 394}, kDone = {600, 394};
 // The root frame and the dialogs.
-const Place kBack = {470, 448}, kExit = {580, 447};
-const Place kYes = {240, 285}, kNo = {400, 285}, kYesEdge = {240, 302};
+// The root frame's exit and the questions' yes are OperatorRun's.
+const Place kBack = {470, 448};
+const Place kNo = {400, 285};
 const Place kOk = {320, 365}, kOkEdge = {320, 380};
 // The option pages: next page, a row's help button and its check box.
 const Place kNextPage = {500, 108};
@@ -74,31 +75,27 @@ protected:
     {
         OperatorRun::SetUp();
         if (HasFatalFailure()) return;
-        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         // Read before any run: a program's first load turns a picture into
         // its own cached form and the original goes.
-        catButton_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
-        gmButton_ = testsupport::PicturePixel565(art + "cats/games/gmbutton.pcx", 8, 22);
-        slot_ = testsupport::PicturePixel565(art + "cats/games/slot.pcx", 6, 13);
-        slotDown_ = testsupport::PicturePixel565(art + "cats/games/slot_dn.pcx", 6, 13);
-        help_ = testsupport::PicturePixel565(art + "cats/games/help.pcx", 18, 6);
-        choice_ = testsupport::PicturePixel565(art + "cats/games/choice.pcx", 6, 18);
-        spinBox_ = testsupport::PicturePixel565(art + "cats/games/spinbox.pcx", 6, 13);
-        dialogButton_ = testsupport::PicturePixel565(art + "util/button.pcx", 60, 40);
+        gmButton_ = ArtPixel("cats/games/gmbutton.pcx", 8, 22);
+        slot_ = ArtPixel("cats/games/slot.pcx", 6, 13);
+        slotDown_ = ArtPixel("cats/games/slot_dn.pcx", 6, 13);
+        help_ = ArtPixel("cats/games/help.pcx", 18, 6);
+        choice_ = ArtPixel("cats/games/choice.pcx", 6, 18);
+        spinBox_ = ArtPixel("cats/games/spinbox.pcx", 6, 13);
         ASSERT_NE(0, gmButton_);
     }
 
     void OpenSetup()
     {
         Start(BACKROOM_STANDALONE, {"W"});
-        ASSERT_TRUE(WaitShown(kGamesButton, catButton_, true, 60000)) << Said();
-        ASSERT_TRUE(TouchUntil(kGamesButton, kGamesMainEdge, catButton_)) << "no games menu\n" << Said();
+        ASSERT_TRUE(WaitShown(kGamesButton, categoryButton_, true, 60000)) << Said();
+        ASSERT_TRUE(TouchUntil(kGamesButton, kGamesMainEdge, categoryButton_)) << "no games menu\n" << Said();
     }
     void ExitSetup()
     {
-        ASSERT_TRUE(TouchUntil(kExit, kYesEdge, dialogButton_)) << "no exit question\n" << Said();
-        ASSERT_TRUE(TouchUntil(kYes, kYesEdge, dialogButton_, false));
-        ASSERT_EQ(0, program_->Wait(30000)) << Said();
+        ExitOperatorMenus();
+        if (HasFatalFailure()) return;
         EXPECT_EQ(std::string::npos, Said().find("cannot be loaded")) << Said();
     }
     // A first visit stores the settings as the machine starts them: the image
@@ -108,21 +105,12 @@ protected:
         OpenSetup();
         ExitSetup();
     }
-    bool WriteSettings(const NVRAMImage& image)
-    {
-        FILE* f = std::fopen((root_ + "/var/config/nvram.dat").c_str(), "r+b");
-        if (!f) return false;
-        const bool ok = std::fwrite(&image, sizeof image, 1, f) == 1;
-        NVUpdtChecksum(f);
-        std::fclose(f);
-        return ok;
-    }
     // Leaves the game menu with BACK; the question is answered at `answer`.
     void LeaveGameMenu(Place answer)
     {
         ASSERT_TRUE(TouchUntil(kDone, kPuzzlesEdge, gmButton_)) << "the editor did not close\n" << Said();
-        ASSERT_TRUE(TouchUntil(kBack, kYesEdge, dialogButton_)) << "no Save Changes? question\n" << Said();
-        ASSERT_TRUE(TouchUntil(answer, kGamesMainEdge, catButton_)) << Said();
+        ASSERT_TRUE(TouchUntil(kBack, kYesEdge, yes_)) << "no Save Changes? question\n" << Said();
+        ASSERT_TRUE(TouchUntil(answer, kGamesMainEdge, categoryButton_)) << Said();
     }
     void OpenPuzzles()
     {
@@ -131,12 +119,11 @@ protected:
     }
     void ShowHelp(Place help)
     {
-        ASSERT_TRUE(TouchUntil(help, kOkEdge, dialogButton_)) << "no help text\n" << Said();
-        ASSERT_TRUE(TouchUntil(kOk, kOkEdge, dialogButton_, false));
+        ASSERT_TRUE(TouchUntil(help, kOkEdge, yes_)) << "no help text\n" << Said();
+        ASSERT_TRUE(TouchUntil(kOk, kOkEdge, yes_, false));
     }
 
-    uint16_t catButton_ = 0, gmButton_ = 0, slot_ = 0, slotDown_ = 0, help_ = 0, choice_ = 0, spinBox_ = 0,
-             dialogButton_ = 0;
+    uint16_t gmButton_ = 0, slot_ = 0, slotDown_ = 0, help_ = 0, choice_ = 0, spinBox_ = 0;
 };
 
 // Each game's status as the menus derive it: enabled games standing in a
@@ -177,7 +164,7 @@ TEST_F(GamesSetupRun, NoPutsTheCategoryBackYesKeepsItAndThePlayerMenuFollows)
     OpenPuzzles();
     ASSERT_TRUE(Touch(PriceUp(1)));
     ASSERT_TRUE(Touch(kClearAll));
-    LeaveGameMenu(kYes);
+    LeaveGameMenu(kYesButton);
     ExitSetup();
 
     NVRAMImage after;
@@ -195,14 +182,11 @@ TEST_F(GamesSetupRun, NoPutsTheCategoryBackYesKeepsItAndThePlayerMenuFollows)
 
     // The front end leaves the emptied category out: cards take its place.
     Start(KORBA_BIN, {"W"});
-    testsupport::Backdrop calibration;
-    ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root_));
+    ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration_, root_));
     // The machine was never calibrated, so the first-start calibration comes,
     // but only after the main menu has shown for a frame: the menu seen
     // first does not mean the calibration is behind it.
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return calibration.Shown(s); }, 60000))
-        << Said();
+    ASSERT_TRUE(WaitForBackdrop(calibration_, 60000)) << Said();
     ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
     EXPECT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return cardFirst.Shown(s); }, 60000))
@@ -235,7 +219,8 @@ TEST_F(GamesSetupRun, EveryOptionPageShowsItsHelpAndStoresItsSwitches)
         ShowHelp(Help(p.helpRow));
         ASSERT_TRUE(Touch(Box(p.boxRow)));
     }
-    ASSERT_TRUE(TouchUntil(kBack, kGamesMainEdge, catButton_)) << "back did not lead to the games menu\n" << Said();
+    ASSERT_TRUE(TouchUntil(kBack, kGamesMainEdge, categoryButton_)) << "back did not lead to the games menu\n"
+                                                                    << Said();
     ExitSetup();
 
     NVRAMImage after;

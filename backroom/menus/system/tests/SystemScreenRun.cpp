@@ -98,25 +98,23 @@ protected:
         // Read before any run: a program's first load converts the files.
         LoadFrontEndArt();
         if (HasFatalFailure()) return;
-        const std::string art = root_ + "/usr/local/share/orvel/backroom/";
         const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
-        button_ = testsupport::PicturePixel565(art + "catbutton.pcx", 10, 25);
-        key_ = testsupport::PicturePixel565(art + "util/key.pcx", 6, 22);
-        check_ = testsupport::PicturePixel565(art + "cats/system/check.pcx", 13, 25);
-        checkOn_ = testsupport::PicturePixel565(art + "cats/system/check_dn.pcx", 13, 25);
-        weekOn_ = testsupport::PicturePixel565(art + "cats/system/week_dn.pcx", 5, 20);
-        spin_ = testsupport::PicturePixel565(art + "cats/system/spindown.pcx", 6, 25);
+        key_ = ArtPixel("util/key.pcx", 6, 22);
+        check_ = ArtPixel("cats/system/check.pcx", 13, 25);
+        checkOn_ = ArtPixel("cats/system/check_dn.pcx", 13, 25);
+        weekOn_ = ArtPixel("cats/system/week_dn.pcx", 5, 20);
+        spin_ = ArtPixel("cats/system/spindown.pcx", 6, 25);
         lock_ = testsupport::PicturePixel565(menus + "shutdown/lock.pcx", 100, 60);
-        language_ = testsupport::PicturePixel565(art + "cats/system/language.pcx", 5, 20);
-        ASSERT_NE(0, button_);
+        language_ = ArtPixel("cats/system/language.pcx", 5, 20);
+        ASSERT_NE(0, categoryButton_);
         ASSERT_NE(check_, checkOn_);
     }
     // The stand-alone setup at the system menu's first screen.
     void OpenSystemMenu()
     {
         Start(BACKROOM_STANDALONE, {"W"});
-        ASSERT_TRUE(WaitShown(kSystemButton, button_, true, 60000)) << Said();
-        ASSERT_TRUE(TouchUntil(kSystemButton, SystemButtonEdge(6), button_)) << Said();
+        ASSERT_TRUE(WaitShown(kSystemButton, categoryButton_, true, 60000)) << Said();
+        ASSERT_TRUE(TouchUntil(kSystemButton, SystemButtonEdge(6), categoryButton_)) << Said();
     }
 
     // A first visit writes the factory settings; then the quick menu is
@@ -125,14 +123,14 @@ protected:
     void FirstVisit()
     {
         Start(BACKROOM_STANDALONE, {"W"});
-        ASSERT_TRUE(WaitShown(kSystemButton, button_, true, 60000)) << Said();
+        ASSERT_TRUE(WaitShown(kSystemButton, categoryButton_, true, 60000)) << Said();
         ExitOperatorMenus();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(SetOption(OptEnableQuickops, 255));
         ASSERT_TRUE(SetOption(OptQuickopVolume, 255));
     }
 
-    uint16_t button_ = 0, key_ = 0, check_ = 0, checkOn_ = 0, weekOn_ = 0, spin_ = 0, lock_ = 0, language_ = 0;
+    uint16_t key_ = 0, check_ = 0, checkOn_ = 0, weekOn_ = 0, spin_ = 0, lock_ = 0, language_ = 0;
 };
 
 TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
@@ -142,14 +140,14 @@ TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
     OpenSystemMenu();
     if (HasFatalFailure()) return;
 
-    ASSERT_TRUE(TouchUntil(SystemButton(4), SystemButtonEdge(4), button_, false)) << Said();
+    ASSERT_TRUE(TouchUntil(SystemButton(4), SystemButtonEdge(4), categoryButton_, false)) << Said();
     ASSERT_TRUE(WaitShown({CodeDigit(1).x - 22, CodeDigit(1).y}, key_)) << "no digit keys\n" << Said();
     for (int d : {3, 4, 2, 1, 5, 6, 6}) ASSERT_TRUE(Touch(CodeDigit(d)));
-    ASSERT_TRUE(TouchUntil(kStoreCode, SystemButtonEdge(4), button_)) << "the code screen stayed\n" << Said();
+    ASSERT_TRUE(TouchUntil(kStoreCode, SystemButtonEdge(4), categoryButton_)) << "the code screen stayed\n" << Said();
 
     // The volume slider shows the frame of its percent: filled to the right
     // end at 100, empty at 0 (the track's own colour left of the fill).
-    ASSERT_TRUE(TouchUntil(SystemButton(3), SystemButtonEdge(3), button_, false)) << Said();
+    ASSERT_TRUE(TouchUntil(SystemButton(3), SystemButtonEdge(3), categoryButton_, false)) << Said();
     const Place track = {126, 270}, right = {520, 270};
     auto filled = [&](bool full) {
         return testsupport::WaitForScreen(
@@ -173,7 +171,7 @@ TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
     if (HasFatalFailure()) return;
     OpenQuickMenu("342156");
     if (HasFatalFailure()) return;
-    EXPECT_TRUE(WaitShown(kQuickButton, button_)) << "the quick menu shows no function";
+    EXPECT_TRUE(WaitShown(kQuickButton, categoryButton_)) << "the quick menu shows no function";
     ExitOperatorMenus(false);
     EXPECT_TRUE(WaitForBackdrop(mainMenu_)) << "the player menus did not come back\n" << Said();
 }
@@ -184,7 +182,7 @@ TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEn
     if (HasFatalFailure()) return;
     OpenSystemMenu();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(TouchUntil(SystemButton(6), SystemButtonEdge(6), button_, false)) << Said();
+    ASSERT_TRUE(TouchUntil(SystemButton(6), SystemButtonEdge(6), categoryButton_, false)) << Said();
     ASSERT_TRUE(TouchUntil(kPage2Tab, kTheftSwitchEdge, check_)) << "no second page\n" << Said();
 
     auto arm = [&](const char* pin, int weeks) {
@@ -215,12 +213,12 @@ TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEn
     ASSERT_TRUE(TouchUntil(kFlagsSwitch, {73, 207}, checkOn_)) << "the flags switch";
 
     // Back to the system menu, and the clock a year back.
-    ASSERT_TRUE(TouchUntil(kBackButton, SystemButtonEdge(0), button_)) << Said();
+    ASSERT_TRUE(TouchUntil(kBackButton, SystemButtonEdge(0), categoryButton_)) << Said();
     ASSERT_TRUE(TouchUntil(SystemButton(0), {kYearDown.x - 24, kYearDown.y}, spin_)) << "no clock\n" << Said();
     const time_t before = time(nullptr);
     ASSERT_TRUE(Touch(kYearDown));
     ASSERT_TRUE(TouchUntil(kBackButton, kYesEdge, yes_)) << "no question\n" << Said();
-    ASSERT_TRUE(TouchUntil(kYesButton, SystemButtonEdge(0), button_)) << Said();
+    ASSERT_TRUE(TouchUntil(kYesButton, SystemButtonEdge(0), categoryButton_)) << Said();
     ExitOperatorMenus();
     if (HasFatalFailure()) return;
 
@@ -270,7 +268,7 @@ TEST_F(SystemScreenRun, PlayerLanguagesChosenInTheSetupWordTheFrontEnd)
     // Languages offered to the players, English taken out of their list.
     OpenSystemMenu();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(TouchUntil(SystemButton(6), SystemButtonEdge(6), button_, false)) << Said();
+    ASSERT_TRUE(TouchUntil(SystemButton(6), SystemButtonEdge(6), categoryButton_, false)) << Said();
     ASSERT_TRUE(TouchUntil(kPage2Tab, kPlayerLanguagesEdge, check_)) << "no second page\n" << Said();
     ASSERT_TRUE(TouchUntil(kPlayerLanguages, kPlayerLanguagesEdge, checkOn_)) << "the language switch";
     ASSERT_TRUE(TouchUntil(kSetLanguages, kFirstSlotEdge, language_)) << "no language selection\n" << Said();

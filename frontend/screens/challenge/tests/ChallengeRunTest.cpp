@@ -22,6 +22,7 @@
 
 #include "FrontEndScreens.h"
 #include "MenuLayout.h"
+#include "MenuPlaces.h"
 #include "NVRAMImage.h"
 #include "PicturePixels.h"
 #include "ScreenTest.h"
@@ -35,8 +36,10 @@ using testsupport::Backdrop;
 using testsupport::ReadText;
 using testsupport::Screenshot;
 
-constexpr int kCardCategoryX = MAIN_GRID_X + 113 + 50, kCardCategoryY = MAIN_GRID_ROW_Y[0] + 38;
-constexpr int kDemoPokerX = GAME_LIST_X + 148 + 70, kDemoPokerY = GAME_LIST_Y + 2 * 61 + 20;
+using menu_test::kCardCategoryX;
+using menu_test::kCardCategoryY;
+using menu_test::kDemoPokerX;
+using menu_test::kDemoPokerY;
 // The challenge button stands at (408, 422) alone or at (466, 422) beside
 // the tournament button; this point is on it in both places.
 constexpr int kChallengeX = 490, kChallengeY = 422 + 23;
@@ -197,6 +200,21 @@ protected:
         return in.gcount() == static_cast<std::streamsize>(sizeof image);
     }
 
+    // Two coins into the machine, waited for until its stored settings count
+    // them; `paid` holds those settings then.
+    void PayTwoCoins(Machine& m, NVRAMImage& paid)
+    {
+        NVRAMImage before;
+        ASSERT_TRUE(ReadSettings(m, before));
+        ASSERT_TRUE(m.folder->Coin());
+        ASSERT_TRUE(m.folder->Coin());
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return ReadSettings(m, paid) && paid.CoinCountLifetime[0] >= before.CoinCountLifetime[0] + 2.0f; },
+            15000))
+            << "the coins were not stored\n"
+            << m.Log();
+    }
+
     void StopWithEscape(Machine& m)
     {
         const std::string cmd = "DISPLAY=" + m.x->Display() + " xdotool key Escape";
@@ -250,14 +268,10 @@ TEST_F(ChallengeRun, AnAcceptedChallengeRunsTheGameOnBothAndBothBooksCountIt)
     if (HasFatalFailure()) return;
     Machine& a = m_[0];
     Machine& b = m_[1];
-    for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(a.folder->Coin());
-        ASSERT_TRUE(b.folder->Coin());
-    }
     NVRAMImage beforeA, beforeB;
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(ReadSettings(a, beforeA));
-    ASSERT_TRUE(ReadSettings(b, beforeB));
+    PayTwoCoins(a, beforeA);
+    PayTwoCoins(b, beforeB);
+    if (HasFatalFailure()) return;
 
     ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
@@ -342,13 +356,11 @@ TEST_F(ChallengeRun, StartNowRunsWithTheJoinedAndTheLateMachineStaysOut)
     Machine& a = m_[0];
     Machine& b = m_[1];
     Machine& c = m_[2];
-    for (Machine* m : {&a, &b, &c}) {
-        ASSERT_TRUE(m->folder->Coin());
-        ASSERT_TRUE(m->folder->Coin());
-    }
-    testsupport::SleepMs(2500);
-    NVRAMImage beforeC;
-    ASSERT_TRUE(ReadSettings(c, beforeC));
+    NVRAMImage paidA, paidB, beforeC;
+    PayTwoCoins(a, paidA);
+    PayTwoCoins(b, paidB);
+    PayTwoCoins(c, beforeC);
+    if (HasFatalFailure()) return;
 
     ChallengeSeenBy(a, {&b, &c});
     if (HasFatalFailure()) return;

@@ -15,7 +15,7 @@ korba_add_fuzz(challenge_parser SOURCE ${CMAKE_CURRENT_LIST_DIR}/fuzz/ChallengeP
 # run counts for a whole machine, so it never shares one with another.
 korba_add_gtest(challenge_run_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChallengeRunTest.cpp
-  LIBS drawkit testsupport
+  LIBS drawkit testsupport frontend_testsupport
   DISPLAY PROCESSORS 8)
 target_compile_definitions(challenge_run_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
 target_include_directories(challenge_run_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/widgets)

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -24,9 +23,9 @@
 #include "MenuDefs.h"
 #include "MenuWorld.h"
 #include "NVRAMImage.h"
-#include "OfflineRoot.h"
-#include "SolidPicture.h"
+#include "MenuRoot.h"
 #include "Sprite.h"
+#include "TestFiles.h"
 #include "World.h"
 #include "kglob.h"
 
@@ -34,28 +33,18 @@ namespace {
 
 constexpr int LOGO_W = 140, LOGO_H = 52;
 
-std::unique_ptr<testsupport::OfflineRoot> root;
 uint32_t fakeClock = 0;
-
-void MakeDirs(const std::string& path)
-{
-    for (size_t i = 1; i < path.size(); ++i)
-        if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
-    mkdir(path.c_str(), 0755);
-}
 
 void WritePicture(const std::string& name, int w, int h)
 {
-    const std::string path = std::string(FileLoc) + name + ".pcx";
-    ASSERT_TRUE(testsupport::WriteSolidPcx(path, w, h, 60, 120, 200)) << path;
+    menu_test::WriteMenuPicture(name, w, h, 60, 120, 200);
 }
 
-class Env : public ::testing::Environment {
+class Env : public menu_test::MenuRootEnvironment {
 public:
-    void SetUp() override
+    Env() : MenuRootEnvironment("korba-gamemenu", {"/var/config"}) { }
+    void Prepare() override
     {
-        root.reset(new testsupport::OfflineRoot("korba-gamemenu"));
-        MachinePathInto("/usr/local/share/orvel/menugraphics/", FileLoc, FILE_LOC_SIZE);
         WritePicture("game/buttons/gamebutt", LOGO_W, LOGO_H);
         WritePicture("game/buttons/morebutt", LOGO_W, LOGO_H);
         WritePicture("game/prosports01", 40, 24);
@@ -63,9 +52,7 @@ public:
         for (const char* p : {"p1butt", "p1butta", "p2butt", "p2butta", "p3butt", "p3butta", "p4butt", "p4butta",
                  "rvbuttg", "tdbuttg", "playbutt", "stopbutt", "infobutt", "menuback"})
             WritePicture(std::string("game/buttons/") + p, 70, 46);
-        MakeDirs(MachinePath("/var/config"));
     }
-    void TearDown() override { root.reset(); }
 };
 
 const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
@@ -81,12 +68,10 @@ protected:
         world->Now = world->PrevTime = fakeClock;
         PaintIntoMemory();
 
-        std::memset(NVRAMData.Options, 0, sizeof NVRAMData.Options);
         std::memset(NVRAMData.Categories, EMPTY_SLOT, sizeof NVRAMData.Categories);
         NVRAMData.CurrentLanguage = LANG_ENGLISH;
         KGlob.GameCount = MAX_GAMES;
         KGlob.EditionCheck = nullptr; // Zolt: everything is placed at once
-        KGlob.HiScoreCategory = 0;
         move_delay = 0;
         for (int g = 0; g < MAX_GAMES; ++g) {
             GameData& d = KGlob.Games[g];

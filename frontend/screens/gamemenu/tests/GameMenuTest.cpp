@@ -369,11 +369,8 @@ std::string HelpPath(int game)
 void WriteHelp(int game, const std::string& text)
 {
     const std::string path = HelpPath(game);
-    MakeDirs(path.substr(0, path.rfind('/')));
-    FILE* f = std::fopen(path.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+    MakeFolders(path.substr(0, path.rfind('/')));
+    ASSERT_TRUE(testsupport::WriteText(path, text)) << path;
 }
 
 std::vector<int> LinesOf(Sprite* box)
@@ -576,7 +573,7 @@ TEST_F(GameMenuTest, PreviewPlaysEveryFrameAndStopsAtTheEndOfTheAnimation)
 {
     // Three frames, the middle one in another colour.
     const std::string path = std::string(FileLoc) + "preview/game004.flc";
-    MakeDirs(path.substr(0, path.rfind('/')));
+    MakeFolders(path.substr(0, path.rfind('/')));
     {
         FlcWriter w;
         ASSERT_TRUE(w.Open(path, PREVIEW_TEST_W, PREVIEW_TEST_H, 10));

@@ -16,6 +16,7 @@
 
 #include "FrontEndScreens.h"
 #include "MenuLayout.h"
+#include "MenuPlaces.h"
 #include "ScreenTest.h"
 #include "MachineOnX.h"
 #include "NVRAMImage.h"
@@ -33,9 +34,9 @@ using testsupport::Screenshot;
 
 using Expect = testsupport::PicturePoints;
 
-// The second category button of the first row (card games) and the game
-// menu's back-to-menu button.
-constexpr int kCardsX = MAIN_GRID_X + 113 + 50, kCardsY = MAIN_GRID_ROW_Y[0] + 38;
+using menu_test::kCardCategoryX;
+using menu_test::kCardCategoryY;
+// The game menu's back-to-menu button.
 constexpr int kBackX = MENU_BACK_X + 48, kBackY = MENU_BACK_Y + 32;
 
 class MainMenuScreenRun : public testsupport::MachineOnX {
@@ -162,7 +163,7 @@ TEST_F(MainMenuScreenRun, SecondVisitShowsTheBackgroundAndGridAgainWithTheBarsTu
     ASSERT_TRUE(WaitFor(mainMenu)) << "no main menu\n" << mainMenu.Differences(shot_) << Output();
     testsupport::SleepMs(1500);
 
-    ASSERT_TRUE(Touch(kCardsX, kCardsY));
+    ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
     ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "no game menu\n" << Output();
     testsupport::SleepMs(1500);
     ASSERT_TRUE(Touch(kBackX, kBackY));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <allegro.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,7 +27,7 @@
 #include "MenuDefs.h"
 #include "MenuWorld.h"
 #include "NVRAMImage.h"
-#include "OfflineRoot.h"
+#include "MenuRoot.h"
 #include "Sprite.h"
 #include "ScreenRegistry.h"
 #include "SpriteText.h"
@@ -42,41 +41,23 @@ namespace {
 
 constexpr int CAT_W = 140, CAT_H = 90;
 
-std::unique_ptr<testsupport::OfflineRoot> root;
-
-void MakeDirs(const std::string& path)
-{
-    for (size_t i = 1; i < path.size(); ++i)
-        if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
-    mkdir(path.c_str(), 0755);
-}
-
+// Every picture the grid and side bars load, in one colour.
 void WritePicture(const std::string& name, int w, int h)
 {
-    const std::string path = std::string(FileLoc) + name + ".pcx";
-    MakeDirs(path.substr(0, path.rfind('/')));
-    BITMAP* b = create_bitmap_ex(24, w, h);
-    clear_to_color(b, makecol24(200, 60, 60));
-    PALETTE pal;
-    generate_332_palette(pal);
-    ASSERT_EQ(save_pcx(path.c_str(), b, pal), 0) << path;
-    destroy_bitmap(b);
+    menu_test::WriteMenuPicture(name, w, h, 200, 60, 60);
 }
 
-class Env : public ::testing::Environment {
+class Env : public menu_test::MenuRootEnvironment {
 public:
-    void SetUp() override
+    Env() : MenuRootEnvironment("korba-mainmenu", {"/var/config"}) { }
+    void Prepare() override
     {
-        root.reset(new testsupport::OfflineRoot("korba-mainmenu"));
-        MachinePathInto("/usr/local/share/orvel/menugraphics/", FileLoc, FILE_LOC_SIZE);
         for (const char* c : {"action", "card", "quizword", "strategy", "h2h", "zoltquil", "dunro2k3", "erotic",
                  "velasports", "tandemix"})
             WritePicture(std::string("main/cats/") + c, CAT_W, CAT_H);
         WritePicture("main/sides", 119, 307);
         WritePicture("main/filler01", 80, 80);
-        MakeDirs(MachinePath("/var/config"));
     }
-    void TearDown() override { root.reset(); }
 };
 
 const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
@@ -97,10 +78,8 @@ protected:
         world->Now = world->PrevTime = 10000;
         KGlob.NextFrameDue = world->Now;
 
-        std::memset(NVRAMData.Options, 0, sizeof NVRAMData.Options);
         NVRAMData.CurrentLanguage = LANG_ENGLISH;
         KGlob.GameCount = MAX_GAMES;
-        KGlob.DDC = nullptr;
         KGlob.EditionCheck = nullptr; // the Zolt presentation: everything is placed at once
         move_delay = 0;
         SexCanBeOn = 0;

@@ -18,9 +18,10 @@
 #include "MenuDefs.h"
 #include "MenuWorld.h"
 #include "NVRAMImage.h"
-#include "OfflineRoot.h"
+#include "MenuRoot.h"
 #include "Sprite.h"
 #include "SpriteText.h"
+#include "TestFiles.h"
 #include "World.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -28,28 +29,15 @@
 
 namespace {
 
-std::unique_ptr<testsupport::OfflineRoot> root;
-
-class Env : public ::testing::Environment {
+class Env : public menu_test::MenuRootEnvironment {
 public:
-    void SetUp() override
-    {
-        root.reset(new testsupport::OfflineRoot("korba-tickers"));
-        MachinePathInto("/usr/local/share/orvel/menugraphics/", FileLoc, FILE_LOC_SIZE);
-        MakeFolders(MachinePath("/var/config"));
-        MakeFolders(MachinePath("/etc"));
-        MakeFolders(MachinePath("/var/orvel/ads"));
-    }
-    void TearDown() override { root.reset(); }
+    Env() : MenuRootEnvironment("korba-tickers", {"/var/config", "/etc", "/var/orvel/ads"}) { }
 };
 const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
 
 void WriteText(const char* machinePath, const std::string& text)
 {
-    FILE* f = std::fopen(MachinePath(machinePath).c_str(), "w");
-    ASSERT_NE(f, nullptr) << machinePath;
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
+    ASSERT_TRUE(testsupport::WriteText(MachinePath(machinePath), text)) << machinePath;
 }
 
 std::string NextLine()
@@ -120,9 +108,7 @@ protected:
         MenuWorld::SetUp();
         world->Now = world->PrevTime = 10000;
         KGlob.NextFrameDue = world->Now;
-        std::memset(NVRAMData.Options, 0, sizeof NVRAMData.Options);
         NVRAMData.CurrentLanguage = LANG_ENGLISH;
-        KGlob.EditionCheck = nullptr;
         move_delay = 0;
         std::remove(MachinePath("/etc/version").c_str());
         RewindTickerText();

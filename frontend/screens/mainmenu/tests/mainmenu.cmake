@@ -6,7 +6,7 @@ korba_add_gtest(mainmenu_tests
 # The main menu on the real screen: korba under Xvfb on a laid-out machine.
 korba_add_gtest(mainmenu_screen_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainMenuScreenTest.cpp
-  LIBS testsupport
+  LIBS testsupport frontend_testsupport
   DISPLAY)
 target_compile_definitions(mainmenu_screen_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
 # The menus' layout constants: the buttons the test touches; the settings

@@ -63,7 +63,6 @@ protected:
         delete KGlob.DDC;
         KGlob.DDC = nullptr;
         for (const Pack& p : kPacks) std::remove(MachinePath(std::string("/var/orvel/ddc/") + p.index).c_str());
-        WorldSetDelay(nullptr);
         GameMenuTest::TearDown();
     }
 
@@ -72,7 +71,7 @@ protected:
     {
         for (const Pack& p : kPacks) {
             const std::string folder = MachinePath(std::string("/var/orvel/ddc/") + p.folder);
-            MakeDirs(folder + "/english");
+            MakeFolders(folder + "/english");
             std::ofstream(folder + "/english/pack001.txt") << "question|answer\n";
             std::ofstream(folder + "/words.txt") << "LOOP\n";
             const std::string index = MachinePath(std::string("/var/orvel/ddc/") + p.index);

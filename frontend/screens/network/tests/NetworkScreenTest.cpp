@@ -13,6 +13,7 @@
 
 #include "FrontEndScreens.h"
 #include "MenuLayout.h"
+#include "MenuPlaces.h"
 #include "NVRAMImage.h"
 #include "ScreenTest.h"
 #include "TestMachine.h"
@@ -23,9 +24,10 @@ using testsupport::Backdrop;
 using testsupport::ReadText;
 using testsupport::Screenshot;
 
-// The card games' category button, and Demo Poker (game 0) on its page.
-constexpr int kCardsX = MAIN_GRID_X + 113 + 50, kCardsY = MAIN_GRID_ROW_Y[0] + 38;
-constexpr int kDemoPokerX = GAME_LIST_X + 148 + 70, kDemoPokerY = GAME_LIST_Y + 2 * 61 + 20;
+using menu_test::kCardCategoryX;
+using menu_test::kCardCategoryY;
+using menu_test::kDemoPokerX;
+using menu_test::kDemoPokerY;
 // The game menu's information and preview buttons (the preview bar at
 // 350, 315) and the preview window's picture (the window at 302, 110).
 constexpr int kInfoX = 350 + 144 + 45, kInfoY = 315 + 1 + 17;
@@ -124,7 +126,7 @@ TEST_F(NetworkScreenRun, ASelectedGameShowsItsInformationAndPlaysItsPreview)
     for (auto& p : info.points) p.second += 76;
     ReachMainMenu();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(Touch(kCardsX, kCardsY));
+    ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
     ASSERT_TRUE(WaitFor(gameMenu_)) << "no game menu\n" << Output();
     testsupport::SleepMs(1500);
     ASSERT_TRUE(Touch(kDemoPokerX, kDemoPokerY));

@@ -10,7 +10,7 @@ target_include_directories(network_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../..
 # under Xvfb on a laid-out machine, a content pack made active by the test.
 korba_add_gtest(network_screen_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetworkScreenTest.cpp
-  LIBS testsupport
+  LIBS testsupport frontend_testsupport
   DISPLAY PROCESSORS 2)
 target_compile_definitions(network_screen_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
 target_include_directories(network_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/widgets

@@ -1,14 +1,13 @@
 #include "FontTestEnv.h"
-#include <memory>
-#include "OfflineRoot.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <vector>
 
 #include "FlcWriter.h"
+#include "MachineRoot.h"
+#include "MemoryScreen.h"
 #include "NVRAMImage.h"
 #include "VideoClass.h"
 
@@ -16,49 +15,39 @@ namespace font_test {
 
 namespace {
 
-BITMAP* memoryScreen = nullptr;
-std::unique_ptr<testsupport::OfflineRoot> offline;
-std::string root;
-
-class Env : public ::testing::Environment {
+class Env : public testsupport::MemoryScreenEnvironment {
 public:
+    Env() : MemoryScreenEnvironment("korba-fonts") { }
     void SetUp() override
     {
-        offline.reset(new testsupport::OfflineRoot("korba-fonts"));
-        root = offline->Path();
-        memoryScreen = create_bitmap_ex(16, 640, 480);
-        clear_to_color(memoryScreen, 0);
-        VideoClass::SetScreenOverride(memoryScreen);
-        VideoClass::current_bitmap = memoryScreen;
+        MemoryScreenEnvironment::SetUp();
+        VideoClass::current_bitmap = Screen();
         VideoClass::current_handle = -1;
         NVRAMData.CurrentLanguage = 1;
-        std::string cmd = "mkdir -p '" + FontsDir() + "'";
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "no fonts folder\n");
+        if (!MakeFolders(FontsDir())) std::fprintf(stderr, "no fonts folder\n");
     }
     void TearDown() override
     {
-        VideoClass::SetScreenOverride(nullptr);
         VideoClass::current_bitmap = nullptr;
-        destroy_bitmap(memoryScreen);
-        offline.reset();
+        MemoryScreenEnvironment::TearDown();
     }
 };
 
-const ::testing::Environment* const env = ::testing::AddGlobalTestEnvironment(new Env);
+Env* const env = static_cast<Env*>(::testing::AddGlobalTestEnvironment(new Env));
 
 } // namespace
 
 BITMAP* Screen()
 {
-    return memoryScreen;
+    return env->Screen();
 }
 std::string Root()
 {
-    return root;
+    return env->Path();
 }
 std::string FontsDir()
 {
-    return root + "/usr/local/share/orvel/fonts";
+    return Root() + "/usr/local/share/orvel/fonts";
 }
 
 RGB TestPalette(int i)

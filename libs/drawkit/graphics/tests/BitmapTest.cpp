@@ -391,7 +391,7 @@ TEST_F(BitmapTest, CompressedPictureFiles)
     };
     std::vector<uint8_t> file = head(p->CDataSize, 2, 2);
     file.insert(file.end(), p->CData, p->CData + p->CDataSize);
-    graphics_test::WriteFile(dir + "/pic.spr", file);
+    ASSERT_TRUE(testsupport::WriteBytes(dir + "/pic.spr", file));
 
     Bitmap b(0, 0, 1, nullptr, 16);
     ASSERT_EQ(b.LoadCompressedData((dir + "/pic").c_str(), nullptr), 1); // ".spr" tried second
@@ -404,10 +404,10 @@ TEST_F(BitmapTest, CompressedPictureFiles)
     // A size past the end of the file, and data that is not a picture.
     std::vector<uint8_t> lying = head(p->CDataSize + 100, 2, 2);
     lying.insert(lying.end(), p->CData, p->CData + p->CDataSize);
-    graphics_test::WriteFile(dir + "/lying.spr", lying);
+    ASSERT_TRUE(testsupport::WriteBytes(dir + "/lying.spr", lying));
     std::vector<uint8_t> junk = head(8, 2, 2);
     junk.insert(junk.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
-    graphics_test::WriteFile(dir + "/junk.spr", junk);
+    ASSERT_TRUE(testsupport::WriteBytes(dir + "/junk.spr", junk));
     testing::internal::CaptureStdout();
     Bitmap c(0, 0, 1, nullptr, 16);
     EXPECT_EQ(c.LoadCompressedData((dir + "/lying.spr").c_str(), nullptr), 0);

@@ -13,9 +13,7 @@
 #include "hostkit.h"
 #include "kglob.h"
 
-using graphics_test::ReadFile;
 using graphics_test::TempDir;
-using graphics_test::WriteFile;
 
 TEST(GraphicsStart, ModeChoiceFromTheOptionString)
 {
@@ -43,7 +41,7 @@ TEST(GraphicsStart, HardwareFileChoosesTheTouchDriver)
              // The name falling across the reader's 200-byte chunks, and far past them.
              Case{std::string(195, '#') + "\ntouch: microtouch\n", 1}, Case{std::string(193, ' ') + "microtouch\n", 1},
              Case{std::string(5000, 'x') + "microtouch", 1}, Case{std::string(195, '#') + "micro\ntouch", 0}}) {
-        WriteFile(cfg, std::vector<uint8_t>(c.text.begin(), c.text.end()));
+        ASSERT_TRUE(testsupport::WriteText(cfg, c.text));
         EXPECT_EQ(Get_Touch_Screen_Type(), c.type) << c.text;
     }
     unlink(cfg.c_str());
@@ -118,15 +116,15 @@ TEST_F(GrabTest, LateSwitchOnGivesOneGrabNotAFlood)
 
 TEST_F(GrabTest, NamesSkipExistingFilesAndTheGrabReadsBack)
 {
-    WriteFile("grab0000.pcx", {1});
-    WriteFile("grab0001.pcx", {2});
+    ASSERT_TRUE(testsupport::WriteBytes("grab0000.pcx", {1}));
+    ASSERT_TRUE(testsupport::WriteBytes("grab0001.pcx", {2}));
     BITMAP* s = graphics_test::Screen();
     clear_to_color(s, 0);
     putpixel(s, 3, 4, 0xF800);
     putpixel(s, 639, 479, 0x07FF);
     DoScreenGrab();
-    EXPECT_EQ(ReadFile("grab0000.pcx"), std::vector<uint8_t>{1});
-    std::vector<uint8_t> bytes = ReadFile("grab0002.pcx");
+    EXPECT_EQ(testsupport::ReadBytes("grab0000.pcx"), std::vector<uint8_t>{1});
+    std::vector<uint8_t> bytes = testsupport::ReadBytes("grab0002.pcx");
     BITMAP* back = DecodePCX(bytes.data(), bytes.size());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->w, 640);

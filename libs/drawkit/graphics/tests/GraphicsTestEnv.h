@@ -1,9 +1,10 @@
 // Shared set-up of the graphics tests: Allegro without a display, a memory
 // bitmap standing in for the 640 x 480 screen, and a private machine root.
+// Files are read and written with TestFiles.h.
 #pragma once
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "TestFiles.h"
 
 struct BITMAP;
 
@@ -13,8 +14,6 @@ namespace graphics_test {
 BITMAP* Screen();
 // A fresh folder under the test's machine root.
 std::string TempDir();
-std::vector<uint8_t> ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // Runs a shell command; its exit status.
 int Shell(const std::string& cmd);
 

@@ -13,10 +13,8 @@
 #include "VideoClass.h"
 #include "kglob.h"
 
-using graphics_test::ReadFile;
 using graphics_test::Shell;
 using graphics_test::TempDir;
-using graphics_test::WriteFile;
 
 namespace {
 
@@ -160,7 +158,7 @@ TEST_F(ImageFilesTest, ImgSavesAndLoadsByteExact)
     const uint16_t px[6] = {0x0000, 0xFFFF, 0xF81F, 0x1234, 0x0841, 0xABCD};
     for (int i = 0; i < 6; ++i) putpixel(b.AllegBmp, i % 3, i / 3, px[i]);
     ASSERT_TRUE(b.SaveData("pic"));
-    std::vector<uint8_t> bytes = ReadFile(dir + "/pic.img");
+    std::vector<uint8_t> bytes = testsupport::ReadBytes(dir + "/pic.img");
     const std::vector<uint8_t> want
         = {3, 0, 0, 0, 2, 0, 0, 0, 0x00, 0x00, 0xFF, 0xFF, 0x1F, 0xF8, 0x34, 0x12, 0x41, 0x08, 0xCD, 0xAB};
     EXPECT_EQ(bytes, want);
@@ -168,7 +166,7 @@ TEST_F(ImageFilesTest, ImgSavesAndLoadsByteExact)
     Bitmap back(0, 0, 1, nullptr, 16);
     ASSERT_EQ(back.LoadData("pic"), 1);
     ASSERT_TRUE(back.SaveData((dir + "/again.img").c_str()));
-    EXPECT_EQ(ReadFile(dir + "/again.img"), want);
+    EXPECT_EQ(testsupport::ReadBytes(dir + "/again.img"), want);
 
     Bitmap none(0, 0, 1, nullptr, 16);
     EXPECT_FALSE(none.SaveData("nothing"));
@@ -180,9 +178,9 @@ TEST_F(ImageFilesTest, NameRules)
     // name, loader, expected file actually opened
     Bitmap b(1, 1, 0, nullptr, 16);
     ASSERT_TRUE(b.SaveData((dir + "/x.bmp").c_str())); // three-letter extension: no .img
-    EXPECT_FALSE(ReadFile(dir + "/x.bmp").empty());
+    EXPECT_FALSE(testsupport::ReadBytes(dir + "/x.bmp").empty());
     ASSERT_TRUE(b.SaveData("y"));
-    EXPECT_FALSE(ReadFile(dir + "/y.img").empty());
+    EXPECT_FALSE(testsupport::ReadBytes(dir + "/y.img").empty());
 
     Make("pic.PCX.pcx", "-size 2x2 xc:white");
     Bitmap p(0, 0, 0, nullptr, 16);
@@ -224,7 +222,8 @@ TEST_F(ImageFilesTest, TruncatedAndCraftedFilesFailCleanly)
     std::string pcx = Make("full.pcx", "-size 30x20 gradient:red-blue -type TrueColor");
     std::string tga = Make("full.tga", "-size 30x20 gradient:red-blue -compress RLE");
     std::string jpg = Make("full.jpg", "-size 30x20 gradient:red-blue");
-    const std::vector<uint8_t> pcxBytes = ReadFile(pcx), tgaBytes = ReadFile(tga), jpgBytes = ReadFile(jpg);
+    const std::vector<uint8_t> pcxBytes = testsupport::ReadBytes(pcx), tgaBytes = testsupport::ReadBytes(tga),
+                               jpgBytes = testsupport::ReadBytes(jpg);
 
     for (size_t cut : {size_t(0), size_t(10), size_t(127), size_t(130), pcxBytes.size() - 1}) {
         std::vector<uint8_t> part(pcxBytes.begin(), pcxBytes.begin() + std::min(cut, pcxBytes.size()));
@@ -254,7 +253,7 @@ TEST_F(ImageFilesTest, TruncatedAndCraftedFilesFailCleanly)
     std::vector<uint8_t> shortImg = {4, 0, 0, 0, 4, 0, 0, 0, 1, 2, 3};
     EXPECT_EQ(DecodeIMG(shortImg.data(), shortImg.size()), nullptr);
 
-    WriteFile(dir + "/short.img", shortImg);
+    ASSERT_TRUE(testsupport::WriteBytes(dir + "/short.img", shortImg));
     Bitmap b(2, 2, 0, nullptr, 16);
     testing::internal::CaptureStdout();
     EXPECT_EQ(b.LoadData("short"), 0);
@@ -293,9 +292,10 @@ std::vector<uint8_t> Library(const std::vector<std::pair<std::string, std::vecto
 
 TEST_F(ImageFilesTest, LibraryMembersLoadAsThePlatformReadsThem)
 {
-    std::vector<uint8_t> pcx = ReadFile(Make("m.pcx", "-size 5x4 xc:'rgb(16,32,48)'"));
-    std::vector<uint8_t> jpg = ReadFile(Make("m.jpg", "-size 5x4 xc:'rgb(200,200,200)'"));
-    WriteFile(dir + "/lib.dat", Library({{"other", {1, 2, 3}}, {"PIC.PCX", pcx}, {"pic.jpg", jpg}}));
+    std::vector<uint8_t> pcx = testsupport::ReadBytes(Make("m.pcx", "-size 5x4 xc:'rgb(16,32,48)'"));
+    std::vector<uint8_t> jpg = testsupport::ReadBytes(Make("m.jpg", "-size 5x4 xc:'rgb(200,200,200)'"));
+    ASSERT_TRUE(
+        testsupport::WriteBytes(dir + "/lib.dat", Library({{"other", {1, 2, 3}}, {"PIC.PCX", pcx}, {"pic.jpg", jpg}})));
 
     // Allegro's own reader finds the same member bytes.
     PACKFILE* f = pack_fopen((dir + "/lib.dat#PIC.PCX").c_str(), F_READ);

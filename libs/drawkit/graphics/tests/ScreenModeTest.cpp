@@ -79,14 +79,7 @@ TEST_P(ScreenModes, PictureReadsBackFromTheScreen)
     Screenshot shot;
     int ox = -1, oy = -1;
     ASSERT_TRUE(WaitForScreen(x, shot, [&](const Screenshot& s) {
-        for (int y = 0; y < s.Height(); ++y)
-            for (int xx = 0; xx < s.Width(); ++xx)
-                if (s.Pixel565(xx, y) == 0x07E0) {
-                    ox = xx;
-                    oy = y;
-                    return s.Pixel565(xx + 101, y + 100) == 0xF800;
-                }
-        return false;
+        return FindFirstPixel(s, 0x07E0, ox, oy) && s.Pixel565(ox + 101, oy + 100) == 0xF800;
     })) << "no window content found";
     for (int i = 0; i < 8; ++i) {
         const int px = ox + 100 + i % 4, py = oy + 100 + i / 4;

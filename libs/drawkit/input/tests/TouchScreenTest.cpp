@@ -42,16 +42,7 @@ TEST(TouchScreen, PointerClicksInTheWindowMode)
     // Find the window: its top-left green pixel.
     Screenshot shot;
     int ox = -1, oy = -1;
-    ASSERT_TRUE(WaitForScreen(x, shot, [&](const Screenshot& s) {
-        for (int y = 0; y < s.Height(); ++y)
-            for (int xx = 0; xx < s.Width(); ++xx)
-                if (s.Pixel565(xx, y) == 0x07E0) {
-                    ox = xx;
-                    oy = y;
-                    return true;
-                }
-        return false;
-    }));
+    ASSERT_TRUE(WaitForScreen(x, shot, [&](const Screenshot& s) { return FindFirstPixel(s, 0x07E0, ox, oy); }));
 
     ASSERT_TRUE(Touch(x, ox + 120, oy + 130));
     ASSERT_TRUE(WaitForText(out, "zone TARGET 120 130", 10000)) << ReadText(out);

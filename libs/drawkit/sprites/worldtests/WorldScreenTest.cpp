@@ -85,14 +85,8 @@ TEST(WorldScreen, SpritesReadBackFromTheWindow)
     Screenshot shot;
     int ox = -1, oy = -1;
     ASSERT_TRUE(WaitForScreen(x, shot, [&](const Screenshot& s) {
-        for (int y = 0; y < s.Height(); ++y)
-            for (int xx = 0; xx < s.Width(); ++xx)
-                if (s.Pixel565(xx, y) == kBack) {
-                    ox = xx;
-                    oy = y;
-                    return s.Pixel565(xx + 60, y + 60) == 0xF800 && s.Pixel565(xx + 570, y + 430) == 0xFFE0;
-                }
-        return false;
+        return FindFirstPixel(s, kBack, ox, oy) && s.Pixel565(ox + 60, oy + 60) == 0xF800
+            && s.Pixel565(ox + 570, oy + 430) == 0xFFE0;
     })) << "no world frame found";
     struct Probe {
         const char* what;

@@ -2,11 +2,11 @@
 // system and the motherboard type read from the PCI listing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "MachineRoot.h"
+#include "TempMachineRoot.h"
+#include "TestFiles.h"
 #include "velastart.h"
 
 namespace {
@@ -38,27 +38,14 @@ class ProcListing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/korba-pci-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        setenv("KORBA_ROOT", root_.c_str(), 1);
-        ASSERT_TRUE(MakeFolders(root_ + "/proc"));
-    }
-    void TearDown() override
-    {
-        remove((root_ + "/proc/pci").c_str());
-        remove((root_ + "/proc").c_str());
-        remove(root_.c_str());
-        unsetenv("KORBA_ROOT");
+        ASSERT_TRUE(root_.Ok());
+        ASSERT_TRUE(MakeFolders(root_.Path() + "/proc"));
     }
     void WriteListing(const std::string& text) const
     {
-        FILE* f = fopen((root_ + "/proc/pci").c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        fputs(text.c_str(), f);
-        fclose(f);
+        ASSERT_TRUE(testsupport::WriteText(root_.Path() + "/proc/pci", text));
     }
-    std::string root_;
+    testsupport::TempMachineRoot root_{"korba-pci"};
 };
 
 TEST_F(ProcListing, MotherboardTypeNeedsEveryChipOfItsRow)
