@@ -6,9 +6,10 @@
 // game pictures ("misc": "bong1", "menunot", "select") without preloading;
 // FileLoc points there only for the call and is put back afterwards.
 #pragma once
+#include "MachinePaths.h"
 
 // The game pictures' folder that KG_PlayWAV's folder names are relative to.
-constexpr const char* KG_GAMEGRAPHICS = "/usr/local/share/orvel/gamegraphics/";
+constexpr const char* KG_GAMEGRAPHICS = machine::kGameGraphicsFolder;
 
 void KG_PlayWAV(char* folder, char* name);
 void KG_PlayPreWAV(char* name);

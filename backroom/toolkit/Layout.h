@@ -21,6 +21,7 @@
 #include "DisplayControls.h"
 #include "InputControls.h"
 #include "LayoutParser.h"
+#include "MachinePaths.h"
 
 class KorbaGlobals;
 
@@ -42,7 +43,7 @@ struct _LayoutGroupList {
 };
 
 // The base folder of every layout file and of the pictures it names.
-constexpr const char* LAYOUT_BASE = "/usr/local/share/orvel/gamegraphics/";
+constexpr const char* LAYOUT_BASE = machine::kGameGraphicsFolder;
 
 class Layout {
 public:

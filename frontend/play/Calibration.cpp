@@ -329,7 +329,7 @@ bool WriteTouchCalibration(const TouchCalibration& c, const std::string& path)
 bool TouchCalibrationDue()
 {
     if (TouchScreenType) return false;
-    const int fd = open(MachinePath("/var/config/touch.dat").c_str(), O_RDONLY | O_NOFOLLOW);
+    const int fd = open(MachinePath(machine::kTouchCalibrationFile).c_str(), O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return true;
     char text[4096];
     const ssize_t n = read(fd, text, sizeof text);

@@ -23,6 +23,7 @@
 #include "CDBPlayerScores.h"
 #include "CDBTournament.h"
 #include "DialInfo.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NTSysSetup.h"
 #include "ServiceConnection.h"
@@ -36,9 +37,6 @@ int last_update_hour = 0;
 void (*g_output_fn)(const char* format, ...) = nullptr;
 uint32_t (*g_call_clock_ms)() = SystemTimer;
 uint8_t g_broken_count = 0;
-
-const char kRallyvantaFolder[] = "/var/orvel/rallyvanta";
-const char kRallyvantaDatabase[] = "/var/orvel/rallyvanta/database/";
 
 namespace {
 
@@ -115,7 +113,7 @@ void TakeSnapshot()
         fprintf(stderr, "Error backing up databases.\n");
         return;
     }
-    if (!CopyTree(MachinePath(kRallyvantaFolder), folder + "/rallyvanta", 0)) {
+    if (!CopyTree(MachinePath(machine::kRallyvantaRoot), folder + "/rallyvanta", 0)) {
         fprintf(stderr, "Error backing up databases.\n");
         return;
     }
@@ -350,7 +348,7 @@ bool CRallyvantaSocket::OpenOrCreate(int which)
 bool CRallyvantaSocket::Init_Files()
 {
     memset(LoginCheck, 0, sizeof LoginCheck);
-    if (FILE* f = fopen(MachinePath("/var/config/check.ini").c_str(), "rb")) {
+    if (FILE* f = fopen(MachinePath(machine::kServiceCheckFile).c_str(), "rb")) {
         size_t n = fread(LoginCheck, 1, 8, f);
         LoginCheck[n] = 0;
         fclose(f);

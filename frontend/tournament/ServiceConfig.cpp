@@ -13,43 +13,19 @@
 #include <cstring>
 
 #include "Credits.h"
+#include "FactoryConfig.h"
 #include "MachineClock.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 
 namespace {
 
-const char kFactoryCfg[] = "/usr/local/share/orvel/config/factory.cfg";
-const char kLoginFile[] = "/usr/local/share/orvel/config/service.login";
 const char* const kDefaultFolders[] = {
-    "/var/orvel/rallyvanta",
-    "/var/orvel/ads",
-    "/usr/local/share/orvel/menugraphics/ralvo",
-    "/var/orvel/updates",
+    machine::kRallyvantaRoot,
+    machine::kAdvertsRoot,
+    machine::kTournamentGraphicsRoot,
+    machine::kMachineUpdatesRoot,
 };
-
-// One "name = value" of the [tournament] section; false when absent.
-bool TournamentSetting(const char* name, std::string& value)
-{
-    FILE* f = fopen(MachinePath(kFactoryCfg).c_str(), "r");
-    if (!f) return false;
-    char line[2048];
-    bool inSection = false, found = false;
-    while (fgets(line, sizeof line, f)) {
-        char key[64], rest[2048];
-        if (sscanf(line, " [%63[^]]]", key) == 1) {
-            inSection = strcmp(key, "tournament") == 0;
-            continue;
-        }
-        if (!inSection || sscanf(line, " %63[A-Za-z0-9_] = %2047[^\n]", key, rest) != 2 || strcmp(key, name) != 0)
-            continue;
-        size_t n = strlen(rest);
-        while (n && (rest[n - 1] == ' ' || rest[n - 1] == '\t' || rest[n - 1] == '\r')) rest[--n] = 0;
-        value = rest;
-        found = true;
-    }
-    fclose(f);
-    return found;
-}
 
 // realpath of an existing folder, "" when it does not resolve.
 std::string RealFolder(const std::string& path)
@@ -64,8 +40,10 @@ std::string RealFolder(const std::string& path)
 ServiceTransferSettings ReadServiceTransferSettings()
 {
     ServiceTransferSettings s;
-    std::string value;
-    if (TournamentSetting("transfer_folders", value)) {
+    FactoryConfig config;
+    config.Load();
+    std::string value = config.TransferFolders;
+    if (!value.empty()) {
         char* save = nullptr;
         for (char* t = strtok_r(&value[0], " \t,", &save); t; t = strtok_r(nullptr, " \t,", &save))
             if (t[0] == '/')
@@ -76,7 +54,8 @@ ServiceTransferSettings ReadServiceTransferSettings()
     } else {
         for (const char* f : kDefaultFolders) s.Folders.push_back(f);
     }
-    if (TournamentSetting("transfer_max_bytes", value)) {
+    value = config.TransferMaxBytes;
+    if (!value.empty()) {
         char* end = nullptr;
         unsigned long long v = strtoull(value.c_str(), &end, 10);
         if (!value.empty() && *end == 0 && v > 0 && v <= 0x7FFFFFFFull)
@@ -135,7 +114,7 @@ bool ConfineServicePath(const char* path, std::string& hostPath, std::string& wh
 bool ReadServiceLoginText(char* out, size_t size)
 {
     memset(out, 0, size);
-    std::string path = MachinePath(kLoginFile);
+    std::string path = MachinePath(machine::kServiceLoginFile);
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         fprintf(stderr, "Rallyvanta: no service login file %s\n", path.c_str());

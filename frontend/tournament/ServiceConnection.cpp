@@ -19,6 +19,7 @@
 #include "CDBase.h"
 #include "Fonts.h"
 #include "Graphics.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "DialInfo.h"
 #include "NTSysSetup.h"
@@ -39,14 +40,13 @@ const uint32_t kCallLimitMs = 1200000;
 const uint32_t kDialUpLimitMs = 150000;
 const uint32_t kClosingPauseMs = 3500;
 const long kRebootGapSeconds = 14400;
-const char kArt[] = "/usr/local/share/orvel/menugraphics/ralvo/update/";
 
 uint8_t s_display_text = 0;
 Bitmap* s_pBitmap_bad = nullptr;
 
 std::string ArtPath(const char* name)
 {
-    return MachinePath(std::string(kArt) + name);
+    return MachinePath(std::string(machine::kUpdateGraphicsFolder) + name);
 }
 
 // The strip pictures by the stages they show lit.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CDBase.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "RallyvantaSocket.h"
 #include "ServiceConfig.h"
@@ -20,11 +21,9 @@
 
 namespace {
 
-const char kUpdatesFolder[] = "/var/orvel/rallyvanta/updates";
-
 std::string Updates(const char* name)
 {
-    std::string folder = MachinePath(kUpdatesFolder);
+    std::string folder = MachinePath(machine::kTournamentUpdatesRoot);
     MakeFolders(folder, 0755);
     return folder + "/" + name;
 }

@@ -11,7 +11,12 @@ inline constexpr char kOrvelShareFolder[] = "/usr/local/share/orvel/";
 inline constexpr char kOrvelShareRoot[] = "/usr/local/share/orvel";
 inline constexpr char kMenuGraphicsFolder[] = "/usr/local/share/orvel/menugraphics/";
 inline constexpr char kHiScoreGraphicsFolder[] = "/usr/local/share/orvel/menugraphics/hiscore/";
+inline constexpr char kTournamentGraphicsRoot[] = "/usr/local/share/orvel/menugraphics/ralvo";
 inline constexpr char kUpdateGraphicsFolder[] = "/usr/local/share/orvel/menugraphics/ralvo/update/";
+// The advert editor's installed backgrounds and clip art.
+inline constexpr char kAdvertEditorArtFolder[] = "/usr/local/share/orvel/menugraphics/vbb/";
+inline constexpr char kAdvertEditorBacksFolder[] = "/usr/local/share/orvel/menugraphics/vbb/backs/";
+inline constexpr char kAdvertEditorClipartFolder[] = "/usr/local/share/orvel/menugraphics/vbb/clipart/";
 inline constexpr char kGameGraphicsFolder[] = "/usr/local/share/orvel/gamegraphics/";
 inline constexpr char kMiscGraphicsFolder[] = "/usr/local/share/orvel/gamegraphics/misc/";
 inline constexpr char kLoadingPicture[] = "/usr/local/share/orvel/gamegraphics/misc/loading.img";
@@ -27,6 +32,8 @@ inline constexpr char kConfigFolder[] = "/usr/local/share/orvel/config/";
 inline constexpr char kFactoryConfigFile[] = "/usr/local/share/orvel/config/factory.cfg";
 inline constexpr char kGameDataFile[] = "/usr/local/share/orvel/config/gamedata.dat";
 inline constexpr char kCreditsTextFile[] = "/usr/local/share/orvel/config/credits.txt";
+// The tournament service's login for the machine (owner only).
+inline constexpr char kServiceLoginFile[] = "/usr/local/share/orvel/config/service.login";
 inline constexpr char kModulesFolder[] = "/usr/local/lib/orvel/";
 inline constexpr char kVarConfigFolder[] = "/var/config";
 inline constexpr char kSettingsFile[] = "/var/config/nvram.dat";
@@ -48,6 +55,8 @@ inline constexpr char kMelvexControlFile[] = "/var/config/melvex.ctl";
 inline constexpr char kMelvexLog[] = "/var/config/melvex.log";
 inline constexpr char kTenderkitControlFile[] = "/var/config/tenderkit.ctl";
 inline constexpr char kTenderkitLog[] = "/var/config/tenderkit.log";
+// The login check the tournament session sends (its first 8 bytes).
+inline constexpr char kServiceCheckFile[] = "/var/config/check.ini";
 inline constexpr char kOrvelVarFolder[] = "/var/orvel";
 // The machine's error log, read and emptied by the diagnostics.
 inline constexpr char kErrorLogFile[] = "/var/orvel/log";
@@ -55,6 +64,9 @@ inline constexpr char kRallyvantaFolder[] = "/var/orvel/rallyvanta/";
 inline constexpr char kRallyvantaRoot[] = "/var/orvel/rallyvanta";
 inline constexpr char kTournamentDatabaseFolder[] = "/var/orvel/rallyvanta/database/";
 inline constexpr char kTournamentUpdatesFolder[] = "/var/orvel/rallyvanta/updates/";
+inline constexpr char kTournamentUpdatesRoot[] = "/var/orvel/rallyvanta/updates";
+// A folder the tournament service's file transfers may write to by default.
+inline constexpr char kMachineUpdatesRoot[] = "/var/orvel/updates";
 inline constexpr char kDialInFile[] = "/var/orvel/rallyvanta/dialinfo.dat";
 inline constexpr char kTournamentSetupFile[] = "/var/orvel/rallyvanta/ntnvram.dat";
 inline constexpr char kContentFolder[] = "/var/orvel/ddc/";
@@ -72,6 +84,7 @@ inline constexpr char kWordKnotFolder[] = "/var/orvel/ddc/wordknot/";
 inline constexpr char kWordKnotRoot[] = "/var/orvel/ddc/wordknot";
 inline constexpr char kWordKnotPacks[] = "/var/orvel/ddc/wkddc.dat";
 inline constexpr char kAdvertsFolder[] = "/var/orvel/ads/";
+inline constexpr char kAdvertsRoot[] = "/var/orvel/ads";
 inline constexpr char kUserAdvertsFolder[] = "/var/orvel/ads/user/";
 inline constexpr char kBackgroundAdvertsFolder[] = "/var/orvel/ads/nbg/";
 inline constexpr char kMelvexAdvertsFolder[] = "/var/orvel/ads/melvex/";
@@ -79,6 +92,8 @@ inline constexpr char kAdvertEditorFolder[] = "/var/orvel/ads/vbb";
 // The advert editor's screen table and its rendered screens (vbbscrnNN.img).
 inline constexpr char kAdvertTableFile[] = "/var/orvel/ads/vbb/vbb.dat";
 inline constexpr char kAdvertScreensFolder[] = "/var/orvel/ads/vbb/";
+inline constexpr char kOperatorBacksFolder[] = "/var/orvel/ads/vbb/backs/";
+inline constexpr char kOperatorClipartFolder[] = "/var/orvel/ads/vbb/clipart/";
 // The main menu's top ticker: the system's version line, else the lines of
 // the ticker text file.
 inline constexpr char kVersionFile[] = "/etc/version";

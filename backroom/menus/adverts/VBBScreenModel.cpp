@@ -22,11 +22,6 @@
 
 namespace {
 
-constexpr char kBacksFolder[] = "/usr/local/share/orvel/menugraphics/vbb/backs/";
-constexpr char kClipartFolder[] = "/usr/local/share/orvel/menugraphics/vbb/clipart/";
-constexpr char kOperatorBacksFolder[] = "/var/orvel/ads/vbb/backs/";
-constexpr char kOperatorClipartFolder[] = "/var/orvel/ads/vbb/clipart/";
-
 struct Extent {
     int w, h;
 };
@@ -84,9 +79,12 @@ Bitmap* LoadEditorPicture(const char* name, bool trans)
 std::string ResolveAdvertPicture(int kind, const char* name)
 {
     if (!AdvertPictureNameSafe(name)) return std::string();
-    const std::string installed = MachinePath(kind == WIN_BACKGROUNDS ? kBacksFolder : kClipartFolder) + name;
+    const std::string installed
+        = MachinePath(kind == WIN_BACKGROUNDS ? machine::kAdvertEditorBacksFolder : machine::kAdvertEditorClipartFolder)
+        + name;
     if (VBBWindow::GraphicExists(installed.c_str())) return installed;
-    return MachinePath(kind == WIN_BACKGROUNDS ? kOperatorBacksFolder : kOperatorClipartFolder) + name;
+    return MachinePath(kind == WIN_BACKGROUNDS ? machine::kOperatorBacksFolder : machine::kOperatorClipartFolder)
+        + name;
 }
 
 Bitmap* LoadAdvertPicture(int kind, const char* name, bool trans)

@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr char kEditorFolder[] = "/usr/local/share/orvel/menugraphics/vbb/";
-constexpr char kOperatorEditorFolder[] = "/var/orvel/ads/vbb/";
-constexpr char kOperatorAdsFolder[] = "/var/orvel/ads/";
-
 bool HasPictureExtension(const char* name)
 {
     static const char* const kExtensions[] = {".flc", ".pcx", ".jpg", ".tga", ".spr", ".img"};
@@ -307,7 +303,7 @@ VBBWindow::VBBWindow(int x, int y, int w, int h, int mode, VBBMenuClass* menu)
     LoadClipArt();
     BackgroundCount = 0;
     SetupBckNameArray(FileLoc, 0);
-    SetupBckNameArray(MachinePath(kOperatorEditorFolder).c_str(), 0);
+    SetupBckNameArray(MachinePath(machine::kAdvertScreensFolder).c_str(), 0);
     Red = Green = Blue = 0;
     Justify = JUSTIFY_FREE;
     ClipPanel = new ClipArtCtrl("clipbkg", this);
@@ -418,7 +414,7 @@ void VBBWindow::LoadClipArt()
     char pattern[600];
     std::snprintf(pattern, sizeof pattern, "%sclipart/*.*", FileLoc);
     AddPicturesFrom(pattern, ClipArt, &ClipArtCount, false);
-    std::snprintf(pattern, sizeof pattern, "%svbb/clipart/*.*", MachinePath(kOperatorAdsFolder).c_str());
+    std::snprintf(pattern, sizeof pattern, "%svbb/clipart/*.*", MachinePath(machine::kAdvertsFolder).c_str());
     AddPicturesFrom(pattern, ClipArt, &ClipArtCount, false);
 }
 
@@ -513,7 +509,7 @@ void VBBWindow::ActivateGraphicSelectionWin(WindowSelectionClass** list, int kin
 VBBMenuClass::VBBMenuClass(KorbaGlobals* globals, int quick) : Globals(globals), Window(nullptr)
 {
     std::snprintf(SavedFileLoc, sizeof SavedFileLoc, "%s", FileLoc);
-    std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", MachinePath(kEditorFolder).c_str());
+    std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", MachinePath(machine::kAdvertEditorArtFolder).c_str());
     // The key sound lies with the editor's pictures.
     AddPreWave("tw-key", 2);
     if (textSystem) {

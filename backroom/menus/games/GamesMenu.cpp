@@ -277,7 +277,7 @@ int GSM_GM_Main::ProcessCommand(int layer, int ctrlId, int command)
 
 void GSM_GM_Main::EnableCategoryButtons()
 {
-    const bool dunro = mGlobals->EditionCheck && mGlobals->EditionCheck();
+    const bool dunro = EditionIsDunro(*mGlobals);
     const bool content = mGlobals->DDC && mGlobals->DDC->DDCFeatureActive();
     _LayoutItem* items[CATEGORY_BUTTONS + 1] = {};
     int shown[CATEGORY_BUTTONS + 1] = {};

@@ -59,7 +59,7 @@ bool MainMenu::IsCategoryShown(int button)
     case 2207:
         return IsOptionOn(OptTournament) != 0;
     case 2208:
-        return s_MelvexIface != nullptr && KGlob.EditionCheck && KGlob.EditionCheck();
+        return s_MelvexIface != nullptr && EditionIsDunro();
     case 2209:
         return false;
     default:

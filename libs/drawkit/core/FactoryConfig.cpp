@@ -122,7 +122,7 @@ bool FactoryConfig::LoadFrom(const char* path)
         return false;
     }
     Loaded = true;
-    char raw[1024];
+    char raw[4096];
     int lineNo = 0;
     bool inFactory = false;
     bool inTournament = false;
@@ -138,8 +138,14 @@ bool FactoryConfig::LoadFrom(const char* path)
         }
         if (inTournament) {
             const size_t eq = line.find('=');
-            if (eq != std::string::npos && Trim(line.substr(0, eq)) == "record_key") {
-                const std::string value = Trim(line.substr(eq + 1));
+            if (eq == std::string::npos) continue;
+            const std::string key = Trim(line.substr(0, eq));
+            const std::string value = Trim(line.substr(eq + 1));
+            if (key == "transfer_folders") {
+                TransferFolders = value;
+            } else if (key == "transfer_max_bytes") {
+                TransferMaxBytes = value;
+            } else if (key == "record_key") {
                 // A key cut to fit would be a different key: refuse it whole.
                 if (value.size() >= sizeof RecordKey) {
                     fprintf(stderr, "%s:%d: record_key is longer than %zu characters; ignored\n", path, lineNo,

@@ -23,9 +23,14 @@ uint32_t Ralvo_meter_on_cnt;
 char Dashes[11] = "          ";
 TextSystem* textSystem = nullptr;
 
+bool EditionIsDunro(const KorbaGlobals& globals)
+{
+    return globals.EditionCheck && globals.EditionCheck();
+}
+
 bool EditionIsDunro()
 {
-    return KGlob.EditionCheck && KGlob.EditionCheck();
+    return EditionIsDunro(KGlob);
 }
 
 // Only the embedded service objects are built here (the members' order gives

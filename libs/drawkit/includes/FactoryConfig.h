@@ -9,9 +9,10 @@
 // with the valid range and replaced by the built-in default, so a
 // configuration object is always usable. Available() tells whether a file was
 // read at all (the operator screens must say "no configuration" otherwise).
-// Owns plain values only; safe to copy.
+// Owns its values; safe to copy.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr int FACTORY_OPTIONS = 88;
 constexpr int FACTORY_CHANNELS = 6;
@@ -68,6 +69,10 @@ public:
     // (its length -1 when not given; checked by the tournament client).
     char RecordKey[64];
     int RecordKeyLength;
+    // [tournament] transfer_folders and transfer_max_bytes as written (empty
+    // when not given), checked by the tournament service's file transfers.
+    std::string TransferFolders;
+    std::string TransferMaxBytes;
 };
 
 // The configuration the core uses, read on first use.

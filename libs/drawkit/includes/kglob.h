@@ -162,6 +162,8 @@ extern char Dashes[11];
 // for Zolt or when no edition check is installed (start-up installs the
 // factory configuration's).
 bool EditionIsDunro();
+// The same test on the globals an operator screen was given.
+bool EditionIsDunro(const KorbaGlobals& globals);
 // The text engine the core draws its captions and modal screens with; made
 // by start-up (or the first world) and shared by all of them.
 extern TextSystem* textSystem;
