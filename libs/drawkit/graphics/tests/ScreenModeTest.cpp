@@ -44,6 +44,19 @@ std::string WritePicture(const std::string& dir)
     return path;
 }
 
+// The window's corner: the first pixel of its background colour.
+bool FindWindow(const Screenshot& s, uint16_t background, int& ox, int& oy)
+{
+    for (int y = 0; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x)
+            if (s.Pixel565(x, y) == background) {
+                ox = x;
+                oy = y;
+                return true;
+            }
+    return false;
+}
+
 } // namespace
 
 class ScreenModes : public ::testing::TestWithParam<const char*> { };
@@ -80,14 +93,7 @@ TEST_P(ScreenModes, PictureReadsBackFromTheScreen)
     Screenshot shot;
     int ox = -1, oy = -1;
     ASSERT_TRUE(WaitForScreen(x, shot, [&](const Screenshot& s) {
-        for (int y = 0; y < s.Height(); ++y)
-            for (int xx = 0; xx < s.Width(); ++xx)
-                if (s.Pixel565(xx, y) == 0x07E0) {
-                    ox = xx;
-                    oy = y;
-                    return s.Pixel565(xx + 101, y + 100) == 0xF800;
-                }
-        return false;
+        return FindWindow(s, 0x07E0, ox, oy) && s.Pixel565(ox + 101, oy + 100) == 0xF800;
     })) << "no window content found";
     for (int i = 0; i < 8; ++i) {
         const int px = ox + 100 + i % 4, py = oy + 100 + i / 4;
@@ -141,14 +147,7 @@ TEST(ScreenModes, PointerLeavesNoPieceOfAnEarlierScreen)
     Screenshot shot;
     int ox = -1, oy = -1;
     ASSERT_TRUE(WaitForScreen(x, shot, [&](const Screenshot& s) {
-        for (int y = 0; y < s.Height(); ++y)
-            for (int xx = 0; xx < s.Width(); ++xx)
-                if (s.Pixel565(xx, y) == kBlue) {
-                    ox = xx;
-                    oy = y;
-                    return s.Pixel565(xx + 639, y + 479) == kBlue;
-                }
-        return false;
+        return FindWindow(s, kBlue, ox, oy) && s.Pixel565(ox + 639, oy + 479) == kBlue;
     })) << "no window content found";
     const auto nonGreen = [&](const Screenshot& s) {
         int n = 0;
