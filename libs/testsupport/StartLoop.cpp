@@ -102,9 +102,8 @@ int main(int argc, char** argv)
     {
         const std::string out = root + "/first.txt";
         Program first(x, run, env, out);
-        const bool calibrated
-            = testsupport::WaitForScreen(
-                  x, shot, [&](const Screenshot& s) { return calibration.Shown(s); }, kMenuTimeoutMs)
+        const bool calibrated = testsupport::WaitForScreen(
+                                    x, shot, [&](const Screenshot& s) { return calibration.Shown(s); }, kMenuTimeoutMs)
             && testsupport::AnswerCalibration(x, root + "/audio.log")
             && testsupport::WaitForScreen(
                 x, shot, [&](const Screenshot& s) { return menu.Shown(s); }, kMenuTimeoutMs);

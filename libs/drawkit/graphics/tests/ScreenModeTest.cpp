@@ -164,7 +164,8 @@ TEST(ScreenModes, PointerLeavesNoPieceOfAnEarlierScreen)
     ASSERT_TRUE(host.Signal(SIGUSR1));
     ASSERT_TRUE(WaitForText(out, "second", 10000)) << ReadText(out);
     ASSERT_TRUE(MovePointer(x, ox + 100, oy + 100));
-    EXPECT_TRUE(WaitForScreen(x, shot, [&](const Screenshot& s) { return nonGreen(s) == 0; }, 5000))
+    EXPECT_TRUE(WaitForScreen(
+        x, shot, [&](const Screenshot& s) { return nonGreen(s) == 0; }, 5000))
         << nonGreen(shot) << " pixels of the window are not the new screen's";
     host.Stop();
 }
