@@ -11,6 +11,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,10 @@ using testsupport::Program;
 using testsupport::Screenshot;
 
 constexpr int kMenuTimeoutMs = 60000;
+
+// Set by SIGINT or SIGTERM: the loop ends at once and still stops the
+// program, its X server and removes its machine.
+volatile std::sig_atomic_t g_stop = 0;
 
 // The last lines of a start's output, for a failure.
 void ShowTail(const std::string& path, size_t lines = 40)
@@ -77,6 +82,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: startloop KORBA_PROGRAM [STARTS]\n");
         return 2;
     }
+    std::signal(SIGINT, [](int) { g_stop = 1; });
+    std::signal(SIGTERM, [](int) { g_stop = 1; });
     const std::string korbaBin = argv[1];
     const int starts = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
     testsupport::TestMachine machine("korba-startloop");
@@ -118,6 +125,10 @@ int main(int argc, char** argv)
 
     std::vector<double> toMenu;
     for (int i = 1; i <= starts; ++i) {
+        if (g_stop) {
+            fprintf(stderr, "startloop: stopped after %d starts\n", i - 1);
+            return 1;
+        }
         const std::string out = root + "/start.txt";
         std::remove(out.c_str());
         const auto begin = Clock::now();
@@ -125,9 +136,13 @@ int main(int argc, char** argv)
         // Screenshots back to back: the time is the first frame's, give or
         // take one shot.
         bool up = false;
-        while (!up && korba.Running() && Clock::now() - begin < std::chrono::milliseconds(kMenuTimeoutMs))
+        while (!up && !g_stop && korba.Running() && Clock::now() - begin < std::chrono::milliseconds(kMenuTimeoutMs))
             up = shot.Take(x) && menu.Shown(shot);
         const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        if (g_stop) {
+            fprintf(stderr, "startloop: stopped after %d starts\n", i - 1);
+            return 1;
+        }
         std::string how;
         if (!up) {
             if (korba.Running()) {
