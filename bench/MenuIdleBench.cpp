@@ -27,8 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "MachinePaths.h"
-#include "PicturePixels.h"
+#include "FrontEndScreens.h"
 #include "ScreenTest.h"
 #include "TestMachine.h"
 
@@ -41,24 +40,6 @@ bool Xdotool(const testsupport::XServer& x, const std::string& args)
 {
     return system(("DISPLAY=" + x.Display() + " xdotool " + args).c_str()) == 0;
 }
-
-// A backdrop at three places nothing covers, against the installed picture.
-struct Marks {
-    int at[3][2] = {{20, 300}, {620, 300}, {40, 420}};
-    uint16_t values[3] = {};
-    bool Load(const std::string& picture)
-    {
-        for (int i = 0; i < 3; ++i)
-            if ((values[i] = testsupport::PicturePixel565(picture, at[i][0], at[i][1])) == 0) return false;
-        return true;
-    }
-    bool Shown(const Screenshot& s) const
-    {
-        for (int i = 0; i < 3; ++i)
-            if (!testsupport::Near565(s.Pixel565(at[i][0], at[i][1]), values[i])) return false;
-        return true;
-    }
-};
 
 std::string ReadAll(const std::string& path)
 {
@@ -182,10 +163,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string root = machine.Root();
-    const std::vector<std::string> env = {"KORBA_ROOT=" + root, "ASAN_OPTIONS=detect_leaks=0"};
-    Marks menu, calibration;
-    if (!menu.Load(root + machine::kMenuGraphicsFolder + "main/mainbkg.pcx")
-        || !calibration.Load(root + machine::kCalibrationArtFolder + "touchbkg.pcx")) {
+    const std::vector<std::string> env
+        = {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
+    testsupport::Backdrop menu, calibration;
+    if (!testsupport::LoadMainMenuBackdrop(menu, root) || !testsupport::LoadCalibrationBackdrop(calibration, root)) {
         fprintf(stderr, "cannot read the pictures\n");
         return 2;
     }
@@ -198,13 +179,8 @@ int main(int argc, char** argv)
             fprintf(stderr, "no calibration screen\n");
             return 1;
         }
-        testsupport::SleepMs(500);
-        testsupport::Press(x, 80, 420, 800);
-        testsupport::SleepMs(400);
-        testsupport::Press(x, 560, 60, 800);
-        testsupport::SleepMs(600);
-        testsupport::Press(x, 600, 30, 200);
-        if (!testsupport::WaitForScreen(
+        if (!testsupport::AnswerCalibration(x, root + "/audio.log")
+            || !testsupport::WaitForScreen(
                 x, shot, [&](const Screenshot& s) { return menu.Shown(s); }, 60000)) {
             fprintf(stderr, "no main menu after the calibration\n");
             return 1;

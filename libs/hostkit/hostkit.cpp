@@ -57,7 +57,20 @@ bool CopyFile(const char* from, const char* to, BITMAP*)
         close(in);
         return false;
     }
-    int out = open(to, O_WRONLY | O_CREAT | O_TRUNC, st.st_mode & 0777);
+    // The copy is never written through a link planted at its name, and it
+    // gets its source's mode whatever the umask or an older copy had.
+    int out = open(to, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777);
+    struct stat made;
+    if (out >= 0 && fstat(out, &made) == 0 && !S_ISREG(made.st_mode)) {
+        close(out);
+        out = -1;
+        errno = EINVAL;
+    } else if (out >= 0 && fchmod(out, st.st_mode & 0777) != 0) {
+        const int e = errno;
+        close(out);
+        out = -1;
+        errno = e;
+    }
     if (out < 0) {
         int e = errno;
         close(in);

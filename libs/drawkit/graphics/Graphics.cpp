@@ -100,6 +100,10 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
         Read_Touch_Calib_File();
     }
     if (mode != GFX_XDGA2) {
+        // X draws the pointer: Allegro's own pointer lives in the screen
+        // bitmap and puts back what it saved under itself, which after the
+        // program has drawn a new screen there is a piece of the old one.
+        enable_hardware_cursor();
         set_mouse_sprite(nullptr);
         show_mouse(screen);
     } else {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "kglob.h"
+#include "SafeFiles.h"
 #include "SurfaceOps.h"
 
 namespace {
@@ -48,16 +49,12 @@ bool WriteAll(int fd, const uint8_t* p, size_t n)
     return true;
 }
 
-// Writes a whole buffer to path; a failed write leaves no partial file.
+// Writes a whole buffer to path through a fresh file renamed over it: a
+// failed write leaves the old file, and a link planted at the path is
+// replaced, never followed.
 bool WriteFileImage(const char* path, const std::vector<uint8_t>& bytes)
 {
-    if (!path) return false;
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
-    ok = (::close(fd) == 0) && ok;
-    if (!ok) ::unlink(path);
-    return ok;
+    return path && ReplaceWholeFile(path, bytes.data(), bytes.size(), 0644);
 }
 
 uint16_t Pixel16(BITMAP* b, int x, int y)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(Hostkit, RandomIsReproducibleAfterReseed)
@@ -61,4 +62,42 @@ TEST(Hostkit, CopyFileCopiesAndFailsCleanly)
     EXPECT_FALSE(CopyFile(src.c_str(), (std::string(dir) + "/no/such/dir").c_str()));
     std::string cmd = std::string("rm -rf ") + dir;
     EXPECT_EQ(system(cmd.c_str()), 0);
+}
+
+// The tournament tables are copied as root: a link planted at the copy's
+// name is refused and its file left alone, and the copy takes its source's
+// mode whatever the umask or an older copy's mode.
+TEST(Hostkit, CopyFileRefusesALinkAndKeepsTheSourcesMode)
+{
+    char dir[] = "/tmp/hostkit-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string src = std::string(dir) + "/table", dst = std::string(dir) + "/table.bak",
+                      victim = std::string(dir) + "/victim";
+    const auto write = [](const std::string& path, const char* text, mode_t mode) {
+        FILE* f = fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs(text, f);
+        fclose(f);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    };
+    write(src, "players", 0600);
+    write(victim, "keep", 0640);
+    ASSERT_EQ(symlink(victim.c_str(), dst.c_str()), 0);
+    const mode_t saved = umask(0);
+    EXPECT_FALSE(CopyFile(src.c_str(), dst.c_str()));
+    struct stat st { };
+    ASSERT_EQ(stat(victim.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 4);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    ASSERT_EQ(unlink(dst.c_str()), 0);
+    for (bool older : {false, true}) {
+        if (older) write(dst, "an older copy", 0666);
+        EXPECT_TRUE(CopyFile(src.c_str(), dst.c_str())) << older;
+        ASSERT_EQ(lstat(dst.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << older;
+        EXPECT_EQ(st.st_size, 7) << older;
+    }
+    umask(saved);
+    EXPECT_EQ(system((std::string("rm -rf ") + dir).c_str()), 0);
 }

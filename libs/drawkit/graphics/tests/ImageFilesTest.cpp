@@ -1,5 +1,6 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -171,6 +172,38 @@ TEST_F(ImageFilesTest, ImgSavesAndLoadsByteExact)
     Bitmap none(0, 0, 1, nullptr, 16);
     EXPECT_FALSE(none.SaveData("nothing"));
     EXPECT_FALSE(b.SaveData("/nonexistent-folder/x"));
+}
+
+// A local user plants a link where a picture is saved; the front end runs as
+// root under whatever umask it was given.
+TEST_F(ImageFilesTest, SavedPicturesReplaceALinkAndGetTheirMode)
+{
+    Bitmap b(2, 2, 1, nullptr, 16);
+    putpixel(b.AllegBmp, 1, 1, 0xF800);
+    struct Saver {
+        const char* name;
+        bool (*save)(const char*, BITMAP*);
+    } savers[] = {{"linked.img", SaveIMGFile}, {"linked.tga", SaveTGAFile}};
+    for (const Saver& s : savers) {
+        const std::string victim = dir + "/victim-" + s.name, at = dir + "/" + s.name;
+        FILE* f = fopen(victim.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs("keep", f);
+        fclose(f);
+        ASSERT_EQ(symlink(victim.c_str(), at.c_str()), 0);
+        const mode_t saved = umask(0);
+        const bool ok = s.save(at.c_str(), b.AllegBmp);
+        umask(saved);
+        EXPECT_TRUE(ok) << s.name;
+        const std::vector<uint8_t> kept = ReadFile(victim);
+        EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep") << s.name;
+        struct stat st { };
+        ASSERT_EQ(lstat(at.c_str(), &st), 0) << s.name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << s.name;
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << s.name;
+        Bitmap back(0, 0, 1, nullptr, 16);
+        EXPECT_EQ(s.save == SaveIMGFile ? back.LoadData(at.c_str()) : back.LoadTGA(at.c_str()), 1) << s.name;
+    }
 }
 
 TEST_F(ImageFilesTest, NameRules)

@@ -2,8 +2,13 @@
 // screen test can read it back. Usage: graphics_screen_host MODE [PICTURE]
 // Prints "ready" once the picture is on the screen and then waits to be
 // stopped; exits 3 when the mode could not be set.
+// With "--pointer" in place of the picture the pointer stays shown: the
+// screen is filled blue ("first"), and on SIGUSR1 green ("second"), as the
+// program draws one screen over another under a resting pointer.
 #include <allegro.h>
+#include <signal.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,8 +42,24 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return 3;
     }
-    show_mouse(nullptr); // keep the pointer out of the picture
     VideoClass& v = KGlob.Video;
+    if (argc > 2 && std::strcmp(argv[2], "--pointer") == 0) {
+        static volatile std::sig_atomic_t next = 0;
+        std::signal(SIGUSR1, [](int) { next = 1; });
+        v.Init(640, 480, 0, 0);
+        v.CloseVB();
+        v.SetRGB(0, 0, 255);
+        v.Rect(0, 0, 640, 480);
+        std::printf("first\n");
+        std::fflush(stdout);
+        while (!next) rest(10);
+        v.SetRGB(0, 255, 0);
+        v.Rect(0, 0, 640, 480);
+        std::printf("second\n");
+        std::fflush(stdout);
+        for (;;) rest(100);
+    }
+    show_mouse(nullptr); // keep the pointer out of the picture
     v.Init(640, 480, 0, 0);
     v.CloseVB();
     v.SetRGB(0, 255, 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -115,4 +116,43 @@ TEST(ScreenModes, Dga2FailsCleanlyWithoutDrawing)
     for (int y = 0; y < shot.Height(); ++y)
         for (int xx = 0; xx < shot.Width(); ++xx) white += shot.Pixel565(xx, y) == 0xFFFF;
     EXPECT_EQ(white, 0);
+}
+
+// A pointer resting on one screen while the next is drawn, then moved away:
+// neither the pointer nor a piece of the earlier screen may be left in the
+// picture (the window modes read the touch from it, so it shows there).
+TEST(ScreenModes, PointerLeavesNoPieceOfAnEarlierScreen)
+{
+    XServer x;
+    ASSERT_TRUE(x.Ok());
+    TempBase base;
+    const std::string out = base.path + "/out.txt";
+    Program host(x, {SCREEN_HOST, "W", "--pointer"}, {"KORBA_ROOT=" + base.path}, out);
+    ASSERT_TRUE(host.Started());
+    ASSERT_TRUE(WaitForText(out, "first", 30000)) << ReadText(out);
+    constexpr uint16_t kBlue = 0x001F, kGreen = 0x07E0;
+    Screenshot shot;
+    int ox = -1, oy = -1;
+    ASSERT_TRUE(WaitForScreen(x, shot, [&](const Screenshot& s) {
+        return FindFirstPixel(s, kBlue, ox, oy) && s.Pixel565(ox + 639, oy + 479) == kBlue;
+    })) << "no window content found";
+    const auto nonGreen = [&](const Screenshot& s) {
+        int n = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int xx = 0; xx < 640; ++xx) n += s.Pixel565(ox + xx, oy + y) != kGreen;
+        return n;
+    };
+
+    ASSERT_TRUE(MovePointer(x, ox + 320, oy + 240));
+    // Time for a pointer drawn into the picture to show at its new place;
+    // an X pointer never shows, so this wait may run out.
+    WaitForScreen(
+        x, shot, [&](const Screenshot& s) { return s.Pixel565(ox + 321, oy + 242) != kBlue; }, 2000);
+    ASSERT_TRUE(host.Signal(SIGUSR1));
+    ASSERT_TRUE(WaitForText(out, "second", 10000)) << ReadText(out);
+    ASSERT_TRUE(MovePointer(x, ox + 100, oy + 100));
+    EXPECT_TRUE(WaitForScreen(
+        x, shot, [&](const Screenshot& s) { return nonGreen(s) == 0; }, 5000))
+        << nonGreen(shot) << " pixels of the window are not the new screen's";
+    host.Stop();
 }

@@ -1,5 +1,6 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -146,4 +147,30 @@ TEST_F(Recording, ATruncatedRecordEndsTheReplay)
     EXPECT_STREQ(KGlob.Mouse.CheckLoc(0), "NULL");
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(KGlob.RecordMode, 0);
+}
+
+// The recording file is written where the program runs, as root: a link
+// planted at its name is not followed (the record is skipped), and a file it
+// makes is not left writable by all under an open umask.
+TEST_F(Recording, RecordingNeverWritesThroughALinkNorLeavesItsFileOpenToAll)
+{
+    const std::string victim = dir + "/victim";
+    WriteText(victim, "keep");
+    ASSERT_EQ(symlink(victim.c_str(), (dir + "/rec.dat").c_str()), 0);
+    const uint8_t head[2] = {'q', KEY_Q};
+    KGlob.RecordMode = 1;
+    EXPECT_FALSE(RecordAppend(head, sizeof head));
+    const auto kept = Bytes(victim);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");
+    EXPECT_EQ(KGlob.RecordPos, 0u);
+
+    ASSERT_EQ(unlink((dir + "/rec.dat").c_str()), 0);
+    const mode_t saved = umask(0);
+    const bool ok = RecordAppend(head, sizeof head);
+    umask(saved);
+    EXPECT_TRUE(ok);
+    struct stat st { };
+    ASSERT_EQ(lstat((dir + "/rec.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(Bytes(dir + "/rec.dat").size(), 6u);
 }
