@@ -48,23 +48,34 @@ void* Run(void* data, int length, bool encipher)
     s.index = 0;
     if (length < 0 || length > kRecordCipherMaxBlock) return nullptr;
     LoadKey();
-    memcpy(s.K, g_key, kRecordCipherKeyLength);
-    s.K[kRecordCipherKeyLength] = 0;
+    // The generator of assemble() and code(), with its state held in locals:
+    // every step reads and updates the first key word only and the index is
+    // always 0, so the other key words never reach the output and the state
+    // that matters is that word, X and S. Stepped through the shared state
+    // object, every byte went through five calls and their stores, and the
+    // tables' bulk reads spent most of their time there.
+    uint8_t k0 = static_cast<uint8_t>(g_key[0]);
+    uint8_t k1 = static_cast<uint8_t>(g_key[1]);
+    uint16_t x = 0;
+    uint16_t sum = 0;
     uint8_t* bytes = static_cast<uint8_t*>(data);
     for (int i = 0; i < length; i++) {
-        s.assemble();
-        s.cfc = static_cast<uint8_t>(s.inter >> 8);
-        s.cfd = static_cast<uint8_t>(s.inter & 0xFF);
-        uint8_t plain;
-        if (encipher) {
-            plain = bytes[i];
-            s.work[i] = plain ^ s.cfd ^ s.cfc;
-        } else {
-            plain = bytes[i] ^ s.cfd ^ s.cfc;
-            s.work[i] = plain;
+        uint16_t w = static_cast<uint16_t>(k0 << 8 | k1);
+        uint16_t inter = 0;
+        for (int step = 0; step < 5; step++) {
+            // code()'s "a" is X scaled, and stays 0 when X is 0 either way.
+            const uint16_t b = static_cast<uint16_t>(x * 20021u + 346u * w);
+            x = static_cast<uint16_t>(sum + b);
+            sum = static_cast<uint16_t>(346u * w);
+            w = static_cast<uint16_t>(w * 20021u + 1u);
+            inter ^= static_cast<uint16_t>(x ^ w);
         }
+        const uint8_t pad = static_cast<uint8_t>((inter >> 8) ^ (inter & 0xFF));
+        const uint8_t plain = encipher ? bytes[i] : static_cast<uint8_t>(bytes[i] ^ pad);
+        s.work[i] = encipher ? static_cast<uint8_t>(plain ^ pad) : plain;
         // The key follows the plaintext in both directions.
-        for (int j = 0; j < kRecordCipherKeyLength; j++) s.K[j] ^= plain;
+        k0 ^= plain;
+        k1 ^= plain;
     }
     s.fin();
     if (length > 0) memcpy(data, s.work, static_cast<size_t>(length));
