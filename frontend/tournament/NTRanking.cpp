@@ -51,44 +51,72 @@ SIndex::SIndex() : key(0), value(0), record(0), left(nullptr), right(nullptr), p
 
 namespace {
 
-// Freed nodes wait on a list for the next rebuild; the blocks live as long
-// as the process (main thread only, like the trees). Under the address
-// sanitizer a waiting node stays poisoned, so a use after Delete_Tree is
-// still caught.
+// Nodes live in large blocks, one bit per node telling whether it is free,
+// and a new node is always the free one at the lowest address. A rebuild
+// frees every tree and then makes them all again in key order, so each
+// tree lands in consecutive memory, in the order its nodes are linked and
+// walked; a list of freed nodes would hand them out in the order the last
+// delete met them, scattered, and the rebuild would spend its time
+// waiting on memory. The blocks live as long as the process (main thread
+// only, like the trees). Under the address sanitizer a free node stays
+// poisoned, so a use after Delete_Tree is still caught.
 class NodePool {
 public:
     void* Take()
     {
-        if (!free_) Grow();
-        FreeNode* n = free_;
-        KORBA_NODE_UNPOISON(n, sizeof(SIndex));
-        free_ = n->next;
-        return n;
+        for (; firstFree_ < blocks_.size(); ++firstFree_) {
+            Block& k = *blocks_[firstFree_];
+            for (; k.lowestWord < kWords; ++k.lowestWord) {
+                uint64_t& word = k.free[k.lowestWord];
+                if (!word) continue;
+                const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));
+                word &= word - 1;
+                SIndex* node = k.Node(k.lowestWord * 64 + bit);
+                KORBA_NODE_UNPOISON(node, sizeof(SIndex));
+                return node;
+            }
+        }
+        Grow();
+        return Take();
     }
+
     void Give(void* p)
     {
-        FreeNode* n = static_cast<FreeNode*>(p);
-        n->next = free_;
-        free_ = n;
-        KORBA_NODE_POISON(n, sizeof(SIndex));
+        Block& k = *reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(p) & ~(kBlockBytes - 1));
+        const size_t n = static_cast<size_t>(static_cast<SIndex*>(p) - k.Node(0));
+        const uint32_t w = static_cast<uint32_t>(n / 64);
+        k.free[w] |= uint64_t(1) << (n % 64);
+        if (w < k.lowestWord) k.lowestWord = w;
+        if (k.index < firstFree_) firstFree_ = k.index;
+        KORBA_NODE_POISON(p, sizeof(SIndex));
     }
 
 private:
-    struct FreeNode {
-        FreeNode* next;
+    static constexpr size_t kBlockBytes = size_t(1) << 18; // blocks are aligned to their size
+    static constexpr uint32_t kWords = 100;
+    static constexpr size_t kNodes = kWords * 64;
+    struct Block {
+        uint64_t free[kWords];
+        uint32_t lowestWord; // no free node in a word below this one
+        uint32_t index;      // place in blocks_
+        alignas(SIndex) unsigned char storage[kNodes * sizeof(SIndex)];
+        SIndex* Node(size_t n) { return reinterpret_cast<SIndex*>(storage) + n; }
     };
-    static_assert(sizeof(FreeNode) <= sizeof(SIndex), "a free node fits in a tree node");
-    static constexpr size_t kBlockNodes = 4096;
+    static_assert(sizeof(Block) <= kBlockBytes, "a block's nodes fit in it");
 
-    // A new block goes on the list in address order, so that a tree built
-    // at once lies in consecutive memory.
     void Grow()
     {
-        SIndex* block = static_cast<SIndex*>(::operator new(kBlockNodes * sizeof(SIndex)));
-        for (size_t i = kBlockNodes; i-- > 0;) Give(block + i);
+        void* raw = ::operator new(kBlockBytes, std::align_val_t(kBlockBytes));
+        Block* k = static_cast<Block*>(raw);
+        for (uint64_t& word : k->free) word = ~uint64_t(0);
+        k->lowestWord = 0;
+        k->index = static_cast<uint32_t>(blocks_.size());
+        KORBA_NODE_POISON(k->storage, sizeof k->storage);
+        blocks_.push_back(k);
     }
 
-    FreeNode* free_ = nullptr;
+    std::vector<Block*> blocks_;
+    size_t firstFree_ = 0; // no free node in a block below this one
 };
 
 NodePool& Pool()
@@ -325,8 +353,14 @@ bool Build_All_Ranking_Trees(NT_GameSetting* slots)
 {
     CDBPlayerScores scores;
     if (!scores.Open()) return true;
-    TreeEntries groups[NT_SLOTS][NT_GROUPS];
-    TreeEntries players[NT_SLOTS];
+    // Kept from one rebuild to the next: grown once to the table's size,
+    // they cost no allocation (and no fresh pages) on the later rebuilds.
+    static TreeEntries groups[NT_SLOTS][NT_GROUPS];
+    static TreeEntries players[NT_SLOTS];
+    for (int slot = 0; slot < NT_SLOTS; ++slot) {
+        for (TreeEntries& g : groups[slot]) g.clear();
+        players[slot].clear();
+    }
     scores.ScanRankFields([&](unsigned long n, const CDBPlayerScores::RankFields& f) {
         int slot = 0;
         while (slot < NT_SLOTS && slots[slot].TournID != f.TournID) ++slot;
