@@ -1,7 +1,6 @@
 #include "CDBase.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -40,17 +39,28 @@ void PutU16(uint8_t* p, uint16_t v)
 
 // Reads a number the way the stored text forms were always read: blanks,
 // an optional sign, digits up to the first other character; no digits is 0.
+// Blanks and digits of the "C" locale, tested in place: whole-table passes
+// read millions of these.
+inline bool StoredBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool StoredDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 long ParseStoredNumber(const char* p, size_t width)
 {
     size_t i = 0;
-    while (i < width && isspace(static_cast<unsigned char>(p[i]))) i++;
+    while (i < width && StoredBlank(p[i])) i++;
     bool negative = false;
     if (i < width && (p[i] == '-' || p[i] == '+')) {
         negative = p[i] == '-';
         i++;
     }
     long long v = 0; // at most 11 digits: no overflow
-    while (i < width && isdigit(static_cast<unsigned char>(p[i]))) v = v * 10 + (p[i++] - '0');
+    while (i < width && StoredDigit(p[i])) v = v * 10 + (p[i++] - '0');
     return static_cast<long>(negative ? -v : v);
 }
 
