@@ -293,9 +293,8 @@ void AddEntries(SIndex*& root, TreeEntries& entries)
         for (const TreeEntry& e : entries) Add_Tree_Node(root, e.key, e.value, e.record);
         return;
     }
-    auto before = [](const TreeEntry& a, const TreeEntry& b) {
-        return a.key != b.key ? a.key < b.key : a.record < b.record;
-    };
+    auto before
+        = [](const TreeEntry& a, const TreeEntry& b) { return a.key != b.key ? a.key < b.key : a.record < b.record; };
     if (!std::is_sorted(entries.begin(), entries.end(), before)) std::sort(entries.begin(), entries.end(), before);
     root = LinkOrdered(entries);
 }

@@ -63,8 +63,8 @@ constexpr uint16_t MulPower(int n)
 constexpr uint16_t kPow[6] = {MulPower(0), MulPower(1), MulPower(2), MulPower(3), MulPower(4), MulPower(5)};
 
 struct ByteSteps {
-    uint16_t xPart[5];    // X_1..X_5 from the key word alone (X = S = 0)
-    uint16_t wXor;        // W_1 ^ ... ^ W_5
+    uint16_t xPart[5];     // X_1..X_5 from the key word alone (X = S = 0)
+    uint16_t wXor;         // W_1 ^ ... ^ W_5
     uint16_t nextSPart[5]; // M^(j-1) times the S this byte leaves, for the next byte's X_j
 };
 ByteSteps g_steps[256];

@@ -227,8 +227,8 @@ TEST_F(RankingTreeTest, RebuiltTreesKeepRecordOrderAmongEqualKeysWhateverTheTabl
         for (long i = 0; i < 450; ++i) {
             // Every third rank is shared by three players; group 3 unranked.
             const long rank = i / 3 * 3 + 1;
-            rows.push_back({true, 400, 5000 - i / 2, {(450 - rank) * 5, i % 7, -1}, {rank, i + 1, -1},
-                "P" + std::to_string(i)});
+            rows.push_back(
+                {true, 400, 5000 - i / 2, {(450 - rank) * 5, i % 7, -1}, {rank, i + 1, -1}, "P" + std::to_string(i)});
         }
         if (order == kReversed) std::reverse(rows.begin(), rows.end());
         if (order == kShuffled) std::shuffle(rows.begin(), rows.end(), std::mt19937(7));

@@ -96,7 +96,7 @@ TEST_F(RecordCipherTest, MatchesTheGeneratorSteppedThroughTheStateObject)
         return block;
     };
     std::mt19937 rng(80);
-    for (const char* key : {"K&ppW7dry?", "\xC3\xA9" "abcdefgh", "zz00000000"}) {
+    for (const char* key : {"K&ppW7dry?", "\303\251abcdefgh", "zz00000000"}) {
         SetKeySetting(std::string("[tournament]\nrecord_key = ") + key + "\n");
         ASSERT_EQ(std::string(RecordCipherKey(), kRecordCipherKeyLength), key);
         for (int length : {1, 424, 2048}) {

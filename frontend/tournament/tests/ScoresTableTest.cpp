@@ -394,8 +394,8 @@ TEST_F(ScoresTableTest, RankFieldsPassMatchesRecordByRecordReads)
         unsigned record;
         unsigned offset;
         const char* text;
-    } patches[] = {{1, 194, " 12x4   "}, {2, 2, "        "}, {4, 10, "+77     "}, {5, 170, "--5     "},
-        {200, 210, "   -3 9 "}};
+    } patches[]
+        = {{1, 194, " 12x4   "}, {2, 2, "        "}, {4, 10, "+77     "}, {5, 170, "--5     "}, {200, 210, "   -3 9 "}};
     for (const Patch& p : patches) {
         std::vector<uint8_t> r = PlainRecord(file, p.record, 1216, 425);
         memcpy(&r[p.offset], p.text, 8);
