@@ -160,6 +160,13 @@ void BM_RankLookup(benchmark::State& state)
         benchmark::DoNotOptimize(Find_Rank_In_Tree(root, rank));
         rank = rank % n + 1;
     }
+    // The nodes a lookup passes, on average: the growth the timing shows
+    // through the caches.
+    const long stride = n / 997 + 1;
+    long asked = 0, passed = 0;
+    for (long key = 1; key <= n; key += stride, ++asked)
+        for (const SIndex* at = root; at && at->key != key; at = key < at->key ? at->left : at->right) ++passed;
+    state.counters["steps"] = static_cast<double>(passed) / static_cast<double>(asked);
     Delete_Tree(root);
     state.SetComplexityN(n);
 }
