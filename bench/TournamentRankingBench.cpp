@@ -104,30 +104,46 @@ void BM_RebuildRunningTableAndTrees(benchmark::State& state)
 }
 BENCHMARK(BM_RebuildRunningTableAndTrees)->Unit(benchmark::kMillisecond);
 
-// The same records read the same way, then sorted by rank per slot and
-// group and by player per slot: the same questions the trees answer.
+// What a ranking needs from the same records, read the same way (one pass
+// over scores.dbf deciphering each record's ranking fields once) after the
+// same walk of tourney.dbf for the running tournaments: per slot and group
+// the ranked records ordered by rank with their totals, and per slot the
+// records ordered by player, each list sorted with std::sort.
 void BM_ScanAndSort(benchmark::State& state)
 {
     if (!LayTables()) {
         state.SkipWithError("cannot lay the tables");
         return;
     }
+    struct Entry {
+        int32_t key;
+        int32_t value;
+        uint32_t record;
+    };
     for (auto _ : state) {
         CDBTournament t;
         t.Open();
+        long ids[kSlots];
+        int slots = 0;
+        for (bool found = t.Find_Status(TOURN_STATUS_RUNNING, FIND_LAST); found && slots < kSlots;
+             found = t.Find_Status(TOURN_STATUS_RUNNING, FIND_PREV))
+            ids[slots++] = t.ID;
+        std::vector<Entry> lists[kSlots][4];
         CDBPlayerScores sc;
         sc.Open();
-        std::vector<std::pair<long, unsigned long>> lists[kSlots][4];
-        const unsigned long count = sc.RecordCount();
-        for (unsigned long n = 1; n <= count; ++n) {
-            if (!sc.Read_Record(n)) continue;
-            const int s = sc.TournID - 100;
-            if (s < 0 || s >= kSlots) continue;
-            for (int g = 0; g < 3; ++g) lists[s][g].emplace_back(sc.Rank[g], n);
-            lists[s][3].emplace_back(sc.PlayerID, n);
-        }
+        sc.ScanRankFields([&](unsigned long n, const CDBPlayerScores::RankFields& f) {
+            int s = 0;
+            while (s < slots && ids[s] != f.TournID) ++s;
+            if (s == slots) return;
+            for (int g = 0; g < 3; ++g)
+                if (f.Rank[g] > 0) lists[s][g].push_back({f.Rank[g], f.Total[g], static_cast<uint32_t>(n)});
+            lists[s][3].push_back({f.PlayerID, 0, static_cast<uint32_t>(n)});
+        });
         for (auto& slot : lists)
-            for (auto& l : slot) std::sort(l.begin(), l.end());
+            for (auto& l : slot)
+                std::sort(l.begin(), l.end(), [](const Entry& a, const Entry& b) {
+                    return a.key != b.key ? a.key < b.key : a.record < b.record;
+                });
         benchmark::DoNotOptimize(lists);
     }
     state.counters["records"] = kSlots * kPlayers;
@@ -144,6 +160,13 @@ void BM_RankLookup(benchmark::State& state)
         benchmark::DoNotOptimize(Find_Rank_In_Tree(root, rank));
         rank = rank % n + 1;
     }
+    // The nodes a lookup passes, on average: the growth the timing shows
+    // through the caches.
+    const long stride = n / 997 + 1;
+    long asked = 0, passed = 0;
+    for (long key = 1; key <= n; key += stride, ++asked)
+        for (const SIndex* at = root; at && at->key != key; at = key < at->key ? at->left : at->right) ++passed;
+    state.counters["steps"] = static_cast<double>(passed) / static_cast<double>(asked);
     Delete_Tree(root);
     state.SetComplexityN(n);
 }

@@ -64,6 +64,16 @@ enum : uint32_t {
 };
 static_assert(kScore11 + 15 * 8 == kScDate1, "score dates follow the scores");
 static_assert(kDummy + 32 == CDBPlayerScores::kRecordLength, "scores record length");
+// The ranking fields (TOURNID to RANK3) end here.
+constexpr uint32_t kRankFieldsEnd = kRank1 + 8 * CDBPlayerScores::kGroups;
+static_assert(kRankFieldsEnd == kScore11, "the scores follow the ranks");
+
+int32_t StoredNumber(const uint8_t* record, uint32_t offset)
+{
+    long v;
+    CDBase::ConvertFromNumberField(reinterpret_cast<const char*>(record + offset), v);
+    return int32_t(v);
+}
 
 } // namespace
 
@@ -157,6 +167,29 @@ bool CDBPlayerScores::Raw_To_Real()
     }
     for (int k = 0; k < kScores; k++) ScDate[k] = time_t(int32_t(GetLong(kScDate1 + 11 * k)));
     return true;
+}
+
+bool CDBPlayerScores::ScanRankFields(const std::function<void(unsigned long n, const RankFields&)>& visit)
+{
+    const size_t inFile = Header.RecordLength;
+    return ScanLiveRecords(kRankFieldsEnd, [&](unsigned long n, const uint8_t* record) {
+        // A file with shorter records reads the missing fields as empty,
+        // as Read_Record does.
+        uint8_t padded[kRankFieldsEnd];
+        if (inFile < kRankFieldsEnd) {
+            memset(padded, 0, sizeof padded);
+            memcpy(padded, record, inFile);
+            record = padded;
+        }
+        RankFields f;
+        f.TournID = StoredNumber(record, kTournId);
+        f.PlayerID = StoredNumber(record, kPlayerId);
+        for (int g = 0; g < kGroups; g++) {
+            f.Total[g] = StoredNumber(record, kTotal1 + 8 * g);
+            f.Rank[g] = StoredNumber(record, kRank1 + 8 * g);
+        }
+        visit(n, f);
+    });
 }
 
 bool CDBPlayerScores::Find_Tournament_ID(long tournament, unsigned char mode)

@@ -51,6 +51,17 @@ public:
     // remaining records kept here) when that table cannot be made or written.
     bool Delete_Tournament_Records(long tournament);
 
+    // What a ranking is built from, as Raw_To_Real would read it.
+    struct RankFields {
+        int32_t TournID;
+        int32_t PlayerID;
+        int32_t Total[kGroups];
+        int32_t Rank[kGroups];
+    };
+    // Every live record's ranking fields in record order, for whole-table
+    // passes: only the part of each record that holds them is deciphered.
+    bool ScanRankFields(const std::function<void(unsigned long n, const RankFields&)>& visit);
+
     // "SC%06ld.dbf" of a tournament.
     static void TournamentTableName(long tournament, char* out, size_t size);
 

@@ -1,6 +1,6 @@
 #include "CDBase.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -39,17 +39,28 @@ void PutU16(uint8_t* p, uint16_t v)
 
 // Reads a number the way the stored text forms were always read: blanks,
 // an optional sign, digits up to the first other character; no digits is 0.
+// Blanks and digits of the "C" locale, tested in place: whole-table passes
+// read millions of these.
+inline bool StoredBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+inline bool StoredDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 long ParseStoredNumber(const char* p, size_t width)
 {
     size_t i = 0;
-    while (i < width && isspace(static_cast<unsigned char>(p[i]))) i++;
+    while (i < width && StoredBlank(p[i])) i++;
     bool negative = false;
     if (i < width && (p[i] == '-' || p[i] == '+')) {
         negative = p[i] == '-';
         i++;
     }
     long long v = 0; // at most 11 digits: no overflow
-    while (i < width && isdigit(static_cast<unsigned char>(p[i]))) v = v * 10 + (p[i++] - '0');
+    while (i < width && StoredDigit(p[i])) v = v * 10 + (p[i++] - '0');
     return static_cast<long>(negative ? -v : v);
 }
 
@@ -471,6 +482,37 @@ bool CDBase::Find_Deleted_Record(unsigned char fromCurrent)
         }
     }
     return false;
+}
+
+bool CDBase::ScanLiveRecords(size_t clearBytes, const RecordVisitor& visit)
+{
+    if (!File || Header.RecordLength < 1) return false;
+    const size_t length = Header.RecordLength;
+    const size_t clear = clearBytes < 1 ? 1 : clearBytes > length ? length : clearBytes;
+    // About 64 KiB a read: a few hundred reads for a large table instead
+    // of a seek and a read per record.
+    const size_t perBlock = (64 * 1024 + length - 1) / length;
+    std::vector<uint8_t> block(perBlock * length);
+    const int fd = fileno(File);
+    for (unsigned long first = 1; first <= Header.NumRecords; first += perBlock) {
+        const size_t want = std::min<size_t>(perBlock, Header.NumRecords - first + 1);
+        const off_t at = off_t(Header.HeaderLength) + off_t(first - 1) * off_t(length);
+        size_t got = 0;
+        while (got < want * length) {
+            const ssize_t n = pread(fd, block.data() + got, want * length - got, at + off_t(got));
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        const size_t whole = got / length;
+        for (size_t i = 0; i < whole; i++) {
+            uint8_t* record = block.data() + i * length;
+            if (record[0] == kDbfDeleted) continue;
+            if (!Decrypt80bit(record + 1, static_cast<int>(clear - 1))) return false;
+            visit(first + i, record);
+        }
+        if (whole < want) return false;
+    }
+    return true;
 }
 
 bool CDBase::SearchRecords(unsigned char fromCurrent, const std::function<bool()>& match)

@@ -134,6 +134,16 @@ public:
     // no current record.
     virtual bool Remove_Last_Record(unsigned long n);
     bool Find_Deleted_Record(unsigned char fromCurrent);
+    // Every live record from record 1 on, in order, for whole-table passes:
+    // the file is read in large blocks and each record deciphered once, but
+    // only its first clearBytes bytes (the flag counts; the cipher runs from
+    // a record's start, so a prefix deciphers on its own). visit(n, record)
+    // sees that prefix in the clear; the rest of the record is not. The
+    // current record and the buffer are left as they were. False when the
+    // table is not open or a read fails part way (the records before it
+    // have been visited).
+    using RecordVisitor = std::function<void(unsigned long n, const uint8_t* record)>;
+    bool ScanLiveRecords(size_t clearBytes, const RecordVisitor& visit);
     bool SetLeakID(int, int) { return true; }
 
     // Little-endian numbers of the service protocol and the header.

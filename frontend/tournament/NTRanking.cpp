@@ -5,11 +5,30 @@
 // balanced as a treap whose priorities are a hash of the node's address:
 // the service sends score records in rank order, and a plain tree built
 // from them would be a list that every lookup walks to the end.
+//
+// A rebuild makes tens of thousands of nodes at once: it reads the score
+// table in one pass, gathers each tree's nodes, orders them once (the
+// service's rank order is usually kept already) and links each tree from
+// that order in one sweep, giving the very treap that inserting them one by
+// one would give. Nodes come from a pool that keeps freed nodes for the
+// next rebuild.
 #include "NTRanking.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KORBA_NODE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define KORBA_NODE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define KORBA_NODE_POISON(p, n) ((void)(p), (void)(n))
+#define KORBA_NODE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "CDBPlayerScores.h"
 #include "CDBTournament.h"
@@ -28,6 +47,98 @@ SIndex* SpecialPRankHead[3] = {nullptr, nullptr, nullptr};
 
 SIndex::SIndex() : key(0), value(0), record(0), left(nullptr), right(nullptr), parent(nullptr)
 {
+}
+
+namespace {
+
+// Nodes live in large blocks, one bit per node telling whether it is free,
+// and a new node is always the free one at the lowest address. A rebuild
+// frees every tree and then makes them all again in key order, so each
+// tree lands in consecutive memory, in the order its nodes are linked and
+// walked; a list of freed nodes would hand them out in the order the last
+// delete met them, scattered, and the rebuild would spend its time
+// waiting on memory. The blocks live as long as the process (main thread
+// only, like the trees). Under the address sanitizer a free node stays
+// poisoned, so a use after Delete_Tree is still caught.
+class NodePool {
+public:
+    void* Take()
+    {
+        for (; firstFree_ < blocks_.size(); ++firstFree_) {
+            Block& k = *blocks_[firstFree_];
+            for (; k.lowestWord < kWords; ++k.lowestWord) {
+                uint64_t& word = k.free[k.lowestWord];
+                if (!word) continue;
+                const unsigned bit = static_cast<unsigned>(__builtin_ctzll(word));
+                word &= word - 1;
+                SIndex* node = k.Node(k.lowestWord * 64 + bit);
+                KORBA_NODE_UNPOISON(node, sizeof(SIndex));
+                return node;
+            }
+        }
+        Grow();
+        return Take();
+    }
+
+    void Give(void* p)
+    {
+        Block& k = *reinterpret_cast<Block*>(reinterpret_cast<uintptr_t>(p) & ~(kBlockBytes - 1));
+        const size_t n = static_cast<size_t>(static_cast<SIndex*>(p) - k.Node(0));
+        const uint32_t w = static_cast<uint32_t>(n / 64);
+        k.free[w] |= uint64_t(1) << (n % 64);
+        if (w < k.lowestWord) k.lowestWord = w;
+        if (k.index < firstFree_) firstFree_ = k.index;
+        KORBA_NODE_POISON(p, sizeof(SIndex));
+    }
+
+private:
+    static constexpr size_t kBlockBytes = size_t(1) << 18; // blocks are aligned to their size
+    static constexpr uint32_t kWords = 100;
+    static constexpr size_t kNodes = kWords * 64;
+    struct Block {
+        uint64_t free[kWords];
+        uint32_t lowestWord; // no free node in a word below this one
+        uint32_t index;      // place in blocks_
+        alignas(SIndex) unsigned char storage[kNodes * sizeof(SIndex)];
+        SIndex* Node(size_t n) { return reinterpret_cast<SIndex*>(storage) + n; }
+    };
+    static_assert(sizeof(Block) <= kBlockBytes, "a block's nodes fit in it");
+
+    void Grow()
+    {
+        void* raw = ::operator new(kBlockBytes, std::align_val_t(kBlockBytes));
+        Block* k = static_cast<Block*>(raw);
+        for (uint64_t& word : k->free) word = ~uint64_t(0);
+        k->lowestWord = 0;
+        k->index = static_cast<uint32_t>(blocks_.size());
+        KORBA_NODE_POISON(k->storage, sizeof k->storage);
+        blocks_.push_back(k);
+    }
+
+    std::vector<Block*> blocks_;
+    size_t firstFree_ = 0; // no free node in a block below this one
+};
+
+NodePool& Pool()
+{
+    static NodePool* pool = new NodePool(); // outlives every tree, even static ones
+    return *pool;
+}
+
+} // namespace
+
+void* SIndex::operator new(size_t size)
+{
+    return size == sizeof(SIndex) ? Pool().Take() : ::operator new(size);
+}
+
+void SIndex::operator delete(void* p, size_t size) noexcept
+{
+    if (!p) return;
+    if (size == sizeof(SIndex))
+        Pool().Give(p);
+    else
+        ::operator delete(p);
 }
 
 namespace {
@@ -130,6 +241,70 @@ bool RankUsable(long rank, unsigned long record)
     return false;
 }
 
+// One node to be, gathered in record order (the order of insertion).
+struct TreeEntry {
+    int32_t key;
+    int32_t value;
+    uint32_t record;
+};
+using TreeEntries = std::vector<TreeEntry>;
+
+// Links entries ordered by key, equal keys in insertion order, into the
+// treap that inserting them one by one would build: the in-order sequence
+// is the entries' order and every node's priority is at most its parent's.
+// The right spine of the tree so far is kept on a stack; a new node takes
+// the lower-priority tail of it as its left subtree.
+SIndex* LinkOrdered(const TreeEntries& entries)
+{
+    struct SpineNode {
+        SIndex* node;
+        uint32_t priority;
+    };
+    std::vector<SpineNode> spine;
+    spine.reserve(64);
+    for (const TreeEntry& e : entries) {
+        SIndex* node = new SIndex();
+        node->key = e.key;
+        node->value = e.value;
+        node->record = e.record;
+        const uint32_t priority = Priority(node);
+        SIndex* below = nullptr;
+        while (!spine.empty() && spine.back().priority < priority) {
+            below = spine.back().node;
+            spine.pop_back();
+        }
+        node->left = below;
+        if (below) below->parent = node;
+        if (!spine.empty()) {
+            spine.back().node->right = node;
+            node->parent = spine.back().node;
+        }
+        spine.push_back({node, priority});
+    }
+    return spine.empty() ? nullptr : spine.front().node;
+}
+
+// Adds a tree's gathered entries. An empty tree is linked at once; a tree
+// that already holds nodes takes them one by one in record order.
+void AddEntries(SIndex*& root, TreeEntries& entries)
+{
+    if (entries.empty()) return;
+    if (root) {
+        for (const TreeEntry& e : entries) Add_Tree_Node(root, e.key, e.value, e.record);
+        return;
+    }
+    auto before
+        = [](const TreeEntry& a, const TreeEntry& b) { return a.key != b.key ? a.key < b.key : a.record < b.record; };
+    if (!std::is_sorted(entries.begin(), entries.end(), before)) std::sort(entries.begin(), entries.end(), before);
+    root = LinkOrdered(entries);
+}
+
+void GatherRanks(TreeEntries* groups, unsigned long n, const CDBPlayerScores::RankFields& f)
+{
+    for (int g = 0; g < NT_GROUPS; ++g)
+        if (RankUsable(f.Rank[g], n)) groups[g].push_back({f.Rank[g], f.Total[g], static_cast<uint32_t>(n)});
+}
+
 } // namespace
 
 bool Add_Tree_Node(SIndex*& root, long key, long value, long record)
@@ -165,12 +340,11 @@ bool Build_Ranking_Tree(long tournament, SIndex** roots, char* table)
 {
     CDBPlayerScores scores(table);
     if (!scores.Open()) return true;
-    const unsigned long count = scores.RecordCount();
-    for (unsigned long n = 1; n <= count; ++n) {
-        if (!scores.Read_Record(n) || scores.TournID != tournament) continue;
-        for (int g = 0; g < NT_GROUPS; ++g)
-            if (RankUsable(scores.Rank[g], n)) Add_Tree_Node(roots[g], scores.Rank[g], scores.Total[g], n);
-    }
+    TreeEntries groups[NT_GROUPS];
+    scores.ScanRankFields([&](unsigned long n, const CDBPlayerScores::RankFields& f) {
+        if (f.TournID == tournament) GatherRanks(groups, n, f);
+    });
+    for (int g = 0; g < NT_GROUPS; ++g) AddEntries(roots[g], groups[g]);
     return true;
 }
 
@@ -178,16 +352,24 @@ bool Build_All_Ranking_Trees(NT_GameSetting* slots)
 {
     CDBPlayerScores scores;
     if (!scores.Open()) return true;
-    const unsigned long count = scores.RecordCount();
-    for (unsigned long n = 1; n <= count; ++n) {
-        if (!scores.Read_Record(n)) continue;
-        NT_GameSetting* slot = nullptr;
-        for (int i = 0; i < NT_SLOTS && !slot; ++i)
-            if (slots[i].TournID == scores.TournID) slot = &slots[i];
-        if (!slot) continue;
-        for (int g = 0; g < NT_GROUPS; ++g)
-            if (RankUsable(scores.Rank[g], n)) Add_Tree_Node(slot->RankTrees[g], scores.Rank[g], scores.Total[g], n);
-        Add_Player_Records_Node(slot->PlayerTree, scores.PlayerID, 0, n);
+    // Kept from one rebuild to the next: grown once to the table's size,
+    // they cost no allocation (and no fresh pages) on the later rebuilds.
+    static TreeEntries groups[NT_SLOTS][NT_GROUPS];
+    static TreeEntries players[NT_SLOTS];
+    for (int slot = 0; slot < NT_SLOTS; ++slot) {
+        for (TreeEntries& g : groups[slot]) g.clear();
+        players[slot].clear();
+    }
+    scores.ScanRankFields([&](unsigned long n, const CDBPlayerScores::RankFields& f) {
+        int slot = 0;
+        while (slot < NT_SLOTS && slots[slot].TournID != f.TournID) ++slot;
+        if (slot == NT_SLOTS) return;
+        GatherRanks(groups[slot], n, f);
+        players[slot].push_back({f.PlayerID, 0, static_cast<uint32_t>(n)});
+    });
+    for (int slot = 0; slot < NT_SLOTS; ++slot) {
+        for (int g = 0; g < NT_GROUPS; ++g) AddEntries(slots[slot].RankTrees[g], groups[slot][g]);
+        AddEntries(slots[slot].PlayerTree, players[slot]);
     }
     return true;
 }

@@ -6,7 +6,8 @@
 // and the first node met on the way down answers a lookup.
 //
 // Nodes are owned by their tree; Delete_Tree frees a whole tree without
-// recursion. Records from the service are outside input: a damaged rank
+// recursion. Nodes are made with new and freed with delete, which SIndex
+// serves from a pool of its own (never malloc/free them). Records from the service are outside input: a damaged rank
 // (below -1) is skipped with a debug line.
 // Main thread only.
 #pragma once
@@ -18,6 +19,8 @@ class CDBPlayerScores;
 
 struct SIndex {
     SIndex();
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
     int32_t key;
     int32_t value;
     uint32_t record;

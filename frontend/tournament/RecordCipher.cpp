@@ -40,6 +40,57 @@ void LoadKey()
     g_keyLoaded = true;
 }
 
+// The generator of assemble() and code(), worked out a byte at a time.
+// Every step reads and updates the first key word only (the index is
+// always 0), so a byte's five steps give
+//   X_j = M^j X + M^(j-1) S + (a part that depends on the key word alone)
+// with X and S as the byte starts, and W_j depends on the key word alone.
+// Under one key that word takes only 256 values: both of its bytes take the
+// same plaintext, so their difference stays the key's. The parts that
+// depend on it are tabled once per key by the first key byte, and a byte
+// costs five independent multiplications instead of fifteen chained ones
+// through the shared state object, where the tables' bulk reads used to
+// spend most of their time.
+constexpr uint32_t kStepMul = 20021;
+constexpr uint32_t kStepS = 346;
+
+constexpr uint16_t MulPower(int n)
+{
+    uint32_t v = 1;
+    for (int i = 0; i < n; i++) v = (v * kStepMul) & 0xFFFF;
+    return static_cast<uint16_t>(v);
+}
+constexpr uint16_t kPow[6] = {MulPower(0), MulPower(1), MulPower(2), MulPower(3), MulPower(4), MulPower(5)};
+
+struct ByteSteps {
+    uint16_t xPart[5];     // X_1..X_5 from the key word alone (X = S = 0)
+    uint16_t wXor;         // W_1 ^ ... ^ W_5
+    uint16_t nextSPart[5]; // M^(j-1) times the S this byte leaves, for the next byte's X_j
+};
+ByteSteps g_steps[256];
+int g_stepsForDifference = -1;
+const uint16_t kNoS[5] = {0, 0, 0, 0, 0};
+
+void MakeSteps(int difference)
+{
+    for (int k0 = 0; k0 < 256; k0++) {
+        ByteSteps& t = g_steps[k0];
+        uint16_t w = static_cast<uint16_t>(k0 << 8 | (k0 ^ difference));
+        uint16_t x = 0, sum = 0;
+        t.wXor = 0;
+        for (int j = 0; j < 5; j++) {
+            const uint16_t b = static_cast<uint16_t>(x * kStepMul + kStepS * w);
+            x = static_cast<uint16_t>(sum + b);
+            sum = static_cast<uint16_t>(kStepS * w);
+            w = static_cast<uint16_t>(w * kStepMul + 1u);
+            t.xPart[j] = x;
+            t.wXor ^= w;
+        }
+        for (int j = 0; j < 5; j++) t.nextSPart[j] = static_cast<uint16_t>(uint32_t(kPow[j]) * sum);
+    }
+    g_stepsForDifference = difference;
+}
+
 void* Run(void* data, int length, bool encipher)
 {
     RecordCipherState& s = g_state;
@@ -48,23 +99,27 @@ void* Run(void* data, int length, bool encipher)
     s.index = 0;
     if (length < 0 || length > kRecordCipherMaxBlock) return nullptr;
     LoadKey();
-    memcpy(s.K, g_key, kRecordCipherKeyLength);
-    s.K[kRecordCipherKeyLength] = 0;
+    uint8_t k0 = static_cast<uint8_t>(g_key[0]);
+    const int difference = static_cast<uint8_t>(g_key[0] ^ g_key[1]);
+    if (difference != g_stepsForDifference) MakeSteps(difference);
+    uint32_t x = 0;
+    const uint16_t* sPart = kNoS; // S is 0 as a block starts
     uint8_t* bytes = static_cast<uint8_t*>(data);
     for (int i = 0; i < length; i++) {
-        s.assemble();
-        s.cfc = static_cast<uint8_t>(s.inter >> 8);
-        s.cfd = static_cast<uint8_t>(s.inter & 0xFF);
-        uint8_t plain;
-        if (encipher) {
-            plain = bytes[i];
-            s.work[i] = plain ^ s.cfd ^ s.cfc;
-        } else {
-            plain = bytes[i] ^ s.cfd ^ s.cfc;
-            s.work[i] = plain;
-        }
+        const ByteSteps& t = g_steps[k0];
+        const uint32_t x1 = kPow[1] * x + sPart[0] + t.xPart[0];
+        const uint32_t x2 = kPow[2] * x + sPart[1] + t.xPart[1];
+        const uint32_t x3 = kPow[3] * x + sPart[2] + t.xPart[2];
+        const uint32_t x4 = kPow[4] * x + sPart[3] + t.xPart[3];
+        const uint32_t x5 = kPow[5] * x + sPart[4] + t.xPart[4];
+        const uint16_t inter = static_cast<uint16_t>(x1 ^ x2 ^ x3 ^ x4 ^ x5 ^ t.wXor);
+        const uint8_t pad = static_cast<uint8_t>((inter >> 8) ^ (inter & 0xFF));
+        const uint8_t plain = encipher ? bytes[i] : static_cast<uint8_t>(bytes[i] ^ pad);
+        s.work[i] = encipher ? static_cast<uint8_t>(plain ^ pad) : plain;
+        x = x5 & 0xFFFF;
+        sPart = t.nextSPart;
         // The key follows the plaintext in both directions.
-        for (int j = 0; j < kRecordCipherKeyLength; j++) s.K[j] ^= plain;
+        k0 ^= plain;
     }
     s.fin();
     if (length > 0) memcpy(data, s.work, static_cast<size_t>(length));

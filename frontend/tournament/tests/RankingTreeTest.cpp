@@ -198,6 +198,99 @@ TEST_F(RankingTreeTest, RanksInRankOrderStillLookUpInFewSteps)
     Delete_Tree(root);
 }
 
+// In-order walk of a tree, checking each node's parent link on the way.
+void WalkInOrder(const SIndex* n, const SIndex* parent, std::vector<const SIndex*>& out, int depth, int& deepest)
+{
+    if (!n) return;
+    EXPECT_EQ(n->parent, parent);
+    deepest = std::max(deepest, depth);
+    WalkInOrder(n->left, n, out, depth + 1, deepest);
+    out.push_back(n);
+    WalkInOrder(n->right, n, out, depth + 1, deepest);
+}
+
+// The rebuild links each tree from its records ordered once. Whatever order
+// the table holds them in (the service's rank order, reversed, shuffled),
+// a tree must be a search tree whose equal keys keep record order, shallow,
+// with sound parent links; trees made again after a delete (from reused
+// nodes) the same; and a node added afterwards goes behind its equals.
+TEST_F(RankingTreeTest, RebuiltTreesKeepRecordOrderAmongEqualKeysWhateverTheTableOrder)
+{
+    enum Order { kRankOrder, kReversed, kShuffled };
+    for (Order order : {kRankOrder, kReversed, kShuffled}) {
+        SCOPED_TRACE(order);
+        TearDown();
+        SetUp();
+        const time_t now = g_testNow;
+        WriteTournaments({{400, 1, TOURN_STATUS_RUNNING, now - kHour, now + kHour, 0, {"A", "B", "C"}}});
+        std::vector<Row> rows;
+        for (long i = 0; i < 450; ++i) {
+            // Every third rank is shared by three players; group 3 unranked.
+            const long rank = i / 3 * 3 + 1;
+            rows.push_back(
+                {true, 400, 5000 - i / 2, {(450 - rank) * 5, i % 7, -1}, {rank, i + 1, -1}, "P" + std::to_string(i)});
+        }
+        if (order == kReversed) std::reverse(rows.begin(), rows.end());
+        if (order == kShuffled) std::shuffle(rows.begin(), rows.end(), std::mt19937(7));
+        WriteScores(rows);
+        for (int pass = 0; pass < 2; ++pass) {
+            Rebuild();
+            ASSERT_EQ(NT_Info[0].TournID, 400);
+            EXPECT_EQ(NT_Info[0].RankTrees[2], nullptr);
+            SIndex* trees[] = {NT_Info[0].RankTrees[0], NT_Info[0].RankTrees[1], NT_Info[0].PlayerTree};
+            for (int t = 0; t < 3; ++t) {
+                std::vector<const SIndex*> nodes;
+                int deepest = 0;
+                WalkInOrder(trees[t], nullptr, nodes, 0, deepest);
+                ASSERT_EQ(nodes.size(), rows.size()) << t;
+                EXPECT_LT(deepest, 40) << t;
+                for (size_t k = 1; k < nodes.size(); ++k) {
+                    const SIndex* a = nodes[k - 1];
+                    const SIndex* b = nodes[k];
+                    ASSERT_TRUE(a->key < b->key || (a->key == b->key && a->record < b->record))
+                        << "tree " << t << " at " << k;
+                }
+                for (const SIndex* n : nodes) {
+                    const Row& r = rows[n->record - 1];
+                    EXPECT_EQ(n->key, t == 2 ? r.player : r.rank[t]);
+                    EXPECT_EQ(n->value, t == 2 ? 0 : r.total[t]);
+                }
+            }
+        }
+        const long firstOfRankFour = Find_Rank_In_Tree(NT_Info[0].RankTrees[0], 4);
+        ASSERT_NE(firstOfRankFour, 0);
+        Add_Tree_Node(NT_Info[0].RankTrees[0], 4, 0, 99999);
+        EXPECT_EQ(Find_Rank_In_Tree(NT_Info[0].RankTrees[0], 4), firstOfRankFour);
+        EXPECT_EQ(Find_Max_Rank(NT_Info[0].RankTrees[0], 1), 448);
+    }
+}
+
+// A closed tournament's ranking is built into trees that may hold nodes
+// already: those stay first among equal ranks.
+TEST_F(RankingTreeTest, RankingOfOneTableAddsBehindNodesAlreadyHeld)
+{
+    WriteScores({{true, 500, 1, {50, -1, -1}, {1, -1, -1}, "ONE"}, {true, 500, 2, {40, -1, -1}, {2, -1, -1}, "TWO"},
+        {true, 501, 3, {40, -1, -1}, {2, -1, -1}, "OTHER"}, {true, 500, 4, {40, -1, -1}, {2, -1, -1}, "TIE"}});
+    SIndex* trees[3] = {nullptr, nullptr, nullptr};
+    Add_Tree_Node(trees[0], 2, 40, 777);
+    char table[] = "scores.dbf";
+    EXPECT_TRUE(Build_Ranking_Tree(500, trees, table));
+    EXPECT_EQ(Find_Rank_In_Tree(trees[0], 2), 777);
+    EXPECT_EQ(Find_Rank_In_Tree(trees[0], 1), 1);
+    EXPECT_EQ(trees[1], nullptr);
+    Delete_Ranking_Tree(trees);
+
+    EXPECT_TRUE(Build_Ranking_Tree(500, trees, table));
+    EXPECT_EQ(Find_Rank_In_Tree(trees[0], 2), 2) << "the first record of the tie";
+    std::vector<const SIndex*> nodes;
+    int deepest = 0;
+    WalkInOrder(trees[0], nullptr, nodes, 0, deepest);
+    std::vector<uint32_t> records;
+    for (const SIndex* n : nodes) records.push_back(n->record);
+    EXPECT_EQ(records, (std::vector<uint32_t>{1, 2, 4})) << "record 3 is another tournament's";
+    Delete_Ranking_Tree(trees);
+}
+
 TEST(RankingText, ThousandsSeparatorsAndEmptyLines)
 {
     struct {

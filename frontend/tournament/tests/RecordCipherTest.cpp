@@ -1,4 +1,5 @@
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "TableTestSupport.h"
@@ -73,6 +74,40 @@ TEST_F(RecordCipherTest, MatchesHandWorkedVectors)
         std::vector<uint8_t> back = c.stored;
         ASSERT_NE(Decrypt80bit(back.data(), int(back.size())), nullptr);
         EXPECT_EQ(back, c.plain);
+    }
+}
+
+// The block cipher against the generator stepped byte by byte through the
+// state object's own assemble() and code(), over long blocks and several
+// keys: the hand-worked bytes above cover two steps only.
+TEST_F(RecordCipherTest, MatchesTheGeneratorSteppedThroughTheStateObject)
+{
+    auto stepped = [](std::vector<uint8_t> block, const char* key) {
+        RecordCipherState s{};
+        s.X = s.S = 0;
+        s.index = 0;
+        memcpy(s.K, key, kRecordCipherKeyLength);
+        for (uint8_t& b : block) {
+            s.assemble();
+            const uint8_t plain = b;
+            b = static_cast<uint8_t>(plain ^ (s.inter >> 8) ^ (s.inter & 0xFF));
+            for (int j = 0; j < kRecordCipherKeyLength; j++) s.K[j] ^= plain;
+        }
+        return block;
+    };
+    std::mt19937 rng(80);
+    for (const char* key : {"K&ppW7dry?", "\303\251abcdefgh", "zz00000000"}) {
+        SetKeySetting(std::string("[tournament]\nrecord_key = ") + key + "\n");
+        ASSERT_EQ(std::string(RecordCipherKey(), kRecordCipherKeyLength), key);
+        for (int length : {1, 424, 2048}) {
+            std::vector<uint8_t> plain(static_cast<size_t>(length));
+            for (uint8_t& b : plain) b = static_cast<uint8_t>(rng());
+            const std::vector<uint8_t> stored = stepped(plain, key);
+            EXPECT_EQ(Enciphered(plain), stored) << key << " " << length;
+            std::vector<uint8_t> back = stored;
+            ASSERT_NE(Decrypt80bit(back.data(), length), nullptr);
+            EXPECT_EQ(back, plain) << key << " " << length;
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -366,6 +367,69 @@ TEST_F(ScoresTableTest, ClosingKeepsTheRecordsWhenTheirNewTableCannotBeMade)
     CDBPlayerScores same("SC000123.dbf");
     ASSERT_TRUE(same.Create());
     EXPECT_FALSE(same.Delete_Tournament_Records(123)) << "never into itself";
+}
+
+// The whole-table pass the ranking trees are built from reads in blocks and
+// deciphers only the ranking fields: every live record must still give what
+// Read_Record gives, across block edges, past deleted records and on
+// damaged number text, and a table cut short part way reports it.
+TEST_F(ScoresTableTest, RankFieldsPassMatchesRecordByRecordReads)
+{
+    std::vector<ScoreRow> rows;
+    for (int32_t i = 0; i < 400; i++)
+        rows.push_back({7 + i % 3, 1000 + i, {i * 5, -1, 99999999}, {i + 1, i % 4 - 1, -9999999}});
+    MakeScores(rows);
+    {
+        CDBPlayerScores t;
+        ASSERT_TRUE(t.Open());
+        for (unsigned long n = 3; n <= 400; n += 7) {
+            ASSERT_TRUE(t.Read_Record(n));
+            ASSERT_TRUE(t.Delete());
+        }
+    }
+    // Damaged text in the clear, enciphered again as the service would send it.
+    const std::string path = TablePath();
+    std::vector<uint8_t> file = ReadBytes(path);
+    struct Patch {
+        unsigned record;
+        unsigned offset;
+        const char* text;
+    } patches[]
+        = {{1, 194, " 12x4   "}, {2, 2, "        "}, {4, 10, "+77     "}, {5, 170, "--5     "}, {200, 210, "   -3 9 "}};
+    for (const Patch& p : patches) {
+        std::vector<uint8_t> r = PlainRecord(file, p.record, 1216, 425);
+        memcpy(&r[p.offset], p.text, 8);
+        ASSERT_NE(Encrypt80bit(r.data() + 1, 424), nullptr);
+        std::copy(r.begin(), r.end(), file.begin() + 1216 + (p.record - 1) * 425);
+    }
+    WriteBytes(path, file);
+
+    CDBPlayerScores t;
+    ASSERT_TRUE(t.Open());
+    CDBPlayerScores reader;
+    ASSERT_TRUE(reader.Open());
+    std::vector<unsigned long> seen;
+    EXPECT_TRUE(t.ScanRankFields([&](unsigned long n, const CDBPlayerScores::RankFields& f) {
+        seen.push_back(n);
+        ASSERT_TRUE(reader.Read_Record(n)) << n;
+        EXPECT_EQ(f.TournID, reader.TournID) << n;
+        EXPECT_EQ(f.PlayerID, reader.PlayerID) << n;
+        for (int g = 0; g < 3; g++) {
+            EXPECT_EQ(f.Total[g], reader.Total[g]) << n << "/" << g;
+            EXPECT_EQ(f.Rank[g], reader.Rank[g]) << n << "/" << g;
+        }
+    }));
+    std::vector<unsigned long> live;
+    for (unsigned long n = 1; n <= 400; n++)
+        if (n % 7 != 3) live.push_back(n);
+    EXPECT_EQ(seen, live);
+
+    // Cut inside record 251: the records before it are seen, then the failure.
+    ASSERT_EQ(truncate(path.c_str(), 1216 + 250 * 425 + 100), 0);
+    seen.clear();
+    EXPECT_FALSE(t.ScanRankFields([&](unsigned long n, const CDBPlayerScores::RankFields&) { seen.push_back(n); }));
+    live.resize(std::find(live.begin(), live.end(), 251UL) - live.begin());
+    EXPECT_EQ(seen, live);
 }
 
 TEST_F(ScoresTableTest, TournamentTableNames)
