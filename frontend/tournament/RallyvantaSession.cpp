@@ -1,6 +1,7 @@
 // The session's life: start, framing and dispatch, the table backups, the
 // commit with its data snapshot, the in-memory trees and the end.
 #include "RallyvantaSocket.h"
+#include "SafeFiles.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -120,15 +121,7 @@ void TakeSnapshot()
     time_t now = time(nullptr);
     char line[64];
     strftime(line, sizeof line, "%a %b %d %H:%M:%S %Y\n", localtime(&now));
-    std::string done = folder + "/backup.done";
-    std::string tmp = done + ".tmp";
-    FILE* f = fopen(tmp.c_str(), "w");
-    if (!f) return;
-    fputs(line, f);
-    fflush(f);
-    fsync(fileno(f));
-    fclose(f);
-    rename(tmp.c_str(), done.c_str());
+    ReplaceWholeFile(folder + "/backup.done", line, strlen(line), 0644);
 }
 
 void LogCompletion()

@@ -18,6 +18,7 @@
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
 #include "RallyvantaSocket.h"
+#include "SafeFiles.h"
 #include "kglob.h"
 
 namespace {
@@ -48,22 +49,6 @@ uint16_t Plays(const GameStats& st)
 bool Listed(int g)
 {
     return NVRAMData.Games[g].Status != 0 && NVRAMData.Games[g].LifeCredits != 0;
-}
-
-// Writes a file whole: temporary file, sync, rename.
-bool WriteWhole(const std::string& path, const void* data, size_t size)
-{
-    std::string tmp = path + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = write(fd, data, size) == ssize_t(size);
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
-    if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -447,5 +432,5 @@ bool CRallyvantaSocket::Process_Billing_Info_Request()
     size_t n = size_t(RxEnd - p);
     uint8_t text[1500] = {};
     if (n > size_t(kPacketHeader)) memcpy(text, p + 4, n - 4 < sizeof text ? n - 4 : sizeof text);
-    return WriteWhole(std::string(CDBase::DatabaseFolder()) + "operate.txt", text, sizeof text);
+    return ReplaceWholeFile(std::string(CDBase::DatabaseFolder()) + "operate.txt", text, sizeof text, 0644);
 }

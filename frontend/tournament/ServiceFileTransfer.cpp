@@ -15,6 +15,7 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "RallyvantaSocket.h"
+#include "SafeFiles.h"
 #include "ServiceConfig.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -33,8 +34,12 @@ std::string Updates(const char* name)
 bool CRallyvantaSocket::Log_File_Transfer(long kind, const char* path, const char* result)
 {
     Output("NO ERROR");
-    FILE* f = fopen(Updates("xferlog.txt").c_str(), "a");
-    if (!f) return false;
+    const int fd = OpenNoFollow(Updates("xferlog.txt"), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    FILE* f = fd < 0 ? nullptr : fdopen(fd, "a");
+    if (!f) {
+        if (fd >= 0) close(fd);
+        return false;
+    }
     time_t now = time(nullptr);
     tm t;
     localtime_r(&now, &t);
@@ -147,7 +152,9 @@ bool CRallyvantaSocket::Process_FTP_Recv_Req()
     if (!RequestPath(p, n, path) || !path[0] || !ConfinedPath(path, PKT_FTP_RECV_REQUEST, host, sizeof host))
         return SendBare(PKT_FTP_RECV_NAK);
     strcpy(XferName, path);
-    XferFile = fopen(Updates("ftptemp.dat").c_str(), "w+b");
+    const int fd = OpenNoFollow(Updates("ftptemp.dat"), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    XferFile = fd < 0 ? nullptr : fdopen(fd, "w+b");
+    if (!XferFile && fd >= 0) close(fd);
     if (!XferFile) return SendBare(PKT_FTP_RECV_NAK);
     OutputPair("RECEIVING FILE", path);
     return SendBare(PKT_FTP_RECV_ACK);

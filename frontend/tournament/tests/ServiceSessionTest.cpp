@@ -156,6 +156,54 @@ TEST_F(ServiceCall, BuiltInScriptPlaysAWholeCall)
     EXPECT_STREQ("DEMO ARCADE", setup.GetLocationInfo(0));
 }
 
+// A link planted where the call writes one of its own files must never lead
+// the write elsewhere: the billing text and the snapshot's mark are written
+// to a fresh file that replaces the link, the transfer log and the received
+// file's temporary copy refuse it.
+void PlantLinks(const std::string& victim, const std::vector<std::string>& places)
+{
+    ASSERT_TRUE(testsupport::WriteText(victim, "untouched"));
+    for (const std::string& place : places) {
+        const std::string folder = place.substr(0, place.rfind('/'));
+        ASSERT_TRUE(MakeFolders(folder, 0755)) << folder;
+        ASSERT_EQ(0, symlink(victim.c_str(), place.c_str())) << place;
+    }
+}
+
+TEST_F(ServiceCall, FilesThatAreWrittenWholeReplaceAPlantedLink)
+{
+    const std::string victim = MachinePath("/victim.txt");
+    const std::string mark = MachinePath("/home/zolt/var.ralvo/backup.done");
+    // At the file and where a temporary file of its name would go.
+    PlantLinks(victim, {db_ + "operate.txt", db_ + "operate.txt.tmp", mark, mark + ".tmp"});
+    ScriptedService service;
+    ASSERT_TRUE(Call(WholeCallScript(), service));
+    EXPECT_EQ("untouched", testsupport::ReadText(victim));
+    struct stat st;
+    ASSERT_EQ(0, lstat((db_ + "operate.txt").c_str(), &st));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(1500u, testsupport::ReadText(db_ + "operate.txt").size());
+}
+
+TEST_F(ServiceCall, TheTransferLogAndTemporaryCopyRefuseAPlantedLink)
+{
+    const std::string victim = MachinePath("/victim.txt");
+    PlantLinks(victim,
+        {MachinePath("/var/orvel/rallyvanta/updates/xferlog.txt"),
+            MachinePath("/var/orvel/rallyvanta/updates/ftptemp.dat")});
+    // The file the service offers cannot be taken: the machine says no.
+    std::vector<uint8_t> recv(1, 0);
+    const std::string target = "/var/orvel/ads/got.txt";
+    recv.insert(recv.end(), target.begin(), target.end());
+    recv.push_back(0);
+    std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+    s += ScriptedService::Packet(PKT_FTP_RECV_REQUEST, recv) + "expect 276 4\n";
+    s += Goodbye("COMPLETE.") + "expect 65282 4\n";
+    ScriptedService service;
+    ASSERT_TRUE(Call(s, service));
+    EXPECT_EQ("untouched", testsupport::ReadText(victim));
+}
+
 TEST_F(ServiceCall, CallsThatFailMidwayRestoreEveryTable)
 {
     struct Case {

@@ -195,7 +195,7 @@ TEST_F(ImageFilesTest, SavedPicturesReplaceALinkAndGetTheirMode)
         const bool ok = s.save(at.c_str(), b.AllegBmp);
         umask(saved);
         EXPECT_TRUE(ok) << s.name;
-        const std::vector<uint8_t> kept = ReadFile(victim);
+        const std::vector<uint8_t> kept = testsupport::ReadBytes(victim);
         EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep") << s.name;
         struct stat st { };
         ASSERT_EQ(lstat(at.c_str(), &st), 0) << s.name;
