@@ -73,26 +73,20 @@ protected:
     {
         OperatorRun::SetUp();
         if (HasFatalFailure()) return;
-        art_ = root_ + "/usr/local/share/orvel/backroom/";
         // Read before a program's first load turns the pictures into its own
         // cached form.
-        button_ = Pixel("catbutton.pcx", 10, 25);
-        gameButton_ = Pixel("cats/hiscores/gamebutton.pcx", 12, 31);
-        row_ = Pixel("cats/hiscores/row.pcx", 5, 13);
-        rowDown_ = Pixel("cats/hiscores/row_dn.pcx", 5, 13);
-        optionDown_ = Pixel("cats/hiscores/option_dn.pcx", 10, 20);
-        weekDown_ = Pixel("cats/hiscores/week_dn.pcx", 10, 20);
-        lampOn_ = Pixel("cats/diagnostics/lamp_on.pcx", 13, 13);
-        lampOff_ = Pixel("cats/diagnostics/lamp_off.pcx", 13, 13);
-        switchKnob_ = Pixel("cats/diagnostics/dip_closed.pcx", 10, 26);
-        thumb_ = Pixel("cats/diagnostics/thumb.pcx", 10, 6);
+        button_ = ArtPixel("catbutton.pcx", 10, 25);
+        gameButton_ = ArtPixel("cats/hiscores/gamebutton.pcx", 12, 31);
+        row_ = ArtPixel("cats/hiscores/row.pcx", 5, 13);
+        rowDown_ = ArtPixel("cats/hiscores/row_dn.pcx", 5, 13);
+        optionDown_ = ArtPixel("cats/hiscores/option_dn.pcx", 10, 20);
+        weekDown_ = ArtPixel("cats/hiscores/week_dn.pcx", 10, 20);
+        lampOn_ = ArtPixel("cats/diagnostics/lamp_on.pcx", 13, 13);
+        lampOff_ = ArtPixel("cats/diagnostics/lamp_off.pcx", 13, 13);
+        switchKnob_ = ArtPixel("cats/diagnostics/dip_closed.pcx", 10, 26);
+        thumb_ = ArtPixel("cats/diagnostics/thumb.pcx", 10, 6);
         ASSERT_NE(0, button_);
     }
-    uint16_t Pixel(const std::string& picture, int x, int y) const
-    {
-        return testsupport::PicturePixel565(art_ + picture, x, y);
-    }
-
     void Start()
     {
         OperatorRun::Start(BACKROOM_STANDALONE, {"W"});
@@ -100,7 +94,6 @@ protected:
     }
     void ExitAndWait() { ExitOperatorMenus(); }
 
-    std::string art_;
     uint16_t button_ = 0, gameButton_ = 0, row_ = 0, rowDown_ = 0, optionDown_ = 0, weekDown_ = 0;
     uint16_t lampOn_ = 0, lampOff_ = 0, switchKnob_ = 0, thumb_ = 0;
 };

@@ -260,9 +260,17 @@ TEST_F(SystemScreenRun, PlayerLanguagesChosenInTheSetupWordTheFrontEnd)
     // The front end in the factory's English, its label kept.
     StartFrontEnd(KORBA_BIN);
     if (HasFatalFailure()) return;
-    Screenshot english;
+    // The label is drawn after the backdrop: it is kept once two screenshots
+    // in a row agree on it.
+    Screenshot english, previous = shot_;
     ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, english, [&](const Screenshot& s) { return mainMenu_.Shown(s) && SameLabel(s, shot_); }, 30000));
+        *x_, english,
+        [&](const Screenshot& s) {
+            const bool settled = mainMenu_.Shown(s) && SameLabel(s, previous);
+            previous = s;
+            return settled;
+        },
+        30000));
     program_.reset();
 
     // Languages offered to the players, English taken out of their list.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -189,13 +190,14 @@ TEST_F(MenuTickers, TopTickerStartsAPassOnlyWhenTheLastHasEnded)
 TEST_F(MenuTickers, IdlePassShowsHiddenStripsAndLeavesShownOnesToBeDrawnAsTheyAre)
 {
     Load();
+    MainMenuScreen* const menuScreen = screen;
     const struct {
         const char* pass;
-        void (MainMenuScreen::*step)(bool);
+        std::function<void()> step;
         std::vector<Sprite*> strips;
     } cases[] = {
-        {"top", &MainMenuScreen::TopScrollText, {screen->AlphaBar, screen->TopTicker}},
-        {"bottom", &MainMenuScreen::BottomScrollText, {screen->BottomTicker}},
+        {"top", [menuScreen] { menuScreen->TopScrollText(false); }, {screen->AlphaBar, screen->TopTicker}},
+        {"bottom", [menuScreen] { menuScreen->BottomScrollText(false); }, {screen->BottomTicker}},
     };
     for (const auto& c : cases) {
         // As a drawn frame leaves them: shown and clean. A strip marked
@@ -205,10 +207,10 @@ TEST_F(MenuTickers, IdlePassShowsHiddenStripsAndLeavesShownOnesToBeDrawnAsTheyAr
             s->Enable(0);
             s->Flags &= ~SF_DIRTY;
         }
-        (screen->*c.step)(false);
+        c.step();
         for (Sprite* s : c.strips) EXPECT_FALSE(s->Flags & SF_DIRTY) << c.pass;
         for (Sprite* s : c.strips) s->Disable(0, false);
-        (screen->*c.step)(false);
+        c.step();
         for (Sprite* s : c.strips) EXPECT_TRUE(Shown(s)) << c.pass;
     }
 }
