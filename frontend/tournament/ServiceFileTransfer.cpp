@@ -34,12 +34,8 @@ std::string Updates(const char* name)
 bool CRallyvantaSocket::Log_File_Transfer(long kind, const char* path, const char* result)
 {
     Output("NO ERROR");
-    const int fd = OpenNoFollow(Updates("xferlog.txt"), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    FILE* f = fd < 0 ? nullptr : fdopen(fd, "a");
-    if (!f) {
-        if (fd >= 0) close(fd);
-        return false;
-    }
+    FILE* f = OpenStreamNoFollow(Updates("xferlog.txt"), O_WRONLY | O_CREAT | O_APPEND, 0644, "a");
+    if (!f) return false;
     time_t now = time(nullptr);
     tm t;
     localtime_r(&now, &t);
@@ -152,9 +148,7 @@ bool CRallyvantaSocket::Process_FTP_Recv_Req()
     if (!RequestPath(p, n, path) || !path[0] || !ConfinedPath(path, PKT_FTP_RECV_REQUEST, host, sizeof host))
         return SendBare(PKT_FTP_RECV_NAK);
     strcpy(XferName, path);
-    const int fd = OpenNoFollow(Updates("ftptemp.dat"), O_RDWR | O_CREAT | O_TRUNC, 0644);
-    XferFile = fd < 0 ? nullptr : fdopen(fd, "w+b");
-    if (!XferFile && fd >= 0) close(fd);
+    XferFile = OpenStreamNoFollow(Updates("ftptemp.dat"), O_RDWR | O_CREAT | O_TRUNC, 0644, "w+b");
     if (!XferFile) return SendBare(PKT_FTP_RECV_NAK);
     OutputPair("RECEIVING FILE", path);
     return SendBare(PKT_FTP_RECV_ACK);

@@ -68,3 +68,12 @@ bool ReplaceWholeFile(const std::string& target, const void* data, size_t size, 
     }
     return true;
 }
+
+FILE* OpenStreamNoFollow(const std::string& path, int flags, unsigned mode, const char* streamMode)
+{
+    const int fd = OpenNoFollow(path, flags, mode);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, streamMode);
+    if (!f) close(fd);
+    return f;
+}

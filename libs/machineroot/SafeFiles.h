@@ -11,6 +11,7 @@
 // exactly the mode asked for, whatever the umask.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // open(2) with O_NOFOLLOW and O_CLOEXEC added. A file this call creates gets
@@ -19,6 +20,10 @@
 // version left). Returns the descriptor or -1 with errno set (EINVAL for a
 // path that is not a plain file).
 int OpenNoFollow(const std::string& path, int flags, unsigned mode, bool forceMode = false);
+
+// The same as a stdio stream (fdopen with `streamMode`); null when either
+// step fails, with nothing left open.
+FILE* OpenStreamNoFollow(const std::string& path, int flags, unsigned mode, const char* streamMode);
 
 // Replaces `target` by exactly `size` bytes of `data`, synced before the
 // rename; with `durable` the rename is synced too. False (errno set) when it

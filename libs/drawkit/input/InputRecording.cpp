@@ -50,12 +50,8 @@ bool RecordAppend(const uint8_t* head, size_t headSize)
 {
     // Never through a link planted at the name, and readable by all but
     // writable by the machine alone whatever the umask.
-    const int fd = OpenNoFollow("rec.dat", O_WRONLY | O_CREAT | O_APPEND, 0644);
-    FILE* f = fd >= 0 ? fdopen(fd, "ab") : nullptr;
-    if (!f) {
-        if (fd >= 0) close(fd);
-        return false;
-    }
+    FILE* f = OpenStreamNoFollow("rec.dat", O_WRONLY | O_CREAT | O_APPEND, 0644, "ab");
+    if (!f) return false;
     const uint32_t t = RecordClock();
     const uint8_t time[4] = {static_cast<uint8_t>(t), static_cast<uint8_t>(t >> 8), static_cast<uint8_t>(t >> 16),
         static_cast<uint8_t>(t >> 24)};
