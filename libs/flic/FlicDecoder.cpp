@@ -267,7 +267,16 @@ bool FlicDecoder::Fail(const std::string& why)
 
 bool FlicDecoder::ReadAt(int64_t pos, uint8_t* out, size_t n)
 {
-    return fseeko(File, off_t(pos), SEEK_SET) == 0 && fread(out, 1, n, File) == n;
+    // Chunks are read in file order: a seek to where the stream already is
+    // would still throw its buffer away and cost a system call, for every
+    // one of a font's hundreds of frames.
+    if (pos != FilePos && fseeko(File, off_t(pos), SEEK_SET) != 0) {
+        FilePos = -1;
+        return false;
+    }
+    const bool whole = fread(out, 1, n, File) == n;
+    FilePos = whole ? pos + int64_t(n) : -1;
+    return whole;
 }
 
 bool FlicDecoder::Open(const std::string& path)
@@ -277,6 +286,7 @@ bool FlicDecoder::Open(const std::string& path)
     Err.clear();
     if (!system_driver) return Fail("Allegro is not installed");
     File = fopen(path.c_str(), "rb");
+    FilePos = 0;
     if (!File) return Fail("cannot open the file");
     struct stat st;
     uint8_t hdr[HeaderSize];
@@ -359,7 +369,8 @@ int FlicDecoder::NextFrame(bool loop)
             return FLI_ERROR;
         }
         Buffer.resize(size);
-        if (!ReadAt(Pos, Buffer.data(), size)) {
+        std::memcpy(Buffer.data(), head, ChunkHeaderSize);
+        if (!ReadAt(Pos + ChunkHeaderSize, Buffer.data() + ChunkHeaderSize, size - ChunkHeaderSize)) {
             Broken = true;
             Fail("read error");
             return FLI_ERROR;

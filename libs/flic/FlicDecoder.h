@@ -59,6 +59,7 @@ private:
     int64_t FileSize = 0;
     int64_t FirstFrame = 0;
     int64_t Pos = 0;
+    int64_t FilePos = -1; // where the stream stands, -1 when unknown
     bool Broken = false;
     int W = 0, H = 0, FrameCount = 0, Speed = 0, Current = 0;
     BITMAP* Bmp = nullptr;

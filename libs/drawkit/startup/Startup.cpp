@@ -1,9 +1,13 @@
 #include "velastart.h"
 
 #include <allegro.h>
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +94,36 @@ void LoadCentredPicture(const char* path)
     KGlob.Video.ShowVB(-1, 0, 0);
 }
 
+// Every first touch of a fresh page traps into the kernel, and in a virtual
+// machine each trap costs some ten microseconds: the fonts' glyphs and the
+// menus' pictures touched about 7,000 pages one by one, a third of the start
+// to the first menu frame. The heap takes what the front end holds by then in
+// one block, has the kernel fill it in one call (in huge pages where it
+// offers them), and hands it back to the allocator, whose blocks then come
+// out of that memory. The two limits are the ones the allocator's own
+// adaptive rule reaches once a large block has been freed; here they keep the
+// filled block in the heap instead of in a mapping of its own that free
+// would return to the kernel.
+void PrefillHeap()
+{
+    constexpr size_t kLargestHeapBlock = size_t(32) << 20;
+    constexpr size_t kStartHeap = size_t(30) << 20;
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * kLargestHeapBlock));
+    char* block = static_cast<char*>(std::malloc(kStartHeap));
+    if (!block) return;
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + kStartHeap) & ~(page - 1);
+    // An older kernel may know neither advice; its pages then fill on first
+    // touch as before.
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+    std::free(block);
+}
+
 } // namespace
 
 char* ProgramVer = nullptr;
@@ -117,6 +151,7 @@ void DetermineNVRAMSetting()
 
 void velastart(char* mode)
 {
+    PrefillHeap();
     srand(static_cast<unsigned>(time(nullptr)));
     KGlob.PartialCreditTime = 0xEFFFFFFF;
     KGlob.World = new WorldClass;
