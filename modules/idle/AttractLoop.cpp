@@ -63,7 +63,9 @@ extern "C" int __EntryPoint()
 
     Bitmap* pictures[kWinnerPictures] = {};
     const int count = LoadWinners(pictures);
-    Sprite* background = MakeBox(0, 0, 1, 640, 480, 0);
+    // Colour 0 is the sprites' see-through colour: a box of it would leave
+    // the menu showing behind the title. The darkest grey is black enough.
+    Sprite* background = MakeBox(0, 0, 1, 640, 480, Rgb(8, 8, 8));
     Sprite* show = nullptr;
     Sprite* title = nullptr;
     if (count > 0) {

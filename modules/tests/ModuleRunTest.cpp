@@ -164,6 +164,13 @@ TEST_F(ModuleRun, IdleReturnsOnATouch)
         return false;
     }));
     ASSERT_TRUE(host_->Running()) << "the attract module returned untouched";
+    // Its background hides the whole screen before it (here the loading
+    // picture in the middle) away from the band.
+    for (int y = 8; y < shot.Height(); y += 40) {
+        if (y >= 210 && y < 270) continue;
+        for (int x = 8; x < shot.Width(); x += 40)
+            ASSERT_EQ(shot.Pixel565(x, y), shot.Pixel565(4, 4)) << "the screen before shows at " << x << "," << y;
+    }
     ASSERT_TRUE(Touch(*x_, 320, 240));
     auto r = Finish(10000);
     ASSERT_EQ(status_, 0) << ReadText(Output());
