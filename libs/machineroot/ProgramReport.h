@@ -1,0 +1,28 @@
+// What the program did, told to whoever asked: tests, the text census, the
+// start counters and the demo's screenshot wait on these lines instead of
+// guessing from pixels or sleeping. Off on a real cabinet: the report is
+// written only when the environment variable KORBA_REPORT names a file.
+//
+// Each line is "<ms> <event> <details>\n": <ms> is CLOCK_MONOTONIC in
+// milliseconds (so a test can compare it with its own clock), and the line
+// goes out in one append, so lines from the front end, its modules, the
+// plug-ins and the board's thread never interleave. The events:
+//   screen <name> stands        a screen (its role or layout name) is drawn whole
+//   touch <x>,<y> taken by <who> a touch reached a control (<who>: "control <id>" or a name)
+//   sound <name>                 a sound was started
+//   save <what>                  a file was written whole (settings, backup, ...)
+//   text <verdict> ...           the text engine had to shrink, cut or place a text off screen
+// New events keep this shape: one word, then what a reader needs to match.
+#pragma once
+
+// True when KORBA_REPORT is set (read once per process, and again after
+// ProgramReportReopen). Callers that must build a costly text check this first.
+bool ProgramReportOn();
+
+// Appends one line (the time stamp and the newline are added). Nothing
+// happens when the report is off.
+void ProgramReport(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Reads KORBA_REPORT again; for tests that switch the report on or off
+// inside one process.
+void ProgramReportReopen();
