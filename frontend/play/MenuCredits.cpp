@@ -12,6 +12,7 @@
 #include "Bitmap.h"
 #include "Categories.h"
 #include "CreditsDisplay.h"
+#include "CreditsText.h"
 #include "Events.h"
 #include "GameMenuScreen.h"
 #include "Graphics.h"
@@ -52,7 +53,6 @@ constexpr int CREDITS_POINTS = 26;
 constexpr int MIN_POINTS = 6;     // the smallest size a fitted line is drawn at
 constexpr int MESSAGE_BYTES = 80; // the flashed message: 79 bytes and the NUL
 constexpr unsigned long MESSAGE_SHOW_MS = 800;
-constexpr int CREDITS_LINE_BYTES = 2048;
 
 // The menu world, in which every frame of the front end is played.
 void PlayFrames(int n)
@@ -458,12 +458,9 @@ void MenuClass::CreditsScreen()
     const int gap = dunro ? 30 : 20;
     std::vector<Sprite*> lines;
     bool touched = false;
-    std::vector<char> line(CREDITS_LINE_BYTES);
-    while (!touched && std::fgets(line.data(), CREDITS_LINE_BYTES, file)) {
-        line[std::strcspn(line.data(), "\r\n")] = 0;
-        std::string text = std::string("<b>") + line.data() + "</b>";
-        const char* markup = textSystem ? textSystem->ConvertToMarkup(text.c_str()) : text.c_str();
-        Bitmap* bmp = CreateText8(markup, 640, 32, true, true);
+    std::string markup;
+    while (!touched && ReadCreditsLine(file, &markup)) {
+        Bitmap* bmp = CreateText8(markup.c_str(), 640, 32, true, true);
         Sprite* s = new Sprite(bmp, SF_ONSCREEN | SF_OWNBMP);
         s->Move(0, 480, 1000, 0, -420, 1000, travel, 100, EASE_LINEAR);
         lines.push_back(s);

@@ -109,10 +109,24 @@ void Progress(Modem& m)
         }
     }
     if (m.line == Line::Up) {
-        // The far end hanging up is an orderly close or a reset.
-        char c;
-        ssize_t n = recv(m.fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) Fail(m, DIAL_FAILED);
+        // The far end hanging up is an orderly close or a reset. Nobody reads
+        // what it says on the line, so a hang-up must show even behind bytes
+        // still waiting; they are dropped, a bounded amount a call, so that
+        // a talkative far end cannot fill the line.
+        pollfd p = {m.fd, POLLIN | POLLRDHUP, 0};
+        if (poll(&p, 1, 0) > 0) {
+            if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) {
+                Fail(m, DIAL_FAILED);
+                return;
+            }
+            char said[512];
+            for (int i = 0; i < 8; i++) {
+                ssize_t n = recv(m.fd, said, sizeof said, MSG_DONTWAIT);
+                if (n > 0) continue;
+                if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) Fail(m, DIAL_FAILED);
+                break;
+            }
+        }
     }
 }
 

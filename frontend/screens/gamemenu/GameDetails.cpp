@@ -8,6 +8,7 @@
 // the text reaches the text engine, and a help file is read only up to a
 // size limit.
 #include "GameMenuScreen.h"
+#include "GameHelpText.h"
 
 #include <allegro.h>
 
@@ -37,12 +38,6 @@ constexpr int PREVIEW_W = 256, PREVIEW_H = 192;
 constexpr int SCORES_X = 306, SCORES_Y = 119;
 constexpr int QUIZ_GAME_A = 3, QUIZ_GAME_B = 33;
 constexpr int QUIZ_TABLES = 7;
-constexpr int HELP_LINE_LIMIT = 80;
-constexpr int HELP_LINE_ROOM = 2048;
-// A help text is a page of a pop-up; anything much larger is not a help
-// text, and reading it whole would only cost memory and time.
-constexpr long HELP_MAX_BYTES = 16 * 1024;
-constexpr int HELP_MAX_PIECES = 200;
 const char* const kNoInformation = "-- COULD NOT LOCATE GAME INFORMATION --";
 
 uint32_t Now()
@@ -67,15 +62,6 @@ void UseDesc(const TextDesc& d)
     if (textSystem) textSystem->SetTextDescription(d);
 }
 
-// 8-bit text of a language to UTF-8, cut to `limit` bytes.
-std::string Utf8Of(const char* text, unsigned long language, size_t limit)
-{
-    const char* utf8 = textSystem ? textSystem->OrvelStringToUTF8(text, static_cast<unsigned int>(language)) : text;
-    std::string s = utf8 ? utf8 : "";
-    if (s.size() > limit) s.resize(limit);
-    return s;
-}
-
 UniversalTranslator* Phrases()
 {
     return Trans ? Trans : &KGlob.Phrases;
@@ -92,11 +78,8 @@ void TranslatePhrase(char* out, size_t size, const char* key)
 // One line of help text in bold, as text.
 Sprite* HelpPiece(const char* piece, int y)
 {
-    std::string bold = "<b>" + EscapeMarkup(Utf8Of(piece, NVRAMData.CurrentLanguage, HELP_LINE_ROOM - 1).c_str());
-    if (bold.size() > HELP_LINE_ROOM - 1 - 4) bold.resize(HELP_LINE_ROOM - 1 - 4);
-    bold += "</b>";
-    const char* markup = textSystem ? textSystem->ConvertToMarkup(bold.c_str()) : bold.c_str();
-    Sprite* s = new Sprite(CreateText(markup, 560, 24, false, 1), SF_OWNBMP);
+    const std::string markup = HelpPieceMarkup(piece, NVRAMData.CurrentLanguage);
+    Sprite* s = new Sprite(CreateText(markup.c_str(), 560, 24, false, 1), SF_OWNBMP);
     s->SetCord(0, static_cast<float>(y), 0, 0);
     return s;
 }
@@ -237,55 +220,15 @@ Sprite* GameMenuScreen::LoadInfo()
         return box;
     }
 
-    char line[HELP_LINE_ROOM];
-    bool started = false;
-    long read = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        if (line[0] == 0) break;
-        read += static_cast<long>(std::strlen(line));
-        if (read > HELP_MAX_BYTES) {
-            KGlob.System.FileDebug(
-                "Help text for game %d is longer than %ld bytes; the rest is not shown\n", game, HELP_MAX_BYTES);
-            break;
-        }
-        if (!started && std::strlen(line) <= 1) continue;
-        started = true;
-        size_t n = std::strlen(line);
-        if (n && line[n - 1] == '\r') line[--n] = 0;
-        if (n && line[n - 1] == '\n') line[--n] = 0;
-        if (n && line[n - 1] == '\r') line[--n] = 0;
-
-        if (line[0] == '*') {
-            char hint[128];
-            TranslatePhrase(hint, sizeof hint - 1, "HINT");
-            std::strcat(hint, ":");
-            AddPiece(box, hint, y, 16, pieces);
-            continue;
-        }
-        if (n <= static_cast<size_t>(HELP_LINE_LIMIT)) {
-            AddPiece(box, line, y, n == 0 ? 8 : 16, pieces);
-            continue;
-        }
-        // Longer lines break at the last space before the limit; the next
-        // piece keeps that space. A line without one is cut at the limit.
-        const char* rest = line;
-        while (std::strlen(rest) > static_cast<size_t>(HELP_LINE_LIMIT)) {
-            int cut = HELP_LINE_LIMIT;
-            while (cut >= 1 && rest[cut] != ' ') --cut;
-            char piece[HELP_LINE_LIMIT + 1];
-            if (cut >= 1) {
-                std::memcpy(piece, rest, static_cast<size_t>(cut));
-                piece[cut] = 0;
-                rest += cut;
-            } else {
-                std::memcpy(piece, rest, HELP_LINE_LIMIT);
-                piece[HELP_LINE_LIMIT] = 0;
-                rest += HELP_LINE_LIMIT;
-            }
-            AddPiece(box, piece, y, 16, pieces);
-        }
-        AddPiece(box, rest, y, 16, pieces);
-    }
+    char hint[128];
+    TranslatePhrase(hint, sizeof hint - 1, "HINT");
+    std::strcat(hint, ":");
+    bool cut = false;
+    for (const HelpTextPiece& piece : ReadHelpPieces(f, hint, &cut))
+        AddPiece(box, piece.text.c_str(), y, piece.advance, pieces);
+    if (cut)
+        KGlob.System.FileDebug(
+            "Help text for game %d is longer than %ld bytes; the rest is not shown\n", game, HELP_MAX_BYTES);
     std::fclose(f);
     return box;
 }

@@ -100,22 +100,6 @@ void DrawDialogText(BITMAP* onto, const char* english, int size, int w, int h, i
     }
 }
 
-void DrawPicture32(BITMAP* onto, const char* path, int x, int y)
-{
-    const int oldConversion = get_color_conversion();
-    set_color_conversion(COLORCONV_NONE);
-    BITMAP* pic = load_bitmap(path, nullptr);
-    set_color_conversion(oldConversion);
-    if (!pic) return;
-    if (bitmap_color_depth(pic) == 32) {
-        set_alpha_blender();
-        draw_trans_sprite(onto, pic, x, y);
-    } else {
-        masked_blit(pic, onto, 0, 0, x, y, pic->w, pic->h);
-    }
-    destroy_bitmap(pic);
-}
-
 bool IsTouched(MouseManager* zones)
 {
     zones->CheckLoc(0);
@@ -246,6 +230,22 @@ bool FreePlay()
 }
 
 } // namespace
+
+void DrawPicture32(BITMAP* onto, const char* path, int x, int y)
+{
+    const int oldConversion = get_color_conversion();
+    set_color_conversion(COLORCONV_NONE);
+    BITMAP* pic = load_bitmap(path, nullptr);
+    set_color_conversion(oldConversion);
+    if (!pic) return;
+    if (bitmap_color_depth(pic) == 32) {
+        set_alpha_blender();
+        draw_trans_sprite(onto, pic, x, y);
+    } else {
+        masked_blit(pic, onto, 0, 0, x, y, pic->w, pic->h);
+    }
+    destroy_bitmap(pic);
+}
 
 uint16_t GreyPixel(uint16_t p)
 {

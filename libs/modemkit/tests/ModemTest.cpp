@@ -135,6 +135,33 @@ TEST_F(ModemkitLine, DialReportsItsStatesInOrderThenHangsUp)
     EXPECT_EQ(PPP_Is_Online(), 20);
 }
 
+// Nobody reads what the far end says on the line: a hang-up behind such
+// bytes, in order or with a reset, is still a lost line.
+TEST_F(ModemkitLine, HangUpBehindUnreadBytesIsALostLine)
+{
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "orderly close");
+        Listener l;
+        ProfileFor(l.port);
+        ASSERT_EQ(PPP_Config("Ralvo"), 0);
+        ASSERT_EQ(PPP_Start("Ralvo"), 0);
+        ASSERT_TRUE(WaitFor([] { return PPP_Is_Online() != 0; }));
+        ASSERT_EQ(PPP_Is_Up(), 0);
+        int far = accept(l.fd, nullptr, nullptr);
+        ASSERT_GE(far, 0);
+        ASSERT_EQ(send(far, "CONNECT 9600\r\n", 14, MSG_NOSIGNAL), 14);
+        if (reset) {
+            linger off = {1, 0};
+            setsockopt(far, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+        }
+        close(far);
+        ASSERT_TRUE(WaitFor([] { return PPP_Is_Up() != 0; })) << "the line still reads as up";
+        EXPECT_EQ(errno, ENOLINK);
+        EXPECT_NE(PPP_Is_Online(), 20);
+        PPP_Stop();
+    }
+}
+
 TEST_F(ModemkitLine, DialToNobodyFailsWithoutHanging)
 {
     int port;
