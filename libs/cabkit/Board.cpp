@@ -93,6 +93,15 @@ struct Board {
     std::chrono::steady_clock::time_point invalidSecond{};
     unsigned invalidReported = 0;
     unsigned invalidSilenced = 0;
+    // Overlong lines not yet reported, and when the last report went out.
+    int overlongUnreported = 0;
+    std::chrono::steady_clock::time_point overlongReportedAt{};
+    // Refused coins logged line by line in the current second and in the
+    // current beat, and those only counted, for the summary line.
+    std::chrono::steady_clock::time_point refusedSecond{};
+    unsigned refusedLogged = 0;
+    unsigned refusedThisBeat = 0;
+    unsigned refusedCounted = 0;
     unsigned pendingCoinPulses = 0;
     bool ports = false;
     unsigned char lastCoinBits = 0;
@@ -214,6 +223,36 @@ void LoadWeightsLocked()
     B().counter.SetChannels(coins, credits, pulses);
 }
 
+// A flood of refused coins (a jammed or hostile mechanism, a writer of the
+// control FIFO) must not fill the log: each coin gets its line up to a few a
+// beat and CAB_REFUSED_COIN_LINES_PER_SECOND a second; the rest are counted
+// and summarised once a second.
+void SummariseRefusedCoins(bool force)
+{
+    Board& b = B();
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - b.refusedSecond < std::chrono::seconds(1)) return;
+    if (b.refusedCounted) LogLine("coins refused +%u", b.refusedCounted);
+    b.refusedCounted = 0;
+    b.refusedLogged = 0;
+    b.refusedSecond = now;
+}
+
+void NoteRefusedCoin(int channel)
+{
+    Board& b = B();
+    SummariseRefusedCoins(false);
+    if (b.refusedLogged < CAB_REFUSED_COIN_LINES_PER_SECOND && b.refusedThisBeat < CAB_REFUSED_COIN_LINES_PER_BEAT) {
+        b.refusedLogged++;
+        b.refusedThisBeat++;
+        LogLine("coin %d refused", channel);
+        return;
+    }
+    b.refusedCounted++;
+}
+
+int OwnLockouts();
+
 void Coin(int channel)
 {
     Board& b = B();
@@ -234,11 +273,15 @@ void Coin(int channel)
         }
     }
     if (!r.accepted) {
-        LogLine("coin %d refused", channel);
+        NoteRefusedCoin(channel);
         return;
     }
     CoinsBuffered++;
     b.pendingCoinPulses += r.pulses;
+    // A burst of coins in one beat must not run past the margin the
+    // lockouts keep: they close on the coin that reaches it, not at the
+    // next beat's outputs.
+    if (!TestLockout && OwnLockouts() == 3 && b.mask != 3) SetLockouts(3);
 }
 
 void Swipe(const std::string& data)
@@ -330,11 +373,19 @@ void ReadControl()
         if (n <= 0) break;
         b.splitter.Feed(buf, (size_t)n, lines);
     }
-    if (b.splitter.Overlong != b.overlongReported) {
-        fprintf(stderr, "cabkit: control line longer than %d bytes ignored\n", (int)CabLineSplitter::LINE_MAX);
-        b.overlongReported = b.splitter.Overlong;
+    // Overlong lines are counted and reported at most once a second.
+    b.overlongUnreported += b.splitter.Overlong - b.overlongReported;
+    b.overlongReported = b.splitter.Overlong;
+    const auto now = std::chrono::steady_clock::now();
+    if (b.overlongUnreported > 0 && now - b.overlongReportedAt >= std::chrono::seconds(1)) {
+        fprintf(stderr, "cabkit: %d control line%s longer than %d bytes ignored\n", b.overlongUnreported,
+            b.overlongUnreported == 1 ? "" : "s", (int)CabLineSplitter::LINE_MAX);
+        b.overlongUnreported = 0;
+        b.overlongReportedAt = now;
     }
+    b.refusedThisBeat = 0;
     for (const std::string& l : lines) Apply(l);
+    SummariseRefusedCoins(false);
 }
 
 int OwnLockouts()

@@ -28,6 +28,10 @@
 //                       closed (coins refused), bit 1 = lockout 2
 //   "coin N refused"    a coin bounced off a closed lockout or an unused
 //                       channel (the mechanism returns it; nothing is lost)
+//   "coins refused +K"  K more coins bounced than got a line of their own:
+//                       a few refused coins a beat and a bounded number a
+//                       second are logged one by one, the rest summed up
+//                       once a second
 //
 // Choices this library makes where the machine leaves them open:
 // - Credits: channel c gives ChannelCredits[c] credits for every
@@ -43,8 +47,9 @@
 //   defines it) go to meter 2.
 // - Lockouts: lockout 1 guards channels 0..2, lockout 2 channels 3..5.
 //   Unless TestLockout holds them, both close while CoinEnable is 0 or the
-//   credit counter is within 256 of 65,535, so a coin is never taken that
-//   could not be credited. Whole credits that still do not fit (lockouts
+//   credit counter is within 256 of 65,535 (at once, on the coin that takes
+//   it there, even inside a burst), so a coin is never taken that could not
+//   be credited. Whole credits that still do not fit (lockouts
 //   held open through TestLockout) wait in the library and are paid as soon
 //   as the counter has room; the counter never wraps.
 // - The heartbeat is a thread of this library. With port access it wakes
@@ -75,6 +80,10 @@ enum : int {
     CAB_IDLE_BEAT_MS = 100,
     // Error lines about invalid control lines, at most, each second.
     CAB_INVALID_LINE_MESSAGES_PER_SECOND = 10,
+    // "coin N refused" log lines, at most, each second and each beat; the
+    // rest are summarised.
+    CAB_REFUSED_COIN_LINES_PER_SECOND = 1000,
+    CAB_REFUSED_COIN_LINES_PER_BEAT = 8,
 };
 
 // The I/O board. The host makes one (KorbaGlobals::IOBoard) and deletes it;

@@ -95,6 +95,19 @@ protected:
         close(fd);
     }
 
+    // Writes the text whole, waiting while the board works through a full FIFO.
+    void WriteAll(const std::string& text)
+    {
+        int fd = open(Fifo().c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0) << strerror(errno);
+        for (size_t done = 0; done < text.size();) {
+            ssize_t n = write(fd, text.data() + done, text.size() - done);
+            ASSERT_GT(n, 0) << strerror(errno);
+            done += size_t(n);
+        }
+        close(fd);
+    }
+
     // Sends the lines and waits until the board has taken all of them: a coin
     // on an unused channel is always refused, so its log line marks the end.
     void SendAndSettle(const std::vector<std::string>& lines)
@@ -129,6 +142,17 @@ protected:
         for (const std::string& l : Log())
             if (l.compare(0, strlen(prefix), prefix) == 0) total += (unsigned)atoi(l.c_str() + strlen(prefix));
         return total;
+    }
+
+    // Refused coins the log accounts for: lines of their own and summaries.
+    unsigned Refused() const
+    {
+        unsigned n = 0;
+        for (const std::string& l : Log()) {
+            if (l.compare(0, 5, "coin ") == 0 && l.size() > 8 && l.compare(l.size() - 8, 8, " refused") == 0) n++;
+            if (l.compare(0, 15, "coins refused +") == 0) n += (unsigned)atoi(l.c_str() + 15);
+        }
+        return n;
     }
 
     std::string LastMask() const
@@ -315,6 +339,81 @@ TEST_F(CabBoard, FullCounterClosesLockoutsAndNoCreditIsLost)
     ASSERT_TRUE(WaitFor([&] { return Credits() == 65535 - 10 + 3; }));
     EXPECT_EQ(NVRAMData.CoinCreditsCurrent, 4u);
     TestLockout = 0;
+}
+
+// A burst of coins read in one beat meets the lockouts as each coin leaves
+// them: they close on the coin that reaches the margin, not a beat later.
+TEST_F(CabBoard, BurstOfCoinsStopsAtTheLockoutMargin)
+{
+    NVRAMData.Credits = 65535 - 300;
+    ASSERT_TRUE(WaitFor([&] { return LastMask() == "0"; }));
+    std::string burst;
+    for (int i = 0; i < 100; i++) burst += "coin 3\n";
+    ASSERT_LE(burst.size(), 4096u) << "one write, read in one beat";
+    Send(burst.substr(0, burst.size() - 1));
+    // One-credit coins: taken until the counter passes 65,535 - 256.
+    EXPECT_TRUE(WaitFor([&] { return Refused() == 100u - 45u; }, 5000)) << Refused();
+    EXPECT_EQ(Credits(), 65535 - 256 + 1);
+    EXPECT_EQ(LastMask(), "3");
+}
+
+// 20,000 refused coins leave a log of a few hundred lines at most, and every
+// coin is accounted for: a line of its own or a share of a summary.
+TEST_F(CabBoard, RefusedCoinFloodIsCountedAndSummarised)
+{
+    CoinEnable = 0;
+    ASSERT_TRUE(WaitFor([&] { return LastMask() == "3"; }));
+    const auto start = std::chrono::steady_clock::now();
+    std::string chunk;
+    for (int i = 0; i < 500; i++) chunk += "coin 0\n";
+    for (int i = 0; i < 40; i++) WriteAll(chunk);
+    // The summary of the last second follows within a second or so.
+    EXPECT_TRUE(WaitFor([&] { return Refused() == 20000u; }, 10000)) << Refused();
+    const size_t seconds
+        = size_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count())
+        + 1;
+    EXPECT_LE(Count("coin 0 refused"), seconds * CAB_REFUSED_COIN_LINES_PER_SECOND);
+    EXPECT_LE(Count("coin 0 refused"), 40u * CAB_REFUSED_COIN_LINES_PER_BEAT) << "one chunk a beat at most";
+    EXPECT_EQ(Credits(), 0);
+}
+
+// Overlong lines are counted and reported in a line a second, however many.
+TEST_F(CabBoard, OverlongLineFloodIsCountedAndReportedOnceASecond)
+{
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    const std::string longLine(1100, 'x');
+    std::string text;
+    for (int i = 0; i < 50; i++) text += longLine + "\n";
+    for (int i = 0; i < 40; i++) WriteAll(text);
+    std::string err;
+    unsigned reported = 0;
+    size_t messages = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            err += testing::internal::GetCapturedStderr();
+            testing::internal::CaptureStderr();
+            reported = 0;
+            messages = 0;
+            for (size_t at = err.find("cabkit: "); at != std::string::npos; at = err.find("cabkit: ", at + 1)) {
+                unsigned n = 0;
+                char word[16];
+                if (sscanf(err.c_str() + at, "cabkit: %u control %15s longer than 1024 bytes ignored", &n, word) == 2) {
+                    reported += n;
+                    messages++;
+                }
+            }
+            return reported == 2000u;
+        },
+        10000))
+        << reported << "\n"
+        << err.substr(0, 2000);
+    err += testing::internal::GetCapturedStderr();
+    const size_t seconds
+        = size_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count())
+        + 1;
+    EXPECT_LE(messages, seconds) << err.substr(0, 2000);
+    EXPECT_EQ(Credits(), 0);
 }
 
 TEST_F(CabBoard, TournamentCreditsGoToMeterTwo)
