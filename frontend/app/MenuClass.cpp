@@ -20,6 +20,7 @@
 #include "CreditsDisplay.h"
 #include "Credits.h"
 #include "DownloadableContent.h"
+#include "GameAvailability.h"
 #include "HiScore.h"
 #include "IdleTimer.h"
 #include "MenuFrames.h"
@@ -307,17 +308,29 @@ bool MenuClass::ServiceKeys()
 // ---------------------------------------------------------------------------
 // Game start, tournament choice, simulated play
 
+// Whatever screen asked (the players buttons, a tournament's play button, a
+// challenge), a game that is switched off is not started: not for credits,
+// not under free play, not for a tournament.
+bool MenuClass::StartAllowed() const
+{
+    if (GameAvailable(GameID)) return true;
+    std::printf("MenuClass: game %d is not available; not started\n", GameID);
+    return false;
+}
+
 void MenuClass::StartRequestedGame()
 {
     if (KGlob.SimulatedInput) {
         SetupRun();
         return;
     }
+
     if (KGlob.TournamentGame) {
         // The game comes from the slot the tournament menu shows.
         if (TournamentMenuRole* tourn = ScreenAs<TournamentMenuRole>(SCREENTYPE_TOURN_MENU))
             if (NT_GameSetting* slot = tourn->CurrentEvent())
                 if (slot->Game != NT_NO_GAME) GameID = slot->Game;
+        if (!StartAllowed()) return;
         const uint8_t cost = NT_GetGameCost(tourn_channel);
         if (NVRAMData.Options[OptFreePlay] == 0 && cost > NVRAMData.Credits) {
             InsertCoins();
@@ -329,6 +342,7 @@ void MenuClass::StartRequestedGame()
         SetupRun();
         return;
     }
+    if (!StartAllowed()) return;
     const uint8_t cost = static_cast<uint8_t>(GetGameCost(GameID) * KGlob.NumPlayers);
     if (!GameCostValidate(KGlob.NumPlayers, GameID)) {
         InsertCoins();
@@ -346,6 +360,7 @@ void MenuClass::ChooseTournamentGame()
     const unsigned char n = NT_TotalCurRunningGame();
     PlayMenuFrames(6);
     Sprite::ClicksEnabled = 1;
+    if (!StartAllowed()) return;
     std::printf("MenuClass::StartMenu() - Rallyvanta Game! Num tourns %d, Game %d\n", n, GameID);
     for (unsigned char i = 0; i < n && i < NT_SLOTS; ++i) {
         if (NT_Info[i].Game != GameID) continue;
@@ -473,11 +488,13 @@ void MenuClass::TakeChallengeRequest()
         PlayMenuFrames(6);
         Sprite::ClicksEnabled = 1;
         DisableTimer();
-        if (GameCostValidate(1, GameID)) {
+        // A game that is switched off is not offered to other machines.
+        const bool allowed = StartAllowed();
+        if (allowed && GameCostValidate(1, GameID)) {
             std::printf("Tandemix Challenger Networked [%s]\n", KGlob.NetworkUp ? "Yes" : "No");
             PlayPreWave("butpush", 64);
             OpenChallengeScreen(0, GameID);
-        } else {
+        } else if (allowed) {
             InsertCoins();
         }
         ResetTimer();

@@ -117,6 +117,8 @@ public:
     bool ServiceKeys();
 
 private:
+    // False (and said) when GameID may not be started now.
+    bool StartAllowed() const;
     void StartRequestedGame();
     void ChooseTournamentGame();
     void SimulatedPlay();

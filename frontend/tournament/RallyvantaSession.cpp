@@ -44,6 +44,10 @@ namespace {
 const char kSnapshotFolder[] = "/home/zolt/var.ralvo";
 // A logged-in session is not bounded by the call's own limit; this bounds it.
 const uint32_t kLoggedInLimitMs = 3600000;
+// The machine takes no players while it calls: a logged-in service that asks
+// for nothing the machine acts on (only packets it ignores) for this long
+// is holding the line for nothing.
+const uint32_t kNoRequestLimitMs = 60000;
 
 struct TableFiles {
     const char* Table;
@@ -609,6 +613,17 @@ bool CRallyvantaSocket::Process()
         LoggedIn = 0;
         return false;
     }
+    if (LoggedIn && g_call_clock_ms() - LastRequest > kNoRequestLimitMs) {
+        // Error 9 in the call log: the service gave the machine nothing to
+        // do; the line it held is let go.
+        fprintf(stderr, "CRallyvantaSocket: no request acted on for %u s; ending the call\n",
+            unsigned(kNoRequestLimitMs / 1000));
+        Set_NT_Modem_Error(9);
+        Output(net_error[9]);
+        LoggedIn = 0;
+        InProcess = 1;
+        return false;
+    }
     uint32_t quiet = g_call_clock_ms() - LastActivity;
     if ((result || SessionDone) && quiet <= kSilenceLimitMs) {
         InProcess = result ? 0 : 1;
@@ -643,6 +658,7 @@ bool CRallyvantaSocket::Dispatch()
     // packet may show through.
     memset(base + length, 0, sizeof RxPacket - length);
     RxEnd = base + length;
+    if (RxPacket.Type != PKT_IGNORED) LastRequest = g_call_clock_ms();
     if (ClearBooksPending) Clear_Server_Books();
     switch (RxPacket.Type) {
     case PKT_LOGIN_REQUEST:

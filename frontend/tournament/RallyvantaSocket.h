@@ -256,6 +256,9 @@ public:
     uint8_t InProcess = 1;
     // The overall limit of a logged-in session (ms since it logged in).
     uint32_t LoggedInSince = 0;
+    // When the last packet other than an ignored one came (ms): a
+    // logged-in session that brings no request for a minute is ended.
+    uint32_t LastRequest = 0;
 
 private:
     int ReceiveStep();

@@ -51,6 +51,17 @@ bool Listed(int g)
     return NVRAMData.Games[g].Status != 0 && NVRAMData.Games[g].LifeCredits != 0;
 }
 
+// The player screens' code entry has star buttons 1 to 6 only: a code with
+// any other digit (0, 7, 8, 9) or of more than six digits would lock the
+// operator out of the quick menu.
+bool QuickMenuCodeCanBeTyped(uint32_t code)
+{
+    if (code == 0 || code > 999999) return false;
+    for (; code != 0; code /= 10)
+        if (code % 10 < 1 || code % 10 > 6) return false;
+    return true;
+}
+
 } // namespace
 
 bool CRallyvantaSocket::Process_Books_Request()
@@ -237,7 +248,12 @@ bool CRallyvantaSocket::Process_Setup_Options_Request()
             for (int i = 0; i < 5; i++)
                 if ((v = at(12 + size_t(i))) >= 0 && v < 2) o[quick[i]] = uint8_t(v);
             uint32_t pin = PacketU32(p, 17, n);
-            if (n >= 21 && pin < 1000000) NVRAMData.QuickopPIN = pin;
+            if (n >= 21) {
+                if (QuickMenuCodeCanBeTyped(pin))
+                    NVRAMData.QuickopPIN = pin;
+                else
+                    fprintf(stderr, "Rallyvanta: quick-menu code %u from the service refused (digits 1-6 only)\n", pin);
+            }
         }
         if ((v = at(21)) >= 0 && v < 2) o[OptAutoClearHiScores] = uint8_t(v);
         if ((v = at(22)) >= 1 && v <= 4 && at(21) == 1) NVRAMData.AutoClearHiScoresWeek = uint16_t(v);

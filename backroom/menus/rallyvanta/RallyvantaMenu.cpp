@@ -97,16 +97,27 @@ RallyvantaMenu::~RallyvantaMenu()
 
 bool RallyvantaMenu::RunEnterSerialNumber()
 {
-    STM_SetGameSerialNo serial(mGlobals, nullptr);
+    // The keyboard runs as this menu's screen, so that the frames' BACK,
+    // MENU and EXIT reach it down the menu chain as they reach any screen;
+    // run on its own it heard none of them and kept the operator there.
+    STM_SetGameSerialNo serial(mGlobals, this);
+    SetSubMenu(&serial, RALLYVANTA_SERIAL, MENU_MAIN);
     serial.Run();
-    return serial.GetNextMenu() != MENU_EXIT;
+    mSubMenu = nullptr;
+    if (NVRAMData.GameSerialNo[0] == 0) return false;
+    // The serial is the machine's name towards the service: kept in the
+    // settings file at once, like its copy in the dial-in record, rather
+    // than only when the operator setup closes.
+    PutNVRAM();
+    return true;
 }
 
 int RallyvantaMenu::Run()
 {
     // The service knows the machine by its serial number: without one no
-    // call could be told apart from another machine's.
-    if (NVRAMData.GameSerialNo[0] == 0 && !RunEnterSerialNumber()) SetExit(TK_TRUE, MENU_MAIN);
+    // call could be told apart from another machine's. Left without one
+    // (BACK, MENU, EXIT or an empty entry), the tournament menu stays shut.
+    if (NVRAMData.GameSerialNo[0] == 0 && !RunEnterSerialNumber() && !mExit) SetExit(TK_TRUE, MENU_MAIN);
     return RunSubMenus();
 }
 

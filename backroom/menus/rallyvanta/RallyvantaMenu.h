@@ -13,6 +13,9 @@ enum : int {
     RALLYVANTA_SETUPDATETIME = 4,
     RALLYVANTA_UPDATEFROMSERVER = 5,
     RALLYVANTA_CLEARDATABASE = 6,
+    // The serial number keyboard shown before the first screen when the
+    // machine has no serial yet.
+    RALLYVANTA_SERIAL = 7,
 };
 
 // The layouts' folder under the layout base.
@@ -51,8 +54,9 @@ public:
     ~RallyvantaMenu() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
-    // The serial number screen, run on its own; false when it was left
-    // with "exit".
+    // The serial number screen, run as this menu's screen; true when a
+    // serial was entered (it is then saved), false when the screen was
+    // left without one.
     bool RunEnterSerialNumber();
 
 protected:

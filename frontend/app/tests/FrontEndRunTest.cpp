@@ -316,6 +316,60 @@ TEST_F(FrontEndRun, AMissingModuleIsReportedAndTheMenusComeBack)
     EXPECT_EQ(korba_->Wait(20000), 1);
 }
 
+// A game at price 0 is switched off when the prices are applied: it is not
+// offered on its category's page and cannot be started without credits.
+// Demo Poker's place on the card games' page then holds the next game, at
+// its own price, which 0 credits do not buy.
+TEST_F(FrontEndRun, AGameAtPriceZeroIsNotOfferedAndNotStartedForNothing)
+{
+    ReachMainMenu();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Key("Escape"));
+    ASSERT_EQ(korba_->Wait(20000), 1);
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    const unsigned enabled = image.Games[0].Status;
+    ASSERT_NE(enabled, 0u) << "Demo Poker is enabled on a fresh machine";
+    image.Games[0].Price &= 0xF0;
+    image.Credits = 0;
+    {
+        FILE* f = std::fopen((root_ + "/var/config/nvram.dat").c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(&image, sizeof image, 1, f), 1u);
+        NVUpdtChecksum(f);
+        std::fclose(f);
+    }
+
+    Start();
+    ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu\n" << ReadText(Output());
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
+    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "no game menu\n" << ReadText(Output());
+    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Touch(kDemoPokerX, kDemoPokerY));
+    testsupport::SleepMs(1000);
+    const std::string audio = root_ + "/audio.log";
+    const int refusedBefore = Count(ReadText(audio), "PlayPreWave menunot");
+    ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+    // The touch was taken: the game on that place asks for coins.
+    EXPECT_TRUE(
+        testsupport::WaitFor([&] { return Count(ReadText(audio), "PlayPreWave menunot") > refusedBefore; }, 15000))
+        << "no coin prompt\n"
+        << ReadText(Output());
+    const std::string log = ReadText(Output());
+    EXPECT_EQ(log.find("<<demo>> opened"), std::string::npos) << log;
+    EXPECT_EQ(Count(ReadText(audio), "PlayPreWave players"), 0) << "no start was accepted";
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1);
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    const unsigned status = after.Games[0].Status, credits = after.Credits;
+    const unsigned plays = after.Games[0].CurrStats.PlayerPlays[0], before = image.Games[0].CurrStats.PlayerPlays[0];
+    EXPECT_EQ(status, 0u) << "switched off in the settings file";
+    EXPECT_EQ(plays, before) << "no play booked";
+    EXPECT_EQ(credits, 0u);
+}
+
 TEST_F(FrontEndRun, SimulatedPlayStartsGamesByItselfWithoutCharging)
 {
     Start({"SIM_GAME=5", "SIM_NUM_PLAYS=1", "SIM_INPUT=YES"});

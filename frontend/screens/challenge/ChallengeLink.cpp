@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "GameAvailability.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MenuDefs.h"
@@ -93,6 +94,12 @@ bool CheckForChallenge(unsigned char* game)
         if (!ParseChallenge(view, reinterpret_cast<const uint8_t*>(packet), n, sender, &offered)) {
             std::fprintf(stderr, "Tandemix: dropped a challenge broadcast of %d bytes from %s\n", n,
                 WirekitAddressText(sender).c_str());
+            continue;
+        }
+        if (!GameAvailable(offered)) {
+            // This machine does not offer the game: its players are not
+            // asked to join a game they could not start here.
+            std::fprintf(stderr, "Tandemix: challenge for game %u, which is switched off here; ignored\n", offered);
             continue;
         }
         SetMaster(static_cast<uint8_t>(sender & 0xFF));

@@ -9,6 +9,7 @@
 
 #include "Bitmap.h"
 #include "CreditsDisplay.h"
+#include "GameAvailability.h"
 #include "MainMenuScreen.h"
 #include "GameMenuButtons.h"
 #include "JukeboxButtons.h"
@@ -336,6 +337,10 @@ void GameMenuScreen::RefreshCategory(unsigned char cat)
     for (int s = 0; s < CATEGORY_SLOTS; ++s) {
         const uint8_t g = NVRAMData.Categories[cat][s];
         if (g == EMPTY_SLOT || g >= MAX_GAMES || g >= loaded) continue;
+        // A game switched off (by the operator, or for want of a price)
+        // keeps its place in the operator's list but gets no button: shown,
+        // its players buttons would start it for nothing.
+        if (!GameAvailable(g)) continue;
         // The break comes before the language test: a page may hold fewer
         // than ten games.
         if (onPage >= GAMES_PER_PAGE) {

@@ -11,6 +11,7 @@
 #include "Categories.h"
 #include "CreditsDisplay.h"
 #include "DownloadableContent.h"
+#include "GameAvailability.h"
 #include "GameMenuScreen.h"
 #include "JukeboxButtons.h"
 #include "MainMenuButtons.h"
@@ -324,7 +325,7 @@ int MainMenuScreen::CountContentSlots(int slots[4])
     int active = 0;
     for (int i = 0; i < 4; ++i) {
         const uint8_t g = KGlob.CategoryGames[CAT_CONTENT][i];
-        if (g == EMPTY_SLOT || !ddc->DDCGameActive(g, nullptr)) continue;
+        if (g == EMPTY_SLOT || !ddc->DDCGameActive(g, nullptr) || !GameAvailable(g)) continue;
         slots[i] = g;
         ++active;
     }

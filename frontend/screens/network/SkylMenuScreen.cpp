@@ -13,6 +13,7 @@
 #include "Bitmap.h"
 #include "CreditsDisplay.h"
 #include "DownloadableContent.h"
+#include "GameAvailability.h"
 #include "GameMenuButtons.h"
 #include "GameMenuScreen.h"
 #include "MainMenuButtons.h"
@@ -214,7 +215,8 @@ void SkylMenuScreen::BuildScreen()
     int made = 0;
     for (int i = 0; i < CONTENT_SLOTS && ddc; ++i) {
         const uint8_t g = KGlob.CategoryGames[CONTENT_CATEGORY][i];
-        if (!UsableGame(g)) continue;
+        // A game switched off is not offered here either.
+        if (!UsableGame(g) || !GameAvailable(g)) continue;
         char date[DATE_ROOM] = "";
         if (!ddc->DDCGameActive(g, date)) continue;
         date[DATE_ROOM - 1] = 0;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "Bitmap.h"
+#include "GameAvailability.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "NTPlayerRecord.h"
@@ -155,7 +156,8 @@ int RalvoPlayButton::SpriteClick()
     PlayPreWave("players", kPlain);
     RalvoMenuScreen* menu = Menu();
     if (menu->CurrentSlot && menu->CurrentSlot != Slot) Slot = menu->CurrentSlot;
-    if (tourn_channel >= NT_SLOTS || !NT_IsNTRunningChannel(tourn_channel)) {
+    if (tourn_channel >= NT_SLOTS || !NT_IsNTRunningChannel(tourn_channel)
+        || !GameAvailable(NT_Info[tourn_channel].Game)) {
         PlayPreWave("menunot", kPlain);
         Disable(0, false);
         return 0;

@@ -7,6 +7,7 @@
 
 #include "CDBPlayerScores.h"
 #include "CreditsDisplay.h"
+#include "GameAvailability.h"
 #include "GameMenuButtons.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
@@ -88,7 +89,8 @@ void RalvoMenuScreen::GamePopUp(Bitmap* logo)
         std::snprintf(text, sizeof text, "RANK: #%d", static_cast<int>(NT_CurRecord.ranks[tourn_channel][g]));
         GameInfo->AddElementAt(Text(text, 185, 20), 449, 96 + 54 * g, 10);
     }
-    if (tourn_channel < NT_SLOTS && NT_IsNTRunningChannel(tourn_channel))
+    // PLAY only for a running event of a game this machine offers.
+    if (tourn_channel < NT_SLOTS && NT_IsNTRunningChannel(tourn_channel) && GameAvailable(slot.Game))
         GameInfo->AddElementAt(new RalvoPlayButton(CurrentSlot, PlayBmp, nullptr, nullptr), 281, 290, 101);
 
     if (!g_pCDBScores) {

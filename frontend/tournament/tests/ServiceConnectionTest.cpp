@@ -424,4 +424,59 @@ TEST_F(ServiceCall, CallsEndAtTheirOverallLimits)
     }
 }
 
+// The machine takes no players while it calls: a logged-in service that
+// sends only packets the machine ignores is let go after a minute without a
+// request, with error 9 in the call log; one that asks for something at
+// least once a minute keeps its call as long as it needs.
+TEST_F(ServiceCall, ALoggedInCallWithoutRequestsForAMinuteEnds)
+{
+    struct Case {
+        const char* name;
+        int rounds; // each: 20 ignored packets 20 ms apart (20 s of the call's clock)
+        bool asks;  // a tournament record after each round
+        int error;
+        uint32_t atMostMs; // real time the call may take
+    } cases[] = {
+        {"only ignored packets", 15, false, 9, 4000},
+        {"a request every 20 s", 8, true, 0, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NT_last_attempt_error = 0;
+        std::string before = testsupport::ReadText(db_ + "tourney.dbf");
+        ScriptedService service;
+        std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+        s += ScriptedService::Packet(PKT_TOURN, Tourn(701, 2, "IDLE CUP")) + "expect 34 4\n";
+        for (int round = 0; round < c.rounds; round++) {
+            for (int i = 0; i < 20; i++) s += ScriptedService::Packet(PKT_IGNORED, {}) + "sleep 20\n";
+            if (c.asks) s += ScriptedService::Packet(PKT_TOURN, Tourn(702 + round, 2, "BUSY CUP")) + "expect 34 4\n";
+        }
+        if (c.asks) s += Goodbye("COMPLETE.") + "expect 65282 4\n";
+        // 50 times as fast: a minute of the call is 1.2 s, the hour 72 s.
+        RunCallClockFaster(50);
+        testing::internal::CaptureStderr();
+        uint32_t started = SystemTimer();
+        if (c.asks) {
+            EXPECT_TRUE(Call(s, service));
+        } else {
+            CallIgnoringTheService(service, s);
+        }
+        uint32_t took = SystemTimer() - started;
+        g_call_clock_ms = SystemTimer;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.error, NT_last_attempt_error);
+        EXPECT_LT(took, c.atMostMs);
+        NT_SysSetup setup;
+        EXPECT_EQ(c.error, setup.GetIndexedAttemptErr(0));
+        if (c.error) {
+            // Ended after the minute, long before the service's script ran out.
+            EXPECT_GE(took, 1000u);
+            EXPECT_NE(std::string::npos, log.find("no request acted on")) << log;
+            EXPECT_EQ(before, testsupport::ReadText(db_ + "tourney.dbf"));
+        } else {
+            EXPECT_EQ(1, KGlob.DialIn.LastSessionOk);
+        }
+    }
+}
+
 } // namespace

@@ -154,6 +154,52 @@ TEST_F(ServiceSettings, SetupOptionsApplyWhatIsInRangeAndAnswerTheSettings)
     EXPECT_EQ(20, NVRAMData.SystemVolume);
 }
 
+// The code entry on the player screens has the digits 1 to 6 only: a code
+// the service sets with any other digit would lock the operator out of the
+// quick menu, so it is refused (and logged) and the stored code kept.
+TEST_F(ServiceSettings, AQuickMenuCodeWithADigitNoKeypadOffersIsRefused)
+{
+    NVRAMData.QuickopPIN = 2651;
+    const struct {
+        uint32_t code;
+        bool taken;
+    } codes[] = {{123789, false}, {654321, true}, {0, false}, {1000000, false}, {7, false}, {16, true}, {1205, false},
+        {999999, false}};
+    std::string s;
+    for (const auto& c : codes) {
+        std::vector<uint8_t> p(371, 0);
+        p[6] = 0x80; // volume left alone
+        p[19] = 255; // an empty clearing list
+        p[7] = 1;    // quick menu on
+        PutU32(p.data(), 13, c.code);
+        s += Request(PKT_SETUP_OPTIONS, p, PKT_SETUP_OPTIONS_REPLY, 375);
+    }
+    testing::internal::CaptureStderr();
+    std::vector<std::vector<uint8_t>> r = Exchange(s);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(std::size(codes), r.size());
+    uint32_t stored = 2651;
+    size_t refused = 0;
+    for (size_t i = 0; i < r.size(); ++i) {
+        SCOPED_TRACE(codes[i].code);
+        if (codes[i].taken) stored = codes[i].code;
+        refused += codes[i].taken ? 0 : 1;
+        // A code goes back only as the service set it, and only when taken.
+        EXPECT_EQ(codes[i].taken ? codes[i].code : 0u, PacketU32(r[i].data(), 17, 375));
+        EXPECT_EQ(1, r[i][11]);
+    }
+    EXPECT_EQ(16u, stored);
+    EXPECT_EQ(stored, NVRAMData.QuickopPIN);
+    memset(&NVRAMData, 0, sizeof NVRAMData);
+    GetNVRAM();
+    EXPECT_EQ(stored, NVRAMData.QuickopPIN);
+    size_t logged = 0;
+    for (size_t at = log.find("quick-menu code"); at != std::string::npos; at = log.find("quick-menu code", at + 1))
+        ++logged;
+    EXPECT_EQ(refused, logged) << log;
+    EXPECT_NE(std::string::npos, log.find("123789")) << log;
+}
+
 TEST_F(ServiceSettings, SetupOptionsSetAdultHoursOnlyWithAdultGamesOn)
 {
     std::vector<uint8_t> p(371, 0);

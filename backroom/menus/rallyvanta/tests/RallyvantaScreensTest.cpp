@@ -19,6 +19,9 @@
 #include "OperatorScreenFixture.h"
 #include "RVM_Info.h"
 #include "RallyvantaMenu.h"
+#include "BackroomMenu.h"
+#include "STM_SetGameSerialNo.h"
+#include "MenuSystem.h"
 #include "TypedEntry.h"
 
 using namespace operator_test;
@@ -387,6 +390,114 @@ TEST_F(ClearDatabase, EachChoiceRemovesItsTablesAfterOneQuestion)
             EXPECT_TRUE(players.Open());
             EXPECT_EQ(0u, players.RecordCount());
         }
+    }
+}
+
+// The tournament menu of a machine without a serial number opens on the
+// serial keyboard. The setup's frames stay in reach there: BACK, the
+// category's MENU and EXIT leave it without opening the tournament menu,
+// CANCEL only brings the stored serial back, and a serial entered is stored
+// (in the settings file at once) before the tournament menu opens.
+class SerialFirst : public TournamentScreens {
+protected:
+    // The tournament menu as the root runs it, with its first screen only
+    // counted: what the keyboard leads to is the question here.
+    class Tournament : public RallyvantaMenu {
+    public:
+        using RallyvantaMenu::RallyvantaMenu;
+        std::vector<int> started;
+
+    protected:
+        MenuSystem* StartupSubMenu(int id) override
+        {
+            started.push_back(id);
+            SetExit(0, 0);
+            return nullptr;
+        }
+    };
+    void SetUp() override
+    {
+        TournamentScreens::SetUp();
+        Install("cats/system");
+        const std::string root
+            = testsupport::ReadText(std::string(KORBA_SOURCE_DIR) + "/backroom/layouts/opmenu.layout");
+        WriteLayout("../backroom/", "opmenu.layout", root);
+        WritePictures(MachinePath(std::string(LAYOUT_BASE) + "../backroom/"), root);
+    }
+    // Touches (the stand-in pictures are 16 x 12 at each control's place).
+    static std::pair<int, int> At(int x, int y) { return {x + 5, y + 5}; }
+    static std::pair<int, int> Key(char c)
+    {
+        const int k
+            = static_cast<int>(std::strchr(STM_SetGameSerialNo::KBCharCode, c) - STM_SetGameSerialNo::KBCharCode);
+        return At(24 + 60 * (k % 10), 150 + 52 * (k / 10));
+    }
+    static std::pair<int, int> Back() { return At(420, 428); }
+    static std::pair<int, int> Exit() { return At(530, 428); }
+    static std::pair<int, int> Menu() { return At(530, 46); }
+    static std::pair<int, int> Cancel() { return At(90, 364); }
+    static std::pair<int, int> Enter() { return At(350, 364); }
+    static std::pair<int, int> Yes() { return {10, 10}; }
+    static std::pair<int, int> No() { return {110, 10}; }
+    // A screen that ignores the touches is left the only way it offers: a
+    // serial typed and entered, long after the touches under test.
+    static void Escape(size_t frame)
+    {
+        if (frame == 400) {
+            gScript = {Key('9'), Enter()};
+            gFrame = 0;
+            gEachFrame = nullptr;
+        }
+    }
+};
+
+TEST_F(SerialFirst, TheFramesLeaveTheKeyboardAndAnEnteredSerialIsStored)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> touches;
+        const char* serial; // stored afterwards
+        bool opened;        // the tournament menu's first screen started
+        int next;           // what the tournament menu hands the root
+        bool rootLeaves;    // the whole setup closes
+    } cases[] = {
+        {"back", {Back()}, "", false, MENU_MAIN, false},
+        {"menu", {Menu()}, "", false, MENU_MAIN, false},
+        {"exit, yes", {Exit(), Yes()}, "", false, MENU_EXIT, true},
+        {"typed, cancel, back", {Key('K'), Cancel(), Back()}, "", false, MENU_MAIN, false},
+        {"enter on nothing", {Enter()}, "", false, MENU_MAIN, false},
+        {"exit, no, then typed and entered", {Exit(), No(), Key('K'), Key('B'), Key('7'), Enter()}, "KB7", true,
+            MENU_EXIT, false},
+        {"typed and entered", {Key('Z'), Key('4'), Enter()}, "Z4", true, MENU_EXIT, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(NVRAMData.GameSerialNo, 0, sizeof NVRAMData.GameSerialNo);
+        PutNVRAM();
+        BackroomMenu root(&KGlob);
+        ASSERT_TRUE(root.IsMade());
+        Tournament tournament(&KGlob, &root);
+        root.SetSubMenu(&tournament, MENU_TOURNAMENT, MENU_MAIN);
+        gScript = c.touches;
+        gFrame = 0;
+        gEachFrame = Escape;
+        KGlob.Mouse.LastButtons = 0;
+        tournament.Run();
+        gEachFrame = nullptr;
+        root.SetSubMenu(nullptr, MENU_MAIN, MENU_MAIN);
+
+        EXPECT_EQ(c.serial, std::string(NVRAMData.GameSerialNo));
+        EXPECT_EQ(c.opened, tournament.started == std::vector<int>{MENU_MAIN});
+        if (!c.opened) EXPECT_TRUE(tournament.started.empty());
+        EXPECT_EQ(c.next, tournament.GetNextMenu());
+        EXPECT_EQ(c.rootLeaves, root.IsExiting() != 0);
+        // What was entered is in the settings file already.
+        NVRAMImage saved;
+        std::memcpy(&saved, &NVRAMData, sizeof saved);
+        std::memset(NVRAMData.GameSerialNo, 0x55, sizeof NVRAMData.GameSerialNo);
+        GetNVRAM();
+        EXPECT_EQ(c.serial, std::string(NVRAMData.GameSerialNo, strnlen(NVRAMData.GameSerialNo, 15)));
+        std::memcpy(&NVRAMData, &saved, sizeof saved);
     }
 }
 

@@ -80,6 +80,8 @@ protected:
             d.LanguageMask = LANG_ENGLISH;
             d.MaxPlayers = 1;
             d.Price = 1;
+            // Enabled and placed, as a machine's games are.
+            NVRAMData.Games[g].Status = 3;
         }
 
         screen = GameMenuScreen::GetInstance();

@@ -19,6 +19,48 @@ struct PageCase {
     std::vector<int> perPage;    // game buttons on each page, in ring order
 };
 
+// A game that is switched off (status 0 in the settings image, as the
+// operator or a price of 0 leaves it) gets no button, so no players button
+// can start it; free play makes games free, not switched-off games
+// available.
+TEST_F(GameMenuTest, OnlyGamesThatAreOnAndPricedGetAButton)
+{
+    const struct {
+        const char* name;
+        uint8_t status;
+        uint8_t nibble; // the price in the settings image
+        uint8_t freePlay;
+        bool shown;
+    } cases[] = {
+        {"on, price 1", 3, 1, 0, true},
+        {"off by the operator", 0, 1, 0, false},
+        {"price 0", 3, 0, 0, false},
+        {"price 0 under free play", 3, 0, 1, false},
+        {"price 2 under free play, no credits", 3, 2, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint8_t g = 12;
+        NVRAMData.Credits = 0;
+        NVRAMData.Options[OptFreePlay] = c.freePlay;
+        NVRAMData.Games[g].Status = c.status;
+        NVRAMData.Games[g].Price = static_cast<uint8_t>(0x50 | c.nibble);
+        NVRAMData.Games[11].Status = 3;
+        NVRAMData.Games[11].Price = 1;
+        NVRAMData.Categories[0][0] = 11;
+        NVRAMData.Categories[0][1] = g;
+        // The prices are applied as at start-up and after the operator menus.
+        MenuClass::GetInstance()->ApplyPrice();
+        screen->RefreshCategory(0);
+        EXPECT_EQ(c.shown ? 2 : 1, screen->GameCount[0]);
+        bool found = false;
+        for (ListT<Sprite> b(screen->PageGroup[0]->Members); b.Current; b.Advance(1))
+            if (auto* button = dynamic_cast<GameMenuButton*>(b.Current)) found |= button->GetGameID() == g;
+        EXPECT_EQ(c.shown, found);
+        Frame();
+    }
+}
+
 TEST_F(GameMenuTest, PagesHoldTenGamesAndFormAClosedRing)
 {
     const std::vector<PageCase> cases = {
