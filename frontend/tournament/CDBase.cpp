@@ -224,7 +224,11 @@ bool CDBase::Write_Header()
     PutU32(image.NumRecords, Header.NumRecords);
     PutU16(image.HeaderLength, Header.HeaderLength);
     PutU16(image.RecordLength, Header.RecordLength);
-    if (fseeko(File, 0, SEEK_SET) != 0 || fwrite(&image, 1, sizeof image, File) != sizeof image) return false;
+    // The file is unbuffered: the header and its field table go out in one
+    // write, not one a descriptor (every appended record rewrites them).
+    std::vector<uint8_t> whole(sizeof image + Fields.size() * sizeof(DbfFieldImage));
+    memcpy(whole.data(), &image, sizeof image);
+    size_t at = sizeof image;
     for (const DbfField& f : Fields) {
         DbfFieldImage fi{};
         memcpy(fi.Name, f.Name, strnlen(f.Name, sizeof fi.Name));
@@ -232,10 +236,12 @@ bool CDBase::Write_Header()
         PutU32(fi.Offset, f.Offset);
         fi.Length = f.Length;
         fi.Decimals = f.Decimals;
-        if (fwrite(&fi, 1, sizeof fi, File) != sizeof fi) return false;
+        memcpy(whole.data() + at, &fi, sizeof fi);
+        at += sizeof fi;
     }
+    if (fseeko(File, 0, SEEK_SET) != 0 || fwrite(whole.data(), 1, whole.size(), File) != whole.size()) return false;
     if (fflush(File) != 0) return false;
-    fdatasync(fileno(File));
+    if (SyncEachWrite) fdatasync(fileno(File));
     return true;
 }
 
@@ -372,7 +378,7 @@ bool CDBase::Write_Record()
             return false;
         }
     }
-    fdatasync(fileno(File));
+    if (SyncEachWrite) fdatasync(fileno(File));
     if (Buffer[0] == kDbfDeleted && FirstDeleted == 0) FirstDeleted = CurrentRecord;
     return true;
 }

@@ -12,7 +12,7 @@
 // and its typed fields in Raw_To_Real / Real_To_Raw.
 //
 // Promises: every header and record write is flushed and synced before it
-// returns; nothing is cached; a header whose lengths do not add up, a record
+// returns (unless a tool laying out a new table cleared SyncEachWrite); nothing is cached; a header whose lengths do not add up, a record
 // count beyond the file, a record longer than the cipher takes or more
 // fields than the header can count make the open, create or write fail
 // without touching the file. Failures are reported only by a false result.
@@ -145,6 +145,10 @@ public:
     using RecordVisitor = std::function<void(unsigned long n, const uint8_t* record)>;
     bool ScanLiveRecords(size_t clearBytes, const RecordVisitor& visit);
     bool SetLeakID(int, int) { return true; }
+    // A tool that lays out a new table whole clears this: its header and
+    // record writes are then flushed as always but synced once, when the
+    // table closes, instead of after each record. The machine never clears it.
+    bool SyncEachWrite = true;
 
     // Little-endian numbers of the service protocol and the header.
     static void ConvertFromDBF(const char* p, unsigned long& v);

@@ -5,9 +5,15 @@
 //   tourneyseed [--now SECONDS] [--players N]
 //
 // Two tournaments run, one is scheduled, two have ended; every player has
-// a score record in each running and ended tournament, ranked per group
-// (equal totals share a rank). The data are the same on every run for the
-// same clock. The demo player DEMO logs in with PIN 1234.
+// a score record in each running and ended tournament, ranked per group as
+// the machine and the service rank: every rank once, higher totals first,
+// and of equal totals the one met first (the lower player number) first.
+// The data are the same on every run for the same clock. The demo player
+// DEMO logs in with PIN 1234.
+//
+// The work grows linearly with the players: ranks come from a count of the
+// totals, and the new tables are synced once when they close rather than
+// after every record (a table half laid out is laid out again).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +54,9 @@ const Tourn kTourns[] = {
     {1000, 2, TOURN_STATUS_ENDED, -24 * 10, 24 * 5, 2, "Autumn Classic", {"ALL PLAYERS", "THIS LOCATION", ""}},
     {999, 4, TOURN_STATUS_ENDED, -24 * 20, 24 * 5, 1, "Harvest Trophy", {"ALL PLAYERS", "", ""}},
 };
+
+// Five scores of at most 199 shown points, stored five times over.
+constexpr long kMaxTotal = 5 * 199 * 5;
 
 const char* const kCities[] = {"Springfield", "Riverton", "Lakeside", "Hillview"};
 
@@ -108,6 +117,7 @@ int main(int argc, char** argv)
 
     CDBLocation locations;
     if (!locations.Create()) return Fail("location.dbf");
+    locations.SyncEachWrite = false;
     for (int i = 0; i < 4; ++i) {
         if (!locations.New_Record()) return Fail("location.dbf");
         locations.ID = 500 + i;
@@ -120,6 +130,7 @@ int main(int argc, char** argv)
 
     CDBTournament tourns;
     if (!tourns.Create()) return Fail("tourney.dbf");
+    tourns.SyncEachWrite = false;
     for (const Tourn& t : kTourns) {
         if (!tourns.New_Record()) return Fail("tourney.dbf");
         tourns.ID = static_cast<int32_t>(t.id);
@@ -144,6 +155,7 @@ int main(int argc, char** argv)
     std::mt19937 rng(static_cast<uint32_t>(now / 3600));
     CDBPlayer table;
     if (!table.Create()) return Fail("player.dbf");
+    table.SyncEachWrite = false;
     std::vector<std::string> handles;
     for (int n = 1; n <= players; ++n) {
         if (!table.New_Record()) return Fail("player.dbf");
@@ -167,6 +179,7 @@ int main(int argc, char** argv)
 
     CDBPlayerScores scores;
     if (!scores.Create()) return Fail("scores.dbf");
+    scores.SyncEachWrite = false;
     for (const Tourn& t : kTourns) {
         if (t.status == TOURN_STATUS_SCHEDULED) continue;
         struct Entry {
@@ -186,16 +199,19 @@ int main(int argc, char** argv)
                 std::sort(e.score[g], e.score[g] + 5, [](uint32_t a, uint32_t b) { return a > b; });
                 e.total[g] = t.groups[g][0] ? sum : -1;
             }
-        for (int g = 0; g < 3; ++g)
-            for (Entry& e : entries) {
-                if (e.total[g] < 0) {
-                    e.rank[g] = -1;
-                    continue;
-                }
-                long higher = 0;
-                for (const Entry& o : entries) higher += o.total[g] > e.total[g];
-                e.rank[g] = higher + 1;
+        for (int g = 0; g < 3; ++g) {
+            // next[t]: the rank the next player with total t takes.
+            std::vector<long> next(kMaxTotal + 2, 0);
+            for (const Entry& e : entries)
+                if (e.total[g] >= 0) ++next[static_cast<size_t>(e.total[g])];
+            long rank = 1;
+            for (long t = kMaxTotal; t >= 0; --t) {
+                const long count = next[static_cast<size_t>(t)];
+                next[static_cast<size_t>(t)] = rank;
+                rank += count;
             }
+            for (Entry& e : entries) e.rank[g] = e.total[g] < 0 ? -1 : next[static_cast<size_t>(e.total[g])]++;
+        }
         for (int n = 0; n < players; ++n) {
             const Entry& e = entries[static_cast<size_t>(n)];
             if (!scores.New_Record()) return Fail("scores.dbf");
