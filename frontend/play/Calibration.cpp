@@ -19,6 +19,7 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MouseManager.h"
+#include "ProgramReport.h"
 #include "TouchInput.h"
 #include "VideoClass.h"
 #include "audiokit.h"
@@ -380,11 +381,15 @@ int ELO_Calibrate()
         rest(50);
     }
     int raX = 0, raY = 0, rbX = 0, rbY = 0;
+    ProgramReport("screen calibration.target1 stands");
     MeasureTarget(raX, raY);
+    ProgramReport("touch %d,%d taken by calibration.target1", raX, raY);
     PlayWave("cow3", 0x40);
 
     s.ShowCross(xb, ya, kCrossOffset, kCrossOffset);
+    ProgramReport("screen calibration.target2 stands");
     MeasureTarget(rbX, rbY);
+    ProgramReport("touch %d,%d taken by calibration.target2", rbX, rbY);
     PlayWave("cow3", 0x40);
 
     const TouchCalibration c = EloCalibrationFromTargets(raX, raY, rbX, rbY, s.Width(), s.Height());
@@ -395,6 +400,7 @@ int ELO_Calibrate()
     s.Text(kTitle, kTitleY);
     s.Text("MOVE CURSOR", kInstructionY);
     s.ShowExitButton();
+    ProgramReport("screen calibration.cursor stands");
     FollowUntilExit(
         s,
         [&c](int& x, int& y) {
@@ -438,6 +444,7 @@ int MT_Calibrate()
     s.Text("MOVE CURSOR", kInstructionY);
     s.ShowExitButton();
     KGlob.Mouse.AddZone("EXIT", kExitX, kExitY, s.ExitWidth(), s.ExitHeight());
+    ProgramReport("screen calibration.cursor stands");
     FollowUntilExit(
         s,
         [](int& x, int& y) {
@@ -465,6 +472,7 @@ int Test_TouchScreen()
         s.ShowBackground();
         s.ShowExitButton();
         KGlob.Mouse.AddZone("EXIT", kExitX, kExitY, s.ExitWidth(), s.ExitHeight());
+        ProgramReport("screen touchtest stands");
         FollowUntilExit(
             s,
             [](int& x, int& y) {

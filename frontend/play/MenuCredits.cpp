@@ -22,6 +22,7 @@
 #include "MainMenuButtons.h"
 #include "MenuClass.h"
 #include "NVRAMImage.h"
+#include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "TextBitmaps.h"
@@ -480,7 +481,9 @@ void MenuClass::CreditsScreen()
 
     MachinePathInto(machine::kMenuGraphicsFolder, FileLoc, FILE_LOC_SIZE);
     if (CurrentScreen) CurrentScreen->BuildScreen();
+    ScreenBuilt(CurrentScreen);
     PlayFrames(9);
+    ScreenStandsCheck();
     IdleTime = 0;
     ClearFlag(MF_CREDITS_SCREEN);
 }
