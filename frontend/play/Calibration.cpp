@@ -237,7 +237,7 @@ void LetGoOfExitTouch()
 // and the touch that then comes would land on the screen behind.
 template <class Position> void FollowUntilExit(CalibrationScreen& s, Position position, bool cornerEnds, bool zoneEnds)
 {
-    int shownX = -1, shownY = -1;
+    int shownX = -1, shownY = -1, lastX = 0, lastY = 0;
     for (;;) {
         rest(kSampleMs);
         int x = 0, y = 0;
@@ -245,6 +245,8 @@ template <class Position> void FollowUntilExit(CalibrationScreen& s, Position po
         x = Clamp(x, s.Width());
         y = Clamp(y, s.Height());
         if (x != 0 && y != 0) {
+            lastX = x;
+            lastY = y;
             // Moved only when both coordinates changed: a purely
             // horizontal or vertical drift does not redraw.
             if (x != shownX && y != shownY) {
@@ -256,6 +258,7 @@ template <class Position> void FollowUntilExit(CalibrationScreen& s, Position po
         }
         if (zoneEnds && strcmp(KGlob.Mouse.CheckLoc(0), "EXIT") == 0) break;
     }
+    ProgramReport("touch %d,%d taken by calibration.exit", lastX, lastY);
     LetGoOfExitTouch();
 }
 
@@ -322,6 +325,7 @@ bool WriteTouchCalibration(const TouchCalibration& c, const std::string& path)
             fsync(folder);
             close(folder);
         }
+        ProgramReport("save calibration");
     }
     fflush(stdout);
     return ok;
