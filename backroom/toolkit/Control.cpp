@@ -1,6 +1,7 @@
 #include "Control.h"
 
 #include "Clock.h"
+#include "ProgramReport.h"
 #include "Sprite.h"
 #include "kglob.h"
 
@@ -67,6 +68,8 @@ Control::~Control()
 int Control::RunTarget(Sprite* sprite, int command)
 {
     if (!IsValid() || mModalLevel < ModalDepth) return TK_FALSE;
+    if (command == CMD_CLICK_LEFT)
+        ProgramReport("touch %d,%d taken by control %d", KGlob.Mouse.LastX, KGlob.Mouse.LastY, mCtrlId);
     if (int answer = Target::RunTarget(sprite, command)) return answer;
     return RunCtrl(sprite, command);
 }

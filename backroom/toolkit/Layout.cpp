@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "MachineRoot.h"
+#include "ProgramReport.h"
+#include "Sprite.h"
 #include "kglob.h"
 
 namespace {
@@ -22,6 +24,38 @@ char* Slot(_LayoutItemParam* b, int slot)
     return b->Value[slot];
 }
 
+// Runs on every frame of the world; the first run comes in the first frame
+// after the layout was loaded, before that frame is drawn, so the second run
+// knows that a frame with the whole layout is on the screen. Whatever the
+// screen set up after loading (texts, shown and hidden controls) happened
+// before that first frame.
+class EventStands : public EventO {
+public:
+    explicit EventStands(std::string name) : EventO(0, EVENT_NEVER_ENDS), mName(std::move(name)) { }
+    int DoIt(Sprite*, int) override
+    {
+        if (++mRuns == 2) ProgramReport("screen %s stands", mName.c_str());
+        return 1;
+    }
+    bool Done() const { return mRuns >= 2; }
+
+private:
+    std::string mName;
+    int mRuns = 0;
+};
+
+// "system.options.page1.layout" reports as "system.options.page1".
+std::string LayoutName(const char* file)
+{
+    std::string name = file ? file : "";
+    const size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const std::string suffix = ".layout";
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.erase(name.size() - suffix.size());
+    return name;
+}
+
 } // namespace
 
 Layout::Layout(KorbaGlobals* globals) : mGlobals(globals)
@@ -31,6 +65,26 @@ Layout::Layout(KorbaGlobals* globals) : mGlobals(globals)
 Layout::~Layout()
 {
     RemoveLayout(0);
+    for (const auto& mark : mStandMarks) delete mark.first;
+}
+
+void Layout::MarkStands(const char* file)
+{
+    if (!ProgramReportOn() || KGlob.World == nullptr) return;
+    // Marks that have spoken go; a screen that swaps its pages keeps one.
+    std::vector<std::pair<Sprite*, EventO*>> kept;
+    for (const auto& mark : mStandMarks) {
+        if (static_cast<EventStands*>(mark.second)->Done())
+            delete mark.first;
+        else
+            kept.push_back(mark);
+    }
+    mStandMarks.swap(kept);
+    Sprite* mark = new Sprite(nullptr, SF_ONSCREEN);
+    mark->SetCord(SPRITE_HIDDEN_X, 0, 0, 0);
+    auto* stands = new EventStands(LayoutName(file));
+    mark->AddEvent(stands);
+    mStandMarks.emplace_back(mark, stands);
 }
 
 int Layout::SendCommand(int layer, int ctrlId, int command)
@@ -76,6 +130,7 @@ int Layout::AppendLayout(int layer, char* dir, char* file)
             CreateItem(layer, e.type, e.params.get());
     }
     SendCommand(layer, 0, CMD_CREATE);
+    MarkStands(file);
     return TK_TRUE;
 }
 

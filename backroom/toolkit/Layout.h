@@ -15,6 +15,7 @@
 // layer removes the layer in its own destructor.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Control.h"
@@ -24,6 +25,7 @@
 #include "MachinePaths.h"
 
 class KorbaGlobals;
+class Sprite;
 
 struct _LayoutItem {
     int type;
@@ -90,6 +92,10 @@ protected:
 private:
     _LayoutItemList* mItems = nullptr;
     _LayoutGroupList* mGroups = nullptr;
+    // Invisible sprites that say "screen <layout> stands" in the program
+    // report once a frame with the loaded layout has been shown.
+    std::vector<std::pair<Sprite*, EventO*>> mStandMarks;
+    void MarkStands(const char* file);
 };
 
 // Packs the flagged controls onto the places of the first ones, in order,

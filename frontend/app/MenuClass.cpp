@@ -129,11 +129,13 @@ void MenuClass::CheckScreenChange()
     CurrentScreen = PendingScreen;
     PendingScreen = nullptr;
     if (CurrentScreen != nullptr) CurrentScreen->BuildScreen();
+    ScreenBuilt(CurrentScreen);
     PlayMenuFrames(dunro ? 12 : 3);
     if (ScreenType == SCREENTYPE_GAME_MENU && GameID == NO_GAME)
         if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU)) games->ClickFirst();
     ResetTimer();
     Sprite::ClicksEnabled = 1;
+    ScreenStandsCheck();
 }
 
 // ---------------------------------------------------------------------------
@@ -208,6 +210,7 @@ bool MenuClass::RunPass()
     // One world frame, then the pass's key and the category-game jump it
     // may have asked for; ESC among the service keys ends the loop here.
     PlayMenuFrames(1);
+    ScreenStandsCheck();
     ReadPassKey();
     if (TestFlag(MF_FIND_CAT_GAME)) FindCatGame();
     if (!ServiceKeys()) return false;
@@ -421,9 +424,11 @@ void MenuClass::FindCatGame()
             CurrentScreen = gameMenu;
             games->OpenOnGame(c, CatGame);
             gameMenu->BuildScreen();
+            ScreenBuilt(gameMenu);
             SetScreenType(SCREENTYPE_GAME_MENU);
             PlayMenuFrames(dunro ? 12 : 6);
             Sprite::ClicksEnabled = 1;
+            ScreenStandsCheck();
             games->RepeatFirstClick();
         }
     } else {

@@ -1,8 +1,15 @@
 #include "ScreenRegistry.h"
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <utility>
+
+#include "MenuDefs.h"
+#include "ProgramReport.h"
+#include "Sprite.h"
+#include "World.h"
+#include "kglob.h"
 
 namespace {
 
@@ -18,6 +25,33 @@ std::map<std::pair<unsigned char, unsigned char>, ScreenEntry>& Screens()
     static std::map<std::pair<unsigned char, unsigned char>, ScreenEntry> screens;
     return screens;
 }
+
+struct ScreenRole {
+    unsigned char Type;
+    unsigned char Part;
+    const char* Name;
+};
+
+// The names the report gives each screen, by its role.
+constexpr ScreenRole kRoles[] = {
+    {SCREENTYPE_MAIN_MENU, 0, "mainmenu"},
+    {SCREENTYPE_GAME_MENU, 0, "gamemenu"},
+    {SCREENTYPE_NET_MENU, 0, "netmenu"},
+    {SCREENTYPE_LINK, 0, "challengemaster"},
+    {SCREENTYPE_LINK, 1, "challengeslave"},
+    {SCREENTYPE_TOURN_MENU, 0, "tournmenu"},
+    {SCREENTYPE_TOURN_LOGIN, 0, "tournlogin"},
+};
+
+// The screen each role has handed out (ScreenOf); atomic, as the network
+// poll timer looks screens up beside the main loop.
+std::atomic<const BaseScreen*> g_known[sizeof kRoles / sizeof kRoles[0]];
+
+// The screen built last and not yet reported, and the world time when it
+// may stand: the edition that slides its side buttons in needs their 100 ms
+// slide over first.
+const BaseScreen* g_building = nullptr;
+uint32_t g_standsAt = 0;
 
 } // namespace
 
@@ -35,10 +69,41 @@ bool RegisterScreen(unsigned char type, ScreenInstanceFn instance, ScreenRelease
 BaseScreen* ScreenOf(unsigned char type, unsigned char part)
 {
     const auto found = Screens().find(std::make_pair(type, part));
-    return found != Screens().end() ? found->second.Instance() : nullptr;
+    if (found == Screens().end()) return nullptr;
+    BaseScreen* screen = found->second.Instance();
+    for (size_t i = 0; i < sizeof kRoles / sizeof kRoles[0]; ++i)
+        if (kRoles[i].Type == type && kRoles[i].Part == part) g_known[i] = screen;
+    return screen;
 }
 
 void ReleaseScreens()
 {
+    for (auto& known : g_known) known = nullptr;
+    g_building = nullptr;
     for (const auto& screen : Screens()) screen.second.Release();
+}
+
+const char* ScreenName(const BaseScreen* screen)
+{
+    if (screen == nullptr) return nullptr;
+    for (size_t i = 0; i < sizeof kRoles / sizeof kRoles[0]; ++i)
+        if (g_known[i] == screen) return kRoles[i].Name;
+    return nullptr;
+}
+
+void ScreenBuilt(const BaseScreen* screen)
+{
+    if (!ProgramReportOn()) return;
+    g_building = screen;
+    const uint32_t now = KGlob.World != nullptr ? KGlob.World->Now : 0;
+    g_standsAt = now + (EditionIsDunro() ? 100 : 0);
+}
+
+void ScreenStandsCheck()
+{
+    if (g_building == nullptr || !Sprite::ClicksEnabled) return;
+    if (KGlob.World != nullptr && static_cast<int32_t>(KGlob.World->Now - g_standsAt) < 0) return;
+    const char* name = ScreenName(g_building);
+    g_building = nullptr;
+    if (name != nullptr) ProgramReport("screen %s stands", name);
 }

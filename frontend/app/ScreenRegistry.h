@@ -27,6 +27,16 @@ BaseScreen* ScreenOf(unsigned char type, unsigned char part = 0);
 // Deletes every screen, in the order of their types.
 void ReleaseScreens();
 
+// The screen's role name in the program report ("mainmenu", "gamemenu",
+// ...); null for a screen the registry does not hold.
+const char* ScreenName(const BaseScreen* screen);
+// A screen was just built: the report says "screen <name> stands" at the
+// first frame after it that shows it whole (ScreenStandsCheck, called after
+// each frame the loop plays). Tests and the demo's screenshot wait on that
+// line instead of guessing from pixels.
+void ScreenBuilt(const BaseScreen* screen);
+void ScreenStandsCheck();
+
 template <class Role> Role* ScreenAs(unsigned char type, unsigned char part = 0)
 {
     return dynamic_cast<Role*>(ScreenOf(type, part));

@@ -201,6 +201,7 @@ int main(int argc, char** argv)
     menu->CurrentScreen = mainMenu;
     if (HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU)) home->SetBotScrollText(" ");
     if (mainMenu != nullptr) mainMenu->BuildScreen();
+    ScreenBuilt(mainMenu);
 
     menu->StartMenu();
 

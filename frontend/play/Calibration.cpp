@@ -19,6 +19,7 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MouseManager.h"
+#include "ProgramReport.h"
 #include "TouchInput.h"
 #include "VideoClass.h"
 #include "audiokit.h"
@@ -236,7 +237,7 @@ void LetGoOfExitTouch()
 // and the touch that then comes would land on the screen behind.
 template <class Position> void FollowUntilExit(CalibrationScreen& s, Position position, bool cornerEnds, bool zoneEnds)
 {
-    int shownX = -1, shownY = -1;
+    int shownX = -1, shownY = -1, lastX = 0, lastY = 0;
     for (;;) {
         rest(kSampleMs);
         int x = 0, y = 0;
@@ -244,6 +245,8 @@ template <class Position> void FollowUntilExit(CalibrationScreen& s, Position po
         x = Clamp(x, s.Width());
         y = Clamp(y, s.Height());
         if (x != 0 && y != 0) {
+            lastX = x;
+            lastY = y;
             // Moved only when both coordinates changed: a purely
             // horizontal or vertical drift does not redraw.
             if (x != shownX && y != shownY) {
@@ -255,6 +258,7 @@ template <class Position> void FollowUntilExit(CalibrationScreen& s, Position po
         }
         if (zoneEnds && strcmp(KGlob.Mouse.CheckLoc(0), "EXIT") == 0) break;
     }
+    ProgramReport("touch %d,%d taken by calibration.exit", lastX, lastY);
     LetGoOfExitTouch();
 }
 
@@ -321,6 +325,7 @@ bool WriteTouchCalibration(const TouchCalibration& c, const std::string& path)
             fsync(folder);
             close(folder);
         }
+        ProgramReport("save calibration");
     }
     fflush(stdout);
     return ok;
@@ -380,11 +385,15 @@ int ELO_Calibrate()
         rest(50);
     }
     int raX = 0, raY = 0, rbX = 0, rbY = 0;
+    ProgramReport("screen calibration.target1 stands");
     MeasureTarget(raX, raY);
+    ProgramReport("touch %d,%d taken by calibration.target1", raX, raY);
     PlayWave("cow3", 0x40);
 
     s.ShowCross(xb, ya, kCrossOffset, kCrossOffset);
+    ProgramReport("screen calibration.target2 stands");
     MeasureTarget(rbX, rbY);
+    ProgramReport("touch %d,%d taken by calibration.target2", rbX, rbY);
     PlayWave("cow3", 0x40);
 
     const TouchCalibration c = EloCalibrationFromTargets(raX, raY, rbX, rbY, s.Width(), s.Height());
@@ -395,6 +404,7 @@ int ELO_Calibrate()
     s.Text(kTitle, kTitleY);
     s.Text("MOVE CURSOR", kInstructionY);
     s.ShowExitButton();
+    ProgramReport("screen calibration.cursor stands");
     FollowUntilExit(
         s,
         [&c](int& x, int& y) {
@@ -438,6 +448,7 @@ int MT_Calibrate()
     s.Text("MOVE CURSOR", kInstructionY);
     s.ShowExitButton();
     KGlob.Mouse.AddZone("EXIT", kExitX, kExitY, s.ExitWidth(), s.ExitHeight());
+    ProgramReport("screen calibration.cursor stands");
     FollowUntilExit(
         s,
         [](int& x, int& y) {
@@ -465,6 +476,7 @@ int Test_TouchScreen()
         s.ShowBackground();
         s.ShowExitButton();
         KGlob.Mouse.AddZone("EXIT", kExitX, kExitY, s.ExitWidth(), s.ExitHeight());
+        ProgramReport("screen touchtest stands");
         FollowUntilExit(
             s,
             [](int& x, int& y) {

@@ -26,6 +26,7 @@
 #include "MenuFrames.h"
 #include "Modules.h"
 #include "NVRAMImage.h"
+#include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "TextBitmaps.h"
 #include "TournamentLink.h"
@@ -296,6 +297,7 @@ void MenuClass::SetupRun()
     StepMenuFrames(3);
     if (CurrentScreen == nullptr) CurrentScreen = MainMenuScreen::GetInstance();
     CurrentScreen->BuildScreen();
+    ScreenBuilt(CurrentScreen);
     StepMenuFrames(6);
     Sprite::ClicksEnabled = 1;
     gm->ResetPage = 1;

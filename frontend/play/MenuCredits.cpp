@@ -23,6 +23,7 @@
 #include "MainMenuButtons.h"
 #include "MenuClass.h"
 #include "NVRAMImage.h"
+#include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "TextBitmaps.h"
@@ -477,7 +478,9 @@ void MenuClass::CreditsScreen()
 
     MachinePathInto(machine::kMenuGraphicsFolder, FileLoc, FILE_LOC_SIZE);
     if (CurrentScreen) CurrentScreen->BuildScreen();
+    ScreenBuilt(CurrentScreen);
     PlayFrames(9);
+    ScreenStandsCheck();
     IdleTime = 0;
     ClearFlag(MF_CREDITS_SCREEN);
 }

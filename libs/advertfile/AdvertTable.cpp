@@ -13,6 +13,7 @@
 
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "ProgramReport.h"
 #include "SafeFiles.h"
 
 namespace {
@@ -171,6 +172,7 @@ bool SaveAdvertTableImage(const uint8_t image[kAdvertTableSize], std::string* wh
         *why = Reason("cannot write", path);
         return false;
     }
+    ProgramReport("save adverts");
     return true;
 }
 
@@ -190,6 +192,7 @@ bool SaveAdvertScreenImage(int screen, const uint16_t* pixels, std::string* why)
         *why = Reason("cannot write", path);
         return false;
     }
+    ProgramReport("save advert screen %d", screen);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "audiokit.h"
 
+#include "ProgramReport.h"
+
 #include <allegro.h>
 
 #include <chrono>
@@ -209,6 +211,7 @@ int PlayPreWave(const char* name, unsigned short flags)
     Sound* s = Find(Preloaded(), name);
     if (!s) return 0;
     Start(*s, flags);
+    if (s->playing) ProgramReport("sound %s", name);
     return s->playing;
 }
 
@@ -224,6 +227,7 @@ int PlayWave(const char* name, unsigned short flags)
     // The same name from another folder is another file: read it again.
     if (!s.sample || s.path != PathOf(name)) Load(s, name);
     Start(s, flags);
+    if (s.playing) ProgramReport("sound %s", name);
     return s.playing;
 }
 

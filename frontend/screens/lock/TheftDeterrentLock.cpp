@@ -12,6 +12,7 @@
 #include "MenuClass.h"
 #include "MenuFrames.h"
 #include "NVRAMImage.h"
+#include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "TheftDeterrent.h"
@@ -190,7 +191,9 @@ void MenuClass::CheckTheftDeterrent()
     Sprite::ClicksEnabled = 1;
     if (CurrentScreen != nullptr) {
         CurrentScreen->BuildScreen();
+        ScreenBuilt(CurrentScreen);
         PlayMenuFrames(6);
+        ScreenStandsCheck();
     }
     IdleTime = 0;
 }

@@ -3,12 +3,16 @@
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cxxabi.h>
+#include <string>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
 #include "Bitmap.h"
 #include "Compositor.h"
 #include "Graphics.h"
+#include "ProgramReport.h"
 #include "SObj.h"
 #include "Sprite.h"
 #include "TextSystem.h"
@@ -311,6 +315,30 @@ void DOSLinuxWorld::Kill()
     DestroyHeader(ScreenList);
 }
 
+namespace {
+
+// Says in the program report which button took a touch: a named sprite by
+// its name, a button by its class ("OptionsButton"). A plain sprite is left
+// to whoever hung the events on it (the operator toolkit names its
+// controls).
+void ReportTouchTaken(Sprite* s)
+{
+    if (!ProgramReportOn()) return;
+    std::string who;
+    if (s->Name != nullptr && *s->Name != '\0') {
+        who = s->Name;
+    } else {
+        if (typeid(*s) == typeid(Sprite)) return;
+        int status = 0;
+        char* plain = abi::__cxa_demangle(typeid(*s).name(), nullptr, nullptr, &status);
+        who = status == 0 && plain != nullptr ? plain : typeid(*s).name();
+        std::free(plain);
+    }
+    ProgramReport("touch %d,%d taken by %s", KGlob.Mouse.LastX, KGlob.Mouse.LastY, who.c_str());
+}
+
+} // namespace
+
 void WorldClass::NextFrame(unsigned char withObjects)
 {
     ParentX = ParentY = ParentZ = 0;
@@ -348,6 +376,9 @@ void WorldClass::NextFrame(unsigned char withObjects)
         }
         if (Sprite* s = ClickedSprite) {
             if (s->Flags & SF_CLICKONRELEASE) CORSprite = s;
+            // Before the click: a button may run a whole module or screen
+            // in its SpriteClick.
+            ReportTouchTaken(s);
             s->SpriteClick();
             s->DoChain(s->ClickEvents, 0);
         }
