@@ -25,6 +25,7 @@
 
 #include "Dialogs.h"
 #include "NVRAMImage.h"
+#include "TextFit.h"
 #include "World.h"
 #include "kglob.h"
 #include "velastart.h"
@@ -157,6 +158,8 @@ int main(int argc, char** argv)
     world->Init(0);
     world->DefaultFlags = 0;
     {
+        // The layout's texts are reported under its file's name.
+        SetTextReportScreen(argv[i + 1]);
         HarnessScreen harness(argv[i], argv[i + 1]);
         Log(harness.Loaded() ? "ready" : "failed");
         if (harness.Loaded()) harness.Run();

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Bitmap.h"
 #include "Sprite.h"
+#include "TextFit.h"
 #include "TextSystem.h"
 #include "World.h"
 #include "kglob.h"
@@ -185,8 +187,12 @@ int TTFText::SetText(char* text, int format, int colour)
     TextSys->SetTextDescription(*mStyle);
     unsigned char* rgba = nullptr;
     unsigned char* alpha = nullptr;
-    char* shown = Translate(text ? text : const_cast<char*>(""));
-    TextSys->GetSpriteChannels(shown, &rgba, &alpha, mWidth, mHeight, true, mMarkup != 0);
+    char* translated = Translate(text ? text : const_cast<char*>(""));
+    // The control's own size stays for its next text; a text too large for
+    // the box is drawn smaller (or, below the floor, cut).
+    TextDesc fitted = *mStyle;
+    const std::string shown = FitTextToBox(*TextSys, translated, mMarkup != 0, fitted, mWidth, mHeight);
+    TextSys->GetSpriteChannels(shown.c_str(), &rgba, &alpha, mWidth, mHeight, true, mMarkup != 0);
     if (!rgba || !alpha) return TK_FALSE;
     Bitmap* fresh = EmptyPicture();
     fresh->TTFtoCData(rgba, alpha, mWidth, mHeight);
@@ -195,6 +201,13 @@ int TTFText::SetText(char* text, int format, int colour)
     DropPicture(mRendered);
     mRendered = fresh;
     return TK_TRUE;
+}
+
+int TTFText::SetLoc(int x, int y, int z)
+{
+    const int placed = Control::SetLoc(x, y, z);
+    if (placed && !mText.empty()) ReportTextPlacement(mText.c_str(), x, y, mWidth, mHeight);
+    return placed;
 }
 
 int TTFText::SetMarkup(int on)

@@ -59,6 +59,8 @@ public:
     static char* Translate(char* text);
     int SetText(char* text, int format, int colour);
     int SetMarkup(int on);
+    // Places the text; one placed partly outside the screen is reported.
+    int SetLoc(int x, int y, int z) override;
     // The text last given to SetText, as given (screens' tests read it).
     const char* GetText() const { return mText.c_str(); }
 

@@ -51,7 +51,6 @@ uint32_t LastDrawnCredits = 0xFFFFFFFFu;
 constexpr int CREDITS_X = 534, CREDITS_Y = 25, CREDITS_Z = 1000;
 constexpr int CREDITS_W = 100, CREDITS_H = 12;
 constexpr int CREDITS_POINTS = 26;
-constexpr int MIN_POINTS = 6;     // the smallest size a fitted line is drawn at
 constexpr int MESSAGE_BYTES = 80; // the flashed message: 79 bytes and the NUL
 constexpr unsigned long MESSAGE_SHOW_MS = 800;
 
@@ -113,8 +112,8 @@ Bitmap* RenderFitted(const char* utf8, TextDesc desc, int w, int h, Bitmap* into
 {
     if (!textSystem || !utf8) return nullptr;
     desc.SetWordWrap(TextDesc::WRAP_NONE);
-    FitTextDesc(*textSystem, utf8, true, desc, w, h, MIN_POINTS);
-    return RenderPlanes(utf8, w, h, into);
+    const std::string shown = FitTextToBox(*textSystem, utf8, true, desc, w, h);
+    return RenderPlanes(shown.c_str(), w, h, into);
 }
 
 // text holds the first n bytes of full; a character that the cut split is

@@ -22,7 +22,6 @@ namespace {
 constexpr int kWipeW = 640;
 constexpr int kWipeH = 480;
 constexpr int kLoaderLastFrame = 26;
-constexpr int kMinTextPoints = 8; // the smallest size an overflowing text is drawn at
 
 int LoaderCounter = 0;
 
@@ -68,10 +67,10 @@ bool DrawTextInto(Bitmap* bmp, const char* text, int w, int h, bool a, bool b)
     // description the caller set stays for its next texts.
     const TextDesc nominal = textSystem->GetCurrentTextDescription();
     TextDesc fitted = nominal;
-    FitTextDesc(*textSystem, text, b, fitted, w, h, kMinTextPoints);
+    const std::string shown = FitTextToBox(*textSystem, text, b, fitted, w, h);
     unsigned char* colour = nullptr;
     unsigned char* alpha = nullptr;
-    const bool drawn = textSystem->GetSpriteChannels(text, &colour, &alpha, w, h, a, b);
+    const bool drawn = textSystem->GetSpriteChannels(shown.c_str(), &colour, &alpha, w, h, a, b);
     textSystem->SetTextDescription(nominal);
     if (!drawn) return false;
     bmp->TTFtoCData(colour, alpha, w, h);
@@ -96,7 +95,11 @@ Bitmap* CreateText8(const char* text, int w, int h, bool a, bool compress)
         std::fprintf(stderr, "CreateText8: no text engine; \"%s\" left blank\n", text ? text : "");
         return bmp;
     }
-    BITMAP* text8 = textSystem->GetText8(text ? text : "", w, h, a);
+    const TextDesc nominal = textSystem->GetCurrentTextDescription();
+    TextDesc fitted = nominal;
+    const std::string shown = FitTextToBox(*textSystem, text, true, fitted, w, h);
+    BITMAP* text8 = textSystem->GetText8(shown.c_str(), w, h, a);
+    textSystem->SetTextDescription(nominal);
     if (text8 && bmp->AllegBmp) {
         select_palette(greypal);
         blit(text8, bmp->AllegBmp, 0, 0, 0, 0, w, h);

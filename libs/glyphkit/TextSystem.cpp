@@ -81,9 +81,11 @@ void SetSize(FT_Face face, int pixels)
     FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixels);
 }
 
-// Splits a paragraph into lines no wider than the limit: greedily, at the
-// last space that fits, or between characters for a word wider than the
-// box. One pass, so long texts cost no more than their length.
+// Splits a paragraph into lines no wider than the limit, greedily at the
+// last space that fits. A word is never broken: one wider than the box
+// stands alone on its line and overflows it, so a measure shows the overflow
+// and the caller draws the text smaller. One pass, so long texts cost no
+// more than their length.
 void Wrap(const Line& paragraph, int limit, std::vector<Line>& out)
 {
     const std::vector<Item>& items = paragraph.items;
@@ -108,18 +110,12 @@ void Wrap(const Line& paragraph, int limit, std::vector<Line>& out)
             width += it.advance;
             continue;
         }
-        while (width + it.advance > limit && i > start) {
-            if (lastSpace >= 0) {
-                emit(start, (size_t)lastSpace, false);
-                width -= widthAtSpace + items[lastSpace].advance;
-                start = (size_t)lastSpace + 1;
-            } else {
-                emit(start, i, false);
-                width = 0;
-                start = i;
-            }
+        while (width + it.advance > limit && lastSpace >= 0) {
+            emit(start, (size_t)lastSpace, false);
+            width -= widthAtSpace + items[lastSpace].advance;
+            start = (size_t)lastSpace + 1;
             lastSpace = -1;
-            ink = start < i; // what is left of the word being broken
+            ink = start < i; // the word being placed moved to the new line
         }
         width += it.advance;
         ink = true;
@@ -362,6 +358,11 @@ BITMAP* TextSystem::GetAllegroBitmap(const char* text, int w, int h, bool hinted
         }
     }
     return mBitmap;
+}
+
+int TextSystem::PixelSize(const char* fontName, int pointSize)
+{
+    return std::min(kMaxPixelSize, FontTable::PixelSize(fontName, pointSize));
 }
 
 Coord TextSystem::GetTextSize(const char* text, int maxWidth, bool markup)

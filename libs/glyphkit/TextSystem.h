@@ -76,6 +76,10 @@ public:
     // (when the description wraps); -1 measures without wrapping.
     Coord GetTextSize(const char* text, int maxWidth, bool markup);
 
+    // The height in pixels a font name draws at a point size (fonts differ:
+    // some names draw at half their points).
+    static int PixelSize(const char* fontName, int pointSize);
+
     // 8-bit text in the code page of one language bit to UTF-8.
     const char* OrvelStringToUTF8(const char* text, unsigned int language) const;
 

@@ -61,11 +61,14 @@ protected:
     {
         argv.insert(argv.begin(), program);
         program_.reset(new Program(*x_, argv,
-            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
+            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "KORBA_REPORT=" + Report(),
+                "ASAN_OPTIONS=detect_leaks=0"},
             Output()));
         ASSERT_TRUE(program_->Started());
     }
     std::string Output() const { return root_ + "/output.txt"; }
+    // The program report of every program the run starts.
+    std::string Report() const { return root_ + "/report.log"; }
     std::string Said() const { return ReadText(Output()); }
 
     bool Shows(const Screenshot& s, Place p, uint16_t colour) const { return Near565(s.Pixel565(p.x, p.y), colour); }

@@ -35,13 +35,21 @@ void DropNewline(char* line)
     line[std::strcspn(line, "\r\n")] = '\0';
 }
 
+// A ticker's text box: as high as its strip allows (the top strip's picture
+// is 22 pixels high from y 87), so that its 32-point text, which no strip
+// holds, is drawn at a size a player reads rather than a few pixels high.
+constexpr int kTickerH = 20;
+// The top ticker runs in front of its strip picture (depth 500), which would
+// otherwise hide it whole.
+constexpr int kTopTickerZ = 600;
+
 // A ticker sprite gets `text` as its caption, sized for it, with every move
 // still pending dropped; answers the width.
 int GiveTickerText(Sprite* ticker, const char* text)
 {
     const int w = 15 * static_cast<int>(std::strlen(text));
     if (ticker->TimedEvents != nullptr) ticker->TimedEvents->Clear(8);
-    ticker->SetSize(w, 12);
+    ticker->SetSize(w, kTickerH);
     ticker->AssignString(new String("default", 32, text, 1, 0, -160, -160, -160, 0, 0, 0));
     return w;
 }
@@ -123,7 +131,7 @@ void MainMenuScreen::SetScrollText()
     char text[1024];
     std::snprintf(text, sizeof text, "<b>%s</b>", line);
     const int w = GiveTickerText(TopTicker, text);
-    TopTicker->Move(500, 88, 400, 140 - w, 88, 400, TopTickerPassMs(w), 0, 0);
+    TopTicker->Move(500, 88, kTopTickerZ, 140 - w, 88, kTopTickerZ, TopTickerPassMs(w), 0, 0);
 }
 
 void MainMenuScreen::SetBotScrollText(const char* message)

@@ -100,9 +100,10 @@ void DrawMarkup(BITMAP* dst, const char* markup, int w, int h, int x, int y, boo
     // The stand-in fonts run wide: the size steps down until the text fits.
     const TextDesc nominal = textSystem->GetCurrentTextDescription();
     TextDesc fitted = nominal;
-    FitTextDesc(*textSystem, markup, true, fitted, w, h, 8);
+    const std::string shown = FitTextToBox(*textSystem, markup, true, fitted, w, h);
+    ReportTextPlacement(markup, x, y, w, h);
     // The text engine keeps the rendering until its next one.
-    BITMAP* text = textSystem->GetAllegroBitmap(markup, w, h, hinted, true);
+    BITMAP* text = textSystem->GetAllegroBitmap(shown.c_str(), w, h, hinted, true);
     textSystem->SetTextDescription(nominal);
     if (!text) return;
     set_alpha_blender();

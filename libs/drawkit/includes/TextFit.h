@@ -1,15 +1,47 @@
 // Fitting a text into its box. A text at its nominal size can stand wider
 // or taller than the box it is drawn in (translations run long, the engine's
-// fonts run wide), and the engine cuts what does not fit; so the size steps
-// down until the whole text fits.
+// fonts run wide), and the engine would cut what does not fit. So a text
+// keeps its size when it fits; otherwise its size steps down until the
+// whole text fits, but never below a size a player can read at arm's
+// length; only there is it cut, at a character, and ends in an ellipsis.
+// Lines break only between words (the engine never splits a word), so a
+// word too long for its box makes the text smaller instead.
+//
+// With the program report on, every text that had to be drawn smaller or
+// cut is reported ("text shrunk ..." / "text cut ..."), and a text placed
+// partly outside the screen "text offscreen ...", so the census and the
+// tests find them without reading pixels.
 #pragma once
+
+#include <string>
 
 #include "TextDesc.h"
 
 class TextSystem;
 
+// The smallest height in pixels a fitted text is drawn at.
+constexpr int kLegibleTextPixels = 10;
+
+enum class TextFitVerdict { Fits, Shrunk, Cut };
+
 // Steps desc's point size down from its own, one point at a time, until the
 // text fits w x h (a wrapping description wrapped at w, as the render would)
-// or the size is down to minPoints. The fitted description is left set on
-// the engine.
-void FitTextDesc(TextSystem& ts, const char* text, bool markup, TextDesc& desc, int w, int h, int minPoints);
+// or the size is down to minPoints (and never below the legible floor,
+// unless desc starts below it). The fitted description is left set on the
+// engine. Reports nothing.
+TextFitVerdict FitTextDesc(
+    TextSystem& ts, const char* text, bool markup, TextDesc& desc, int w, int h, int minPoints = 1);
+
+// FitTextDesc, then, when even the floor does not fit, the text cut to what
+// fits with an ellipsis after it: the text to draw is returned (markup tags
+// and character references are never split). Reports what it did.
+std::string FitTextToBox(
+    TextSystem& ts, const char* text, bool markup, TextDesc& desc, int w, int h, TextFitVerdict* verdict = nullptr);
+
+// Reports a text of box w x h placed at x, y when any of it lies outside
+// the screen (sw x sh). Cheap when the report is off.
+void ReportTextPlacement(const char* text, int x, int y, int w, int h, int sw = 640, int sh = 480);
+
+// The screen the texts drawn from now on belong to, named in their report
+// lines; null or "" when unknown. The name is copied.
+void SetTextReportScreen(const char* name);

@@ -11,6 +11,7 @@
 #include "Fonts.h"
 #include "Sprite.h"
 #include "TextDesc.h"
+#include "TextFit.h"
 #include "TextSystem.h"
 #include "World.h"
 #include "kglob.h"
@@ -109,10 +110,12 @@ void Sprite::ProcessAssignedString()
                 : (s->Justify & STRING_RIGHT)          ? TextDesc::ALIGN_RIGHT
                                                        : TextDesc::ALIGN_LEFT);
         textSystem->SetTextDescription(desc);
-        const char* markup = textSystem->ConvertToMarkup(s->Text);
+        const char* converted = textSystem->ConvertToMarkup(s->Text);
+        if (!converted) return;
+        const std::string shown = FitTextToBox(*textSystem, std::string(converted).c_str(), true, desc, w, h);
         unsigned char* colour = nullptr;
         unsigned char* alpha = nullptr;
-        if (!markup || !textSystem->GetSpriteChannels(markup, &colour, &alpha, w, h, true, true)) return;
+        if (!textSystem->GetSpriteChannels(shown.c_str(), &colour, &alpha, w, h, true, true)) return;
         out = new Bitmap(0, 0, 0, &KGlob.Video, 16);
         out->TTFtoCData(colour, alpha, w, h);
     } else {

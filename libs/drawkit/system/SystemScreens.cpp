@@ -69,8 +69,6 @@ void Show(BITMAP* picture)
     if (BITMAP* s = Screen()) blit(picture, s, 0, 0, 0, 0, kScreenW, kScreenH);
 }
 
-constexpr int kMinDialogPoints = 8;
-
 // One text of the exit dialog: a shadow one pixel right and down, then the
 // text in white, each rendered by the text engine into its box at the
 // largest size up to `size` at which it fits whole.
@@ -91,9 +89,10 @@ void DrawDialogText(BITMAP* onto, const char* english, int size, int w, int h, i
         desc.SetAlignment(TextDesc::ALIGN_CENTRE);
         desc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
         desc.SetDefaultColour(pass.colour);
-        FitTextDesc(*ts, copy.c_str(), true, desc, w, h, kMinDialogPoints);
+        const std::string shown = FitTextToBox(*ts, copy.c_str(), true, desc, w, h);
+        ReportTextPlacement(copy.c_str(), x, y, w, h);
         // The engine keeps the bitmap and frees it at its next render.
-        BITMAP* b = ts->GetAllegroBitmap(copy.c_str(), w, h, true, true);
+        BITMAP* b = ts->GetAllegroBitmap(shown.c_str(), w, h, true, true);
         if (!b) continue;
         set_alpha_blender();
         draw_trans_sprite(onto, b, x + pass.dx, y + pass.dx);

@@ -182,12 +182,19 @@ TEST_F(GlyphText, WrapBreaksAtSpacesBeforeBreakingWords)
     EXPECT_GT(ts->GetTextSize(longText.c_str(), 300, true).Y(), 400);
 }
 
-TEST_F(GlyphText, AWordWiderThanTheBoxIsBrokenBetweenCharacters)
+TEST_F(GlyphText, AWordWiderThanTheBoxIsNeverBroken)
 {
+    // A word stays whole on a line of its own, and the measure shows it
+    // overflowing, so whoever fits the text draws it smaller.
     Describe("default", 20);
-    Ink ink = Render("WWWWWWWWWWWWWWW", 60, 200);
-    EXPECT_LT(ink.maxX, 60);
-    EXPECT_GT(ink.maxY, 60);
+    const int line = ts->GetTextSize("W", -1, true).Y();
+    const int word = ts->GetTextSize("WWWWWWWWWWWWWWW", -1, true).X();
+    Coord size = ts->GetTextSize("WWWWWWWWWWWWWWW", 60, true);
+    EXPECT_EQ(size.Y(), line);
+    EXPECT_EQ(size.X(), word);
+    size = ts->GetTextSize("I WWWWWWWWWWWWWWW I", 60, true);
+    EXPECT_EQ(size.Y(), 3 * line + 2 * 5);
+    EXPECT_EQ(size.X(), word);
 }
 
 TEST_F(GlyphText, LineBreaksStartNewLines)

@@ -187,6 +187,27 @@ TEST_F(MenuTickers, TopTickerStartsAPassOnlyWhenTheLastHasEnded)
     EXPECT_EQ(Caption(screen->TopTicker), "<b>second</b>");
 }
 
+TEST_F(MenuTickers, TickersAreDrawnInFrontOfTheirStripsAtAReadableHeight)
+{
+    StartJukebox("message NOW PLAYING\nvisible 0\n");
+    Load();
+    s_MelvexIface->State = MX_STATE_WORKING;
+    menu->CheckMelvex();
+    ASSERT_EQ(Caption(screen->BottomTicker), "<b>NOW PLAYING</b>");
+    ASSERT_NE(screen->AlphaBar, nullptr);
+    const Sprite* top = screen->TopTicker;
+    const Sprite* strip = screen->AlphaBar;
+    EXPECT_GT(top->Z, strip->Z) << "the strip picture hides the ticker";
+    // The text's box lies inside the strip (its picture is 22 pixels high)
+    // and is high enough for a text of some 16 pixels.
+    EXPECT_GE(top->H, 18);
+    EXPECT_GE(top->Y, strip->Y);
+    EXPECT_LE(top->Y + top->H, strip->Y + 22);
+    const Sprite* bottom = screen->BottomTicker;
+    EXPECT_GE(bottom->H, 18);
+    EXPECT_LE(bottom->Y + bottom->H, 480);
+}
+
 TEST_F(MenuTickers, IdlePassShowsHiddenStripsAndLeavesShownOnesToBeDrawnAsTheyAre)
 {
     Load();

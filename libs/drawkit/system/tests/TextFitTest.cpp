@@ -1,10 +1,19 @@
 // Texts drawn into fixed boxes: the exit dialog's texts, which at their
 // nominal sizes are wider or taller than their boxes, and a wrapped text
 // whose lines overflow its box come out at the largest size that fits; a
-// text that fits keeps its size.
+// text that fits keeps its size. Below the legible floor a text is cut with
+// an ellipsis; what was shrunk, cut or placed off the screen is reported.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ProgramReport.h"
+#include "ReportLog.h"
 #include "TextFit.h"
 #include "TextSystem.h"
 
@@ -51,6 +60,110 @@ TEST(TextFit, EachTextTakesTheLargestSizeThatFitsItsBox)
             EXPECT_TRUE(next.X() > c.w || next.Y() > c.h) << c.text << ": one point more still fits";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The report's text lines of one run of f, read through a report file of
+// its own.
+template <class F> std::vector<std::string> ReportedTextLines(F f)
+{
+    char path[] = "/tmp/textfit-report-XXXXXX";
+    const int fd = mkstemp(path);
+    close(fd);
+    setenv("KORBA_REPORT", path, 1);
+    ProgramReportReopen();
+    f();
+    unsetenv("KORBA_REPORT");
+    ProgramReportReopen();
+    std::vector<std::string> lines;
+    for (const std::string& line : testsupport::ReportLog(path).Lines())
+        if (line.rfind("text ", 0) == 0) lines.push_back(line);
+    unlink(path);
+    return lines;
+}
+
+class TextFitBox : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!allegroStarted) install_allegro(SYSTEM_NONE, &errno, atexit);
+        allegroStarted = true;
+    }
+    static bool allegroStarted;
+    TextSystem ts{Coord(640, 480), Coord(16, 12)};
+};
+bool TextFitBox::allegroStarted = false;
+
+TEST_F(TextFitBox, ATextIsKeptShrunkOrCutAndReportedSo)
+{
+    const std::string longText(400, 'x');
+    std::string manyWords;
+    for (int i = 0; i < 60; i++) manyWords += "WORDS &amp; <b>MORE</b> ";
+    const struct {
+        const char* font;
+        int points, w, h;
+        std::string text;
+        TextFitVerdict verdict;
+        const char* reported; // the report line's start, or null
+    } cases[] = {
+        {"default", 14, 200, 30, "HI-SCORES", TextFitVerdict::Fits, nullptr},
+        // One word too long for its box is drawn smaller, never split.
+        {"default", 24, 90, 100, "ACKNOWLEDGE", TextFitVerdict::Shrunk,
+            "text shrunk \"ACKNOWLEDGE\" box 90x100 from 24pt"},
+        {"menu", 40, 60, 40, "QUICKOP", TextFitVerdict::Shrunk, "text shrunk \"QUICKOP\" box 60x40 from 40pt"},
+        // Below the legible floor the text is cut, at a character, with an ellipsis.
+        {"default", 24, 100, 20, longText, TextFitVerdict::Cut, "text cut \"xxxx"},
+        {"menu", 40, 200, 40, manyWords, TextFitVerdict::Cut, "text cut \"WORDS &amp; <b>MORE</b>"},
+    };
+    for (const auto& c : cases) {
+        TextDesc desc(c.font, c.points);
+        TextFitVerdict verdict = TextFitVerdict::Fits;
+        std::string shown;
+        const auto lines
+            = ReportedTextLines([&] { shown = FitTextToBox(ts, c.text.c_str(), true, desc, c.w, c.h, &verdict); });
+        EXPECT_EQ(verdict, c.verdict) << c.text;
+        // Whatever the verdict, what is drawn fits, at no less than the floor.
+        const Coord size = Measure(ts, shown.c_str(), desc, c.w);
+        EXPECT_LE(size.X(), c.w) << c.text;
+        EXPECT_LE(size.Y(), c.h) << c.text;
+        EXPECT_GE(TextSystem::PixelSize(c.font, desc.PointSize()), kLegibleTextPixels) << c.text;
+        if (c.verdict == TextFitVerdict::Cut) {
+            ASSERT_GE(shown.size(), 8u);
+            EXPECT_EQ(shown.substr(shown.size() - 7), "&#8230;");
+            // The cut never leaves a tag or a reference open.
+            const std::string head = shown.substr(0, shown.size() - 7);
+            EXPECT_EQ(head.find('<', head.rfind('>') == std::string::npos ? 0 : head.rfind('>')), std::string::npos)
+                << head;
+            const size_t amp = head.rfind('&');
+            if (amp != std::string::npos) EXPECT_NE(head.find(';', amp), std::string::npos) << head;
+            EXPECT_EQ(c.text.compare(0, head.size(), head), 0);
+        } else {
+            EXPECT_EQ(shown, c.text);
+        }
+        if (c.reported) {
+            ASSERT_EQ(lines.size(), 1u) << c.text;
+            EXPECT_EQ(lines[0].rfind(c.reported, 0), 0u) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty()) << lines[0];
+        }
+    }
+}
+
+TEST_F(TextFitBox, ATextPlacedOutsideTheScreenIsReported)
+{
+    const auto lines = ReportedTextLines([] {
+        SetTextReportScreen("jukebox");
+        ReportTextPlacement("JUKEBOX", 600, 100, 80, 20);
+        ReportTextPlacement("INSIDE", 560, 100, 80, 20);
+        ReportTextPlacement("ABOVE", 10, -3, 80, 20);
+        SetTextReportScreen(nullptr);
+    });
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "text offscreen \"JUKEBOX\" box 80x20 at 600,100 screen jukebox");
+    EXPECT_EQ(lines[1], "text offscreen \"ABOVE\" box 80x20 at 10,-3 screen jukebox");
 }
 
 } // namespace

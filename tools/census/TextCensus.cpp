@@ -1,0 +1,197 @@
+// The text census: every operator page (each installed layout opened in the
+// layout harness) and the front end's screens, each looked at under Xvfb
+// with the program report on. The text engine reports every text it drew
+// smaller than its size ("text shrunk"), had to cut ("text cut") or placed
+// partly outside the screen ("text offscreen"); a cut or off-screen text
+// fails the census. With CENSUS_SHOTS naming a folder, one screenshot per
+// screen is written there (PPM, named in the order walked) and every text
+// line of the report goes to CENSUS_SHOTS/texts.txt: scripts/census makes
+// the contact sheet from them.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OperatorRun.h"
+#include "ReportLog.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "TestMachine.h"
+#include "WaitFor.h"
+
+namespace {
+
+using testsupport::ReadText;
+using testsupport::Screenshot;
+
+std::string ShotsFolder()
+{
+    const char* folder = std::getenv("CENSUS_SHOTS");
+    return folder && *folder ? folder : "";
+}
+
+// One screen's screenshot and its text lines, kept for the contact sheet.
+void Keep(const std::string& name, const Screenshot& shot, const std::vector<std::string>& texts)
+{
+    const std::string folder = ShotsFolder();
+    if (folder.empty()) return;
+    std::ofstream ppm(folder + "/" + name + ".ppm", std::ios::binary);
+    ppm << "P6\n" << shot.Width() << " " << shot.Height() << "\n255\n";
+    for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x) {
+            const testsupport::Rgb c = shot.At(x, y);
+            const char px[3] = {(char)c.r, (char)c.g, (char)c.b};
+            ppm.write(px, 3);
+        }
+    std::ofstream list(folder + "/texts.txt", std::ios::app);
+    for (const std::string& t : texts) list << name << ": " << t << "\n";
+}
+
+std::vector<std::string> TextLines(const testsupport::ReportLog& report, size_t from = 0)
+{
+    std::vector<std::string> texts;
+    const auto lines = report.Lines();
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind("text ", 0) == 0) texts.push_back(lines[i]);
+    return texts;
+}
+
+// The lines a census fails on.
+std::string Faults(const std::vector<std::string>& texts)
+{
+    std::string faults;
+    for (const std::string& t : texts)
+        if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0) faults += "  " + t + "\n";
+    return faults;
+}
+
+// Shots until two in a row agree (the screen stands), or the deadline.
+void TakeStanding(const testsupport::XServer& x, Screenshot& shot)
+{
+    Screenshot last;
+    bool have = false;
+    testsupport::WaitFor(
+        [&] {
+            if (!shot.Take(x)) return false;
+            bool same = have && shot.Width() == last.Width();
+            for (int y = 0; same && y < shot.Height(); y += 3)
+                for (int px = 0; same && px < shot.Width(); px += 3) same = shot.At(px, y) == last.At(px, y);
+            last = shot;
+            have = true;
+            return same;
+        },
+        6000);
+}
+
+void FindLayouts(const std::string& root, const std::string& sub, std::vector<std::string>& out)
+{
+    DIR* d = opendir((root + sub).c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (stat((root + sub + name).c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode))
+            FindLayouts(root, sub + name + "/", out);
+        else if (name.size() > 7 && name.compare(name.size() - 7, 7, ".layout") == 0)
+            out.push_back(sub + name);
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end());
+}
+
+TEST(TextCensus, EveryOperatorPageReadsWhole)
+{
+    testsupport::TestMachine machine("korba-census-op");
+    ASSERT_TRUE(machine.Ok());
+    testsupport::XServer x;
+    ASSERT_TRUE(x.Ok());
+    const std::string art = machine.Root() + "/usr/local/share/orvel/backroom/";
+    std::vector<std::string> layouts;
+    FindLayouts(art, "", layouts);
+    ASSERT_GT(layouts.size(), 50u);
+    std::string faults;
+    for (const std::string& layout : layouts) {
+        const size_t slash = layout.rfind('/');
+        const std::string dir = "../backroom/" + (slash == std::string::npos ? "" : layout.substr(0, slash + 1));
+        const std::string file = slash == std::string::npos ? layout : layout.substr(slash + 1);
+        const std::string log = machine.Root() + "/harness.log";
+        std::remove(log.c_str());
+        testsupport::ReportLog report(machine.Root() + "/report-" + file + ".log");
+        Screenshot shot;
+        {
+            testsupport::Program harness(x, {LAYOUT_HARNESS, "--log", log, "--no-pointer", dir, file},
+                {"KORBA_ROOT=" + machine.Root(), report.Env(), "ASAN_OPTIONS=detect_leaks=0"},
+                machine.Root() + "/harness.out");
+            ASSERT_TRUE(harness.Started());
+            const bool ready = testsupport::WaitFor(
+                [&] {
+                    const std::string said = ReadText(log);
+                    return said.find("ready\n") != std::string::npos || said.find("failed\n") != std::string::npos;
+                },
+                30000);
+            EXPECT_TRUE(ready) << layout << ": the harness never opened it";
+            if (ReadText(log).find("ready\n") == std::string::npos) continue; // pieces of pages: not a screen
+            TakeStanding(x, shot);
+        }
+        const auto texts = TextLines(report);
+        Keep("op-" + file.substr(0, file.size() - 7), shot, texts);
+        const std::string f = Faults(texts);
+        if (!f.empty()) faults += layout + ":\n" + f;
+    }
+    EXPECT_EQ(faults, "") << "texts cut or off the screen on the operator pages";
+}
+
+class FrontEndCensus : public testsupport::OperatorRun {
+protected:
+    FrontEndCensus() : OperatorRun("korba-census-fe") { }
+    void SetUp() override
+    {
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
+        LoadFrontEndArt();
+    }
+    // The screen now on show, kept with the report's text lines since the mark.
+    void Look(const std::string& name, size_t& mark)
+    {
+        testsupport::ReportLog report(Report());
+        TakeStanding(*x_, shot_);
+        const auto texts = TextLines(report, mark);
+        Keep("fe-" + name, shot_, texts);
+        const std::string f = Faults(texts);
+        if (!f.empty()) faults_ += name + ":\n" + f;
+        mark = report.Lines().size();
+    }
+    std::string faults_;
+};
+
+TEST_F(FrontEndCensus, TheFrontEndsScreensReadWhole)
+{
+    StartFrontEnd(KORBA_BIN);
+    size_t mark = 0;
+    Look("main-menu", mark);
+    bool options = false;
+    for (int attempt = 0; attempt < 4 && !options; ++attempt) {
+        ASSERT_TRUE(Touch(kOptions));
+        options = testsupport::WaitForScreen(
+            *x_, shot_,
+            [&](const Screenshot& s) {
+                return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
+            },
+            8000);
+    }
+    ASSERT_TRUE(options) << "no options pop-up\n" << Said();
+    Look("options", mark);
+    EXPECT_EQ(faults_, "") << "texts cut or off the screen on the front end's screens";
+}
+
+} // namespace
