@@ -1,10 +1,12 @@
 #include "CDBPlayer.h"
 
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SafeFiles.h"
 #include "TableDebug.h"
 
 namespace {
@@ -104,6 +106,13 @@ void CDBPlayer::CloseIndex()
     IndexFile = nullptr;
 }
 
+FILE* CDBPlayer::OpenIndex()
+{
+    FILE* f = OpenStreamNoFollow(IndexPath, O_RDWR, 0600, "r+b");
+    if (f) setvbuf(f, nullptr, _IONBF, 0);
+    return f;
+}
+
 void CDBPlayer::DeriveIndexPath()
 {
     snprintf(IndexPath, sizeof IndexPath, "%s", Path);
@@ -141,10 +150,9 @@ bool CDBPlayer::Open()
         CloseFile();
         return false;
     }
-    IndexFile = fopen(IndexPath, "r+b");
+    IndexFile = OpenIndex();
     bool rebuild = true;
     if (IndexFile) {
-        setvbuf(IndexFile, nullptr, _IONBF, 0);
         struct stat st;
         rebuild = fstat(fileno(IndexFile), &st) != 0
             || (long long)st.st_size != (long long)Header.NumRecords * kIndexEntrySize;
@@ -162,16 +170,9 @@ bool CDBPlayer::Create()
     if (!CDBase::Create()) return false;
     CloseIndex();
     DeriveIndexPath();
-    int fd = IndexPath[0] ? open(IndexPath, O_RDWR | O_CREAT | O_TRUNC, 0600) : -1;
-    if (fd < 0) return false;
-    fchmod(fd, 0600);
-    IndexFile = fdopen(fd, "r+b");
-    if (!IndexFile) {
-        close(fd);
-        return false;
-    }
-    setvbuf(IndexFile, nullptr, _IONBF, 0);
-    return true;
+    if (IndexPath[0] == 0 || !ReplaceWholeFile(IndexPath, "", 0, 0600, true)) return false;
+    IndexFile = OpenIndex();
+    return IndexFile != nullptr;
 }
 
 bool CDBPlayer::Rebuild_Header(unsigned long)
@@ -199,14 +200,10 @@ bool CDBPlayer::Rebuild_Index_File()
 {
     CloseIndex();
     if (IndexPath[0] == 0) return false;
-    int fd = open(IndexPath, O_RDWR | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return false;
-    fchmod(fd, 0600);
-    FILE* f = fdopen(fd, "r+b");
-    if (!f) {
-        close(fd);
-        return false;
-    }
+    // The new index is built whole and renamed over the old one: a link
+    // planted at player.idx is replaced, never truncated or written through,
+    // and a cut leaves the old index or the new one.
+    std::string index;
     for (unsigned long n = 1; CDBase::Read_Record(n); n++) {
         Raw_To_Real();
         PlayerIndexImage img{};
@@ -215,14 +212,11 @@ bool CDBPlayer::Rebuild_Index_File()
         PutU32(img.ID, uint32_t(ID));
         PutU32(img.TempID, uint32_t(TempID));
         memcpy(img.Handle, Handle, strnlen(Handle, sizeof img.Handle));
-        fwrite(&img, 1, sizeof img, f);
+        index.append(reinterpret_cast<const char*>(&img), sizeof img);
     }
-    fflush(f);
-    fdatasync(fileno(f));
-    fclose(f);
-    IndexFile = fopen(IndexPath, "r+b");
+    if (!ReplaceWholeFile(IndexPath, index.data(), index.size(), 0600, true)) return false;
+    IndexFile = OpenIndex();
     if (!IndexFile) return false;
-    setvbuf(IndexFile, nullptr, _IONBF, 0);
     TableDebugInfo("Generated Player Index file\n");
     return true;
 }

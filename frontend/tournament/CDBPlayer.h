@@ -104,6 +104,8 @@ public:
 private:
     void CloseIndex();
     void DeriveIndexPath();
+    // The index opened read-write, unbuffered; null for a link or a missing file.
+    FILE* OpenIndex();
     bool WriteIndexEntry(uint32_t record, char mark, uint32_t id, uint32_t tempId, const char* handle);
     bool StoredHandleIs(const char* handle) const;
     bool StoredPinIs(const char* pin) const;

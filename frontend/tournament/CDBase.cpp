@@ -1,15 +1,18 @@
 #include "CDBase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "RecordCipher.h"
+#include "SafeFiles.h"
 #include "TableDebug.h"
 
 namespace {
@@ -135,6 +138,14 @@ bool CDBase::Open()
     return OpenTable(true);
 }
 
+namespace {
+
+const char* const kTableUnusedInstead
+    = "the machine leaves the table unused (no tournament play from it) until a call to the tournament service "
+      "brings it again";
+
+} // namespace
+
 bool CDBase::OpenTable(bool checkCount)
 {
     CloseFile();
@@ -145,8 +156,19 @@ bool CDBase::OpenTable(bool checkCount)
     FirstDeleted = 0;
     AtEnd = 1;
     if (Path[0] == 0) return false;
-    File = fopen(Path, "r+b");
-    if (!File) return false;
+    // The tables are opened read-write at every start: a link planted in
+    // their place is refused, never written through.
+    File = OpenStreamNoFollow(Path, O_RDWR, 0600, "r+b");
+    if (!File) {
+        // A table not there yet is the usual state of a machine before its
+        // first call; anything else is a fault the operator must hear of.
+        if (errno != ENOENT)
+            ReportDamagedFile(Path,
+                errno == ELOOP || errno == EINVAL ? std::string("a link or not a plain file")
+                                                  : std::string("cannot be opened (") + strerror(errno) + ")",
+                kTableUnusedInstead);
+        return false;
+    }
     setvbuf(File, nullptr, _IONBF, 0); // every read goes to the file
     bool ok = Read_Header();
     if (ok && checkCount) {
@@ -154,6 +176,8 @@ bool CDBase::OpenTable(bool checkCount)
         ok = FileSize() >= need;
     }
     if (!ok) {
+        ReportDamagedFile(
+            Path, "not a table that can be read (its header is damaged or it is cut short)", kTableUnusedInstead);
         fclose(File); // nothing was written: no sync needed
         File = nullptr;
         Fields.clear();
@@ -282,7 +306,7 @@ bool CDBase::Create()
     CloseFile();
     // O_EXCL: an existing table is never overwritten. The tables hold the
     // players' PINs, so they are private to the machine's user.
-    int fd = open(Path, O_RDWR | O_CREAT | O_EXCL, 0600);
+    int fd = OpenNoFollow(Path, O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd < 0) return false;
     File = fdopen(fd, "r+b");
     if (!File) {

@@ -12,6 +12,8 @@
 #include <map>
 #include <string>
 
+#include "SafeFiles.h"
+
 // The core library's picture and sound folder. Weak, so that the library
 // also loads into a process without the core (tools, its own tests).
 extern char FileLoc[] __attribute__((weak));
@@ -80,8 +82,6 @@ void Log(const char* operation, const char* name, int flags, bool withFlags)
 {
     const char* file = getenv("KORBA_AUDIO_LOG");
     if (!file || !*file) return;
-    FILE* f = fopen(file, "a");
-    if (!f) return;
     std::string line = operation;
     if (name) {
         line += ' ';
@@ -93,8 +93,7 @@ void Log(const char* operation, const char* name, int flags, bool withFlags)
         snprintf(tail, sizeof tail, " 0x%04x", flags & 0xffff);
         line += tail;
     }
-    fprintf(f, "%s\n", line.c_str());
-    fclose(f);
+    AppendToFile(file, line + "\n");
 }
 
 void LogName(const char* operation, const char* name, int flags)

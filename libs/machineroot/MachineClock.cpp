@@ -11,6 +11,7 @@
 #include <string>
 
 #include "MachineRoot.h"
+#include "SafeFiles.h"
 
 namespace {
 
@@ -43,10 +44,7 @@ bool ApplyMachineClock(time_t when, const MachineClockHooks& hooks)
     if (!MachineRoot().empty()) {
         const std::string log = MachinePath(MACHINE_CLOCK_LOG);
         MakeFolders(log.substr(0, log.rfind('/')));
-        FILE* f = std::fopen(log.c_str(), "a");
-        if (!f) return false;
-        std::fprintf(f, "%lld\n", static_cast<long long>(when));
-        return std::fclose(f) == 0;
+        return AppendToFile(log, std::to_string(static_cast<long long>(when)) + "\n");
     }
     if (hooks.beforeJump) hooks.beforeJump();
     timeval tv = {when, 0};

@@ -77,3 +77,24 @@ FILE* OpenStreamNoFollow(const std::string& path, int flags, unsigned mode, cons
     if (!f) close(fd);
     return f;
 }
+
+bool AppendToFile(const std::string& path, const std::string& text, unsigned mode)
+{
+    const int fd = OpenNoFollow(path, O_WRONLY | O_CREAT | O_APPEND, mode);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t w = write(fd, text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            if (w == 0) errno = EIO;
+            ok = false;
+        } else {
+            done += size_t(w);
+        }
+    }
+    const int e = errno;
+    ok = close(fd) == 0 && ok;
+    if (!ok && errno == 0) errno = e;
+    return ok;
+}

@@ -29,3 +29,8 @@ FILE* OpenStreamNoFollow(const std::string& path, int flags, unsigned mode, cons
 // rename; with `durable` the rename is synced too. False (errno set) when it
 // could not; the target is then as it was.
 bool ReplaceWholeFile(const std::string& target, const void* data, size_t size, unsigned mode, bool durable = false);
+
+// Appends `text` to the log at `path` in one write (O_APPEND), creating it
+// with `mode`; a link or anything but a plain file there is refused. False
+// (errno set) when nothing or only part was written.
+bool AppendToFile(const std::string& path, const std::string& text, unsigned mode = 0644);

@@ -6,6 +6,7 @@
 
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "SafeFiles.h"
 #include "MelvexControl.h"
 #include "NVRAMImage.h"
 #include "cabkit.h"
@@ -24,10 +25,7 @@ namespace {
 void Record(const std::string& line)
 {
     std::string path = MachinePath(machine::kMelvexLog);
-    FILE* f = fopen(path.c_str(), "a");
-    if (!f) return; // the record is for tests and demos; the link works without it
-    fprintf(f, "%s\n", line.c_str());
-    fclose(f);
+    AppendToFile(path, line + "\n"); // the record is for tests and demos; the link works without it
 }
 
 void AddLogEntry(const std::string& text)

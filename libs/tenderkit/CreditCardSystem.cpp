@@ -9,6 +9,7 @@
 #include "ControlFile.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "SafeFiles.h"
 #include "TenderControl.h"
 #include "TenderSession.h"
 
@@ -19,10 +20,7 @@ using controlfile::Read;
 void Record(const std::string& line)
 {
     std::string path = MachinePath(machine::kTenderkitLog);
-    FILE* f = fopen(path.c_str(), "a");
-    if (!f) return; // the record serves tests and demos; payments work without it
-    fprintf(f, "%s\n", line.c_str());
-    fclose(f);
+    AppendToFile(path, line + "\n"); // the record serves tests and demos; payments work without it
 }
 
 std::string CopyText(const char* text)

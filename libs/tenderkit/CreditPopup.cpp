@@ -5,6 +5,7 @@
 
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "SafeFiles.h"
 #include "NVRAMImage.h"
 #include "TenderSession.h"
 #include "cabkit.h"
@@ -20,10 +21,7 @@ namespace {
 void Record(const std::string& line)
 {
     std::string path = MachinePath(machine::kTenderkitLog);
-    FILE* f = fopen(path.c_str(), "a");
-    if (!f) return;
-    fprintf(f, "%s\n", line.c_str());
-    fclose(f);
+    AppendToFile(path, line + "\n");
 }
 
 // The image's fields hold 40 characters and a NUL; a field without its NUL

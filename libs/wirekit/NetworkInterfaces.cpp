@@ -11,6 +11,7 @@
 
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "SafeFiles.h"
 #include "kglob.h"
 
 // The core library defines these; a host without it (a test, a tool) leaves
@@ -73,17 +74,13 @@ const Entry* Find(const std::vector<Entry>& t, const char* name)
 
 bool WriteTable(const std::vector<Entry>& t)
 {
-    std::string path = MachinePath(TABLE);
-    std::string tmp = path + ".new";
-    {
-        std::ofstream f(tmp, std::ios::trunc);
-        if (!f) return false;
-        for (const Entry& e : t)
-            f << e.name << ' ' << WirekitAddressText(e.address) << ' ' << WirekitAddressText(e.broadcast) << '\n';
-        if (!f.flush()) return false;
-    }
-    // Replace in one step: a power cut leaves the old table or the new one.
-    return rename(tmp.c_str(), path.c_str()) == 0;
+    std::string text;
+    for (const Entry& e : t)
+        text += e.name + ' ' + WirekitAddressText(e.address) + ' ' + WirekitAddressText(e.broadcast) + '\n';
+    // Replace in one step through a fresh temporary file: a power cut leaves
+    // the old table or the new one, and a link planted beside it is never
+    // written through.
+    return ReplaceWholeFile(MachinePath(TABLE), text.data(), text.size(), 0644, true);
 }
 
 uint32_t DefaultBroadcast(uint32_t address)

@@ -158,6 +158,8 @@ bool WriteFactoryConfig(const std::string& path)
 {
     FILE* f = fopen(path.c_str(), "w");
     if (!f) return false;
+    // It holds the quick-menu code (and later the record key): owner only.
+    fchmod(fileno(f), 0600);
     // Options on by default: continue, licensed content, replay, show the
     // correct answer, quick menu and its high-score, advert, volume and
     // calibration items, deck cards, language flags, face-up cards, and

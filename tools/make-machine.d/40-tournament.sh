@@ -6,7 +6,10 @@
 DIR=$1
 CFG="$DIR/usr/local/share/orvel/config/factory.cfg"
 mkdir -p "$(dirname "$CFG")"
+# The file holds the quick-menu code and the record key: its owner alone
+# reads it, whichever run of the layout made it.
 if [ -f "$CFG" ] && grep -q '^[[:space:]]*\[tournament\]' "$CFG"; then
+  chmod 0600 "$CFG"
   exit 0
 fi
 {
@@ -19,3 +22,4 @@ fi
   echo '# 10 characters; tables written with another key read back as garbage'
   echo 'record_key = K&ppW7dry?'
 } >> "$CFG"
+chmod 0600 "$CFG"

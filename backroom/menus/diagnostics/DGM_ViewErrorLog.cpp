@@ -18,6 +18,7 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
+#include "SafeFiles.h"
 
 int DGM_ViewErrorLog::scroll_cnt = 0;
 uint32_t DGM_ViewErrorLog::last_time = 0;
@@ -248,7 +249,8 @@ void DGM_ViewErrorLog::UpdateLastCleared()
 
 void DGM_ViewErrorLog::ClearErrorLogFile()
 {
-    const int fd = OpenLog(O_WRONLY);
+    // Emptied in place, never through a link planted at the log's name.
+    const int fd = OpenNoFollow(MachinePath(machine::kErrorLogFile), O_WRONLY, 0644);
     if (fd >= 0 && ftruncate(fd, 0) == 0) {
         close(fd);
         NVRAMData.ErrorLogLastCleared = static_cast<nvtime32_t>(std::time(nullptr));

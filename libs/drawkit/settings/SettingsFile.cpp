@@ -10,6 +10,7 @@
 // when the settings file is missing, cut short or fails its checksum.
 #include "NVRAMImage.h"
 
+#include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "cabkit.h"
@@ -36,7 +37,6 @@ const char* const kBackupHome = machine::kBackupHome;
 const char* const kBackupFolder = machine::kBackupConfigFolder;
 const char* const kBackupFile = machine::kBackupSettingsFile;
 const char* const kBackupTemp = machine::kBackupSettingsTemp;
-const char* const kErrorLog = machine::kErrorLogFile;
 
 // The whole file as this process last wrote or checked it.
 uint8_t TmpNVData[NVRAM_FILE_SIZE];
@@ -168,21 +168,7 @@ bool PrepareSettingsFolder()
 // unnoticed.
 void ReportLoudly(const char* text)
 {
-    ErrorDump(text, "");
-    std::string log = MachinePath(kErrorLog);
-    std::string folder = ParentOf(log);
-    if (!folder.empty()) MakeFolders(folder, 0755);
-    int fd = open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    char stamp[32] = "";
-    time_t now = time(nullptr);
-    struct tm tmNow;
-    if (localtime_r(&now, &tmNow)) strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &tmNow);
-    std::string line = std::string(stamp) + text;
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    line += '\n';
-    WriteAll(fd, reinterpret_cast<const uint8_t*>(line.data()), line.size());
-    close(fd);
+    ReportToErrorLog(text);
 }
 
 // Loads the image from a whole file image, under the credit lock so no coin
