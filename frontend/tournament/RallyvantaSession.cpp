@@ -393,6 +393,52 @@ void CRallyvantaSocket::Commit(bool closeTables)
     TakeSnapshot();
 }
 
+namespace {
+
+// A node's heap priority in the treap: a hash of its address, so that the
+// node needs no field of its own and keys arriving in order (player IDs of a
+// table read front to back, ranks counted upward) still give a tree of
+// logarithmic depth on average.
+uint64_t Priority(const SPlayer* n)
+{
+    uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(n));
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+// Lifts n above its parent; the order of the keys in the tree is kept.
+void RotateUp(SPlayer*& root, SPlayer* n)
+{
+    SPlayer* p = n->Parent;
+    if (p->Left == n) {
+        p->Left = n->Right;
+        if (p->Left) p->Left->Parent = p;
+        n->Right = p;
+    } else {
+        p->Right = n->Left;
+        if (p->Right) p->Right->Parent = p;
+        n->Left = p;
+    }
+    SPlayer* g = p->Parent;
+    n->Parent = g;
+    p->Parent = n;
+    if (!g)
+        root = n;
+    else if (g->Left == p)
+        g->Left = n;
+    else
+        g->Right = n;
+}
+
+} // namespace
+
+// A new node goes where the plain search tree would put it (right of smaller
+// keys, left of greater and equal ones, so that equal keys stand in the
+// tree's order from the last inserted to the first), then is lifted by its
+// priority. Lifting keeps that order, so the first inserted of equal keys is
+// always the last of them in the order, which is what FindPlayerNode finds.
 bool CRallyvantaSocket::Add_Player_Node(SPlayer*& root, long key, long value)
 {
     SPlayer* n = new (std::nothrow) SPlayer;
@@ -410,14 +456,29 @@ bool CRallyvantaSocket::Add_Player_Node(SPlayer*& root, long key, long value)
     }
     n->Parent = parent;
     *place = n;
+    const uint64_t mine = Priority(n);
+    while (n->Parent && Priority(n->Parent) < mine) RotateUp(root, n);
     return true;
+}
+
+SPlayer* FindPlayerNode(SPlayer* root, long key)
+{
+    SPlayer* found = nullptr;
+    while (root) {
+        if (key == root->Key) {
+            found = root;
+            root = root->Right;
+        } else {
+            root = key > root->Key ? root->Right : root->Left;
+        }
+    }
+    return found;
 }
 
 SPlayer* CRallyvantaSocket::Find_Player_Struct(SPlayer* root, long key)
 {
     ProgressStep();
-    while (root && root->Key != key) root = key > root->Key ? root->Right : root->Left;
-    return root;
+    return FindPlayerNode(root, key);
 }
 
 long CRallyvantaSocket::Find_Player_ID(SPlayer* root, long key)
@@ -440,8 +501,8 @@ STournListItem* CRallyvantaSocket::Find_Tourn_Lists(long tournamentId)
 
 void CRallyvantaSocket::Delete_Player_Index(SPlayer* root)
 {
-    // Without recursion: a tree of a whole player table is deep when its IDs
-    // arrive in order.
+    // Without recursion: a tree of a whole player table is large, and its
+    // depth is only likely, not certain, to be small.
     int count = 0, steps = 0;
     SPlayer* n = root;
     while (n) {

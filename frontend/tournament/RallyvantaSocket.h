@@ -111,8 +111,10 @@ struct IPAddr {
     uint32_t Addr = 0;
 };
 
-// A node of an unbalanced binary search tree: greater keys go right, equal
-// and smaller ones left, so the first of two equal keys is found first.
+// A node of a binary search tree: greater keys go right, equal and smaller
+// ones left, so the first of two equal keys is found first. The session keeps
+// its trees balanced as a treap (Add_Player_Node), so that a table read in ID
+// order does not make a list of them.
 struct SPlayer {
     int32_t Key = 0;
     uint32_t Value = 0;
@@ -121,6 +123,10 @@ struct SPlayer {
     SPlayer* Parent = nullptr;
     virtual ~SPlayer() { }
 };
+
+// The node of key that was inserted first (null when none): the last node of
+// that key in the tree's order. Plain search, no progress step.
+SPlayer* FindPlayerNode(SPlayer* root, long key);
 
 // A tournament met in this session: [0] player ID to score record number,
 // [1..3] rank to player ID for groups 1 to 3. Destroying an item destroys the

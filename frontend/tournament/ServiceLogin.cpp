@@ -209,6 +209,8 @@ bool CRallyvantaSocket::ReplyNextNewPlayer()
         }
         ProgressStep();
         if (!best) break;
+        // Of equal temporary IDs, the one inserted first, as a search finds it.
+        best = FindPlayerNode(PlayerIndex, best->Key);
         NextTempId = best->Key == kNoTempId ? kNoTempId : best->Key + 1;
         if (!PlayerTable->Read_Record(best->Value) || PlayerTable->TempID != best->Key || PlayerTable->ID != 0)
             continue;
