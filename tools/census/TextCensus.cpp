@@ -240,6 +240,13 @@ TEST_F(FrontEndCensus, TheFrontEndsScreensReadWhole)
     }
     ASSERT_TRUE(options) << "no options pop-up\n" << Said();
     Look("options", mark);
+    // The price list: its rows' logos, prices and the coin prices.
+    ASSERT_TRUE(Touch(kPriceButton));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !Shows(s, kPriceButton, optionButton_); }, 8000))
+        << "no price list\n"
+        << Said();
+    Look("price-list", mark);
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the front end's screens";
 }
 
