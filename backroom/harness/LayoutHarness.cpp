@@ -4,7 +4,7 @@
 // layout draws and which commands its controls send) and for the toolkit's
 // screen tests.
 //
-//   layout-harness [--mode W] [--log FILE] [--no-pointer] DIR FILE
+//   layout-harness [--mode W] [--log FILE] [--no-pointer] [--message TEXT] DIR FILE
 //
 // DIR and FILE are as a screen passes them (DIR relative to the game
 // pictures, e.g. "../backroom/util/"). The layout goes into layer 3000. Log
@@ -15,7 +15,9 @@
 // A few control ids open the utility dialogs, so that they can be tried
 // from any layout: 501 a yes/no message box, 502 a yes/no dialog box, 503
 // the number keypad, 504 the text keyboard, 505 an OK message box that
-// closes itself after 2 seconds. 599 ends the harness.
+// closes itself after 2 seconds. 599 ends the harness. --message opens a
+// yes/no message box with TEXT once the layout is loaded (how a long
+// question reads).
 #include <allegro.h>
 
 #include <cstdarg>
@@ -127,6 +129,7 @@ int main(int argc, char** argv)
 {
     std::string mode = "W";
     bool pointer = true;
+    const char* message = nullptr;
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         if (!std::strcmp(argv[i], "--mode") && i + 1 < argc) {
@@ -137,6 +140,8 @@ int main(int argc, char** argv)
                 std::perror(argv[i]);
                 return 2;
             }
+        } else if (!std::strcmp(argv[i], "--message") && i + 1 < argc) {
+            message = argv[++i];
         } else if (!std::strcmp(argv[i], "--no-pointer")) {
             pointer = false;
         } else {
@@ -144,7 +149,8 @@ int main(int argc, char** argv)
         }
     }
     if (argc - i != 2) {
-        std::fprintf(stderr, "usage: layout-harness [--mode W] [--log FILE] [--no-pointer] DIR FILE\n");
+        std::fprintf(
+            stderr, "usage: layout-harness [--mode W] [--log FILE] [--no-pointer] [--message TEXT] DIR FILE\n");
         return 2;
     }
     velastart(&mode[0]);
@@ -162,6 +168,8 @@ int main(int argc, char** argv)
         SetTextReportScreen(argv[i + 1]);
         HarnessScreen harness(argv[i], argv[i + 1]);
         Log(harness.Loaded() ? "ready" : "failed");
+        if (harness.Loaded() && message)
+            Log("result messagebox %d", MessageBox(const_cast<char*>(message), DIALOG_KIND_YESNO, 0));
         if (harness.Loaded()) harness.Run();
     }
     world->Kill();

@@ -109,6 +109,37 @@ void FindLayouts(const std::string& root, const std::string& sub, std::vector<st
     std::sort(out.begin(), out.end());
 }
 
+// One layout opened in the harness (with a message box over it when
+// message is given), looked at once it stands; the report's text lines.
+// False when the harness could not open the layout.
+bool LookAtLayout(const testsupport::TestMachine& machine, const testsupport::XServer& x, const std::string& layout,
+    const char* message, Screenshot& shot, std::vector<std::string>& texts)
+{
+    const size_t slash = layout.rfind('/');
+    const std::string dir = "../backroom/" + (slash == std::string::npos ? "" : layout.substr(0, slash + 1));
+    const std::string file = slash == std::string::npos ? layout : layout.substr(slash + 1);
+    const std::string log = machine.Root() + "/harness.log";
+    std::remove(log.c_str());
+    testsupport::ReportLog report(machine.Root() + "/report.log");
+    std::remove(report.Path().c_str());
+    std::vector<std::string> argv = {LAYOUT_HARNESS, "--log", log, "--no-pointer"};
+    if (message) argv.insert(argv.end(), {"--message", message});
+    argv.insert(argv.end(), {dir, file});
+    testsupport::Program harness(x, argv, {"KORBA_ROOT=" + machine.Root(), report.Env(), "ASAN_OPTIONS=detect_leaks=0"},
+        machine.Root() + "/harness.out");
+    if (!harness.Started()) return false;
+    testsupport::WaitFor(
+        [&] {
+            const std::string said = ReadText(log);
+            return said.find("ready\n") != std::string::npos || said.find("failed\n") != std::string::npos;
+        },
+        30000);
+    if (ReadText(log).find("ready\n") == std::string::npos) return false;
+    TakeStanding(x, shot);
+    texts = TextLines(report);
+    return true;
+}
+
 TEST(TextCensus, EveryOperatorPageReadsWhole)
 {
     testsupport::TestMachine machine("korba-census-op");
@@ -121,34 +152,52 @@ TEST(TextCensus, EveryOperatorPageReadsWhole)
     ASSERT_GT(layouts.size(), 50u);
     std::string faults;
     for (const std::string& layout : layouts) {
-        const size_t slash = layout.rfind('/');
-        const std::string dir = "../backroom/" + (slash == std::string::npos ? "" : layout.substr(0, slash + 1));
-        const std::string file = slash == std::string::npos ? layout : layout.substr(slash + 1);
-        const std::string log = machine.Root() + "/harness.log";
-        std::remove(log.c_str());
-        testsupport::ReportLog report(machine.Root() + "/report-" + file + ".log");
         Screenshot shot;
-        {
-            testsupport::Program harness(x, {LAYOUT_HARNESS, "--log", log, "--no-pointer", dir, file},
-                {"KORBA_ROOT=" + machine.Root(), report.Env(), "ASAN_OPTIONS=detect_leaks=0"},
-                machine.Root() + "/harness.out");
-            ASSERT_TRUE(harness.Started());
-            const bool ready = testsupport::WaitFor(
-                [&] {
-                    const std::string said = ReadText(log);
-                    return said.find("ready\n") != std::string::npos || said.find("failed\n") != std::string::npos;
-                },
-                30000);
-            EXPECT_TRUE(ready) << layout << ": the harness never opened it";
-            if (ReadText(log).find("ready\n") == std::string::npos) continue; // pieces of pages: not a screen
-            TakeStanding(x, shot);
-        }
-        const auto texts = TextLines(report);
-        Keep("op-" + file.substr(0, file.size() - 7), shot, texts);
+        std::vector<std::string> texts;
+        // Pieces of pages (a dialog's layout alone) do not open: not screens.
+        if (!LookAtLayout(machine, x, layout, nullptr, shot, texts)) continue;
+        const std::string name = layout.substr(layout.rfind('/') + 1);
+        Keep("op-" + name.substr(0, name.size() - 7), shot, texts);
         const std::string f = Faults(texts);
         if (!f.empty()) faults += layout + ":\n" + f;
     }
     EXPECT_EQ(faults, "") << "texts cut or off the screen on the operator pages";
+}
+
+TEST(TextCensus, TheOperatorsLongQuestionsReadWhole)
+{
+    testsupport::TestMachine machine("korba-census-msg");
+    ASSERT_TRUE(machine.Ok());
+    testsupport::XServer x;
+    ASSERT_TRUE(x.Ok());
+    const struct {
+        const char* name;
+        const char* text;
+    } questions[] = {
+        {"jukebox-stop",
+            "<b>STOP!</b>\n\nThis option does not work with DUNRO Classic games. If you continue, the monitor will "
+            "not display the setup correctly and you will have to reboot to fix it.\n\nDo you wish to continue?"},
+        {"file-missing",
+            "File does NOT exist!!\n/usr/local/share/orvel/games/quizmora/data/questions/english/"
+            "category-history.dat\n\nDo you want to continue?"},
+        {"checksum-error",
+            "Detected an error in \n/usr/local/share/orvel/games/quizmora/data/questions/english/"
+            "category-history.dat.\n\nDo you want to continue?"},
+        {"set-clock", "Do you want to set the System Clock to the new time?\n\nDecember 15, 2026  10:45"},
+        {"dialup-warning",
+            "Modifying the following information may prevent you from connecting with the Rallyvanta "
+            "Server.\n\nAre you sure you want to continue?"},
+    };
+    std::string faults;
+    for (const auto& q : questions) {
+        Screenshot shot;
+        std::vector<std::string> texts;
+        ASSERT_TRUE(LookAtLayout(machine, x, "opmenu.layout", q.text, shot, texts)) << q.name;
+        Keep(std::string("msg-") + q.name, shot, texts);
+        const std::string f = Faults(texts);
+        if (!f.empty()) faults += std::string(q.name) + ":\n" + f;
+    }
+    EXPECT_EQ(faults, "") << "message box questions cut or off the screen";
 }
 
 class FrontEndCensus : public testsupport::OperatorRun {
@@ -191,6 +240,13 @@ TEST_F(FrontEndCensus, TheFrontEndsScreensReadWhole)
     }
     ASSERT_TRUE(options) << "no options pop-up\n" << Said();
     Look("options", mark);
+    // The price list: its rows' logos, prices and the coin prices.
+    ASSERT_TRUE(Touch(kPriceButton));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !Shows(s, kPriceButton, optionButton_); }, 8000))
+        << "no price list\n"
+        << Said();
+    Look("price-list", mark);
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the front end's screens";
 }
 

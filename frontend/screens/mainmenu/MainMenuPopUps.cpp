@@ -3,6 +3,7 @@
 // page with each game's best entry). Both lists page through GameList and
 // keep their place while the options pop-up stays open.
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "Bitmap.h"
@@ -98,6 +99,25 @@ bool Logo(unsigned char g, Bitmap*& logo)
     logo = g < GAME_LOGO_COUNT ? GameLogos[g] : nullptr;
     return g < LoadedGames();
 }
+
+// A game's logo as a row's picture, drawn smaller where it is larger than
+// maxW x maxH: the logos are wider than a price row, and at their own size
+// each covered the left of the next row's logo and its name.
+Sprite* RowLogo(Bitmap* logo, int maxW, int maxH)
+{
+    Sprite* pic = new Sprite(logo, 0);
+    if (logo->Width > 0 && logo->Height > 0 && (logo->Width > maxW || logo->Height > maxH)) {
+        const double scale
+            = std::min(static_cast<double>(maxW) / logo->Width, static_cast<double>(maxH) / logo->Height);
+        pic->ScaleX = pic->ScaleY = static_cast<int32_t>(scale * 0x10000);
+    }
+    return pic;
+}
+
+// Where a price row's logo stands in its row, and the room it has before
+// the next row (the group lays the rows out 10 apart across, 6 down).
+constexpr int kPriceLogoX = -10, kPriceLogoY = 10;
+constexpr int kPriceRowGapX = 10, kPriceRowGapY = 6;
 
 } // namespace
 
@@ -282,7 +302,11 @@ void MainMenuScreen::PricePopUp(bool forward)
 
         char price[PRICE_TEXT_SIZE];
         GetGamePriceString(price, g, tourn_channel);
-        if (logo) AddMember(row, new Sprite(logo, 0), -10, 10, 6000);
+        if (logo) {
+            const int maxW = PriceRowBmp ? PriceRowBmp->Width + kPriceRowGapX - kPriceLogoX - 2 : logo->Width;
+            const int maxH = PriceRowBmp ? PriceRowBmp->Height + kPriceRowGapY - kPriceLogoY - 2 : logo->Height;
+            AddMember(row, RowLogo(logo, maxW, maxH), kPriceLogoX, kPriceLogoY, 6000);
+        }
         row->SetGameID(g);
         row->Enable(0);
         AddTextMember(row, Utf8(price, ENGLISH), 100, 40, true, 0, 55, 7000);

@@ -640,6 +640,42 @@ TEST_F(PopUpTest, PricePagesFillUpToTenRowsWrappingThroughTheList)
     EXPECT_EQ(Page(screen->PriceRows), (std::vector<int>{2, 3, 0, 1}));
 }
 
+TEST_F(PopUpTest, PriceRowLogosStayInsideTheirRows)
+{
+    // Logos as wide as the installed ones and wider than a row; the small
+    // one keeps its size.
+    // Kept for the run, as the rows' pictures outlive the test.
+    static Bitmap* wide = new Bitmap(140, 100, 0, nullptr, 16);
+    static Bitmap* small = new Bitmap(60, 40, 0, nullptr, 16);
+    // The row picture as installed (the test world has none).
+    static Bitmap* rowPicture = new Bitmap(104, 96, 0, nullptr, 16);
+    Bitmap* const keptRow = screen->PriceRowBmp;
+    screen->PriceRowBmp = rowPicture;
+    ListGames(3);
+    GameLogos[0] = wide;
+    GameLogos[1] = small;
+    GameLogos[2] = wide;
+    screen->PricePopUp(true);
+    const int rowW = screen->PriceRowBmp->Width, rowH = screen->PriceRowBmp->Height;
+    for (int r = 0; r < 3; ++r) {
+        Sprite* row = screen->PriceRows[r];
+        ASSERT_TRUE(Shown(row));
+        // The logo is the row's first member, the price its second.
+        List walk(row->Members);
+        ASSERT_NE(walk.Current, nullptr);
+        auto* logo = static_cast<Sprite*>(static_cast<Group*>(walk.Current));
+        ASSERT_EQ(logo->Bmp, GameLogos[r]);
+        const int w = static_cast<int>((static_cast<int64_t>(logo->Bmp->Width) * logo->ScaleX) >> 16);
+        const int h = static_cast<int>((static_cast<int64_t>(logo->Bmp->Height) * logo->ScaleY) >> 16);
+        // The next row starts 10 to the right and 6 below.
+        EXPECT_LE(logo->X + w, rowW + 10) << "row " << r << " covers the next row";
+        EXPECT_LE(logo->Y + h, rowH + 6) << "row " << r << " covers the row below";
+        if (GameLogos[r] == small) EXPECT_EQ(logo->ScaleX, 0x10000);
+    }
+    screen->PriceRowBmp = keptRow;
+    for (Bitmap*& l : GameLogos) l = Logo();
+}
+
 TEST_F(PopUpTest, ListPositionsBeyondAShrunkListStartAgainAtTheTop)
 {
     ListGames(13);
