@@ -28,6 +28,9 @@
 //                       closed (coins refused), bit 1 = lockout 2
 //   "coin N refused"    a coin bounced off a closed lockout or an unused
 //                       channel (the mechanism returns it; nothing is lost)
+//   "coin N not credited" a coin taken while acceptance is off and the I/O
+//                       test holds the lockouts open: it only shows on its
+//                       switch
 //
 // Choices this library makes where the machine leaves them open:
 // - Credits: channel c gives ChannelCredits[c] credits for every
@@ -41,6 +44,10 @@
 //   ChannelMeterPulses[c] pulses have gone to meter 1, spread evenly.
 //   Tournament credits counted up in Ralvo_meter_on_cnt (when the host
 //   defines it) go to meter 2.
+// - Coin switches: a coin that passes the lockouts closes its channel's
+//   switch, cabinet input c + 3 for channel c (the factory coin mapping),
+//   for CAB_COIN_SWITCH_MS, then the switch stays open as long before the
+//   next coin of that channel closes it: one press per coin.
 // - Lockouts: lockout 1 guards channels 0..2, lockout 2 channels 3..5.
 //   Unless TestLockout holds them, both close while CoinEnable is 0 or the
 //   credit counter is within 256 of 65,535, so a coin is never taken that
@@ -73,6 +80,9 @@ enum : int {
     CAB_SWIPE_MAX = 255,
     CAB_HEARTBEAT_MS = 10,
     CAB_IDLE_BEAT_MS = 100,
+    CAB_COIN_SWITCH_MS = 100,
+    // Coins of one channel waiting to show on its switch, at most.
+    CAB_COIN_SWITCH_QUEUE = 16,
     // Error lines about invalid control lines, at most, each second.
     CAB_INVALID_LINE_MESSAGES_PER_SECOND = 10,
 };
