@@ -161,7 +161,7 @@ _LayoutToken* LayoutParser::MakeTokenList(const char* data, size_t size, std::ve
         if (!IsValidToken(token.c_str())) {
             if (!problems) continue;
             // A file that ends inside a parameter loses only that parameter.
-            if (pos >= size && token[0] == '"')
+            if (pos >= size && token[0] == '"' && (token.size() < 2 || token.back() != '"'))
                 problems->push_back(
                     {line, "file ends inside an unfinished parameter '" + token.substr(0, 40) + "': dropped"});
             else
