@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -158,7 +159,12 @@ _LayoutToken* LayoutParser::MakeTokenList(const char* data, size_t size, std::ve
     std::string token;
     while (GetNextToken(data, size, pos, line, token)) {
         if (!IsValidToken(token.c_str())) {
-            if (problems)
+            if (!problems) continue;
+            // A file that ends inside a parameter loses only that parameter.
+            if (pos >= size && token[0] == '"' && (token.size() < 2 || token.back() != '"'))
+                problems->push_back(
+                    {line, "file ends inside an unfinished parameter '" + token.substr(0, 40) + "': dropped"});
+            else
                 problems->push_back({line,
                     "dropped token '" + token.substr(0, 40)
                         + "': neither a control keyword nor a \"TAG=value\" parameter"});
@@ -276,23 +282,12 @@ bool ParseLayoutData(
         problems.push_back({0, "larger than 65536 bytes"});
         return false;
     }
-    if (std::memchr(data, 0, size)) {
-        problems.push_back({0, "holds a NUL byte: not a layout file"});
-        return false;
-    }
-    // A file that stops inside a parameter was cut short: none of it is used.
-    size_t pos = 0;
-    int line = 1;
-    std::string token, last;
-    int lastLine = 0;
-    while (LayoutParser::GetNextToken(data, size, pos, line, token)) {
-        last = token;
-        lastLine = line;
-    }
-    if (!last.empty() && last[0] == '"' && !LayoutParser::IsParameterToken(last.c_str()) && size > 0
-        && LayoutParser::IsAtom(data[size - 1])) {
-        problems.push_back({lastLine, "file ends inside a parameter: cut short"});
-        return false;
+    // A NUL is one more byte outside the token range: it only separates
+    // tokens. The layout files are the machine's own, and refusing a whole
+    // file for one stray byte would leave its screen without controls.
+    if (const void* nul = std::memchr(data, 0, size)) {
+        const char* at = static_cast<const char*>(nul);
+        problems.push_back({1 + static_cast<int>(std::count(data, at, '\n')), "NUL byte read as a separator"});
     }
     _LayoutToken* list = LayoutParser::MakeTokenList(data, size, &problems);
     LayoutParser::ProcessTokenList(list, entries, &problems);

@@ -20,9 +20,10 @@
 // A reference (REFA..REFZ) names a control made earlier in the same layer.
 // Numbers are decimal. A file holds at most 65,536 bytes.
 //
-// The parser never trusts the file: every read is bounded, a file with a
-// NUL byte or one that ends inside a parameter is refused as a whole, and
-// everything else it cannot use is reported as a problem with its line.
+// The parser never trusts the file: every read is bounded, and everything
+// it cannot use is reported as a problem with its line. A NUL byte only
+// separates tokens, and a file that ends inside a parameter loses only that
+// parameter: the rest of the file is used.
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -141,8 +142,8 @@ public:
 };
 
 // Cuts a file image into entries. False when the data cannot be a layout
-// (a NUL byte, over the size limit, or cut off inside a parameter): the
-// reason is the first problem and no entry is returned.
+// (over the size limit): the reason is the first problem and no entry is
+// returned.
 bool ParseLayoutData(
     const char* data, size_t size, std::vector<LayoutEntry>& entries, std::vector<LayoutProblem>& problems);
 

@@ -88,6 +88,18 @@ void OpenPlayerTable()
     KGlob.PlayerDBStatus = 0;
 }
 
+namespace {
+bool s_DialInLoaded = false;
+}
+
+void LoadDialInRecords()
+{
+    if (s_DialInLoaded) return;
+    s_DialInLoaded = true;
+    ReadInitConnect();
+    ReadDialInSetup(&KGlob.DialIn, MachinePath(machine::kDialInFile).c_str(), 1, 0);
+}
+
 void PrepareTournaments()
 {
     KGlob.TournamentPhrases.SetLanguage(NVRAMData.CurrentLanguage);
@@ -95,8 +107,7 @@ void PrepareTournaments()
     RestoreInterruptedTables();
     NT_ClearTreeRoots();
     OpenPlayerTable();
-    ReadInitConnect();
-    ReadDialInSetup(&KGlob.DialIn, MachinePath(machine::kDialInFile).c_str(), 1, 0);
+    LoadDialInRecords();
     NT_UpdateNTSetting();
     KGlob.LastConnectResult = NT_Check_For_Missed_Connection(0);
 }

@@ -9,3 +9,9 @@ void PrepareTournaments();
 // The steps of PrepareTournaments that touch the table files.
 void RestoreInterruptedTables();
 void OpenPlayerTable();
+// Loads the region's default dial-in record and the live one from
+// dialinfo.dat, once in the program's life: at start-up when tournaments are
+// supported, else when a call or the operator's tournament setup first needs
+// them (a front end started with tournaments off, the stand-alone setup).
+// Without it those would call with, show and write back an empty record.
+void LoadDialInRecords();

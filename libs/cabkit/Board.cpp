@@ -108,6 +108,13 @@ struct Board {
     int lastJamBit = 0;
 
     std::atomic<bool> jamReported{false};
+
+    // The coin switches: each coin that passes an open lockout closes its
+    // channel's switch for a while, one press per coin.
+    std::mutex switches;
+    unsigned switchQueued[CAB_CHANNELS] = {};
+    bool switchClosed[CAB_CHANNELS] = {};
+    std::chrono::steady_clock::time_point switchSince[CAB_CHANNELS] = {};
 };
 
 // Made once and never destroyed: the heartbeat may still run while the
@@ -253,13 +260,86 @@ void NoteRefusedCoin(int channel)
 
 int OwnLockouts();
 
+void SetInput(int input, int on);
+
+// The cabinet input channel c's coin switch is wired to: inputs 3 to 8 for
+// channels 0 to 5, the machine's factory coin mapping.
+int CoinSwitchInput(int channel)
+{
+    return channel + 3;
+}
+
+// Moves the coin switches on: a closed one opens after CAB_COIN_SWITCH_MS,
+// and an open one with coins waiting closes again once it has been open as
+// long, so every coin is one press that a reader polling the inputs sees.
+void StepCoinSwitches()
+{
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.switches);
+    const auto now = std::chrono::steady_clock::now();
+    const auto hold = std::chrono::milliseconds(CAB_COIN_SWITCH_MS);
+    for (int c = 0; c < CAB_CHANNELS; c++) {
+        if (now - b.switchSince[c] < hold) continue;
+        if (b.switchClosed[c]) {
+            b.switchClosed[c] = false;
+            SetInput(CoinSwitchInput(c), 0);
+            b.switchSince[c] = now;
+        } else if (b.switchQueued[c]) {
+            b.switchQueued[c]--;
+            b.switchClosed[c] = true;
+            SetInput(CoinSwitchInput(c), 1);
+            b.switchSince[c] = now;
+        }
+    }
+}
+
+void PressCoinSwitch(int channel)
+{
+    {
+        Board& b = B();
+        std::lock_guard<std::mutex> g(b.switches);
+        // No mechanism takes coins faster than its switch can show them; a
+        // flood written into the FIFO is not replayed for minutes.
+        if (b.switchQueued[channel] < CAB_COIN_SWITCH_QUEUE) b.switchQueued[channel]++;
+    }
+    StepCoinSwitches();
+}
+
+// A board that starts has its coin switches open and no coin on its way.
+void ResetCoinSwitches()
+{
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.switches);
+    for (int c = 0; c < CAB_CHANNELS; c++) {
+        if (b.switchClosed[c]) SetInput(CoinSwitchInput(c), 0);
+        b.switchClosed[c] = false;
+        b.switchQueued[c] = 0;
+        b.switchSince[c] = {};
+    }
+}
+
 void Coin(int channel)
 {
     Board& b = B();
     int lockBit = channel < 3 ? 1 : 2;
-    bool refused = !CoinEnable || (b.mask & lockBit);
+    if (b.mask & lockBit) {
+        LogLine("coin %d refused", channel);
+        return;
+    }
+    // Past the lockout the coin closes its switch, as on a cabinet. With
+    // acceptance off while the I/O test holds the lockouts open that is all:
+    // the coin shows on the inputs and is never credited.
+    if (!CoinEnable) {
+        if (!TestLockout) {
+            LogLine("coin %d refused", channel);
+            return;
+        }
+        PressCoinSwitch(channel);
+        LogLine("coin %d not credited", channel);
+        return;
+    }
     CoinCounter::CoinResult r = {false, 0, 0};
-    if (!refused) {
+    {
         std::lock_guard<std::mutex> g(b.credit);
         r = b.counter.AddCoin(channel);
         if (r.accepted) {
@@ -276,6 +356,7 @@ void Coin(int channel)
         NoteRefusedCoin(channel);
         return;
     }
+    PressCoinSwitch(channel);
     CoinsBuffered++;
     b.pendingCoinPulses += r.pulses;
     // A burst of coins in one beat must not run past the margin the
@@ -487,6 +568,7 @@ void Beat()
         if (b.ports) ReadPorts();
 #endif
         ReadControl();
+        StepCoinSwitches();
         PayHeld();
         DriveOutputs();
         if (b.ports || b.stopEvent < 0) {
@@ -650,6 +732,7 @@ void io_setup_heartbeat()
         LoadWeightsLocked();
     }
     OpenControl();
+    ResetCoinSwitches();
     {
         // Each start records the lockouts afresh, so a new log always says
         // where they stand.

@@ -32,6 +32,9 @@
 //                       a few refused coins a beat and a bounded number a
 //                       second are logged one by one, the rest summed up
 //                       once a second
+//   "coin N not credited" a coin taken while acceptance is off and the I/O
+//                       test holds the lockouts open: it only shows on its
+//                       switch
 //
 // Choices this library makes where the machine leaves them open:
 // - Credits: channel c gives ChannelCredits[c] credits for every
@@ -45,6 +48,10 @@
 //   ChannelMeterPulses[c] pulses have gone to meter 1, spread evenly.
 //   Tournament credits counted up in Ralvo_meter_on_cnt (when the host
 //   defines it) go to meter 2.
+// - Coin switches: a coin that passes the lockouts closes its channel's
+//   switch, cabinet input c + 3 for channel c (the factory coin mapping),
+//   for CAB_COIN_SWITCH_MS, then the switch stays open as long before the
+//   next coin of that channel closes it: one press per coin.
 // - Lockouts: lockout 1 guards channels 0..2, lockout 2 channels 3..5.
 //   Unless TestLockout holds them, both close while CoinEnable is 0 or the
 //   credit counter is within 256 of 65,535 (at once, on the coin that takes
@@ -78,6 +85,9 @@ enum : int {
     CAB_SWIPE_MAX = 255,
     CAB_HEARTBEAT_MS = 10,
     CAB_IDLE_BEAT_MS = 100,
+    CAB_COIN_SWITCH_MS = 100,
+    // Coins of one channel waiting to show on its switch, at most.
+    CAB_COIN_SWITCH_QUEUE = 16,
     // Error lines about invalid control lines, at most, each second.
     CAB_INVALID_LINE_MESSAGES_PER_SECOND = 10,
     // "coin N refused" log lines, at most, each second and each beat; the

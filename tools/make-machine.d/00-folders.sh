@@ -10,11 +10,15 @@ for d in var/config var/orvel/ads/vbb var/orvel/ddc var/orvel/rallyvanta/databas
 done
 mkdir -p "$DIR/home/zolt/var.bak/config"
 chmod 0700 "$DIR/home/zolt/var.bak" "$DIR/home/zolt/var.bak/config"
-# The hardware description of a machine without a touch controller.
+# The hardware description of a machine without a touch controller, with
+# the keys the diagnostics' system information page shows (network, sound,
+# video, touchscreen). No line may name "microtouch": that would select the
+# MicroTouch driver.
 cat > "$DIR/var/config/hardware.cfg" <<'CFG'
 board: pc
-video: vesa
-touch: mouse
+network: eth0 (stand-in network on the loopback link)
 sound: sb16
+video: vesa
+touchscreen: none (the X pointer stands in for touches)
 CFG
 [ -f "$DIR/etc/version" ] || echo "korba 1.0" > "$DIR/etc/version"

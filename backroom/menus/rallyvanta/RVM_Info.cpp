@@ -16,6 +16,7 @@
 #include "NVRAMImage.h"
 #include "RallyvantaMenu.h"
 #include "ServiceConnection.h"
+#include "TournamentStartup.h"
 #include "TypedEntry.h"
 #include "World.h"
 #include "kglob.h"
@@ -251,6 +252,8 @@ int RVM_UpdateFromServer::Run()
     if (mExit) return mExitCode;
     Reset();
     if (mGlobals && mGlobals->World) mGlobals->World->PlayMovie(1, 0, nullptr, 0);
+    // The quick menu reaches this screen without the tournament menu.
+    LoadDialInRecords();
     EnsureCallInHour();
     KGlob.LastConnectResult = 0;
     PutNVRAM();

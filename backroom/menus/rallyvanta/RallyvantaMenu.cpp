@@ -114,6 +114,10 @@ bool RallyvantaMenu::RunEnterSerialNumber()
 
 int RallyvantaMenu::Run()
 {
+    // The screens show, edit and call with the stored dial-in settings, also
+    // when the front end started with tournaments off or there is no front
+    // end: an empty record written back would lose them.
+    LoadDialInRecords();
     // The service knows the machine by its serial number: without one no
     // call could be told apart from another machine's. Left without one
     // (BACK, MENU, EXIT or an empty entry), the tournament menu stays shut.

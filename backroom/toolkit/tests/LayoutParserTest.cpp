@@ -91,24 +91,39 @@ TEST(LayoutParser, FileSizeLimitIsExactly65536Bytes)
     EXPECT_FALSE(ok);
 }
 
-TEST(LayoutParser, GarbageAndTruncatedFilesAreRefusedAsAWhole)
+// A layout file is the machine's own: a stray NUL only separates tokens
+// and an unfinished last token is dropped, so the screen keeps every control
+// the file does describe.
+TEST(LayoutParser, ANulSeparatesTokensAndAnUnfinishedLastTokenIsDropped)
 {
     struct Case {
         std::string text;
-        const char* reason;
+        std::vector<std::pair<int, std::string>> entries; // type, TEXT or FILE value
+        std::vector<int> ids;
     } cases[] = {
-        {std::string("IMAGE: \"CTRLID=1\"\0\x01\x02", 20), "NUL"},
-        {"IMAGE: \"CTRLID=1\"\nTEXT: \"TEXT=cut", "cut short"},
-        {"IMAGE: \"CTRLID=1\" \"FILE=a.pcx", "cut short"},
+        {std::string("IMAGE: \"CTRLID=1\"\0\x01\x02", 20), {{LIT_IMAGE, ""}}, {1}},
+        {std::string("IMAGE:\0\"CTRLID=4\"\0TEXT:\0\"TEXT=hi\"", 33), {{LIT_IMAGE, ""}, {LIT_TEXT, "hi"}}, {4, 0}},
+        {std::string("TEXT: \"CTRLID=2\" \"TEXT=ab\0cd\"", 29), {{LIT_TEXT, ""}}, {2}},
+        {"IMAGE: \"CTRLID=1\"\nTEXT: \"TEXT=cut", {{LIT_IMAGE, ""}, {LIT_TEXT, ""}}, {1, 0}},
+        {"IMAGE: \"CTRLID=1\" \"FILE=a.pcx", {{LIT_IMAGE, ""}}, {1}},
     };
     for (const Case& c : cases) {
-        std::vector<LayoutProblem> problems;
-        bool ok = true;
-        EXPECT_TRUE(Parse(c.text, &problems, &ok).empty());
-        EXPECT_FALSE(ok);
-        ASSERT_FALSE(problems.empty());
-        EXPECT_NE(std::string::npos, problems[0].reason.find(c.reason)) << problems[0].reason;
+        bool ok = false;
+        auto e = Parse(c.text, nullptr, &ok);
+        EXPECT_TRUE(ok) << c.text.size();
+        ASSERT_EQ(c.entries.size(), e.size()) << c.text.size();
+        for (size_t i = 0; i < e.size(); ++i) {
+            EXPECT_EQ(c.entries[i].first, e[i].type) << i;
+            const int slot = e[i].type == LIT_TEXT ? LP_TEXT : LP_FILE;
+            EXPECT_EQ(c.entries[i].second, e[i].params->Get(slot)) << i;
+            EXPECT_EQ(c.ids[i], e[i].params->Number(LP_CTRLID)) << i;
+        }
     }
+    // The dropped token is still reported to the layout's author.
+    std::vector<LayoutProblem> problems;
+    Parse("IMAGE: \"CTRLID=1\" \"FILE=a.pcx", &problems);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_NE(std::string::npos, problems[0].reason.find("unfinished")) << problems[0].reason;
 }
 
 TEST(LayoutParser, GroupTokensNeedTheirShape)

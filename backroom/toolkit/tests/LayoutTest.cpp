@@ -96,7 +96,7 @@ TEST_F(LayoutItems, AppendLayoutReadsAFileIntoALayerAndAnnouncesIt)
     EXPECT_EQ(std::vector<int>({11}), screen.Ids(CMD_CLICK_LEFT));
 }
 
-TEST_F(LayoutItems, MissingOversizedAndGarbageFilesMakeNothing)
+TEST_F(LayoutItems, MissingAndOversizedFilesMakeNothing)
 {
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, screen.AppendLayout(3000, const_cast<char*>("../backroom/test/"), const_cast<char*>("none.layout")));
@@ -105,13 +105,25 @@ TEST_F(LayoutItems, MissingOversizedAndGarbageFilesMakeNothing)
     EXPECT_NE(std::string::npos, said.find("/none.layout!\n"));
 
     WriteLayout("../backroom/test/", "big.layout", "TIMER: \"CTRLID=1\"\n" + std::string(LAYOUT_MAX_FILE, ' '));
-    WriteLayout("../backroom/test/", "cut.layout", "TIMER: \"CTRLID=1\"\nTIMER: \"CTRLID=2\" \"VALUE=1");
-    for (const char* name : {"big.layout", "cut.layout"}) {
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(0, screen.AppendLayout(3000, const_cast<char*>("../backroom/test/"), const_cast<char*>(name)));
-        EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(name));
-    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(0, screen.AppendLayout(3000, const_cast<char*>("../backroom/test/"), const_cast<char*>("big.layout")));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("big.layout"));
     EXPECT_TRUE(screen.log.empty());
+}
+
+// A file cut off inside its last parameter, or holding a NUL, still makes
+// every control it describes: only the unfinished parameter is lost.
+TEST_F(LayoutItems, ACutOrNulHoldingFileStillMakesItsControls)
+{
+    WriteLayout("../backroom/test/", "cut.layout", "TIMER: \"CTRLID=1\"\nTIMER: \"CTRLID=2\" \"VALUE=1");
+    WriteLayout("../backroom/test/", "nul.layout", std::string("TIMER:\0\"CTRLID=3\"\0TIMER: \"CTRLID=4\"", 35));
+    for (const char* name : {"cut.layout", "nul.layout"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(-1, screen.AppendLayout(3000, const_cast<char*>("../backroom/test/"), const_cast<char*>(name)))
+            << name;
+        EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(name)) << "reported to the author";
+    }
+    for (int id : {1, 2, 3, 4}) EXPECT_NE(nullptr, screen.GetItem(3000, id)) << id;
 }
 
 TEST_F(LayoutItems, ArrangePacksTheFlaggedControlsOntoTheFirstPlaces)

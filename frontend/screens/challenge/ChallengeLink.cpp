@@ -17,6 +17,7 @@
 #include "cabkit.h"
 #include "flic.h"
 #include "kglob.h"
+#include "langtran.h"
 #include "skylane.h"
 #include "wirekit.h"
 
@@ -55,8 +56,11 @@ LinkView CurrentLinkView()
 int Request_Link(unsigned char game)
 {
     if (!KGlob.NetworkUp || g_pCBcast_challenge == nullptr) return -1;
+    // The broadcast names the language by its index (the position of its
+    // bit), which is what another make of machine reads from it.
+    const unsigned long index = LangToInx(NVRAMData.CurrentLanguage);
     uint8_t packet[LINK_CHALLENGE_SIZE];
-    BuildChallenge(packet, sizeof packet, GetMyId(), game, static_cast<uint8_t>(NVRAMData.CurrentLanguage));
+    BuildChallenge(packet, sizeof packet, GetMyId(), game, static_cast<uint8_t>(index < 32 ? index : 0));
     return g_pCBcast_challenge->Broadcast(packet, LINK_CHALLENGE_SIZE, LINK_BROADCAST_PORT);
 }
 

@@ -284,6 +284,46 @@ TEST_F(CabBoard, CoinsDisabledCloseTheLockoutsAndBounceCoins)
     EXPECT_EQ(Credits(), 1);
 }
 
+// The I/O test holds the lockouts open with coin acceptance off: a coin
+// then passes its switch, which the cabinet inputs show as one press each
+// (channel c is wired to input c + 3), and is never credited.
+TEST_F(CabBoard, ACoinPassingOpenLockoutsWhileNotAcceptedShowsOnlyOnItsSwitch)
+{
+    Claim();
+    TestLockout = 1;
+    TestLockoutVal = 0;
+    board_->USBDoIO(0, 0, 0, 0);
+    Release();
+    CoinEnable = 0;
+    Send("coin 0");
+    Send("coin 0");
+    Send("coin 4");
+    // Rising edges of input 3 (IO[2] bit 2) and input 7 (IO[1] bit 0).
+    int rises3 = 0, rises7 = 0;
+    unsigned char last2 = IO[2], last1 = IO[1];
+    const bool seen = WaitFor(
+        [&] {
+            const unsigned char now2 = IO[2], now1 = IO[1];
+            rises3 += (now2 & ~last2 & 0x04) ? 1 : 0;
+            rises7 += (now1 & ~last1 & 0x01) ? 1 : 0;
+            last2 = now2;
+            last1 = now1;
+            return rises3 == 2 && rises7 == 1 && now2 == 0 && now1 == 0;
+        },
+        10000);
+    EXPECT_TRUE(seen) << "input 3 rose " << rises3 << " times, input 7 " << rises7;
+    EXPECT_EQ(Credits(), 0);
+    EXPECT_EQ(CoinsBuffered, 0);
+    EXPECT_FLOAT_EQ(NVRAMData.CoinCountCurrent[0], 0.0f);
+    EXPECT_EQ(Count("coin 0 not credited"), 2u);
+    EXPECT_EQ(Count("coin 0 refused"), 0u);
+    CoinEnable = 1;
+    TestLockout = 0;
+    // Accepted again, a coin is credited.
+    SendAndSettle({"coin 3"});
+    EXPECT_EQ(Credits(), 1);
+}
+
 TEST_F(CabBoard, TestLockoutHoldsTheCallersLockoutsAndMetersPulse)
 {
     Claim();
@@ -483,6 +523,28 @@ TEST_F(CabBoard, CabctlWritesOneLine)
     ASSERT_TRUE(WaitFor([&] { return Credits() == 1 && (IO[2] & 2); }));
     cmd = tool + " -r '" + root_ + "/nowhere' coin 3 2>/dev/null";
     EXPECT_NE(system(cmd.c_str()), 0);
+}
+
+// "setup" alone is one press of the cabinet's button: held, then let go,
+// so the operator menus open once and not again after EXIT. Calibrate is
+// the same kind of button.
+TEST_F(CabBoard, CabctlPressesAButtonOnceWhenGivenNoValue)
+{
+    const std::string tool = std::string(KORBA_SOURCE_DIR) + "/tools/cabctl";
+    const struct {
+        const char* word;
+        unsigned char bit;
+    } buttons[] = {{"setup", 1}, {"calibrate", 2}};
+    for (const auto& b : buttons) {
+        int status = -1;
+        std::thread press(
+            [&] { status = system(("CABCTL_HOLD=0.5 " + tool + " -r '" + root_ + "' " + b.word).c_str()); });
+        const bool held = WaitFor([&] { return (IO[2] & b.bit) != 0; });
+        press.join();
+        EXPECT_TRUE(held) << b.word << " was never pressed";
+        EXPECT_EQ(status, 0) << b.word;
+        EXPECT_TRUE(WaitFor([&] { return (IO[2] & b.bit) == 0; })) << b.word << " stayed pressed";
+    }
 }
 
 TEST_F(CabBoard, ChargingWhileCoinsArriveLosesNothing)

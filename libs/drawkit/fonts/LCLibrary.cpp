@@ -64,11 +64,9 @@ char* LCLibraryClass::OpenLibrary(char* name, unsigned char kind)
         Folder[0] = 0;
         return nullptr;
     }
-    if (!IsFolder(Folder)) {
-        std::printf("LCLibraryClass: library folder %s does not exist\n", Folder);
-        Folder[0] = 0;
-        return nullptr;
-    }
+    // A folder that is not there is still the library asked for: it holds
+    // no items, and its index simply cannot be read.
+    if (!IsFolder(Folder)) std::printf("LCLibraryClass: library folder %s does not exist\n", Folder);
     return Folder;
 }
 
@@ -106,13 +104,10 @@ char* LCLibraryClass::GetLibStringByIndex(int i)
         std::snprintf(ItemName, sizeof ItemName, "%s", piece);
     }
     std::fclose(f);
-    // Past the end of the index there is no such item: handing back the last
-    // line would load the wrong picture.
-    if (line < i) {
+    // An index past the end leaves the last line read: a module counts on
+    // getting a name back for any item number.
+    if (line < i)
         std::printf("LCLibraryClass: item %d is past the end of %s%s (%d lines)\n", i, Folder, kIndexName, line + 1);
-        ItemName[0] = 0;
-        return nullptr;
-    }
     return ItemName;
 }
 

@@ -108,10 +108,13 @@ Zoom_Class::Zoom_Class(
         endH = bh;
         startH = bh / n;
     }
-    double fw = startW, fh = startH;
-    const double dw = (static_cast<double>(endW) - startW) / n, dh = (static_cast<double>(endH) - startH) / n;
+    // Each frame's size is worked out from its own step, not summed step by
+    // step: a running sum of fractions falls short (29.999...) and the last
+    // frame would miss the end size by a pixel.
+    const double spanW = static_cast<double>(endW) - startW, spanH = static_cast<double>(endH) - startH;
     for (int k = 0; k <= n; ++k) {
         Frame& f = Frames[k];
+        const double fw = startW + spanW * k / n, fh = startH + spanH * k / n;
         const int w = Truncate(fw), h = Truncate(fh);
         f.w = ClampSide(w, 640);
         f.h = ClampSide(h, 480);
@@ -124,8 +127,6 @@ Zoom_Class::Zoom_Class(
             f.x = Truncate(static_cast<double>(cx) - w / 2);
             f.y = Truncate(static_cast<double>(cy) - h / 2);
         }
-        fw += dw;
-        fh += dh;
     }
 }
 

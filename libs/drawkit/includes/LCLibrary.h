@@ -3,9 +3,10 @@
 // fetch an item by number as an 8-bit image (its first frame) or as an
 // animation handle.
 //
-// Promises: a missing folder or index file, an index outside the file, and
-// a library or item name that would leave the folder ("/" or "..") are
-// refused with a message and give 0 or null; nothing is read past a buffer.
+// Promises: a missing index file gives 0 items and no names; an index past
+// the end of the file gives its last line; a library or item name that would
+// leave the folder ("/" or "..") is refused with a message and gives null;
+// nothing is read past a buffer.
 // Owns: nothing; the images and handles it returns belong to the caller
 // (freeframe / AnimationClose).
 #pragma once
@@ -25,12 +26,14 @@ public:
     LCLibraryClass(const LCLibraryClass&) = delete;
     LCLibraryClass& operator=(const LCLibraryClass&) = delete;
 
-    // Folder = the base folder of `kind` + name + "/"; returns Folder, or
-    // null when the name is refused or the folder does not exist. Location
-    // kind 15 puts no base folder in front, so name may then be a path.
+    // Folder = the base folder of `kind` + name + "/"; returns Folder (also
+    // for a folder that does not exist: it then holds no items), or null when
+    // the name is refused or the path is too long. Location kind 15 puts no
+    // base folder in front, so name may then be a path.
     char* OpenLibrary(char* name, unsigned char kind);
     void CloseLibrary() { }
-    // The name on line i of the index, or null.
+    // The name on line i of the index (the last line when i is past the
+    // end), or null when the index cannot be read or i is negative.
     char* GetLibStringByIndex(int i);
     // The number of items: the line reads until end of file less 3 (the two
     // lines that end the index are not items), at least 0.

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -439,6 +440,53 @@ TEST_F(IOTestRuns, PressesAreCountedAndSoundedAndSwitchesShown)
     EXPECT_EQ(Picture(test, 4001), Shown(test, 4262));
     EXPECT_EQ(Picture(test, 4001), Shown(test, 4210));
     EXPECT_EQ(Picture(test, 4005), Shown(test, 4102 + 20)) << "input 3 released at the end";
+}
+
+// Coins put in while the I/O test runs, on a board whose heartbeat runs:
+// the screen leaves once both coin switches were counted and are back off,
+// or when the time is up.
+const DGM_IOTest* gCoinTest = nullptr;
+std::chrono::steady_clock::time_point gCoinDeadline;
+void LeaveOnceBothCoinsCounted(size_t)
+{
+    const bool counted = gCoinTest->InputCount(2) >= 1 && gCoinTest->InputCount(6) >= 1 && IO[2] == 0 && IO[1] == 0;
+    if (counted || std::chrono::steady_clock::now() > gCoinDeadline) gLeaveAt = 0;
+}
+
+TEST_F(IOTestRuns, ACoinSeenDuringTheTestIsCountedOnItsInputAndNeverCredited)
+{
+    KGlob.IOBoard = new USBIO;
+    // Both channels take a coin for a credit, so a credit would show.
+    for (int c : {0, 4}) {
+        NVRAMData.ChannelCoins[c] = 1;
+        NVRAMData.ChannelCredits[c] = 1;
+        NVRAMData.ChannelMeterPulses[c] = 1;
+    }
+    NVRAMData.Credits = 0;
+    CoinsBuffered = 0;
+    io_setup_heartbeat();
+    struct Heartbeat {
+        ~Heartbeat() { io_remove_heartbeat(); }
+    } stop;
+    {
+        DGM_IOTest test(&KGlob, nullptr);
+        const int fifo = open(MachinePath("/var/config/cabkit.ctl").c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(fifo, 0);
+        const char lines[] = "coin 0\ncoin 4\n";
+        ASSERT_EQ(static_cast<ssize_t>(sizeof lines - 1), write(fifo, lines, sizeof lines - 1));
+        close(fifo);
+        gCoinTest = &test;
+        gCoinDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        gEachFrameToo = LeaveOnceBothCoinsCounted;
+        RunFor(test, static_cast<size_t>(-1));
+        gEachFrameToo = nullptr;
+        gCoinTest = nullptr;
+        EXPECT_EQ(1u, test.InputCount(2)) << "input 3, the switch of coin channel 0";
+        EXPECT_EQ(1u, test.InputCount(6)) << "input 7, the switch of coin channel 4";
+        EXPECT_EQ(0u, test.InputCount(0));
+    }
+    EXPECT_EQ(0, NVRAMData.Credits);
+    EXPECT_EQ(0, CoinsBuffered.load());
 }
 
 TEST_F(IOTestRuns, LockoutsAndMeterGoToTheBoardAndBackToTheCreditsOnLeaving)

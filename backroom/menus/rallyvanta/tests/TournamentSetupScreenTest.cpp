@@ -3,7 +3,8 @@
 // operator types an account of his own provider and the server's address,
 // makes the first connection (its progress screen shows, the billing text
 // is accepted), picks the call-in hour and calls the service from the
-// update screen; dialinfo.dat then holds what was typed, scrambled.
+// update screen; dialinfo.dat then holds what was typed, scrambled. A later
+// run of the setup calls with the settings stored by an earlier one.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -174,6 +175,65 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
     EXPECT_EQ(0, stored.ServiceAccount);
     EXPECT_EQ(1, stored.LastSessionOk);
     for (int h = 0; h < 24; ++h) EXPECT_EQ(h == 17 ? 1 : 0, stored.UpdateHours[h]) << h;
+}
+
+// The first connection was made in an earlier run: this run of the setup
+// (no front end read the dial-in settings) calls the service from the
+// update screen with the stored settings and keeps them.
+TEST_F(TournamentSetup, AnUpdateInALaterRunCallsWithTheStoredSettings)
+{
+    const std::string host = OwnAddress();
+    _DIALINFO stored{};
+    std::strcpy(stored.AccessNumber, "5550100");
+    std::strcpy(stored.UserName, "OP&1");
+    std::strcpy(stored.Password, "PW9");
+    std::snprintf(stored.ServerAddress, sizeof stored.ServerAddress, "%s", host.c_str());
+    std::strcpy(stored.ModemInit, "ATZ");
+    std::strcpy(stored.MachineId, "KB1234");
+    stored.UpdateHours[5] = 1;
+    stored.LastSessionOk = 1;
+    stored.Scrambled = 1;
+    DoDialInfoEncryption(&stored, DIALINFO_LIVE_SEED);
+    const std::string file = root_ + "/var/orvel/rallyvanta/dialinfo.dat";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&stored), sizeof stored);
+    }
+    ASSERT_EQ(sizeof(_DIALINFO), testsupport::ReadText(file).size());
+
+    ScriptedService update(17751, host.c_str());
+    ASSERT_TRUE(update.Listening()) << host;
+    bool updateOk = false;
+    std::thread updateCall;
+    struct Joiner {
+        std::thread& t;
+        ~Joiner()
+        {
+            if (t.joinable()) t.join();
+        }
+    } joiner{updateCall};
+
+    Start();
+    ASSERT_TRUE(WaitShown(kTournamentButton, button_, true, 60000)) << Said();
+    ASSERT_TRUE(TouchUntil(kTournamentButton, kCatEdge, button_)) << Said();
+    updateCall = std::thread([&] { updateOk = update.Run(Goodbye(), 60000); });
+    ASSERT_TRUE(TouchUntil(kUpdate, {100, 100}, progress_)) << "no progress of the update";
+    ASSERT_TRUE(WaitShown(kCatEdge, button_, true, 60000)) << "the update did not come back";
+    updateCall.join();
+    EXPECT_TRUE(updateOk) << "the update did not reach the service\n" << Said();
+    ExitOperatorMenus();
+    if (HasFatalFailure()) return;
+
+    const std::string bytes = testsupport::ReadText(file);
+    ASSERT_EQ(sizeof(_DIALINFO), bytes.size());
+    _DIALINFO after;
+    std::memcpy(&after, bytes.data(), sizeof after);
+    DoDialInfoEncryption(&after, DIALINFO_LIVE_SEED);
+    EXPECT_STREQ("5550100", after.AccessNumber);
+    EXPECT_STREQ("OP&1", after.UserName);
+    EXPECT_STREQ("PW9", after.Password);
+    EXPECT_STREQ(host.c_str(), after.ServerAddress);
+    EXPECT_EQ(1, after.UpdateHours[5]);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -193,6 +194,36 @@ TEST_F(TandemixProtocol, WithRoomForTwoTheMasterStartsAsSoonAsOneJoined)
     EXPECT_EQ(last[8], 2);
     EXPECT_EQ(last[11], 11);
     EXPECT_EQ(last[12], 10) << "the master's own id last";
+}
+
+// Another make of machine reads the challenger's language from the
+// broadcast: it is the language's index (its bit's position), not its bit.
+TEST_F(TandemixProtocol, TheChallengeBroadcastNamesTheMastersLanguageByItsIndex)
+{
+    const struct {
+        uint32_t bit;
+        uint8_t index;
+    } cases[] = {{1u, 0}, {2u, 1}, {1u << 7, 7}, {1u << 8, 8}, {1u << 24, 24}};
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in me = {};
+    me.sin_family = AF_INET;
+    me.sin_port = htons(LINK_BROADCAST_PORT);
+    me.sin_addr.s_addr = htonl(Subnet() | 11);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&me), sizeof me), 0) << strerror(errno);
+    for (const auto& c : cases) {
+        NVRAMData.CurrentLanguage = c.bit;
+        ASSERT_GT(Request_Link(2), 0);
+        pollfd p = {fd, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1) << "no broadcast for language bit " << c.bit;
+        uint8_t b[64];
+        ASSERT_EQ(recv(fd, b, sizeof b, 0), LINK_CHALLENGE_SIZE);
+        EXPECT_EQ(b[3], LINK_PKT_CHALLENGE);
+        EXPECT_EQ(b[8], 2);
+        EXPECT_EQ(b[9], c.index) << "language bit " << c.bit;
+    }
+    close(fd);
+    NVRAMData.CurrentLanguage = 1;
 }
 
 TEST_F(TandemixProtocol, AJoinFromAMachineAlreadyCountedIsIgnored)

@@ -43,11 +43,11 @@ TEST(LCLibrary, IndexLinesGiveNamesAndCount)
         const char* name; // null: refused
     } cases[] = {
         {"five lines", "a\nb\nc\nd\ne\n", 3, 4, "e"},
-        {"past the end", "a\nb\nc\nd\n", 2, 10, nullptr},
+        {"past the end leaves the last line", "a\nb\nc\nd\n", 2, 10, "d"},
         {"carriage return", "one\r\ntwo\r\nx\r\n", 1, 1, "two"},
         {"byte 0xE9 cuts the name", "caf\xE9.flc\n", 0, 0, "caf"},
         {"39 characters a read", std::string(50, 'n') + "\n", 0, 1, "nnnnnnnnnnn"},
-        {"empty file", "", 0, 0, nullptr},
+        {"empty file", "", 0, 0, ""},
     };
     for (Case& c : cases) {
         MakeLibrary("lib", c.index);
@@ -99,8 +99,11 @@ TEST(LCLibrary, BadFoldersIndexesAndNamesAreRefused)
         EXPECT_EQ(lib.OpenLibrary(C(bad), 4), nullptr) << bad;
         EXPECT_STREQ(lib.Folder, "") << bad;
     }
+    // A folder that is not there is still the library's folder: it simply
+    // holds no items.
     std::string absent = "nowhere";
-    EXPECT_EQ(lib.OpenLibrary(C(absent), 4), nullptr);
+    EXPECT_EQ(lib.OpenLibrary(C(absent), 4), lib.Folder);
+    EXPECT_EQ(std::string(lib.Folder), FontsDir() + "/nowhere/");
     EXPECT_EQ(lib.GetNumItemsInFile(), 0);
     EXPECT_EQ(lib.GetLibStringByIndex(0), nullptr);
 

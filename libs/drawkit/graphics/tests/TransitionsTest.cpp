@@ -121,6 +121,28 @@ TEST_F(Transitions, ZoomFramesGrowFromATenthToTheWholePicture)
     EXPECT_EQ(capped.Steps, 50);
 }
 
+// The sizes between are where the steps put them; the last frame is the
+// end size itself, not a sum of steps that may fall short of it.
+TEST_F(Transitions, ZoomEndsExactlyAtItsEndSize)
+{
+    const struct {
+        int w, h, steps, startW, startH, endW, endH;
+    } cases[] = {
+        {30, 30, 10, -1, -1, -1, -1},
+        {30, 90, 7, -1, -1, -1, -1},
+        {97, 61, 49, -1, -1, -1, -1},
+        {100, 50, 10, 3, 5, 30, 47},
+        {100, 50, 3, 1, 1, 640, 480},
+    };
+    for (const auto& c : cases) {
+        Zoom_Class zoom(Solid(c.w, c.h, kRed, 0), 320, 240, c.steps, 255, c.endW, c.endH, c.startW, c.startH, -1, -1);
+        const int endW = c.endW == -1 ? c.w : c.endW, endH = c.endH == -1 ? c.h : c.endH;
+        EXPECT_EQ(zoom.Frames[c.steps].w, endW) << c.w << "x" << c.h << " in " << c.steps;
+        EXPECT_EQ(zoom.Frames[c.steps].h, endH) << c.w << "x" << c.h << " in " << c.steps;
+        for (int k = 1; k <= c.steps; ++k) EXPECT_GE(zoom.Frames[k].w, zoom.Frames[k - 1].w) << k;
+    }
+}
+
 TEST_F(Transitions, ZoomCentreTravelsToTheEndPosition)
 {
     Zoom_Class zoom(Solid(100, 50, kRed, 0), 100, 100, 4, 255, 40, 20, 40, 20, 300, 200);
