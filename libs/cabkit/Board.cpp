@@ -323,7 +323,7 @@ void Coin(int channel)
     Board& b = B();
     int lockBit = channel < 3 ? 1 : 2;
     if (b.mask & lockBit) {
-        LogLine("coin %d refused", channel);
+        NoteRefusedCoin(channel);
         return;
     }
     // Past the lockout the coin closes its switch, as on a cabinet. With
@@ -331,7 +331,7 @@ void Coin(int channel)
     // the coin shows on the inputs and is never credited.
     if (!CoinEnable) {
         if (!TestLockout) {
-            LogLine("coin %d refused", channel);
+            NoteRefusedCoin(channel);
             return;
         }
         PressCoinSwitch(channel);
