@@ -26,7 +26,9 @@
 #include <string>
 
 #include "Dialogs.h"
+#include "Graphics.h"
 #include "NVRAMImage.h"
+#include "VideoClass.h"
 #include "TextFit.h"
 #include "World.h"
 #include "kglob.h"
@@ -156,6 +158,14 @@ int main(int argc, char** argv)
     velastart(&mode[0]);
     NVRAMData.CurrentLanguage = 1;
     show_mouse(pointer ? screen : nullptr);
+
+    // The start leaves its loading picture on the screen and in the screen's
+    // video buffer, which the world takes as its background: it showed
+    // through every page.
+    clear_to_color(screen, 0);
+    if (KGraphics::ScreenVB >= 0 && KGraphics::ScreenVB < VideoClass::MAX_VB && KGlob.Video.VBInUse[KGraphics::ScreenVB]
+        && KGlob.Video.VBBitmap[KGraphics::ScreenVB])
+        clear_to_color(KGlob.Video.VBBitmap[KGraphics::ScreenVB], 0);
 
     // As the plug-ins do: a world of the harness's own over the host's.
     WorldClass* kept = KGlob.World;

@@ -12,6 +12,7 @@
 #include "Fonts.h"
 #include "Graphics.h"
 #include "MenuDefs.h"
+#include "ProgramReport.h"
 #include "TextFit.h"
 #include "TextSystem.h"
 #include "World.h"
@@ -74,6 +75,9 @@ bool DrawTextInto(Bitmap* bmp, const char* text, int w, int h, bool a, bool b)
     textSystem->SetTextDescription(nominal);
     if (!drawn) return false;
     bmp->TTFtoCData(colour, alpha, w, h);
+    // Marked as a text, so that where a sprite places it can be checked
+    // against the screen (only for the report: the name has no other use).
+    if (ProgramReportOn()) bmp->AssignName((kTextPictureMark + std::string(text)).c_str());
     return true;
 }
 

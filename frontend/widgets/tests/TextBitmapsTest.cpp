@@ -5,7 +5,10 @@
 
 #include <allegro.h>
 
+#include <unistd.h>
+
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,7 +17,11 @@
 
 #include "Bitmap.h"
 #include "MenuDefs.h"
+#include "MenuWorld.h"
 #include "OfflineRootEnvironment.h"
+#include "ProgramReport.h"
+#include "ReportLog.h"
+#include "Sprite.h"
 #include "TextBitmaps.h"
 #include "TextSystem.h"
 #include "World.h"
@@ -377,6 +384,54 @@ TEST_F(WithTextEngine, CreateText8DrawsGreyInk)
 
     std::unique_ptr<Bitmap> packed(CreateText8("<b>MENU</b>", 96, 32, true, true));
     EXPECT_NE(nullptr, packed->CData);
+}
+
+// A text a sprite places where the screen's edge cuts it is reported; one
+// inside the screen, or parked wholly outside it, is not.
+class TextOnScreen : public MenuWorld {
+protected:
+    void SetUp() override
+    {
+        MenuWorld::SetUp();
+        engine.reset(new TextSystem(Coord(640, 480), Coord(12, 10)));
+        engine->SetTextDescription(TextDesc("menu", 20));
+        textSystem = engine.get();
+        char path[] = "/tmp/textonscreen-XXXXXX";
+        close(mkstemp(path));
+        reportPath = path;
+        setenv("KORBA_REPORT", path, 1);
+        ProgramReportReopen();
+    }
+    void TearDown() override
+    {
+        unsetenv("KORBA_REPORT");
+        ProgramReportReopen();
+        unlink(reportPath.c_str());
+        MenuWorld::TearDown();
+        textSystem = nullptr;
+        engine.reset();
+    }
+    void Place(const char* text, int x, int y)
+    {
+        auto* s = new Sprite(CreateText(text, 80, 20, true, true), SF_ONSCREEN | SF_OWNBMP);
+        s->SetCord(static_cast<float>(x), static_cast<float>(y), 10, 0);
+    }
+    std::unique_ptr<TextSystem> engine;
+    std::string reportPath;
+};
+
+TEST_F(TextOnScreen, ATextTheScreensEdgeCutsIsReported)
+{
+    PaintIntoMemory();
+    Place("JUKEBOX", 600, 100);
+    Place("INSIDE", 100, 100);
+    Place("PARKED", -640, 100);
+    for (int i = 0; i < 3; ++i) world->PlayMovie(1, 0, nullptr, 0);
+    std::vector<std::string> offscreen;
+    for (const std::string& line : testsupport::ReportLog(reportPath).Lines())
+        if (line.rfind("text offscreen", 0) == 0) offscreen.push_back(line);
+    ASSERT_EQ(offscreen.size(), 1u);
+    EXPECT_EQ(offscreen[0].rfind("text offscreen \"JUKEBOX\" box 80x20 at 600,100", 0), 0u) << offscreen[0];
 }
 
 TEST(TextBitmaps, WithoutAnEngineTheCallerStillGetsAPicture)

@@ -38,9 +38,16 @@ TextFitVerdict FitTextDesc(
 std::string FitTextToBox(
     TextSystem& ts, const char* text, bool markup, TextDesc& desc, int w, int h, TextFitVerdict* verdict = nullptr);
 
-// Reports a text of box w x h placed at x, y when any of it lies outside
-// the screen (sw x sh). Cheap when the report is off.
+// Reports a text of box w x h placed at x, y when the screen's edge (sw x
+// sh) cuts it: part of it shows, part lies outside. One wholly outside is
+// parked there (closed pop-ups, screens slid away) and is not reported;
+// the same text at the same place is reported once. Cheap when the report
+// is off.
 void ReportTextPlacement(const char* text, int x, int y, int w, int h, int sw = 640, int sh = 480);
+
+// The name prefix of a picture that holds a rendered text (given only while
+// the report is on); a sprite showing one reports where it places it.
+constexpr const char* kTextPictureMark = "text:";
 
 // The screen the texts drawn from now on belong to, named in their report
 // lines; null or "" when unknown. The name is copied.

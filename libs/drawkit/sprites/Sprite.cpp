@@ -2,6 +2,8 @@
 // screen sprite: events (DoNextFrame), hit test (DoCommand), drawing (DoDraw).
 #include "Sprite.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,9 +11,11 @@
 
 #include "Bitmap.h"
 #include "Compositor.h"
+#include "ProgramReport.h"
 #include "Events.h"
 #include "SpriteMath.h"
 #include "SpriteText.h"
+#include "TextFit.h"
 #include "World.h"
 #include "kglob.h"
 
@@ -29,6 +33,21 @@ int InternalOldButton = 1;
 Sprite* ExactClickArray[EXACT_CLICK_MAX + 1] = {};
 
 namespace {
+
+// A text picture placed at rest partly outside the screen (a moving one,
+// like a ticker or a sliding pop-up, crosses the edge on purpose).
+void ReportTextOffScreen(Sprite* s, int64_t x, int64_t y)
+{
+    if (!ProgramReportOn() || !s->Bmp->Name) return;
+    const size_t mark = std::strlen(kTextPictureMark);
+    if (std::strncmp(s->Bmp->Name, kTextPictureMark, mark) != 0) return;
+    if (KGlob.World && s->LastEventTime() > KGlob.World->Now) return;
+    const int w = static_cast<int>((static_cast<int64_t>(s->ScaleX) * s->Bmp->Width) >> 16);
+    const int h = static_cast<int>((static_cast<int64_t>(s->ScaleY) * s->Bmp->Height) >> 16);
+    ReportTextPlacement(s->Bmp->Name + mark,
+        static_cast<int>(std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(x, INT32_MAX / 2))),
+        static_cast<int>(std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(y, INT32_MAX / 2))), w, h);
+}
 
 Sprite* AsSprite(void* p)
 {
@@ -309,6 +328,7 @@ int Sprite::DoDraw()
             int64_t y = static_cast<int64_t>(SatInt(static_cast<double>(ScaleY) * OffY) >> 16) + SatInt(Y + py)
                 - (SatInt(static_cast<double>(ScaleY) * H) >> 17);
             int depth = SatInt(static_cast<double>(Z) + pz + 1000.0);
+            ReportTextOffScreen(this, x, y);
             CompEntry = DrawCompBitmapToVBZ(reinterpret_cast<uintptr_t>(this), Bmp->CData, SatInt64(x), SatInt64(y),
                 COMP_SCREEN_W, COMP_SCREEN_H, ScaleX, ScaleY, 0, Bmp->Width, a, depth, KGlob.EngineMode);
             ++count;

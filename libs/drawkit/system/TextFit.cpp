@@ -4,6 +4,8 @@
 #include "TextSystem.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -128,6 +130,13 @@ void ReportTextPlacement(const char* text, int x, int y, int w, int h, int sw, i
 {
     if (!ProgramReportOn() || w <= 0 || h <= 0) return;
     if (x >= 0 && y >= 0 && x + w <= sw && y + h <= sh) return;
+    // Wholly outside is where closed pop-ups and screens slid away are
+    // parked: nothing of them shows. A text the edge cuts is the fault.
+    if (x >= sw || y >= sh || x + w <= 0 || y + h <= 0) return;
+    // A text drawn again at the same place is told once.
+    static std::set<std::string> told;
+    if (told.size() > 4096) told.clear();
+    if (!told.insert(std::string(text ? text : "") + "@" + std::to_string(x) + "," + std::to_string(y)).second) return;
     ProgramReport("text offscreen %s box %dx%d at %d,%d screen %s", Quoted(text).c_str(), w, h, x, y, ScreenName());
 }
 

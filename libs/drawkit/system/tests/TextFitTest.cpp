@@ -159,6 +159,9 @@ TEST_F(TextFitBox, ATextPlacedOutsideTheScreenIsReported)
         ReportTextPlacement("JUKEBOX", 600, 100, 80, 20);
         ReportTextPlacement("INSIDE", 560, 100, 80, 20);
         ReportTextPlacement("ABOVE", 10, -3, 80, 20);
+        ReportTextPlacement("PARKED", 60000, 115, 80, 20); // a closed pop-up's
+        ReportTextPlacement("SLID AWAY", -640, 151, 124, 15);
+        ReportTextPlacement("JUKEBOX", 600, 100, 80, 20); // drawn again
         SetTextReportScreen(nullptr);
     });
     ASSERT_EQ(lines.size(), 2u);
