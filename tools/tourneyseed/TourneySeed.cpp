@@ -49,7 +49,7 @@ struct Tourn {
 
 const Tourn kTourns[] = {
     {1001, 1, TOURN_STATUS_RUNNING, -48, 24 * 7, 2, "Winter Cup", {"ALL PLAYERS", "THIS LOCATION", "ROOKIES"}},
-    {1002, 3, TOURN_STATUS_RUNNING, -2, 24 * 3, 0, "Quiz Night", {"ALL PLAYERS", "THIS LOCATION", ""}},
+    {1002, 3, TOURN_STATUS_RUNNING, -2, 24 * 3, 1, "Quiz Night", {"ALL PLAYERS", "THIS LOCATION", ""}},
     {1003, 5, TOURN_STATUS_SCHEDULED, 24, 24 * 5, 3, "Spring Open", {"ALL PLAYERS", "", ""}},
     {1000, 2, TOURN_STATUS_ENDED, -24 * 10, 24 * 5, 2, "Autumn Classic", {"ALL PLAYERS", "THIS LOCATION", ""}},
     {999, 4, TOURN_STATUS_ENDED, -24 * 20, 24 * 5, 1, "Harvest Trophy", {"ALL PLAYERS", "", ""}},

@@ -172,6 +172,54 @@ protected:
     MenuClass* menu = nullptr;
 };
 
+// A challenge heard for a game this machine has switched off (or prices at
+// 0) is not taken: its players are not asked to join a game they could not
+// start here. Each is heard right after a challenge for a game that is on,
+// which a later challenge taken in the same poll would replace.
+TEST_F(TandemixProtocol, AChallengeForAGameSwitchedOffHereIsNotTaken)
+{
+    const struct {
+        const char* name;
+        uint8_t status, price;
+        bool taken;
+    } cases[] = {{"on", 3, 1, true}, {"off", 0, 1, false}, {"price 0", 3, 0, false}};
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in from = {};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(Subnet() | 20);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(LINK_BROADCAST_PORT);
+    to.sin_addr.s_addr = htonl(g_IPAddr_me);
+    auto challenge = [&](uint8_t game) {
+        const uint8_t p[LINK_CHALLENGE_SIZE]
+            = {0xFF, 20, 0, LINK_PKT_CHALLENGE, LINK_CHALLENGE_SIZE, 0, 240, 15, game, 0};
+        return sendto(fd, p, sizeof p, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
+            == static_cast<ssize_t>(sizeof p);
+    };
+    KGlob.Games[1].LinkPlayers = 2;
+    KGlob.Games[1].Price = 1;
+    NVRAMData.Games[1].Status = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KGlob.Games[2].LinkPlayers = 2;
+        KGlob.Games[2].Price = c.price;
+        NVRAMData.Games[2].Status = c.status;
+        ASSERT_TRUE(challenge(1) && challenge(2));
+        unsigned char game = 255;
+        bool taken = false;
+        for (int i = 0; i < 500 && !taken; ++i) {
+            taken = CheckForChallenge(&game);
+            if (!taken) usleep(2000);
+        }
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(c.taken ? 2 : 1, game);
+    }
+    close(fd);
+}
+
 TEST_F(TandemixProtocol, WithRoomForTwoTheMasterStartsAsSoonAsOneJoined)
 {
     TandemixMasterScreen* m = Master(2, 3);
