@@ -18,6 +18,7 @@
 #include "Graphics.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "MenuDefs.h"
 #include "MouseManager.h"
 #include "TouchInput.h"
 #include "VideoClass.h"
@@ -61,9 +62,16 @@ int PointerY()
     return mouse_y;
 }
 
+// A stop request (the cabinet's shutdown) ends these screens as it ends the
+// main loop, which then saves the settings: every wait here looks at it.
+bool Stopping()
+{
+    return MenuRunning == 0;
+}
+
 void WaitUntilReleased()
 {
-    while (PointerButtons() & 1) rest(kSampleMs);
+    while ((PointerButtons() & 1) && !Stopping()) rest(kSampleMs);
 }
 
 int Clamp(int v, int high)
@@ -197,19 +205,24 @@ private:
 };
 
 // One target: a touch held for more than the long-touch count of samples;
-// its last sample is the measurement. Shorter touches are ignored.
-void MeasureTarget(int& rawX, int& rawY)
+// its last sample is the measurement. Shorter touches are ignored. False
+// when a stop request came first.
+bool MeasureTarget(int& rawX, int& rawY)
 {
     for (;;) {
-        while (!(PointerButtons() & 1)) rest(kSampleMs);
+        while (!(PointerButtons() & 1)) {
+            if (Stopping()) return false;
+            rest(kSampleMs);
+        }
         int samples = 0;
-        while (PointerButtons() & 1) {
+        while ((PointerButtons() & 1) && !Stopping()) {
             rawX = mouse_x;
             rawY = mouse_y;
             ++samples;
             rest(kSampleMs);
         }
-        if (samples > kLongTouchSamples) return;
+        if (Stopping()) return false;
+        if (samples > kLongTouchSamples) return true;
     }
 }
 
@@ -222,7 +235,8 @@ void MeasureTarget(int& rawX, int& rawY)
 // a finger held past the wait is then a held touch, not a new one.
 void LetGoOfExitTouch()
 {
-    for (int waited = 0; (PointerButtons() & 1) && waited < kLiftWaitMs; waited += kSampleMs) rest(kSampleMs);
+    for (int waited = 0; (PointerButtons() & 1) && waited < kLiftWaitMs && !Stopping(); waited += kSampleMs)
+        rest(kSampleMs);
     QueFlush();
     KGlob.Mouse.CheckLoc(0);
 }
@@ -237,7 +251,7 @@ void LetGoOfExitTouch()
 template <class Position> void FollowUntilExit(CalibrationScreen& s, Position position, bool cornerEnds, bool zoneEnds)
 {
     int shownX = -1, shownY = -1;
-    for (;;) {
+    while (!Stopping()) {
         rest(kSampleMs);
         int x = 0, y = 0;
         position(x, y);
@@ -380,11 +394,12 @@ int ELO_Calibrate()
         rest(50);
     }
     int raX = 0, raY = 0, rbX = 0, rbY = 0;
-    MeasureTarget(raX, raY);
+    // Stopped before both targets were measured: the calibration stays due.
+    if (!MeasureTarget(raX, raY)) return 0;
     PlayWave("cow3", 0x40);
 
     s.ShowCross(xb, ya, kCrossOffset, kCrossOffset);
-    MeasureTarget(rbX, rbY);
+    if (!MeasureTarget(rbX, rbY)) return 0;
     PlayWave("cow3", 0x40);
 
     const TouchCalibration c = EloCalibrationFromTargets(raX, raY, rbX, rbY, s.Width(), s.Height());
@@ -409,7 +424,7 @@ int MT_Calibrate()
 {
     CalibrationScreen s;
     s.LoadFont();
-    while (ScreenIsTouched()) rest(kSampleMs);
+    while (ScreenIsTouched() && !Stopping()) rest(kSampleMs);
     Close_MicroTouch();
     Open_MicroTouch();
 

@@ -29,12 +29,9 @@ std::string Recording()
     static std::string path;
     if (!root) {
         root.reset(new testsupport::OfflineRoot("korba-playback-fuzz"));
-        // Screen grabs a replayed key switches on land in the working folder.
-        if (chdir(root->Path().c_str()) != 0) std::abort();
         path = root->Path() + "/play.dat";
         KGlob.Mouse.AddZone("GO", 0, 0, 100, 100);
         KGlob.KeyboardEnabled = 1;
-        if (!freopen("/dev/null", "w", stderr)) std::abort();
     }
     return path;
 }
