@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -129,6 +130,8 @@ TEST_F(CalibrationScreen, AStopRequestEndsTheCalibrationAndTheTouchTest)
 {
     for (const char* what : {"calibrate", "test"}) {
         SCOPED_TRACE(what);
+        // The last run's "started" must not answer for this one.
+        std::remove(output.c_str());
         Start(what);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(host->Signal(SIGTERM));
