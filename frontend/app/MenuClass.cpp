@@ -217,6 +217,8 @@ bool MenuClass::RunPass()
 
     // The lock screen holds the loop once the theft-deterrent time is up.
     if (TheftLockDue()) CheckTheftDeterrent();
+    // A stop request ended the lock: nothing else may run on a locked machine.
+    if (MenuRunning == 0) return true;
 
     // Linked play, the jukebox, idle handling and the operator's entries.
     CheckTandemix();

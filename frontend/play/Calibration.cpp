@@ -18,6 +18,7 @@
 #include "Graphics.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "MenuDefs.h"
 #include "MouseManager.h"
 #include "ProgramReport.h"
 #include "TouchInput.h"
@@ -62,9 +63,16 @@ int PointerY()
     return mouse_y;
 }
 
+// A stop request (the cabinet's shutdown) ends these screens as it ends the
+// main loop, which then saves the settings: every wait here looks at it.
+bool Stopping()
+{
+    return MenuRunning == 0;
+}
+
 void WaitUntilReleased()
 {
-    while (PointerButtons() & 1) rest(kSampleMs);
+    while ((PointerButtons() & 1) && !Stopping()) rest(kSampleMs);
 }
 
 int Clamp(int v, int high)
@@ -198,19 +206,24 @@ private:
 };
 
 // One target: a touch held for more than the long-touch count of samples;
-// its last sample is the measurement. Shorter touches are ignored.
-void MeasureTarget(int& rawX, int& rawY)
+// its last sample is the measurement. Shorter touches are ignored. False
+// when a stop request came first.
+bool MeasureTarget(int& rawX, int& rawY)
 {
     for (;;) {
-        while (!(PointerButtons() & 1)) rest(kSampleMs);
+        while (!(PointerButtons() & 1)) {
+            if (Stopping()) return false;
+            rest(kSampleMs);
+        }
         int samples = 0;
-        while (PointerButtons() & 1) {
+        while ((PointerButtons() & 1) && !Stopping()) {
             rawX = mouse_x;
             rawY = mouse_y;
             ++samples;
             rest(kSampleMs);
         }
-        if (samples > kLongTouchSamples) return;
+        if (Stopping()) return false;
+        if (samples > kLongTouchSamples) return true;
     }
 }
 
@@ -223,7 +236,8 @@ void MeasureTarget(int& rawX, int& rawY)
 // a finger held past the wait is then a held touch, not a new one.
 void LetGoOfExitTouch()
 {
-    for (int waited = 0; (PointerButtons() & 1) && waited < kLiftWaitMs; waited += kSampleMs) rest(kSampleMs);
+    for (int waited = 0; (PointerButtons() & 1) && waited < kLiftWaitMs && !Stopping(); waited += kSampleMs)
+        rest(kSampleMs);
     QueFlush();
     KGlob.Mouse.CheckLoc(0);
 }
@@ -238,7 +252,7 @@ void LetGoOfExitTouch()
 template <class Position> void FollowUntilExit(CalibrationScreen& s, Position position, bool cornerEnds, bool zoneEnds)
 {
     int shownX = -1, shownY = -1, lastX = 0, lastY = 0;
-    for (;;) {
+    while (!Stopping()) {
         rest(kSampleMs);
         int x = 0, y = 0;
         position(x, y);
@@ -258,7 +272,7 @@ template <class Position> void FollowUntilExit(CalibrationScreen& s, Position po
         }
         if (zoneEnds && strcmp(KGlob.Mouse.CheckLoc(0), "EXIT") == 0) break;
     }
-    ProgramReport("touch %d,%d taken by calibration.exit", lastX, lastY);
+    if (!Stopping()) ProgramReport("touch %d,%d taken by calibration.exit", lastX, lastY);
     LetGoOfExitTouch();
 }
 
@@ -386,13 +400,14 @@ int ELO_Calibrate()
     }
     int raX = 0, raY = 0, rbX = 0, rbY = 0;
     ProgramReport("screen calibration.target1 stands");
-    MeasureTarget(raX, raY);
+    // Stopped before both targets were measured: the calibration stays due.
+    if (!MeasureTarget(raX, raY)) return 0;
     ProgramReport("touch %d,%d taken by calibration.target1", raX, raY);
     PlayWave("cow3", 0x40);
 
     s.ShowCross(xb, ya, kCrossOffset, kCrossOffset);
     ProgramReport("screen calibration.target2 stands");
-    MeasureTarget(rbX, rbY);
+    if (!MeasureTarget(rbX, rbY)) return 0;
     ProgramReport("touch %d,%d taken by calibration.target2", rbX, rbY);
     PlayWave("cow3", 0x40);
 
@@ -419,7 +434,7 @@ int MT_Calibrate()
 {
     CalibrationScreen s;
     s.LoadFont();
-    while (ScreenIsTouched()) rest(kSampleMs);
+    while (ScreenIsTouched() && !Stopping()) rest(kSampleMs);
     Close_MicroTouch();
     Open_MicroTouch();
 

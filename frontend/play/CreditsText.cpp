@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TextSystem.h"
+#include "kglob.h"
 
 bool ReadCreditsLine(FILE* file, std::string* markup)
 {

@@ -57,7 +57,19 @@ std::string Reason(const char* what, const std::string& path)
 
 bool AdvertPictureNameSafe(const char* name)
 {
-    return name != nullptr && name[0] != 0 && std::strchr(name, '/') == nullptr && std::strstr(name, "..") == nullptr;
+    // Only plain names reach a file call: Allegro's file functions read
+    // their names as UTF-8 and "#" as the start of a data-file object, and a
+    // name from a damaged table can hold any bytes.
+    if (name == nullptr || name[0] == 0 || name[0] == '.' || std::strstr(name, "..") != nullptr) return false;
+    size_t n = 0;
+    for (const char* p = name; *p; ++p, ++n) {
+        const char c = *p;
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+            || c == '-' || c == '.' || c == ' ';
+        // The longest field a name is kept in: the background's 44 bytes.
+        if (!plain || n >= 43) return false;
+    }
+    return true;
 }
 
 void DefaultAdvertScreen(AdvertScreenRecord* out)

@@ -93,8 +93,9 @@ struct AdvertScreenRecord {
     AdvertElementRecord Elements[kAdvertMaxElements];
 };
 
-// Whether a base name from outside may name a picture: not empty, no "/",
-// no "..".
+// Whether a base name from outside may name a picture: a plain name of 1 to
+// 43 letters, digits, '_', '-', '.' and blanks, not starting with '.' and
+// without "..".
 bool AdvertPictureNameSafe(const char* name);
 
 // The record of a screen that was never edited.

@@ -198,6 +198,21 @@ TEST_F(FrontEndRun, AStopRequestEndsTheMenusInOrderAndTheProgramEndsByIt)
     EXPECT_FALSE(Exists(root_ + "/var/config/commandline")) << "a stop is no exit to the shell";
 }
 
+// The same on the first-start calibration, which waits for touches of its
+// own: the program ends by the signal, and the calibration stays due.
+TEST_F(FrontEndRun, AStopRequestEndsTheFirstStartCalibration)
+{
+    Start();
+    ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << ReadText(Output());
+    ASSERT_TRUE(korba_->Signal(SIGTERM));
+    EXPECT_EQ(korba_->Wait(20000), -1) << ReadText(Output());
+    EXPECT_EQ(korba_->EndSignal(), SIGTERM) << ReadText(Output());
+    EXPECT_EQ(ReadText(Output()).find("due to signal"), std::string::npos) << ReadText(Output());
+    EXPECT_FALSE(Exists(root_ + "/var/config/touch.dat")) << "an unfinished calibration was stored";
+    NVRAMImage image;
+    EXPECT_TRUE(ReadSettings(image)) << "the settings were not saved on the way out";
+}
+
 TEST_F(FrontEndRun, AGameIsChargedBookedRunAndTheMenusComeBack)
 {
     SelectCardGame(2, kDemoPokerX, kDemoPokerY);

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -119,6 +121,25 @@ TEST_F(CalibrationScreen, TheTouchTestEndsOnlyOnTheExitButton)
     EXPECT_EQ(0, host->Wait(15000));
     EXPECT_NE(std::string::npos, ReadText(output).find("done result=0"));
     EXPECT_FALSE(Exists(touchFile));
+}
+
+// A stop request ends the calibration and the touch test wherever they wait
+// (for a target, or on the test's cross-hair), and an unfinished calibration
+// is not stored.
+TEST_F(CalibrationScreen, AStopRequestEndsTheCalibrationAndTheTouchTest)
+{
+    for (const char* what : {"calibrate", "test"}) {
+        SCOPED_TRACE(what);
+        // The last run's "started" must not answer for this one.
+        std::remove(output.c_str());
+        Start(what);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(host->Signal(SIGTERM));
+        EXPECT_EQ(0, host->Wait(15000)) << ReadText(output);
+        EXPECT_NE(std::string::npos, ReadText(output).find("done result=0")) << ReadText(output);
+        EXPECT_FALSE(Exists(touchFile));
+        host.reset();
+    }
 }
 
 // A MicroTouch controller played by the test through a pseudo-terminal: the

@@ -4,10 +4,8 @@
 
 #include "TextBitmaps.h"
 #include "TextSystem.h"
+#include "kglob.h"
 
-namespace {
-
-// 8-bit text of a language to UTF-8, cut to `limit` bytes.
 std::string Utf8Of(const char* text, unsigned long language, size_t limit)
 {
     const char* utf8 = textSystem ? textSystem->OrvelStringToUTF8(text, static_cast<unsigned int>(language)) : text;
@@ -15,8 +13,6 @@ std::string Utf8Of(const char* text, unsigned long language, size_t limit)
     if (s.size() > limit) s.resize(limit);
     return s;
 }
-
-} // namespace
 
 std::vector<HelpTextPiece> ReadHelpPieces(FILE* f, const std::string& hint, bool* cut)
 {

@@ -21,6 +21,9 @@ struct HelpTextPiece {
     int advance; // the room below it: 8 for an empty line, else 16
 };
 
+// 8-bit text of a language to UTF-8 (through the text engine), cut to
+// `limit` bytes.
+std::string Utf8Of(const char* text, unsigned long language, size_t limit);
 // The pieces of the file; *cut is set when the file went on past the limit.
 std::vector<HelpTextPiece> ReadHelpPieces(FILE* file, const std::string& hint, bool* cut);
 // The bold markup a piece is rendered from, for text of that language.

@@ -10,6 +10,7 @@
 #include "IdleTimer.h"
 #include "LockButtons.h"
 #include "MenuClass.h"
+#include "MenuDefs.h"
 #include "MenuFrames.h"
 #include "NVRAMImage.h"
 #include "ScreenRegistry.h"
@@ -158,12 +159,18 @@ void MenuClass::CheckTheftDeterrent()
     std::printf("Theft deterrent: the machine is locked\n");
     Sprite::ClicksEnabled = 1;
     Locked = 1;
-    while (Locked == 1) PlayMenuFrames(1);
+    // A stop request ends the lock as it ends the main loop: the machine
+    // stays locked (its due time is unchanged) and the main loop saves the
+    // settings on its way out.
+    while (Locked == 1 && MenuRunning != 0) PlayMenuFrames(1);
+    const bool stopped = Locked == 1;
 
-    ShowAfter(LockUnlocked, 0);
-    Sprite::ClicksEnabled = 0;
-    PlayMenuFrames(30);
-    Sprite::ClicksEnabled = 1;
+    if (!stopped) {
+        ShowAfter(LockUnlocked, 0);
+        Sprite::ClicksEnabled = 0;
+        PlayMenuFrames(30);
+        Sprite::ClicksEnabled = 1;
+    }
 
     for (Sprite*& key : LockPinButtons) RemoveKey(key);
     RemoveKey(LockHelpButton);
@@ -184,6 +191,11 @@ void MenuClass::CheckTheftDeterrent()
     ReleasePicture(g_lock.helpLit);
     delete g_lock.copy;
     g_lock.copy = nullptr;
+    if (stopped) {
+        std::printf("Theft deterrent: stopped while locked\n");
+        Sprite::ClicksEnabled = 1;
+        return;
+    }
     std::printf("Theft deterrent: unlocked\n");
 
     Sprite::ClicksEnabled = 0;

@@ -33,14 +33,23 @@ BmpFont* KGraphics::TextFont = nullptr;
 
 namespace {
 
+char modeFailure[ALLEGRO_ERROR_SIZE] = "";
+
 // Reported on standard error rather than in a platform message box: a box
 // would wait for a click that nobody at an unattended cabinet gives.
 void ReportModeFailure()
 {
-    std::fprintf(stderr, "set_gfx_mode(): %s\n", allegro_error);
+    std::snprintf(
+        modeFailure, sizeof modeFailure, "%s", allegro_error[0] ? allegro_error : "the graphics driver gave no reason");
+    std::fprintf(stderr, "set_gfx_mode(): %s\n", modeFailure);
 }
 
 } // namespace
+
+const char* ScreenGraphicsFailure()
+{
+    return modeFailure[0] ? modeFailure : "the graphics driver gave no reason";
+}
 
 int ChooseVideoMode(const char* options)
 {

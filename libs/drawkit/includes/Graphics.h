@@ -28,6 +28,9 @@ extern uint8_t* MouseData;
 
 // Returns the driver id, 0 when the mode could not be set.
 unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* options);
+// Why the last ScreenGraphics failed, as the driver said it (kept: taking the
+// half-set mode down again clears Allegro's own message); never empty.
+const char* ScreenGraphicsFailure();
 // The mode ScreenGraphics would choose for an option string.
 int ChooseVideoMode(const char* options);
 int Get_Touch_Screen_Type();

@@ -26,8 +26,8 @@ std::string ContinuePriceText(int cost, bool freePlay);
 // Splits at the blank nearest the middle, searching outward, left side
 // first; the second line is empty when the text has no blank.
 void SplitAtMiddleBlank(const std::string& text, std::string& first, std::string& second);
-// Draws the picture file at path (any file Allegro's load_bitmap reads) onto
-// a 16-bit bitmap at x, y: a 32-bit picture blended through its alpha, any
-// other with its transparent colour left out. A file that does not load
-// draws nothing.
+// Draws the picture file at path (a TGA or PCX file, read by the checked
+// decoders of ImageFiles.h) onto a 16-bit bitmap at x, y: a 32-bit picture
+// blended through its alpha, any other with its transparent colour left
+// out. A file that does not decode draws nothing.
 void DrawPicture32(BITMAP* onto, const char* path, int x, int y);

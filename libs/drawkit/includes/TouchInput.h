@@ -116,5 +116,8 @@ bool RecordAppend(const uint8_t* head, size_t headSize);
 bool PlaybackRead(uint8_t* head, size_t headSize);
 // Milliseconds of the system timer since KGlob.RecordBase.
 uint32_t RecordClock();
+// A clock in place of the system timer for RecordClock (null: the system
+// timer), for a harness that plays recordings faster than they were made.
+void RecordSetTimer(uint32_t (*timer)());
 // Forgets the replay's last time, for a harness that starts a new replay.
 void PlaybackRestart();

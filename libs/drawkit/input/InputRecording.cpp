@@ -19,6 +19,7 @@ namespace {
 constexpr uint32_t kMaxAheadMs = 60 * 1000;
 
 bool replayStarted = false;
+uint32_t (*recordTimer)() = nullptr;
 uint32_t lastReplayTime = 0;
 
 void WaitFor(uint32_t recorded)
@@ -38,7 +39,12 @@ void StopReplay(const char* why)
 
 uint32_t RecordClock()
 {
-    return SystemTimer() - KGlob.RecordBase;
+    return (recordTimer ? recordTimer() : SystemTimer()) - KGlob.RecordBase;
+}
+
+void RecordSetTimer(uint32_t (*timer)())
+{
+    recordTimer = timer;
 }
 
 void PlaybackRestart()

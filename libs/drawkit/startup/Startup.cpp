@@ -2,9 +2,13 @@
 
 #include <allegro.h>
 #include <malloc.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -180,14 +184,68 @@ void velastart(char* mode)
 
 namespace {
 
+// A display that is alive but busy (a loaded host, a server still starting)
+// may refuse the first connection: a few tries, further apart each time.
+constexpr int kDisplayTries = 5;
+constexpr useconds_t kDisplayRetryStepUs = 400000;
+
 // Nothing may draw on a display that is not there, and a cabinet with no
 // picture must not take coins: stop so the supervisor sees it.
-[[noreturn]] void StopWithoutDisplay(const char* mode)
+[[noreturn]] void StopWithoutDisplay(const char* mode, const std::string& reason)
 {
-    // Allegro's own reason tells a display that is not there from one that
-    // refused the mode.
-    fprintf(stderr, "Display could not be opened in mode \"%s\"; stopping. (%s)\n", mode ? mode : "", allegro_error);
+    fprintf(stderr, "Display could not be opened in mode \"%s\"; stopping. (%s)\n", mode ? mode : "", reason.c_str());
     exit(1);
+}
+
+// Why Allegro could not start on the display: its own reason, else what
+// the display name tells.
+std::string InitFailure()
+{
+    if (allegro_error[0]) return allegro_error;
+    const char* display = getenv("DISPLAY");
+    if (!display || !*display) return "no display named: DISPLAY is not set";
+    return std::string("the X display \"") + display + "\" did not answer";
+}
+
+// Whether an X server listens where DISPLAY points (":N", "unix:N", or a
+// loopback host and N), so that a refusal is worth another try. A display
+// that is not there at all is not waited for.
+bool DisplayListening()
+{
+    const char* display = getenv("DISPLAY");
+    if (!display) return false;
+    const char* colon = strrchr(display, ':');
+    if (!colon || colon[1] < '0' || colon[1] > '9') return false;
+    const int number = atoi(colon + 1);
+    const std::string host(display, static_cast<size_t>(colon - display));
+    int fd = -1;
+    bool listening = false;
+    if (host.empty() || host == "unix") {
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a = {};
+        a.sun_family = AF_UNIX;
+        snprintf(a.sun_path, sizeof a.sun_path, "/tmp/.X11-unix/X%d", number);
+        listening = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    } else if (host == "localhost" || host.compare(0, 4, "127.") == 0) {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(6000 + number));
+        if (inet_pton(AF_INET, host == "localhost" ? "127.0.0.1" : host.c_str(), &a.sin_addr) != 1) a.sin_port = 0;
+        listening = fd >= 0 && a.sin_port != 0 && connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    if (fd >= 0) close(fd);
+    return listening;
+}
+
+// One more try is due: says so and waits a little longer each time.
+bool TryDisplayAgain(int attempt, const std::string& reason)
+{
+    if (attempt >= kDisplayTries || !DisplayListening()) return false;
+    fprintf(stderr, "Display does not answer yet (%s); trying again (%d of %d)\n", reason.c_str(), attempt + 1,
+        kDisplayTries);
+    usleep(kDisplayRetryStepUs * static_cast<useconds_t>(attempt));
+    return true;
 }
 
 } // namespace
@@ -203,7 +261,10 @@ void System_Init(char* mode)
     // With no display to talk to, Allegro's X system driver refuses and no
     // other driver fits; its keyboard would then dereference the missing
     // driver. Stop as for a display mode that cannot be set.
-    if (allegro_init() != 0) StopWithoutDisplay(mode);
+    for (int attempt = 1; allegro_init() != 0; ++attempt) {
+        const std::string reason = InitFailure();
+        if (!TryDisplayAgain(attempt, reason)) StopWithoutDisplay(mode, reason);
+    }
     install_keyboard();
     install_mouse();
     install_timer();
@@ -221,8 +282,10 @@ void System_Init(char* mode)
     }
 
     ProgramVer = kProgramVersion;
-    KGlob.GraphicsResult = ScreenGraphics(640, 480, mode);
-    if (KGlob.GraphicsResult == 0) StopWithoutDisplay(mode);
+    for (int attempt = 1; (KGlob.GraphicsResult = ScreenGraphics(640, 480, mode)) == 0; ++attempt) {
+        const std::string reason = ScreenGraphicsFailure();
+        if (!TryDisplayAgain(attempt, reason)) StopWithoutDisplay(mode, reason);
+    }
     InitVars();
     TextTransColor(255);
     MouseSetXY(320, 240);

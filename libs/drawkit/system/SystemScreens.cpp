@@ -2,17 +2,20 @@
 // confirmation and the continue-for-credits offer.
 #include <allegro.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AllegroHolders.h"
 #include "Bitmap.h"
 #include "Credits.h"
 #include "Fonts.h"
 #include "Graphics.h"
+#include "ImageFiles.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MouseManager.h"
@@ -232,16 +235,32 @@ bool FreePlay()
 
 void DrawPicture32(BITMAP* onto, const char* path, int x, int y)
 {
-    const int oldConversion = get_color_conversion();
-    set_color_conversion(COLORCONV_NONE);
-    BITMAP* pic = load_bitmap(path, nullptr);
-    set_color_conversion(oldConversion);
+    // Allegro's own loaders believe the sizes a file states: a damaged or
+    // hostile picture makes them ask for any amount of memory or run off
+    // the stack. The picture goes through the checked decoders instead,
+    // chosen by its extension.
+    std::vector<uint8_t> file;
+    if (!onto || !path || !ReadImageFile(path, file)) return;
+    std::string ext = std::strrchr(path, '.') ? std::strrchr(path, '.') : "";
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    BITMAP* pic = nullptr;
+    if (ext == ".tga")
+        pic = DecodeTGA(file.data(), file.size());
+    else if (ext == ".pcx")
+        pic = DecodePCX(file.data(), file.size());
     if (!pic) return;
     if (bitmap_color_depth(pic) == 32) {
         set_alpha_blender();
         draw_trans_sprite(onto, pic, x, y);
-    } else {
+    } else if (bitmap_color_depth(pic) == bitmap_color_depth(onto)) {
         masked_blit(pic, onto, 0, 0, x, y, pic->w, pic->h);
+    } else {
+        // A masked blit reads its source in the target's depth.
+        BitmapHolder same(create_bitmap_ex(bitmap_color_depth(onto), pic->w, pic->h));
+        if (same) {
+            blit(pic, same.get(), 0, 0, 0, 0, pic->w, pic->h);
+            masked_blit(same.get(), onto, 0, 0, x, y, pic->w, pic->h);
+        }
     }
     destroy_bitmap(pic);
 }

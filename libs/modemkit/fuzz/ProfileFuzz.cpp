@@ -18,8 +18,6 @@ std::string ProfilePath()
     static testsupport::TempMachineRoot root("korba-profile-fuzz");
     static const std::string path = [] {
         if (!root.Ok() || !MakeFolders(MachinePath(machine::kDialProfilesFolder))) std::abort();
-        // Each refused line is reported; the reports are not what is tried here.
-        if (!freopen("/dev/null", "w", stderr)) std::abort();
         return MachinePath(std::string(machine::kDialProfilesFolder) + "Ralvo");
     }();
     return path;

@@ -19,8 +19,6 @@ std::string TablePath()
     static testsupport::TempMachineRoot root("korba-netif-fuzz");
     static const std::string path = [] {
         if (!root.Ok() || !MakeFolders(MachinePath("/var/config"))) std::abort();
-        // Each refused line is reported; the reports are not what is tried here.
-        if (!freopen("/dev/null", "w", stderr)) std::abort();
         return MachinePath(machine::kNetworkInterfacesFile);
     }();
     return path;

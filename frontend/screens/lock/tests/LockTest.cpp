@@ -15,6 +15,7 @@
 #include "LockButtons.h"
 #include "MachineRoot.h"
 #include "MenuClass.h"
+#include "MenuDefs.h"
 #include "MenuFrames.h"
 #include "MenuWorld.h"
 #include "IdleTimer.h"
@@ -267,6 +268,22 @@ TEST_F(Lock, CornersInOrderRevealTheKeypadAndTheRightPinUnlocksAndIsSavedAtOnce)
         auto* s = dynamic_cast<Sprite*>(static_cast<Group*>(walk.Current));
         EXPECT_FALSE(s != nullptr && s->Z >= 30000) << "a lock sprite at z " << s->Z << " remains";
     }
+}
+
+// SIGTERM (the cabinet's shutdown) ends the main loop through MenuRunning;
+// the lock must end on it too, leaving the machine locked.
+TEST_F(Lock, StopRequestEndsTheLockAndTheMachineStaysLocked)
+{
+    const int32_t due = NVRAMData.TheftDetTime;
+    At(300, [] { MenuRunning = 0; });
+    RunLock();
+    const bool stopped = MenuRunning == 0;
+    MenuRunning = 1;
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(menu->Locked, 1) << "the stop request unlocked the machine";
+    EXPECT_EQ(NVRAMData.TheftDetTime, due);
+    EXPECT_NE(stdout_.find("stopped while locked"), std::string::npos) << stdout_;
+    EXPECT_LT(g_now - g_start, 60000u) << "the lock went on after the stop request";
 }
 
 TEST_F(Lock, CornerSequences)

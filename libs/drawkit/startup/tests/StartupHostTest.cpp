@@ -2,8 +2,17 @@
 // Xvfb on a freshly laid out machine and on one that already holds settings.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <sys/un.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,13 +58,16 @@ protected:
         remove(go.c_str());
         std::vector<std::string> argv = {STARTUP_HOST, mode, report};
         if (whileHeld) argv.push_back(go);
-        testsupport::Program host(
-            *x_, argv, {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + AudioLog(), "ASAN_OPTIONS=detect_leaks=0"}, output);
+        const std::vector<std::string> env
+            = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + AudioLog(), "ASAN_OPTIONS=detect_leaks=0"};
+        std::unique_ptr<testsupport::Program> host(display_.empty()
+                ? new testsupport::Program(*x_, argv, env, output)
+                : new testsupport::Program(display_, argv, env, output));
         if (whileHeld) {
             whileHeld();
             std::ofstream(go).put('\n');
         }
-        const int status = host.Wait(60000);
+        const int status = host->Wait(60000);
         output_ = ReadText(output);
         sections_.clear();
         std::istringstream lines(ReadText(report));
@@ -72,6 +84,8 @@ protected:
     }
 
     std::string Path(const char* absolute) const { return root_ + absolute; }
+    // The display the host is started on; empty: the test's own server.
+    std::string display_;
     std::string AudioLog() const { return root_ + "/audio.log"; }
     std::string SettingsFile() const { return Path("/var/config/nvram.dat"); }
     const std::string& Get(const char* section, const char* key) { return sections_[section][key]; }
@@ -310,6 +324,113 @@ TEST_F(StartupHost, DisplayThatCannotOpenStopsBeforeAnythingIsDrawnOrStored)
     EXPECT_NE(output_.find("Display could not be opened"), std::string::npos) << output_;
     EXPECT_TRUE(sections_.empty()) << "the host went on after a failed display";
     EXPECT_FALSE(Exists(SettingsFile())) << "settings were touched before the display stood";
+}
+
+// The reason a display could not be opened is always given, and a display
+// that is there is tried a few times before the start gives up.
+TEST_F(StartupHost, StoppingForADisplaySaysWhyAfterAFewTries)
+{
+    EXPECT_EQ(Run("F"), 1) << output_;
+    const size_t at = output_.find("Display could not be opened in mode \"F\"; stopping. (");
+    ASSERT_NE(at, std::string::npos) << output_;
+    const size_t open = output_.find('(', at), close = output_.find(')', open);
+    ASSERT_NE(close, std::string::npos) << output_;
+    EXPECT_GT(close - open, 1u) << "no reason given: " << output_.substr(at, 200);
+    EXPECT_NE(output_.find("trying again (5 of 5)"), std::string::npos) << output_;
+}
+
+// An X server reached through a door that hangs up on every caller for its
+// first moments (a server that is there but not answering yet), then passes
+// callers through to the test's server.
+class SlowDisplay {
+public:
+    SlowDisplay(int xNumber, int refuseMs)
+        : xNumber_(xNumber), until_(std::chrono::steady_clock::now() + std::chrono::milliseconds(refuseMs))
+    {
+        for (int n = 60; n < 100 && number_ < 0; ++n) {
+            listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a = {};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(6000 + n));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(listener_, 8) == 0)
+                number_ = n;
+            else
+                close(listener_);
+        }
+        if (number_ >= 0) door_ = std::thread([this] { Serve(); });
+    }
+    ~SlowDisplay()
+    {
+        stop_ = true;
+        if (door_.joinable()) door_.join();
+        for (std::thread& t : pumps_) t.join();
+        if (number_ >= 0) close(listener_);
+    }
+    bool Ok() const { return number_ >= 0; }
+    std::string Display() const { return "127.0.0.1:" + std::to_string(number_); }
+    int HungUp() const { return hungUp_; }
+
+private:
+    void Serve()
+    {
+        while (!stop_) {
+            pollfd p = {listener_, POLLIN, 0};
+            if (poll(&p, 1, 50) != 1) continue;
+            const int caller = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (caller < 0) continue;
+            if (std::chrono::steady_clock::now() < until_) {
+                close(caller);
+                ++hungUp_;
+                continue;
+            }
+            const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un u = {};
+            u.sun_family = AF_UNIX;
+            std::snprintf(u.sun_path, sizeof u.sun_path, "/tmp/.X11-unix/X%d", xNumber_);
+            if (server < 0 || connect(server, reinterpret_cast<sockaddr*>(&u), sizeof u) != 0) {
+                close(caller);
+                if (server >= 0) close(server);
+                continue;
+            }
+            pumps_.emplace_back([this, caller, server] { Pump(caller, server); });
+        }
+    }
+    void Pump(int a, int b)
+    {
+        char buf[65536];
+        for (bool open = true; open && !stop_;) {
+            pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+            if (poll(p, 2, 50) <= 0) continue;
+            for (int i = 0; i < 2 && open; ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                const ssize_t n = read(p[i].fd, buf, sizeof buf);
+                open = n > 0 && write(p[1 - i].fd, buf, size_t(n)) == n;
+            }
+        }
+        close(a);
+        close(b);
+    }
+
+    int xNumber_;
+    std::chrono::steady_clock::time_point until_;
+    int number_ = -1;
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> hungUp_{0};
+    std::thread door_;
+    std::vector<std::thread> pumps_;
+};
+
+TEST_F(StartupHost, DisplayNotAnsweringYetIsTriedAgain)
+{
+    SlowDisplay slow(x_->Number(), 1000);
+    ASSERT_TRUE(slow.Ok()) << "no free display number for the door";
+    display_ = slow.Display();
+    EXPECT_EQ(Run("W"), 0) << output_;
+    EXPECT_GE(slow.HungUp(), 1) << output_;
+    EXPECT_NE(output_.find("Display does not answer yet"), std::string::npos) << output_;
+    EXPECT_FALSE(sections_.empty()) << "the host did not start\n" << output_;
 }
 
 } // namespace

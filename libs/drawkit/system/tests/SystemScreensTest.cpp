@@ -128,6 +128,34 @@ TEST(ContinuePrice, TextAndItsTwoLines)
     }
 }
 
+// The exit dialog's picture file may be anything: a TGA whose header claims
+// a huge picture (Allegro's own loader asked for 2^64 bytes on it) draws
+// nothing; a good one still draws, its see-through pixels left out.
+TEST_F(Screens, ExitPictureOfAnyBytesDrawsOnlyWhatDecodes)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool draws;
+    };
+    // 2 x 1, 32-bit, top-down: one opaque red pixel, one see-through.
+    std::string good("\0\0\2\0\0\0\0\0\0\0\0\0\2\0\1\0\x20\x28", 18);
+    good += std::string("\0\0\xff\xff", 4) + std::string("\0\xff\0\0", 4);
+    const std::string huge(
+        "\0\0\2\0\0\3\0\0\0\0\0\0\xf4\xff\xfc\xff\x20\x08\x1e\xc8\x46\xc8\x0a\x7f\x1e\xc8\x0a\x7f\x1e", 29);
+    for (const Case& c : {Case{"huge.tga", huge, false}, Case{"good.tga", good, true}, Case{"good.bmp", good, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        ASSERT_TRUE(testsupport::WriteText(path, c.bytes));
+        BITMAP* onto = create_bitmap_ex(16, 8, 8);
+        clear_to_color(onto, 0x1234);
+        DrawPicture32(onto, path.c_str(), 2, 3);
+        EXPECT_EQ(getpixel(onto, 2, 3), c.draws ? makecol16(255, 0, 0) : 0x1234);
+        EXPECT_EQ(getpixel(onto, 3, 3), 0x1234) << "a see-through pixel was drawn";
+        destroy_bitmap(onto);
+    }
+}
+
 TEST_F(Screens, ExitYesQuitsTheGameAndRestoresEverything)
 {
     PlrScore[0] = PlrScore[3] = 999;

@@ -20,6 +20,7 @@
 #include "AdvertTable.h"
 #include "Clock.h"
 #include "Compositor.h"
+#include "ImageFiles.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
@@ -53,8 +54,9 @@ void StartWorld()
     static std::unique_ptr<testsupport::OfflineRoot> root;
     if (root) return;
     root.reset(new testsupport::OfflineRoot("korba-advert-fuzz"));
-    // The editor and the world say a lot on standard output and error.
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) std::abort();
+    // The editor and the world say a lot on standard output (libFuzzer
+    // reports on standard error).
+    if (!freopen("/dev/null", "w", stdout)) std::abort();
     WorldSetTouchSample(NoTouch);
     WorldSetTimer(QuickClock);
     WorldSetDelay(NoDelay);
@@ -71,7 +73,16 @@ void StartWorld()
     ToolkitSetClock(WorldNow);
     NVRAMData.CurrentLanguage = 1;
     std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", "/nowhere/");
-    if (!MakeFolders(MachinePath("/var/orvel/ads/vbb"))) std::abort();
+    // The editor's folders as a machine has them, each with a picture, so
+    // that names from the table meet real folders and files.
+    for (const char* folder : {machine::kAdvertEditorBacksFolder, machine::kAdvertEditorClipartFolder,
+             machine::kOperatorBacksFolder, machine::kOperatorClipartFolder}) {
+        if (!MakeFolders(MachinePath(folder))) std::abort();
+        BITMAP* b = create_bitmap_ex(16, 8, 8);
+        clear_to_color(b, 0x1234);
+        if (!SaveTGAFile((MachinePath(folder) + "star.tga").c_str(), b)) std::abort();
+        destroy_bitmap(b);
+    }
 }
 
 } // namespace

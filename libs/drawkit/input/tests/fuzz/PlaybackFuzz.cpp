@@ -23,18 +23,24 @@
 
 namespace {
 
+// The replay's clock: half a minute passes at every look, so a record is never
+// waited for long, whatever time it carries.
+uint32_t virtualNow = 0;
+uint32_t FastClock()
+{
+    return virtualNow += 30000;
+}
+
 std::string Recording()
 {
     static std::unique_ptr<testsupport::OfflineRoot> root;
     static std::string path;
     if (!root) {
         root.reset(new testsupport::OfflineRoot("korba-playback-fuzz"));
-        // Screen grabs a replayed key switches on land in the working folder.
-        if (chdir(root->Path().c_str()) != 0) std::abort();
         path = root->Path() + "/play.dat";
         KGlob.Mouse.AddZone("GO", 0, 0, 100, 100);
+        RecordSetTimer(FastClock);
         KGlob.KeyboardEnabled = 1;
-        if (!freopen("/dev/null", "w", stderr)) std::abort();
     }
     return path;
 }
@@ -56,10 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KGlob.RecordMode = 2;
     KGlob.RecordPos = 0;
     PlaybackRestart();
-    // The replay's clock starts just short of its wrap, so that a record of
-    // any time is either past (taken at once) or a few ms ahead, or so far
-    // ahead that the replay stops: no input makes the harness wait.
-    KGlob.RecordBase = SystemTimer() + 16;
+    virtualNow = 0;
+    KGlob.RecordBase = 0;
 
     const uint32_t started = SystemTimer();
     int reads = 0;
