@@ -97,6 +97,7 @@ void PrepareTournaments()
     OpenPlayerTable();
     ReadInitConnect();
     ReadDialInSetup(&KGlob.DialIn, MachinePath(machine::kDialInFile).c_str(), 1, 0);
-    NT_UpdateNTSetting();
+    // The main menu shows no ranking: the trees wait until it stands.
+    NT_UpdateNTSettingTreesLater();
     KGlob.LastConnectResult = NT_Check_For_Missed_Connection(0);
 }
