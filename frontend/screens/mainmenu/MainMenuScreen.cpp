@@ -675,10 +675,13 @@ void MainMenuScreen::BuildScreen()
 void MainMenuScreen::ReportStandingOnce()
 {
     if (!StandPending || MenuFramesPlayed == BuiltAtFrame) return;
-    const Sprite* parts[] = {TopBar, BottomBar, MainArea, LeftBar, RightBar, JukeboxLeftBtn, JukeboxRightBtn,
-        CategoryRows[0], CategoryRows[1], CategoryRows[2]};
+    const Sprite* parts[]
+        = {TopBar, BottomBar, MainArea, LeftBar, RightBar, CategoryRows[0], CategoryRows[1], CategoryRows[2]};
     for (const Sprite* s : parts)
         if (s && HasPendingEvents(s)) return;
+    // The jukebox buttons keep animating: they stand once they are in place.
+    if (JukeboxLeftBtn && JukeboxLeftBtn->X != 13) return;
+    if (JukeboxRightBtn && JukeboxRightBtn->X != 542) return;
     StandPending = false;
     ProgramReport("screen mainmenu stands");
     // What the menu does not show was put off until it stood.
