@@ -8,9 +8,9 @@
 //    then, after one warm-up start (the first start of a machine writes its
 //    caches); the same with tournaments off is measured before the seeding;
 //  - a whole service call: rallycall against the stand-in service's
-//    whole-call script (run in a thread of this program), its CPU less that
-//    of a call the service refuses (the program's own start-up), with the
-//    tables put back as seeded before each call.
+//    whole-call script (run in a thread of this program), the process's
+//    whole CPU (its own start-up included; a refused call's CPU is printed
+//    beside it), with the tables put back as seeded before each call.
 // Each figure is the median of the runs; the table gives each step's ratio.
 //   build-rel/bin/LeagueBench [RUNS]      (default 3)
 // Use a Release build without sanitizers; on a shared host read the CPU
@@ -82,6 +82,7 @@ struct Figures {
     double seedCpu = -1, seedWall = -1;
     double standWall = -1, standCpu = -1;
     double callCpu = -1, callWall = -1;
+    double refusedCpu = -1; // rallycall refused by a closed port: its start and end, and the retries
 };
 
 class League {
@@ -93,21 +94,27 @@ public:
     }
     std::string Report() const { return root_ + "/report.log"; }
 
-    // The first start of a fresh machine, with the touch calibration it asks for.
+    // The first start of a fresh machine (it writes its caches): the touch
+    // calibration is laid down beforehand as the window modes store it, and
+    // answered on the screen should the machine ask all the same.
     bool FirstStart()
     {
-        testsupport::Backdrop menu, calibration;
-        if (!testsupport::LoadMainMenuBackdrop(menu, root_)
+        testsupport::Backdrop calibration;
+        if (!testsupport::LoadMainMenuBackdrop(menu_, root_)
             || !testsupport::LoadCalibrationBackdrop(calibration, root_))
             return false;
+        testsupport::WriteText(root_ + "/var/config/touch.dat", "1\n0\n1\n0\n");
         testsupport::Screenshot shot;
+        std::remove(Report().c_str());
         testsupport::Program first(x_, {KORBA_BIN, "W"}, env_, root_ + "/first.txt");
-        const bool ok = testsupport::WaitForScreen(
-                            x_, shot, [&](const testsupport::Screenshot& s) { return calibration.Shown(s); }, 60000)
-            && testsupport::AnswerCalibration(x_, root_ + "/audio.log")
-            && testsupport::WaitForScreen(
-                x_, shot, [&](const testsupport::Screenshot& s) { return menu_.Shown(s); }, 60000);
+        bool ok = false;
+        for (auto end = Clock::now() + std::chrono::seconds(90); !ok && first.Running() && Clock::now() < end;) {
+            ok = testsupport::MainMenuStandsMs(Report()) >= 0;
+            if (!ok && shot.Take(x_) && calibration.Shown(shot))
+                testsupport::AnswerCalibration(x_, root_ + "/audio.log");
+        }
         first.Stop();
+        if (!ok) fprintf(stderr, "%s\n", testsupport::ReadText(root_ + "/first.txt").c_str());
         return ok;
     }
 
@@ -178,10 +185,11 @@ public:
                 for (const std::string& e : service.Failures()) fprintf(stderr, "service: %s\n", e.c_str());
                 return false;
             }
-            cpus.push_back(t.cpu - refused);
+            cpus.push_back(t.cpu);
             walls.push_back(t.wall);
         }
         f.callCpu = Median(cpus);
+        f.refusedCpu = refused;
         f.callWall = Median(walls);
         return true;
     }
@@ -257,6 +265,7 @@ int main(int argc, char** argv)
         "\nmedians of %d runs              %12s %12s %12s   ratios of each step\n", runs, "1,000", "10,000", "100,000");
     Row("a whole service call, CPU", all, &Figures::callCpu, "s");
     Row("a whole service call, wall", all, &Figures::callWall, "s");
+    Row("rallycall refused (start, retries, end), CPU", all, &Figures::refusedCpu, "s");
     Row("start to the standing main menu, wall", all, &Figures::standWall, "s");
     Row("start to the standing main menu, CPU", all, &Figures::standCpu, "s");
     Row("seeding the tables, CPU", all, &Figures::seedCpu, "s");
