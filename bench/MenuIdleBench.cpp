@@ -1,10 +1,12 @@
 // The front end measured as it runs: korba in window mode on a machine laid
 // out for the run, inside a private Xvfb.
-//  - start to the first frame of the main menu, on a warm machine: the
-//    first-start calibration is answered once, then every run is a new start
-//    on the same machine, polled from screenshots;
+//  - start to the main menu, on a warm machine: the first-start calibration
+//    is answered once, then every run is a new start on the same machine,
+//    timed to the backdrop's first pixels in screenshots and to the front
+//    end's report line "screen mainmenu stands" (MenuStart.h);
 //  - the idle main menu's CPU time, thread by thread, from
-//    /proc/<pid>/task/<tid>/stat over a window of each run. The program's own
+//    /proc/<pid>/task/<tid>/stat over a window of each run, pid being the
+//    process the run started. The program's own
 //    threads are its main thread and the threads it names (the I/O board's
 //    heartbeat, "cabkit-beat"); the unnamed ones, which carry the program's
 //    name, are Allegro's: first its X event thread (made by allegro_init, it
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "FrontEndScreens.h"
+#include "MenuStart.h"
 #include "ScreenTest.h"
 #include "TestMachine.h"
 
@@ -140,16 +143,6 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-int FindFrontEnd()
-{
-    // The Program's pid is private; the only korba of this root is ours.
-    FILE* p = popen(("pgrep -n -f '^" + std::string(KORBA_BIN) + " W$'").c_str(), "r");
-    int pid = 0;
-    if (!p || fscanf(p, "%d", &pid) != 1) pid = 0;
-    if (p) pclose(p);
-    return pid;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,8 +156,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string root = machine.Root();
-    const std::vector<std::string> env
-        = {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
+    const std::string report = root + "/report.log";
+    const std::vector<std::string> env = {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log",
+        "KORBA_REPORT=" + report, "ASAN_OPTIONS=detect_leaks=0"};
     testsupport::Backdrop menu, calibration;
     if (!testsupport::LoadMainMenuBackdrop(menu, root) || !testsupport::LoadCalibrationBackdrop(calibration, root)) {
         fprintf(stderr, "cannot read the pictures\n");
@@ -189,34 +183,29 @@ int main(int argc, char** argv)
         first.Wait(20000);
     }
 
-    std::vector<double> firstFrame, firstFrameCpu, own, allegro, whole;
+    std::vector<double> firstFrame, stands, standsCpu, own, allegro, whole;
     std::map<std::string, std::vector<double>> threadPercent, threadWakeups;
     std::map<std::string, bool> threadOwn;
     for (int r = 0; r < runs; ++r) {
+        std::remove(report.c_str());
         const auto begin = Clock::now();
         testsupport::Program korba(x, {KORBA_BIN, "W"}, env, root + "/run" + std::to_string(r) + ".txt");
-        bool up = false;
-        while (!up && Clock::now() - begin < std::chrono::seconds(60)) up = shot.Take(x) && menu.Shown(shot);
-        const double toMenu = std::chrono::duration<double>(Clock::now() - begin).count();
         // The CPU the start took, beside its wall time: on a busy host the
         // wall time mostly measures the other processes.
-        const int started = up ? FindFrontEnd() : 0;
-        double startCpu = 0;
-        if (started > 0)
-            for (const auto& [tid, t] : SampleThreads(started)) startCpu += t.cpu;
-        if (!up) {
-            fprintf(stderr, "the main menu did not show\n");
+        const testsupport::MenuStartTimes start
+            = testsupport::WatchMenuStart(x, shot, menu, korba, report, begin, 60000);
+        if (start.backdrop < 0 || start.stands < 0) {
+            fprintf(
+                stderr, "the main menu did not show%s\n", start.stands < 0 ? " (no \"screen mainmenu stands\")" : "");
             return 1;
         }
-        firstFrame.push_back(toMenu);
-        firstFrameCpu.push_back(startCpu);
+        firstFrame.push_back(start.backdrop);
+        stands.push_back(start.stands);
+        standsCpu.push_back(start.standsCpu);
         testsupport::SleepMs(3000); // slide-ins and the first sparkle settle
-        const int pid = FindFrontEnd();
-        if (pid <= 0) {
-            fprintf(stderr, "cannot find the running front end\n");
-            return 1;
-        }
-        const IdleRun idle = MeasureIdle(pid, window);
+        // The process this run started, by its own pid: on a shared host
+        // another user's front end may be the newest.
+        const IdleRun idle = MeasureIdle(korba.Pid(), window);
         own.push_back(idle.own);
         allegro.push_back(idle.allegro);
         whole.push_back(idle.whole);
@@ -225,17 +214,20 @@ int main(int argc, char** argv)
             threadWakeups[f.label].push_back(f.wakeups);
             threadOwn[f.label] = f.own;
         }
-        printf("run %d: first frame %.2f s (%.2f s CPU); idle: own %.2f %%, Allegro's %.2f %%, whole %.2f %%\n", r + 1,
-            toMenu, startCpu, idle.own, idle.allegro, idle.whole);
+        printf("run %d: backdrop %.2f s, main menu stands %.2f s (%.2f s CPU); idle: own %.2f %%, Allegro's %.2f %%, "
+               "whole %.2f %%\n",
+            r + 1, start.backdrop, start.stands, start.standsCpu, idle.own, idle.allegro, idle.whole);
         fflush(stdout);
         Xdotool(x, "key Escape");
         korba.Wait(20000);
     }
 
     printf("\nmedians of %d runs (idle windows of %.0f s):\n", runs, window);
-    printf("start to first main-menu frame: %.2f s (screenshot polling adds up to ~0.05 s), %.2f s CPU of the "
+    printf("start to the main menu's backdrop in a screenshot: %.2f s (screenshot polling adds up to ~0.05 s)\n",
+        Median(firstFrame));
+    printf("start to \"screen mainmenu stands\" (title, buttons, side buttons drawn): %.2f s, %.2f s CPU of the "
            "process by then\n",
-        Median(firstFrame), Median(firstFrameCpu));
+        Median(stands), Median(standsCpu));
     printf("idle main menu, %% of one core: own threads %.2f, Allegro's threads %.2f, whole process %.2f "
            "(%.3f ms CPU per frame at 30 fps)\n",
         Median(own), Median(allegro), Median(whole), Median(whole) * 10.0 / 30.0);

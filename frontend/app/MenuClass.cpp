@@ -119,6 +119,9 @@ void MenuClass::ChangeScreens(BaseScreen* next)
 
 void MenuClass::CheckScreenChange()
 {
+    // Ranking trees put off at start-up are built before any screen that
+    // may show them (a touch can come before the main menu stood).
+    NT_BuildDueRankingTrees();
     const bool dunro = EditionIsDunro();
     Sprite::ClicksEnabled = 0;
     if (CurrentScreen != nullptr) {
@@ -232,6 +235,7 @@ bool MenuClass::RunPass()
     if (KGlob.SimulatedInput) SimulatedPlay();
 
     // A requested game start, else a tournament game's choice of slot.
+    if (TestFlag(MF_START_GAME) || TestFlag(MF_TOURN_GAME)) NT_BuildDueRankingTrees();
     if (TestFlag(MF_START_GAME)) {
         StartRequestedGame();
         ClearFlag(MF_START_GAME);

@@ -6,9 +6,16 @@
 #include "World.h"
 #include "kglob.h"
 
+// Composed frames played so far: a screen that must know whether it has been
+// drawn since it was built compares this with its value at the build.
+inline unsigned long MenuFramesPlayed = 0;
+
 inline void PlayMenuFrames(int frames)
 {
-    if (KGlob.World != nullptr && frames > 0) KGlob.World->PlayMovie(frames, 0, nullptr, 0);
+    if (KGlob.World != nullptr && frames > 0) {
+        KGlob.World->PlayMovie(frames, 0, nullptr, 0);
+        MenuFramesPlayed += static_cast<unsigned long>(frames);
+    }
 }
 
 inline void StepMenuFrames(int frames)

@@ -144,7 +144,10 @@ void NT_ClearTreeRoots()
     }
 }
 
-bool NT_UpdateNTSetting()
+namespace {
+bool g_treesDue = false;
+
+bool UpdateSlots(bool trees)
 {
     if (!KGlob.TournSettingsChanged) return false;
     KGlob.TournSettingsChanged = 0;
@@ -197,8 +200,27 @@ bool NT_UpdateNTSetting()
         NT_Info[i].Status = 0;
         changed = true;
     }
-    Build_All_Ranking_Trees(NT_Info);
+    if (trees) Build_All_Ranking_Trees(NT_Info);
+    g_treesDue = !trees;
     return changed;
+}
+} // namespace
+
+bool NT_UpdateNTSetting()
+{
+    return UpdateSlots(true);
+}
+
+bool NT_UpdateNTSettingTreesLater()
+{
+    return UpdateSlots(false);
+}
+
+void NT_BuildDueRankingTrees()
+{
+    if (!g_treesDue) return;
+    g_treesDue = false;
+    Build_All_Ranking_Trees(NT_Info);
 }
 
 bool Save_Tournament_Status(unsigned char slot)

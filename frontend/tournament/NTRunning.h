@@ -55,6 +55,14 @@ void NT_SetClock(NT_Clock clock);
 time_t NT_Now();
 
 bool NT_UpdateNTSetting();
+// Start-up's form of NT_UpdateNTSetting: the slots are filled at once, but
+// their ranking trees (a pass over the whole score table, long on a large
+// league) are only marked due. NT_BuildDueRankingTrees builds due trees; the
+// front end calls it once its main menu stands and before anything that may
+// read the trees (a screen change, a game start, the idle screens). A later
+// NT_UpdateNTSetting builds the trees itself and clears the mark.
+bool NT_UpdateNTSettingTreesLater();
+void NT_BuildDueRankingTrees();
 bool Save_Tournament_Status(unsigned char slot);
 void NT_UpdateTournamentStatus(unsigned char slot);
 bool NT_IsNTRunningGame(unsigned char game);

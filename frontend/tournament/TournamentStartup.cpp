@@ -108,6 +108,7 @@ void PrepareTournaments()
     NT_ClearTreeRoots();
     OpenPlayerTable();
     LoadDialInRecords();
-    NT_UpdateNTSetting();
+    // The main menu shows no ranking: the trees wait until it stands.
+    NT_UpdateNTSettingTreesLater();
     KGlob.LastConnectResult = NT_Check_For_Missed_Connection(0);
 }

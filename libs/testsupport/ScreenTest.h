@@ -47,6 +47,8 @@ public:
     Program& operator=(const Program&) = delete;
 
     bool Started() const { return pid_ > 0; }
+    // The started program's own process (what a measurement reads in /proc).
+    pid_t Pid() const { return pid_; }
     // Waits for the exit; the exit status, or -1 on timeout (the program is
     // then still running) or when it died from a signal.
     int Wait(int timeoutMs);

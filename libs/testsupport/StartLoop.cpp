@@ -1,5 +1,6 @@
 // Starts the front end again and again on one machine and counts a start as
-// good only once the main menu's first frame is on the screen; scripts/
+// good only once the front end reports "screen mainmenu stands" (the time to
+// the backdrop's first pixels is printed beside it); scripts/
 // startloop runs it beside its busy loops. The machine's first start, with
 // the touch calibration a fresh machine asks for, is answered once before
 // the loop, so that every counted start is a plain one. A start that ends
@@ -7,7 +8,8 @@
 // stops it, or does not reach the menu in time stops the loop, and its
 // output is shown.
 //   startloop KORBA_PROGRAM [STARTS]
-// Prints the starts, their median and longest time to the main menu.
+// Prints the starts, their median and longest time to the standing main
+// menu, and the median time to its backdrop.
 #include <signal.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "FrontEndScreens.h"
+#include "MenuStart.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
 #include "TestMachine.h"
@@ -102,8 +105,9 @@ int main(int argc, char** argv)
     // killed by a fault still shows what it printed last; the sanitizer must
     // then accept a library before it.
     const std::vector<std::string> run = {"stdbuf", "-oL", "-eL", korbaBin, "W"};
+    const std::string report = root + "/report.log";
     const std::vector<std::string> env = {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log",
-        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0",
+        "KORBA_REPORT=" + report, "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:verify_asan_link_order=0",
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"};
     Screenshot shot;
     {
@@ -123,7 +127,7 @@ int main(int argc, char** argv)
         }
     }
 
-    std::vector<double> toMenu;
+    std::vector<double> toMenu, toBackdrop;
     for (int i = 1; i <= starts; ++i) {
         if (g_stop) {
             fprintf(stderr, "startloop: stopped after %d starts\n", i - 1);
@@ -131,14 +135,15 @@ int main(int argc, char** argv)
         }
         const std::string out = root + "/start.txt";
         std::remove(out.c_str());
+        std::remove(report.c_str());
         const auto begin = Clock::now();
         Program korba(x, run, env, out);
-        // Screenshots back to back: the time is the first frame's, give or
-        // take one shot.
-        bool up = false;
-        while (!up && !g_stop && korba.Running() && Clock::now() - begin < std::chrono::milliseconds(kMenuTimeoutMs))
-            up = shot.Take(x) && menu.Shown(shot);
-        const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        // A start counts once the front end says its main menu stands; the
+        // backdrop's first pixels (screenshots back to back, give or take
+        // one shot) are reported beside it.
+        const testsupport::MenuStartTimes start
+            = testsupport::WatchMenuStart(x, shot, menu, korba, report, begin, kMenuTimeoutMs, &g_stop);
+        const bool up = start.stands >= 0;
         if (g_stop) {
             fprintf(stderr, "startloop: stopped after %d starts\n", i - 1);
             return 1;
@@ -159,9 +164,11 @@ int main(int argc, char** argv)
             ShowTail(out);
             return 1;
         }
-        toMenu.push_back(seconds);
+        toMenu.push_back(start.stands);
+        if (start.backdrop >= 0) toBackdrop.push_back(start.backdrop);
     }
-    printf("startloop: %d starts, none crashed; time to the main menu's first frame: median %.2f s, longest %.2f s\n",
-        starts, Median(toMenu), *std::max_element(toMenu.begin(), toMenu.end()));
+    printf("startloop: %d starts, none crashed; time to \"screen mainmenu stands\": median %.2f s, longest %.2f s; "
+           "to the backdrop's first pixels: median %.2f s\n",
+        starts, Median(toMenu), *std::max_element(toMenu.begin(), toMenu.end()), Median(toBackdrop));
     return 0;
 }

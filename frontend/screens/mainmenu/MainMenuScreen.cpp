@@ -18,8 +18,10 @@
 #include "MainMenuParts.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
+#include "MenuFrames.h"
 #include "MenuLayout.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "SkylSideBars.h"
 #include "Sprite.h"
 #include "SpriteText.h"
@@ -667,10 +669,29 @@ void MainMenuScreen::BuildScreen()
     if (BottomBar) BottomBar->SetCord(0, 448, 0, 0);
     for (int i = 0; i < 3; ++i)
         if (CategoryRows[i]) CategoryRows[i]->SetCord(ROW_X, static_cast<float>(ROW_Y[i]), ROW_Z, 0);
+    StandPending = true;
+    BuiltAtFrame = MenuFramesPlayed;
+}
+
+void MainMenuScreen::ReportStandingOnce()
+{
+    if (!StandPending || MenuFramesPlayed == BuiltAtFrame) return;
+    const Sprite* parts[]
+        = {TopBar, BottomBar, MainArea, LeftBar, RightBar, CategoryRows[0], CategoryRows[1], CategoryRows[2]};
+    for (const Sprite* s : parts)
+        if (s && HasPendingEvents(s)) return;
+    // The jukebox buttons keep animating: they stand once they are in place.
+    if (JukeboxLeftBtn && JukeboxLeftBtn->X != 13) return;
+    if (JukeboxRightBtn && JukeboxRightBtn->X != 542) return;
+    StandPending = false;
+    ProgramReport("screen mainmenu stands");
+    // What the menu does not show was put off until it stood.
+    NT_BuildDueRankingTrees();
 }
 
 void MainMenuScreen::ClearScreen()
 {
+    StandPending = false;
     const bool dunro = EditionIsDunro();
     if (Sparkle) Sparkle->SetCord(HIDDEN_X, Sparkle->Y, Sparkle->Z, 0);
     Hide(TopBar, move_delay * 2);
@@ -717,6 +738,7 @@ void MainMenuScreen::ClearScreen()
 
 void MainMenuScreen::Idle()
 {
+    ReportStandingOnce();
     TopScrollText();
     if (s_MelvexIface) BottomScrollText();
 

@@ -174,6 +174,12 @@ public:
     uint32_t NextSparkle;
 
 private:
+    // Says once per visit that the menu stands: the first pass after a
+    // frame drawn since BuildScreen in which nothing of it is still moving.
+    void ReportStandingOnce();
+    bool StandPending = false;
+    unsigned long BuiltAtFrame = 0;
+
     void BuildPopUps();
     void BuildOptionsDialog();
     void BuildQuickopDialog();

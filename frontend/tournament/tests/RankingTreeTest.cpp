@@ -319,3 +319,41 @@ TEST(RankingText, ThousandsSeparatorsAndEmptyLines)
 }
 
 } // namespace
+
+// Start-up fills the slots without reading the score table; the trees come
+// when they are asked for, the same as a full rebuild makes them, and once.
+TEST_F(RankingTreeTest, StartUpPutsTheTreesOffUntilTheyAreDue)
+{
+    const time_t now = g_testNow;
+    WriteTournaments({{100, 1, TOURN_STATUS_RUNNING, now - kHour, now + kHour, 0, {"A", "B", "C"}}});
+    std::vector<Row> rows;
+    for (long i = 0; i < 40; ++i)
+        rows.push_back({true, 100, 5000 + i, {1000 - i * 10, 500 - i, 0}, {i + 1, i + 1, -1}, "P" + std::to_string(i)});
+    WriteScores(rows);
+    Rebuild();
+    const long fullMax = Find_Max_Rank(NT_Info[0].RankTrees[0], 1);
+    ASSERT_EQ(fullMax, 40);
+
+    KGlob.TournSettingsChanged = 1;
+    NT_UpdateNTSettingTreesLater();
+    ASSERT_EQ(NT_Info[0].TournID, 100) << "the slots are filled at once";
+    EXPECT_EQ(NT_Info[0].RankTrees[0], nullptr);
+    EXPECT_EQ(NT_Info[0].PlayerTree, nullptr);
+
+    NT_BuildDueRankingTrees();
+    EXPECT_EQ(Find_Max_Rank(NT_Info[0].RankTrees[0], 1), fullMax);
+    EXPECT_EQ(Find_Max_Rank(NT_Info[0].RankTrees[1], 1), 40);
+    EXPECT_NE(NT_Info[0].PlayerTree, nullptr);
+    SIndex* built = NT_Info[0].RankTrees[0];
+    NT_BuildDueRankingTrees();
+    EXPECT_EQ(NT_Info[0].RankTrees[0], built) << "built once";
+
+    // A full rebuild after a deferred one leaves nothing due.
+    KGlob.TournSettingsChanged = 1;
+    NT_UpdateNTSettingTreesLater();
+    Rebuild();
+    built = NT_Info[0].RankTrees[0];
+    ASSERT_NE(built, nullptr);
+    NT_BuildDueRankingTrees();
+    EXPECT_EQ(NT_Info[0].RankTrees[0], built);
+}
