@@ -15,6 +15,7 @@
 #include "JukeboxButtons.h"
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
+#include "ProgramReport.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "MenuLayout.h"
@@ -252,6 +253,7 @@ MainMenuScreen::~MainMenuScreen()
     for (auto& r : PriceRows) r = nullptr;
     for (auto& t : CoinPriceTexts) t = nullptr;
     Destroy(QuickopTitle);
+    Destroy(NoGameNotice);
 
     // The options caption owns the label it shows between pop-ups, not the
     // shared "MENU" picture it shows while the options pop-up is open.
@@ -662,10 +664,27 @@ void MainMenuScreen::BuildScreen()
     }
 
     RefreshSideBars();
+    ShowNoGameNotice();
     Idle();
     if (BottomBar) BottomBar->SetCord(0, 448, 0, 0);
     for (int i = 0; i < 3; ++i)
         if (CategoryRows[i]) CategoryRows[i]->SetCord(ROW_X, static_cast<float>(ROW_Y[i]), ROW_Z, 0);
+}
+
+void MainMenuScreen::ShowNoGameNotice()
+{
+    if (!NoPlayableGame()) return;
+    if (!NoGameNotice) {
+        HandTextDesc(24);
+        NoGameNotice = new Sprite(CreateText("<b>OUT OF SERVICE: NO GAME CAN BE PLAYED.</b>\n"
+                                             "The game list (gamedata.dat) is missing or damaged.\n"
+                                             "Coins are refused until it is mended.",
+                                      440, 120, true, 1),
+            SF_ONSCREEN | SF_OWNBMP);
+    }
+    NoGameNotice->SetCord(100, 200, 10050, 0);
+    NoGameNotice->Enable(0);
+    ProgramReport("screen %s stands", "out-of-service notice");
 }
 
 void MainMenuScreen::ClearScreen()
@@ -680,6 +699,7 @@ void MainMenuScreen::ClearScreen()
         if (t) t->Disable(0, false);
 
     ClearDialogs();
+    if (NoGameNotice) NoGameNotice->Disable(0, false);
     Hide(BottomBar, move_delay * 2);
 
     const bool leftJukeboxShown = JukeboxLeftBtn && !(JukeboxLeftBtn->Flags & SF_DISABLED);

@@ -172,8 +172,11 @@ public:
     Sprite* Sparkle;
     Bitmap* SparkleBmp;
     uint32_t NextSparkle;
+    // What the operator reads while the machine has no game to offer.
+    Sprite* NoGameNotice = nullptr;
 
 private:
+    void ShowNoGameNotice();
     void BuildPopUps();
     void BuildOptionsDialog();
     void BuildQuickopDialog();
