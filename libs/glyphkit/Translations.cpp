@@ -84,8 +84,8 @@ bool Translations::LoadFile(const std::string& path)
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
         if (tooLong) {
-            ReportDamagedFile(path,
-                "line " + std::to_string(number) + " is longer than " + std::to_string(kMaxLine) + " bytes",
+            // "file:line" as an editor takes it, then what is wrong.
+            ReportDamagedFile(path + ":" + std::to_string(number), "longer than " + std::to_string(kMaxLine) + " bytes",
                 "the machine skips the line and shows its text untranslated");
             continue;
         }
@@ -99,7 +99,7 @@ bool Translations::LoadFile(const std::string& path)
         size_t i = bar == std::string::npos ? 0 : bar + 1;
         std::string source, translation;
         if (!langOk || !ReadField(line, i, false, source) || !ReadField(line, i, true, translation) || source.empty()) {
-            ReportDamagedFile(path, "line " + std::to_string(number) + " is not <language bit>|<text>|<translation>",
+            ReportDamagedFile(path + ":" + std::to_string(number), "not <language bit>|<text>|<translation>",
                 "the machine skips the line and shows its text untranslated");
             continue;
         }

@@ -34,8 +34,11 @@ void RefuseCoinsWithoutGames(const char* fault)
     }
     g_noPlayableGame = true;
     CoinEnable = 0;
+    // Every reading of a list without games is said: it is what keeps the
+    // machine from taking money.
     ReportDamagedFile(kGameListPath, fault,
-        "no game can be played, so the machine refuses coins (coin lockouts closed) until the game list is mended");
+        "no game can be played, so the machine refuses coins (coin lockouts closed) until the game list is mended",
+        false);
 }
 
 // read_line's work, also telling whether the end of the file was reached
@@ -290,6 +293,7 @@ void LoadKorbaGlobals(signed char which)
         // not set up before the library is installed; ask the system first.
         PACKFILE* f = access(path.c_str(), R_OK) == 0 ? pack_fopen(path.c_str(), F_READ) : nullptr;
         if (!f) {
+            printf("Could not open gamedata.dat\n");
             if (which < 0) {
                 KGlob.GameCount = 0;
                 RefuseCoinsWithoutGames(access(path.c_str(), F_OK) == 0 ? "cannot be read" : "missing");

@@ -106,7 +106,9 @@ TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
             [&](const std::string& r) { unlink((r + "/usr/local/share/orvel/fonts/DejaVuSans.ttf").c_str()); },
             "/usr/local/share/orvel/fonts/DejaVuSans.ttf: missing"},
         {"a sprite missing", false,
-            [&](const std::string& r) { unlink((r + "/usr/local/share/orvel/menugraphics/main/alphabar.pcx").c_str()); },
+            [&](const std::string& r) {
+                unlink((r + "/usr/local/share/orvel/menugraphics/main/alphabar.pcx").c_str());
+            },
             "/usr/local/share/orvel/menugraphics/main/alphabar.spr: missing"},
         {"tourney.dbf garbage", true, [&](const std::string& r) { Put(r + kDatabase + "tourney.dbf", Garbage()); },
             kDatabase + "tourney.dbf: not a table that can be read"},
@@ -136,16 +138,15 @@ TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
         testsupport::TestMachine machine("korba-damaged");
         ASSERT_TRUE(machine.Ok());
         const std::string root = machine.Root();
-        if (c.tournaments)
-            ASSERT_EQ(system(("KORBA_ROOT='" + root + "' '" TOURNEYSEED_BIN "' >/dev/null").c_str()), 0);
+        if (c.tournaments) ASSERT_EQ(system(("KORBA_ROOT='" + root + "' '" TOURNEYSEED_BIN "' >/dev/null").c_str()), 0);
         c.damage(root);
         testsupport::Program korba(x, {KORBA_BIN, "W"},
             {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
             root + "/output.txt");
         ASSERT_TRUE(korba.Started());
         const std::string log = root + "/var/orvel/log";
-        const bool said = testsupport::WaitFor(
-            [&] { return testsupport::ReadText(log).find(c.said) != std::string::npos; }, 60000);
+        const bool said
+            = testsupport::WaitFor([&] { return testsupport::ReadText(log).find(c.said) != std::string::npos; }, 60000);
         EXPECT_TRUE(said) << "error log:\n" << testsupport::ReadText(log);
         korba.Stop();
         if (!said) continue;
@@ -184,8 +185,8 @@ TEST(DamagedFiles, AMachineWithoutAPlayableGameTakesNoMoney)
         ASSERT_TRUE(korba.Started());
         const std::string log = root + "/var/orvel/log";
         const std::string said = kConfig + "gamedata.dat: " + (missing ? "missing" : "holds no game records");
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] { return testsupport::ReadText(log).find(said) != std::string::npos; }, 60000))
+        ASSERT_TRUE(
+            testsupport::WaitFor([&] { return testsupport::ReadText(log).find(said) != std::string::npos; }, 60000))
             << testsupport::ReadText(root + "/output.txt");
         EXPECT_NE(LineOf(testsupport::ReadText(log), said).find("refuses coins"), std::string::npos);
         EXPECT_NE(testsupport::ReadText(root + "/output.txt").find(said), std::string::npos);
@@ -202,7 +203,10 @@ TEST(DamagedFiles, AMachineWithoutAPlayableGameTakesNoMoney)
 
         ASSERT_TRUE(machine.Coin(0));
         EXPECT_TRUE(testsupport::WaitFor(
-            [&] { return testsupport::ReadText(root + "/var/config/cabkit.log").find("coin 0 refused") != std::string::npos; },
+            [&] {
+                return testsupport::ReadText(root + "/var/config/cabkit.log").find("coin 0 refused")
+                    != std::string::npos;
+            },
             10000))
             << testsupport::ReadText(root + "/var/config/cabkit.log");
         korba.Stop();
