@@ -133,6 +133,10 @@ private:
     static MenuClass* Instance;
 };
 
+// Says (standard error and error log) when the credits text is missing or
+// damaged; start-up asks once, the credits screen again.
+void CheckCreditsText();
+
 // The network poll, an Allegro timer callback every 1,000 ms.
 void Poll_Timer();
 

@@ -156,6 +156,7 @@ int main(int argc, char** argv)
     KGlob.TgaBrightness = 0;
     Menu_InitCatOrder();
     Menu_LoadGameList();
+    CheckCreditsText();
     if (NTournSupported(0)) PrepareTournaments();
 
     MenuClass* menu = MenuClass::GetInstance();

@@ -4,6 +4,7 @@
 // scrolling acknowledgements screen.
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "Categories.h"
 #include "CreditsDisplay.h"
 #include "CreditsText.h"
+#include "ErrorLog.h"
 #include "Events.h"
 #include "GameMenuScreen.h"
 #include "Graphics.h"
@@ -406,8 +408,41 @@ void MenuClass::ChangeLanguage()
     if (ScreenType == SCREENTYPE_MAIN_MENU) main->RefreshSideBars();
 }
 
+void CheckCreditsText()
+{
+    FILE* f = std::fopen(MachinePath(machine::kCreditsTextFile).c_str(), "rb");
+    if (!f) {
+        ReportDamagedFile(machine::kCreditsTextFile, errno == ENOENT ? "missing" : "cannot be read",
+            "the machine shows no credits screen");
+        return;
+    }
+    std::string fault;
+    long size = 0, line = 1, column = 0;
+    int c;
+    while (fault.empty() && (c = std::fgetc(f)) != EOF) {
+        size++;
+        if (c == '\n') {
+            line++;
+            column = 0;
+            continue;
+        }
+        if (++column >= CREDITS_LINE_BYTES)
+            fault = "line " + std::to_string(line) + " is longer than " + std::to_string(CREDITS_LINE_BYTES - 1)
+                + " bytes";
+        else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F)
+            fault = "line " + std::to_string(line) + " holds bytes that are not text";
+    }
+    std::fclose(f);
+    if (size == 0)
+        ReportDamagedFile(machine::kCreditsTextFile, "empty", "the machine shows an empty credits screen");
+    else if (!fault.empty())
+        ReportDamagedFile(
+            machine::kCreditsTextFile, fault, "the machine shows the credits screen with the text as it stands");
+}
+
 void MenuClass::CreditsScreen()
 {
+    CheckCreditsText();
     const std::string path = MachinePath(machine::kCreditsTextFile);
     FILE* file = std::fopen(path.c_str(), "r");
     if (!file) {

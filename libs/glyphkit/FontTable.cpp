@@ -1,11 +1,14 @@
 #include "FontTable.h"
 
+#include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <strings.h>
+#include <unistd.h>
 
 namespace glyphkit {
 
@@ -96,12 +99,20 @@ FT_Face FontTable::Open(const char* file)
     if (it != mFaces.end()) return it->second;
     FT_Face face = nullptr;
     if (mLibrary) {
-        std::string machine = MachinePath(std::string(machine::kFontsFolder) + file);
+        const std::string mine = MachinePath(std::string(machine::kFontsFolder) + file);
         std::string host = std::string(kHostFontFolder) + file;
-        if (FT_New_Face(mLibrary, machine.c_str(), 0, &face) != 0
-            && FT_New_Face(mLibrary, host.c_str(), 0, &face) != 0) {
-            fprintf(stderr, "glyphkit: cannot open font %s\n", file);
+        if (FT_New_Face(mLibrary, mine.c_str(), 0, &face) != 0) {
             face = nullptr;
+            const bool there = access(mine.c_str(), F_OK) == 0;
+            const bool host_ok = FT_New_Face(mLibrary, host.c_str(), 0, &face) == 0;
+            if (!host_ok) face = nullptr;
+            // A program run on a development host without a machine of its
+            // own draws with the host's fonts by design: nothing to report.
+            if (there || !host_ok || !MachineRoot().empty())
+                ReportDamagedFile(std::string(machine::kFontsFolder) + file,
+                    there ? "not a TrueType font that can be read" : "missing",
+                    host_ok ? "the machine draws its text with the host's copy " + host
+                            : std::string("the machine draws its text in another of its fonts, or none"));
         }
     }
     // Remembered either way, so a missing file is reported once.

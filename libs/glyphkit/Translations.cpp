@@ -1,5 +1,6 @@
 #include "Translations.h"
 
+#include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace glyphkit {
 
@@ -58,7 +60,11 @@ bool Translations::Load(const char* setName)
 bool Translations::LoadFile(const std::string& path)
 {
     FILE* f = fopen(path.c_str(), "r");
-    if (!f) return false;
+    if (!f) {
+        ReportDamagedFile(path, errno == ENOENT ? "missing" : "cannot be read",
+            "the machine shows the texts of this set untranslated");
+        return false;
+    }
     std::string line;
     int number = 0;
     int c;
@@ -78,7 +84,9 @@ bool Translations::LoadFile(const std::string& path)
         size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
         if (tooLong) {
-            fprintf(stderr, "glyphkit: %s:%d: line longer than %zu bytes, skipped\n", path.c_str(), number, kMaxLine);
+            // "file:line" as an editor takes it, then what is wrong.
+            ReportDamagedFile(path + ":" + std::to_string(number), "longer than " + std::to_string(kMaxLine) + " bytes",
+                "the machine skips the line and shows its text untranslated");
             continue;
         }
         size_t bar = line.find('|');
@@ -91,13 +99,15 @@ bool Translations::LoadFile(const std::string& path)
         size_t i = bar == std::string::npos ? 0 : bar + 1;
         std::string source, translation;
         if (!langOk || !ReadField(line, i, false, source) || !ReadField(line, i, true, translation) || source.empty()) {
-            fprintf(stderr, "glyphkit: %s:%d: expected <language bit>|<text>|<translation>, line skipped\n",
-                path.c_str(), number);
+            ReportDamagedFile(path + ":" + std::to_string(number), "not <language bit>|<text>|<translation>",
+                "the machine skips the line and shows its text untranslated");
             continue;
         }
         mByLanguage[(unsigned int)language][source] = translation;
     }
     fclose(f);
+    if (number <= 1 && mByLanguage.empty())
+        ReportDamagedFile(path, "empty", "the machine shows the texts of this set untranslated");
     return true;
 }
 

@@ -27,7 +27,7 @@ void ReportToErrorLog(const std::string& text)
     AppendToFile(log, stamp + line, 0644);
 }
 
-void ReportDamagedFile(const std::string& file, const std::string& fault, const std::string& instead)
+void ReportDamagedFile(const std::string& file, const std::string& fault, const std::string& instead, bool once)
 {
     static std::mutex lock;
     static std::set<std::string> said;
@@ -41,7 +41,7 @@ void ReportDamagedFile(const std::string& file, const std::string& fault, const 
     const std::string line = name + ": " + fault + "; " + instead;
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (!said.insert(MachineRoot() + "\n" + file + "\n" + fault).second) return;
+        if (!said.insert(MachineRoot() + "\n" + file + "\n" + fault).second && once) return;
     }
     ReportToErrorLog(line);
 }

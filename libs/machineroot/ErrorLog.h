@@ -15,5 +15,6 @@ void ReportToErrorLog(const std::string& text);
 // machine uses the standard hardware settings". `file` is the machine's own
 // name for it (as in MachinePaths.h; a path under the machine root is
 // shown without the root). Said once per file and fault in a run,
-// however often the file is read again.
-void ReportDamagedFile(const std::string& file, const std::string& fault, const std::string& instead);
+// however often the file is read again, unless `once` is false (for a file
+// whose every reading the operator must hear of).
+void ReportDamagedFile(const std::string& file, const std::string& fault, const std::string& instead, bool once = true);

@@ -93,7 +93,8 @@ DGM_IOTest::~DGM_IOTest()
 {
     RestoreLockoutState();
     RemoveLayout(LAYER_SCREEN);
-    CoinEnable = 1;
+    // A machine without a playable game keeps refusing coins after the test.
+    CoinEnable = NoPlayableGame() ? 0 : 1;
 }
 
 int DGM_IOTest::ProcessCommand(int layer, int ctrlId, int command)

@@ -16,6 +16,7 @@
 #include "JukeboxButtons.h"
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
+#include "ProgramReport.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
@@ -255,6 +256,7 @@ MainMenuScreen::~MainMenuScreen()
     for (auto& r : PriceRows) r = nullptr;
     for (auto& t : CoinPriceTexts) t = nullptr;
     Destroy(QuickopTitle);
+    Destroy(NoGameNotice);
 
     // The options caption owns the label it shows between pop-ups, not the
     // shared "MENU" picture it shows while the options pop-up is open.
@@ -665,6 +667,7 @@ void MainMenuScreen::BuildScreen()
     }
 
     RefreshSideBars();
+    ShowNoGameNotice();
     Idle();
     if (BottomBar) BottomBar->SetCord(0, 448, 0, 0);
     for (int i = 0; i < 3; ++i)
@@ -689,6 +692,22 @@ void MainMenuScreen::ReportStandingOnce()
     NT_BuildDueRankingTrees();
 }
 
+void MainMenuScreen::ShowNoGameNotice()
+{
+    if (!NoPlayableGame()) return;
+    if (!NoGameNotice) {
+        HandTextDesc(24);
+        NoGameNotice = new Sprite(CreateText("<b>OUT OF SERVICE: NO GAME CAN BE PLAYED.</b>\n"
+                                             "The game list (gamedata.dat) is missing or damaged.\n"
+                                             "Coins are refused until it is mended.",
+                                      440, 120, true, 1),
+            SF_ONSCREEN | SF_OWNBMP);
+    }
+    NoGameNotice->SetCord(100, 200, 10050, 0);
+    NoGameNotice->Enable(0);
+    ProgramReport("screen %s stands", "out-of-service notice");
+}
+
 void MainMenuScreen::ClearScreen()
 {
     StandPending = false;
@@ -702,6 +721,7 @@ void MainMenuScreen::ClearScreen()
         if (t) t->Disable(0, false);
 
     ClearDialogs();
+    if (NoGameNotice) NoGameNotice->Disable(0, false);
     Hide(BottomBar, move_delay * 2);
 
     const bool leftJukeboxShown = JukeboxLeftBtn && !(JukeboxLeftBtn->Flags & SF_DISABLED);

@@ -172,6 +172,8 @@ public:
     Sprite* Sparkle;
     Bitmap* SparkleBmp;
     uint32_t NextSparkle;
+    // What the operator reads while the machine has no game to offer.
+    Sprite* NoGameNotice = nullptr;
 
 private:
     // Says once per visit that the menu stands: the first pass after a
@@ -180,6 +182,7 @@ private:
     bool StandPending = false;
     unsigned long BuiltAtFrame = 0;
 
+    void ShowNoGameNotice();
     void BuildPopUps();
     void BuildOptionsDialog();
     void BuildQuickopDialog();

@@ -2,12 +2,15 @@
 // an Allegro-style configuration file (our own, so reading it never disturbs
 // the modules' current Allegro configuration).
 #include <cctype>
+#include <cstdarg>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
+#include "ErrorLog.h"
 #include "FactoryConfig.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
@@ -57,9 +60,28 @@ bool ParseNumber(const std::string& text, long lo, long hi, long* out)
     return true;
 }
 
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...)
+{
+    char text[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(text, sizeof text, format, ap);
+    va_end(ap);
+    return text;
+}
+
+// Each line the machine could not take is said once, on standard error and
+// in the error log, with what it does instead.
 void Complain(const char* path, int line, const char* key, const char* valid)
 {
-    fprintf(stderr, "%s:%d: bad value for %s (valid: %s); using the built-in default\n", path, line, key, valid);
+    ReportDamagedFile(path, Printf("line %d: bad value for %s (valid: %s)", line, key, valid),
+        Printf("the machine uses the built-in default for %s", key));
+}
+
+void ReportLine(const char* path, int line, const char* fault, const char* instead)
+{
+    ReportDamagedFile(path, Printf("line %d: %s", line, fault), instead);
 }
 
 void SetChannel(FactoryCoinChannel& c, uint8_t coins, uint8_t credits, uint8_t pulses, const char* desc)
@@ -118,21 +140,34 @@ bool FactoryConfig::LoadFrom(const char* path)
     *this = FactoryConfig();
     FILE* f = fopen(path, "r");
     if (!f) {
-        fprintf(stderr, "%s: no factory configuration; using the built-in defaults\n", path);
+        ReportDamagedFile(path, errno == ENOENT ? "missing" : Printf("cannot be read (%s)", strerror(errno)),
+            "the machine uses the built-in factory defaults");
         return false;
     }
+    // The file holds the quick-menu code and the tournament record key.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && (st.st_mode & 077))
+        ReportDamagedFile(path,
+            Printf("readable by others (mode %04o) although it holds the quick-menu code and the tournament "
+                   "record key",
+                unsigned(st.st_mode & 07777)),
+            "the machine still uses it; make it readable by its owner only (chmod 600)");
     Loaded = true;
     char raw[4096];
     int lineNo = 0;
     bool inFactory = false;
     bool inTournament = false;
     bool exceptionsSeen = false;
+    bool factorySeen = false;
+    bool anything = false;
     while (fgets(raw, sizeof raw, f)) {
         lineNo++;
         std::string line = Trim(raw);
         if (line.empty() || line[0] == '#') continue;
+        anything = true;
         if (line[0] == '[') {
             inFactory = line == "[factory]";
+            factorySeen = factorySeen || inFactory;
             inTournament = line == "[tournament]";
             continue;
         }
@@ -148,8 +183,9 @@ bool FactoryConfig::LoadFrom(const char* path)
             } else if (key == "record_key") {
                 // A key cut to fit would be a different key: refuse it whole.
                 if (value.size() >= sizeof RecordKey) {
-                    fprintf(stderr, "%s:%d: record_key is longer than %zu characters; ignored\n", path, lineNo,
-                        sizeof RecordKey - 1);
+                    ReportLine(path, lineNo,
+                        Printf("record_key is longer than %zu characters", sizeof RecordKey - 1).c_str(),
+                        "the machine keeps the tournament tables' built-in key");
                     continue;
                 }
                 snprintf(RecordKey, sizeof RecordKey, "%s", value.c_str());
@@ -160,7 +196,7 @@ bool FactoryConfig::LoadFrom(const char* path)
         if (!inFactory) continue;
         const size_t eq = line.find('=');
         if (eq == std::string::npos) {
-            fprintf(stderr, "%s:%d: not a \"key = value\" line; ignored\n", path, lineNo);
+            ReportLine(path, lineNo, "not a \"key = value\" line", "the machine ignores the line");
             continue;
         }
         const std::string key = Trim(line.substr(0, eq));
@@ -194,8 +230,8 @@ bool FactoryConfig::LoadFrom(const char* path)
             int count = 0;
             for (char* tok = strtok(buf, " \t,"); tok; tok = strtok(nullptr, " \t,")) {
                 if (count >= FACTORY_OPTIONS) {
-                    fprintf(stderr, "%s:%d: more than %d option defaults; the rest are ignored\n", path, lineNo,
-                        FACTORY_OPTIONS);
+                    ReportLine(path, lineNo, Printf("more than %d option defaults", FACTORY_OPTIONS).c_str(),
+                        "the machine ignores the rest");
                     break;
                 }
                 if (!ParseNumber(tok, 0, 1, &n)) {
@@ -205,8 +241,8 @@ bool FactoryConfig::LoadFrom(const char* path)
                 OptionDefaults[count++] = static_cast<uint8_t>(n);
             }
             if (count < FACTORY_OPTIONS)
-                fprintf(stderr, "%s:%d: %d of %d option defaults given; the rest are 0\n", path, lineNo, count,
-                    FACTORY_OPTIONS);
+                ReportLine(path, lineNo, Printf("%d of %d option defaults given", count, FACTORY_OPTIONS).c_str(),
+                    "the machine sets the rest to 0");
         } else if (key == "continue_cost") {
             if (ParseNumber(value, 0, 255, &n))
                 ContinueCost = static_cast<uint8_t>(n);
@@ -219,7 +255,7 @@ bool FactoryConfig::LoadFrom(const char* path)
                 Complain(path, lineNo, "default_price", "0..15");
         } else if (key == "game_exceptions") {
             if (exceptionsSeen)
-                fprintf(stderr, "%s:%d: game_exceptions given twice; the later list is used\n", path, lineNo);
+                ReportLine(path, lineNo, "game_exceptions given twice", "the machine uses the later list");
             exceptionsSeen = true;
             ExceptionCount = 0;
             char buf[1024];
@@ -284,10 +320,14 @@ bool FactoryConfig::LoadFrom(const char* path)
             else
                 Complain(path, lineNo, "maker_web_address", "1 to 63 printable characters, no blanks");
         } else {
-            fprintf(stderr, "%s:%d: unknown key \"%s\"; ignored\n", path, lineNo, key.c_str());
+            ReportLine(
+                path, lineNo, Printf("unknown key \"%.40s\"", key.c_str()).c_str(), "the machine ignores the line");
         }
     }
     fclose(f);
+    if (!factorySeen)
+        ReportDamagedFile(
+            path, anything ? "no [factory] section" : "empty", "the machine uses the built-in factory defaults");
     return true;
 }
 

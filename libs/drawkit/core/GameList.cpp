@@ -7,10 +7,12 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "ErrorLog.h"
 #include "GameListReader.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
+#include "cabkit.h"
 #include "kglob.h"
 
 namespace {
@@ -18,6 +20,26 @@ namespace {
 enum { LINE_BUFFER = 512 };
 
 const char* const kGameListPath = machine::kGameDataFile;
+
+bool g_noPlayableGame = false;
+
+// A machine that has no game to give must not take money for one: the
+// lockouts close, and open again only once a game list with games loads.
+void RefuseCoinsWithoutGames(const char* fault)
+{
+    if (!fault) {
+        if (g_noPlayableGame) CoinEnable = 1;
+        g_noPlayableGame = false;
+        return;
+    }
+    g_noPlayableGame = true;
+    CoinEnable = 0;
+    // Every reading of a list without games is said: it is what keeps the
+    // machine from taking money.
+    ReportDamagedFile(kGameListPath, fault,
+        "no game can be played, so the machine refuses coins (coin lockouts closed) until the game list is mended",
+        false);
+}
 
 // read_line's work, also telling whether the end of the file was reached
 // before anything of the line was read.
@@ -249,9 +271,9 @@ int ReadGameList(PACKFILE* f, signed char which)
     if (which < 0) {
         KGlob.GameCount = static_cast<uint16_t>(records);
         if (records == 0)
-            fprintf(stderr,
-                "gamedata.dat holds no game records (each starts with a line beginning with "
-                "'*'); the menus will show no games\n");
+            RefuseCoinsWithoutGames("holds no game records (each starts with a line beginning with '*')");
+        else
+            RefuseCoinsWithoutGames(nullptr);
     }
     return records;
 }
@@ -272,10 +294,19 @@ void LoadKorbaGlobals(signed char which)
         PACKFILE* f = access(path.c_str(), R_OK) == 0 ? pack_fopen(path.c_str(), F_READ) : nullptr;
         if (!f) {
             printf("Could not open gamedata.dat\n");
+            if (which < 0) {
+                KGlob.GameCount = 0;
+                RefuseCoinsWithoutGames(access(path.c_str(), F_OK) == 0 ? "cannot be read" : "missing");
+            }
         } else {
             ReadGameList(f, which);
             pack_fclose(f);
         }
     }
     LoadCoinMapping();
+}
+
+bool NoPlayableGame()
+{
+    return g_noPlayableGame;
 }

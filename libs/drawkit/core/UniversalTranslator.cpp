@@ -6,10 +6,26 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <string>
+
+#include "ErrorLog.h"
 #include "NVRAMImage.h"
 #include "hostkit.h"
 #include "kglob.h"
 #include "langtran.h"
+
+namespace {
+
+// The phrase table being read, for the line that says what is wrong with it.
+thread_local std::string t_phraseTable;
+
+void PhraseTableDamaged(const char* name, const std::string& fault)
+{
+    ReportDamagedFile(t_phraseTable.empty() ? std::string(name) + ".dbf" : t_phraseTable, fault,
+        "the machine shows these texts in English");
+}
+
+} // namespace
 
 namespace {
 
@@ -89,10 +105,13 @@ void UniversalTranslator::SetupTransSys(const char* name, unsigned char kind, un
     strncat(path, ".dbf", sizeof path - strlen(path) - 1);
     FILE* f = fopen(path, "rb");
     if (!f) {
-        ErrorDump("SetupTr: Unable to open DBF file", path);
+        ReportDamagedFile(path, "missing or unreadable (SetupTr: Unable to open DBF file)",
+            "the machine shows these texts in English");
         return;
     }
+    t_phraseTable = path;
     LoadInfoFromDBF(f, Language | SubstituteOf(Language) | LANG_ENGLISH);
+    t_phraseTable.clear();
     fclose(f);
 }
 
@@ -162,27 +181,27 @@ void UniversalTranslator::LoadInfoFromDBF(FILE* file, unsigned long languages)
     ReleaseTransSys();
     DBF_HEADER header;
     if (fread(&header, sizeof header, 1, file) != 1) {
-        ErrorDump("SetupTr: phrase table too short for its header:", Name);
+        PhraseTableDamaged(Name, "phrase table too short for its header");
         return;
     }
     const long size = FileSize(file);
     const uint32_t columns = header.HeaderLength / 32u;
     if (header.HeaderLength < 64 || columns < 2 || columns - 1 > MAX_PHRASE_COLUMNS
         || (size >= 0 && header.HeaderLength > size)) {
-        ErrorDump("SetupTr: phrase table header is damaged; running in English:", Name);
+        PhraseTableDamaged(Name, "phrase table header is damaged");
         return;
     }
     Columns = columns - 1;
     const size_t needed = 1 + static_cast<size_t>(PHRASE_FIELD_WIDTH) * (Columns - 1) + PHRASE_LAST_FIELD_WIDTH;
     if (header.RecordLength < needed) {
-        ErrorDump("SetupTr: phrase table records are narrower than their fields; running in English:", Name);
+        PhraseTableDamaged(Name, "phrase table records are narrower than their fields");
         Columns = 0;
         return;
     }
 
     DBF_TITLE titles[MAX_PHRASE_COLUMNS];
     if (fread(titles, sizeof(DBF_TITLE), Columns, file) != Columns) {
-        ErrorDump("SetupTr: phrase table field list is cut short:", Name);
+        PhraseTableDamaged(Name, "phrase table field list is cut short");
         Columns = 0;
         return;
     }
@@ -193,7 +212,9 @@ void UniversalTranslator::LoadInfoFromDBF(FILE* file, unsigned long languages)
     if (size >= 0) {
         const uint32_t present = static_cast<uint32_t>((size - header.HeaderLength) / header.RecordLength);
         if (present < records) {
-            fprintf(stderr, "SetupTr: %s.dbf claims %u phrases but holds %u; reading those\n", Name, records, present);
+            ReportDamagedFile(t_phraseTable.empty() ? std::string(Name) + ".dbf" : t_phraseTable,
+                "claims " + std::to_string(records) + " phrases but holds " + std::to_string(present),
+                "the machine reads those and shows the rest in English");
             records = present;
         }
     }

@@ -4,14 +4,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "kglob.h"
 #include "TouchInput.h"
 #include "ImageFiles.h"
+#include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "VideoClass.h"
@@ -127,11 +130,48 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
     return static_cast<unsigned long>(mode ? mode : (gfx_driver ? gfx_driver->id : 0));
 }
 
+namespace {
+
+// What is wrong with the hardware description's text, or empty when each
+// line is a "key: value" line and one names the touch controller.
+std::string HardwareDescriptionFault(FILE* f)
+{
+    char line[256];
+    int n = 0;
+    bool touch = false;
+    while (std::fgets(line, sizeof line, f)) {
+        n++;
+        size_t len = std::strlen(line);
+        while (len > 0 && (line[len - 1] == '\n' || line[len - 1] == '\r' || line[len - 1] == ' ')) line[--len] = 0;
+        if (len == 0 || line[0] == '#') continue;
+        const char* colon = std::strchr(line, ':');
+        bool ok = colon && colon > line && colon[1] != 0;
+        for (const char* p = line; ok && p < colon; ++p) ok = std::isalnum(static_cast<unsigned char>(*p)) || *p == '_';
+        for (const char* p = line; ok && *p; ++p) ok = static_cast<unsigned char>(*p) >= 0x20 && *p != 0x7F;
+        if (!ok) return "line " + std::to_string(n) + " is not a \"key: value\" line";
+        if (std::strncmp(line, "touch:", 6) == 0 || std::strncmp(line, "touchscreen:", 12) == 0) touch = true;
+    }
+    if (n == 0) return "empty";
+    if (!touch) return "names no touch controller (no \"touch:\" line)";
+    return std::string();
+}
+
+} // namespace
+
 int Get_Touch_Screen_Type()
 {
     const std::string path = MachinePath(machine::kHardwareConfigFile);
     FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return 1;
+    if (!f) {
+        ReportDamagedFile(
+            machine::kHardwareConfigFile, "missing", "the machine looks for a MicroTouch touch controller");
+        return 1;
+    }
+    const std::string fault = HardwareDescriptionFault(f);
+    if (!fault.empty())
+        ReportDamagedFile(machine::kHardwareConfigFile, fault,
+            "the machine takes the screen for one without a MicroTouch controller unless the file names one");
+    std::rewind(f);
     // Read in chunks, each searched together with the end of the one before
     // it, so that a name falling across two chunks is still found.
     static const char kKey[] = "microtouch";

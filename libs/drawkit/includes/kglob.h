@@ -172,6 +172,10 @@ extern TextSystem* textSystem;
 // /var/config/coins.cfg. which = -1 loads everything; 0..13 re-reads that
 // line of every loaded record.
 void LoadKorbaGlobals(signed char which);
+// True while the loaded game list (missing, unreadable or empty) offers no
+// game: the machine then refuses coins through the board's lockouts
+// (CoinEnable 0), the main menu says why and the error log holds the line.
+bool NoPlayableGame();
 // The data half of start-up: language substitutes, the game table, and the
 // settings image (factory re-initialised when new or of another layout).
 // True when it re-initialised.

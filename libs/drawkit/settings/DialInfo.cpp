@@ -3,6 +3,7 @@
 // it: every text field ends inside its width, whatever the file held.
 #include "DialInfo.h"
 
+#include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
@@ -151,12 +152,25 @@ const char* DialInfoRegionFile(unsigned char code)
 unsigned char MachineCountryCode()
 {
     FILE* f = fopen(MachinePath(kCountryFile).c_str(), "r");
-    if (!f) return 0;
-    long code = -1;
-    if (fscanf(f, "%ld", &code) != 1) code = -1;
+    if (!f) {
+        ReportDamagedFile(kCountryFile, "missing", "the machine uses country 0 (United States)");
+        return 0;
+    }
+    // One number and nothing else: a file cut short or written over is not
+    // taken for the number that happens to stand at its start.
+    char text[64] = {};
+    const size_t got = fread(text, 1, sizeof text - 1, f);
+    const bool longer = fgetc(f) != EOF;
     fclose(f);
+    size_t a = 0, b = got;
+    while (a < b && isspace(static_cast<unsigned char>(text[a]))) a++;
+    while (b > a && isspace(static_cast<unsigned char>(text[b - 1]))) b--;
+    long code = a < b && !longer ? 0 : -1;
+    for (size_t i = a; i < b && code >= 0; i++)
+        code = isdigit(static_cast<unsigned char>(text[i])) && code <= 255 ? code * 10 + (text[i] - '0') : -1;
     if (code < 0 || code > 255) {
-        printf("country.cfg: the country code must be a number 0..255; using 0 (United States)\n");
+        ReportDamagedFile(kCountryFile, got == 0 ? "empty" : "not a country code (a number 0..255)",
+            "the machine uses country 0 (United States)");
         return 0;
     }
     return (unsigned char)code;

@@ -3,6 +3,7 @@
 #include "NTSysSetup.h"
 
 #include "DialInfo.h"
+#include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "SafeFiles.h"
@@ -60,6 +61,9 @@ NT_SysSetup::NT_SysSetup() : File(nullptr)
             if (!File) close(fd);
             made = File != nullptr;
         }
+        if (made)
+            ReportDamagedFile(
+                kSetupFile, "missing", "the machine makes a new one: location, call books and play counts start empty");
     }
     if (!made) {
         // Without the record the machine loses its call books and counts:
@@ -173,6 +177,11 @@ void NT_SysSetup::Read()
     rewind(File);
     size_t got = fread(image, 1, sizeof image, File);
     clearerr(File);
+    if (got != sizeof image)
+        ReportDamagedFile(kSetupFile,
+            got == 0 ? std::string("empty")
+                     : "cut short: " + std::to_string(got) + " of " + std::to_string(sizeof image) + " bytes",
+            "the machine takes empty values for what is missing");
     FromImage(image, got);
 }
 

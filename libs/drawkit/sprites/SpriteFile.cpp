@@ -11,6 +11,7 @@
 
 #include "Bitmap.h"
 #include "CData.h"
+#include "ErrorLog.h"
 #include "ImageFiles.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
@@ -429,7 +430,10 @@ int LoadSpritexx(char* name, unsigned char trans, float thin, Bitmap* first)
         }
     }
     if (found) {
-        if (!converted) return 0;
+        if (!converted) {
+            ReportDamagedFile(src, "not a picture that can be read", "the machine shows nothing in its place");
+            return 0;
+        }
         ApplyDarken(first, trans & SPRITE_DARKEN);
         // A picture from elsewhere is shown as it is: the machine writes its
         // sprite files only into its own picture folders.
@@ -447,6 +451,13 @@ int LoadSpritexx(char* name, unsigned char trans, float thin, Bitmap* first)
         }
         return 1;
     }
-    if (!CanOpen(SpriteFileOf(base))) return 0;
-    return LoadCompAnim(const_cast<char*>(base.c_str()), trans, first, thin) > 0 ? 1 : 0;
+    const std::string sprite = SpriteFileOf(base);
+    if (!CanOpen(sprite)) {
+        ReportDamagedFile(sprite, "missing (nor is there a picture of that name to make it from)",
+            "the machine shows nothing in its place");
+        return 0;
+    }
+    if (LoadCompAnim(const_cast<char*>(base.c_str()), trans, first, thin) > 0) return 1;
+    ReportDamagedFile(sprite, "not a sprite file that can be read", "the machine shows nothing in its place");
+    return 0;
 }

@@ -1,0 +1,214 @@
+// The machine as a new owner finds it after a bad copy, a full disk or a
+// cut: one data file missing, empty, cut short or garbage. The real program
+// starts on a machine from tools/make-machine with that one file damaged;
+// the file's line (its name, what is wrong, what the machine does instead)
+// must come on standard error and in the error log the operator reads.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "FrontEndScreens.h"
+#include "ReportLog.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "TestMachine.h"
+#include "WaitFor.h"
+
+namespace {
+
+const std::string kConfig = "/usr/local/share/orvel/config/";
+const std::string kDatabase = "/var/orvel/rallyvanta/database/";
+
+// Random-looking bytes that are no file's format.
+std::string Garbage()
+{
+    std::string g;
+    unsigned x = 2463534242u;
+    for (int i = 0; i < 700; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        g += static_cast<char>(x & 0xFF);
+    }
+    return g;
+}
+
+void Put(const std::string& path, const std::string& text)
+{
+    ASSERT_TRUE(testsupport::WriteText(path, text)) << path;
+}
+
+// Cut short a few bytes into the line that starts with `key`, as a copy
+// stopped half-way leaves it.
+void CutInside(const std::string& path, const std::string& key)
+{
+    const std::string text = testsupport::ReadText(path);
+    const size_t at = text.find("\n" + key);
+    ASSERT_NE(at, std::string::npos) << path;
+    Put(path, text.substr(0, at + 1 + key.size() + 3));
+}
+
+// The line that holds `said`, from the start of its line to its end.
+std::string LineOf(const std::string& text, const std::string& said)
+{
+    const size_t at = text.find(said);
+    if (at == std::string::npos) return std::string();
+    const size_t start = text.rfind('\n', at);
+    const size_t end = text.find('\n', at);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+        (end == std::string::npos ? text.size() : end) - (start == std::string::npos ? 0 : start + 1));
+}
+
+struct Case {
+    const char* what;
+    bool tournaments;
+    std::function<void(const std::string& root)> damage;
+    // What the line must say: the file and what is wrong with it.
+    std::string said;
+};
+
+} // namespace
+
+TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
+{
+    testsupport::XServer x;
+    ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
+    const std::string factory = kConfig + "factory.cfg";
+    const std::vector<Case> cases = {
+        {"factory.cfg empty", false, [&](const std::string& r) { Put(r + factory, ""); }, factory + ": empty"},
+        {"factory.cfg cut short", false, [&](const std::string& r) { CutInside(r + factory, "coin0"); },
+            factory + ": line "},
+        {"factory.cfg garbage", false, [&](const std::string& r) { Put(r + factory, Garbage()); }, factory + ": "},
+        {"factory.cfg with a bad coin description", false,
+            [&](const std::string& r) {
+                Put(r + factory, "[factory]\ncoin0 = 1 1 1 MUCHTOOLONGTEXT\n[tournament]\nrecord_key = K&ppW7dry?\n");
+            },
+            factory + ": line 2: bad value for coin0"},
+        {"factory.cfg without its [factory] section", false,
+            [&](const std::string& r) { Put(r + factory, "[tournament]\nrecord_key = K&ppW7dry?\n"); },
+            factory + ": no [factory] section"},
+        {"factory.cfg readable by others", false,
+            [&](const std::string& r) { ASSERT_EQ(chmod((r + factory).c_str(), 0644), 0); },
+            factory + ": readable by others"},
+        {"credits.txt missing", false, [&](const std::string& r) { unlink((r + kConfig + "credits.txt").c_str()); },
+            kConfig + "credits.txt: missing"},
+        {"credits.txt garbage", false, [&](const std::string& r) { Put(r + kConfig + "credits.txt", Garbage()); },
+            kConfig + "credits.txt: line "},
+        {"a TrueType font garbage", false,
+            [&](const std::string& r) { Put(r + "/usr/local/share/orvel/fonts/DejaVuSans.ttf", Garbage()); },
+            "/usr/local/share/orvel/fonts/DejaVuSans.ttf: not a TrueType font"},
+        {"a TrueType font missing", false,
+            [&](const std::string& r) { unlink((r + "/usr/local/share/orvel/fonts/DejaVuSans.ttf").c_str()); },
+            "/usr/local/share/orvel/fonts/DejaVuSans.ttf: missing"},
+        {"a sprite missing", false,
+            [&](const std::string& r) {
+                unlink((r + "/usr/local/share/orvel/menugraphics/main/alphabar.pcx").c_str());
+            },
+            "/usr/local/share/orvel/menugraphics/main/alphabar.spr: missing"},
+        {"tourney.dbf garbage", true, [&](const std::string& r) { Put(r + kDatabase + "tourney.dbf", Garbage()); },
+            kDatabase + "tourney.dbf: not a table that can be read"},
+        {"scores.dbf cut short", true,
+            [&](const std::string& r) { Put(r + kDatabase + "scores.dbf", std::string(40, 'x')); },
+            kDatabase + "scores.dbf: not a table that can be read"},
+        {"ntnvram.dat cut short", false,
+            [&](const std::string& r) { Put(r + "/var/orvel/rallyvanta/ntnvram.dat", "abc"); },
+            "/var/orvel/rallyvanta/ntnvram.dat: cut short"},
+        {"the phrase table garbage", false,
+            [&](const std::string& r) { Put(r + "/usr/local/share/orvel/gamegraphics/misc/korba.dbf", Garbage()); },
+            "/usr/local/share/orvel/gamegraphics/misc/korba.dbf: phrase table"},
+        {"hardware.cfg empty", false, [&](const std::string& r) { Put(r + "/var/config/hardware.cfg", ""); },
+            "/var/config/hardware.cfg: empty"},
+        {"hardware.cfg cut in half", false,
+            [&](const std::string& r) { Put(r + "/var/config/hardware.cfg", "board: pc\nvid"); },
+            "/var/config/hardware.cfg: line 2 is not"},
+        {"hardware.cfg garbage", false, [&](const std::string& r) { Put(r + "/var/config/hardware.cfg", Garbage()); },
+            "/var/config/hardware.cfg: line "},
+        {"country.cfg garbage", true, [&](const std::string& r) { Put(r + "/var/config/country.cfg", "4x\x01"); },
+            "/var/config/country.cfg: not a country code"},
+        {"country.cfg empty", true, [&](const std::string& r) { Put(r + "/var/config/country.cfg", ""); },
+            "/var/config/country.cfg: empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TestMachine machine("korba-damaged");
+        ASSERT_TRUE(machine.Ok());
+        const std::string root = machine.Root();
+        if (c.tournaments) ASSERT_EQ(system(("KORBA_ROOT='" + root + "' '" TOURNEYSEED_BIN "' >/dev/null").c_str()), 0);
+        c.damage(root);
+        testsupport::Program korba(x, {KORBA_BIN, "W"},
+            {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
+            root + "/output.txt");
+        ASSERT_TRUE(korba.Started());
+        const std::string log = root + "/var/orvel/log";
+        const bool said
+            = testsupport::WaitFor([&] { return testsupport::ReadText(log).find(c.said) != std::string::npos; }, 60000);
+        EXPECT_TRUE(said) << "error log:\n" << testsupport::ReadText(log);
+        korba.Stop();
+        if (!said) continue;
+        // One line: the file and its fault, then what the machine does.
+        const std::string line = LineOf(testsupport::ReadText(log), c.said);
+        EXPECT_NE(line.find("; "), std::string::npos) << line;
+        EXPECT_NE(line.find("the machine", line.find("; ")), std::string::npos) << line;
+        const std::string output = testsupport::ReadText(root + "/output.txt");
+        EXPECT_NE(output.find(line.substr(line.find(c.said))), std::string::npos)
+            << "not on standard error: " << line << "\n"
+            << output;
+    }
+}
+
+// No game to give, no money taken: the lockouts close, the coin bounces, and
+// the operator reads why on the screen and in the error log.
+TEST(DamagedFiles, AMachineWithoutAPlayableGameTakesNoMoney)
+{
+    testsupport::XServer x;
+    ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "game list missing" : "game list empty");
+        testsupport::TestMachine machine("korba-nogames");
+        ASSERT_TRUE(machine.Ok());
+        const std::string root = machine.Root();
+        const std::string list = root + kConfig + "gamedata.dat";
+        if (missing)
+            ASSERT_EQ(unlink(list.c_str()), 0);
+        else
+            Put(list, "# no games\n");
+        testsupport::ReportLog report(root + "/report.txt");
+        testsupport::Program korba(x, {KORBA_BIN, "W"},
+            {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "KORBA_REPORT=" + root + "/report.txt",
+                "ASAN_OPTIONS=detect_leaks=0"},
+            root + "/output.txt");
+        ASSERT_TRUE(korba.Started());
+        const std::string log = root + "/var/orvel/log";
+        const std::string said = kConfig + "gamedata.dat: " + (missing ? "missing" : "holds no game records");
+        ASSERT_TRUE(
+            testsupport::WaitFor([&] { return testsupport::ReadText(log).find(said) != std::string::npos; }, 60000))
+            << testsupport::ReadText(root + "/output.txt");
+        EXPECT_NE(LineOf(testsupport::ReadText(log), said).find("refuses coins"), std::string::npos);
+        EXPECT_NE(testsupport::ReadText(root + "/output.txt").find(said), std::string::npos);
+
+        // The first start asks for the calibration; then the main menu shows
+        // the operator why nothing can be played.
+        testsupport::Screenshot shot;
+        testsupport::Backdrop calibration;
+        ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root));
+        ASSERT_TRUE(testsupport::WaitForScreen(
+            x, shot, [&](const testsupport::Screenshot& s) { return calibration.Shown(s); }, 60000));
+        ASSERT_TRUE(testsupport::AnswerCalibration(x, root + "/audio.log"));
+        EXPECT_FALSE(report.WaitFor("screen out-of-service notice stands", 30000).empty());
+
+        ASSERT_TRUE(machine.Coin(0));
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] {
+                return testsupport::ReadText(root + "/var/config/cabkit.log").find("coin 0 refused")
+                    != std::string::npos;
+            },
+            10000))
+            << testsupport::ReadText(root + "/var/config/cabkit.log");
+        korba.Stop();
+    }
+}
