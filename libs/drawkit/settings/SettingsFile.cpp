@@ -367,22 +367,74 @@ uint32_t CurrentBackupCrc(size_t* size)
     return Crc32(old, sizeof old);
 }
 
-bool WriteBackupImage(const uint8_t* image)
+// The backup's check text for a backup of `image`, vouching for the backup
+// the disk holds now as well.
+std::string BackupCheckText(const uint8_t* image, uint32_t* crc)
 {
-    if (!MakeBackupFolders()) return false;
-    const uint32_t crc = Crc32(image, NVRAM_IMAGE_SIZE);
+    *crc = Crc32(image, NVRAM_IMAGE_SIZE);
     size_t oldSize = 0;
     const uint32_t oldCrc = CurrentBackupCrc(&oldSize);
     char text[128];
-    int n = snprintf(
-        text, sizeof text, "%s%zu %08x\n%zu %08x\n", kCheckHeader, size_t(NVRAM_IMAGE_SIZE), crc, oldSize, oldCrc);
+    snprintf(
+        text, sizeof text, "%s%zu %08x\n%zu %08x\n", kCheckHeader, size_t(NVRAM_IMAGE_SIZE), *crc, oldSize, oldCrc);
+    return text;
+}
+
+// One file of a save on its way: written whole to its temporary file, which
+// is renamed over the target once its data are on the disk.
+struct PendingFile {
+    std::string target, temp;
+    int fd = -1;
+    FileStamp* written = nullptr;
+
+    // Writes the temporary file and starts it towards the disk at once, so
+    // that the files of one save share their journal commits.
+    bool Begin(const std::string& to, const std::string& through, const uint8_t* data, size_t size, unsigned mode)
+    {
+        target = to;
+        temp = through;
+        unlink(temp.c_str());
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) return false;
+        if (fchmod(fd, mode) != 0 || !WriteAll(fd, data, size)) return Drop();
+        sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return true;
+    }
+    // Waits for the data to be on the disk.
+    bool Synced()
+    {
+        if (fd < 0) return false;
+        bool ok = fdatasync(fd) == 0;
+        struct stat st;
+        if (written) *written = ok && fstat(fd, &st) == 0 ? FileStamp::Of(target, st) : FileStamp();
+        ok = close(fd) == 0 && ok;
+        fd = -1;
+        return ok || Drop();
+    }
+    bool Rename() { return rename(temp.c_str(), target.c_str()) == 0 || Drop(); }
+    bool Drop()
+    {
+        const int e = errno;
+        if (fd >= 0) close(fd);
+        fd = -1;
+        if (!temp.empty()) unlink(temp.c_str());
+        errno = e;
+        return false;
+    }
+};
+
+bool WriteBackupImage(const uint8_t* image)
+{
+    if (!MakeBackupFolders()) return false;
+    uint32_t crc = 0;
+    const std::string text = BackupCheckText(image, &crc);
     // The check first: from its rename on it vouches for the old backup and
     // the new one alike, so a cut anywhere leaves a backup it proves. The
     // backup's own rename needs no folder sync: lost to a cut, it leaves
     // the old backup, still whole and still vouched for.
     FileStamp unused;
     if (!ReplaceInFolder(MachinePath(machine::kBackupCheckFile), MachinePath(machine::kBackupCheckTemp),
-            reinterpret_cast<const uint8_t*>(text), size_t(n), 0600, false, &unused, BackupFolderMade,
+            reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0600, false, &unused, BackupFolderMade,
             MakeBackupFolders))
         return false;
     if (!ReplaceInFolder(MachinePath(kBackupFile), MachinePath(kBackupTemp), image, NVRAM_IMAGE_SIZE, 0600, false,
@@ -395,6 +447,12 @@ bool WriteBackupImage(const uint8_t* image)
 
 // Writes the whole settings file for `image` (a consistent snapshot), then
 // the backup. Caller holds the save lock.
+//
+// The three files of a save (the settings file, the backup's check, the
+// backup) are written first, each synced once, then renamed in that order,
+// and the settings folder synced once: its commit carries the backup's
+// renames too on a journalled file system, and where it does not, a lost
+// backup rename leaves the old backup, which the check still vouches for.
 bool WriteSettingsImage(const uint8_t* image)
 {
     uint8_t* file = SaveFile;
@@ -408,23 +466,65 @@ bool WriteSettingsImage(const uint8_t* image)
     }
     memcpy(file, image, NVRAM_IMAGE_SIZE);
     StoreSum(file);
-    if (!ReplaceInFolder(path, MachinePath(kSettingsTemp), file, NVRAM_FILE_SIZE, 0600, true, &SettingsWritten,
-            SettingsFolderMade, PrepareSettingsFolder)) {
+
+    PendingFile settings, check, backup;
+    settings.written = &SettingsWritten;
+    backup.written = &BackupWritten;
+    const std::string temp = MachinePath(kSettingsTemp);
+    bool ok = PrepareSettingsFolder() && settings.Begin(path, temp, file, NVRAM_FILE_SIZE, 0600);
+    if (!ok) {
+        // The folder may have gone since it was made.
+        SettingsFolderMade.clear();
+        ok = PrepareSettingsFolder() && settings.Begin(path, temp, file, NVRAM_FILE_SIZE, 0600);
+    }
+    uint32_t crc = 0;
+    bool backupOk = false;
+    if (ok) {
+        const std::string text = BackupCheckText(image, &crc);
+        const auto beginBackup = [&] {
+            return MakeBackupFolders()
+                && check.Begin(MachinePath(machine::kBackupCheckFile), MachinePath(machine::kBackupCheckTemp),
+                    reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0600)
+                && backup.Begin(MachinePath(kBackupFile), MachinePath(kBackupTemp), image, NVRAM_IMAGE_SIZE, 0600);
+        };
+        backupOk = beginBackup();
+        if (!backupOk) {
+            check.Drop();
+            BackupFolderMade.clear();
+            backupOk = beginBackup();
+        }
+    }
+    ok = ok && settings.Synced() && settings.Rename();
+    if (!ok) {
+        settings.Drop();
+        check.Drop();
+        backup.Drop();
         SettingsWritten = FileStamp();
         printf("NVWrite(): Error -- could NOT open NVRAM file <<%s>> for writing\n", path.c_str());
         return false;
     }
+    // Only after the settings file holds the new image: the backup is the
+    // last copy that reached the settings file whole.
+    backupOk = backupOk && check.Synced() && backup.Synced() && check.Rename() && backup.Rename();
+    // Without this the renames may not survive a power cut; the old whole
+    // file would come back, which is safe, but a paid credit would not.
+    SyncFolder(ParentOf(path));
     ProgramReport("save settings");
     memcpy(TmpNVData, file, NVRAM_FILE_SIZE);
     memcpy(LastSaved, image, NVRAM_IMAGE_SIZE);
     LastSavedValid = true;
     LastSavedPath = path;
     LastSaveMs = SystemTimer();
-    // Only after the settings file holds the new image: the backup is the
-    // last copy that reached the settings file whole.
-    if (!WriteBackupImage(file))
+    if (backupOk) {
+        BackupWrittenCrc = crc;
+        ProgramReport("save backup");
+    } else {
+        check.Drop();
+        backup.Drop();
+        BackupWritten = FileStamp();
         printf("NVWrite(): Error -- could NOT write the NVRAM backup <<%s>>: %s\n", MachinePath(kBackupFile).c_str(),
             strerror(errno));
+    }
     return true;
 }
 
