@@ -6,8 +6,8 @@
 // start must come up (through the calibration when that is still due).
 //
 // A second round cuts the power where the front end's main loop does not
-// run: during a game (the sample game) and inside the quick operator menu,
-// while coins arrive. After each cut no coin paid more than 100 ms before it
+// run: during a game (the sample game), inside the quick operator menu and
+// inside the operator setup, while coins arrive. After each cut no coin paid more than 100 ms before it
 // may be missing from the saved books, the credits (with what plays were
 // charged) never go down, and the coin meter is never ahead of the saved
 // books by more than the coins of the last 100 ms.
@@ -282,7 +282,7 @@ TEST_F(PowerCut, KilledAtRandomInstantsTheMachineComesBackWithItsCredits)
         runs, earlyKills, backupsUsed, calibrationsAgain, unsigned(disk.image.Credits));
 }
 
-// Cut where the main loop is not: in a game or in the quick menu.
+// Cut where the main loop is not: in a game, the quick menu or the setup.
 class PowerCutAway : public testsupport::OperatorRun {
 protected:
     PowerCutAway() : OperatorRun("korba-powercut-away") { }
@@ -351,19 +351,20 @@ protected:
 
 TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
 {
-    const int runs = Runs("KORBA_POWERCUT_AWAY_RUNS", 2);
+    const int runs = Runs("KORBA_POWERCUT_AWAY_RUNS", 3);
     const unsigned seed = unsigned(Clock::now().time_since_epoch().count());
     std::mt19937 rng(seed);
     paidLog_ = root_ + "/paid.txt";
     uint64_t creditsAndCharged = 0; // on disk after the last cut
     long long oldestUnsaved = 0;    // the oldest coin a cut found unsaved, ms before it
-    int inGame = 0, inMenus = 0;
+    enum Place { InAGame, InTheQuickMenu, InTheOperatorSetup };
+    const char* const kPlaceNames[] = {"in a game", "in the quick menu", "in the operator setup"};
+    int cuts[3] = {0, 0, 0};
 
     for (int run = 0; run <= runs; ++run) {
         const bool last = run == runs;
-        const bool game = run % 2 == 0;
-        SCOPED_TRACE(std::string("run ") + std::to_string(run) + (game ? " in a game" : " in the quick menu")
-            + " of seed " + std::to_string(seed));
+        const Place place = Place(run % 3);
+        SCOPED_TRACE("run " + std::to_string(run) + " " + kPlaceNames[place] + " of seed " + std::to_string(seed));
         unlink(Output().c_str());
         if (run == 0) {
             StartFrontEnd(KORBA_BIN);
@@ -380,10 +381,16 @@ TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
         }
         if (last) break;
         testsupport::SleepMs(1500);
-        if (game)
+        if (place == InAGame) {
             IntoAGame();
-        else
+        } else if (place == InTheQuickMenu) {
             OpenQuickMenu("2651");
+        } else {
+            // The cabinet's setup input opens the operator setup.
+            ASSERT_TRUE(Cab("setup 1"));
+            ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << "no operator setup\n" << Said();
+            ASSERT_TRUE(Cab("setup 0"));
+        }
         if (HasFatalFailure()) return;
 
         long long cut = 0;
@@ -396,7 +403,7 @@ TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
             ASSERT_EQ(0, kill(pid, SIGKILL));
         }
         program_->Wait(10000);
-        (game ? inGame : inMenus)++;
+        cuts[place]++;
 
         const SettingsOnDisk disk(SettingsFile());
         ASSERT_TRUE(disk.whole && disk.sumHolds) << "the settings file was not whole after the cut";
@@ -427,9 +434,9 @@ TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
     ASSERT_GT(pid, 0);
     ASSERT_EQ(0, kill(pid, SIGTERM));
     program_->Wait(20000);
-    printf("%d cuts in a game, %d in the quick menu, %zu coins paid; the oldest coin a cut found unsaved was paid "
-           "%lld ms before it\n",
-        inGame, inMenus, Paid().size(), oldestUnsaved);
+    printf("%d cuts in a game, %d in the quick menu, %d in the operator setup, %zu coins paid; the oldest coin a cut "
+           "found unsaved was paid %lld ms before it\n",
+        cuts[InAGame], cuts[InTheQuickMenu], cuts[InTheOperatorSetup], Paid().size(), oldestUnsaved);
 }
 
 } // namespace
