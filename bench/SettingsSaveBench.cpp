@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     setenv("KORBA_ROOT", folder, 1);
     // Interleaved repetitions by default: a busy host slows all alike.
     std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
+    char repetitions[] = "--benchmark_repetitions=9";
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     if (argc == 1) {
         args.push_back(repetitions);

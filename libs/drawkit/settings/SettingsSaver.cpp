@@ -27,9 +27,8 @@ namespace {
 // A frame saves at most this often, so an image that changes every frame
 // does not wear the disk; a change waits at most this long and a frame.
 constexpr uint32_t kFrameSaveGapMs = 40;
-// The watcher looks this often, and saves coins that one look found unsaved
-// and the next still finds so: at most about two looks and a save after
-// the coin.
+// The watcher looks this often and saves the coins it finds unsaved: a
+// coin is on disk at most a look and a save after it was paid.
 constexpr int kWatchMs = 25;
 
 struct Span {
@@ -66,7 +65,6 @@ void Watch()
 {
     pthread_setname_np(pthread_self(), "settings-save");
     static uint8_t base[NVRAM_IMAGE_SIZE];
-    bool behind = false;
     std::unique_lock<std::mutex> wake(WakeLock);
     while (!StopAsked) {
         Wake.wait_for(wake, std::chrono::milliseconds(kWatchMs));
@@ -79,14 +77,9 @@ void Watch()
                 {
                     CabCreditsGuard credits;
                     differs = settingssave::MoneyDiffers(Live(), base);
-                    if (differs && behind) settingssave::CarryMoney(base, Live());
+                    if (differs) settingssave::CarryMoney(base, Live());
                 }
-                if (differs && behind) {
-                    settingssave::WriteImage(base);
-                    behind = false;
-                } else {
-                    behind = differs;
-                }
+                if (differs) settingssave::WriteImage(base);
             }
         }
         wake.lock();
