@@ -425,7 +425,10 @@ TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
 
         const unsigned coins = disk.image.ChannelCoins[0], pulses = disk.image.ChannelMeterPulses[0];
         ASSERT_GT(coins, 0u);
-        const long allowed = long(std::ceil(double(saved + recent) * pulses / coins));
+        // The feeder writes a coin's instant once the board has its line, so
+        // one coin may have been counted and not written down yet.
+        const long inFlight = 1;
+        const long allowed = long(std::ceil(double(saved + recent + inFlight) * pulses / coins));
         EXPECT_LE(meter, allowed) << "the coin meter is ahead of the saved books: " << saved << " coins saved, "
                                   << recent << " paid in the last 100 ms";
     }
