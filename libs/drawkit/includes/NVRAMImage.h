@@ -379,11 +379,11 @@ bool NVKeepOldLayoutCopy();
 // 100 ms, whoever holds the screen. Once the start-up load (and any factory
 // re-initialisation) is done, NVSaveWatchStart lets every world frame save a
 // changed image (NVSaveIfChanged, on the main thread, so a change is saved
-// between whole steps, never half made) and starts a watcher thread: while
-// the main thread runs no frames (a long call, a blocking routine, a module
-// that draws without the world), the coins and credits the board counted are
-// saved on top of the image last saved. NVSaveWatchStop stops the watcher
-// and saves what is still changed.
+// between whole steps, never half made) and starts a watcher thread that
+// saves the coins and credits not saved yet, laid over the image last saved,
+// so they reach the disk even while the main thread runs no frames (a long
+// call, a blocking routine, a module that draws without the world).
+// NVSaveWatchStop stops the watcher and saves what is still changed.
 void NVSaveWatchStart();
 void NVSaveWatchStop();
 // Saves the image when it differs from what was last saved (at most once

@@ -1,10 +1,10 @@
 // Keeps the settings file up with the image wherever the machine is: in the
 // front end's menus, in a game module, in the operator plug-ins or the quick
 // menu. Each of them runs world frames, and a frame saves a changed image on
-// the main thread, between whole steps of whatever changed it. A coin paid
-// while the main thread runs no frames for a while (a long call, a routine
-// that blocks, a module that draws on its own) is saved by the watcher
-// thread: the money fields (credit counter, coin and added credit books,
+// the main thread, between whole steps of whatever changed it. A coin is
+// saved by the watcher thread at its next look, without waiting for a frame
+// (the main thread may run none for a while: a long call, a routine that
+// blocks, a module that draws on its own): the money fields (credit counter, coin and added credit books,
 // changed only under the credit lock) laid over the image last saved, so the
 // disk never gets half of a change the main thread is still making.
 #include "NVRAMImage.h"
