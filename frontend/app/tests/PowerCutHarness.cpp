@@ -5,8 +5,15 @@
 // credits must never go down nor fall back to factory values, and every
 // start must come up (through the calibration when that is still due).
 //
-// CTest runs a short round; a long one on demand:
-//   KORBA_POWERCUT_RUNS=300 build-test/bin/powercut_tests
+// A second round cuts the power where the front end's main loop does not
+// run: during a game (the sample game), inside the quick operator menu and
+// inside the operator setup, while coins arrive. After each cut no coin paid more than 100 ms before it
+// may be missing from the saved books, the credits (with what plays were
+// charged) never go down, and the coin meter is never ahead of the saved
+// books by more than the coins of the last 100 ms.
+//
+// CTest runs a short round of each; long ones on demand:
+//   KORBA_POWERCUT_RUNS=300 KORBA_POWERCUT_AWAY_RUNS=100 build-test/bin/powercut_tests
 // (scripts/powercut does this).
 #include <gtest/gtest.h>
 
@@ -25,11 +32,20 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
 #include "FrontEndScreens.h"
+#include "MachineOnX.h"
+#include "MenuPlaces.h"
 #include "NVRAMImage.h"
+#include "OperatorRun.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
-#include "MachineOnX.h"
 
 namespace {
 
@@ -38,10 +54,18 @@ using testsupport::Backdrop;
 using testsupport::ReadText;
 using testsupport::Screenshot;
 
-int Runs()
+int Runs(const char* variable = "KORBA_POWERCUT_RUNS", int otherwise = 5)
 {
-    const char* runs = getenv("KORBA_POWERCUT_RUNS");
-    return runs && atoi(runs) > 0 ? atoi(runs) : 5;
+    const char* runs = getenv(variable);
+    return runs && atoi(runs) > 0 ? atoi(runs) : otherwise;
+}
+
+// CLOCK_MONOTONIC in milliseconds: the clock of the program's report too.
+long long NowMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000;
 }
 
 bool Contains(const std::string& text, const char* what)
@@ -93,16 +117,22 @@ pid_t FindFrontEnd(const std::string& root)
 
 // Coins through tools/cabctl, one every few tens of milliseconds, from a
 // process group of their own so that a stop takes the writer in flight too.
+// With a `paidLog`, the instant each coin's line was handed to the board is
+// appended to it (milliseconds of NowMs, one a line).
 class CoinFeeder {
 public:
-    CoinFeeder(const testsupport::TestMachine& machine, unsigned seed)
+    CoinFeeder(const testsupport::TestMachine& machine, unsigned seed, const std::string& paidLog = std::string())
     {
         pid_ = fork();
         if (pid_ != 0) return;
         setpgid(0, 0);
         std::mt19937 random(seed);
+        const int log = paidLog.empty() ? -1 : open(paidLog.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
         for (;;) {
-            machine.Coin(0);
+            if (machine.Coin(0) && log >= 0) {
+                const std::string line = std::to_string(NowMs()) + "\n";
+                if (write(log, line.data(), line.size()) < 0) _exit(1);
+            }
             usleep(useconds_t(std::uniform_int_distribution<int>(20, 150)(random)) * 1000);
         }
     }
@@ -250,6 +280,166 @@ TEST_F(PowerCut, KilledAtRandomInstantsTheMachineComesBackWithItsCredits)
     printf("%d kills (%d in the start-up or the calibration), %d starts from the backup, "
            "%d calibrations asked for again, credits %u\n",
         runs, earlyKills, backupsUsed, calibrationsAgain, unsigned(disk.image.Credits));
+}
+
+// Cut where the main loop is not: in a game, the quick menu or the setup.
+class PowerCutAway : public testsupport::OperatorRun {
+protected:
+    PowerCutAway() : OperatorRun("korba-powercut-away") { }
+
+    void SetUp() override
+    {
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
+        LoadFrontEndArt();
+        if (HasFatalFailure()) return;
+        gameMenu_.Load(
+            root_ + "/usr/local/share/orvel/menugraphics/game/gamebkg.pcx", {{5, 470}, {635, 470}, {300, 100}});
+    }
+
+    // The instants the coins were handed to the board, in order.
+    std::vector<long long> Paid() const
+    {
+        std::vector<long long> times;
+        std::istringstream lines(ReadText(paidLog_));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) times.push_back(atoll(line.c_str()));
+        return times;
+    }
+    // "meter 1 +k" and "coin N refused" lines of the board's log, summed.
+    void BoardLog(long& meter, long& refused) const
+    {
+        meter = refused = 0;
+        std::istringstream lines(ReadText(root_ + "/var/config/cabkit.log"));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("meter 1 +", 0) == 0) meter += atol(line.c_str() + 9);
+            if (line.find("refused") != std::string::npos) ++refused;
+        }
+    }
+    bool Touch(int x, int y) { return testsupport::Press(*x_, x, y, 400); }
+
+    // From the main menu into a game of one player (two coins paid first).
+    void IntoAGame()
+    {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(Cab("coin 0"));
+            const std::string line = std::to_string(NowMs()) + "\n";
+            std::ofstream(paidLog_, std::ios::app) << line;
+        }
+        testsupport::SleepMs(1500);
+        bool gameMenu = false;
+        for (int attempt = 0; attempt < 4 && !gameMenu; ++attempt) {
+            ASSERT_TRUE(Touch(menu_test::kCardCategoryX, menu_test::kCardCategoryY));
+            gameMenu = WaitForBackdrop(gameMenu_, 15000);
+        }
+        ASSERT_TRUE(gameMenu) << "no game menu\n" << Said();
+        testsupport::SleepMs(1500);
+        ASSERT_TRUE(Touch(menu_test::kDemoPokerX, menu_test::kDemoPokerY));
+        testsupport::SleepMs(1000);
+        ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+        ASSERT_TRUE(testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return !gameMenu_.Shown(s); }, 15000))
+            << "the game did not start\n"
+            << Said();
+    }
+
+    // The players buttons of a four-player game: 80 apart from x 315.
+    static constexpr int kOnePlayerX = 315 + 30, kPlayersY = GAME_PLAYERS_Y + 20;
+    Backdrop gameMenu_;
+    std::string paidLog_;
+};
+
+TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
+{
+    const int runs = Runs("KORBA_POWERCUT_AWAY_RUNS", 3);
+    const unsigned seed = unsigned(Clock::now().time_since_epoch().count());
+    std::mt19937 rng(seed);
+    paidLog_ = root_ + "/paid.txt";
+    uint64_t creditsAndCharged = 0; // on disk after the last cut
+    long long oldestUnsaved = 0;    // the oldest coin a cut found unsaved, ms before it
+    enum Place { InAGame, InTheQuickMenu, InTheOperatorSetup };
+    const char* const kPlaceNames[] = {"in a game", "in the quick menu", "in the operator setup"};
+    int cuts[3] = {0, 0, 0};
+
+    for (int run = 0; run <= runs; ++run) {
+        const bool last = run == runs;
+        const Place place = Place(run % 3);
+        SCOPED_TRACE("run " + std::to_string(run) + " " + kPlaceNames[place] + " of seed " + std::to_string(seed));
+        unlink(Output().c_str());
+        if (run == 0) {
+            StartFrontEnd(KORBA_BIN);
+        } else {
+            Start(KORBA_BIN, {"W"});
+            ASSERT_TRUE(WaitForBackdrop(mainMenu_, 60000)) << "the machine did not come up\n" << Said();
+        }
+        if (HasFatalFailure()) return;
+        if (run > 0) {
+            // Every cut left a whole settings file: no start falls back.
+            const std::string said = Said();
+            EXPECT_FALSE(Contains(said, "re-initialised")) << said;
+            EXPECT_FALSE(Contains(said, "restored from the backup")) << said;
+        }
+        if (last) break;
+        testsupport::SleepMs(1500);
+        if (place == InAGame) {
+            IntoAGame();
+        } else if (place == InTheQuickMenu) {
+            OpenQuickMenu("2651");
+        } else {
+            // The cabinet's setup input opens the operator setup.
+            ASSERT_TRUE(Cab("setup 1"));
+            ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << "no operator setup\n" << Said();
+            ASSERT_TRUE(Cab("setup 0"));
+        }
+        if (HasFatalFailure()) return;
+
+        long long cut = 0;
+        {
+            CoinFeeder coins(*machine_, unsigned(rng()), paidLog_);
+            testsupport::SleepMs(std::uniform_int_distribution<int>(300, 4000)(rng));
+            const pid_t pid = FindFrontEnd(root_);
+            ASSERT_GT(pid, 0) << "the front end is not running\n" << Said();
+            cut = NowMs();
+            ASSERT_EQ(0, kill(pid, SIGKILL));
+        }
+        program_->Wait(10000);
+        cuts[place]++;
+
+        const SettingsOnDisk disk(SettingsFile());
+        ASSERT_TRUE(disk.whole && disk.sumHolds) << "the settings file was not whole after the cut";
+        const std::vector<long long> paid = Paid();
+        long meter = 0, refused = 0;
+        BoardLog(meter, refused);
+        const long saved = lround(disk.image.CoinCountLifetime[0]);
+        const long old = long(std::count_if(paid.begin(), paid.end(), [&](long long t) { return t <= cut - 100; }));
+        const long recent = long(paid.size()) - old;
+        EXPECT_GE(saved, old - refused) << "coins paid more than 100 ms before the cut were lost (" << paid.size()
+                                        << " paid, " << refused << " refused)";
+        if (saved >= 0 && size_t(saved) < paid.size() && paid[size_t(saved)] <= cut)
+            oldestUnsaved = std::max(oldestUnsaved, cut - paid[size_t(saved)]);
+
+        uint64_t charged = 0;
+        for (const auto& g : disk.image.Games) charged += g.LifeCredits;
+        EXPECT_GE(disk.image.Credits + charged, creditsAndCharged) << "the credits went down";
+        creditsAndCharged = disk.image.Credits + charged;
+
+        const unsigned coins = disk.image.ChannelCoins[0], pulses = disk.image.ChannelMeterPulses[0];
+        ASSERT_GT(coins, 0u);
+        // The feeder writes a coin's instant once the board has its line, so
+        // one coin may have been counted and not written down yet.
+        const long inFlight = 1;
+        const long allowed = long(std::ceil(double(saved + recent + inFlight) * pulses / coins));
+        EXPECT_LE(meter, allowed) << "the coin meter is ahead of the saved books: " << saved << " coins saved, "
+                                  << recent << " paid in the last 100 ms";
+    }
+
+    const pid_t pid = FindFrontEnd(root_);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(0, kill(pid, SIGTERM));
+    program_->Wait(20000);
+    printf("%d cuts in a game, %d in the quick menu, %d in the operator setup, %zu coins paid; the oldest coin a cut "
+           "found unsaved was paid %lld ms before it\n",
+        cuts[InAGame], cuts[InTheQuickMenu], cuts[InTheOperatorSetup], Paid().size(), oldestUnsaved);
 }
 
 } // namespace

@@ -349,7 +349,8 @@ void NVWrite(char* buffer, int size);
 void NVUpdtChecksum(FILE* f);
 // True when the file's stored checksum matches its contents.
 bool NVCheckOK();
-// Writes the image to the backup file, whole or not at all.
+// Writes the image to the backup file, whole or not at all, with its check
+// file (length and CRC-32) written first.
 void NVBackup();
 
 // Which copy the start-up load took the settings from.
@@ -372,6 +373,23 @@ NVLoadSource NVLoadGoodCopy();
 // another layout are re-initialised. Says on standard error and in the error
 // log where the copy is, or that none could be made; false then.
 bool NVKeepOldLayoutCopy();
+
+// Keeping the file up with the image wherever the machine is: a coin, a
+// credit the operator adds or a setting stored reaches the disk within about
+// 100 ms, whoever holds the screen. Once the start-up load (and any factory
+// re-initialisation) is done, NVSaveWatchStart lets every world frame save a
+// changed image (NVSaveIfChanged, on the main thread, so a change is saved
+// between whole steps, never half made) and starts a watcher thread that
+// saves the coins and credits not saved yet, laid over the image last saved,
+// so they reach the disk even while the main thread runs no frames (a long
+// call, a blocking routine, a module that draws without the world).
+// NVSaveWatchStop stops the watcher and saves what is still changed.
+void NVSaveWatchStart();
+void NVSaveWatchStop();
+// Saves the image when it differs from what was last saved (at most once
+// every few tens of milliseconds); true when it saved. Nothing while the
+// watch is not running. Main thread.
+bool NVSaveIfChanged();
 
 // Loads the image with its corrections (PIN, volume, free play credit, ...).
 void GetNVRAM();

@@ -8,11 +8,25 @@
 // either the old one or the new one. After the settings file, the same image
 // goes to the backup copy the same way; start-up falls back on that copy
 // when the settings file is missing, cut short or fails its checksum.
+//
+// The backup keeps the bare image (no checksum of its own), so a check file
+// beside it holds its length and CRC-32, and those of the copy it replaces:
+// written before the backup is renamed into place, it proves whichever of
+// the two the disk holds after a power cut. A backup that fails it is never
+// used.
+//
+// A save costs what the disk needs and little more: the settings file and
+// the backup's check and copy are each synced once, the settings folder once;
+// the folders are made once per process (again only when a write finds one
+// gone), and the filler is read from the file only when the file on disk is
+// no longer the one this process wrote.
 #include "NVRAMImage.h"
+#include "SettingsSave.h"
 
 #include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "ProgramReport.h"
 #include "cabkit.h"
 #include "hostkit.h"
 
@@ -21,6 +35,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +55,67 @@ const char* const kBackupTemp = machine::kBackupSettingsTemp;
 
 // The whole file as this process last wrote or checked it.
 uint8_t TmpNVData[NVRAM_FILE_SIZE];
+
+// Which file a cached fact is about: a file replaced, changed or removed
+// behind this process's back no longer matches.
+struct FileStamp {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    long long mtimeNs = -1;
+
+    static FileStamp Of(const std::string& path, const struct stat& st)
+    {
+        FileStamp s;
+        s.path = path;
+        s.dev = st.st_dev;
+        s.ino = st.st_ino;
+        s.size = st.st_size;
+        s.mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+        return s;
+    }
+    bool Matches(const std::string& onDisk) const
+    {
+        struct stat st;
+        if (path.empty() || stat(onDisk.c_str(), &st) != 0) return false;
+        FileStamp now = Of(onDisk, st);
+        return now.path == path && now.dev == dev && now.ino == ino && now.size == size && now.mtimeNs == mtimeNs;
+    }
+};
+
+// The settings file this process last wrote, and the whole file it wrote:
+// while that file is still on disk, the filler here is the file's.
+FileStamp SettingsWritten;
+uint8_t SaveFile[NVRAM_FILE_SIZE];
+// The backup this process last wrote and its CRC-32 (the check's second line
+// at the next save).
+FileStamp BackupWritten;
+uint32_t BackupWrittenCrc = 0;
+// The folders made this process, by their machine path.
+std::string SettingsFolderMade, BackupFolderMade;
+
+// The image as the last save of this process wrote it.
+uint8_t LastSaved[NVRAM_IMAGE_SIZE];
+bool LastSavedValid = false;
+std::string LastSavedPath;
+uint32_t LastSaveMs = 0;
+
+uint32_t Crc32(const uint8_t* data, size_t size)
+{
+    static uint32_t table[256];
+    static std::once_flag made;
+    std::call_once(made, [] {
+        for (uint32_t i = 0; i < 256; i++) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; k++) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+    });
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; i++) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
 
 std::string SettingsPath()
 {
@@ -134,8 +210,8 @@ bool SyncFolder(const std::string& folder)
 // `durable`, the rename synced too. A temporary file left by a save that was
 // cut off is removed first; a symbolic link in its place is removed, never
 // followed.
-bool ReplaceFile(
-    const std::string& target, const std::string& temp, const uint8_t* data, size_t size, unsigned mode, bool durable)
+bool ReplaceFile(const std::string& target, const std::string& temp, const uint8_t* data, size_t size, unsigned mode,
+    bool durable, FileStamp* written = nullptr)
 {
     unlink(temp.c_str());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -143,6 +219,8 @@ bool ReplaceFile(
     bool ok = fchmod(fd, mode) == 0;
     ok = ok && WriteAll(fd, data, size);
     ok = ok && fdatasync(fd) == 0;
+    struct stat st;
+    if (written) *written = ok && fstat(fd, &st) == 0 ? FileStamp::Of(target, st) : FileStamp();
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) {
@@ -160,7 +238,21 @@ bool ReplaceFile(
 bool PrepareSettingsFolder()
 {
     std::string parent = ParentOf(SettingsPath());
-    return parent.empty() || MakeFolders(parent, 0755);
+    if (parent.empty() || parent == SettingsFolderMade) return true;
+    if (!MakeFolders(parent, 0755)) return false;
+    SettingsFolderMade = parent;
+    return true;
+}
+
+// Writes `target` through ReplaceFile; when that fails, the folder may have
+// gone since it was made: it is made again and the write tried once more.
+bool ReplaceInFolder(const std::string& target, const std::string& temp, const uint8_t* data, size_t size,
+    unsigned mode, bool durable, FileStamp* written, std::string& made, bool (*makeFolder)())
+{
+    if (!makeFolder()) return false;
+    if (ReplaceFile(target, temp, data, size, mode, durable, written)) return true;
+    made.clear();
+    return makeFolder() && ReplaceFile(target, temp, data, size, mode, durable, written);
 }
 
 // Both the standard error and the machine's error log that the operator
@@ -191,38 +283,295 @@ const char* SettingsFileFault(const std::string& path, uint8_t* file, long* got)
     return nullptr;
 }
 
-// The backup when it is a whole initialised image of this layout.
-bool ReadGoodBackup(NVRAMImage* copy)
+// The check file's text: a first line naming it, then one line
+// "<length> <crc32 in hex>" for the backup and one for the copy it replaced.
+const char kCheckHeader[] = "korba backup check 1\n";
+
+// Whether the check file vouches for `size` bytes with CRC `crc`.
+bool CheckFileVouches(size_t size, uint32_t crc)
 {
-    bool longer = false;
-    long got = ReadUpTo(MachinePath(kBackupFile), reinterpret_cast<uint8_t*>(copy), sizeof *copy, &longer);
-    return got == long(sizeof *copy) && !longer && copy->Initialized != 0
-        && copy->LayoutVersion == NVRAM_LAYOUT_VERSION;
+    char text[256];
+    long got
+        = ReadUpTo(MachinePath(machine::kBackupCheckFile), reinterpret_cast<uint8_t*>(text), sizeof text - 1, nullptr);
+    if (got <= 0) return false;
+    text[got] = '\0';
+    if (strncmp(text, kCheckHeader, sizeof kCheckHeader - 1) != 0) return false;
+    const char* p = text + sizeof kCheckHeader - 1;
+    for (int line = 0; line < 2 && *p; line++) {
+        unsigned long length = 0, sum = 0;
+        int used = 0;
+        if (sscanf(p, "%lu %lx\n%n", &length, &sum, &used) != 2 || used == 0) return false;
+        if (length == size && uint32_t(sum) == crc) return true;
+        p += used;
+    }
+    return false;
 }
 
-bool WriteBackupImage(const uint8_t* image)
+enum class BackupState { Good, Missing, FailsCheck, NotUsable };
+
+// The backup when it is whole, its check vouches for it, and it is an
+// initialised image of this layout.
+BackupState ReadGoodBackup(NVRAMImage* copy)
 {
+    bool longer = false;
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(copy);
+    long got = ReadUpTo(MachinePath(kBackupFile), bytes, sizeof *copy, &longer);
+    if (got < 0) return BackupState::Missing;
+    if (got != long(sizeof *copy) || longer || !CheckFileVouches(sizeof *copy, Crc32(bytes, sizeof *copy)))
+        return BackupState::FailsCheck;
+    if (copy->Initialized == 0 || copy->LayoutVersion != NVRAM_LAYOUT_VERSION) return BackupState::NotUsable;
+    return BackupState::Good;
+}
+
+bool MakeBackupFolders()
+{
+    const std::string folder = MachinePath(kBackupFolder);
+    if (folder == BackupFolderMade) return true;
     // The backup holds the PINs: its folders are the machine user's alone.
     MakeFolders(MachinePath(kBackupHome), 0755);
     MakeFolders(MachinePath(machine::kBackupFolderParent), 0700);
-    if (!MakeFolders(MachinePath(kBackupFolder), 0700)) return false;
-    // A backup rename lost to a power cut leaves the older backup, still
-    // whole and still good; its folder needs no sync of its own.
-    return ReplaceFile(MachinePath(kBackupFile), MachinePath(kBackupTemp), image, NVRAM_IMAGE_SIZE, 0600, false);
+    if (!MakeFolders(folder, 0700)) return false;
+    BackupFolderMade = folder;
+    return true;
+}
+
+// The CRC-32 of the backup the disk holds now, to stand in the check beside
+// the new one: known without a read while the backup is the one this
+// process wrote.
+uint32_t CurrentBackupCrc(size_t* size)
+{
+    const std::string path = MachinePath(kBackupFile);
+    *size = NVRAM_IMAGE_SIZE;
+    if (BackupWritten.Matches(path)) return BackupWrittenCrc;
+    static uint8_t old[NVRAM_IMAGE_SIZE];
+    bool longer = false;
+    long got = ReadUpTo(path, old, sizeof old, &longer);
+    if (got != long(sizeof old) || longer) {
+        *size = 0;
+        return 0;
+    }
+    return Crc32(old, sizeof old);
+}
+
+// The backup's check text for a backup of `image`, vouching for the backup
+// the disk holds now as well.
+std::string BackupCheckText(const uint8_t* image, uint32_t* crc)
+{
+    *crc = Crc32(image, NVRAM_IMAGE_SIZE);
+    size_t oldSize = 0;
+    const uint32_t oldCrc = CurrentBackupCrc(&oldSize);
+    char text[128];
+    snprintf(
+        text, sizeof text, "%s%zu %08x\n%zu %08x\n", kCheckHeader, size_t(NVRAM_IMAGE_SIZE), *crc, oldSize, oldCrc);
+    return text;
+}
+
+// One file of a save on its way: written whole to its temporary file, which
+// is renamed over the target once its data are on the disk.
+struct PendingFile {
+    std::string target, temp;
+    int fd = -1;
+    FileStamp* written = nullptr;
+
+    // Writes the temporary file and starts it towards the disk at once, so
+    // that the files of one save share their journal commits.
+    bool Begin(const std::string& to, const std::string& through, const uint8_t* data, size_t size, unsigned mode)
+    {
+        target = to;
+        temp = through;
+        unlink(temp.c_str());
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) return false;
+        if (fchmod(fd, mode) != 0 || !WriteAll(fd, data, size)) return Drop();
+        sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return true;
+    }
+    // Waits for the data to be on the disk.
+    bool Synced()
+    {
+        if (fd < 0) return false;
+        bool ok = fdatasync(fd) == 0;
+        struct stat st;
+        if (written) *written = ok && fstat(fd, &st) == 0 ? FileStamp::Of(target, st) : FileStamp();
+        ok = close(fd) == 0 && ok;
+        fd = -1;
+        return ok || Drop();
+    }
+    bool Rename() { return rename(temp.c_str(), target.c_str()) == 0 || Drop(); }
+    bool Drop()
+    {
+        const int e = errno;
+        if (fd >= 0) close(fd);
+        fd = -1;
+        if (!temp.empty()) unlink(temp.c_str());
+        errno = e;
+        return false;
+    }
+};
+
+bool WriteBackupImage(const uint8_t* image)
+{
+    if (!MakeBackupFolders()) return false;
+    uint32_t crc = 0;
+    const std::string text = BackupCheckText(image, &crc);
+    // The check first: from its rename on it vouches for the old backup and
+    // the new one alike, so a cut anywhere leaves a backup it proves. The
+    // backup's own rename needs no folder sync: lost to a cut, it leaves
+    // the old backup, still whole and still vouched for.
+    FileStamp unused;
+    if (!ReplaceInFolder(MachinePath(machine::kBackupCheckFile), MachinePath(machine::kBackupCheckTemp),
+            reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0600, false, &unused, BackupFolderMade,
+            MakeBackupFolders))
+        return false;
+    if (!ReplaceInFolder(MachinePath(kBackupFile), MachinePath(kBackupTemp), image, NVRAM_IMAGE_SIZE, 0600, false,
+            &BackupWritten, BackupFolderMade, MakeBackupFolders))
+        return false;
+    BackupWrittenCrc = crc;
+    ProgramReport("save backup");
+    return true;
+}
+
+// Writes the whole settings file for `image` (a consistent snapshot), then
+// the backup. Caller holds the save lock.
+//
+// The three files of a save (the settings file, the backup's check, the
+// backup) are written first, each synced once, then renamed in that order,
+// and the settings folder synced once: its commit carries the backup's
+// renames too on a journalled file system, and where it does not, a lost
+// backup rename leaves the old backup, which the check still vouches for.
+bool WriteSettingsImage(const uint8_t* image)
+{
+    uint8_t* file = SaveFile;
+    const std::string path = SettingsPath();
+    // The filler belongs to nobody: it keeps whatever the file holds, read
+    // again only when the file is not the one this process last wrote.
+    if (!SettingsWritten.Matches(path)) {
+        static uint8_t old[NVRAM_FILE_SIZE];
+        ReadUpTo(path, old, NVRAM_FILE_SIZE, nullptr);
+        memcpy(file + NVRAM_IMAGE_SIZE, old + NVRAM_IMAGE_SIZE, NVRAM_CHECKSUM_OFFSET - NVRAM_IMAGE_SIZE);
+    }
+    memcpy(file, image, NVRAM_IMAGE_SIZE);
+    StoreSum(file);
+
+    PendingFile settings, check, backup;
+    settings.written = &SettingsWritten;
+    backup.written = &BackupWritten;
+    const std::string temp = MachinePath(kSettingsTemp);
+    bool ok = PrepareSettingsFolder() && settings.Begin(path, temp, file, NVRAM_FILE_SIZE, 0600);
+    if (!ok) {
+        // The folder may have gone since it was made.
+        SettingsFolderMade.clear();
+        ok = PrepareSettingsFolder() && settings.Begin(path, temp, file, NVRAM_FILE_SIZE, 0600);
+    }
+    uint32_t crc = 0;
+    bool backupOk = false;
+    if (ok) {
+        const std::string text = BackupCheckText(image, &crc);
+        const auto beginBackup = [&] {
+            return MakeBackupFolders()
+                && check.Begin(MachinePath(machine::kBackupCheckFile), MachinePath(machine::kBackupCheckTemp),
+                    reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0600)
+                && backup.Begin(MachinePath(kBackupFile), MachinePath(kBackupTemp), image, NVRAM_IMAGE_SIZE, 0600);
+        };
+        backupOk = beginBackup();
+        if (!backupOk) {
+            check.Drop();
+            BackupFolderMade.clear();
+            backupOk = beginBackup();
+        }
+    }
+    ok = ok && settings.Synced() && settings.Rename();
+    if (!ok) {
+        settings.Drop();
+        check.Drop();
+        backup.Drop();
+        SettingsWritten = FileStamp();
+        printf("NVWrite(): Error -- could NOT open NVRAM file <<%s>> for writing\n", path.c_str());
+        return false;
+    }
+    // Only after the settings file holds the new image: the backup is the
+    // last copy that reached the settings file whole.
+    backupOk = backupOk && check.Synced() && backup.Synced() && check.Rename() && backup.Rename();
+    // Without this the renames may not survive a power cut; the old whole
+    // file would come back, which is safe, but a paid credit would not.
+    SyncFolder(ParentOf(path));
+    ProgramReport("save settings");
+    memcpy(TmpNVData, file, NVRAM_FILE_SIZE);
+    memcpy(LastSaved, image, NVRAM_IMAGE_SIZE);
+    LastSavedValid = true;
+    LastSavedPath = path;
+    LastSaveMs = SystemTimer();
+    if (backupOk) {
+        BackupWrittenCrc = crc;
+        ProgramReport("save backup");
+    } else {
+        check.Drop();
+        backup.Drop();
+        BackupWritten = FileStamp();
+        printf("NVWrite(): Error -- could NOT write the NVRAM backup <<%s>>: %s\n", MachinePath(kBackupFile).c_str(),
+            strerror(errno));
+    }
+    return true;
+}
+
+// Keeps a good backup under another name before a clear replaces it.
+void KeepBackupBeforeClear(const NVRAMImage& backup, char* note, size_t noteSize)
+{
+    const std::string kept = MachinePath(machine::kBackupBeforeClear);
+    if (ReplaceFile(kept, MachinePath(machine::kBackupBeforeClearTemp), reinterpret_cast<const uint8_t*>(&backup),
+            sizeof backup, 0600, true))
+        snprintf(note, noteSize, "; the backup from before the clear is kept as <<%s>>", kept.c_str());
+    else
+        snprintf(note, noteSize, "; the backup from before the clear could NOT be kept as <<%s>>: %s", kept.c_str(),
+            strerror(errno));
 }
 
 } // namespace
 
+namespace settingssave {
+
+std::mutex& Lock()
+{
+    // Never destroyed: the watcher may still save while the process ends.
+    static std::mutex& lock = *new std::mutex;
+    return lock;
+}
+
+bool LastSavedImage(uint8_t* out)
+{
+    if (!LastSavedValid || LastSavedPath != SettingsPath()) return false;
+    memcpy(out, LastSaved, NVRAM_IMAGE_SIZE);
+    return true;
+}
+
+bool WriteImage(const uint8_t* image)
+{
+    return WriteSettingsImage(image);
+}
+
+uint32_t LastSaveTime()
+{
+    return LastSaveMs;
+}
+
+} // namespace settingssave
+
 void NVClear()
 {
+    std::lock_guard<std::mutex> saving(settingssave::Lock());
     std::string path = SettingsPath();
-    PrepareSettingsFolder();
     static const uint8_t zeros[NVRAM_FILE_SIZE] = {};
-    if (!ReplaceFile(path, MachinePath(kSettingsTemp), zeros, sizeof zeros, 0600, true)) {
+    if (!ReplaceInFolder(path, MachinePath(kSettingsTemp), zeros, sizeof zeros, 0600, true, &SettingsWritten,
+            SettingsFolderMade, PrepareSettingsFolder)) {
+        SettingsWritten = FileStamp();
         printf("NVWrite(): Error -- could NOT open NVRAM file <<%s>> for writing\n", path.c_str());
         return;
     }
     memset(TmpNVData, 0, sizeof TmpNVData);
+    memset(SaveFile, 0, sizeof SaveFile);
+    memset(LastSaved, 0, sizeof LastSaved);
+    LastSavedValid = true;
+    LastSavedPath = path;
     CabCreditsGuard guard;
     memset(&NVRAMData, 0, sizeof NVRAMData);
 }
@@ -299,40 +648,36 @@ void NVRead(char* buffer, int size)
             path.c_str(), got, want);
         return;
     }
-    if (target == reinterpret_cast<char*>(&NVRAMData))
-        LoadImage(staging);
-    else
+    if (target == reinterpret_cast<char*>(&NVRAMData)) {
+        // Coins the board counted since the last save are newer than any
+        // file: a reload (an operator menu opening) must not take them back.
+        std::lock_guard<std::mutex> saving(settingssave::Lock());
+        static uint8_t saved[NVRAM_IMAGE_SIZE];
+        const bool carry = NVSaveWatchRunning() && settingssave::LastSavedImage(saved);
+        CabCreditsGuard guard;
+        const uint8_t* live = reinterpret_cast<const uint8_t*>(&NVRAMData);
+        if (carry && settingssave::MoneyDiffers(live, saved)) settingssave::CarryMoney(staging, live);
+        memcpy(&NVRAMData, staging, sizeof NVRAMData);
+    } else
         memcpy(target, staging, want);
 }
 
 void NVWrite(char*, int)
 {
-    std::string path = SettingsPath();
-    PrepareSettingsFolder();
-    // The filler belongs to nobody: it keeps whatever the file holds.
-    static uint8_t old[NVRAM_FILE_SIZE];
-    ReadUpTo(path, old, NVRAM_FILE_SIZE, nullptr);
-    memcpy(TmpNVData + NVRAM_IMAGE_SIZE, old + NVRAM_IMAGE_SIZE, NVRAM_CHECKSUM_OFFSET - NVRAM_IMAGE_SIZE);
+    std::lock_guard<std::mutex> saving(settingssave::Lock());
+    static uint8_t image[NVRAM_IMAGE_SIZE];
     {
         // One snapshot under the credit lock: a coin the I/O library adds
         // meanwhile is either wholly in this save or wholly in the next.
         CabCreditsGuard guard;
-        memcpy(TmpNVData, &NVRAMData, NVRAM_IMAGE_SIZE);
+        memcpy(image, &NVRAMData, NVRAM_IMAGE_SIZE);
     }
-    StoreSum(TmpNVData);
-    if (!ReplaceFile(path, MachinePath(kSettingsTemp), TmpNVData, NVRAM_FILE_SIZE, 0600, true)) {
-        printf("NVWrite(): Error -- could NOT open NVRAM file <<%s>> for writing\n", path.c_str());
-        return;
-    }
-    // Only after the settings file holds the new image: the backup is the
-    // last copy that reached the settings file whole.
-    if (!WriteBackupImage(TmpNVData))
-        printf("NVWrite(): Error -- could NOT write the NVRAM backup <<%s>>: %s\n", MachinePath(kBackupFile).c_str(),
-            strerror(errno));
+    WriteSettingsImage(image);
 }
 
 void NVBackup()
 {
+    std::lock_guard<std::mutex> saving(settingssave::Lock());
     static uint8_t image[NVRAM_IMAGE_SIZE];
     {
         CabCreditsGuard guard;
@@ -346,18 +691,30 @@ NVLoadSource NVLoadGoodCopy()
     std::string path = SettingsPath();
     std::string backup = MachinePath(kBackupFile);
     static uint8_t file[NVRAM_FILE_SIZE];
+    static NVRAMImage copy;
+    char text[1024];
     long got = 0;
     const char* fault = SettingsFileFault(path, file, &got);
     if (!fault) {
         memcpy(TmpNVData, file, sizeof file);
         LoadImage(file);
         printf("NVRAM settings loaded from <<%s>>\n", path.c_str());
+        if (NVRAMData.Initialized == 0) {
+            // The two-button clear: wanted, so it stands; but the operator
+            // may want the settings back, and the books must show it.
+            char kept[600] = "";
+            if (ReadGoodBackup(&copy) == BackupState::Good) KeepBackupBeforeClear(copy, kept, sizeof kept);
+            snprintf(text, sizeof text,
+                "NVRAM file <<%s>> was cleared (two-button clear): the settings are re-initialised to factory "
+                "values%s\n",
+                path.c_str(), kept);
+            ReportLoudly(text);
+        }
         return NVLoadSource::SettingsFile;
     }
 
-    static NVRAMImage copy;
-    char text[1024];
-    if (ReadGoodBackup(&copy)) {
+    const BackupState state = ReadGoodBackup(&copy);
+    if (state == BackupState::Good) {
         LoadImage(reinterpret_cast<const uint8_t*>(&copy));
         snprintf(text, sizeof text, "NVRAM file <<%s>> is %s; the settings were restored from the backup <<%s>>\n",
             path.c_str(), fault, backup.c_str());
@@ -368,10 +725,12 @@ NVLoadSource NVLoadGoodCopy()
         return NVLoadSource::Backup;
     }
 
+    const char* why = state == BackupState::Missing ? "there is no backup"
+        : state == BackupState::FailsCheck          ? "the backup fails its check and is not used"
+                                                    : "the backup holds no settings of this layout";
     snprintf(text, sizeof text,
-        "NVRAM file <<%s>> is %s and there is no good backup <<%s>>: "
-        "the settings are re-initialised to factory values\n",
-        path.c_str(), fault, backup.c_str());
+        "NVRAM file <<%s>> is %s and %s <<%s>>: the settings are re-initialised to factory values\n", path.c_str(),
+        fault, why, backup.c_str());
     ReportLoudly(text);
     // A whole but damaged image still lends the factory re-initialisation
     // the fields it keeps (lifetime books, serial number, PIN); marking it

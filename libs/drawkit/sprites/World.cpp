@@ -12,6 +12,7 @@
 #include "Bitmap.h"
 #include "Compositor.h"
 #include "Graphics.h"
+#include "NVRAMImage.h"
 #include "ProgramReport.h"
 #include "SObj.h"
 #include "Sprite.h"
@@ -423,6 +424,9 @@ void WorldClass::NextFrame(unsigned char withObjects)
         }
     }
     KGlob.FrameCount++;
+    // Whoever drives the frames (the menus, a game, the operator screens),
+    // what changed in the settings image reaches the disk now.
+    NVSaveIfChanged();
 }
 
 void WorldClass::WaitOnFrame(unsigned long frameLength, bool touchSpeedUp)

@@ -297,6 +297,9 @@ void System_Init(char* mode)
     KGlob.Phrases.SetupTransSys("korba", 2, NVRAMData.CurrentLanguage);
     KGlob.TournamentPhrases.SetupTransSys("nt_data", 2, NVRAMData.CurrentLanguage);
 
+    // The image is loaded (and re-initialised when it had to be) before any
+    // coin can come: from here on every change of it is kept up on disk.
+    NVSaveWatchStart();
     io_setup_heartbeat();
     InitMouse();
 
@@ -393,6 +396,7 @@ void System_ShutDown()
 void velaend()
 {
     io_remove_heartbeat();
+    NVSaveWatchStop();
     delete KGlob.DDC;
     KGlob.DDC = nullptr;
     Menu_FreeGraphics();

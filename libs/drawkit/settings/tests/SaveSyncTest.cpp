@@ -1,26 +1,44 @@
 // A save is only a save once it is on the disk: every one syncs the new file
 // before it replaces the old, however close together the saves come (a run
-// of coins). Counting the syncs needs a stand-in for fdatasync, which this
-// test program provides for the whole executable.
+// of coins). Counting the syncs, the reads and the folders made needs
+// stand-ins for fdatasync, fsync, read and mkdir, which this test program
+// provides for the whole executable.
 #include "NVRAMImage.h"
 #include "TestMachine.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-std::atomic<int> DataSyncs{0};
+std::atomic<int> DataSyncs{0}, Syncs{0}, Reads{0}, FoldersMade{0};
 }
 
 extern "C" int fdatasync(int fd)
 {
     DataSyncs++;
     return int(syscall(SYS_fdatasync, fd));
+}
+extern "C" int fsync(int fd)
+{
+    Syncs++;
+    return int(syscall(SYS_fsync, fd));
+}
+extern "C" ssize_t read(int fd, void* buffer, size_t size)
+{
+    Reads++;
+    return ssize_t(syscall(SYS_read, fd, buffer, size));
+}
+extern "C" int mkdir(const char* path, mode_t mode)
+{
+    FoldersMade++;
+    return int(syscall(SYS_mkdirat, AT_FDCWD, path, mode));
 }
 
 using SaveSync = TestMachine;
@@ -32,10 +50,39 @@ TEST_F(SaveSync, EverySaveOfARunSyncsBothCopies)
         int before = DataSyncs.load();
         NVRAMData.Credits = uint16_t(i);
         NVWrite(nullptr, 0);
-        EXPECT_EQ(DataSyncs.load(), before + 2) << "save " << i << ": the settings file and its backup";
+        EXPECT_EQ(DataSyncs.load(), before + 3)
+            << "save " << i << ": the settings file, the backup's check, the backup";
     }
     EXPECT_EQ(ReadFile(Path("/var/config/nvram.dat"))[32], 10);
     EXPECT_EQ(ReadFile(Path("/home/zolt/var.bak/config/nvram.dat"))[32], 10);
+}
+
+// After the first save of a process, a save reads nothing back and makes no
+// folder; each file is synced once and the settings folder once (the
+// backup's folder needs none: its check vouches for the old copy too).
+TEST_F(SaveSync, ASaveOnlyWritesAndSyncsEachFileOnce)
+{
+    NVClear();
+    NVRAMData.Initialized = 1;
+    NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
+    NVWrite(nullptr, 0);
+    for (int i = 1; i <= 5; i++) {
+        const int reads = Reads.load(), folders = FoldersMade.load();
+        const int dataSyncs = DataSyncs.load(), syncs = Syncs.load();
+        NVRAMData.Credits = uint16_t(i);
+        NVWrite(nullptr, 0);
+        EXPECT_EQ(Reads.load(), reads) << "save " << i << " read a file back";
+        EXPECT_EQ(FoldersMade.load(), folders) << "save " << i << " made folders again";
+        EXPECT_EQ(DataSyncs.load(), dataSyncs + 3) << "save " << i;
+        EXPECT_EQ(Syncs.load(), syncs + 1) << "save " << i << ": the settings folder";
+    }
+    // A folder gone since is made again, and the save still lands.
+    ASSERT_EQ(system(("rm -rf '" + Path("/home/zolt") + "' '" + Path("/var/config") + "'").c_str()), 0);
+    NVRAMData.Credits = 77;
+    NVWrite(nullptr, 0);
+    EXPECT_EQ(ReadFile(Path("/var/config/nvram.dat"))[32], 77);
+    EXPECT_EQ(ReadFile(Path("/home/zolt/var.bak/config/nvram.dat"))[32], 77);
+    EXPECT_EQ(Mode(Path("/home/zolt/var.bak/config")), 0700u);
 }
 
 // A process killed at any instant of a save leaves a whole settings file

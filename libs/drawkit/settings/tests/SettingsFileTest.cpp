@@ -11,6 +11,19 @@ class SettingsFile : public TestMachine {
 protected:
     std::string File() const { return Path("/var/config/nvram.dat"); }
     std::string Backup() const { return Path("/home/zolt/var.bak/config/nvram.dat"); }
+    std::string BackupCheck() const { return Path("/home/zolt/var.bak/config/nvram.dat.check"); }
+    std::string KeptBeforeClear() const { return Path("/home/zolt/var.bak/config/nvram.dat.before-clear"); }
+    std::string ErrorLog() const { return Path("/var/orvel/log"); }
+    void WriteCheck(const std::vector<std::vector<uint8_t>>& copies)
+    {
+        const std::string text = ReferenceBackupCheck(copies);
+        WriteFile(BackupCheck(), std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    std::string Text(const std::string& path) const
+    {
+        std::vector<uint8_t> bytes = ReadFile(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
     uint16_t StoredSum(const std::vector<uint8_t>& f) const { return uint16_t(f[65534] | (f[65535] << 8)); }
 };
 
@@ -157,7 +170,9 @@ TEST_F(SettingsFile, BackupIsWholePrivateAndLeavesNoTemporaryFile)
     while (struct dirent* e = readdir(d))
         if (e->d_name[0] != '.') entries++;
     closedir(d);
-    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(entries, 2) << "the backup and its check, no temporary file";
+    EXPECT_EQ(Mode(BackupCheck()), 0600u);
+    EXPECT_EQ(Text(BackupCheck()), ReferenceBackupCheck({copy, {}}));
 }
 
 TEST_F(SettingsFile, StartUpTakesTheFirstGoodCopyAndSaysWhich)
@@ -216,6 +231,7 @@ TEST_F(SettingsFile, StartUpTakesTheFirstGoodCopyAndSaysWhich)
             backup[9] = c.backup == OldLayout ? 9 : 10;
             backup[32] = 9;
             WriteFile(Backup(), backup);
+            WriteCheck({backup});
         }
         unlink(Path("/var/orvel/log").c_str());
         memset(&NVRAMData, 0x44, sizeof NVRAMData);
@@ -302,5 +318,112 @@ TEST_F(SettingsFile, DateRangeIsTestedAgainstToday)
         fclose(f);
         EXPECT_FALSE(WithinDateRange("03-27-2001", "03-31-2001"));
         unlink("c:\\ok");
+    }
+}
+
+// The backup carries no checksum of its own; its check file does. A backup
+// the check does not vouch for is never restored: a changed credits byte
+// would otherwise be blessed with a fresh checksum in the settings file.
+TEST_F(SettingsFile, ABackupIsRestoredOnlyWhenItsCheckVouchesForIt)
+{
+    enum Change { AsSaved, CreditsChanged, NoCheck, CheckOfAnother, OldCopyAfterACut };
+    struct Case {
+        const char* what;
+        Change change;
+        NVLoadSource source;
+        uint16_t credits;
+    } cases[] = {
+        {"backup as saved", AsSaved, NVLoadSource::Backup, 5},
+        {"credits byte changed 5 -> 69", CreditsChanged, NVLoadSource::Nothing, 0},
+        {"no check file", NoCheck, NVLoadSource::Nothing, 0},
+        {"check of another copy", CheckOfAnother, NVLoadSource::Nothing, 0},
+        {"cut after the check, before the backup's rename", OldCopyAfterACut, NVLoadSource::Backup, 4},
+    };
+    for (const Case& c : cases) {
+        NVClear();
+        NVRAMData.Initialized = 1;
+        NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
+        NVRAMData.Credits = 4;
+        NVWrite(nullptr, 0);
+        const std::vector<uint8_t> older = ReadFile(Backup());
+        NVRAMData.Credits = 5;
+        NVWrite(nullptr, 0);
+        std::vector<uint8_t> backup = ReadFile(Backup());
+        ASSERT_EQ(backup.size(), 54780u);
+        switch (c.change) {
+        case AsSaved:
+            break;
+        case CreditsChanged:
+            backup[32] = 69;
+            WriteFile(Backup(), backup);
+            break;
+        case NoCheck:
+            unlink(BackupCheck().c_str());
+            break;
+        case CheckOfAnother: {
+            std::vector<uint8_t> other = backup;
+            other[100] ^= 1;
+            WriteCheck({other});
+            break;
+        }
+        case OldCopyAfterACut:
+            WriteFile(Backup(), older);
+            break;
+        }
+        std::vector<uint8_t> file = ReadFile(File());
+        file[36] ^= 1; // the settings file fails its checksum
+        WriteFile(File(), file);
+        unlink(ErrorLog().c_str());
+        memset(&NVRAMData, 0x44, sizeof NVRAMData);
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(NVLoadGoodCopy(), c.source) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.source == NVLoadSource::Backup) {
+            EXPECT_EQ(NVRAMData.Credits, c.credits) << c.what;
+            EXPECT_EQ(ReadFile(File())[32], c.credits) << c.what;
+        } else {
+            EXPECT_EQ(NVRAMData.Initialized, 0) << c.what;
+            EXPECT_NE(NVRAMData.Credits, 69) << c.what;
+            const char* said = "fails its check";
+            EXPECT_NE(err.find(said), std::string::npos) << c.what << err;
+            EXPECT_NE(Text(ErrorLog()).find("re-initialised"), std::string::npos) << c.what;
+            EXPECT_NE(Text(ErrorLog()).find(said), std::string::npos) << c.what;
+        }
+    }
+}
+
+// A zero-filled settings file is the two-button clear, and it stands; a good
+// backup found then is kept under another name, and the clear is in the
+// error log, not only on the console.
+TEST_F(SettingsFile, TheTwoButtonClearKeepsAGoodBackupAndIsLogged)
+{
+    for (bool goodBackup : {true, false}) {
+        NVClear();
+        NVRAMData.Initialized = 1;
+        NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
+        NVRAMData.Credits = 7;
+        NVWrite(nullptr, 0);
+        const std::vector<uint8_t> backup = ReadFile(Backup());
+        if (!goodBackup) unlink(BackupCheck().c_str());
+        unlink(KeptBeforeClear().c_str());
+        unlink(ErrorLog().c_str());
+        WriteFile(File(), std::vector<uint8_t>(65536, 0));
+
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(NVLoadGoodCopy(), NVLoadSource::SettingsFile);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(NVRAMData.Initialized, 0) << "the clear stands";
+        EXPECT_EQ(NVRAMData.Credits, 0);
+        const std::string log = Text(ErrorLog());
+        EXPECT_NE(log.find("two-button clear"), std::string::npos) << log;
+        EXPECT_NE(err.find("two-button clear"), std::string::npos) << err;
+        if (goodBackup) {
+            EXPECT_EQ(ReadFile(KeptBeforeClear()), backup);
+            EXPECT_EQ(Mode(KeptBeforeClear()), 0600u);
+            EXPECT_NE(log.find(KeptBeforeClear()), std::string::npos) << log;
+        } else {
+            EXPECT_FALSE(Exists(KeptBeforeClear())) << "a backup that fails its check is not kept as good";
+        }
     }
 }

@@ -60,3 +60,19 @@ uint16_t ReferenceChecksum(const std::vector<uint8_t>& file)
     for (size_t i = 1; i < 65534 && i < file.size(); i++) sum += int(int8_t(file[i]));
     return uint16_t(sum & 0xFFFF);
 }
+
+std::string ReferenceBackupCheck(const std::vector<std::vector<uint8_t>>& copies)
+{
+    std::string text = "korba backup check 1\n";
+    for (const std::vector<uint8_t>& copy : copies) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (uint8_t byte : copy) {
+            crc ^= byte;
+            for (int k = 0; k < 8; k++) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+        }
+        char line[40];
+        snprintf(line, sizeof line, "%zu %08x\n", copy.size(), crc ^ 0xFFFFFFFFu);
+        text += line;
+    }
+    return text;
+}

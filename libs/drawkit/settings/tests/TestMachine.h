@@ -34,3 +34,6 @@ protected:
 
 // The settings file's checksum, computed independently of the library.
 uint16_t ReferenceChecksum(const std::vector<uint8_t>& file);
+// The text of the backup's check file vouching for `copies` (their length
+// and CRC-32, one line each), made independently of the library.
+std::string ReferenceBackupCheck(const std::vector<std::vector<uint8_t>>& copies);

@@ -1,0 +1,162 @@
+// Keeps the settings file up with the image wherever the machine is: in the
+// front end's menus, in a game module, in the operator plug-ins or the quick
+// menu. Each of them runs world frames, and a frame saves a changed image on
+// the main thread, between whole steps of whatever changed it. A coin is
+// saved by the watcher thread at its next look, without waiting for a frame
+// (the main thread may run none for a while: a long call, a routine that
+// blocks, a module that draws on its own): the money fields (credit counter, coin and added credit books,
+// changed only under the credit lock) laid over the image last saved, so the
+// disk never gets half of a change the main thread is still making.
+#include "NVRAMImage.h"
+#include "SettingsSave.h"
+
+#include "cabkit.h"
+#include "hostkit.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+// A frame saves at most this often, so an image that changes every frame
+// does not wear the disk; a change waits at most this long and a frame.
+constexpr uint32_t kFrameSaveGapMs = 40;
+// The watcher looks this often and saves the coins it finds unsaved: a
+// coin is on disk at most a look and a save after it was paid.
+constexpr int kWatchMs = 25;
+
+struct Span {
+    size_t offset, size;
+};
+// The credit counter, the coin and added credit books, the coin counts:
+// what the board and the operator's credit adding change together, under
+// the credit lock.
+const Span kMoney[] = {
+    {offsetof(NVRAMImage, Credits), sizeof(uint16_t)},
+    {offsetof(NVRAMImage, CoinCreditsCurrent), 4 * sizeof(uint32_t)},
+    {offsetof(NVRAMImage, CoinCountCurrent), 12 * sizeof(float)},
+};
+static_assert(offsetof(NVRAMImage, AddedCreditsLifetime) == offsetof(NVRAMImage, CoinCreditsCurrent) + 12,
+    "the coin and added credit books side by side");
+static_assert(offsetof(NVRAMImage, CoinCountLifetime) == offsetof(NVRAMImage, CoinCountCurrent) + 24,
+    "the coin counts side by side");
+
+std::atomic<bool> Running{false};
+// Never destroyed: a process that ends without velaend must neither abort on
+// a thread object still joinable nor wait at exit on a condition the
+// watcher still waits on.
+std::thread* Watcher = nullptr;
+std::mutex& WakeLock = *new std::mutex;
+std::condition_variable& Wake = *new std::condition_variable;
+bool StopAsked = false;
+
+const uint8_t* Live()
+{
+    return reinterpret_cast<const uint8_t*>(&NVRAMData);
+}
+
+void Watch()
+{
+    pthread_setname_np(pthread_self(), "settings-save");
+    static uint8_t base[NVRAM_IMAGE_SIZE];
+    std::unique_lock<std::mutex> wake(WakeLock);
+    while (!StopAsked) {
+        Wake.wait_for(wake, std::chrono::milliseconds(kWatchMs));
+        if (StopAsked) break;
+        wake.unlock();
+        {
+            std::lock_guard<std::mutex> saving(settingssave::Lock());
+            if (settingssave::LastSavedImage(base)) {
+                bool differs;
+                {
+                    CabCreditsGuard credits;
+                    differs = settingssave::MoneyDiffers(Live(), base);
+                    if (differs) settingssave::CarryMoney(base, Live());
+                }
+                if (differs) settingssave::WriteImage(base);
+            }
+        }
+        wake.lock();
+    }
+}
+
+// Saves the image when it differs from the last save. Save lock held.
+bool SaveChangedImage()
+{
+    static uint8_t image[NVRAM_IMAGE_SIZE], saved[NVRAM_IMAGE_SIZE];
+    {
+        CabCreditsGuard credits;
+        memcpy(image, Live(), sizeof image);
+    }
+    if (settingssave::LastSavedImage(saved) && memcmp(image, saved, sizeof image) == 0) return false;
+    return settingssave::WriteImage(image);
+}
+
+} // namespace
+
+namespace settingssave {
+
+bool MoneyDiffers(const uint8_t* a, const uint8_t* b)
+{
+    for (const Span& s : kMoney)
+        if (memcmp(a + s.offset, b + s.offset, s.size) != 0) return true;
+    return false;
+}
+
+void CarryMoney(uint8_t* to, const uint8_t* from)
+{
+    for (const Span& s : kMoney) memcpy(to + s.offset, from + s.offset, s.size);
+}
+
+} // namespace settingssave
+
+bool NVSaveWatchRunning()
+{
+    return Running.load();
+}
+
+void NVSaveWatchStart()
+{
+    if (Running.exchange(true)) return;
+    {
+        std::lock_guard<std::mutex> wake(WakeLock);
+        StopAsked = false;
+    }
+    // A process that ends without velaend stops the watcher before the
+    // settings part's own objects go.
+    static bool stopAtExit = atexit(NVSaveWatchStop) == 0;
+    (void)stopAtExit;
+    Watcher = new std::thread(Watch);
+}
+
+void NVSaveWatchStop()
+{
+    if (!Running.load()) return;
+    {
+        std::lock_guard<std::mutex> wake(WakeLock);
+        StopAsked = true;
+    }
+    Wake.notify_all();
+    Watcher->join();
+    delete Watcher;
+    Watcher = nullptr;
+    {
+        std::lock_guard<std::mutex> saving(settingssave::Lock());
+        SaveChangedImage();
+    }
+    Running.store(false);
+}
+
+bool NVSaveIfChanged()
+{
+    if (!Running.load()) return false;
+    if (SystemTimer() - settingssave::LastSaveTime() < kFrameSaveGapMs) return false;
+    std::lock_guard<std::mutex> saving(settingssave::Lock());
+    return SaveChangedImage();
+}
