@@ -93,13 +93,14 @@ protected:
         if (!Press(*x_, p.x, p.y, ms)) return false;
         return !report_.WaitFor(" taken by " + by, 8000, mark).empty();
     }
-    // A loaded host may sample the pointer too late for a touch: touched
-    // again until the program takes it; then the colour at `at` shown (or
-    // gone) checks what the touch drew.
+    // A loaded host may sample the pointer too late for a touch, or a
+    // control of the screen before may still take it: touched again until
+    // a touch was taken and the colour at `at` shown (or gone) shows what it
+    // drew.
     bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
     {
         for (int attempt = 0; attempt < 4; ++attempt)
-            if (Touch(p)) return WaitShown(at, colour, shown);
+            if (Touch(p) && WaitShown(at, colour, shown, 8000)) return true;
         return false;
     }
     // Touched until taken, then waits for the screen the touch opens.

@@ -42,8 +42,8 @@ TEST(CoreGlobalsReset, ZeroesEveryByteAroundTheEmbeddedObjects)
     for (size_t i = gap; i < ddc; ++i) EXPECT_EQ(0, base[i]) << "byte " << i << " before DDC";
     EXPECT_EQ(nullptr, KGlob.DDC);
     EXPECT_EQ(0, KGlob.MotherboardType);
-    EXPECT_EQ(Bytes(&KGlob.DialInDefault, sizeof KGlob.DialInDefault),
-        std::vector<char>(sizeof KGlob.DialInDefault, 0));
+    EXPECT_EQ(
+        Bytes(&KGlob.DialInDefault, sizeof KGlob.DialInDefault), std::vector<char>(sizeof KGlob.DialInDefault, 0));
     EXPECT_EQ(0, KGlob.MenuStarted);
     EXPECT_EQ(0u, KGlob.GraphicsResult);
     EXPECT_EQ(0, base[sizeof KGlob - 1]);
