@@ -74,10 +74,11 @@ protected:
         ASSERT_NE(0, categoryButton_);
     }
 
+    // Every key must be taken: a lost digit would test another PIN.
     void TypePin(const char* pin)
     {
-        for (const char* c = pin; *c; ++c) Touch(PinKey(*c == '0' ? 10 : *c - '1'));
-        Touch(PinKey(11));
+        for (const char* c = pin; *c; ++c) ASSERT_TRUE(Touch(PinKey(*c == '0' ? 10 : *c - '1'))) << *c;
+        ASSERT_TRUE(Touch(PinKey(11)));
     }
     uint16_t key_ = 0, lock_ = 0, mark_ = 0, knob_ = 0;
 };
@@ -85,27 +86,39 @@ protected:
 TEST_F(OperatorScreens, StandAloneSetupLocksAndSetsThePinAndSavesOnExit)
 {
     Start(BACKROOM_STANDALONE, {"W"});
-    ASSERT_TRUE(WaitShown(kMainButtons[0], categoryButton_, true, 60000)) << Said();
+    ASSERT_TRUE(WaitScreen("main", 0, 60000)) << Said();
+    ASSERT_TRUE(WaitShown(kMainButtons[0], categoryButton_)) << Said();
     // Tournament off and no jukebox: seven categories, closed up.
     for (const Place& p : kMainButtons) EXPECT_TRUE(Shows(shot_, p, categoryButton_)) << p.x << "," << p.y;
     EXPECT_FALSE(Shows(shot_, kMainEmptySlot, categoryButton_));
 
-    ASSERT_TRUE(TouchUntil(kSystemButton, kSecurityEdge, categoryButton_)) << Said();
-    ASSERT_TRUE(TouchUntil(kSecurityButton, kKeyEdge, key_)) << "no keypad\n" << Said();
-    // A wrong PIN closes the security setup.
+    ASSERT_TRUE(TouchTo(kSystemButton, "system.main")) << Said();
+    ASSERT_TRUE(WaitShown(kSecurityEdge, categoryButton_)) << "system buttons not drawn";
+    ASSERT_TRUE(TouchTo(kSecurityButton, "system.securitysetup")) << "no keypad\n" << Said();
+    ASSERT_TRUE(WaitShown(kKeyEdge, key_)) << "keypad not drawn";
+    // A wrong PIN closes the security setup: the system menu stands again.
+    size_t mark = report_.Mark();
     TypePin("1234");
-    ASSERT_TRUE(WaitShown(kKeyEdge, key_, false)) << "the wrong PIN was taken";
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitScreen("system.main", mark)) << "the wrong PIN was taken\n" << Said();
+    ASSERT_TRUE(WaitShown(kKeyEdge, key_, false)) << "the keypad is still drawn";
     ASSERT_TRUE(WaitShown(kSecurityEdge, categoryButton_));
-    // The factory PIN is empty: four zeros prove it and show the locks.
-    ASSERT_TRUE(TouchUntil(kSecurityButton, kKeyEdge, key_));
+    // The factory PIN is empty: four zeros prove it and show the locks, and
+    // the setup stays.
+    ASSERT_TRUE(TouchTo(kSecurityButton, "system.securitysetup"));
+    ASSERT_TRUE(WaitShown(kKeyEdge, key_));
     EXPECT_FALSE(Shows(shot_, kLockEdge, lock_)) << "locks hidden before the PIN";
+    mark = report_.Mark();
     TypePin("0000");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitShown(kLockEdge, lock_)) << "the right PIN did not open the locks";
+    EXPECT_EQ("", report_.Find("screen system.main stands", mark)) << "the right PIN closed the setup";
     ASSERT_TRUE(TouchUntil(kCoinInLock, kCoinInMark, mark_)) << "no mark beside the set lock";
     // "Set", then the new PIN twice.
-    Touch(PinKey(11));
+    ASSERT_TRUE(Touch(PinKey(11)));
     TypePin("1357");
     TypePin("1357");
+    if (HasFatalFailure()) return;
     ExitOperatorMenus();
 
     NVRAMImage image;
@@ -122,7 +135,8 @@ TEST_F(OperatorScreens, QuickMenuOffersTheFunctionsWhoseOptionsAreOnAndSetsTheVo
     // A first visit on the factory settings: the quick functions the factory
     // switches on, without the update (no tournaments).
     Start(QUICKOP_STANDALONE);
-    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << Said();
+    ASSERT_TRUE(WaitScreen("quickop.main", 0, 60000)) << Said();
+    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << Said();
     ASSERT_TRUE(WaitShown(QuickButton(0), categoryButton_));
     const bool factory[] = {true, true, true, true, false};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(factory[k], Shows(shot_, QuickButton(k), categoryButton_)) << k;
@@ -143,12 +157,15 @@ TEST_F(OperatorScreens, QuickMenuOffersTheFunctionsWhoseOptionsAreOnAndSetsTheVo
         NVUpdtChecksum(f);
         std::fclose(f);
     }
+    const size_t second = report_.Mark();
     Start(QUICKOP_STANDALONE);
-    ASSERT_TRUE(WaitShown(QuickButton(1), categoryButton_, true, 60000)) << Said();
+    ASSERT_TRUE(WaitScreen("quickop.main", second, 60000)) << Said();
+    ASSERT_TRUE(WaitShown(QuickButton(1), categoryButton_)) << Said();
     const bool offered[] = {false, true, true, false, false};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(offered[k], Shows(shot_, QuickButton(k), categoryButton_)) << k;
 
-    ASSERT_TRUE(TouchUntil(QuickButton(2), QuickButton(2), categoryButton_, false));
+    ASSERT_TRUE(TouchTo(QuickButton(2), "system.volumecontrol"));
+    ASSERT_TRUE(WaitShown(QuickButton(2), categoryButton_, false));
     ASSERT_TRUE(TouchUntil(kSliderEnd, {573, 268}, knob_)) << "the knob did not follow";
     ExitOperatorMenus();
     NVRAMImage image;
@@ -180,16 +197,22 @@ TEST_F(OperatorScreens, FrontEndOpensTheSetupFromTheSetupInputAndGetsItsMenusBac
     StartFrontEnd(KORBA_BIN);
     if (HasFatalFailure()) return;
 
+    size_t mark = report_.Mark();
     ASSERT_TRUE(Cab("setup 1"));
-    ASSERT_TRUE(WaitShown(kMainButtons[0], categoryButton_, true, 30000)) << Said();
+    ASSERT_TRUE(WaitScreen("main", mark)) << Said();
+    ASSERT_TRUE(WaitShown(kMainButtons[0], categoryButton_)) << Said();
     ASSERT_TRUE(Cab("setup 0"));
     EXPECT_TRUE(PluginMapped(root_, "backroom.so"));
 
-    ASSERT_TRUE(TouchUntil(kSystemButton, kVolumeEdge, categoryButton_)) << Said();
-    ASSERT_TRUE(TouchUntil(kVolumeButton, kVolumeEdge, categoryButton_, false));
+    ASSERT_TRUE(TouchTo(kSystemButton, "system.main")) << Said();
+    ASSERT_TRUE(WaitShown(kVolumeEdge, categoryButton_)) << "system buttons not drawn";
+    ASSERT_TRUE(TouchTo(kVolumeButton, "system.volumecontrol"));
+    ASSERT_TRUE(WaitShown(kVolumeEdge, categoryButton_, false));
     ASSERT_TRUE(TouchUntil(kSlider, {358, 268}, knob_)) << "the knob did not follow";
+    mark = report_.Mark();
     ExitOperatorMenus(false);
-    ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "the player menus did not come back\n" << Said();
+    ASSERT_TRUE(WaitScreen("mainmenu", mark)) << "the player menus did not come back\n" << Said();
+    ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "the main menu not drawn\n" << Said();
     EXPECT_FALSE(PluginMapped(root_, "backroom.so")) << "the plug-in stayed loaded after dlclose";
     NVRAMImage image;
     ASSERT_TRUE(ReadSettings(image));

@@ -7,24 +7,42 @@
 // Header-only: a test program that includes it links the core's parts that
 // define these globals (core and settings).
 #pragma once
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "NVRAMImage.h"
 #include "kglob.h"
 
 namespace testsupport {
 
+// Zeroes every byte of the globals object that lies outside its embedded
+// objects (System, Mouse, Video, Phrases, TournamentPhrases), which keep
+// their own state. The kept parts are named, not the plain fields: a field
+// added anywhere, in any order, is zeroed without a change here. Only a new
+// embedded object (a member with its own constructor) must join the list.
+inline void ZeroPlainGlobals()
+{
+    char* const base = reinterpret_cast<char*>(&KGlob);
+    std::pair<size_t, size_t> kept[] = {
+        {reinterpret_cast<char*>(&KGlob.System) - base, sizeof KGlob.System},
+        {reinterpret_cast<char*>(&KGlob.Mouse) - base, sizeof KGlob.Mouse},
+        {reinterpret_cast<char*>(&KGlob.Video) - base, sizeof KGlob.Video},
+        {reinterpret_cast<char*>(&KGlob.Phrases) - base, sizeof KGlob.Phrases},
+        {reinterpret_cast<char*>(&KGlob.TournamentPhrases) - base, sizeof KGlob.TournamentPhrases},
+    };
+    std::sort(std::begin(kept), std::end(kept));
+    size_t at = 0;
+    for (const auto& part : kept) {
+        if (part.first > at) std::memset(base + at, 0, part.first - at);
+        at = std::max(at, part.first + part.second);
+    }
+    if (sizeof KGlob > at) std::memset(base + at, 0, sizeof KGlob - at);
+}
+
 inline void ResetCoreGlobals()
 {
-    // The embedded objects (System, Mouse, Video, Phrases,
-    // TournamentPhrases) keep their own state; the plain fields around them
-    // are zeroed in the three runs their declaration order lays them out in.
-    KGlob.CalibrateOnStart = 0;
-    KGlob.DDC = nullptr;
-    char* const middle = reinterpret_cast<char*>(&KGlob.MotherboardType);
-    std::memset(middle, 0, static_cast<size_t>(reinterpret_cast<char*>(&KGlob.DialInDefault + 1) - middle));
-    char* const tail = reinterpret_cast<char*>(&KGlob.MenuStarted);
-    std::memset(tail, 0, static_cast<size_t>(reinterpret_cast<char*>(&KGlob.GraphicsResult + 1) - tail));
+    ZeroPlainGlobals();
     std::memset(&NVRAMData, 0, sizeof NVRAMData);
     std::memset(PlrScore, 0, sizeof PlrScore);
     std::memset(PlrCat, 0, sizeof PlrCat);

@@ -10,6 +10,7 @@
 
 #include "MachinePaths.h"
 #include "PicturePixels.h"
+#include "ReportLog.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
@@ -108,6 +109,34 @@ inline bool AnswerCalibration(const XServer& x, const std::string& audioLog, int
         if (!taken()) return false;
     }
     return Press(x, 600 + dx, 30 + dy, 200);
+}
+
+// The same, waiting on the program's report (KORBA_REPORT) instead of its
+// sounds: each target is touched once its screen stands and again until the
+// calibration took the touch, and the exit until the calibration let go.
+// Lines before `from` (an earlier calibration) are not counted.
+inline bool AnswerCalibration(const XServer& x, const ReportLog& report, size_t from, int dx = 0, int dy = 0)
+{
+    struct Target {
+        int x, y;
+        const char* name;
+    };
+    const Target targets[2] = {{80, 420, "calibration.target1"}, {560, 60, "calibration.target2"}};
+    for (const Target& t : targets) {
+        if (report.WaitFor("screen " + std::string(t.name) + " stands", 30000, from).empty()) return false;
+        const std::string taken = std::string(" taken by ") + t.name;
+        for (int attempt = 0; attempt < 5 && report.Find(taken, from).empty(); ++attempt) {
+            if (!Press(x, t.x + dx, t.y + dy, 1000)) return false;
+            report.WaitFor(taken, 5000, from);
+        }
+        if (report.Find(taken, from).empty()) return false;
+    }
+    if (report.WaitFor("screen calibration.cursor stands", 30000, from).empty()) return false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!Press(x, 600 + dx, 30 + dy, 200)) return false;
+        if (!report.WaitFor(" taken by calibration.exit", 5000, from).empty()) return true;
+    }
+    return false;
 }
 
 } // namespace testsupport

@@ -18,6 +18,7 @@
 #include "FrontEndScreens.h"
 #include "NVRAMImage.h"
 #include "PicturePixels.h"
+#include "ReportLog.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
 #include "TestMachine.h"
@@ -38,6 +39,7 @@ protected:
         machine_.reset(new TestMachine(prefix_));
         ASSERT_TRUE(machine_->Ok());
         root_ = machine_->Root();
+        report_ = ReportLog(root_ + "/report.log");
         x_.reset(new XServer());
         ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
         frameButton_ = ArtPixel("opbutton.pcx", 6, 20);
@@ -61,15 +63,16 @@ protected:
     {
         argv.insert(argv.begin(), program);
         program_.reset(new Program(*x_, argv,
-            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "KORBA_REPORT=" + Report(),
+            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", report_.Env(),
                 "ASAN_OPTIONS=detect_leaks=0"},
             Output()));
         ASSERT_TRUE(program_->Started());
     }
     std::string Output() const { return root_ + "/output.txt"; }
     // The program report of every program the run starts.
-    std::string Report() const { return root_ + "/report.log"; }
-    std::string Said() const { return ReadText(Output()); }
+    std::string Report() const { return report_.Path(); }
+    // What the program printed, then its report, for a failure message.
+    std::string Said() const { return ReadText(Output()) + "\nreport:\n" + ReadText(report_.Path()); }
 
     bool Shows(const Screenshot& s, Place p, uint16_t colour) const { return Near565(s.Pixel565(p.x, p.y), colour); }
     bool WaitShown(Place p, uint16_t colour, bool shown = true, int timeoutMs = 30000)
@@ -77,24 +80,46 @@ protected:
         return WaitForScreen(
             *x_, shot_, [&](const Screenshot& s) { return Shows(s, p, colour) == shown; }, timeoutMs);
     }
-    // Held for several frames: the window mode reads the pointer once a frame.
-    bool Touch(Place p, int ms = 400) { return Press(*x_, p.x, p.y, ms) && (SleepMs(300), true); }
-    // A loaded host may draw a frame too late for a touch: touched again
-    // until the screen answers (the colour at `at` shown or gone).
+    // Waits until the program says the screen (a layout's name, a front-end
+    // screen's role) stands, in a line at or after `from`.
+    bool WaitScreen(const std::string& name, size_t from = 0, int timeoutMs = 30000) const
+    {
+        return !report_.WaitFor("screen " + name + " stands", timeoutMs, from).empty();
+    }
+    // Held for several frames: the window mode reads the pointer once a
+    // frame. True once the program says a control or button took the touch
+    // (`by`: which one); a touch nothing takes gives false after a deadline.
+    bool Touch(Place p, int ms = 400, const std::string& by = "")
+    {
+        const size_t mark = report_.Mark();
+        if (!Press(*x_, p.x, p.y, ms)) return false;
+        return !report_.WaitFor(" taken by " + by, 8000, mark).empty();
+    }
+    // A loaded host may sample the pointer too late for a touch, or a
+    // control of the screen before may still take it: touched again until
+    // a touch was taken and the colour at `at` shown (or gone) shows what it
+    // drew.
     bool TouchUntil(Place p, Place at, uint16_t colour, bool shown = true)
     {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!Touch(p)) return false;
-            if (WaitShown(at, colour, shown, 8000)) return true;
-        }
+        for (int attempt = 0; attempt < 4; ++attempt)
+            if (Touch(p) && WaitShown(at, colour, shown, 8000)) return true;
+        return false;
+    }
+    // Touched until taken, then waits for the screen the touch opens.
+    bool TouchTo(Place p, const std::string& screen, const std::string& by = "")
+    {
+        const size_t mark = report_.Mark();
+        for (int attempt = 0; attempt < 4; ++attempt)
+            if (Touch(p, 400, by)) return WaitScreen(screen, mark);
         return false;
     }
 
     // Exit, answered yes; a stand-alone start ends with it.
     void ExitOperatorMenus(bool standalone = true)
     {
-        ASSERT_TRUE(TouchUntil(kExitButton, kYesEdge, yes_)) << "no exit question\n" << Said();
-        ASSERT_TRUE(TouchUntil(kYesButton, kYesEdge, yes_, false));
+        ASSERT_TRUE(TouchTo(kExitButton, "utility.messagebox.yesno")) << "no exit question\n" << Said();
+        ASSERT_TRUE(WaitShown(kYesEdge, yes_)) << "no yes button drawn";
+        ASSERT_TRUE(Touch(kYesButton)) << "yes not taken\n" << Said();
         if (standalone) ASSERT_EQ(0, program_->Wait(30000)) << Said();
     }
 
@@ -145,13 +170,18 @@ protected:
         return WaitForScreen(
             *x_, shot_, [&](const Screenshot& s) { return b.Shown(s); }, timeoutMs);
     }
-    // The front end started, its first calibration answered, on its main menu.
+    // The front end started, its first calibration answered, on its main
+    // menu (which the program says stands; its backdrop checks the drawing).
     void StartFrontEnd(const char* korba)
     {
+        const size_t mark = report_.Mark();
         Start(korba, {"W"});
-        ASSERT_TRUE(WaitForBackdrop(calibration_, 60000)) << "no calibration\n" << Said();
-        ASSERT_TRUE(AnswerCalibration(*x_, root_ + "/audio.log"));
-        ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "no main menu\n" << Said();
+        ASSERT_TRUE(WaitScreen("calibration.target1", mark, 60000)) << "no calibration\n" << Said();
+        ASSERT_TRUE(WaitForBackdrop(calibration_)) << "calibration not drawn";
+        ASSERT_TRUE(AnswerCalibration(*x_, report_, mark)) << Said();
+        const size_t done = report_.IndexOf(" taken by calibration.exit", mark);
+        ASSERT_TRUE(WaitScreen("mainmenu", done + 1)) << "no main menu\n" << Said();
+        ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "main menu not drawn";
     }
     // From the front end's main menu through the options pop-up and the code
     // entry into the quick menu (its frame's exit button shown).
@@ -161,22 +191,27 @@ protected:
         // waited for before its button is touched, or that touch lands on
         // the menu beneath.
         bool options = false;
-        for (int attempt = 0; attempt < 4 && !options; ++attempt) {
-            ASSERT_TRUE(Touch(kOptions));
-            options = WaitForScreen(
-                *x_, shot_,
-                [&](const Screenshot& s) {
-                    return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
-                },
-                8000);
-        }
-        ASSERT_TRUE(options) << "no options pop-up\n" << Said();
-        ASSERT_TRUE(TouchUntil(kQuickop, kThirdStar, star_)) << "no code entry\n" << Said();
+        for (int attempt = 0; attempt < 4 && !options; ++attempt) options = Touch(kOptions, 400, "OptionsButton");
+        ASSERT_TRUE(options) << "the options button took no touch\n" << Said();
+        ASSERT_TRUE(WaitForScreen(
+            *x_, shot_,
+            [&](const Screenshot& s) {
+                return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
+            },
+            30000))
+            << "no options pop-up drawn\n"
+            << Said();
+        bool entry = false;
+        for (int attempt = 0; attempt < 4 && !entry; ++attempt) entry = Touch(kQuickop, 400, "QuickopMenuButton");
+        ASSERT_TRUE(entry) << "the quick-menu button took no touch\n" << Said();
+        ASSERT_TRUE(WaitShown(kThirdStar, star_)) << "no code entry drawn\n" << Said();
+        const size_t mark = report_.Mark();
         for (char c : code) {
             const Place star = kStars[c - '0'];
-            ASSERT_TRUE(Touch({star.x + 15, star.y + 43}));
+            ASSERT_TRUE(Touch({star.x + 15, star.y + 43})) << "digit " << c << " not taken\n" << Said();
         }
-        ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << "no quick menu\n" << Said();
+        ASSERT_TRUE(WaitScreen("quickop.main", mark, 60000)) << "no quick menu\n" << Said();
+        ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << "quick menu frame not drawn";
     }
 
     // The operator frame's exit and the exit question's yes.
@@ -196,6 +231,8 @@ protected:
     std::string root_;
     std::unique_ptr<XServer> x_;
     std::unique_ptr<Program> program_;
+    // The programs' report (KORBA_REPORT), which every start here writes.
+    ReportLog report_{""};
     Screenshot shot_;
     // The frame's button, the exit question's yes and a menu's category
     // button (read in SetUp); the player screens' pictures (LoadFrontEndArt).

@@ -51,6 +51,16 @@ public:
         return {};
     }
 
+    // Where the first line at or after `from` that holds `text` stands (a
+    // mark for what came after it); npos when none.
+    size_t IndexOf(const std::string& text, size_t from = 0) const
+    {
+        auto lines = Lines();
+        for (size_t i = from; i < lines.size(); i++)
+            if (lines[i].find(text) != std::string::npos) return i;
+        return std::string::npos;
+    }
+
     size_t Count(const std::string& text, size_t from = 0) const
     {
         auto lines = Lines();

@@ -8,6 +8,7 @@
 #include "Compositor.h"
 #include "Fonts.h"
 #include "Graphics.h"
+#include "ProgramReport.h"
 #include "Sprite.h"
 #include "TouchInput.h"
 #include "World.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr unsigned long kFrameMs = 1000 / 30;
 int lastButtons = 0;
+const char* standing = nullptr; // the screen the next frame reports as standing
 
 void DrawCaption(Bitmap* bmp, const char* text, uint16_t background)
 {
@@ -112,6 +114,15 @@ void Frame()
     world->WaitOnFrame(kFrameMs, false);
     world->NextFrame(0);
     world->ShowAll();
+    if (standing != nullptr) {
+        ProgramReport("screen %s stands", standing);
+        standing = nullptr;
+    }
+}
+
+void Stands(const char* name)
+{
+    standing = name;
 }
 
 bool NewTouch(int& x, int& y)
@@ -120,6 +131,7 @@ bool NewTouch(int& x, int& y)
     GetTouchCoord(&x, &y, &b);
     const bool pressed = (b & 1) != 0 && (lastButtons & 1) == 0;
     lastButtons = b;
+    if (pressed) ProgramReport("touch %d,%d taken by module", x, y);
     return pressed;
 }
 

@@ -44,7 +44,11 @@ void SetText(Sprite* s, const char* text, uint16_t background);
 void DropSprite(Sprite*& s);
 // One world frame at the module pace: events, hit test, compose, wait.
 void Frame();
-// True once per new touch; x, y get where it landed.
+// The module's screen is made: the next frame shown says in the program
+// report "screen <name> stands".
+void Stands(const char* name);
+// True once per new touch; x, y get where it landed. The report says
+// "touch <x>,<y> taken by module": the module read it.
 bool NewTouch(int& x, int& y);
 // Waits (with frames) until the touch is lifted, at most ms milliseconds.
 void WaitRelease(int ms);

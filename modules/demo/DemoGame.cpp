@@ -146,6 +146,7 @@ extern "C" int __EntryPoint()
     game.target = MakeBox(0, 0, 20, kTargetSize, kTargetSize, kTargetColour);
     game.MoveTarget();
     PlayWave("gamestart", 0x440);
+    Stands("demo");
 
     if (linked) {
         std::printf("Demo: linked round, seed %u\n", static_cast<unsigned>(Link_GetSeedValue()));

@@ -80,6 +80,7 @@ extern "C" int __EntryPoint()
     uint32_t since = SystemTimer();
     bool titleRight = true;
     if (title) title->Move(0, 220, 10, 240, 220, 10, kTitleCrossMs, 0, 3);
+    Stands("idle");
     for (;;) {
         Frame();
         int x, y;

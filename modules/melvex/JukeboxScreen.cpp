@@ -57,6 +57,7 @@ extern "C" int __EntryPoint()
     for (int i = 0; i < count; ++i) lines[i] = MakeText(text[i], 20, 90 + i * kLineH, 10, 600, kLineH - 4, 0);
     Sprite* back = MakeText("BACK", kBackX, kBackY, 20, kBackW, kBackH, Rgb(0, 128, 0));
 
+    Stands("jukebox");
     for (;;) {
         Frame();
         int x, y;

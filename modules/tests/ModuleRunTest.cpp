@@ -15,6 +15,7 @@
 
 #include "ScreenTest.h"
 #include "MachineOnX.h"
+#include "ReportLog.h"
 #include "TestFiles.h"
 
 namespace {
@@ -53,8 +54,11 @@ protected:
     void Start(const char* module, int players = 1)
     {
         remove(Output().c_str());
+        report_ = testsupport::ReportLog(root_ + "/report.log");
+        remove(report_.Path().c_str());
         host_.reset(new testsupport::Program(*x_, {MODULE_HOST, module, std::to_string(players)},
-            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
+            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", report_.Env(),
+                "ASAN_OPTIONS=detect_leaks=0"},
             Output()));
         ASSERT_TRUE(host_->Started());
         ASSERT_TRUE(testsupport::WaitFor(
@@ -77,21 +81,40 @@ protected:
         return values;
     }
 
-    // Waits for the target, touches it; false when none showed.
+    // Waits until the module says its screen stands.
+    bool Stands(const char* screen, int timeoutMs = 30000)
+    {
+        return !report_.WaitFor("screen " + std::string(screen) + " stands", timeoutMs).empty();
+    }
+    // Touches until the module says it read the touch (a loaded host may
+    // sample the pointer only after a short press is over); false when it
+    // never did.
+    bool TouchTaken(int px, int py, const std::string& by = "module")
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const size_t mark = report_.Mark();
+            if (!Touch(*x_, px, py)) return false;
+            if (!report_.WaitFor(" taken by " + by, 5000, mark).empty()) return true;
+        }
+        return false;
+    }
+
+    // Waits for the target, touches it until the module took the touch;
+    // false when none showed.
     bool HitTarget()
     {
         Screenshot shot;
         int tx = 0, ty = 0;
         if (!testsupport::WaitForScreen(*x_, shot, [&](const Screenshot& s) { return FindRed(s, tx, ty); }))
             return false;
-        EXPECT_TRUE(Touch(*x_, tx, ty));
-        testsupport::SleepMs(300);
+        EXPECT_TRUE(TouchTaken(tx, ty)) << ReadText(report_.Path());
         return true;
     }
 
     bool Coin() { return machine_->Coin(0); }
 
     std::string Output() const { return root_ + "/output.txt"; }
+    testsupport::ReportLog report_{""};
     std::unique_ptr<testsupport::Program> host_;
     int status_ = -1;
 };
@@ -101,8 +124,8 @@ TEST_F(ModuleRun, DemoScoresEachTouchedTargetAndEndsByItself)
     Start("demo");
     const auto begin = Clock::now();
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(HitTarget()) << "no target on the screen";
-    // A touch beside the target scores nothing.
-    ASSERT_TRUE(Touch(*x_, 5, 475));
+    // A touch beside the target scores nothing (the module read it).
+    ASSERT_TRUE(TouchTaken(5, 475));
     auto r = Finish(40000);
     ASSERT_EQ(status_, 0) << ReadText(Output());
     EXPECT_GE(MsSince(begin), 15000) << "the game ended before its time";
@@ -137,13 +160,14 @@ TEST_F(ModuleRun, DemoExitCornerAndYesEndsTheGameEarly)
     Start("demo");
     ASSERT_TRUE(HitTarget());
     const auto begin = Clock::now();
-    ASSERT_TRUE(Touch(*x_, 600, 30));
+    const size_t mark = report_.Mark();
+    ASSERT_TRUE(TouchTaken(600, 30));
+    ASSERT_FALSE(report_.WaitFor("screen exitquestion stands", 10000, mark).empty()) << ReadText(report_.Path());
     // The confirmation greys the game: its blue background is gone.
     Screenshot shot;
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot, [](const Screenshot& s) { return s.Pixel565(5, 470) != 0x000C; }, 5000));
-    testsupport::SleepMs(300);
-    ASSERT_TRUE(Touch(*x_, 160 + 101, 120 + 155));
+    ASSERT_TRUE(TouchTaken(160 + 101, 120 + 155, "yes")) << ReadText(report_.Path());
     auto r = Finish(10000);
     ASSERT_EQ(status_, 0) << ReadText(Output());
     EXPECT_LT(MsSince(begin), 10000);
@@ -156,6 +180,7 @@ TEST_F(ModuleRun, DemoExitCornerAndYesEndsTheGameEarly)
 TEST_F(ModuleRun, IdleReturnsOnATouch)
 {
     Start("idle");
+    ASSERT_TRUE(Stands("idle")) << ReadText(Output());
     // Without winners pictures the moving title's band is on the screen.
     Screenshot shot;
     ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot, [](const Screenshot& s) {
@@ -171,7 +196,7 @@ TEST_F(ModuleRun, IdleReturnsOnATouch)
         for (int x = 8; x < shot.Width(); x += 40)
             ASSERT_EQ(shot.Pixel565(x, y), shot.Pixel565(4, 4)) << "the screen before shows at " << x << "," << y;
     }
-    ASSERT_TRUE(Touch(*x_, 320, 240));
+    ASSERT_TRUE(TouchTaken(320, 240)) << "the attract module read no touch";
     auto r = Finish(10000);
     ASSERT_EQ(status_, 0) << ReadText(Output());
     EXPECT_EQ(r["result"], "0");
@@ -195,7 +220,7 @@ TEST_F(ModuleRun, IdleCyclesThroughTheWinnersPicturesPresent)
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot, [&](const Screenshot& s) { return s.Pixel565(4, 470) != first && s.Pixel565(4, 470) != 0; }, 10000))
         << "the show stayed on its first picture";
-    ASSERT_TRUE(Touch(*x_, 320, 240));
+    ASSERT_TRUE(TouchTaken(320, 240)) << "the attract module read no touch";
     auto r = Finish(10000);
     ASSERT_EQ(status_, 0) << ReadText(Output());
     EXPECT_EQ(r["result"], "0");
@@ -204,7 +229,8 @@ TEST_F(ModuleRun, IdleCyclesThroughTheWinnersPicturesPresent)
 TEST_F(ModuleRun, IdleReturnsWhenACoinArrives)
 {
     Start("idle");
-    testsupport::SleepMs(1500);
+    // Standing and running: it did not return before anything happened.
+    ASSERT_TRUE(Stands("idle")) << ReadText(Output());
     ASSERT_TRUE(host_->Running()) << "the attract module returned untouched";
     ASSERT_TRUE(Coin());
     auto r = Finish(10000);
@@ -216,11 +242,11 @@ TEST_F(ModuleRun, JukeboxScreenReturnsOnlyOnItsBackButton)
 {
     std::ofstream(root_ + "/var/config/melvex.ctl") << "volume 77\nmessage HELLO\n";
     Start("melvex");
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(Touch(*x_, 320, 200));
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(host_->Running()) << "a touch beside BACK left the jukebox screen";
-    ASSERT_TRUE(Touch(*x_, 100, 430));
+    ASSERT_TRUE(Stands("jukebox")) << ReadText(Output());
+    ASSERT_TRUE(TouchTaken(320, 200));
+    // The screen still reads touches after the one beside BACK: BACK is the
+    // second touch it takes, and only that one ends it.
+    ASSERT_TRUE(TouchTaken(100, 430)) << "a touch beside BACK left the jukebox screen";
     auto r = Finish(10000);
     ASSERT_EQ(status_, 0) << ReadText(Output());
     EXPECT_EQ(r["result"], "0");

@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include "AllegroHolders.h"
+#include "ProgramReport.h"
 #include "World.h"
 #include "kglob.h"
 
@@ -129,6 +130,7 @@ void DGM_VideoTest::DoVideoTest()
     if (saved) blit(screen, saved.get(), 0, 0, 0, 0, WIDTH, HEIGHT);
     for (int p = 0; p < PATTERNS; ++p) {
         if (screen) DrawPattern(screen, p);
+        ProgramReport("screen videotest.pattern%d stands", p + 1);
         WaitMouseClick();
     }
     if (saved) blit(saved.get(), screen, 0, 0, 0, 0, WIDTH, HEIGHT);
@@ -141,4 +143,5 @@ void DGM_VideoTest::WaitMouseClick()
     // The touch sample of the frame loop is the touch zones' CheckLoc(0).
     for (WorldTouchSample(); mouse.LastButtons != 0; WorldTouchSample()) WorldDelay(TOUCH_POLL_MS);
     for (WorldTouchSample(); mouse.LastButtons == 0; WorldTouchSample()) WorldDelay(TOUCH_POLL_MS);
+    ProgramReport("touch %d,%d taken by videotest", mouse.LastX, mouse.LastY);
 }

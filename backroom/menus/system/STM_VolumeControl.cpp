@@ -7,6 +7,7 @@
 
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "Security.h"
 #include "Sprite.h"
 #include "TouchInput.h"
@@ -90,12 +91,16 @@ int STM_VolumeControl::Run()
 {
     MenuSystem::Reset();
     int armed = 0;
+    bool said = false;
     for (int pass = 0; !mExit; ++pass) {
         if (!mGlobals) break;
         const MouseManager& mouse = mGlobals->Mouse;
-        if (mouse.LastButtons == 0) armed = 1;
+        if (mouse.LastButtons == 0) armed = 1, said = false;
         if (pass % 3 == 0) QueFlush();
-        if (mouse.LastButtons != 0 && armed) ChangeSystemVolume();
+        if (mouse.LastButtons != 0 && armed && ChangeSystemVolume() && !said) {
+            ProgramReport("touch %d,%d taken by volume", mouse.LastX, mouse.LastY);
+            said = true;
+        }
         if (!mGlobals->World) break;
         mGlobals->World->PlayMovie(1, 0, nullptr, 0);
     }

@@ -20,6 +20,7 @@
 #include "MachineRoot.h"
 #include "MouseManager.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "RADBitmap.h"
 #include "SystemClass.h"
 #include "SystemScreens.h"
@@ -342,10 +343,13 @@ bool SystemClass::ConfirmExit(unsigned short x, unsigned short y)
     zones->AddZone("EXIT-NO", x + 174, y + 137, 82, 36);
 
     bool answer = false;
+    ProgramReport("screen exitquestion stands");
     while (static_cast<int32_t>(SystemTimer() - deadline) < 0) {
         const std::string result = zones->CheckLoc(0);
         CheckKey();
         if (LastKey == 27 || result == "ESCAPE") break;
+        if (result == "EXIT-YES" || result == "EXIT-NO")
+            ProgramReport("touch %d,%d taken by %s", zones->LastX, zones->LastY, result == "EXIT-YES" ? "yes" : "no");
         if (result == "EXIT-YES") {
             answer = true;
             for (int i = 0; i < 4; ++i) PlrScore[i] = 0;

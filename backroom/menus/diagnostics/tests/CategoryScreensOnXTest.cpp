@@ -218,15 +218,19 @@ TEST_F(CategoryScreens, DiagnosticsShowTheirTestsOnScreen)
     ASSERT_TRUE(TouchUntil(kDiagnosticsButton, ScreenEdge(0, 90), button_)) << Said();
 
     // Video test: each pattern, then the screen back after the ninth touch.
+    size_t mark = report_.Mark();
     ASSERT_TRUE(Touch(ScreenButton(0, 90)));
+    int pattern = 0;
     for (const PatternCheck& p : patterns) {
+        ASSERT_TRUE(WaitScreen("videotest.pattern" + std::to_string(++pattern), mark)) << p.name << "\n" << Said();
         const bool shown = testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) {
             for (const auto& point : p.points)
                 if (!Shows(s, point.first, point.second)) return false;
             return true;
         });
         ASSERT_TRUE(shown) << p.name << "\n" << Said();
-        ASSERT_TRUE(Touch(ScreenButton(0, 90)));
+        mark = report_.Mark();
+        ASSERT_TRUE(Touch(ScreenButton(0, 90), 400, "videotest")) << p.name << "\n" << Said();
     }
     ASSERT_TRUE(WaitShown(ScreenEdge(0, 90), button_)) << "the screen did not come back";
 

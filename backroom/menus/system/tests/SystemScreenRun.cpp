@@ -210,7 +210,7 @@ TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEn
     ASSERT_TRUE(WaitShown(kTheftSwitchEdge, check_)) << "the right PIN did not disarm";
     arm("13579", 2);
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(TouchUntil(kFlagsSwitch, {73, 207}, checkOn_)) << "the flags switch";
+    ASSERT_TRUE(TouchUntil(kFlagsSwitch, {73, 207}, checkOn_)) << "the flags switch\n" << Said();
 
     // Back to the system menu, and the clock a year back.
     ASSERT_TRUE(TouchUntil(kBackButton, SystemButtonEdge(0), categoryButton_)) << Said();
