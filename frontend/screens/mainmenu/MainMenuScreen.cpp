@@ -22,7 +22,6 @@
 #include "MenuFrames.h"
 #include "MenuLayout.h"
 #include "NVRAMImage.h"
-#include "ProgramReport.h"
 #include "SkylSideBars.h"
 #include "Sprite.h"
 #include "SpriteText.h"
@@ -676,18 +675,22 @@ void MainMenuScreen::BuildScreen()
     BuiltAtFrame = MenuFramesPlayed;
 }
 
-void MainMenuScreen::ReportStandingOnce()
+bool MainMenuScreen::StillMoving() const
 {
-    if (!StandPending || MenuFramesPlayed == BuiltAtFrame) return;
     const Sprite* parts[]
         = {TopBar, BottomBar, MainArea, LeftBar, RightBar, CategoryRows[0], CategoryRows[1], CategoryRows[2]};
     for (const Sprite* s : parts)
-        if (s && HasPendingEvents(s)) return;
+        if (s && HasPendingEvents(s)) return true;
     // The jukebox buttons keep animating: they stand once they are in place.
-    if (JukeboxLeftBtn && JukeboxLeftBtn->X != 13) return;
-    if (JukeboxRightBtn && JukeboxRightBtn->X != 542) return;
+    if (JukeboxLeftBtn && JukeboxLeftBtn->X != 13) return true;
+    if (JukeboxRightBtn && JukeboxRightBtn->X != 542) return true;
+    return false;
+}
+
+void MainMenuScreen::BuildDueOnceStanding()
+{
+    if (!StandPending || MenuFramesPlayed == BuiltAtFrame || StillMoving()) return;
     StandPending = false;
-    ProgramReport("screen mainmenu stands");
     // What the menu does not show was put off until it stood.
     NT_BuildDueRankingTrees();
 }
@@ -758,7 +761,7 @@ void MainMenuScreen::ClearScreen()
 
 void MainMenuScreen::Idle()
 {
-    ReportStandingOnce();
+    BuildDueOnceStanding();
     TopScrollText();
     if (s_MelvexIface) BottomScrollText();
 

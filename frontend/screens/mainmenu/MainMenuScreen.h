@@ -42,6 +42,7 @@ public:
     void ClearScreen() override;
     void BuildScreen() override;
     void Idle() override;
+    bool StillMoving() const override;
     void ClearDialogs() override;
     void LoadGraphics() override;
 
@@ -176,9 +177,9 @@ public:
     Sprite* NoGameNotice = nullptr;
 
 private:
-    // Says once per visit that the menu stands: the first pass after a
-    // frame drawn since BuildScreen in which nothing of it is still moving.
-    void ReportStandingOnce();
+    // Once per visit, the first pass after a frame drawn since BuildScreen
+    // in which nothing of the menu still moves: builds what the menu put off.
+    void BuildDueOnceStanding();
     bool StandPending = false;
     unsigned long BuiltAtFrame = 0;
 
