@@ -193,8 +193,9 @@ TEST_F(GameListTest, GraphicsFolderLeadingOutOfTheGraphicsFolderIsRefused)
     ASSERT_EQ(KGlob.GameCount, int(sizeof cases / sizeof cases[0]));
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
         EXPECT_STREQ(KGlob.Games[i].GraphicsDir, cases[i].kept) << cases[i].line;
-        if (!*cases[i].kept)
+        if (!*cases[i].kept) {
             EXPECT_NE(said.find("graphics folder \"" + std::string(cases[i].line) + "\""), std::string::npos) << said;
+        }
     }
 }
 

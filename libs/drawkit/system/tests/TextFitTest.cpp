@@ -138,7 +138,9 @@ TEST_F(TextFitBox, ATextIsKeptShrunkOrCutAndReportedSo)
             EXPECT_EQ(head.find('<', head.rfind('>') == std::string::npos ? 0 : head.rfind('>')), std::string::npos)
                 << head;
             const size_t amp = head.rfind('&');
-            if (amp != std::string::npos) EXPECT_NE(head.find(';', amp), std::string::npos) << head;
+            if (amp != std::string::npos) {
+                EXPECT_NE(head.find(';', amp), std::string::npos) << head;
+            }
             EXPECT_EQ(c.text.compare(0, head.size(), head), 0);
         } else {
             EXPECT_EQ(shown, c.text);
