@@ -86,7 +86,9 @@ int main(int argc, char** argv)
             && !Option(argv[i], "free", freePlay))
             fprintf(stderr, "unknown option %s\n", argv[i]);
     if (cost >= 0) NVRAMData.ContinueCost = static_cast<uint8_t>(cost);
-    if (freePlay >= 0) NVRAMData.Options[OptFreePlay] = static_cast<uint8_t>(freePlay);
+    // Every run states its free play: the machine keeps what an earlier run
+    // of the same test left in its settings file.
+    NVRAMData.Options[OptFreePlay] = static_cast<uint8_t>(freePlay > 0 ? freePlay : 0);
     if (credits >= 0) {
         CabCreditsGuard guard;
         NVRAMData.Credits = static_cast<uint16_t>(credits);
