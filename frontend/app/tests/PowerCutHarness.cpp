@@ -14,6 +14,7 @@
 //
 // CTest runs a short round of each; long ones on demand:
 //   KORBA_POWERCUT_RUNS=300 KORBA_POWERCUT_AWAY_RUNS=100 build-test/bin/powercut_tests
+// (KORBA_POWERCUT_AWAY_PLACES=setup keeps the second round to the setup)
 // (scripts/powercut does this).
 #include <gtest/gtest.h>
 
@@ -360,10 +361,22 @@ TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
     enum Place { InAGame, InTheQuickMenu, InTheOperatorSetup };
     const char* const kPlaceNames[] = {"in a game", "in the quick menu", "in the operator setup"};
     int cuts[3] = {0, 0, 0};
+    // The places taken in turn; KORBA_POWERCUT_AWAY_PLACES (e.g. "setup" or
+    // "game,quick") keeps a long round to some of them.
+    std::vector<Place> places;
+    {
+        const char* const kPlaceWords[] = {"game", "quick", "setup"};
+        const char* chosen = getenv("KORBA_POWERCUT_AWAY_PLACES");
+        std::istringstream words(chosen ? chosen : "game,quick,setup");
+        for (std::string word; std::getline(words, word, ',');)
+            for (int p = 0; p < 3; ++p)
+                if (word == kPlaceWords[p]) places.push_back(Place(p));
+        ASSERT_FALSE(places.empty()) << "KORBA_POWERCUT_AWAY_PLACES names none of game, quick, setup";
+    }
 
     for (int run = 0; run <= runs; ++run) {
         const bool last = run == runs;
-        const Place place = Place(run % 3);
+        const Place place = places[size_t(run) % places.size()];
         SCOPED_TRACE("run " + std::to_string(run) + " " + kPlaceNames[place] + " of seed " + std::to_string(seed));
         unlink(Output().c_str());
         if (run == 0) {
