@@ -14,6 +14,7 @@
 //
 // CTest runs a short round of each; long ones on demand:
 //   KORBA_POWERCUT_RUNS=300 KORBA_POWERCUT_AWAY_RUNS=100 build-test/bin/powercut_tests
+// (KORBA_POWERCUT_AWAY_PLACES=setup keeps the second round to the setup)
 // (scripts/powercut does this).
 #include <gtest/gtest.h>
 
@@ -356,14 +357,30 @@ TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
     std::mt19937 rng(seed);
     paidLog_ = root_ + "/paid.txt";
     uint64_t creditsAndCharged = 0; // on disk after the last cut
-    long long oldestUnsaved = 0;    // the oldest coin a cut found unsaved, ms before it
+    // Coins paid before an earlier cut that never reached the disk: judged
+    // at that cut (those of its last 100 ms may go), gone for good after it,
+    // so they count against no later cut.
+    long gone = 0;
+    long long oldestUnsaved = 0; // the oldest coin a cut found unsaved, ms before it
     enum Place { InAGame, InTheQuickMenu, InTheOperatorSetup };
     const char* const kPlaceNames[] = {"in a game", "in the quick menu", "in the operator setup"};
     int cuts[3] = {0, 0, 0};
+    // The places taken in turn; KORBA_POWERCUT_AWAY_PLACES (e.g. "setup" or
+    // "game,quick") keeps a long round to some of them.
+    std::vector<Place> places;
+    {
+        const char* const kPlaceWords[] = {"game", "quick", "setup"};
+        const char* chosen = getenv("KORBA_POWERCUT_AWAY_PLACES");
+        std::istringstream words(chosen ? chosen : "game,quick,setup");
+        for (std::string word; std::getline(words, word, ',');)
+            for (int p = 0; p < 3; ++p)
+                if (word == kPlaceWords[p]) places.push_back(Place(p));
+        ASSERT_FALSE(places.empty()) << "KORBA_POWERCUT_AWAY_PLACES names none of game, quick, setup";
+    }
 
     for (int run = 0; run <= runs; ++run) {
         const bool last = run == runs;
-        const Place place = Place(run % 3);
+        const Place place = places[size_t(run) % places.size()];
         SCOPED_TRACE("run " + std::to_string(run) + " " + kPlaceNames[place] + " of seed " + std::to_string(seed));
         unlink(Output().c_str());
         if (run == 0) {
@@ -385,17 +402,19 @@ TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
             IntoAGame();
         } else if (place == InTheQuickMenu) {
             OpenQuickMenu("2651");
-        } else {
-            // The cabinet's setup input opens the operator setup.
-            ASSERT_TRUE(Cab("setup 1"));
-            ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << "no operator setup\n" << Said();
-            ASSERT_TRUE(Cab("setup 0"));
         }
         if (HasFatalFailure()) return;
 
         long long cut = 0;
         {
             CoinFeeder coins(*machine_, unsigned(rng()), paidLog_);
+            if (place == InTheOperatorSetup) {
+                // The cabinet's setup input opens the operator setup while
+                // coins arrive: its opening reads the settings file back.
+                ASSERT_TRUE(Cab("setup 1"));
+                ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << "no operator setup\n" << Said();
+                ASSERT_TRUE(Cab("setup 0"));
+            }
             testsupport::SleepMs(std::uniform_int_distribution<int>(300, 4000)(rng));
             const pid_t pid = FindFrontEnd(root_);
             ASSERT_GT(pid, 0) << "the front end is not running\n" << Said();
@@ -413,10 +432,12 @@ TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
         const long saved = lround(disk.image.CoinCountLifetime[0]);
         const long old = long(std::count_if(paid.begin(), paid.end(), [&](long long t) { return t <= cut - 100; }));
         const long recent = long(paid.size()) - old;
-        EXPECT_GE(saved, old - refused) << "coins paid more than 100 ms before the cut were lost (" << paid.size()
-                                        << " paid, " << refused << " refused)";
-        if (saved >= 0 && size_t(saved) < paid.size() && paid[size_t(saved)] <= cut)
-            oldestUnsaved = std::max(oldestUnsaved, cut - paid[size_t(saved)]);
+        EXPECT_GE(saved + gone, old - refused)
+            << "coins paid more than 100 ms before the cut were lost (" << paid.size() << " paid, " << refused
+            << " refused, " << gone << " lost at earlier cuts)";
+        const long firstUnsaved = saved + gone + refused;
+        if (firstUnsaved >= 0 && size_t(firstUnsaved) < paid.size() && paid[size_t(firstUnsaved)] <= cut)
+            oldestUnsaved = std::max(oldestUnsaved, cut - paid[size_t(firstUnsaved)]);
 
         uint64_t charged = 0;
         for (const auto& g : disk.image.Games) charged += g.LifeCredits;
@@ -428,18 +449,19 @@ TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
         // The feeder writes a coin's instant once the board has its line, so
         // one coin may have been counted and not written down yet.
         const long inFlight = 1;
-        const long allowed = long(std::ceil(double(saved + recent + inFlight) * pulses / coins));
+        const long allowed = long(std::ceil(double(saved + gone + recent + inFlight) * pulses / coins));
         EXPECT_LE(meter, allowed) << "the coin meter is ahead of the saved books: " << saved << " coins saved, "
                                   << recent << " paid in the last 100 ms";
+        gone = std::max(gone, long(paid.size()) - refused - saved);
     }
 
     const pid_t pid = FindFrontEnd(root_);
     ASSERT_GT(pid, 0);
     ASSERT_EQ(0, kill(pid, SIGTERM));
     program_->Wait(20000);
-    printf("%d cuts in a game, %d in the quick menu, %d in the operator setup, %zu coins paid; the oldest coin a cut "
-           "found unsaved was paid %lld ms before it\n",
-        cuts[InAGame], cuts[InTheQuickMenu], cuts[InTheOperatorSetup], Paid().size(), oldestUnsaved);
+    printf("%d cuts in a game, %d in the quick menu, %d in the operator setup, %zu coins paid, %ld lost to cuts; "
+           "the oldest coin a cut found unsaved was paid %lld ms before it\n",
+        cuts[InAGame], cuts[InTheQuickMenu], cuts[InTheOperatorSetup], Paid().size(), gone, oldestUnsaved);
 }
 
 } // namespace

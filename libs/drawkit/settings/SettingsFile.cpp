@@ -635,6 +635,20 @@ void NVRead(char* buffer, int size)
     FILE* f = OpenOrBlankSettings(path, "NVRead", "writing");
     if (!f) return;
     char* target = buffer ? buffer : reinterpret_cast<char*>(&NVRAMData);
+    // The image is read under the save lock, the file opened again there: a
+    // file read while the watcher saves a coin is older than that coin, yet
+    // once the save is done the coin no longer counts as unsaved, and the
+    // old file would take it back.
+    std::unique_lock<std::mutex> saving(settingssave::Lock(), std::defer_lock);
+    if (target == reinterpret_cast<char*>(&NVRAMData)) {
+        fclose(f);
+        saving.lock();
+        f = fopen(path.c_str(), "rb");
+        if (!f) {
+            printf("NVRead(): Error -- could NOT open NVRAM file <<%s>> for reading\n", path.c_str());
+            return;
+        }
+    }
     size_t want = buffer ? (size > 0 ? size_t(size) : 0) : sizeof(NVRAMImage);
     if (want > NVRAM_FILE_SIZE) want = NVRAM_FILE_SIZE;
     // Read aside first: a truncated file must not leave a half-old,
@@ -651,7 +665,6 @@ void NVRead(char* buffer, int size)
     if (target == reinterpret_cast<char*>(&NVRAMData)) {
         // Coins the board counted since the last save are newer than any
         // file: a reload (an operator menu opening) must not take them back.
-        std::lock_guard<std::mutex> saving(settingssave::Lock());
         static uint8_t saved[NVRAM_IMAGE_SIZE];
         const bool carry = NVSaveWatchRunning() && settingssave::LastSavedImage(saved);
         CabCreditsGuard guard;

@@ -3,13 +3,21 @@
 // no frame runs are saved by the watcher within about 100 ms, laid over the
 // last saved image so that a change the main thread is still making never
 // reaches the disk half made.
+#include "../SettingsSave.h"
 #include "NVRAMImage.h"
 #include "TestMachine.h"
 #include "WaitFor.h"
 #include "cabkit.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +99,41 @@ TEST_F(SaveWatch, AReloadKeepsCoinsNotSavedYet)
     NVRead(nullptr, 0);
     EXPECT_EQ(NVRAMData.Credits, 1);
     EXPECT_EQ(NVRAMData.CoinCountLifetime[0], 1.0f);
+}
+
+// A thread of this process waiting on a lock: in the futex call.
+static bool WaitsOnALock(pid_t tid)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long call = -1;
+    return in >> call && call == SYS_futex;
+}
+
+// The operator setup opens while the watcher is saving a coin: the reload
+// waits for that save and must not put back the file from before the coin.
+TEST_F(SaveWatch, AReloadThatMeetsAWatcherSaveKeepsTheCoinItSaves)
+{
+    std::unique_lock<std::mutex> saving(settingssave::Lock()); // the watcher's save under way
+    Coin();
+    std::atomic<pid_t> reloader{0};
+    std::thread reload([&] {
+        reloader = pid_t(syscall(SYS_gettid));
+        NVRead(nullptr, 0);
+    });
+    ASSERT_TRUE(testsupport::WaitFor([&] { return reloader != 0 && WaitsOnALock(reloader); }, 2000));
+    // What the watcher writes: the coin laid over the last saved image.
+    static uint8_t image[NVRAM_IMAGE_SIZE];
+    ASSERT_TRUE(settingssave::LastSavedImage(image));
+    {
+        CabCreditsGuard credits;
+        settingssave::CarryMoney(image, reinterpret_cast<const uint8_t*>(&NVRAMData));
+    }
+    ASSERT_TRUE(settingssave::WriteImage(image));
+    saving.unlock();
+    reload.join();
+    EXPECT_EQ(NVRAMData.Credits, 1) << "the reload took the coin back";
+    EXPECT_EQ(NVRAMData.CoinCountLifetime[0], 1.0f);
+    EXPECT_EQ(NVRAMData.QuickopPIN, 2651u);
 }
 
 TEST_F(SaveWatch, StoppingSavesWhatIsStillChanged)
