@@ -23,7 +23,7 @@ namespace testsupport {
 
 class ReportLog {
 public:
-    explicit ReportLog(std::string path) : path_(std::move(path)) {}
+    explicit ReportLog(std::string path) : path_(std::move(path)) { }
     const std::string& Path() const { return path_; }
     std::string Env() const { return "KORBA_REPORT=" + path_; }
 
