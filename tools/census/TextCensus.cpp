@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -303,6 +304,46 @@ TEST_F(FrontEndCensus, TheTheftLockReadsWhole)
         << Said();
     Look("lock-help", mark);
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the theft lock";
+}
+
+// The main menu's top-bar pop-ups: the language dialog with flags (the
+// current language's among them) and the maker information.
+TEST_F(FrontEndCensus, TheLanguageDialogAndMakerInformationReadWhole)
+{
+    StartFrontEnd(KORBA_BIN);
+    program_->Stop();
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    image.Options[OptPlrSelLanguage] = 1;
+    image.Options[OptLangFlags] = 1;
+    const uint32_t languages[8] = {image.CurrentLanguage, 1u << 1, 1u << 2, 1u << 3, 0, 0, 0, 0};
+    std::memcpy(image.PlrSelLanguages, languages, sizeof languages);
+    ASSERT_TRUE(WriteSettings(image));
+    std::remove(Report().c_str());
+    Start(KORBA_BIN, {"W"});
+    ASSERT_TRUE(WaitForBackdrop(mainMenu_, 60000)) << "no main menu\n" << Said();
+    TakeStanding(*x_, shot_);
+    const Screenshot menu = shot_;
+    size_t mark = 0;
+    {
+        testsupport::ReportLog report(Report());
+        mark = report.Lines().size();
+    }
+    ASSERT_TRUE(Touch({535 + 40, 65 + 15}));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return Differs(s, menu); }, 8000))
+        << "no language dialog\n"
+        << Said();
+    Look("language-flags", mark);
+    // The maker's hot spot closes the language dialog and opens its pop-up.
+    const Screenshot languageShot = shot_;
+    ASSERT_TRUE(Touch({31, 27}));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return Differs(s, languageShot); }, 8000))
+        << "no maker information\n"
+        << Said();
+    Look("maker-info", mark);
+    EXPECT_EQ(faults_, "") << "texts cut or off the screen on the top bar's pop-ups";
 }
 
 } // namespace
