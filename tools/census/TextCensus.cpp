@@ -346,4 +346,29 @@ TEST_F(FrontEndCensus, TheLanguageDialogAndMakerInformationReadWhole)
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the top bar's pop-ups";
 }
 
+// The main menu with a jukebox linked: its side bars out, both jukebox
+// buttons with their lists, its message in the bottom ticker.
+TEST_F(FrontEndCensus, TheJukeboxSideBarsReadWhole)
+{
+    std::ofstream control(root_ + "/var/config/melvex.ctl");
+    control << "visible 1\nsidebars 1\nnew_albums 1\ntop_songs 1\nmessage Now playing on the jukebox\n";
+    control.close();
+    // The side bars cover the places the main menu's backdrop is known by:
+    // the menu stands once the left jukebox button shows.
+    testsupport::PicturePoints jukebox;
+    const std::string melvex = root_ + "/usr/local/share/orvel/menugraphics/game/buttons/melvex.pcx";
+    jukebox.Add(melvex, 52, 45, 13 + 52, 155 + 45);
+    jukebox.Add(melvex, 20, 20, 13 + 20, 155 + 20);
+    Start(KORBA_BIN, {"W"});
+    ASSERT_TRUE(WaitForBackdrop(calibration_, 60000)) << "no calibration\n" << Said();
+    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return jukebox.Shown(s); }, 60000))
+        << "no jukebox button\n"
+        << Said();
+    size_t mark = 0;
+    Look("jukebox", mark);
+    EXPECT_EQ(faults_, "") << "texts cut or off the screen beside the jukebox";
+}
+
 } // namespace
