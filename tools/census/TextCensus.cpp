@@ -13,8 +13,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -248,6 +250,125 @@ TEST_F(FrontEndCensus, TheFrontEndsScreensReadWhole)
         << Said();
     Look("price-list", mark);
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the front end's screens";
+}
+
+} // namespace
+
+namespace {
+
+// Whether any of a few places of the two screens differ.
+bool Differs(const Screenshot& a, const Screenshot& b)
+{
+    for (int y = 30; y < 470; y += 20)
+        for (int x = 120; x < 520; x += 20)
+            if (a.Pixel565(x, y) != b.Pixel565(x, y)) return true;
+    return false;
+}
+
+// The theft lock: the lock screen, the keypad the four corners reveal and
+// its help. The machine is armed with a PIN whose period ran out long ago.
+TEST_F(FrontEndCensus, TheTheftLockReadsWhole)
+{
+    // The lock picture, read before the first start packs it away.
+    const uint16_t lock
+        = testsupport::PicturePixel565(root_ + "/usr/local/share/orvel/menugraphics/shutdown/lock.pcx", 157, 200);
+    StartFrontEnd(KORBA_BIN);
+    program_->Stop();
+    const char pin[9] = "2580";
+    const int32_t longAgo = 1000;
+    const uint32_t weeks = 1;
+    ASSERT_TRUE(SetOption(OptTheftDeterrent, 1));
+    ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetPIN), pin, sizeof pin));
+    ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetTime), &longAgo, sizeof longAgo));
+    ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetWeek), &weeks, sizeof weeks));
+    std::remove(Report().c_str());
+    Start(KORBA_BIN, {"W"});
+    ASSERT_TRUE(WaitShown({163 + 157, 39 + 200}, lock, true, 60000)) << "no lock\n" << Said();
+    size_t mark = 0;
+    Look("lock", mark);
+    const Screenshot locked = shot_;
+    // The hidden corners in their order: top right, bottom right, bottom
+    // left, top left.
+    for (const Place corner : {Place{605, 35}, Place{605, 445}, Place{35, 445}, Place{35, 35}})
+        ASSERT_TRUE(Touch(corner));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return Differs(s, locked); }, 8000))
+        << "no keypad\n"
+        << Said();
+    Look("lock-keypad", mark);
+    const Screenshot keypad = shot_;
+    ASSERT_TRUE(Touch({454 + 25, 45 + 40}));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return Differs(s, keypad); }, 8000))
+        << "no lock help\n"
+        << Said();
+    Look("lock-help", mark);
+    EXPECT_EQ(faults_, "") << "texts cut or off the screen on the theft lock";
+}
+
+// The main menu's top-bar pop-ups: the language dialog with flags (the
+// current language's among them) and the maker information.
+TEST_F(FrontEndCensus, TheLanguageDialogAndMakerInformationReadWhole)
+{
+    StartFrontEnd(KORBA_BIN);
+    program_->Stop();
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    image.Options[OptPlrSelLanguage] = 1;
+    image.Options[OptLangFlags] = 1;
+    const uint32_t languages[8] = {image.CurrentLanguage, 1u << 1, 1u << 2, 1u << 3, 0, 0, 0, 0};
+    std::memcpy(image.PlrSelLanguages, languages, sizeof languages);
+    ASSERT_TRUE(WriteSettings(image));
+    std::remove(Report().c_str());
+    Start(KORBA_BIN, {"W"});
+    ASSERT_TRUE(WaitForBackdrop(mainMenu_, 60000)) << "no main menu\n" << Said();
+    TakeStanding(*x_, shot_);
+    const Screenshot menu = shot_;
+    size_t mark = 0;
+    {
+        testsupport::ReportLog report(Report());
+        mark = report.Lines().size();
+    }
+    ASSERT_TRUE(Touch({535 + 40, 65 + 15}));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return Differs(s, menu); }, 8000))
+        << "no language dialog\n"
+        << Said();
+    Look("language-flags", mark);
+    // The maker's hot spot closes the language dialog and opens its pop-up.
+    const Screenshot languageShot = shot_;
+    ASSERT_TRUE(Touch({31, 27}));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return Differs(s, languageShot); }, 8000))
+        << "no maker information\n"
+        << Said();
+    Look("maker-info", mark);
+    EXPECT_EQ(faults_, "") << "texts cut or off the screen on the top bar's pop-ups";
+}
+
+// The main menu with a jukebox linked: its side bars out, both jukebox
+// buttons with their lists, its message in the bottom ticker.
+TEST_F(FrontEndCensus, TheJukeboxSideBarsReadWhole)
+{
+    std::ofstream control(root_ + "/var/config/melvex.ctl");
+    control << "visible 1\nsidebars 1\nnew_albums 1\ntop_songs 1\nmessage Now playing on the jukebox\n";
+    control.close();
+    // The side bars cover the places the main menu's backdrop is known by:
+    // the menu stands once the left jukebox button shows.
+    testsupport::PicturePoints jukebox;
+    const std::string melvex = root_ + "/usr/local/share/orvel/menugraphics/game/buttons/melvex.pcx";
+    jukebox.Add(melvex, 52, 45, 13 + 52, 155 + 45);
+    jukebox.Add(melvex, 20, 20, 13 + 20, 155 + 20);
+    Start(KORBA_BIN, {"W"});
+    ASSERT_TRUE(WaitForBackdrop(calibration_, 60000)) << "no calibration\n" << Said();
+    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return jukebox.Shown(s); }, 60000))
+        << "no jukebox button\n"
+        << Said();
+    size_t mark = 0;
+    Look("jukebox", mark);
+    EXPECT_EQ(faults_, "") << "texts cut or off the screen beside the jukebox";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The lock screen's buttons. They only flash, sound and hand the touch to
 // the controller, which holds the lock's state.
+#include <algorithm>
+
 #include "LockButtons.h"
 
 #include <cstring>
@@ -76,7 +78,10 @@ TheftDeterrentPINButton::TheftDeterrentPINButton(int x, int y, int w, int h, con
     : Sprite(nullptr, SF_ONSCREEN), label(text), lit(litBmp)
 {
     Arm(this, x, y, 30021, w, h);
-    textDesc.SetPointSize(w / 4);
+    // A quarter of the width reads on the wide keys; on the square digit
+    // keys it gives digits a few pixels high, so those take most of the
+    // key's height instead.
+    textDesc.SetPointSize(std::max(w / 4, h * 3 / 4));
     textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
     textDesc.SetDefaultColour(Colour::white);
     if (textSystem != nullptr) textSystem->SetTextDescription(textDesc);

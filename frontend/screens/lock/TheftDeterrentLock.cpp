@@ -121,7 +121,9 @@ void MenuClass::CheckTheftDeterrent()
 
     g_lock.lockPicture = Picture("shutdown/lock", 163, 39, 30001, true);
     g_lock.title = TextBox("SYSTEM SHUTDOWN", 90, 110, 320, 30001, 422, 100, 0, 0, 0);
-    g_lock.contact = TextBox("CONTACT YOUR LOCAL AUTHORIZED DEALER", 40, 110, 383, 30001, 422, 100, 0, 0, -255);
+    // The contact line's box ends at the screen's bottom edge: its second
+    // line stays on the screen.
+    g_lock.contact = TextBox("CONTACT YOUR LOCAL AUTHORIZED DEALER", 40, 110, 383, 30001, 422, 97, 0, 0, -255);
     static const int kCorners[4][2] = {{570, 0}, {570, 410}, {0, 410}, {0, 0}};
     for (int i = 0; i < 4; ++i) LockCorners[i] = new TheftDeterrentButton(kCorners[i][0], kCorners[i][1], i + 1);
     LockKeypad = Picture("shutdown/keypad", 113, 24, 30020, false);
@@ -281,9 +283,12 @@ void MenuClass::ShowHelp(bool show)
             const char* text;
             int x, y, w, h, r, g, b;
         } kLines[4] = {
-            {"ENTER YOUR PIN TO UNLOCK\nSYSTEM SHUTDOWN.", 130, 220, 380, 60, 0, 0, 0},
-            {"-OR-", 130, 280, 380, 30, -255, -255, -128},
-            {"CONTACT YOUR\nLOCAL ORVEL AUTHORIZED DEALER.", 130, 310, 380, 60, 0, 0, 0},
+            // The help picture carries its own lines from y 239 to 309:
+            // these three stand between its heading and them, one below the
+            // other.
+            {"ENTER YOUR PIN TO UNLOCK\nSYSTEM SHUTDOWN.", 130, 74, 380, 60, 0, 0, 0},
+            {"-OR-", 130, 138, 380, 30, -255, -255, -128},
+            {"CONTACT YOUR\nLOCAL ORVEL AUTHORIZED DEALER.", 130, 172, 380, 60, 0, 0, 0},
             {"OK", 237, 390, 167, 52, 0, 0, 0},
         };
         for (int i = 0; i < 4; ++i) {

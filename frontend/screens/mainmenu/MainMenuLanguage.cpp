@@ -107,7 +107,10 @@ void MainMenuScreen::CreateLanguageDialog()
         // Fewer flags are centred on the row of four.
         const int x0 = (4 - n) * 33 + 179;
         LanguageDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 20, 10, x0, 65);
+        // The highlight is a solid plate in front of the flag: drawn half
+        // see-through, it marks the current flag without hiding it.
         LanguageHilite = new Sprite(LoadLanguagePicture("flaghl", 0), SF_ONSCREEN | SF_OWNBMP);
+        LanguageHilite->SetAlpha(150, 0);
         LanguageHilite->Disable(0, false);
         LanguageDialog->SetNext(x0, 185);
     }
@@ -138,7 +141,10 @@ void MainMenuScreen::CreateLanguageDialog()
         }
         LanguageDialog->AddRowElement(button, 10);
         if (language == NVRAMData.CurrentLanguage) {
-            LanguageHilite->SetCord(Whole(button->X), Whole(button->Y), Whole(button->Z + 4000), 0);
+            // The flag plate is larger than a flag: centred on it.
+            const float dx = flags ? (LanguageHilite->W - button->W) / 2 : 0;
+            const float dy = flags ? (LanguageHilite->H - button->H) / 2 : 0;
+            LanguageHilite->SetCord(Whole(button->X - dx), Whole(button->Y - dy), Whole(button->Z + 4000), 0);
             LanguageHilite->Enable(0);
         }
     }
@@ -177,7 +183,9 @@ void MainMenuScreen::BuildMakerInfoDialog()
     std::snprintf(lines, sizeof lines, "FOR ALL THE LATEST\nQUORVATIX VIDEO NEWS\nCOME VISIT US AT\n<b>%s</b>",
         EscapeMarkup(TheFactoryConfig().MakerWebAddress).c_str());
     text->AssignString(new String("default", 42, lines, STRING_CENTRE, 0, 0, 0, 0, 0, 0, 0));
-    MakerInfoDialog->AddElementAt(text, 128, 270, 3200);
+    // Twenty pixels higher than the window's middle: the four lines at the
+    // size the box allows end inside the window's inner frame, not across it.
+    MakerInfoDialog->AddElementAt(text, 128, 250, 3200);
 }
 
 void MainMenuScreen::OrvelInfoPopUp()

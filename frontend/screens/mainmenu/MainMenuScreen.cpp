@@ -110,6 +110,10 @@ constexpr int ROW_Z = 600;
 constexpr int LEFT_BAR_X = 80, LEFT_BAR_OUT_X = 0;
 constexpr int RIGHT_BAR_X = 452, RIGHT_BAR_OUT_X = 532;
 constexpr int BAR_Y = 138;
+// The right jukebox button mirrors the left one (13 px from the screen's
+// edge, in front of the main panel's frame): at x 542 the screen's edge cut
+// its right side and the panel's frame hid its first letter.
+constexpr int kJukeboxRightX = 640 - 13 - 104;
 constexpr unsigned char LINK_CATEGORY = 8;
 constexpr int GRID_CATEGORIES = 9;
 
@@ -628,9 +632,9 @@ void MainMenuScreen::RefreshSideBars()
     }
     if (JukeboxRightBtn) {
         if (dunro)
-            JukeboxRightBtn->Move(463, 155, 0, 542, 155, 100, 100, 0, 3);
+            JukeboxRightBtn->Move(463, 155, 0, kJukeboxRightX, 155, 101, 100, 0, 3);
         else
-            JukeboxRightBtn->SetCord(542, 155, 100, 0);
+            JukeboxRightBtn->SetCord(kJukeboxRightX, 155, 101, 0);
         if (JukeboxVisible()) JukeboxRightBtn->Enable(0);
     }
 
@@ -738,7 +742,7 @@ void MainMenuScreen::ClearScreen()
         }
         if (JukeboxRightBtn) {
             if (dunro)
-                JukeboxRightBtn->Move(542, 155, 100, 462, 155, 15, 100, 0, 3);
+                JukeboxRightBtn->Move(kJukeboxRightX, 155, 101, 462, 155, 15, 100, 0, 3);
             else
                 JukeboxRightBtn->SetCord(462, 155, 15, 0);
             JukeboxRightBtn->Disable(move_delay, false);

@@ -372,7 +372,9 @@ TEST_P(SideBars, FollowTheMachinesFeatures)
     EXPECT_EQ(Shown(screen->JukeboxLeftBtn), c.jukeboxButtonsShown) << c.what;
     EXPECT_EQ(Shown(screen->JukeboxRightBtn), c.jukeboxButtonsShown) << c.what;
     EXPECT_EQ(screen->JukeboxLeftBtn->X, 13);
-    EXPECT_EQ(screen->JukeboxRightBtn->X, 542);
+    // The right one mirrors the left: its 104-px picture wholly on the
+    // screen, 13 px from its edge.
+    EXPECT_EQ(screen->JukeboxRightBtn->X, 640 - 13 - 104);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SideBars,
