@@ -687,7 +687,7 @@ bool MainMenuScreen::StillMoving() const
         if (s && HasPendingEvents(s)) return true;
     // The jukebox buttons keep animating: they stand once they are in place.
     if (JukeboxLeftBtn && JukeboxLeftBtn->X != 13) return true;
-    if (JukeboxRightBtn && JukeboxRightBtn->X != 542) return true;
+    if (JukeboxRightBtn && JukeboxRightBtn->X != kJukeboxRightX) return true;
     return false;
 }
 

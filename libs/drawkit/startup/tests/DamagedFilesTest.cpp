@@ -70,6 +70,9 @@ struct Case {
     std::function<void(const std::string& root)> damage;
     // What the line must say: the file and what is wrong with it.
     std::string said;
+    // The file is read once the main menu stands (the ranking trees wait
+    // for it), so the first-start calibration is answered first.
+    bool afterMenu = false;
 };
 
 } // namespace
@@ -114,7 +117,7 @@ TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
             kDatabase + "tourney.dbf: not a table that can be read"},
         {"scores.dbf cut short", true,
             [&](const std::string& r) { Put(r + kDatabase + "scores.dbf", std::string(40, 'x')); },
-            kDatabase + "scores.dbf: not a table that can be read"},
+            kDatabase + "scores.dbf: not a table that can be read", true},
         {"ntnvram.dat cut short", false,
             [&](const std::string& r) { Put(r + "/var/orvel/rallyvanta/ntnvram.dat", "abc"); },
             "/var/orvel/rallyvanta/ntnvram.dat: cut short"},
@@ -144,6 +147,7 @@ TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
             {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
             root + "/output.txt");
         ASSERT_TRUE(korba.Started());
+        if (c.afterMenu) ASSERT_TRUE(testsupport::AnswerCalibration(x, root + "/audio.log"));
         const std::string log = root + "/var/orvel/log";
         const bool said
             = testsupport::WaitFor([&] { return testsupport::ReadText(log).find(c.said) != std::string::npos; }, 60000);
