@@ -101,7 +101,7 @@ void ScreenBuilt(const BaseScreen* screen)
 
 void ScreenStandsCheck()
 {
-    if (g_building == nullptr || !Sprite::ClicksEnabled || g_building->StillMoving()) return;
+    if (g_building == nullptr || !Sprite::ClicksEnabled) return;
     if (KGlob.World != nullptr && static_cast<int32_t>(KGlob.World->Now - g_standsAt) < 0) return;
     const char* name = ScreenName(g_building);
     g_building = nullptr;

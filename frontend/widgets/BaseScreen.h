@@ -19,9 +19,6 @@ public:
     virtual void LoadGraphics() = 0; // once, from MenuClass::Initialize
     virtual void TextUp() { }
     virtual void TextDown() { }
-    // True while something of the screen is still sliding into place; the
-    // report says a screen stands only once this is false.
-    virtual bool StillMoving() const { return false; }
 
     // Makes bmp the full-screen background (the static background video
     // buffer, shown and handed to the world); frees bmp's pixels, the object

@@ -679,22 +679,18 @@ void MainMenuScreen::BuildScreen()
     BuiltAtFrame = MenuFramesPlayed;
 }
 
-bool MainMenuScreen::StillMoving() const
+void MainMenuScreen::ReportStandingOnce()
 {
+    if (!StandPending || MenuFramesPlayed == BuiltAtFrame) return;
     const Sprite* parts[]
         = {TopBar, BottomBar, MainArea, LeftBar, RightBar, CategoryRows[0], CategoryRows[1], CategoryRows[2]};
     for (const Sprite* s : parts)
-        if (s && HasPendingEvents(s)) return true;
+        if (s && HasPendingEvents(s)) return;
     // The jukebox buttons keep animating: they stand once they are in place.
-    if (JukeboxLeftBtn && JukeboxLeftBtn->X != 13) return true;
-    if (JukeboxRightBtn && JukeboxRightBtn->X != kJukeboxRightX) return true;
-    return false;
-}
-
-void MainMenuScreen::BuildDueOnceStanding()
-{
-    if (!StandPending || MenuFramesPlayed == BuiltAtFrame || StillMoving()) return;
+    if (JukeboxLeftBtn && JukeboxLeftBtn->X != 13) return;
+    if (JukeboxRightBtn && JukeboxRightBtn->X != kJukeboxRightX) return;
     StandPending = false;
+    ProgramReport("screen mainmenu stands");
     // What the menu does not show was put off until it stood.
     NT_BuildDueRankingTrees();
 }
@@ -765,7 +761,7 @@ void MainMenuScreen::ClearScreen()
 
 void MainMenuScreen::Idle()
 {
-    BuildDueOnceStanding();
+    ReportStandingOnce();
     TopScrollText();
     if (s_MelvexIface) BottomScrollText();
 

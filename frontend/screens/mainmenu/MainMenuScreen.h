@@ -42,7 +42,6 @@ public:
     void ClearScreen() override;
     void BuildScreen() override;
     void Idle() override;
-    bool StillMoving() const override;
     void ClearDialogs() override;
     void LoadGraphics() override;
 
@@ -177,9 +176,9 @@ public:
     Sprite* NoGameNotice = nullptr;
 
 private:
-    // Once per visit, the first pass after a frame drawn since BuildScreen
-    // in which nothing of the menu still moves: builds what the menu put off.
-    void BuildDueOnceStanding();
+    // Says once per visit that the menu stands: the first pass after a
+    // frame drawn since BuildScreen in which nothing of it is still moving.
+    void ReportStandingOnce();
     bool StandPending = false;
     unsigned long BuiltAtFrame = 0;
 
