@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -420,7 +421,14 @@ TEST_F(CabBoard, RefusedCoinFloodIsCountedAndSummarised)
 // Overlong lines are counted and reported in a line a second, however many.
 TEST_F(CabBoard, OverlongLineFloodIsCountedAndReportedOnceASecond)
 {
-    testing::internal::CaptureStderr();
+    // Standard error goes to a file for the whole test: a capture ended and
+    // begun again between looks would let a summary slip out between them.
+    char errPath[] = "/tmp/cabkit-stderr-XXXXXX";
+    const int errFile = mkstemp(errPath);
+    ASSERT_GE(errFile, 0);
+    fflush(stderr);
+    const int savedErr = dup(2);
+    dup2(errFile, 2);
     const auto start = std::chrono::steady_clock::now();
     const std::string longLine(1100, 'x');
     std::string text;
@@ -429,10 +437,11 @@ TEST_F(CabBoard, OverlongLineFloodIsCountedAndReportedOnceASecond)
     std::string err;
     unsigned reported = 0;
     size_t messages = 0;
-    ASSERT_TRUE(WaitFor(
+    const bool all = WaitFor(
         [&] {
-            err += testing::internal::GetCapturedStderr();
-            testing::internal::CaptureStderr();
+            fflush(stderr);
+            std::ifstream in(errPath);
+            err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
             reported = 0;
             messages = 0;
             for (size_t at = err.find("cabkit: "); at != std::string::npos; at = err.find("cabkit: ", at + 1)) {
@@ -445,10 +454,13 @@ TEST_F(CabBoard, OverlongLineFloodIsCountedAndReportedOnceASecond)
             }
             return reported == 2000u;
         },
-        10000))
-        << reported << "\n"
-        << err.substr(0, 2000);
-    err += testing::internal::GetCapturedStderr();
+        10000);
+    fflush(stderr);
+    dup2(savedErr, 2);
+    close(savedErr);
+    close(errFile);
+    unlink(errPath);
+    ASSERT_TRUE(all) << reported << "\n" << err.substr(0, 2000);
     const size_t seconds
         = size_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count())
         + 1;
