@@ -107,10 +107,7 @@ void MainMenuScreen::CreateLanguageDialog()
         // Fewer flags are centred on the row of four.
         const int x0 = (4 - n) * 33 + 179;
         LanguageDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 20, 10, x0, 65);
-        // The highlight is a solid plate in front of the flag: drawn half
-        // see-through, it marks the current flag without hiding it.
         LanguageHilite = new Sprite(LoadLanguagePicture("flaghl", 0), SF_ONSCREEN | SF_OWNBMP);
-        LanguageHilite->SetAlpha(150, 0);
         LanguageHilite->Disable(0, false);
         LanguageDialog->SetNext(x0, 185);
     }
@@ -141,10 +138,7 @@ void MainMenuScreen::CreateLanguageDialog()
         }
         LanguageDialog->AddRowElement(button, 10);
         if (language == NVRAMData.CurrentLanguage) {
-            // The flag plate is larger than a flag: centred on it.
-            const float dx = flags ? (LanguageHilite->W - button->W) / 2 : 0;
-            const float dy = flags ? (LanguageHilite->H - button->H) / 2 : 0;
-            LanguageHilite->SetCord(Whole(button->X - dx), Whole(button->Y - dy), Whole(button->Z + 4000), 0);
+            LanguageHilite->SetCord(Whole(button->X), Whole(button->Y), Whole(button->Z + 4000), 0);
             LanguageHilite->Enable(0);
         }
     }
