@@ -26,6 +26,7 @@
 #include "WaitFor.h"
 #include "TestFiles.h"
 #include "PicturePixels.h"
+#include "ReportLog.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ protected:
         testsupport::LoadCalibrationBackdrop(calibration_, root_);
         testsupport::LoadMainMenuBackdrop(mainMenu_, root_);
         gameMenu_.Load(art + "menugraphics/game/gamebkg.pcx", {{5, 470}, {635, 470}, {300, 100}});
+        report_ = testsupport::ReportLog(root_ + "/report.log");
     }
 
     void TearDown() override { korba_.reset(); }
@@ -69,6 +71,7 @@ protected:
         env.push_back("KORBA_ROOT=" + root_);
         env.push_back("KORBA_AUDIO_LOG=" + root_ + "/audio.log");
         env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        env.push_back(report_.Env());
         started_ = Clock::now();
         korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, Output()));
         ASSERT_TRUE(korba_->Started());
@@ -105,12 +108,32 @@ protected:
 
     void ReachMainMenu()
     {
+        const size_t mark = report_.Mark();
         Start();
         Calibrate();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu\n" << ReadText(Output());
-        // Let the slide-ins settle.
-        testsupport::SleepMs(1500);
+        WaitMainMenuStands(mark);
+    }
+
+    // The slide-ins have settled once the program says the menu stands.
+    void WaitMainMenuStands(size_t mark)
+    {
+        ASSERT_FALSE(report_.WaitFor("screen mainmenu stands", 30000, mark).empty()) << ReadText(Output());
+    }
+
+    // From the main menu to game `gameX, gameY` selected on the card games'
+    // page: each touch once the screen it lands on stands.
+    void PickCardGame(int gameX, int gameY)
+    {
+        size_t mark = report_.Mark();
+        ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
+        ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "no game menu\n" << ReadText(Output());
+        ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 30000, mark).empty()) << ReadText(Output());
+        mark = report_.Mark();
+        ASSERT_TRUE(Touch(gameX, gameY));
+        ASSERT_FALSE(report_.WaitFor(" taken by ", 10000, mark).empty()) << "the game button took no touch\n"
+                                                                         << ReadText(Output());
     }
 
     // From a fresh start to game `gameX, gameY` selected on the card games'
@@ -121,11 +144,7 @@ protected:
         if (HasFatalFailure()) return;
         for (int i = 0; i < coins; ++i) ASSERT_TRUE(Coin());
         testsupport::SleepMs(1500);
-        ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
-        ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "no game menu\n" << ReadText(Output());
-        testsupport::SleepMs(1500);
-        ASSERT_TRUE(Touch(gameX, gameY));
-        testsupport::SleepMs(1000);
+        PickCardGame(gameX, gameY);
     }
 
     bool ReadSettings(NVRAMImage& image)
@@ -149,6 +168,7 @@ protected:
     Screenshot shot_;
     Backdrop calibration_, mainMenu_, gameMenu_;
     Clock::time_point started_;
+    testsupport::ReportLog report_{""};
 };
 
 TEST_F(FrontEndRun, FreshMachineCalibratesThenShowsTheMainMenuAndStopsOnEscape)
@@ -355,14 +375,13 @@ TEST_F(FrontEndRun, AGameAtPriceZeroIsNotOfferedAndNotStartedForNothing)
         std::fclose(f);
     }
 
+    const size_t mark = report_.Mark();
     Start();
     ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu\n" << ReadText(Output());
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
-    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "no game menu\n" << ReadText(Output());
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(Touch(kDemoPokerX, kDemoPokerY));
-    testsupport::SleepMs(1000);
+    WaitMainMenuStands(mark);
+    if (HasFatalFailure()) return;
+    PickCardGame(kDemoPokerX, kDemoPokerY);
+    if (HasFatalFailure()) return;
     const std::string audio = root_ + "/audio.log";
     const int refusedBefore = Count(ReadText(audio), "PlayPreWave menunot");
     ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));

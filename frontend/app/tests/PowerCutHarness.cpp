@@ -322,21 +322,33 @@ protected:
     // From the main menu into a game of one player (two coins paid first).
     void IntoAGame()
     {
+        NVRAMImage books;
+        ASSERT_TRUE(ReadSettings(books));
+        const float coinsBefore = books.CoinCountCurrent[0];
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(Cab("coin 0"));
             const std::string line = std::to_string(NowMs()) + "\n";
             std::ofstream(paidLog_, std::ios::app) << line;
         }
-        testsupport::SleepMs(1500);
+        // Both coins are credited once the saved books count them.
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] {
+                NVRAMImage image;
+                return ReadSettings(image) && image.CoinCountCurrent[0] >= coinsBefore + 2;
+            },
+            10000))
+            << "the coins were not credited\n"
+            << Said();
+        size_t mark = report_.Mark();
         bool gameMenu = false;
         for (int attempt = 0; attempt < 4 && !gameMenu; ++attempt) {
             ASSERT_TRUE(Touch(menu_test::kCardCategoryX, menu_test::kCardCategoryY));
-            gameMenu = WaitForBackdrop(gameMenu_, 15000);
+            gameMenu = WaitScreen("gamemenu", mark, 15000);
         }
         ASSERT_TRUE(gameMenu) << "no game menu\n" << Said();
-        testsupport::SleepMs(1500);
+        mark = report_.Mark();
         ASSERT_TRUE(Touch(menu_test::kDemoPokerX, menu_test::kDemoPokerY));
-        testsupport::SleepMs(1000);
+        ASSERT_FALSE(report_.WaitFor(" taken by ", 10000, mark).empty()) << "the game button took no touch\n" << Said();
         ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
         ASSERT_TRUE(testsupport::WaitForScreen(
             *x_, shot_, [&](const Screenshot& s) { return !gameMenu_.Shown(s); }, 15000))
@@ -383,6 +395,7 @@ TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
         const Place place = places[size_t(run) % places.size()];
         SCOPED_TRACE("run " + std::to_string(run) + " " + kPlaceNames[place] + " of seed " + std::to_string(seed));
         unlink(Output().c_str());
+        const size_t started = report_.Mark();
         if (run == 0) {
             StartFrontEnd(KORBA_BIN);
         } else {
@@ -397,7 +410,7 @@ TEST_F(PowerCutAway, CoinsPaidInAGameOrTheOperatorMenusSurviveACut)
             EXPECT_FALSE(Contains(said, "restored from the backup")) << said;
         }
         if (last) break;
-        testsupport::SleepMs(1500);
+        ASSERT_TRUE(WaitScreen("mainmenu", started)) << "the main menu never stood\n" << Said();
         if (place == InAGame) {
             IntoAGame();
         } else if (place == InTheQuickMenu) {
