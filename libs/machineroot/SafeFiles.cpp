@@ -30,6 +30,26 @@ int OpenNoFollow(const std::string& path, int flags, unsigned mode, bool forceMo
     return fd;
 }
 
+namespace {
+
+// A short write is not an error by itself; a write that makes no progress is.
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    for (size_t done = 0; done < size;) {
+        const ssize_t w = write(fd, p + done, size - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            if (w == 0) errno = EIO;
+            return false;
+        }
+        done += size_t(w);
+    }
+    return true;
+}
+
+} // namespace
+
 bool ReplaceWholeFile(const std::string& target, const void* data, size_t size, unsigned mode, bool durable)
 {
     const size_t slash = target.rfind('/');
@@ -39,17 +59,7 @@ bool ReplaceWholeFile(const std::string& target, const void* data, size_t size, 
     int fd = mkstemp(&temp[0]);
     if (fd < 0) return false;
     bool ok = fchmod(fd, mode) == 0;
-    const char* p = static_cast<const char*>(data);
-    for (size_t done = 0; ok && done < size;) {
-        const ssize_t w = write(fd, p + done, size - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            ok = false;
-        } else {
-            done += size_t(w);
-        }
-    }
+    ok = ok && WriteAll(fd, data, size);
     ok = ok && fdatasync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(temp.c_str(), target.c_str()) == 0;
@@ -82,17 +92,7 @@ bool AppendToFile(const std::string& path, const std::string& text, unsigned mod
 {
     const int fd = OpenNoFollow(path, O_WRONLY | O_CREAT | O_APPEND, mode);
     if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t w = write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-            if (w == 0) errno = EIO;
-            ok = false;
-        } else {
-            done += size_t(w);
-        }
-    }
+    bool ok = WriteAll(fd, text.data(), text.size());
     const int e = errno;
     ok = close(fd) == 0 && ok;
     if (!ok && errno == 0) errno = e;
