@@ -88,15 +88,17 @@ TEST(FileSafety, PlantedLinksAndAnOpenUmaskChangeNothingOutsideTheMachine)
                   watch, victims.c_str(), IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_CREATE | IN_MOVED_TO | IN_DELETE),
         0);
 
+    // The pictures are read before the program starts: it turns them into
+    // sprites and removes them as it goes.
+    testsupport::Backdrop calibration, mainMenu;
+    ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root));
+    ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu, root));
     const mode_t saved = umask(0);
     testsupport::Program korba(x, {KORBA_BIN, "W"},
         {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
         root + "/output.txt");
     umask(saved);
     ASSERT_TRUE(korba.Started());
-    testsupport::Backdrop calibration, mainMenu;
-    ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root));
-    ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu, root));
     testsupport::Screenshot shot;
     ASSERT_TRUE(testsupport::WaitForScreen(
         x, shot, [&](const testsupport::Screenshot& s) { return calibration.Shown(s); }, 60000))
