@@ -14,14 +14,9 @@
 
 #include "SafeFiles.h"
 
-// The core library's picture and sound folder. Weak, so that the library
-// also loads into a process without the core (tools, its own tests).
-extern char FileLoc[] __attribute__((weak));
-
 namespace {
 
-// The core keeps FileLoc as a buffer of at most 318 characters and a NUL.
-constexpr size_t kFileLocMax = 319;
+const AudiokitHost* Host = nullptr;
 
 struct Sound {
     std::string path;
@@ -72,7 +67,7 @@ std::string KeyOf(const char* name)
 std::string PathOf(const char* name)
 {
     std::string path;
-    if (name[0] != '/' && FileLoc) path.assign(FileLoc, strnlen(FileLoc, kFileLocMax));
+    if (name[0] != '/' && Host && Host->folder) path.assign(Host->folder, strnlen(Host->folder, Host->folderMax));
     path += name;
     if (!EndsWithWav(path)) path += ".wav";
     return path;
@@ -180,6 +175,11 @@ bool Resident(const Sound& s)
 }
 
 } // namespace
+
+void AudiokitSetHost(const AudiokitHost* host)
+{
+    Host = host;
+}
 
 void InitWaveStruc()
 {

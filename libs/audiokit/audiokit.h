@@ -2,12 +2,10 @@
 // demand, or played straight from their file.
 //
 // Promises:
-//  - A relative sound name is a file relative to the core's `FileLoc` at the
-//    time of the call, with or without ".wav"; a name starting with '/' is
-//    used as it stands. `FileLoc` is taken as an extern resolved in the
-//    process (a weak reference to the core's `char FileLoc[]`, which must be a
-//    character array); where no `FileLoc` exists names are relative to the
-//    working folder.
+//  - A relative sound name is a file relative to the host's file folder (see
+//    AudiokitHost) as it stands at the time of the call, with or without
+//    ".wav"; a name starting with '/' is used as it stands. Without a host
+//    names are relative to the working folder.
 //  - Playing never blocks. Without a sound driver (install_sound failed or was
 //    never called) every call still keeps its state and its log line; only
 //    the output is silent. A sound whose file cannot be read is registered
@@ -27,6 +25,17 @@
 // Callers must call everything from one thread (the main loop's); the
 // library does not initialise Allegro or its sound itself.
 #pragma once
+#include <cstddef>
+
+// The folder the host keeps its pictures and sounds in: the host hands it
+// over once (the core library does so as it loads) and keeps the text alive;
+// the library reads it afresh at every call, so the host may change it.
+struct AudiokitHost {
+    const char* folder; // text, read up to folderMax characters
+    size_t folderMax;
+};
+// Hands the library its host (null: none).
+void AudiokitSetHost(const AudiokitHost* host);
 
 void InitWaveStruc();
 int AddPreWave(const char* name, unsigned short flags);

@@ -22,10 +22,8 @@
 #include "ControlLine.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
-#include "NVRAMImage.h"
 #include "cabkit.h"
 #include "hostkit.h"
-#include "kglob.h"
 #if KORBA_REAL_IOPORTS
 #include "PortBoard.h"
 #endif
@@ -39,15 +37,18 @@ std::atomic<int> TestLockoutVal{0};
 std::atomic<int> CoinEnable{1};
 std::atomic<unsigned char> IO[10];
 
-// The globals object and the tournament meter count live in the core
-// library, which this library must not link; a host without them (a test,
-// a tool) simply leaves them out.
-extern KorbaGlobals KGlob __attribute__((weak));
-extern uint32_t Ralvo_meter_on_cnt __attribute__((weak));
-
-static_assert(offsetof(NVRAMImage, Credits) == 32, "credit counter at 32");
-
 namespace {
+
+// Where the board counts while no host has handed it its books: a process
+// without the core (a tool) still gets a board that takes coins.
+struct OwnStore {
+    uint16_t credits = 0;
+    uint32_t coinCreditsCurrent = 0, coinCreditsLifetime = 0;
+    float coinCountCurrent[CAB_CHANNELS] = {}, coinCountLifetime[CAB_CHANNELS] = {};
+    uint8_t channelCoins[CAB_CHANNELS] = {}, channelCredits[CAB_CHANNELS] = {}, channelMeterPulses[CAB_CHANNELS] = {};
+    CabHost host{&credits, &coinCreditsCurrent, &coinCreditsLifetime, coinCountCurrent, coinCountLifetime, channelCoins,
+        channelCredits, channelMeterPulses, nullptr, nullptr, nullptr};
+};
 
 const uint32_t NO_PARTIAL_CHANGE = 0xEFFFFFFF;
 const unsigned CREDIT_MAX = 65535;
@@ -56,6 +57,10 @@ const unsigned CREDIT_MAX = 65535;
 const unsigned CREDIT_HEADROOM = 256;
 
 struct Board {
+    OwnStore own;
+    // What the host handed over; read by the heartbeat without a lock.
+    std::atomic<const CabHost*> host{&own.host};
+
     // Guards the credit counter, the coin books and the counter below.
     std::mutex credit;
     CoinCounter counter;
@@ -125,9 +130,14 @@ Board& B()
     return *b;
 }
 
+const CabHost& Host()
+{
+    return *B().host.load();
+}
+
 uint16_t* CreditWord()
 {
-    return reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(&NVRAMData) + offsetof(NVRAMImage, Credits));
+    return Host().credits;
 }
 
 // Both adding and taking use one atomic step on the counter, so code that
@@ -207,7 +217,7 @@ void NotePartialChange()
     // Never the "nothing pending" marker itself.
     if (now == NO_PARTIAL_CHANGE) now++;
     B().partialTime = now;
-    if (&KGlob) __atomic_store_n(&KGlob.PartialCreditTime, now, __ATOMIC_SEQ_CST);
+    if (Host().partialCreditTime) Host().partialCreditTime(now);
 }
 
 // Pays whole credits out to the counter; what does not fit waits in the
@@ -217,16 +227,17 @@ void PayCredits(unsigned credits)
     Board& b = B();
     unsigned paid = AddToCounter(credits);
     if (paid < credits) b.counter.Hold(credits - paid);
-    NVRAMData.CoinCreditsCurrent += paid;
-    NVRAMData.CoinCreditsLifetime += paid;
+    *Host().coinCreditsCurrent += paid;
+    *Host().coinCreditsLifetime += paid;
 }
 
 void LoadWeightsLocked()
 {
     uint8_t coins[CAB_CHANNELS], credits[CAB_CHANNELS], pulses[CAB_CHANNELS];
-    memcpy(coins, NVRAMData.ChannelCoins, sizeof coins);
-    memcpy(credits, NVRAMData.ChannelCredits, sizeof credits);
-    memcpy(pulses, NVRAMData.ChannelMeterPulses, sizeof pulses);
+    const CabHost& h = Host();
+    memcpy(coins, h.channelCoins, sizeof coins);
+    memcpy(credits, h.channelCredits, sizeof credits);
+    memcpy(pulses, h.channelMeterPulses, sizeof pulses);
     B().counter.SetChannels(coins, credits, pulses);
 }
 
@@ -343,13 +354,14 @@ void Coin(int channel)
         std::lock_guard<std::mutex> g(b.credit);
         r = b.counter.AddCoin(channel);
         if (r.accepted) {
-            NVRAMData.CoinCountCurrent[channel] += 1.0f;
-            NVRAMData.CoinCountLifetime[channel] += 1.0f;
+            const CabHost& h = Host();
+            h.coinCountCurrent[channel] += 1.0f;
+            h.coinCountLifetime[channel] += 1.0f;
             PayCredits(r.credits);
             NotePartialChange();
             // A coin changes the books and usually the credits: have the main loop
             // save the image, so a power cut right after a coin loses nothing.
-            if (&KGlob) __atomic_store_n(&KGlob.NVRAMDirty, 1, __ATOMIC_SEQ_CST);
+            if (h.imageChanged) h.imageChanged();
         }
     }
     if (!r.accepted) {
@@ -534,8 +546,8 @@ void DriveOutputs()
         LogLine("meter 1 +%u", b.pendingCoinPulses);
         b.pendingCoinPulses = 0;
     }
-    if (&Ralvo_meter_on_cnt) {
-        uint32_t n = __atomic_exchange_n(&Ralvo_meter_on_cnt, 0u, __ATOMIC_SEQ_CST);
+    if (uint32_t* meter = Host().tournamentMeter) {
+        uint32_t n = __atomic_exchange_n(meter, 0u, __ATOMIC_SEQ_CST);
         if (n) LogLine("meter 2 +%u", n);
     }
     expected = 1;
@@ -707,6 +719,13 @@ void USBIO::ClearCardSwipeData()
 
 // --- Library calls ---------------------------------------------------------
 
+void CabSetHost(const CabHost* host)
+{
+    Board& b = B();
+    std::lock_guard<std::mutex> g(b.credit);
+    b.host = host ? host : &b.own.host;
+}
+
 void SetupCreditPulseWeights()
 {
     Board& b = B();
@@ -784,6 +803,11 @@ unsigned CabAddCredits(unsigned credits)
     Board& b = B();
     std::lock_guard<std::mutex> g(b.credit);
     return AddToCounter(credits);
+}
+
+unsigned CabCredits()
+{
+    return __atomic_load_n(CreditWord(), __ATOMIC_SEQ_CST);
 }
 
 void CabCreditsLock()

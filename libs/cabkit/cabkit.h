@@ -40,14 +40,14 @@
 // - Credits: channel c gives ChannelCredits[c] credits for every
 //   ChannelCoins[c] coins. A coin adds ChannelCredits/ChannelCoins of a
 //   credit to one pool shared by all channels; whole credits go straight to
-//   NVRAMData.Credits (and to the coin books), the rest are the partial
-//   credits. A channel is in use when coins, credits and meter pulses are
+//   the host's credit counter (and to the coin books), the rest are the
+//   partial credits. A channel is in use when coins, credits and meter pulses are
 //   all non-zero. A weight change keeps the partial credits, rounded down to
 //   the new unit.
 // - Meter: after ChannelCoins[c] coins on channel c exactly
 //   ChannelMeterPulses[c] pulses have gone to meter 1, spread evenly.
-//   Tournament credits counted up in Ralvo_meter_on_cnt (when the host
-//   defines it) go to meter 2.
+//   Tournament credits the host counts up in its tournament meter count
+//   (CabHost::tournamentMeter, when it has one) go to meter 2.
 // - Coin switches: a coin that passes the lockouts closes its channel's
 //   switch, cabinet input c + 3 for channel c (the factory coin mapping),
 //   for CAB_COIN_SWITCH_MS, then the switch stays open as long before the
@@ -70,9 +70,9 @@
 //   FoundUSB() is false, the heartbeat reads the ports and drives 0x22C
 //   under In_IO, and the FIFO still takes its lines.
 //
-// Threads: the heartbeat changes NVRAMData.Credits, the coin books,
+// Threads: the heartbeat changes the host's credit counter, the coin books,
 // GlobalJamFlag, CoinsBuffered, IO and the board's swipe from its own
-// thread. Code elsewhere that changes NVRAMData.Credits must either call
+// thread. Code elsewhere that changes the credit counter must either call
 // CabTakeCredits / CabAddCredits, or hold CabCreditsGuard (or
 // CabCreditsLock/Unlock) around its read-modify-write — including a reload
 // of the whole image — or a coin arriving meanwhile is lost.
@@ -96,7 +96,7 @@ enum : int {
     CAB_REFUSED_COIN_LINES_PER_BEAT = 8,
 };
 
-// The I/O board. The host makes one (KorbaGlobals::IOBoard) and deletes it;
+// The I/O board. The host makes one and deletes it;
 // swipes arriving while no board object exists are dropped with a message.
 // Only one board object may exist at a time.
 class USBIO {
@@ -128,7 +128,40 @@ public:
     char CardSwipeData[CAB_SWIPE_MAX + 1];
 };
 
-// Reads the coin channel fields of NVRAMData (coins, credits, meter pulses)
+// What the board keeps in its host's settings image and what it tells the
+// host: the host hands it over once, before the heartbeat starts (the core
+// library does so as it loads), and keeps it and everything it points at
+// alive for as long as the board may run. The board never learns more of
+// its host than this. Until a host is given the board counts into a store of
+// its own, all zero, and tells nobody.
+struct CabHost {
+    // The credit counter: the board changes it only in single atomic steps,
+    // under the credit lock.
+    uint16_t* credits;
+    // The coin books, changed under the credit lock: credits paid by coins,
+    // and coins taken on each of the CAB_CHANNELS channels.
+    uint32_t* coinCreditsCurrent;
+    uint32_t* coinCreditsLifetime;
+    float* coinCountCurrent;
+    float* coinCountLifetime;
+    // The channel settings SetupCreditPulseWeights reads, CAB_CHANNELS each.
+    const uint8_t* channelCoins;
+    const uint8_t* channelCredits;
+    const uint8_t* channelMeterPulses;
+    // Tournament credits waiting to go to meter 2; each beat takes it to 0
+    // in one atomic step. Null: the host has none.
+    uint32_t* tournamentMeter;
+    // Called under the credit lock, from the heartbeat, when a coin changed
+    // the books, so the host saves its image. Null: nobody to tell.
+    void (*imageChanged)();
+    // Called with CabPartialCreditTime() whenever it changes. Null: nobody.
+    void (*partialCreditTime)(uint32_t ms);
+};
+// Hands the board its host (null: back to the board's own store). Call it
+// while the heartbeat is stopped.
+void CabSetHost(const CabHost* host);
+
+// Reads the host's coin channel settings (coins, credits, meter pulses)
 // as they stand and recomputes the credit and pulse weights.
 void SetupCreditPulseWeights();
 // Drops the partial credits (whole credits already counted are kept).
@@ -143,12 +176,14 @@ void io_remove_heartbeat();
 void CoinJamTaskP(int jam);
 
 // Charging without losing a coin. Both take the credit lock.
-// Takes cost credits from NVRAMData.Credits; when fewer are there the
+// Takes cost credits from the credit counter; when fewer are there the
 // counter becomes 0. Returns the credits actually taken.
 unsigned CabTakeCredits(unsigned cost);
 // Adds credits, never past 65,535. Returns the credits actually added.
 unsigned CabAddCredits(unsigned credits);
-// The credit lock for longer read-modify-writes of NVRAMData.Credits. Not
+// The credit counter as it stands, read in one atomic step; takes no lock.
+unsigned CabCredits();
+// The credit lock for longer read-modify-writes of the credit counter. Not
 // recursive: do not call CabTakeCredits/CabAddCredits/SetupCreditPulseWeights
 // /ClearPartialCredits while holding it. Hold it briefly: coins wait.
 void CabCreditsLock();
@@ -162,8 +197,8 @@ public:
 };
 
 // Milliseconds of SystemTimer() at the last partial-credit change,
-// 0xEFFFFFFF before any. The library also writes it into
-// KorbaGlobals::PartialCreditTime when the host has the globals object.
+// 0xEFFFFFFF before any. The host hears of each change through
+// CabHost::partialCreditTime.
 uint32_t CabPartialCreditTime();
 
 // Non-zero while a coin jam lasts (the value given with "jam").

@@ -8,19 +8,15 @@
 #include "MachineRoot.h"
 #include "SafeFiles.h"
 #include "MelvexControl.h"
-#include "NVRAMImage.h"
 #include "cabkit.h"
 #include "hostkit.h"
-#include "kglob.h"
 
 int8_t melvex_link = 0;
 std::vector<std::string> mx_error_log;
 
-// The core library owns the globals object; a host without it (a test, a
-// tool) simply leaves it out, so the dirty mark is skipped there.
-extern KorbaGlobals KGlob __attribute__((weak));
-
 namespace {
+
+const MelvexHost* Host = nullptr;
 
 void Record(const std::string& line)
 {
@@ -40,15 +36,22 @@ void TakeCredits(unsigned wanted)
 {
     unsigned taken = CabTakeCredits(wanted);
     if (taken == 0) return;
-    unsigned cur = NVRAMData.JukeboxCreditsCurrent + taken;
-    NVRAMData.JukeboxCreditsCurrent = cur > 0xFFFF ? 0xFFFF : (uint16_t)cur;
-    uint32_t life = NVRAMData.JukeboxCreditsLifetime;
-    NVRAMData.JukeboxCreditsLifetime = life > 0xFFFFFFFFu - taken ? 0xFFFFFFFFu : life + taken;
-    if (&KGlob) KGlob.NVRAMDirty = 1;
+    if (Host) {
+        unsigned cur = *Host->booksCurrent + taken;
+        *Host->booksCurrent = cur > 0xFFFF ? 0xFFFF : (uint16_t)cur;
+        uint32_t life = *Host->booksLifetime;
+        *Host->booksLifetime = life > 0xFFFFFFFFu - taken ? 0xFFFFFFFFu : life + taken;
+        if (Host->imageChanged) Host->imageChanged();
+    }
     Record("take " + std::to_string(taken));
 }
 
 } // namespace
+
+void MelvexSetHost(const MelvexHost* host)
+{
+    Host = host;
+}
 
 struct CMelvexNetInterface::Script {
     std::deque<MxSetting> requests;

@@ -44,12 +44,25 @@
 // in the object, sent by Poll when it changed), "take N" (credits actually
 // taken), "log LEVEL TEXT" (MX_Log).
 //
-// Threads: main thread only. NVRAMData (and KGlob, when the host has it)
-// are resolved in the process that loads this library.
+// Threads: main thread only.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Where the jukebox books the credits it takes, and whom it tells: the host
+// hands it over once (the core library does so as it loads) and keeps it and
+// what it points at alive. The credits themselves come off the board's
+// counter (CabTakeCredits). Without a host taken credits are not booked.
+struct MelvexHost {
+    uint16_t* booksCurrent;  // jukebox credits, current book; stops at 65,535
+    uint32_t* booksLifetime; // and lifetime book; stops at 4,294,967,295
+    // Called when the books changed, so the host saves its image. Null:
+    // nobody to tell.
+    void (*imageChanged)();
+};
+// Hands the jukebox its host (null: none).
+void MelvexSetHost(const MelvexHost* host);
 
 enum : int {
     MX_STATE_WORKING = 2,

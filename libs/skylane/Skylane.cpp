@@ -2,6 +2,7 @@
 // machine identities.
 #include "skylane.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -11,14 +12,14 @@
 #include <vector>
 
 #include "hostkit.h"
-#include "kglob.h"
 #include "wirekit.h"
-
-extern KorbaGlobals KGlob __attribute__((weak));
 
 uint8_t BadRevFlag = 0;
 
 namespace {
+
+// Set at start-up; read under the link's lock from whichever thread counts.
+std::atomic<const SkylaneHost*> Host{nullptr};
 
 // Bytes held per connection: a few packets; the peer paces itself by
 // frames, so more than this waiting means it does not read our protocol.
@@ -308,6 +309,11 @@ uint32_t Link_GetSeedValue()
     return l.seed;
 }
 
+void SkylaneSetHost(const SkylaneHost* host)
+{
+    Host = host;
+}
+
 int UpdateNumUnitsLinked()
 {
     Link& l = L();
@@ -318,6 +324,7 @@ int UpdateNumUnitsLinked()
         if (g_pSystemSocket->Get_Mismatch_Count() > 0 && BadRevFlag < 255) BadRevFlag++;
     }
     if (units > 255) units = 255;
-    if (&KGlob) KGlob.LinkedUnits = (uint8_t)units;
+    if (const SkylaneHost* host = Host.load())
+        if (host->linkedUnits) host->linkedUnits((uint8_t)units);
     return units;
 }

@@ -76,11 +76,21 @@ void SetMaster(uint8_t id);
 // the master last sent; 0 before any.
 uint32_t Link_GetSeedValue();
 
+// Whom the library tells how many machines are linked: the host hands it
+// over once (the core library does so as it loads) and keeps it alive.
+struct SkylaneHost {
+    // Called by each UpdateNumUnitsLinked with its count (at most 255).
+    // Null: nobody to tell.
+    void (*linkedUnits)(uint8_t units);
+};
+// Hands the library its host (null: none).
+void SkylaneSetHost(const SkylaneHost* host);
+
 // Counts the machines on the link from the discovery socket
 // (g_pSystemSocket): this machine plus every other of the same revision, 0
-// without a discovery socket. Stores it in KorbaGlobals::LinkedUnits when the
-// process has the core's globals, and adds one to BadRevFlag (up to 255) on
-// each call while a machine of another revision is heard.
+// without a discovery socket. Tells the host the count, and adds one to
+// BadRevFlag (up to 255) on each call while a machine of another revision is
+// heard.
 int UpdateNumUnitsLinked();
 
 // Revision mismatches counted so far (a program may define its own; this

@@ -6,17 +6,13 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "SafeFiles.h"
-#include "NVRAMImage.h"
 #include "TenderSession.h"
 #include "cabkit.h"
-#include "kglob.h"
 #include "tenderkit.h"
 
-// The core library owns the globals object; a host without it (a test, a
-// tool) has no I/O board object and no dirty mark to set.
-extern KorbaGlobals KGlob __attribute__((weak));
-
 namespace {
+
+const TenderHost* Host = nullptr;
 
 void Record(const std::string& line)
 {
@@ -25,16 +21,21 @@ void Record(const std::string& line)
 }
 
 // The image's fields hold 40 characters and a NUL; a field without its NUL
-// is cut at 40 rather than read past.
+// is cut at 40 rather than read past. No field: empty.
 void FieldText(const char* field, char* out, size_t size)
 {
-    size_t n = strnlen(field, 40);
+    size_t n = field ? strnlen(field, 40) : 0;
     if (n >= size) n = size - 1;
-    memcpy(out, field, n);
+    if (n) memcpy(out, field, n);
     out[n] = 0;
 }
 
 } // namespace
+
+void TenderSetHost(const TenderHost* host)
+{
+    Host = host;
+}
 
 int CreditPopupWithSwipe(float amount1, float amount2, float amount3, const char* swipe)
 {
@@ -62,15 +63,15 @@ int CreditPopupWithSwipe(float amount1, float amount2, float amount3, const char
     // player's money: refuse the sale before the card is charged.
     {
         CabCreditsGuard guard;
-        if (NVRAMData.Credits + credits > 65535u) {
+        if (CabCredits() + credits > 65535u) {
             fprintf(stderr, "tenderkit: credit counter too full for %u more credits; no sale\n", credits);
             Record("popup refused full counter");
             return 0;
         }
     }
     char login[41], password[41];
-    FieldText(NVRAMData.CCMerchantLogin, login, sizeof login);
-    FieldText(NVRAMData.CCMerchantPassword, password, sizeof password);
+    FieldText(Host ? Host->merchantLogin : nullptr, login, sizeof login);
+    FieldText(Host ? Host->merchantPassword : nullptr, password, sizeof password);
     char empty[1] = "";
     cc->SetMerchantUsername(login);
     cc->SetMerchantPassword(password);
@@ -88,7 +89,7 @@ int CreditPopupWithSwipe(float amount1, float amount2, float amount3, const char
     unsigned added = CabAddCredits(credits);
     if (added < credits)
         fprintf(stderr, "tenderkit: %u of %u bought credits did not fit the counter\n", credits - added, credits);
-    if (&KGlob) KGlob.NVRAMDirty = 1;
+    if (Host && Host->imageChanged) Host->imageChanged();
     Record("popup credits " + std::to_string(added));
     return (int)added;
 }
@@ -99,8 +100,9 @@ int credit_popup(float amount1, float amount2, float amount3, int, int)
     // before opening the pop-up.
     const char* swipe = nullptr;
     char copy[CAB_SWIPE_MAX + 1];
-    if (&KGlob && KGlob.IOBoard) {
-        const USBIO& board = *KGlob.IOBoard;
+    const USBIO* found = Host && Host->board ? Host->board() : nullptr;
+    if (found) {
+        const USBIO& board = *found;
         size_t n = strnlen(board.CardSwipeData, CAB_SWIPE_MAX);
         memcpy(copy, board.CardSwipeData, n);
         copy[n] = 0;

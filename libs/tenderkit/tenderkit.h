@@ -28,9 +28,28 @@
 // digits ("************1111"), the merchant password and secret are never
 // shown, and the parsed card is wiped from memory after each transaction.
 //
-// Threads: main thread only. NVRAMData (and KGlob, when the host has it)
-// are resolved in the process that loads this library.
+// Threads: main thread only.
 #pragma once
+
+class USBIO;
+
+// What the pop-up reads of its host and whom it tells: the host hands it
+// over once (the core library does so as it loads) and keeps it and what it
+// points at alive. The credits go onto the board's counter (CabAddCredits).
+// Without a host the merchant account is empty and no board is known.
+struct TenderHost {
+    // The merchant account, 41-byte fields read up to 40 characters.
+    const char* merchantLogin;
+    const char* merchantPassword;
+    // Called when bought credits changed the counter, so the host saves its
+    // image. Null: nobody to tell.
+    void (*imageChanged)();
+    // The I/O board object whose fetched swipe credit_popup pays with, null
+    // when there is none. Null: never a board.
+    const USBIO* (*board)();
+};
+// Hands the pop-up its host (null: none).
+void TenderSetHost(const TenderHost* host);
 
 enum ErrorCode {
     CC_APPROVED = 0,
@@ -83,10 +102,10 @@ private:
 };
 
 // The card payment pop-up, opened by the front end after it fetched a
-// waiting swipe (KGlob.IOBoard). Offers the three amounts; the player's
-// pick is scripted (choose). On approval adds amount × rate credits to
-// NVRAMData.Credits (through the board library, so no coin is lost) and
-// marks the settings image for saving. x, y place the pop-up (0, 0:
+// waiting swipe into the host's board object. Offers the three amounts; the
+// player's pick is scripted (choose). On approval adds amount × rate credits
+// to the credit counter (through the board library, so no coin is lost) and
+// tells the host to save its image. x, y place the pop-up (0, 0:
 // centred); the simulated pop-up draws nothing. Answers the credits added.
 int credit_popup(float amount1, float amount2, float amount3, int x, int y);
 

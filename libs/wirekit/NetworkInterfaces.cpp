@@ -12,11 +12,6 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "SafeFiles.h"
-#include "kglob.h"
-
-// The core library defines these; a host without it (a test, a tool) leaves
-// them out, and the library then only skips setting the flag.
-extern KorbaGlobals KGlob __attribute__((weak));
 
 CSystemSocket* g_pSystemSocket = nullptr;
 CBroadcastSocket* g_pCBcast_challenge = nullptr;
@@ -24,6 +19,8 @@ CConnections* g_pCConnects_game = nullptr;
 uint32_t g_IPAddr_me = 0;
 
 namespace {
+
+const WirekitHost* Host = nullptr;
 
 const char* const TABLE = machine::kNetworkInterfacesFile;
 const int LINK_BROADCAST_PORT = 4703;
@@ -152,6 +149,11 @@ void StopNetwork()
     g_IPAddr_me = 0;
 }
 
+void WirekitSetHost(const WirekitHost* host)
+{
+    Host = host;
+}
+
 int InitNetwork(CNetworkInterfaces* interfaces)
 {
     StopNetwork();
@@ -167,6 +169,6 @@ int InitNetwork(CNetworkInterfaces* interfaces)
             up = 1;
         }
     }
-    if (&KGlob) KGlob.NetworkUp = (uint8_t)up;
+    if (Host && Host->networkUp) Host->networkUp((uint8_t)up);
     return up;
 }

@@ -237,12 +237,20 @@ public:
     bool SetAddress(const char* name, uint32_t address);
 };
 
+// Whom the library tells whether the network is up: the host hands it over
+// once (the core library does so as it loads) and keeps it alive.
+struct WirekitHost {
+    // Called by each InitNetwork with its result. Null: nobody to tell.
+    void (*networkUp)(uint8_t up);
+};
+// Hands the library its host (null: none).
+void WirekitSetHost(const WirekitHost* host);
+
 // Starts the link: network up when the table holds "eth0" with an address.
 // The link address is that of "eth0:0" (made from eth0's when missing).
 // Sets g_IPAddr_me, creates g_pSystemSocket, g_pCBcast_challenge (port
-// 4703) and g_pCConnects_game (120), and sets KorbaGlobals::NetworkUp when
-// the process has the core's globals. Result 1 up, 0 down. Called again,
-// it replaces the objects.
+// 4703) and g_pCConnects_game (120), and tells the host the result. Result
+// 1 up, 0 down. Called again, it replaces the objects.
 int InitNetwork(CNetworkInterfaces* interfaces);
 // Deletes the link's objects and forgets the link address (InitNetwork
 // starts with this).

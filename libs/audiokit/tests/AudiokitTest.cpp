@@ -17,11 +17,10 @@
 
 #include "WaitFor.h"
 
-// Stands in for the core's folder global, which the library looks up in the
-// process.
-char FileLoc[319];
-
 namespace {
+
+// The host's file folder, which the library reads at every call.
+char Folder[320];
 
 // A mono 8-bit wave of the given length, so that timing is predictable.
 void WriteWav(const std::string& path, int ms)
@@ -73,6 +72,8 @@ protected:
         dir = tmpl;
         log = dir + "/calls.log";
         setenv("KORBA_AUDIO_LOG", log.c_str(), 1);
+        static const AudiokitHost host{Folder, sizeof Folder - 1};
+        AudiokitSetHost(&host);
         SetFolder(dir + "/");
         WriteWav(dir + "/short.wav", 50);
         WriteWav(dir + "/long.wav", 3000);
@@ -87,7 +88,7 @@ protected:
         ASSERT_EQ(system(cmd.c_str()), 0);
     }
 
-    void SetFolder(const std::string& f) { snprintf(FileLoc, sizeof FileLoc, "%s", f.c_str()); }
+    void SetFolder(const std::string& f) { snprintf(Folder, sizeof Folder, "%s", f.c_str()); }
 
     std::vector<std::string> LogLines()
     {

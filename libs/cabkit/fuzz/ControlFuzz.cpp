@@ -6,10 +6,7 @@
 #include <vector>
 
 #include "ControlLine.h"
-#include "NVRAMImage.h"
 #include "cabkit.h"
-
-alignas(8) NVRAMImage NVRAMData;
 
 static void Check(const CabCommand& c)
 {

@@ -6,30 +6,28 @@
 #include <string>
 
 #include "ControlLine.h"
-#include "NVRAMImage.h"
+#include "CabTestHost.h"
 #include "cabkit.h"
-
-alignas(8) NVRAMImage NVRAMData;
-uint32_t Ralvo_meter_on_cnt;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static USBIO* board = [] {
         setenv("KORBA_ROOT", "/nonexistent-korba-fuzz-root", 1);
+        UseTestBooks();
         for (int c = 0; c < CAB_CHANNELS; c++) {
-            NVRAMData.ChannelCoins[c] = uint8_t(c + 1);
-            NVRAMData.ChannelCredits[c] = 1;
-            NVRAMData.ChannelMeterPulses[c] = 1;
+            Books.ChannelCoins[c] = uint8_t(c + 1);
+            Books.ChannelCredits[c] = 1;
+            Books.ChannelMeterPulses[c] = 1;
         }
         SetupCreditPulseWeights();
         return new USBIO;
     }();
     (void)board;
-    const uint16_t before = NVRAMData.Credits;
+    const uint16_t before = Books.Credits;
     CabLineSplitter splitter;
     std::vector<std::string> lines;
     splitter.Feed(reinterpret_cast<const char*>(data), size, lines);
     for (const std::string& l : lines) CabApplyControlLine(l);
-    if (NVRAMData.Credits < before && before < 60000) __builtin_trap();
+    if (Books.Credits < before && before < 60000) __builtin_trap();
     return 0;
 }

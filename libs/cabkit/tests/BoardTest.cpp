@@ -21,12 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "NVRAMImage.h"
+#include "CabTestHost.h"
 #include "TempMachineRoot.h"
-
-// The process provides what the core library would.
-alignas(8) NVRAMImage NVRAMData;
-uint32_t Ralvo_meter_on_cnt;
 
 namespace {
 
@@ -37,7 +33,7 @@ bool WaitFor(const std::function<bool()>& done, int ms = 5000)
 
 uint16_t Credits()
 {
-    return __atomic_load_n(reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(&NVRAMData) + 32), __ATOMIC_SEQ_CST);
+    return __atomic_load_n(&Books.Credits, __ATOMIC_SEQ_CST);
 }
 
 class CabBoard : public ::testing::Test {
@@ -45,14 +41,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(machine_.Ok());
-        memset(&NVRAMData, 0, sizeof NVRAMData);
+        UseTestBooks();
         GlobalJamFlag = 0;
         CoinsBuffered = 0;
         TestLockout = 0;
         TestLockoutVal = 0;
         CoinEnable = 1;
         for (auto& b : IO) b = 0;
-        Ralvo_meter_on_cnt = 0;
         // Channel 0: four quarters a credit, one pulse a coin. Channel 1: a
         // dollar coin worth 4 credits. Channel 3: one coin one credit.
         SetChannel(0, 4, 1, 4);
@@ -71,9 +66,9 @@ protected:
 
     static void SetChannel(int c, int coins, int credits, int pulses)
     {
-        NVRAMData.ChannelCoins[c] = (uint8_t)coins;
-        NVRAMData.ChannelCredits[c] = (uint8_t)credits;
-        NVRAMData.ChannelMeterPulses[c] = (uint8_t)pulses;
+        Books.ChannelCoins[c] = (uint8_t)coins;
+        Books.ChannelCredits[c] = (uint8_t)credits;
+        Books.ChannelMeterPulses[c] = (uint8_t)pulses;
     }
 
     // Takes the outputs the way the I/O test does, without racing the
@@ -192,11 +187,25 @@ TEST_F(CabBoard, CoinsBecomeCreditsByChannelWeights)
     SendAndSettle({"coin 1", "coin 0", "coin 3"});
     EXPECT_EQ(Credits(), 4 + 1 + 1);
     EXPECT_EQ(CoinsBuffered, 6);
-    EXPECT_FLOAT_EQ(NVRAMData.CoinCountCurrent[0], 4.0f);
-    EXPECT_FLOAT_EQ(NVRAMData.CoinCountLifetime[1], 1.0f);
-    EXPECT_EQ(NVRAMData.CoinCreditsCurrent, 6u);
-    EXPECT_EQ(NVRAMData.CoinCreditsLifetime, 6u);
+    EXPECT_FLOAT_EQ(Books.CoinCountCurrent[0], 4.0f);
+    EXPECT_FLOAT_EQ(Books.CoinCountLifetime[1], 1.0f);
+    EXPECT_EQ(Books.CoinCreditsCurrent, 6u);
+    EXPECT_EQ(Books.CoinCreditsLifetime, 6u);
     ASSERT_TRUE(WaitFor([&] { return MeterTotal(1) == 4 * 1 + 4 + 1; }));
+}
+
+// The host saves its image when told: each taken coin tells it, with the
+// partial-credit time, and a refused coin tells it nothing.
+TEST_F(CabBoard, EveryTakenCoinTellsTheHost)
+{
+    SendAndSettle({"coin 2"});
+    EXPECT_EQ(BooksChanged, 0u);
+    EXPECT_EQ(HostPartialCreditTime, 0u);
+
+    SendAndSettle({"coin 0", "coin 3", "coin 0"});
+    EXPECT_EQ(BooksChanged, 3u);
+    EXPECT_EQ(HostPartialCreditTime, CabPartialCreditTime());
+    EXPECT_NE(HostPartialCreditTime, 0xEFFFFFFFu);
 }
 
 TEST_F(CabBoard, PartialCreditsAreHeldUntilCleared)
@@ -315,7 +324,7 @@ TEST_F(CabBoard, ACoinPassingOpenLockoutsWhileNotAcceptedShowsOnlyOnItsSwitch)
     EXPECT_TRUE(seen) << "input 3 rose " << rises3 << " times, input 7 " << rises7;
     EXPECT_EQ(Credits(), 0);
     EXPECT_EQ(CoinsBuffered, 0);
-    EXPECT_FLOAT_EQ(NVRAMData.CoinCountCurrent[0], 0.0f);
+    EXPECT_FLOAT_EQ(Books.CoinCountCurrent[0], 0.0f);
     EXPECT_EQ(Count("coin 0 not credited"), 2u);
     EXPECT_EQ(Count("coin 0 refused"), 0u);
     CoinEnable = 1;
@@ -363,7 +372,7 @@ TEST_F(CabBoard, HeartbeatKeepsOffOutputsWhileTheTestHoldsThem)
 
 TEST_F(CabBoard, FullCounterClosesLockoutsAndNoCreditIsLost)
 {
-    NVRAMData.Credits = 65535 - 100;
+    Books.Credits = 65535 - 100;
     ASSERT_TRUE(WaitFor([&] { return LastMask() == "3"; }));
     SendAndSettle({"coin 3"});
     EXPECT_EQ(Count("coin 3 refused"), 1u);
@@ -373,12 +382,12 @@ TEST_F(CabBoard, FullCounterClosesLockoutsAndNoCreditIsLost)
     TestLockout = 1;
     board_->USBDoIO(0, 0, 0, 0);
     Release();
-    NVRAMData.Credits = 65534;
+    Books.Credits = 65534;
     SendAndSettle({"coin 1"}); // 4 credits, room for 1
     EXPECT_EQ(Credits(), 65535);
     EXPECT_EQ(CabTakeCredits(10), 10u);
     ASSERT_TRUE(WaitFor([&] { return Credits() == 65535 - 10 + 3; }));
-    EXPECT_EQ(NVRAMData.CoinCreditsCurrent, 4u);
+    EXPECT_EQ(Books.CoinCreditsCurrent, 4u);
     TestLockout = 0;
 }
 
@@ -386,7 +395,7 @@ TEST_F(CabBoard, FullCounterClosesLockoutsAndNoCreditIsLost)
 // them: they close on the coin that reaches the margin, not a beat later.
 TEST_F(CabBoard, BurstOfCoinsStopsAtTheLockoutMargin)
 {
-    NVRAMData.Credits = 65535 - 300;
+    Books.Credits = 65535 - 300;
     ASSERT_TRUE(WaitFor([&] { return LastMask() == "0"; }));
     std::string burst;
     for (int i = 0; i < 100; i++) burst += "coin 3\n";
@@ -470,9 +479,9 @@ TEST_F(CabBoard, OverlongLineFloodIsCountedAndReportedOnceASecond)
 
 TEST_F(CabBoard, TournamentCreditsGoToMeterTwo)
 {
-    __atomic_store_n(&Ralvo_meter_on_cnt, 3u, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&Books.TournamentMeter, 3u, __ATOMIC_SEQ_CST);
     ASSERT_TRUE(WaitFor([&] { return MeterTotal(2) == 3; }));
-    EXPECT_EQ(__atomic_load_n(&Ralvo_meter_on_cnt, __ATOMIC_SEQ_CST), 0u);
+    EXPECT_EQ(__atomic_load_n(&Books.TournamentMeter, __ATOMIC_SEQ_CST), 0u);
 }
 
 TEST_F(CabBoard, UnknownLinesAreReportedOnce)
@@ -572,10 +581,10 @@ TEST_F(CabBoard, ChargingWhileCoinsArriveLosesNothing)
         while (!done) {
             if (guard) {
                 CabCreditsGuard g;
-                uint16_t c = NVRAMData.Credits;
+                uint16_t c = Books.Credits;
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
                 if (c >= 2) {
-                    NVRAMData.Credits = (uint16_t)(c - 2);
+                    Books.Credits = (uint16_t)(c - 2);
                     taken += 2;
                 }
             } else {
@@ -588,7 +597,7 @@ TEST_F(CabBoard, ChargingWhileCoinsArriveLosesNothing)
     ASSERT_GE(fd, 0);
     for (int i = 0; i < coins; i++) ASSERT_EQ(write(fd, "coin 3\n", 7), 7);
     close(fd);
-    ASSERT_TRUE(WaitFor([&] { return NVRAMData.CoinCreditsCurrent == (uint32_t)coins; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return Books.CoinCreditsCurrent == (uint32_t)coins; }, 20000));
     done = true;
     charger.join();
     EXPECT_EQ(taken + Credits(), (unsigned)coins);
@@ -610,7 +619,7 @@ TEST_F(CabBoard, ChargingOperationsStopAtTheEndsOfTheCounter)
         {65534, -4, 1, 65535},
     };
     for (const Case& k : cases) {
-        NVRAMData.Credits = k.start;
+        Books.Credits = k.start;
         unsigned moved = k.take >= 0 ? CabTakeCredits((unsigned)k.take) : CabAddCredits((unsigned)-k.take);
         EXPECT_EQ(moved, k.moved) << "from " << k.start << " by " << k.take;
         EXPECT_EQ(Credits(), k.end) << "from " << k.start << " by " << k.take;

@@ -1,14 +1,22 @@
 #!/bin/sh
-# Checks that the core library's layers depend only downwards.
-# Usage: check-layers.sh NM LAYER-FILE
+# Checks that the stand-in libraries and the core library's layers depend
+# only downwards.
+# Usage: check-layers.sh NM LAYER-FILE [CORE-INCLUDES LOWEST-FOLDER...]
 # LAYER-FILE has one line per layer, the lowest first: "name|object|object...".
 # A layer's objects may use what their own layer or a lower one defines, and
 # anything from outside the library. A use of a higher layer fails, and so
 # does a weak reference to anything the library defines: a weak reference is
 # how a missing part hides as a silent no-op instead of a link error.
+# With CORE-INCLUDES and the lowest layer's source folders, every file there
+# (code, tests, fuzz targets) is read too: an include of a header from the
+# core's include folder fails, and so does a word that names a global the
+# higher layers define, in code or comment. Neither always leaves a mark in
+# the objects: a header may be included for a type alone, and a test may
+# define the core's global itself.
 set -eu
 nm=$1
 layers=$2
+shift 2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -74,6 +82,40 @@ while [ "$i" -le "$n" ]; do
     done <"$tmp/weakin"
     i=$((i + 1))
 done
+
+if [ $# -gt 0 ]; then
+    includes=$1
+    shift
+    lowest=$(cat "$tmp/name.1")
+    find "$includes" -maxdepth 1 -type f -exec basename {} \; | sort -u >"$tmp/core-headers"
+    # The globals above the lowest layer: plain (unmangled) data objects.
+    : >"$tmp/core-globals"
+    i=2
+    while [ "$i" -le "$n" ]; do
+        awk '$3 ~ /^[BDGRSV]$/ && $2 !~ /^_Z/ { print $2 }' "$tmp/syms.$i" >>"$tmp/core-globals"
+        i=$((i + 1))
+    done
+    sort -u "$tmp/core-globals" -o "$tmp/core-globals"
+    for folder in "$@"; do
+        find "$folder" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cpp' \) -print0 |
+            xargs -0 -r grep -H '^[[:space:]]*#[[:space:]]*include' |
+            sed -n 's/^\([^:]*\):[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\([^>"]*\)[>"].*/\1 \2/p' >"$tmp/includes"
+        while read -r file header; do
+            if grep -qxF "${header##*/}" "$tmp/core-headers"; then
+                echo "layer $lowest includes the core's header $header (in: ${file#"$folder"/} of $folder)"
+                echo x >>"$tmp/source-fail"
+            fi
+        done <"$tmp/includes"
+        [ -s "$tmp/core-globals" ] || continue
+        find "$folder" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cpp' \) -print0 |
+            xargs -0 -r grep -HowF -f "$tmp/core-globals" | sort -u >"$tmp/named" || true
+        while IFS=: read -r file word; do
+            echo "layer $lowest names the core's global $word (in: ${file#"$folder"/} of $folder)"
+            echo x >>"$tmp/source-fail"
+        done <"$tmp/named"
+    done
+    [ ! -s "$tmp/source-fail" ] || fail=1
+fi
 
 if [ "$fail" -ne 0 ]; then
     echo "check-layers: a layer uses a higher one (move the code down, or the caller up)" >&2

@@ -5,10 +5,7 @@
 #include <string>
 
 #include "MelvexControl.h"
-#include "NVRAMImage.h"
 #include "melvex.h"
-
-alignas(8) NVRAMImage NVRAMData;
 
 static void Check(const MxSetting& s, bool request)
 {

@@ -15,13 +15,26 @@
 
 #include "MachineRoot.h"
 #include "hostkit.h"
-#include "NVRAMImage.h"
+#include "CabTestHost.h"
 #include "TempMachineRoot.h"
 
-// The process provides what the core library would.
-alignas(8) NVRAMImage NVRAMData;
-
 namespace {
+
+// The jukebox's books as its host would keep them, and how often it was
+// told they changed.
+struct JukeboxBooks {
+    uint16_t current;
+    uint32_t lifetime;
+    unsigned told;
+} Jukebox;
+
+void UseTestHosts()
+{
+    static const MelvexHost host{&Jukebox.current, &Jukebox.lifetime, [] { Jukebox.told++; }};
+    UseTestBooks();
+    Jukebox = {};
+    MelvexSetHost(&host);
+}
 
 class Melvex : public ::testing::Test {
 protected:
@@ -29,7 +42,7 @@ protected:
     {
         ASSERT_TRUE(machine_.Ok());
         ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
-        memset(&NVRAMData, 0, sizeof NVRAMData);
+        UseTestHosts();
     }
     void Control(const std::string& text)
     {
@@ -232,16 +245,18 @@ TEST_F(Melvex, TakenCreditsLeaveTheCounterAndEnterTheJukeboxBooks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.take);
-        memset(&NVRAMData, 0, sizeof NVRAMData);
-        NVRAMData.Credits = c.credits;
-        NVRAMData.JukeboxCreditsCurrent = c.bookCurrent;
-        NVRAMData.JukeboxCreditsLifetime = c.bookLifetime;
+        UseTestHosts();
+        Books.Credits = c.credits;
+        Jukebox.current = c.bookCurrent;
+        Jukebox.lifetime = c.bookLifetime;
         auto mx = Start("poll take " + std::to_string(c.take) + "\n");
         ASSERT_NE(mx, nullptr);
         Drain(*mx);
-        EXPECT_EQ(NVRAMData.Credits, c.leftCredits);
-        EXPECT_EQ(NVRAMData.JukeboxCreditsCurrent, c.current);
-        EXPECT_EQ(NVRAMData.JukeboxCreditsLifetime, c.lifetime);
+        EXPECT_EQ(Books.Credits, c.leftCredits);
+        EXPECT_EQ(Jukebox.current, c.current);
+        EXPECT_EQ(Jukebox.lifetime, c.lifetime);
+        // Booked credits must reach the disk: the host is told each time.
+        EXPECT_EQ(Jukebox.told, c.leftCredits < c.credits ? 1u : 0u);
     }
 }
 

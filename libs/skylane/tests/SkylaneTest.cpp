@@ -351,9 +351,14 @@ TEST_F(SkylaneLink, FlushDrainsWaitingChallenges)
 
 TEST(SkylaneIdentity, LinkedUnitsAndRevisionMismatches)
 {
+    // The core shows the count each update tells it.
+    static int told = -1;
+    static const SkylaneHost host{[](uint8_t units) { told = units; }};
+    SkylaneSetHost(&host);
     delete g_pSystemSocket;
     g_pSystemSocket = nullptr;
     EXPECT_EQ(UpdateNumUnitsLinked(), 0);
+    EXPECT_EQ(told, 0);
     int port = FreeUdpPort();
     g_pSystemSocket = new CSystemSocket(0x7F000047, false, port);
     CSystemSocket other(0x7F000048, false, port);
@@ -386,10 +391,12 @@ TEST(SkylaneIdentity, LinkedUnitsAndRevisionMismatches)
     }));
     before = BadRevFlag;
     EXPECT_EQ(UpdateNumUnitsLinked(), 2);
+    EXPECT_EQ(told, 2);
     EXPECT_EQ(BadRevFlag, (uint8_t)(before + 1));
     close(fd);
     delete g_pSystemSocket;
     g_pSystemSocket = nullptr;
+    SkylaneSetHost(nullptr);
 }
 
 // Two machines in two processes: the master broadcasts a challenge, the

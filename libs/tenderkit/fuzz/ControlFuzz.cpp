@@ -6,10 +6,7 @@
 #include <string>
 
 #include "CardData.h"
-#include "NVRAMImage.h"
 #include "TenderControl.h"
-
-alignas(8) NVRAMImage NVRAMData;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

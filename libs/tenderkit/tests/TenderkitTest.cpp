@@ -13,13 +13,29 @@
 #include <vector>
 
 #include "MachineRoot.h"
-#include "NVRAMImage.h"
+#include "CabTestHost.h"
 #include "TempMachineRoot.h"
 
-// The process provides what the core library would.
-alignas(8) NVRAMImage NVRAMData;
-
 namespace {
+
+// What the pop-up's host would hold: the merchant account as the settings
+// image keeps it, the board object it names, and how often it was told the
+// credits changed.
+struct TenderTestHost {
+    char login[41];
+    char password[41];
+    const USBIO* board;
+    unsigned told;
+} Shop;
+
+void UseTestHosts()
+{
+    static const TenderHost host{
+        Shop.login, Shop.password, [] { Shop.told++; }, []() -> const USBIO* { return Shop.board; }};
+    UseTestBooks();
+    Shop = {};
+    TenderSetHost(&host);
+}
 
 const char* const kCard = "4111111111111111";
 const char* const kSwipe = "%B4111111111111111^DOE/JOHN^29121010000000?;4111111111111111=2912?";
@@ -30,9 +46,9 @@ protected:
     {
         ASSERT_TRUE(machine_.Ok());
         ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
-        memset(&NVRAMData, 0, sizeof NVRAMData);
-        strcpy(NVRAMData.CCMerchantLogin, "shop1");
-        strcpy(NVRAMData.CCMerchantPassword, "hunter2secret");
+        UseTestHosts();
+        strcpy(Shop.login, "shop1");
+        strcpy(Shop.password, "hunter2secret");
     }
     void Control(const std::string& text)
     {
@@ -63,7 +79,7 @@ protected:
 
 TEST_F(Tenderkit, NoControlFileMeansNoDevice)
 {
-    NVRAMData.Credits = 3;
+    Books.Credits = 3;
     ::testing::internal::CaptureStderr();
     CreditCardSystem* cc = CreditCardSystem::Instance();
     ASSERT_NE(cc, nullptr);
@@ -72,7 +88,7 @@ TEST_F(Tenderkit, NoControlFileMeansNoDevice)
     EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 0);
     EXPECT_EQ(credit_popup(5.0f, 10.0f, 20.0f, 0, 0), 0);
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(NVRAMData.Credits, 3);
+    EXPECT_EQ(Books.Credits, 3);
     EXPECT_EQ(RecordText(), "");
     EXPECT_EQ(err.find(kCard), std::string::npos);
 }
@@ -173,7 +189,7 @@ TEST_F(Tenderkit, CardNumberAndSecretsNeverLeaveInTheClear)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(CardTest(kSwipe, "shop1", "pw-topsecret"), CC_DECLINED);
     EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 20);
-    NVRAMData.Credits = 0;
+    Books.Credits = 0;
     Control("answer decline\nchoose 1\n");
     EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 0);
     std::string err = ::testing::internal::GetCapturedStderr();
@@ -226,11 +242,11 @@ TEST_F(Tenderkit, PopupBuysCreditsAsScripted)
         SCOPED_TRACE(std::string(c.control) + " " + std::to_string(c.creditsBefore));
         Control(c.control);
         remove(MachinePath("/var/config/tenderkit.log").c_str());
-        NVRAMData.Credits = c.creditsBefore;
+        Books.Credits = c.creditsBefore;
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(CreditPopupWithSwipe(c.a1, c.a2, c.a3, kSwipe), c.added);
         ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(NVRAMData.Credits, c.creditsAfter);
+        EXPECT_EQ(Books.Credits, c.creditsAfter);
         EXPECT_EQ(RecordText(), c.record);
     }
 }
@@ -238,21 +254,46 @@ TEST_F(Tenderkit, PopupBuysCreditsAsScripted)
 TEST_F(Tenderkit, PopupWithoutAReadCardBuysNothing)
 {
     Control("choose 1\n");
-    NVRAMData.Credits = 1;
+    Books.Credits = 1;
     ::testing::internal::CaptureStderr();
-    // No globals object in this process: no board, so no swipe.
+    // The host names no board object, so there is no swipe.
     EXPECT_EQ(credit_popup(5.0f, 10.0f, 20.0f, 0, 0), 0);
     EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, ""), 0);
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Card Could Not Be Read"), std::string::npos) << err;
-    EXPECT_EQ(NVRAMData.Credits, 1);
+    EXPECT_EQ(Books.Credits, 1);
+}
+
+// The front end fetches the swipe into the board object its host names and
+// opens the pop-up: the card is charged with the host's merchant account and
+// the host is told to save the bought credits.
+TEST_F(Tenderkit, PopupPaysWithTheSwipeOfTheHostsBoard)
+{
+    Control("choose 2\nmerchant shop1\n");
+    USBIO board;
+    strcpy(board.CardSwipeData, kSwipe);
+    Shop.board = &board;
+    Books.Credits = 5;
+    EXPECT_EQ(credit_popup(5.0f, 10.0f, 20.0f, 0, 0), 40);
+    EXPECT_EQ(Books.Credits, 45);
+    EXPECT_EQ(Shop.told, 1u);
+    EXPECT_EQ(RecordText(), "sale 10.00 card ************1111 0-Transaction Approved\npopup credits 40\n");
+
+    // Another merchant account is refused by the processor: nothing is paid.
+    strcpy(Shop.login, "shop2");
+    remove(MachinePath("/var/config/tenderkit.log").c_str());
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(credit_popup(5.0f, 10.0f, 20.0f, 0, 0), 0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Books.Credits, 45);
+    EXPECT_EQ(Shop.told, 1u);
 }
 
 TEST_F(Tenderkit, MerchantFieldsWithoutTheirEndAreCutNotOverread)
 {
     Control("choose 1\nmerchant " + std::string(40, 'L') + "\n");
-    memset(NVRAMData.CCMerchantLogin, 'L', sizeof NVRAMData.CCMerchantLogin);
-    memset(NVRAMData.CCMerchantPassword, 'P', sizeof NVRAMData.CCMerchantPassword);
+    memset(Shop.login, 'L', sizeof Shop.login);
+    memset(Shop.password, 'P', sizeof Shop.password);
     EXPECT_EQ(CreditPopupWithSwipe(5.0f, 10.0f, 20.0f, kSwipe), 20);
 }
 

@@ -145,6 +145,24 @@ TEST_F(WirekitMachine, InitNetworkUpMakesTheLinkAlias)
     EXPECT_EQ(g_IPAddr_me, Addr("127.0.0.51"));
 }
 
+// The core shows the network's state from what each InitNetwork tells it.
+TEST_F(WirekitMachine, InitNetworkTellsItsHostWhetherTheNetworkIsUp)
+{
+    static int told = -1;
+    static const WirekitHost host{[](uint8_t up) { told = up; }};
+    WirekitSetHost(&host);
+    CNetworkInterfaces down;
+    EXPECT_EQ(InitNetwork(&down), 0);
+    EXPECT_EQ(told, 0);
+    WriteTable("eth0 127.0.0.50 127.255.255.255\n");
+    CNetworkInterfaces up;
+    EXPECT_EQ(InitNetwork(&up), 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(InitNetwork(nullptr), 0);
+    EXPECT_EQ(told, 0);
+    WirekitSetHost(nullptr);
+}
+
 TEST(WirekitBroadcast, EveryMachineHearsItAndKnowsTheSender)
 {
     int port = FreeUdpPort();

@@ -16,13 +16,10 @@
 
 #include "MachineClock.h"
 #include "MachineRoot.h"
-#include "NVRAMImage.h"
 #include "TempMachineRoot.h"
 #include "melvex.h"
 #include "tenderkit.h"
 #include "wirekit.h"
-
-alignas(8) NVRAMImage NVRAMData;
 
 namespace {
 
