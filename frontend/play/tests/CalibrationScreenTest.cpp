@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -217,6 +218,12 @@ public:
         return got;
     }
     bool Reply(const std::string& bytes) { return write(master_, bytes.data(), bytes.size()) == ssize_t(bytes.size()); }
+    // The bytes replied that the front end has not read yet.
+    int Unread() const
+    {
+        int n = -1;
+        return ioctl(slave_, FIONREAD, &n) == 0 ? n : -1;
+    }
 
 private:
     int master_ = -1;
@@ -253,6 +260,7 @@ TEST_F(CalibrationScreen, AMicroTouchControllerCalibratesItselfOnTwoTouches)
     ASSERT_TRUE(controller.Reply("\x01"
                                  "2\r")); // target B touched
     ASSERT_TRUE(Says("screen calibration.cursor stands", 10000, 0));
+    EXPECT_EQ(0, controller.Unread()) << "the test screen came without reading target B's report";
     TouchTakenAndRunning(300, 300, 200, "touch 300,300 taken by calibration.cursor");
     ASSERT_TRUE(Press(*server, 600, 30, 200));
     EXPECT_EQ(0, host->Wait(15000));
