@@ -190,7 +190,7 @@ protected:
         ASSERT_TRUE(a.Says("screen gamemenu stands", 30000, mark)) << "no game menu\n" << a.Said();
         mark = a.report.Mark();
         ASSERT_TRUE(Touch(a, kDemoPokerX, kDemoPokerY));
-        ASSERT_TRUE(a.Says(" taken by ", 10000, mark)) << "the game button took no touch\n" << a.Said();
+        ASSERT_TRUE(a.Says(" taken by GameMenuButton", 10000, mark)) << "the game button took no touch\n" << a.Said();
         // The button follows the machines the link counts, every 2 s.
         ASSERT_TRUE(WaitShown(a, challengeBtn_, 20000)) << "no challenge button drawn\n" << a.Said();
         mark = a.report.Mark();

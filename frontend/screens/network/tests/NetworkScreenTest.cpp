@@ -137,10 +137,10 @@ TEST_F(NetworkScreenRun, ASelectedGameShowsItsInformationAndPlaysItsPreview)
     const size_t mark = report_.Mark();
     ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
     ASSERT_TRUE(Says("screen gamemenu stands", 30000, mark)) << "no game menu\n" << Said();
-    ASSERT_TRUE(TouchTaken(kDemoPokerX, kDemoPokerY)) << "the game button took no touch\n" << Said();
+    ASSERT_TRUE(TouchTaken(kDemoPokerX, kDemoPokerY, "GameMenuButton")) << "the game button took no touch\n" << Said();
 
     // The information pop-up: its window drawn over the screen from (0, 76).
-    ASSERT_TRUE(TouchTaken(kInfoX, kInfoY)) << "the information button took no touch\n" << Said();
+    ASSERT_TRUE(TouchTaken(kInfoX, kInfoY, "InfoButton")) << "the information button took no touch\n" << Said();
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return info.Shown(s); }, 10000))
         << "no information pop-up drawn\n"
@@ -157,7 +157,7 @@ TEST_F(NetworkScreenRun, ASelectedGameShowsItsInformationAndPlaysItsPreview)
     shot_.Take(*x_);
     const int cx = kPreviewPictureX + 96, cy = kPreviewPictureY + 72;
     const uint16_t before = shot_.Pixel565(cx, cy);
-    ASSERT_TRUE(TouchTaken(kPreviewX, kPreviewY)) << "the preview button took no touch\n" << Said();
+    ASSERT_TRUE(TouchTaken(kPreviewX, kPreviewY, "PreviewButton")) << "the preview button took no touch\n" << Said();
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return s.Pixel565(cx, cy) != before; }, 10000))
         << "no preview\n"
