@@ -248,16 +248,23 @@ void LetGoOfExitTouch()
 // position() gives the point; a coordinate of 0 means no usable point. The
 // corner asks for a touch, not only the point: where the pointer moves
 // untouched (a mouse in the window modes) passing the corner is no answer,
-// and the touch that then comes would land on the screen behind.
-template <class Position> void FollowUntilExit(CalibrationScreen& s, Position position, bool cornerEnds, bool zoneEnds)
+// and the touch that then comes would land on the screen behind. `who`
+// names the screen in the program report; a move of the cross-hair and a
+// touch that did not end the screen are reported only once the sample has
+// been judged, so a reader knows the screen went on after them.
+template <class Position>
+void FollowUntilExit(CalibrationScreen& s, const char* who, Position position, bool cornerEnds, bool zoneEnds)
 {
     int shownX = -1, shownY = -1, lastX = 0, lastY = 0;
+    bool wasDown = (PointerButtons() & 1) != 0;
     while (!Stopping()) {
         rest(kSampleMs);
         int x = 0, y = 0;
         position(x, y);
         x = Clamp(x, s.Width());
         y = Clamp(y, s.Height());
+        const bool down = (PointerButtons() & 1) != 0;
+        bool moved = false;
         if (x != 0 && y != 0) {
             lastX = x;
             lastY = y;
@@ -267,10 +274,14 @@ template <class Position> void FollowUntilExit(CalibrationScreen& s, Position po
                 s.ShowCross(x, y, kCrossOffset, kCrossOffset);
                 shownX = x;
                 shownY = y;
+                moved = true;
             }
-            if (cornerEnds && (PointerButtons() & 1) && x > kExitX && y < s.ExitHeight() + kExitY) break;
+            if (cornerEnds && down && x > kExitX && y < s.ExitHeight() + kExitY) break;
         }
         if (zoneEnds && strcmp(KGlob.Mouse.CheckLoc(0), "EXIT") == 0) break;
+        if (moved) ProgramReport("pointer %d,%d followed by %s", x, y, who);
+        if (down && !wasDown) ProgramReport("touch %d,%d taken by %s", lastX, lastY, who);
+        wasDown = down;
     }
     if (!Stopping()) ProgramReport("touch %d,%d taken by calibration.exit", lastX, lastY);
     LetGoOfExitTouch();
@@ -421,7 +432,7 @@ int ELO_Calibrate()
     s.ShowExitButton();
     ProgramReport("screen calibration.cursor stands");
     FollowUntilExit(
-        s,
+        s, "calibration.cursor",
         [&c](int& x, int& y) {
             x = (PointerX() - c.OffsetX) / c.SlopeX;
             y = (PointerY() - c.OffsetY) / c.SlopeY;
@@ -447,12 +458,14 @@ int MT_Calibrate()
 
     unsigned char reply[kMtReplyBytes];
     SendMTTouchCmd("CX", 4, reply);
+    ProgramReport("screen calibration.target1 stands");
     rest(50);
     if (ResponseMTTouchCmd(mtdev1, reply) != kMtReplyBytes) printf("MT Com Error\n");
     rest(50);
     PlayWave("cow3", 0x40);
 
     s.ShowCross(xb, ya, 55, 45);
+    ProgramReport("screen calibration.target2 stands");
     if (ResponseMTTouchCmd(mtdev1, reply) != kMtReplyBytes) printf("MT Com Error\n");
     rest(50);
     PlayWave("cow3", 0x40);
@@ -465,7 +478,7 @@ int MT_Calibrate()
     KGlob.Mouse.AddZone("EXIT", kExitX, kExitY, s.ExitWidth(), s.ExitHeight());
     ProgramReport("screen calibration.cursor stands");
     FollowUntilExit(
-        s,
+        s, "calibration.cursor",
         [](int& x, int& y) {
             x = MouseX();
             y = MouseY();
@@ -493,7 +506,7 @@ int Test_TouchScreen()
         KGlob.Mouse.AddZone("EXIT", kExitX, kExitY, s.ExitWidth(), s.ExitHeight());
         ProgramReport("screen touchtest stands");
         FollowUntilExit(
-            s,
+            s, "touchtest",
             [](int& x, int& y) {
                 x = PointerX();
                 y = PointerY();

@@ -12,6 +12,7 @@
 //   sound <name>                 a sound was started
 //   save <what>                  a file was written whole (settings, backup, ...)
 //   text <verdict> ...           the text engine had to shrink, cut or place a text off screen
+//   pointer <x>,<y> followed by <who>  a cross-hair was drawn where the pointer now stands
 // New events keep this shape: one word, then what a reader needs to match.
 #pragma once
 

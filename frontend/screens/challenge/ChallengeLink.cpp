@@ -12,6 +12,7 @@
 #include "MachineRoot.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "SystemClass.h"
 #include "TouchInput.h"
 #include "cabkit.h"
@@ -155,12 +156,20 @@ void FatalRevNumMismatch()
         textout_ex(screen, font, kVersion + 7, 208, 248, makecol(255, 255, 255), -1);
     }
     std::fprintf(stderr, "Tandemix: another software revision on the link\n");
+    ProgramReport("screen revisionerror stands");
     // The operator's way out is the cabinet's setup input; the operator
     // menus follow at once in the main loop.
     while ((IO[2].load() & 1) == 0) {
         // Room for the longest key name the reader writes.
         char key[32] = {};
         InputCharOrDelay(key, 1);
+        // A touch is read and let go: the report says so, as the proof that
+        // the screen was still listening when it stayed.
+        if (ProgramReportOn() && strcmp(key, "DELAY") != 0) {
+            int x = 0, y = 0, buttons = 0;
+            GetTouchCoord(&x, &y, &buttons);
+            if (buttons & 1) ProgramReport("touch %d,%d taken by revisionerror", x, y);
+        }
         rest(1);
     }
     s_RevisionError = false;

@@ -10,6 +10,7 @@
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
+#include "ProgramReport.h"
 #include "ScreenRegistry.h"
 #include "SpriteText.h"
 #include "World.h"
@@ -295,6 +296,7 @@ void TandemixMasterScreen::ShowStartNow()
     Hide(WithdrawLabel);
     Show(StartNowBtn, 220, 360, 4);
     Show(StartNowLabel, 220, 360, 6);
+    ProgramReport("screen challengemaster.startnow stands");
 }
 
 void TandemixMasterScreen::DrawMasterPlaces()

@@ -12,6 +12,7 @@
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "ScreenRegistry.h"
 #include "SpriteText.h"
 #include "World.h"
@@ -159,6 +160,7 @@ void TandemixSlaveScreen::InitChallenge()
     if (GameCostValidate(1, GameNumber)) {
         RefreshCreditsIfChanged();
         Show(AcceptBtn, 350, 355, 4);
+        ProgramReport("screen challengeslave.accept stands");
         MayAccept = true;
     } else {
         MenuClass::GetInstance()->InsertCoins();
@@ -243,7 +245,10 @@ void TandemixSlaveScreen::ProcessChallenge()
             if (!MayAccept) {
                 menu->RefreshCredits(nullptr, true);
                 CoinsNeeded = false;
-                if (Waiting == nullptr || Waiting->X >= 60000) Show(AcceptBtn, 350, 355, 4);
+                if (Waiting == nullptr || Waiting->X >= 60000) {
+                    Show(AcceptBtn, 350, 355, 4);
+                    ProgramReport("screen challengeslave.accept stands");
+                }
                 MayAccept = true;
             }
         } else if (CoinsNeeded) {

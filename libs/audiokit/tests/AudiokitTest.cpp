@@ -145,8 +145,13 @@ TEST_F(Audiokit, PreloadedSoundPlaysByNameWithOrWithoutExtension)
 TEST_F(Audiokit, LoopPlaysUntilStoppedByName)
 {
     AddPreWave("short", 0);
+    // A one-shot of the same length started after the loop: once it has
+    // ended, the loop would have ended too, were it not one.
+    WriteWav(dir + "/once.wav", 50);
+    AddPreWave("once", 0);
     PlayPreWave("short", 0x840);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    PlayPreWave("once", 0x40);
+    ASSERT_TRUE(testsupport::WaitFor([] { return !audiokit::IsPlaying("once"); }, 5000));
     EXPECT_TRUE(audiokit::IsPlaying("short"));
     EXPECT_TRUE(audiokit::IsLooping("short"));
     // The stop flag starts nothing and leaves the sound loaded.

@@ -172,11 +172,18 @@ TEST_F(FlicPlayer, TimerCountsDownTheFrameTime)
     ASSERT_EQ(open_fli(a), 0);
     EXPECT_EQ(get_fli_timer(a), 0) << "the first frame is due at once";
     ASSERT_EQ(next_fli_frame(a, 0), 0);
+    const auto read = std::chrono::steady_clock::now();
     int left = get_fli_timer(a);
     // Generous lower bound: a loaded test machine may pause us a while.
     EXPECT_GT(left, 200);
     EXPECT_LE(left, 400);
-    std::this_thread::sleep_for(std::chrono::milliseconds(450));
+    // It runs out once what was left has passed, not before, and then
+    // stays out.
+    for (const auto end = read + std::chrono::seconds(5);
+         get_fli_timer(a) != 0 && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(get_fli_timer(a), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - read, std::chrono::milliseconds(left - 20));
     EXPECT_EQ(get_fli_timer(a), 0);
 }
 

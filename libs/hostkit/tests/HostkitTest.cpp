@@ -1,5 +1,6 @@
 #include "hostkit.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -34,11 +35,22 @@ TEST(Hostkit, RandomStaysInRangeAndCoversIt)
 
 TEST(Hostkit, TimerRises)
 {
-    uint32_t a = SystemTimer();
+    // The timer's rise is held against the real time measured around it, so
+    // a loaded machine pausing the test anywhere cannot make it fail.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point outerStart = Clock::now();
+    const uint32_t a = SystemTimer();
+    const Clock::time_point innerStart = Clock::now();
     usleep(20000);
-    uint32_t b = SystemTimer();
-    EXPECT_GE(b - a, 15u);
-    EXPECT_LT(b - a, 1000u);
+    const Clock::time_point innerEnd = Clock::now();
+    const uint32_t b = SystemTimer();
+    const Clock::time_point outerEnd = Clock::now();
+    const auto ms = [](Clock::duration d) {
+        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    };
+    // One millisecond either way for the timer's whole-millisecond steps.
+    EXPECT_GE(static_cast<int64_t>(b - a), ms(innerEnd - innerStart) - 1);
+    EXPECT_LE(static_cast<int64_t>(b - a), ms(outerEnd - outerStart) + 1);
 }
 
 TEST(Hostkit, CopyFileCopiesAndFailsCleanly)

@@ -15,7 +15,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <linux/sock_diag.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -89,6 +92,15 @@ protected:
     {
         ASSERT_EQ(send(peer, bytes.data(), bytes.size(), 0), (ssize_t)bytes.size());
     }
+    // Waits until this machine's end has taken in everything the peer sent
+    // (nothing left unacknowledged in the peer's send queue).
+    bool PeerDelivered()
+    {
+        return WaitFor([&] {
+            int queued = -1;
+            return ioctl(peer, SIOCOUTQ, &queued) == 0 && queued == 0;
+        });
+    }
     // Reads exactly n bytes arriving at the peer (or fewer on time-out).
     std::vector<uint8_t> PeerReads(size_t n)
     {
@@ -101,10 +113,13 @@ protected:
         });
         return got;
     }
+    // Nothing reached the peer before a last packet sent after whatever
+    // was checked: the next bytes the peer reads are that packet's.
     bool PeerHasNothing()
     {
-        pollfd p = {peer, POLLIN, 0};
-        return poll(&p, 1, 50) == 0;
+        const std::vector<uint8_t> last = Packet(62, 61, 12);
+        if (SendPacket(last.data()) != 1) return false;
+        return PeerReads(last.size()) == last;
     }
 };
 
@@ -135,7 +150,7 @@ TEST_F(SkylaneLink, PacketInPiecesIsShownOnceWholeAndTakenOnce)
 
     std::vector<uint8_t> accept = Packet(61, 62, 3);
     PeerSends({accept.begin(), accept.begin() + 3});
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(PeerDelivered());
     EXPECT_EQ(PeekPackets(buf, 6, &err), -1);
     EXPECT_EQ(err, EAGAIN);
     PeerSends({accept.begin() + 3, accept.end()});
@@ -340,10 +355,21 @@ TEST_F(SkylaneLink, FlushDrainsWaitingChallenges)
     int port = FreeUdpPort();
     g_pCBcast_challenge = new CBroadcastSocket(BCAST, port);
     std::vector<uint8_t> challenge = Packet(0xFF, 61, 2, {240, 15, 5, 0});
-    for (int i = 0; i < 3; i++) ASSERT_EQ(g_pCBcast_challenge->Broadcast(challenge.data(), 10, port), 10);
+    // The memory the receive queue holds tells how many of the equal
+    // datagrams are waiting: the flush must meet all three.
+    auto queued = [&] {
+        uint32_t info[SK_MEMINFO_VARS] = {};
+        socklen_t size = sizeof info;
+        getsockopt(g_pCBcast_challenge->GetSocket(), SOL_SOCKET, SO_MEMINFO, info, &size);
+        return info[SK_MEMINFO_RMEM_ALLOC];
+    };
+    ASSERT_EQ(g_pCBcast_challenge->Broadcast(challenge.data(), 10, port), 10);
     uint8_t buf[16];
     ASSERT_TRUE(WaitFor([&] { return g_pCBcast_challenge->Receive(buf, 16, MSG_PEEK) == 10; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const uint32_t one = queued();
+    ASSERT_GT(one, 0u);
+    for (int i = 0; i < 2; i++) ASSERT_EQ(g_pCBcast_challenge->Broadcast(challenge.data(), 10, port), 10);
+    ASSERT_TRUE(WaitFor([&] { return queued() >= 3 * one; })) << queued() << " bytes queued, one datagram " << one;
     FlushChallengePackets();
     EXPECT_EQ(g_pCBcast_challenge->Receive(buf, 16, 0), -1);
     EXPECT_EQ(g_pCBcast_challenge->GetLastError(), EAGAIN);
@@ -443,7 +469,15 @@ TEST(SkylaneTwoMachines, ChallengeHandshake)
         std::vector<uint8_t> echo = Packet(GetMaster(), GetMyId(), 99,
             {(uint8_t)seed, (uint8_t)(seed >> 8), (uint8_t)(seed >> 16), (uint8_t)(seed >> 24)});
         if (SendPacket(echo.data()) != 1) _exit(15);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The master says it has the seed: a close before would reset the
+        // connection under the echo.
+        if (!WaitFor(
+                [&] {
+                    int err = 0;
+                    return PeekPackets(b, 6, &err) >= 0 && GetPackets(b, b[4] | (b[5] << 8), &err) > 0 && b[3] == 98;
+                },
+                5000))
+            _exit(16);
         _exit(0);
     }
     // The master.
@@ -472,7 +506,10 @@ TEST(SkylaneTwoMachines, ChallengeHandshake)
                 std::vector<uint8_t> data = Packet(0xFF, 0x51, 6, {240, 15, 2, 0, 0, 0x52, 0x51});
                 EXPECT_EQ(SendPacket(data.data()), 1);
             }
-            if (b[3] == 99) childSeed = b[6] | (b[7] << 8) | (b[8] << 16) | ((uint32_t)b[9] << 24);
+            if (b[3] == 99) {
+                childSeed = b[6] | (b[7] << 8) | (b[8] << 16) | ((uint32_t)b[9] << 24);
+                EXPECT_EQ(SendPacket(Packet(0x52, 0x51, 98).data()), 1);
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -1,7 +1,8 @@
 // Challenges between real front ends: two or three korba programs, each on
 // its own machine folder and its own Xvfb, linked on one loopback subnet of
-// their own, touched through xdotool and read back from screenshots, their
-// output and their settings files.
+// their own, touched through xdotool and followed through their program
+// reports (which screen stands, which control took a touch), their output
+// and their settings files; screenshots check only what is drawn.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -25,6 +26,7 @@
 #include "MenuPlaces.h"
 #include "NVRAMImage.h"
 #include "PicturePixels.h"
+#include "ReportLog.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
 #include "TestMachine.h"
@@ -76,9 +78,15 @@ struct Machine {
     std::unique_ptr<testsupport::Program> korba;
     std::string root;
     Screenshot shot;
+    testsupport::ReportLog report{""};
 
     std::string Output() const { return root + "/output.txt"; }
     std::string Log() const { return ReadText(Output()); }
+    // The output and the report, for a failure's message.
+    std::string Said() const { return Log() + "--- report\n" + ReadText(report.Path()); }
+
+    // Waits until a report line at or after `from` holds `text`.
+    bool Says(const std::string& text, int ms, size_t from) const { return !report.WaitFor(text, ms, from).empty(); }
 };
 
 class ChallengeRun : public ::testing::Test {
@@ -103,6 +111,7 @@ protected:
             m_[i].folder.reset(new testsupport::TestMachine("korba-challenge"));
             ASSERT_TRUE(m_[i].folder->Ok());
             m_[i].root = m_[i].folder->Root();
+            m_[i].report = testsupport::ReportLog(m_[i].root + "/report.log");
         }
         std::istringstream table(ReadText(m_[0].root + "/var/config/netif.cfg"));
         std::string line, name, address;
@@ -119,7 +128,6 @@ protected:
         }
         const std::string art = m_[0].root + "/usr/local/share/orvel/menugraphics/";
         ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu_, m_[0].root));
-        ASSERT_TRUE(gameMenu_.Load(art + "game/gamebkg.pcx", {{5, 470}, {635, 470}, {300, 100}}));
         ASSERT_TRUE(challengeBkg_.Load(art + "tandemix/tandembkg.pcx", {{320, 20}, {10, 240}, {630, 470}}));
         ASSERT_TRUE(logo_.Load(art + "game/logos/demo.pcx", 255, 208, 140, 52));
         ASSERT_TRUE(challengeBtn_.Load(art + "game/buttons/tdbuttg.pcx", 408, 422, 110, 46)
@@ -134,17 +142,16 @@ protected:
             m.x.reset(new testsupport::XServer());
             ASSERT_TRUE(m.x->Ok()) << "Xvfb did not start";
             m.korba.reset(new testsupport::Program(*m.x, {KORBA_BIN, "W"},
-                {"KORBA_ROOT=" + m.root, "KORBA_AUDIO_LOG=" + m.root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
+                {"KORBA_ROOT=" + m.root, "KORBA_AUDIO_LOG=" + m.root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0",
+                    m.report.Env()},
                 m.Output()));
             ASSERT_TRUE(m.korba->Started());
         }
         for (Machine& m : m_) {
-            Backdrop calibration;
-            testsupport::LoadCalibrationBackdrop(calibration, m.root);
-            ASSERT_TRUE(WaitShown(m, calibration, 60000)) << "no calibration\n" << m.Log();
-            ASSERT_TRUE(testsupport::AnswerCalibration(*m.x, m.root + "/audio.log")) << m.Log();
+            ASSERT_TRUE(m.Says("screen calibration.target1 stands", 60000, 0)) << "no calibration\n" << m.Said();
+            ASSERT_TRUE(testsupport::AnswerCalibration(*m.x, m.root + "/audio.log")) << m.Said();
         }
-        for (Machine& m : m_) ASSERT_TRUE(WaitShown(m, mainMenu_, 30000)) << "no main menu\n" << m.Log();
+        for (Machine& m : m_) ASSERT_TRUE(m.Says("screen mainmenu stands", 30000, 0)) << "no main menu\n" << m.Said();
     }
 
     template <class Shown> bool WaitShown(Machine& m, const Shown& what, int ms)
@@ -160,22 +167,44 @@ protected:
         return testsupport::WaitFor([&] { return m.Log().find(text) != std::string::npos; }, ms);
     }
 
-    // From the main menu to a challenge for Demo Poker on the challenger.
-    void Challenge(Machine& a)
+    // A touch on a challenge screen's picture button, once the program says
+    // that button took it: a touch that lands before the button is live is
+    // lost, so it is given again, a few times at most.
+    void TouchButton(Machine& m, int x, int y)
     {
-        ASSERT_TRUE(Touch(a, kCardCategoryX, kCardCategoryY));
-        ASSERT_TRUE(WaitShown(a, gameMenu_, 30000)) << "no game menu\n" << a.Log();
-        testsupport::SleepMs(1000);
-        ASSERT_TRUE(Touch(a, kDemoPokerX, kDemoPokerY));
-        // The button follows the machines the link counts, every 2 s.
-        ASSERT_TRUE(WaitShown(a, challengeBtn_, 20000)) << "no challenge button\n" << a.Log();
-        ASSERT_TRUE(Touch(a, kChallengeX, kChallengeY));
-        ASSERT_TRUE(WaitShown(a, challengeBkg_, 20000)) << "no challenger's screen\n" << a.Log();
+        const std::string taken = "touch " + std::to_string(x) + "," + std::to_string(y) + " taken by FlaggedButton";
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const size_t mark = m.report.Mark();
+            ASSERT_TRUE(Touch(m, x, y));
+            if (m.Says(taken, 5000, mark)) return;
+        }
+        FAIL() << "the button at " << x << "," << y << " took no touch\n" << m.Said();
     }
 
-    // A challenges; each of the others shows the challenged screen.
+    // From the main menu (standing) to a challenge for Demo Poker on the
+    // challenger.
+    void Challenge(Machine& a)
+    {
+        size_t mark = a.report.Mark();
+        ASSERT_TRUE(Touch(a, kCardCategoryX, kCardCategoryY));
+        ASSERT_TRUE(a.Says("screen gamemenu stands", 30000, mark)) << "no game menu\n" << a.Said();
+        mark = a.report.Mark();
+        ASSERT_TRUE(Touch(a, kDemoPokerX, kDemoPokerY));
+        ASSERT_TRUE(a.Says(" taken by GameMenuButton", 10000, mark)) << "the game button took no touch\n" << a.Said();
+        // The button follows the machines the link counts, every 2 s.
+        ASSERT_TRUE(WaitShown(a, challengeBtn_, 20000)) << "no challenge button drawn\n" << a.Said();
+        mark = a.report.Mark();
+        ASSERT_TRUE(Touch(a, kChallengeX, kChallengeY));
+        ASSERT_TRUE(a.Says("screen challengemaster stands", 20000, mark)) << "no challenger's screen\n" << a.Said();
+        ASSERT_TRUE(WaitShown(a, challengeBkg_, 10000)) << "the challenger's screen is not drawn\n" << a.Said();
+    }
+
+    // A challenges; each of the others shows the challenged screen. The
+    // marks say where each machine's report stood before the challenge.
     void ChallengeSeenBy(Machine& a, std::initializer_list<Machine*> others)
     {
+        marks_.clear();
+        for (Machine& m : m_) marks_.push_back(m.report.Mark());
         Challenge(a);
         if (HasFatalFailure()) return;
         for (Machine* b : others) {
@@ -184,13 +213,27 @@ protected:
         }
     }
 
-    // The challenged screen with the game's logo.
+    // Where machine m's report stood before the last challenge.
+    size_t Before(const Machine& m) const { return marks_[static_cast<size_t>(&m - m_.data())]; }
+
+    // The challenged screen stands, drawn with the game's logo.
     void SeesChallenge(Machine& b)
     {
+        ASSERT_TRUE(b.Says("screen challengeslave stands", 20000, Before(b))) << "no challenged screen\n" << b.Said();
         ASSERT_TRUE(testsupport::WaitForScreen(
-            *b.x, b.shot, [&](const Screenshot& s) { return challengeBkg_.Shown(s) && logo_.Shown(s); }, 20000))
-            << "no challenged screen with the logo\n"
-            << b.Log();
+            *b.x, b.shot, [&](const Screenshot& s) { return challengeBkg_.Shown(s) && logo_.Shown(s); }, 10000))
+            << "the challenged screen is not drawn with the logo\n"
+            << b.Said();
+    }
+
+    // The challenged machine offers to accept: it says so, and the button is
+    // drawn.
+    void OffersAccept(Machine& b)
+    {
+        ASSERT_TRUE(b.Says("screen challengeslave.accept stands", 10000, Before(b)))
+            << "no accept button with credits\n"
+            << b.Said();
+        ASSERT_TRUE(WaitShown(b, acceptBtn_, 10000)) << "the accept button is not drawn\n" << b.Said();
     }
 
     bool ReadSettings(Machine& m, NVRAMImage& image)
@@ -253,8 +296,9 @@ protected:
     }
 
     std::vector<Machine> m_;
+    std::vector<size_t> marks_;
     std::string prefix_, broadcast_;
-    Backdrop mainMenu_, gameMenu_, challengeBkg_;
+    Backdrop mainMenu_, challengeBkg_;
     Picture logo_, challengeBtn_, acceptBtn_, startNowBtn_;
     std::thread announcer_;
     std::atomic<bool> stopAnnouncing_{false};
@@ -275,8 +319,11 @@ TEST_F(ChallengeRun, AnAcceptedChallengeRunsTheGameOnBothAndBothBooksCountIt)
 
     ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(WaitShown(b, acceptBtn_, 10000)) << "no accept button with credits\n" << b.Log();
-    ASSERT_TRUE(Touch(b, kAcceptX, kAcceptY));
+    OffersAccept(b);
+    if (HasFatalFailure()) return;
+    const size_t markA = a.report.Mark(), markB = b.report.Mark();
+    TouchButton(b, kAcceptX, kAcceptY);
+    if (HasFatalFailure()) return;
 
     for (Machine* m : {&a, &b}) {
         EXPECT_TRUE(LogSays(*m, "Demo: linked round, seed", 30000)) << m->Log();
@@ -285,7 +332,8 @@ TEST_F(ChallengeRun, AnAcceptedChallengeRunsTheGameOnBothAndBothBooksCountIt)
     // Each machine heard the other's score.
     EXPECT_NE(a.Log().find("RIVAL 0"), std::string::npos) << a.Log();
     EXPECT_NE(b.Log().find("RIVAL 0"), std::string::npos) << b.Log();
-    for (Machine* m : {&a, &b}) ASSERT_TRUE(WaitShown(*m, gameMenu_, 30000)) << "no menus after\n" << m->Log();
+    for (auto [m, mark] : {std::pair<Machine*, size_t>{&a, markA}, {&b, markB}})
+        ASSERT_TRUE(m->Says("screen gamemenu stands", 30000, mark)) << "no menus after\n" << m->Said();
     StopWithEscape(a);
     StopWithEscape(b);
 
@@ -312,37 +360,34 @@ TEST_F(ChallengeRun, DeclinedIgnoredAndVanishedChallengesLeaveBothMachinesInThei
     if (HasFatalFailure()) return;
     Machine& a = m_[0];
     Machine& b = m_[1];
-    ASSERT_TRUE(a.folder->Coin());
-    ASSERT_TRUE(a.folder->Coin());
-    testsupport::SleepMs(1500);
+    NVRAMImage paid;
+    PayTwoCoins(a, paid);
+    if (HasFatalFailure()) return;
 
     // Declined: every machine answered, so the challenger gives up at once.
     ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
-    // The decline button comes a moment after the challenged screen itself,
-    // and a touch before it is lost: touch again until the screen goes.
-    bool declined = false;
-    for (int attempt = 0; attempt < 4 && !declined; ++attempt) {
-        ASSERT_TRUE(Touch(b, kDeclineX, kDeclineY));
-        declined = WaitShown(b, mainMenu_, 5000);
-    }
-    ASSERT_TRUE(declined) << "declined, still challenged\n" << b.Log();
-    ASSERT_TRUE(WaitShown(a, mainMenu_, 15000)) << "declined, still challenging\n" << a.Log();
+    size_t markA = Before(a);
+    size_t markB = b.report.Mark();
+    TouchButton(b, kDeclineX, kDeclineY);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(b.Says("screen mainmenu stands", 15000, markB)) << "declined, still challenged\n" << b.Said();
+    ASSERT_TRUE(a.Says("screen mainmenu stands", 15000, markA)) << "declined, still challenging\n" << a.Said();
 
     // Ignored: the challenged machine leaves without confirmation, then the
     // challenger, with nobody joined, gives up.
-    testsupport::SleepMs(2500);
     ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(WaitShown(b, mainMenu_, 45000)) << "ignored, still challenged\n" << b.Log();
-    ASSERT_TRUE(WaitShown(a, mainMenu_, 45000)) << "ignored, still challenging\n" << a.Log();
+    ASSERT_TRUE(b.Says("screen mainmenu stands", 45000, Before(b))) << "ignored, still challenged\n" << b.Said();
+    ASSERT_TRUE(a.Says("screen mainmenu stands", 45000, Before(a))) << "ignored, still challenging\n" << a.Said();
 
     // The challenger vanishes mid-countdown: the challenged machine returns.
-    testsupport::SleepMs(2500);
     ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
+    markB = Before(b);
     a.korba->Stop();
-    ASSERT_TRUE(WaitShown(b, mainMenu_, 15000)) << "the challenger went, still challenged\n" << b.Log();
+    ASSERT_TRUE(b.Says("screen mainmenu stands", 15000, markB)) << "the challenger went, still challenged\n"
+                                                                << b.Said();
     EXPECT_EQ(b.Log().find("<<demo>> opened"), std::string::npos) << "no game ran";
     StopWithEscape(b);
 }
@@ -364,16 +409,23 @@ TEST_F(ChallengeRun, StartNowRunsWithTheJoinedAndTheLateMachineStaysOut)
 
     ChallengeSeenBy(a, {&b, &c});
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(WaitShown(b, acceptBtn_, 10000)) << b.Log();
-    ASSERT_TRUE(Touch(b, kAcceptX, kAcceptY));
+    const size_t markC = Before(c);
+    OffersAccept(b);
+    if (HasFatalFailure()) return;
+    TouchButton(b, kAcceptX, kAcceptY);
+    if (HasFatalFailure()) return;
     // With room for a third machine the challenger offers to start now.
-    ASSERT_TRUE(WaitShown(a, startNowBtn_, 15000)) << "no start-now\n" << a.Log();
-    ASSERT_TRUE(Touch(a, kStartNowX, kStartNowY));
+    ASSERT_TRUE(a.Says("screen challengemaster.startnow stands", 15000, Before(a))) << "no start-now\n" << a.Said();
+    ASSERT_TRUE(WaitShown(a, startNowBtn_, 10000)) << "the start-now button is not drawn\n" << a.Said();
+    const size_t markA = a.report.Mark(), markB = b.report.Mark();
+    TouchButton(a, kStartNowX, kStartNowY);
+    if (HasFatalFailure()) return;
 
     for (Machine* m : {&a, &b}) EXPECT_TRUE(LogSays(*m, "Demo: linked round, seed", 30000)) << m->Log();
     // The machine that never joined is back in its menus, unpaid.
-    ASSERT_TRUE(WaitShown(c, mainMenu_, 30000)) << c.Log();
-    for (Machine* m : {&a, &b}) ASSERT_TRUE(WaitShown(*m, gameMenu_, 40000)) << m->Log();
+    ASSERT_TRUE(c.Says("screen mainmenu stands", 30000, markC)) << c.Said();
+    for (auto [m, mark] : {std::pair<Machine*, size_t>{&a, markA}, {&b, markB}})
+        ASSERT_TRUE(m->Says("screen gamemenu stands", 40000, mark)) << m->Said();
     EXPECT_EQ(c.Log().find("<<demo>> opened"), std::string::npos);
     StopWithEscape(c);
     NVRAMImage afterC;
@@ -396,13 +448,25 @@ TEST_F(ChallengeRun, AnotherRevisionOnTheLinkShowsTheRevisionErrorUntilTheSetupI
     AnnounceAnotherRevision();
     ASSERT_TRUE(LogSays(a, "Tandemix: another software revision on the link", 30000)) << a.Log();
     // The error screen stands in place of the menu.
+    ASSERT_TRUE(a.Says("screen revisionerror stands", 10000, 0)) << a.Said();
     ASSERT_TRUE(testsupport::WaitForScreen(
         *a.x, a.shot, [&](const Screenshot& s) { return !mainMenu_.Shown(s); }, 10000));
-    testsupport::SleepMs(2000);
-    ASSERT_TRUE(a.shot.Take(*a.x));
-    EXPECT_FALSE(mainMenu_.Shown(a.shot)) << "the error screen stays";
-    stopAnnouncing_ = true;
-    announcer_.join();
+    // It stays, the link's announcements gone or not: a touch is taken by
+    // the error screen itself, and the menu never stood again.
+    for (bool announcing : {true, false}) {
+        SCOPED_TRACE(announcing ? "announcing" : "announcements over");
+        if (!announcing) {
+            stopAnnouncing_ = true;
+            announcer_.join();
+        }
+        const size_t mark = a.report.Mark();
+        ASSERT_TRUE(Touch(a, 320, 240));
+        ASSERT_TRUE(a.Says("taken by revisionerror", 10000, mark)) << "the error screen took no touch\n" << a.Said();
+        EXPECT_EQ(a.report.Find("screen mainmenu stands", a.report.IndexOf("screen revisionerror stands")), "")
+            << "the error screen stays";
+        ASSERT_TRUE(a.shot.Take(*a.x));
+        EXPECT_FALSE(mainMenu_.Shown(a.shot)) << "the error screen stays drawn";
+    }
     // The operator's setup input, through the I/O board's control FIFO.
     const std::string cmd
         = std::string("'") + KORBA_SOURCE_DIR + "/tools/cabctl' -r '" + a.root + "' setup 1 >/dev/null";

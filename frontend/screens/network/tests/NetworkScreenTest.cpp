@@ -1,12 +1,12 @@
 // The selected game's details and the network games menu on the real
 // screen: korba in window mode on a laid-out machine under a private Xvfb,
-// touched with xdotool, read back from screenshots against the installed
-// pictures.
+// touched with xdotool, followed through its program report (which screen
+// stands, which control took a touch) and read back from screenshots
+// against the installed pictures for what is drawn.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "MenuLayout.h"
 #include "MenuPlaces.h"
 #include "NVRAMImage.h"
+#include "ReportLog.h"
 #include "ScreenTest.h"
 #include "TestMachine.h"
 
@@ -50,10 +51,9 @@ protected:
         art_ = root_ + "/usr/local/share/orvel/menugraphics/";
         x_.reset(new testsupport::XServer());
         ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
-        testsupport::LoadCalibrationBackdrop(calibration_, root_);
+        report_ = testsupport::ReportLog(root_ + "/report.log");
         grid_.Load(art_ + "main/cats/card.pcx", {{50, 20}});
         grid_.points = {{MAIN_GRID_X + 113 + 50, MAIN_GRID_ROW_Y[0] + 20}};
-        gameMenu_.Load(art_ + "game/gamebkg.pcx", {{5, 470}, {635, 470}, {300, 100}});
         netMenu_.Load(art_ + "skylane/skylbkg.pcx", {{300, 470}, {150, 150}, {600, 120}});
     }
 
@@ -65,6 +65,9 @@ protected:
     }
 
     std::string Output() const { return ReadText(root_ + "/output.txt"); }
+    // The output and the report, for a failure's message.
+    std::string Said() const { return Output() + "--- report\n" + ReadText(report_.Path()); }
+    bool Says(const std::string& text, int ms, size_t from) const { return !report_.WaitFor(text, ms, from).empty(); }
     bool Touch(int px, int py) { return testsupport::Press(*x_, px, py, 400); }
     bool WaitFor(const Backdrop& b, int timeoutMs = 30000)
     {
@@ -74,16 +77,16 @@ protected:
 
     void ReachMainMenu()
     {
-        std::vector<std::string> env
-            = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log",
+            "ASAN_OPTIONS=detect_leaks=0", report_.Env()};
         korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
         ASSERT_TRUE(korba_->Started());
-        ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Output();
-        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << "no calibration\n" << Output();
-        // The category grid: with content packs the side bars cover the
-        // backdrop's usual sample points.
-        ASSERT_TRUE(WaitFor(grid_)) << "no main menu\n" << Output();
-        testsupport::SleepMs(1500);
+        ASSERT_TRUE(Says("screen calibration.target1 stands", 60000, 0)) << "no calibration screen\n" << Said();
+        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << "no calibration\n" << Said();
+        ASSERT_TRUE(Says("screen mainmenu stands", 30000, 0)) << "no main menu\n" << Said();
+        // The category grid is drawn: with content packs the side bars
+        // cover the backdrop's usual sample points.
+        ASSERT_TRUE(WaitFor(grid_)) << "no category grid drawn\n" << Said();
     }
 
     // The art or module name of a game: line `line` after its record mark
@@ -101,12 +104,16 @@ protected:
         return "";
     }
 
-    // Touches the point until the screen shows what the touch leads to.
-    bool TouchUntil(int px, int py, const std::function<bool(const Screenshot&)>& shown)
+    // Touches the point until the program says a control took it (a touch
+    // that lands while the screen is still busy is lost); the control's name
+    // holds `by`.
+    bool TouchTaken(int px, int py, const std::string& by = "")
     {
+        const std::string taken = "touch " + std::to_string(px) + "," + std::to_string(py) + " taken by " + by;
         for (int attempt = 0; attempt < 3; ++attempt) {
+            const size_t mark = report_.Mark();
             if (!Touch(px, py)) return false;
-            if (testsupport::WaitForScreen(*x_, shot_, shown, 10000)) return true;
+            if (Says(taken, 10000, mark)) return true;
         }
         return false;
     }
@@ -116,7 +123,8 @@ protected:
     std::unique_ptr<testsupport::XServer> x_;
     std::unique_ptr<testsupport::Program> korba_;
     Screenshot shot_;
-    Backdrop calibration_, grid_, gameMenu_, netMenu_;
+    testsupport::ReportLog report_{""};
+    Backdrop grid_, netMenu_;
 };
 
 TEST_F(NetworkScreenRun, ASelectedGameShowsItsInformationAndPlaysItsPreview)
@@ -126,28 +134,34 @@ TEST_F(NetworkScreenRun, ASelectedGameShowsItsInformationAndPlaysItsPreview)
     for (auto& p : info.points) p.second += 76;
     ReachMainMenu();
     if (HasFatalFailure()) return;
+    const size_t mark = report_.Mark();
     ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
-    ASSERT_TRUE(WaitFor(gameMenu_)) << "no game menu\n" << Output();
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(Touch(kDemoPokerX, kDemoPokerY));
-    testsupport::SleepMs(1000);
+    ASSERT_TRUE(Says("screen gamemenu stands", 30000, mark)) << "no game menu\n" << Said();
+    ASSERT_TRUE(TouchTaken(kDemoPokerX, kDemoPokerY, "GameMenuButton")) << "the game button took no touch\n" << Said();
 
-    // The information pop-up: its window over the screen from (0, 76).
-    ASSERT_TRUE(TouchUntil(kInfoX, kInfoY, [&](const Screenshot& s) { return info.Shown(s); }))
-        << "no information pop-up\n"
-        << Output();
+    // The information pop-up: its window drawn over the screen from (0, 76).
+    ASSERT_TRUE(TouchTaken(kInfoX, kInfoY, "InfoButton")) << "the information button took no touch\n" << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return info.Shown(s); }, 10000))
+        << "no information pop-up drawn\n"
+        << Said();
     EXPECT_NE(Output().find("Info for Game filename: <<(0) "), std::string::npos) << Output();
     // A touch anywhere closes it.
-    ASSERT_TRUE(TouchUntil(600, 460, [&](const Screenshot& s) { return !info.Shown(s); }));
-    testsupport::SleepMs(1000);
+    ASSERT_TRUE(TouchTaken(600, 460, "CloseDialogButton")) << "the pop-up took no touch\n" << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !info.Shown(s); }, 10000))
+        << "the pop-up is still drawn\n"
+        << Said();
 
     // The preview: the window's picture changes as the animation plays.
     shot_.Take(*x_);
     const int cx = kPreviewPictureX + 96, cy = kPreviewPictureY + 72;
     const uint16_t before = shot_.Pixel565(cx, cy);
-    ASSERT_TRUE(TouchUntil(kPreviewX, kPreviewY, [&](const Screenshot& s) { return s.Pixel565(cx, cy) != before; }))
+    ASSERT_TRUE(TouchTaken(kPreviewX, kPreviewY, "PreviewButton")) << "the preview button took no touch\n" << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return s.Pixel565(cx, cy) != before; }, 10000))
         << "no preview\n"
-        << Output();
+        << Said();
     const uint16_t frame = shot_.Pixel565(cx, cy);
     EXPECT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return s.Pixel565(cx, cy) != frame; }, 10000))
@@ -181,14 +195,15 @@ TEST_F(NetworkScreenRun, AnActiveContentPackIsOfferedAndItsGamePlayed)
     ASSERT_TRUE(machine_->Coin(0));
     ASSERT_TRUE(machine_->Coin(0));
 
-    ASSERT_TRUE(WaitFor(network)) << "no network games button on the side bar\n" << Output();
-    ASSERT_TRUE(TouchUntil(kNetworkX, kNetworkY, [&](const Screenshot& s) { return netMenu_.Shown(s); }))
-        << "no network games menu\n"
-        << Output();
-    ASSERT_TRUE(WaitFor(content)) << "the content game is not offered\n" << Output();
-    testsupport::SleepMs(1500);
+    ASSERT_TRUE(WaitFor(network)) << "no network games button on the side bar\n" << Said();
+    size_t mark = report_.Mark();
+    ASSERT_TRUE(TouchTaken(kNetworkX, kNetworkY)) << "the network games button took no touch\n" << Said();
+    ASSERT_TRUE(Says("screen netmenu stands", 30000, mark)) << "no network games menu\n" << Said();
+    ASSERT_TRUE(WaitFor(netMenu_, 10000)) << "the network games menu is not drawn\n" << Said();
+    ASSERT_TRUE(WaitFor(content)) << "the content game is not offered\n" << Said();
 
     // The game is selected on arrival; one player starts it.
+    mark = report_.Mark();
     ASSERT_TRUE(Touch(kNetOnePlayerX, kNetOnePlayerY));
     ASSERT_TRUE(
         testsupport::WaitFor([&] { return Output().find("<<" + module + ">> opened") != std::string::npos; }, 20000))
@@ -197,7 +212,7 @@ TEST_F(NetworkScreenRun, AnActiveContentPackIsOfferedAndItsGamePlayed)
     ASSERT_TRUE(
         testsupport::WaitFor([&] { return Output().find("<<" + module + ">> closed") != std::string::npos; }, 60000))
         << Output();
-    ASSERT_TRUE(WaitFor(netMenu_, 30000)) << "the network games menu did not come back\n" << Output();
+    ASSERT_TRUE(Says("screen netmenu stands", 30000, mark)) << "the network games menu did not come back\n" << Said();
     ASSERT_EQ(system(("DISPLAY=" + x_->Display() + " xdotool key Escape").c_str()), 0);
     EXPECT_EQ(korba_->Wait(20000), 1);
     NVRAMImage image;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "Graphics.h"
@@ -10,6 +9,7 @@
 #include "ImageFiles.h"
 #include "MachineRoot.h"
 #include "VideoClass.h"
+#include "WaitFor.h"
 #include "hostkit.h"
 #include "kglob.h"
 
@@ -97,11 +97,14 @@ TEST_F(GrabTest, AGrabMovesTheDueTimeOn)
         CheckGrab(-1);
         EXPECT_EQ(Count(), 1);
     }
-    usleep(std::max(0, static_cast<int32_t>(GTime - SystemTimer()) + 5) * 1000);
+    // Once due, an update grabs; switched off, an update when the next grab
+    // would be due grabs nothing.
+    const auto due = [] { return static_cast<int32_t>(SystemTimer() - GTime) > 0; };
+    ASSERT_TRUE(testsupport::WaitFor(due, 5000));
     CheckGrab(-1);
     EXPECT_EQ(Count(), 2);
     CheckGrab(0);
-    usleep(60 * 1000);
+    ASSERT_TRUE(testsupport::WaitFor(due, 5000));
     CheckGrab(-1);
     EXPECT_EQ(Count(), 2);
 }
