@@ -25,7 +25,9 @@
 #include "SkylSideBars.h"
 #include "Sprite.h"
 #include "SpriteText.h"
+#include "StartWork.h"
 #include "TextBitmaps.h"
+#include "TextFitCache.h"
 #include "TextSystem.h"
 #include "RalvoButtons.h"
 #include "TournamentLink.h"
@@ -690,9 +692,11 @@ void MainMenuScreen::ReportStandingOnce()
     if (JukeboxLeftBtn && JukeboxLeftBtn->X != 13) return;
     if (JukeboxRightBtn && JukeboxRightBtn->X != kJukeboxRightX) return;
     StandPending = false;
+    ReportStartWork();
     ProgramReport("screen mainmenu stands");
     // What the menu does not show was put off until it stood.
     NT_BuildDueRankingTrees();
+    SaveTextFitCache();
 }
 
 void MainMenuScreen::ShowNoGameNotice()
