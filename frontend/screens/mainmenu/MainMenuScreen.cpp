@@ -694,9 +694,11 @@ void MainMenuScreen::ReportStandingOnce()
     StandPending = false;
     ReportStartWork();
     ProgramReport("screen mainmenu stands");
+    // The fits learned on the way are kept first: a large league's ranking
+    // trees take a while, and a stop may come before they are done.
+    SaveTextFitCache();
     // What the menu does not show was put off until it stood.
     NT_BuildDueRankingTrees();
-    SaveTextFitCache();
 }
 
 void MainMenuScreen::ShowNoGameNotice()
