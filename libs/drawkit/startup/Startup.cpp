@@ -102,10 +102,9 @@ void LoadCentredPicture(const char* path)
 // machine each trap costs some ten microseconds: the fonts' glyphs and the
 // menus' pictures touched about 7,000 pages one by one, a third of the start
 // to the first menu frame. The heap takes what the front end holds by then in
-// one block, has the kernel fill it in one call, and hands it back to the
-// allocator, whose blocks then come out of that memory. Not in huge pages:
-// on a host whose memory is fragmented the kernel compacts memory to find
-// them before the call returns, 50 to 350 ms against 12 ms for small pages. The two limits are the ones the allocator's own
+// one block, has the kernel fill it in one call (in huge pages where it
+// offers them), and hands it back to the allocator, whose blocks then come
+// out of that memory. The two limits are the ones the allocator's own
 // adaptive rule reaches once a large block has been freed; here they keep the
 // filled block in the heap instead of in a mapping of its own that free
 // would return to the kernel.
@@ -120,8 +119,9 @@ void PrefillHeap()
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
     const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + kStartHeap) & ~(page - 1);
-    // An older kernel does not know the advice; its pages then fill on
-    // first touch as before.
+    // An older kernel may know neither advice; its pages then fill on first
+    // touch as before.
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
     madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
 #endif
