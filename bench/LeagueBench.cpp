@@ -3,10 +3,22 @@
 // player) it measures, on one machine laid out for the run inside a private
 // Xvfb:
 //  - seeding: tourneyseed's CPU (and wall) time;
-//  - the start: korba W to its report line "screen mainmenu stands" (title,
-//    buttons and side buttons drawn), wall time and the process's CPU by
-//    then, after one warm-up start (the first start of a machine writes its
-//    caches); the same with tournaments off is measured before the seeding;
+//  - the start: korba W to the main menu's own report line "screen mainmenu
+//    stands" (title, buttons and side buttons drawn and still; the "start
+//    cpu" line beside it tells it from the screens' shared line of the same
+//    words, which comes as soon as the menu takes touches): wall time, the
+//    CPU the program says it had used then (all threads) beside the CPU read
+//    from /proc when this program saw the line,
+//    and the work behind it that a busy host does not change (texts fitted,
+//    measured afresh and kept from the last start, measurements, bytes
+//    read); after one warm-up start that finds no kept text fits (its CPU is
+//    the "first start" row). The same with tournaments off is measured
+//    before the seeding. One more start per size runs under /usr/bin/time and
+//    is stopped (SIGINT) as soon as the menu stands: the program's own CPU at
+//    the stand, the kernel's account read from /proc at the stop (the two
+//    agree within its 10 ms tick) and /usr/bin/time's CPU and wall of the
+//    whole run (which adds what ran after the stand: the ranking trees, the
+//    orderly stop);
 //  - a whole service call: rallycall against the stand-in service's
 //    whole-call script (run in a thread of this program), the process's
 //    whole CPU (its own start-up included; a refused call's CPU is printed
@@ -18,6 +30,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <fstream>
 
 #include <algorithm>
 #include <chrono>
@@ -54,6 +69,35 @@ double ChildrenCpu()
     return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
 }
 
+// The program's own "start cpu ..." line, written as its main menu stands.
+struct StartWork {
+    double ms = -1;  // its time stamp (CLOCK_MONOTONIC)
+    double cpu = -1; // s
+    long texts = -1, measured = -1, kept = -1, measures = -1, faults = -1;
+    long long bytes = -1;
+};
+
+StartWork ReadStartWork(const std::string& report)
+{
+    StartWork w;
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" start cpu ");
+        if (at == std::string::npos) continue;
+        double cpuMs = -1;
+        if (std::sscanf(line.c_str() + at,
+                " start cpu %lf ms, %ld texts fitted (%ld measured, %ld kept), %ld measures, %lld bytes read, %ld page "
+                "faults",
+                &cpuMs, &w.texts, &w.measured, &w.kept, &w.measures, &w.bytes, &w.faults)
+            == 7) {
+            w.ms = std::atof(line.c_str());
+            w.cpu = cpuMs / 1000.0;
+        }
+        break;
+    }
+    return w;
+}
+
 struct Timed {
     double wall = -1, cpu = -1;
     int status = -1;
@@ -81,6 +125,9 @@ bool Shell(const std::string& cmd)
 struct Figures {
     double seedCpu = -1, seedWall = -1;
     double standWall = -1, standCpu = -1;
+    double ownCpu = -1, coldCpu = -1; // the program's own, warm and with no kept fits
+    StartWork work, coldWork;
+    double outsideCpu = -1, outsideWall = -1, outsideOwn = -1, outsideProc = -1;
     double callCpu = -1, callWall = -1;
     double refusedCpu = -1; // rallycall refused by a closed port: its start and end, and the retries
 };
@@ -118,30 +165,95 @@ public:
         return ok;
     }
 
-    // Median wall and CPU seconds to the standing main menu.
-    bool Start(double& wall, double& cpu)
+    // Median wall and CPU seconds to the standing main menu; the warm-up
+    // start first forgets the kept text fits.
+    bool Start(Figures& f)
     {
-        std::vector<double> walls, cpus;
-        testsupport::Screenshot shot;
+        std::vector<double> walls, cpus, own;
         for (int r = 0; r <= runs_; ++r) {
             RestoreTables();
+            if (r == 0) std::remove((root_ + "/var/orvel/textfit.cache").c_str());
             std::remove(Report().c_str());
             const auto begin = Clock::now();
+            const double beginMs = std::chrono::duration<double, std::milli>(begin.time_since_epoch()).count();
             testsupport::Program korba(x_, {KORBA_BIN, "W"}, env_, root_ + "/start.txt");
-            const testsupport::MenuStartTimes t
-                = testsupport::WatchMenuStart(x_, shot, menu_, korba, Report(), begin, 60000);
+            // The screens' shared report says "screen mainmenu stands" as
+            // soon as the menu takes touches; the menu's own line, with the
+            // "start" line beside it, comes once its title, buttons and side
+            // buttons are drawn and still: that one counts. The report is
+            // read every 2 ms, so /proc is read within a few ms of it.
+            StartWork w;
+            for (auto end = Clock::now() + std::chrono::seconds(60); w.cpu < 0 && Clock::now() < end && korba.Running();
+                 usleep(2000))
+                w = ReadStartWork(Report());
+            const double proc = testsupport::ProcessCpuSeconds(korba.Pid());
             korba.Stop();
-            if (t.stands < 0) {
-                fprintf(stderr, "no \"screen mainmenu stands\"; the front end's output:\n%s\n",
+            if (w.cpu < 0) {
+                fprintf(stderr, "no \"start cpu\" and \"screen mainmenu stands\"; the front end's output:\n%s\n",
                     testsupport::ReadText(root_ + "/start.txt").c_str());
                 return false;
             }
-            if (r == 0) continue; // the warm-up
-            walls.push_back(t.stands);
-            cpus.push_back(t.standsCpu);
+            if (r == 0) { // the warm-up
+                f.coldCpu = w.cpu;
+                f.coldWork = w;
+                continue;
+            }
+            walls.push_back((w.ms - beginMs) / 1000.0);
+            cpus.push_back(proc);
+            own.push_back(w.cpu);
+            f.work = w;
         }
-        wall = Median(walls);
-        cpu = Median(cpus);
+        f.standWall = Median(walls);
+        f.standCpu = Median(cpus);
+        f.ownCpu = Median(own);
+        return OutsideStart(f);
+    }
+
+    // One start under /usr/bin/time, stopped (SIGINT, the program's own
+    // orderly stop) as soon as its main menu stands.
+    bool OutsideStart(Figures& f)
+    {
+        RestoreTables();
+        std::remove(Report().c_str());
+        const std::string timeFile = root_ + "/time.txt";
+        std::remove(timeFile.c_str());
+        const auto begin = Clock::now();
+        testsupport::Program timed(
+            x_, {"/usr/bin/time", "-f", "%e %U %S", "-o", timeFile, KORBA_BIN, "W"}, env_, root_ + "/start.txt");
+        pid_t korba = -1;
+        StartWork w;
+        for (auto end = Clock::now() + std::chrono::seconds(60); Clock::now() < end && timed.Running();) {
+            if (korba < 0) {
+                std::ifstream children(
+                    "/proc/" + std::to_string(timed.Pid()) + "/task/" + std::to_string(timed.Pid()) + "/children");
+                children >> korba;
+                if (!children) korba = -1;
+            }
+            w = ReadStartWork(Report());
+            if (w.cpu >= 0 && korba > 0) {
+                f.outsideProc = testsupport::ProcessCpuSeconds(korba);
+                kill(korba, SIGINT);
+                break;
+            }
+            usleep(2000);
+        }
+        if (timed.Wait(60000) == -1) timed.Stop();
+        double wall = -1, user = -1, sys = -1;
+        std::ifstream in(timeFile);
+        for (std::string line; std::getline(in, line);)
+            if (std::sscanf(line.c_str(), "%lf %lf %lf", &wall, &user, &sys) == 3) break;
+        if (w.cpu < 0 || user < 0) {
+            fprintf(stderr, "the start under /usr/bin/time gave no figures:\n%s\n%s\n",
+                testsupport::ReadText(timeFile).c_str(), testsupport::ReadText(root_ + "/start.txt").c_str());
+            return false;
+        }
+        const double beginMs = std::chrono::duration<double, std::milli>(begin.time_since_epoch()).count();
+        f.outsideOwn = w.cpu;
+        f.outsideCpu = user + sys;
+        f.outsideWall = wall;
+        printf("  outside check: the program says %.3f s CPU at its stand (%.3f s after the launch); /proc said "
+               "%.3f s at the stop; /usr/bin/time %.2f s CPU, %.2f s wall for the whole run to its end\n",
+            w.cpu, (w.ms - beginMs) / 1000.0, f.outsideProc, f.outsideCpu, f.outsideWall);
         return true;
     }
 
@@ -210,11 +322,34 @@ private:
 
 void Row(const char* what, const std::vector<Figures>& f, double Figures::*field, const char* unit)
 {
-    printf("%-44s", what);
+    printf("%-50s", what);
     for (size_t i = 0; i < f.size(); ++i) printf(" %9.3f %s", f[i].*field, unit);
     for (size_t i = 1; i < f.size(); ++i)
         printf("   x%.1f", f[i - 1].*field > 0 ? f[i].*field / (f[i - 1].*field) : 0.0);
     printf("\n");
+}
+
+template <class T>
+void WorkRow(const char* what, const std::vector<Figures>& f, StartWork Figures::*work, T StartWork::*field)
+{
+    printf("%-50s", what);
+    for (size_t i = 0; i < f.size(); ++i) printf(" %11lld", static_cast<long long>((f[i].*work).*field));
+    printf("\n");
+}
+
+void PrintWork(const char* what, const StartWork& w)
+{
+    printf("%s: %ld texts fitted (%ld measured, %ld kept), %ld measures, %lld bytes read, %ld page faults\n", what,
+        w.texts, w.measured, w.kept, w.measures, w.bytes, w.faults);
+}
+
+// The host's load, to be said beside CPU figures.
+std::string Load()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
 }
 
 } // namespace
@@ -234,12 +369,16 @@ int main(int argc, char** argv)
         fprintf(stderr, "the first start with its calibration failed\n");
         return 1;
     }
-    double offWall = -1, offCpu = -1;
-    if (!league.Start(offWall, offCpu)) {
+    Figures off;
+    if (!league.Start(off)) {
         fprintf(stderr, "the main menu did not stand (tournaments off)\n");
         return 1;
     }
-    printf("tournaments off: start to the standing main menu %.3f s (%.3f s CPU)\n", offWall, offCpu);
+    printf("tournaments off: start to the standing main menu %.3f s; CPU %.3f s by the program's own count (%.3f s "
+           "read from /proc when seen; first start %.3f s); load %s\n",
+        off.standWall, off.ownCpu, off.standCpu, off.coldCpu, Load().c_str());
+    PrintWork("  the start's work", off.work);
+    PrintWork("  the first start's work", off.coldWork);
     fflush(stdout);
     std::vector<Figures> all;
     for (int players : sizes) {
@@ -248,7 +387,7 @@ int main(int argc, char** argv)
             fprintf(stderr, "tourneyseed failed for %d players\n", players);
             return 1;
         }
-        if (!league.Start(f.standWall, f.standCpu)) {
+        if (!league.Start(f)) {
             fprintf(stderr, "the main menu did not stand at %d players\n", players);
             return 1;
         }
@@ -256,18 +395,32 @@ int main(int argc, char** argv)
             fprintf(stderr, "the whole call failed at %d players\n", players);
             return 1;
         }
-        printf("%d players: seeding %.2f s CPU (%.2f s); start %.3f s (%.3f s CPU); call %.2f s CPU (%.2f s)\n",
-            players, f.seedCpu, f.seedWall, f.standWall, f.standCpu, f.callCpu, f.callWall);
+        printf("%d players: seeding %.2f s CPU (%.2f s); start %.3f s (%.3f s CPU own, %.3f s from /proc, first "
+               "start %.3f s); call %.2f s CPU (%.2f s); load %s\n",
+            players, f.seedCpu, f.seedWall, f.standWall, f.ownCpu, f.standCpu, f.coldCpu, f.callCpu, f.callWall,
+            Load().c_str());
         fflush(stdout);
         all.push_back(f);
     }
-    printf(
-        "\nmedians of %d runs              %12s %12s %12s   ratios of each step\n", runs, "1,000", "10,000", "100,000");
+    printf("\nmedians of %d runs (load now %s)                 %12s %12s %12s   ratios of each step\n", runs,
+        Load().c_str(), "1,000", "10,000", "100,000");
     Row("a whole service call, CPU", all, &Figures::callCpu, "s");
     Row("a whole service call, wall", all, &Figures::callWall, "s");
     Row("rallycall refused (start, retries, end), CPU", all, &Figures::refusedCpu, "s");
     Row("start to the standing main menu, wall", all, &Figures::standWall, "s");
-    Row("start to the standing main menu, CPU", all, &Figures::standCpu, "s");
+    Row("start to the standing main menu, CPU (own count)", all, &Figures::ownCpu, "s");
+    Row("start to the standing main menu, CPU (/proc)", all, &Figures::standCpu, "s");
+    Row("first start (no kept text fits), CPU (own count)", all, &Figures::coldCpu, "s");
+    Row("outside check: own CPU at the stand", all, &Figures::outsideOwn, "s");
+    Row("outside check: /usr/bin/time CPU to the end", all, &Figures::outsideCpu, "s");
+    Row("outside check: /usr/bin/time wall to the end", all, &Figures::outsideWall, "s");
+    WorkRow("start: texts fitted", all, &Figures::work, &StartWork::texts);
+    WorkRow("start: texts measured afresh", all, &Figures::work, &StartWork::measured);
+    WorkRow("start: measurements", all, &Figures::work, &StartWork::measures);
+    WorkRow("start: bytes read", all, &Figures::work, &StartWork::bytes);
+    WorkRow("start: page faults", all, &Figures::work, &StartWork::faults);
+    WorkRow("first start: texts measured afresh", all, &Figures::coldWork, &StartWork::measured);
+    WorkRow("first start: measurements", all, &Figures::coldWork, &StartWork::measures);
     Row("seeding the tables, CPU", all, &Figures::seedCpu, "s");
     Row("seeding the tables, wall", all, &Figures::seedWall, "s");
     return 0;

@@ -19,6 +19,7 @@
 #include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "TextBitmaps.h"
+#include "TextFitCache.h"
 #include "TournamentLink.h"
 #include "TournamentStartup.h"
 #include "World.h"
@@ -150,6 +151,8 @@ int main(int argc, char** argv)
 {
     char defaultMode[] = "F";
     char* mode = argc > 1 ? argv[1] : defaultMode;
+    // The labels' fitted sizes come from the last start where they can.
+    OpenTextFitCache();
     velastart(mode);
     CatchStopRequests();
 

@@ -60,6 +60,9 @@ inline constexpr char kServiceCheckFile[] = "/var/config/check.ini";
 inline constexpr char kOrvelVarFolder[] = "/var/orvel";
 // The machine's error log, read and emptied by the diagnostics.
 inline constexpr char kErrorLogFile[] = "/var/orvel/log";
+// Fitted text sizes kept between starts (TextFitCache.h); lost, texts are
+// fitted afresh.
+inline constexpr char kTextFitCacheFile[] = "/var/orvel/textfit.cache";
 inline constexpr char kRallyvantaFolder[] = "/var/orvel/rallyvanta/";
 inline constexpr char kRallyvantaRoot[] = "/var/orvel/rallyvanta";
 inline constexpr char kTournamentDatabaseFolder[] = "/var/orvel/rallyvanta/database/";

@@ -13,6 +13,8 @@
 //   save <what>                  a file was written whole (settings, backup, ...)
 //   text <verdict> ...           the text engine had to shrink, cut or place a text off screen
 //   pointer <x>,<y> followed by <who>  a cross-hair was drawn where the pointer now stands
+//   start cpu <ms> ms, ...       the front end's start, once its main menu first stands: the
+//                                process's CPU and counts of its work (StartWork.h)
 // New events keep this shape: one word, then what a reader needs to match.
 #pragma once
 

@@ -25,7 +25,9 @@
 #include "SkylSideBars.h"
 #include "Sprite.h"
 #include "SpriteText.h"
+#include "StartWork.h"
 #include "TextBitmaps.h"
+#include "TextFitCache.h"
 #include "TextSystem.h"
 #include "RalvoButtons.h"
 #include "TournamentLink.h"
@@ -690,7 +692,11 @@ void MainMenuScreen::ReportStandingOnce()
     if (JukeboxLeftBtn && JukeboxLeftBtn->X != 13) return;
     if (JukeboxRightBtn && JukeboxRightBtn->X != kJukeboxRightX) return;
     StandPending = false;
+    ReportStartWork();
     ProgramReport("screen mainmenu stands");
+    // The fits learned on the way are kept first: a large league's ranking
+    // trees take a while, and a stop may come before they are done.
+    SaveTextFitCache();
     // What the menu does not show was put off until it stood.
     NT_BuildDueRankingTrees();
 }

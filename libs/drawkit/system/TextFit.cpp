@@ -1,6 +1,7 @@
 #include "TextFit.h"
 
 #include "ProgramReport.h"
+#include "TextFitCache.h"
 #include "TextSystem.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ bool Fits(TextSystem& ts, const char* text, bool markup, const TextDesc& desc, i
     // A wrapping text is measured as the render wraps it, in lines of the
     // box's width; it is its height that must then fit.
     const int wrapWidth = desc.WordWrap() == TextDesc::WRAP_NONE ? -1 : w;
+    textfitcache::CountMeasure();
     ts.SetTextDescription(desc);
     const Coord size = ts.GetTextSize(text, wrapWidth, markup);
     return size.X() <= w && size.Y() <= h;
@@ -99,31 +101,40 @@ std::string FitTextToBox(
 {
     const std::string whole = text ? text : "";
     const int nominal = desc.PointSize();
-    const TextFitVerdict verdict = FitTextDesc(ts, whole.c_str(), markup, desc, w, h);
+    std::string key;
+    textfitcache::Answer answer;
+    if (textfitcache::Find(
+            whole, markup, desc.FontName(), nominal, desc.WordWrap(), desc.Spacing(), w, h, key, answer)) {
+        // A fit kept from before: the engine is left as the fitting leaves it.
+        desc.SetPointSize(answer.points);
+        ts.SetTextDescription(desc);
+    } else {
+        answer.verdict = int(FitTextDesc(ts, whole.c_str(), markup, desc, w, h));
+        if (answer.verdict == int(TextFitVerdict::Cut)) {
+            // The largest head of the text that fits with the ellipsis after it.
+            const std::vector<size_t> places = CutPlaces(whole, markup);
+            size_t lo = 0, hi = places.size(); // places[0..lo) known to fit
+            while (lo < hi) {
+                const size_t mid = (lo + hi + 1) / 2;
+                if (Fits(ts, WithEllipsis(whole, places[mid - 1], markup).c_str(), markup, desc, w, h))
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            answer.shown = WithEllipsis(whole, lo ? places[lo - 1] : 0, markup);
+            ts.SetTextDescription(desc);
+        }
+        answer.points = desc.PointSize();
+        textfitcache::Remember(key, answer);
+    }
+    const TextFitVerdict verdict = TextFitVerdict(answer.verdict);
     if (verdictOut) *verdictOut = verdict;
     if (verdict == TextFitVerdict::Fits) return whole;
-    if (verdict == TextFitVerdict::Shrunk) {
-        if (ProgramReportOn())
-            ProgramReport("text shrunk %s box %dx%d from %dpt to %dpt screen %s", Quoted(text).c_str(), w, h, nominal,
-                desc.PointSize(), ScreenName());
-        return whole;
-    }
-    // The largest head of the text that fits with the ellipsis after it.
-    const std::vector<size_t> places = CutPlaces(whole, markup);
-    size_t lo = 0, hi = places.size(); // places[0..lo) known to fit
-    while (lo < hi) {
-        const size_t mid = (lo + hi + 1) / 2;
-        if (Fits(ts, WithEllipsis(whole, places[mid - 1], markup).c_str(), markup, desc, w, h))
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    const std::string cut = WithEllipsis(whole, lo ? places[lo - 1] : 0, markup);
-    ts.SetTextDescription(desc);
     if (ProgramReportOn())
-        ProgramReport("text cut %s box %dx%d from %dpt to %dpt screen %s", Quoted(text).c_str(), w, h, nominal,
-            desc.PointSize(), ScreenName());
-    return cut;
+        ProgramReport("text %s %s box %dx%d from %dpt to %dpt screen %s",
+            verdict == TextFitVerdict::Shrunk ? "shrunk" : "cut", Quoted(text).c_str(), w, h, nominal, desc.PointSize(),
+            ScreenName());
+    return verdict == TextFitVerdict::Shrunk ? whole : answer.shown;
 }
 
 void ReportTextPlacement(const char* text, int x, int y, int w, int h, int sw, int sh)

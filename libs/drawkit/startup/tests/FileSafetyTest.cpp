@@ -67,7 +67,7 @@ TEST(FileSafety, PlantedLinksAndAnOpenUmaskChangeNothingOutsideTheMachine)
     const std::string db = "/var/orvel/rallyvanta/database/";
     const std::vector<std::string> planted = {"/var/config/coins.cfg", "/var/config/commandline",
         "/var/config/nvram.dat.new", "/home/zolt/var.bak/config/nvram.bak", "/var/orvel/rallyvanta/ntnvram.dat",
-        db + "player.idx", db + "tourney.dbf", db + "scores.dbf", db + "location.dbf"};
+        db + "player.idx", db + "tourney.dbf", db + "scores.dbf", db + "location.dbf", "/var/orvel/textfit.cache"};
     std::map<std::string, FileState> before;
     for (size_t i = 0; i < planted.size(); ++i) {
         const std::string victim = victims + "/victim" + std::to_string(i);
@@ -140,6 +140,10 @@ TEST(FileSafety, PlantedLinksAndAnOpenUmaskChangeNothingOutsideTheMachine)
     EXPECT_EQ(st.st_mode & 0777, 0644u);
     EXPECT_EQ(lstat((root + "/var/config/nvram.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // So did the kept text fits, written once the main menu stood.
+    EXPECT_EQ(lstat((root + "/var/orvel/textfit.cache").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 
     g_open.clear();
     nftw(root.c_str(), NoteWorldWritable, 16, FTW_PHYS);
