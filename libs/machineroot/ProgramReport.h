@@ -12,6 +12,8 @@
 //   sound <name>                 a sound was started
 //   save <what>                  a file was written whole (settings, backup, ...)
 //   text <verdict> ...           the text engine had to shrink, cut or place a text off screen
+//   idle <n> [dialogs cleared]   the menus' idle step acted on <n> idle ticks (10 s each),
+//                                closing the screen's pop-ups when it says so
 // New events keep this shape: one word, then what a reader needs to match.
 #pragma once
 
