@@ -81,6 +81,15 @@ protected:
         return values;
     }
 
+    // When the report says `screen` first stood (its monotonic ms); -1 when
+    // it never did.
+    long long StoodAt(const std::string& screen) const
+    {
+        std::istringstream lines(ReadText(report_.Path()));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(" screen " + screen + " stands") != std::string::npos) return std::stoll(line);
+        return -1;
+    }
     // Waits until the module says its screen stands.
     bool Stands(const char* screen, int timeoutMs = 30000)
     {
@@ -145,6 +154,9 @@ TEST_F(ModuleRun, DemoPlayersTakeTurns)
     ASSERT_TRUE(Stands("demo.player2", 20000)) << ReadText(Output());
     ASSERT_LT(report_.IndexOf(" taken by module"), report_.IndexOf("screen demo.player2 stands"))
         << ReadText(report_.Path());
+    const long long turn = StoodAt("demo.player2") - StoodAt("demo");
+    EXPECT_GE(turn, 8000) << "the second turn came early";
+    EXPECT_LT(turn, 15000) << "the second turn came late";
     ASSERT_TRUE(HitTarget());
     ASSERT_TRUE(HitTarget());
     auto r = Finish(30000);
