@@ -8,6 +8,7 @@
 #include "MenuClass.h"
 #include "MenuFrames.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "TournamentLink.h"
@@ -27,7 +28,10 @@ void MenuClass::CheckIdle()
     HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
     if (home != nullptr) home->EndQuickopLockout();
 
-    if (PassKey == 'i' || IdleTime >= 6 || TestFlag(MF_IDLE_DONE)) {
+    // One reading of the count for the whole step, so that what the report
+    // says is what the step acted on.
+    const int idle = IdleTime;
+    if (PassKey == 'i' || idle >= 6 || TestFlag(MF_IDLE_DONE)) {
         ClearFlag(MF_IDLE_DONE);
         KGlob.System.FlushKB();
         // The player has gone: nobody stays logged in to the tournaments,
@@ -64,10 +68,19 @@ void MenuClass::CheckIdle()
         return;
     }
 
-    if (IdleTime >= 4 && cleardialogs) {
+    bool cleared = false;
+    if (idle >= 4 && cleardialogs) {
         if (CurrentScreen != nullptr && ScreenType != SCREENTYPE_TOURN_RULES) CurrentScreen->ClearDialogs();
         cleardialogs = 0;
+        cleared = true;
     }
-    if (IdleTime > 0 && ScreenType == SCREENTYPE_MAIN_MENU && home != nullptr) home->QuickopPopDown();
+    if (idle > 0 && ScreenType == SCREENTYPE_MAIN_MENU && home != nullptr) home->QuickopPopDown();
+    // Each count once, after the step has acted on it: a test that sees
+    // "idle 5" knows the attract module was not due at five.
+    static int reported = 0;
+    if (idle != reported) {
+        if (idle > 0) ProgramReport("idle %d%s", idle, cleared ? " dialogs cleared" : "");
+        reported = idle;
+    }
     if (mouse_b != 0) ResetTimer();
 }

@@ -1,5 +1,6 @@
 // The idle count of the menus: one tick per 10 s of no player activity,
-// counted by an Allegro timer that runs only while the menus are shown.
+// counted by an Allegro timer that runs only while the menus are shown (or,
+// with KORBA_IDLE_TICKS=signal, by the SIGUSR1s a test sends).
 #pragma once
 #include <cstdint>
 

@@ -20,6 +20,7 @@
 #include "MachineRoot.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "TextBitmaps.h"
 #include "TouchInput.h"
 #include "VideoClass.h"
@@ -145,7 +146,10 @@ bool StopRequested()
 {
     int x, y, b;
     GetTouchCoord(&x, &y, &b);
-    if (b & 1) return true;
+    if (b & 1) {
+        ProgramReport("touch %d,%d taken by hiscore.animation", x, y);
+        return true;
+    }
     if (Keyboard().Pressed && Keyboard().Pressed()) {
         if (Keyboard().Read) Keyboard().Read();
         return true;
@@ -346,6 +350,7 @@ void MyPlayFli(char* file)
     constexpr uint32_t kFrameMs = 45;
     if (next_fli_frame(name, 0) == 0) {
         ShowFliFrame(name);
+        ProgramReport("screen hiscore.animation stands");
         uint32_t due = SystemTimer() + kFrameMs;
         bool playing = true;
         while (playing && !StopRequested()) {
@@ -488,11 +493,14 @@ void GetName(Bitmap* background, hiscore* entry, unsigned char position)
     int shownHalf = -1;
     bool changed = false;
     bool done = false;
+    ProgramReport("screen hiscore.keyboard stands");
 
     while (!done) {
         KGlob.System.CheckKey();
         char zone[120];
         snprintf(zone, sizeof zone, "%s", KGlob.Mouse.CheckLoc(0));
+        // A key of the keyboard, not the timer's or the autoplay's DONE.
+        const bool touched = strcmp(zone, "NULL") != 0 && strcmp(zone, "PRESS") != 0 && strcmp(zone, "ESCAPE") != 0;
         const uint32_t now = WorldClock();
         const uint32_t idle = now - lastActivity;
 
@@ -543,6 +551,8 @@ void GetName(Bitmap* background, hiscore* entry, unsigned char position)
             keyTyped = true;
         }
 
+        if (touched && (keyTyped || done))
+            ProgramReport("touch %d,%d taken by hiscore.keyboard", KGlob.Mouse.LastX, KGlob.Mouse.LastY);
         if (keyTyped) {
             HiScrG->Prompt = 0;
             blink = 250;

@@ -15,6 +15,8 @@
 //   pointer <x>,<y> followed by <who>  a cross-hair was drawn where the pointer now stands
 //   start cpu <ms> ms, ...       the front end's start, once its main menu first stands: the
 //                                process's CPU and counts of its work (StartWork.h)
+//   idle <n> [dialogs cleared]   the menus' idle step acted on <n> idle ticks (10 s each),
+//                                closing the screen's pop-ups when it says so
 // New events keep this shape: one word, then what a reader needs to match.
 #pragma once
 

@@ -154,8 +154,12 @@ extern "C" int __EntryPoint()
     }
     const uint32_t turnMs = (linked ? kLinkedGameMs : kGameMs) / static_cast<uint32_t>(players);
     bool quit = false;
+    // Each later turn stands as a screen of its own, so that whoever watches
+    // the report knows whose touches score.
+    static const char* const kTurns[4] = {"demo", "demo.player2", "demo.player3", "demo.player4"};
     for (int player = 0; player < players && !quit; ++player) {
         game.shownScore = 0xFFFFFFFF;
+        if (player > 0) Stands(kTurns[player]);
         const uint32_t start = SystemTimer();
         for (;;) {
             const uint32_t spent = SystemTimer() - start;

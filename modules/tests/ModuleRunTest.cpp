@@ -81,6 +81,15 @@ protected:
         return values;
     }
 
+    // When the report says `screen` first stood (its monotonic ms); -1 when
+    // it never did.
+    long long StoodAt(const std::string& screen) const
+    {
+        std::istringstream lines(ReadText(report_.Path()));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(" screen " + screen + " stands") != std::string::npos) return std::stoll(line);
+        return -1;
+    }
     // Waits until the module says its screen stands.
     bool Stands(const char* screen, int timeoutMs = 30000)
     {
@@ -138,14 +147,16 @@ TEST_F(ModuleRun, DemoScoresEachTouchedTargetAndEndsByItself)
 TEST_F(ModuleRun, DemoPlayersTakeTurns)
 {
     Start("demo", 2);
-    Screenshot shot;
-    int tx, ty;
-    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot, [&](const Screenshot& s) { return FindRed(s, tx, ty); }));
-    const auto firstSeen = Clock::now();
+    ASSERT_TRUE(Stands("demo")) << ReadText(Output());
     ASSERT_TRUE(HitTarget());
-    // The second turn starts 10 s into the game; the target was seen after
-    // the start, so 10.5 s after that lies safely within the second turn.
-    testsupport::SleepMs(10500 - MsSince(firstSeen));
+    // The second turn starts 10 s into the game; the first player's hit was
+    // taken before it.
+    ASSERT_TRUE(Stands("demo.player2", 20000)) << ReadText(Output());
+    ASSERT_LT(report_.IndexOf(" taken by module"), report_.IndexOf("screen demo.player2 stands"))
+        << ReadText(report_.Path());
+    const long long turn = StoodAt("demo.player2") - StoodAt("demo");
+    EXPECT_GE(turn, 8000) << "the second turn came early";
+    EXPECT_LT(turn, 15000) << "the second turn came late";
     ASSERT_TRUE(HitTarget());
     ASSERT_TRUE(HitTarget());
     auto r = Finish(30000);

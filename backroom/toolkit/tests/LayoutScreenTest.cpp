@@ -131,12 +131,16 @@ TEST_F(LayoutScreen, DialogsAreModalReturnTheirResultsAndRestoreTheScreen)
         return IsKey(s.At(186, 270)) && !(s.At(320, 200) == testsupport::Rgb{0, 0, 0});
     }));
     const int ticks = Count(ReadText(log), "tick 3000 60\n");
-    Touch(48, 102);             // beneath the dialog: nothing
-    testsupport::SleepMs(1200); // more than two timer intervals
-    EXPECT_EQ(0, Count(ReadText(log), "click 3000 20\n"));
-    EXPECT_EQ(ticks, Count(ReadText(log), "tick 3000 60\n"));
+    Touch(48, 102); // beneath the dialog: nothing
+    // The dialog stays up for more than two timer intervals.
+    testsupport::SleepMs(1200);
     Touch(240, 286); // yes
-    EXPECT_TRUE(Logged("result messagebox 129"));
+    ASSERT_TRUE(Logged("result messagebox 129"));
+    // Until its answer the dialog had the touches: the one beneath, read
+    // before the yes, reached no control, and the layer's timer stood.
+    const std::string untilAnswer = ReadText(log).substr(0, ReadText(log).find("result messagebox 129\n"));
+    EXPECT_EQ(0, Count(untilAnswer, "click 3000 20\n"));
+    EXPECT_EQ(ticks, Count(untilAnswer, "tick 3000 60\n"));
     ASSERT_TRUE(testsupport::WaitForScreen(*server, shot, [&](const testsupport::Screenshot& s) {
         return s.At(320, 200) == before.At(320, 200) && s.At(186, 270) == before.At(186, 270);
     }));

@@ -1,10 +1,12 @@
 // The controller's own steps in the real program: korba in window mode on a
-// laid-out machine under a private Xvfb. The attract module needs a real
-// minute of idleness (the idle count is an Allegro timer of the running
-// program); the lock and the jukebox are driven by touches and keys.
+// laid-out machine under a private Xvfb. The idle count runs on the test's
+// clock (KORBA_IDLE_TICKS=signal: each SIGUSR1 is ten idle seconds), so the
+// attract module's minute and the pop-ups' forty seconds take moments; the
+// lock and the jukebox are driven by touches and keys.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "FrontEndScreens.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
+#include "ReportLog.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
 #include "TestMachine.h"
@@ -26,7 +29,6 @@ namespace {
 using testsupport::Backdrop;
 using testsupport::ReadText;
 using testsupport::Screenshot;
-using Clock = std::chrono::steady_clock;
 
 constexpr char kPin[] = "2580";
 
@@ -54,6 +56,7 @@ protected:
         jukebox_ = PictureAt("game/buttons/melvex", 13, 155, {{52, 45}, {20, 20}});
         lock_ = PictureAt("shutdown/lock", 163, 39, {{157, 135}, {100, 60}});
         keypad_ = PictureAt("shutdown/keypad", 113, 24, {{20, 20}, {400, 420}});
+        report_ = testsupport::ReportLog(root_ + "/report.log");
     }
 
     void TearDown() override
@@ -65,8 +68,8 @@ protected:
 
     void Start()
     {
-        std::vector<std::string> env
-            = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log",
+            "ASAN_OPTIONS=detect_leaks=0", report_.Env(), "KORBA_IDLE_TICKS=signal"};
         korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, Output()));
         ASSERT_TRUE(korba_->Started());
     }
@@ -74,6 +77,27 @@ protected:
     std::string Log() const { return ReadText(Output()); }
 
     bool Touch(int px, int py) { return testsupport::Press(*x_, px, py, 400); }
+    // Touches until the program says `by` took the touch (a loaded host may
+    // sample the pointer only after a short press is over).
+    bool TouchTaken(int px, int py, const std::string& by)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const size_t mark = report_.Mark();
+            if (!Touch(px, py)) return false;
+            if (!report_.WaitFor(" taken by " + by, 5000, mark).empty()) return true;
+        }
+        return false;
+    }
+    // Ten idle seconds on the test's clock; true once the idle step says it
+    // acted on `count` ticks. The line it wrote, in `line`.
+    bool IdleTick(int count, std::string* line = nullptr)
+    {
+        const size_t mark = report_.Mark();
+        if (!korba_->Signal(SIGUSR1)) return false;
+        const std::string said = report_.WaitFor("idle " + std::to_string(count), 10000, mark);
+        if (line != nullptr) *line = said;
+        return said.rfind("idle " + std::to_string(count), 0) == 0;
+    }
     bool Key(const char* key)
     {
         const std::string cmd = "DISPLAY=" + x_->Display() + " xdotool " + (std::strchr(key, ' ') ? "" : "key ") + key;
@@ -90,15 +114,15 @@ protected:
 
     // A fresh machine calibrates, then shows the main menu (its backdrop,
     // or `menu` where the side bars cover the backdrop's test points).
-    void ReachMainMenu(bool calibrate = true, const Backdrop* menu = nullptr)
+    void ReachMainMenu(const Backdrop* menu = nullptr)
     {
+        const size_t mark = report_.Mark();
         Start();
-        if (calibrate) {
-            ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Log();
-            ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << Log();
-        }
+        ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Log();
+        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << Log();
         ASSERT_TRUE(WaitFor(menu != nullptr ? *menu : mainMenu_, 60000)) << "no main menu\n" << Log();
-        testsupport::SleepMs(1500);
+        // The slide-ins have settled once the program says the menu stands.
+        ASSERT_FALSE(report_.WaitFor("screen mainmenu stands", 30000, mark).empty()) << Log();
     }
     void Stop()
     {
@@ -126,26 +150,31 @@ protected:
     std::unique_ptr<testsupport::Program> korba_;
     Screenshot shot_;
     Backdrop calibration_, mainMenu_, jukebox_, lock_, keypad_;
+    testsupport::ReportLog report_{""};
 };
 
 TEST_F(ControllerStepsRun, AMinuteWithoutATouchStartsTheAttractModuleAndATouchBringsTheMenusBack)
 {
     ReachMainMenu();
     if (HasFatalFailure()) return;
-    const auto menuShown = Clock::now();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return Log().find("<<idle>> opened") != std::string::npos; }, 120000))
-        << "no attract module\n"
-        << Log();
-    const auto after = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - menuShown).count();
-    EXPECT_GE(after, 50) << "the attract module came before six idle ticks";
+    // Fifty idle seconds: the step acted on each tick and started nothing.
+    for (int tick = 1; tick <= 5; ++tick) ASSERT_TRUE(IdleTick(tick)) << "tick " << tick << "\n" << Log();
+    EXPECT_EQ(Log().find("<<idle>> opened"), std::string::npos) << "the attract module came before six idle ticks";
+    const size_t sixth = report_.Mark();
+    ASSERT_TRUE(korba_->Signal(SIGUSR1));
+    ASSERT_FALSE(report_.WaitFor("screen idle stands", 30000, sixth).empty()) << "no attract module\n" << Log();
+    EXPECT_NE(Log().find("<<idle>> opened"), std::string::npos) << Log();
 
-    testsupport::SleepMs(1000);
-    EXPECT_EQ(Log().find("<<idle>> closed"), std::string::npos) << "the attract module did not wait for a player";
-    ASSERT_TRUE(Touch(320, 240));
+    // It waits for a player: the module itself takes the touch, and only
+    // then do the menus come back.
+    const size_t touched = report_.Mark();
+    ASSERT_TRUE(TouchTaken(320, 240, "module")) << "the attract module returned untouched\n" << Log();
     ASSERT_TRUE(testsupport::WaitFor([&] { return Log().find("<<idle>> closed") != std::string::npos; }, 30000))
         << "a touch did not end the attract module\n"
         << Log();
-    ASSERT_TRUE(WaitFor(mainMenu_, 30000)) << "the menus did not come back\n" << Log();
+    ASSERT_FALSE(report_.WaitFor("screen mainmenu stands", 30000, touched).empty()) << "the menus did not come back\n"
+                                                                                    << Log();
+    EXPECT_TRUE(WaitFor(mainMenu_, 30000)) << "the main menu is not drawn\n" << Log();
     EXPECT_NE(ReadText(root_ + "/audio.log").find("flag"), std::string::npos);
     Stop();
 }
@@ -160,14 +189,23 @@ TEST_F(ControllerStepsRun, FortySecondsWithoutATouchCloseTheMainMenusPopUps)
     const Backdrop options = PictureAt("main/window", 113, 115, {{220, 1}, {1, 150}, {438, 150}, {220, 298}});
     ReachMainMenu();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(Touch(18 + 44, 65 + 18));
+    ASSERT_TRUE(TouchTaken(18 + 44, 65 + 18, "OptionsButton")) << Log();
     ASSERT_TRUE(WaitFor(options, 15000)) << "no options pop-up\n" << Log();
-    const auto touched = Clock::now();
-    ASSERT_TRUE(WaitForShot([&](const Screenshot& s) { return !options.Shown(s); }, 90000)) << "the pop-up stays open\n"
+    // Thirty idle seconds leave it open: each step acted on its count and
+    // cleared nothing.
+    for (int tick = 1; tick <= 3; ++tick) {
+        std::string line;
+        ASSERT_TRUE(IdleTick(tick, &line)) << "tick " << tick << "\n" << Log();
+        EXPECT_EQ(line, "idle " + std::to_string(tick)) << "closed before four idle ticks";
+    }
+    shot_.Take(*x_);
+    EXPECT_TRUE(options.Shown(shot_)) << "closed before four idle ticks";
+    std::string fourth;
+    ASSERT_TRUE(IdleTick(4, &fourth)) << Log();
+    EXPECT_EQ(fourth, "idle 4 dialogs cleared");
+    EXPECT_TRUE(WaitForShot([&](const Screenshot& s) { return !options.Shown(s); }, 15000)) << "the pop-up stays open\n"
                                                                                             << Log();
-    const auto after = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - touched).count();
-    EXPECT_GE(after, 29) << "closed before four idle ticks";
-    EXPECT_LE(after, 55) << "closed only with the attract module";
+    EXPECT_EQ(report_.Find("screen idle stands"), "") << "closed only with the attract module";
     EXPECT_EQ(Log().find("<<idle>> opened"), std::string::npos);
     Stop();
 }
@@ -194,7 +232,9 @@ TEST_F(ControllerStepsRun, ExpiredTheftDeterrentLocksUntilTheCornersAndTheRightP
     std::memcpy(NVRAMData.TheftDetPIN, kPin, 4);
     PutNVRAM();
 
-    ReachMainMenu(false);
+    // The lock holds the main loop before the main menu stands: what the
+    // lock draws, then its corners taking touches, say it is up.
+    Start();
     if (HasFatalFailure()) return;
     const Backdrop& lock = lock_;
     const Backdrop& keypad = keypad_;
@@ -203,13 +243,19 @@ TEST_F(ControllerStepsRun, ExpiredTheftDeterrentLocksUntilTheCornersAndTheRightP
     })) << "no lock screen on a grey picture\n"
         << Log();
 
-    // Corner 2 alone does nothing; the four in order open the keypad.
-    ASSERT_TRUE(Touch(605, 445));
-    testsupport::SleepMs(1000);
-    shot_.Take(*x_);
-    EXPECT_FALSE(keypad.Shown(shot_));
-    for (auto c : std::vector<std::pair<int, int>>{{605, 35}, {605, 445}, {35, 445}, {35, 35}})
-        ASSERT_TRUE(Touch(c.first, c.second));
+    // Corner 2 alone does nothing: the corners, which the keypad hides,
+    // still take the next touches. The four in order open the keypad.
+    ASSERT_TRUE(TouchTaken(605, 445, "TheftDeterrentButton")) << "the lock took no touch\n" << Log();
+    bool first = true;
+    for (auto c : std::vector<std::pair<int, int>>{{605, 35}, {605, 445}, {35, 445}, {35, 35}}) {
+        ASSERT_TRUE(TouchTaken(c.first, c.second, "TheftDeterrentButton")) << c.first << "," << c.second << "\n"
+                                                                           << Log();
+        if (first) {
+            shot_.Take(*x_);
+            EXPECT_FALSE(keypad.Shown(shot_)) << "corner 2 alone opened the keypad";
+            first = false;
+        }
+    }
     ASSERT_TRUE(WaitFor(keypad, 10000)) << "the corners did not open the keypad\n" << Log();
 
     // A wrong PIN hides the keypad again.
@@ -248,14 +294,14 @@ TEST_F(ControllerStepsRun, SimulatedJukeboxShowsItsSideBarAndItsButtonRunsTheJuk
     std::fputs("visible 1\nvolume 50\nmessage Jukebox test message\n", f);
     std::fclose(f);
     // The jukebox button on the side bar tells that the main menu stands.
-    ReachMainMenu(true, &jukebox_);
+    ReachMainMenu(&jukebox_);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Touch(13 + 52, 155 + 45));
     ASSERT_TRUE(testsupport::WaitFor([&] { return Log().find("<<melvex>> opened") != std::string::npos; }, 30000))
         << "the jukebox button ran no jukebox module\n"
         << Log();
-    testsupport::SleepMs(1500);
-    ASSERT_TRUE(Touch(20 + 80, 400 + 30));
+    ASSERT_FALSE(report_.WaitFor("screen jukebox stands", 30000).empty()) << Log();
+    ASSERT_TRUE(TouchTaken(20 + 80, 400 + 30, "module")) << "the jukebox module took no touch\n" << Log();
     ASSERT_TRUE(WaitFor(jukebox_, 30000)) << "the menus did not come back\n" << Log();
     Stop();
 }

@@ -83,6 +83,17 @@ protected:
     // Held for several frames: the window mode reads the pointer once a
     // frame, and a loaded host draws few frames a second.
     bool Touch(int px, int py) { return Press(px, py, 400); }
+    // Presses until the program says `by` took the touch (a loaded host may
+    // sample the pointer only after a short press is over).
+    bool TouchTaken(int px, int py, const std::string& by, int ms = 400)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const size_t mark = report_.Mark();
+            if (!Press(px, py, ms)) return false;
+            if (!report_.WaitFor(" taken by " + by, 5000, mark).empty()) return true;
+        }
+        return false;
+    }
 
     bool Key(const char* key)
     {
@@ -142,8 +153,18 @@ protected:
     {
         ReachMainMenu();
         if (HasFatalFailure()) return;
+        NVRAMImage before;
+        ASSERT_TRUE(ReadSettings(before));
         for (int i = 0; i < coins; ++i) ASSERT_TRUE(Coin());
-        testsupport::SleepMs(1500);
+        // The coins are credited once the saved settings count them.
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] {
+                NVRAMImage image;
+                return ReadSettings(image) && image.Credits >= before.Credits + unsigned(coins);
+            },
+            10000))
+            << "the coins were not credited\n"
+            << ReadText(Output());
         PickCardGame(gameX, gameY);
     }
 
@@ -239,14 +260,20 @@ TEST_F(FrontEndRun, AGameIsChargedBookedRunAndTheMenusComeBack)
     if (HasFatalFailure()) return;
     NVRAMImage before;
     ASSERT_TRUE(ReadSettings(before));
+    const size_t mark = report_.Mark();
     ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
     // The sample game covers the screen with its own backdrop until its
     // 20 seconds are over; then the game menu stands again.
+    ASSERT_FALSE(report_.WaitFor("screen demo stands", 15000, mark).empty()) << "the game did not start\n"
+                                                                             << ReadText(Output());
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return !gameMenu_.Shown(s); }, 10000))
-        << "the game did not start\n"
+        << "the game is not drawn\n"
         << ReadText(Output());
-    ASSERT_TRUE(WaitFor(gameMenu_, 60000)) << "the menus did not come back\n" << ReadText(Output());
+    ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 60000, report_.IndexOf("screen demo stands", mark)).empty())
+        << "the menus did not come back\n"
+        << ReadText(Output());
+    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "the game menu is not drawn\n" << ReadText(Output());
     const std::string log = ReadText(Output());
     EXPECT_NE(log.find("<<demo>> opened"), std::string::npos) << log;
     EXPECT_NE(log.find("<<demo>> closed"), std::string::npos) << log;
@@ -294,28 +321,27 @@ TEST_F(FrontEndRun, AScoreThatMakesTheTableIsNamedAndSaved)
             *x_, shot_, [&](const Screenshot& s) { return FindTarget(s, tx, ty); }, 15000))
             << "no target\n"
             << ReadText(Output());
-        ASSERT_TRUE(Touch(tx, ty));
-        testsupport::SleepMs(400);
+        ASSERT_TRUE(TouchTaken(tx, ty, "module")) << "the game took no touch\n" << ReadText(Output());
     }
     // After the game: the first-place animation, then the keyboard. A touch
     // above the keys ends the animation; the keyboard's area is black at its
     // left edge.
-    ASSERT_TRUE(
-        testsupport::WaitFor([&] { return ReadText(Output()).find("Player made list") != std::string::npos; }, 40000))
-        << ReadText(Output());
-    testsupport::SleepMs(2000);
-    ASSERT_TRUE(Touch(320, 60));
+    ASSERT_FALSE(report_.WaitFor("screen hiscore.animation stands", 40000).empty()) << ReadText(Output());
+    EXPECT_NE(ReadText(Output()).find("Player made list"), std::string::npos) << ReadText(Output());
+    ASSERT_TRUE(TouchTaken(320, 60, "hiscore.animation")) << ReadText(Output());
+    ASSERT_FALSE(report_.WaitFor("screen hiscore.keyboard stands", 20000).empty()) << ReadText(Output());
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [](const Screenshot& s) { return s.Pixel565(2, 240) == 0; }, 20000));
-    testsupport::SleepMs(500);
     for (char c : std::string("ANN")) {
         int kx = 0, ky = 0;
         KeyCentre(c, kx, ky);
-        ASSERT_TRUE(Press(kx, ky, 250));
-        testsupport::SleepMs(300);
+        ASSERT_TRUE(TouchTaken(kx, ky, "hiscore.keyboard", 250)) << c << "\n" << ReadText(Output());
     }
-    ASSERT_TRUE(Press(421 + 89, 422 + 27, 250)); // DONE
-    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "the menus did not come back\n" << ReadText(Output());
+    const size_t done = report_.Mark();
+    ASSERT_TRUE(TouchTaken(421 + 89, 422 + 27, "hiscore.keyboard", 250)) << "DONE\n" << ReadText(Output());
+    ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 30000, done).empty()) << "the menus did not come back\n"
+                                                                                 << ReadText(Output());
+    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "the game menu is not drawn\n" << ReadText(Output());
     ASSERT_TRUE(Key("Escape"));
     EXPECT_EQ(korba_->Wait(20000), 1);
     NVRAMImage after;
@@ -342,10 +368,13 @@ TEST_F(FrontEndRun, AMissingModuleIsReportedAndTheMenusComeBack)
 {
     SelectCardGame(1, kJokersX, kJokersY);
     if (HasFatalFailure()) return;
+    const size_t mark = report_.Mark();
     ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
     ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(Output()).find("not found") != std::string::npos; }, 15000))
         << ReadText(Output());
-    ASSERT_TRUE(WaitFor(gameMenu_, 20000)) << "the menus did not come back\n" << ReadText(Output());
+    ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 20000, mark).empty()) << "the menus did not come back\n"
+                                                                                 << ReadText(Output());
+    ASSERT_TRUE(WaitFor(gameMenu_, 20000)) << "the game menu is not drawn\n" << ReadText(Output());
     EXPECT_TRUE(korba_->Running());
     ASSERT_TRUE(Key("Escape"));
     EXPECT_EQ(korba_->Wait(20000), 1);

@@ -236,7 +236,16 @@ TEST_F(PowerCut, KilledAtRandomInstantsTheMachineComesBackWithItsCredits)
                 if (!last) testsupport::SleepMs(std::uniform_int_distribution<int>(0, 3000)(rng));
             }
             if (last) {
-                testsupport::SleepMs(1000);
+                // The last start takes coins too: one reaches the settings
+                // file before ESC ends the run.
+                EXPECT_TRUE(testsupport::WaitFor(
+                    [&] {
+                        const SettingsOnDisk now(settings);
+                        return now.whole && now.sumHolds && now.image.Credits > credits;
+                    },
+                    15000))
+                    << "the last start credited no coin\n"
+                    << ReadText(output);
                 break;
             }
             const pid_t pid = FindFrontEnd(root_);

@@ -31,3 +31,9 @@ void SplitAtMiddleBlank(const std::string& text, std::string& first, std::string
 // blended through its alpha, any other with its transparent colour left
 // out. A file that does not decode draws nothing.
 void DrawPicture32(BITMAP* onto, const char* path, int x, int y);
+
+// The clock the two modal screens keep (the exit question's ten seconds, the
+// continue countdown): the millisecond timer and a sleep on a cabinet. A
+// test puts a virtual one in, whose delay moves its time on; null restores
+// either.
+void SetModalScreenClock(uint32_t (*timer)(), void (*delay)(uint32_t ms));

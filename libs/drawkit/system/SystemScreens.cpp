@@ -1,6 +1,7 @@
 // The two modal screens game modules show through SystemClass: the exit
 // confirmation and the continue-for-credits offer.
 #include <allegro.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -33,6 +34,15 @@
 #include "kglob.h"
 
 namespace {
+
+void SleepMs(uint32_t ms)
+{
+    usleep(static_cast<useconds_t>(ms) * 1000);
+}
+
+// The modal screens' clock (SetModalScreenClock).
+uint32_t (*ModalTimer)() = SystemTimer;
+void (*ModalDelay)(uint32_t) = SleepMs;
 
 constexpr int kScreenW = 640, kScreenH = 480;
 // Animations of the core's own pictures live in gamegraphics/misc.
@@ -315,6 +325,12 @@ void SplitAtMiddleBlank(const std::string& text, std::string& first, std::string
     second.clear();
 }
 
+void SetModalScreenClock(uint32_t (*timer)(), void (*delay)(uint32_t ms))
+{
+    ModalTimer = timer ? timer : SystemTimer;
+    ModalDelay = delay ? delay : SleepMs;
+}
+
 bool SystemClass::ConfirmExit(unsigned short x, unsigned short y)
 {
     MouseManager* zones = Mouse ? Mouse : &KGlob.Mouse;
@@ -323,7 +339,7 @@ bool SystemClass::ConfirmExit(unsigned short x, unsigned short y)
     TextSystem* ts = Texts();
     std::unique_ptr<TextDesc> savedDesc;
     if (ts) savedDesc.reset(new TextDesc(ts->GetCurrentTextDescription()));
-    const uint32_t deadline = SystemTimer() + 10000;
+    const uint32_t deadline = ModalTimer() + 10000;
     const int openVB = video.GetVB();
     video.CloseVB();
     KGlob.GameQuit = 0;
@@ -344,7 +360,7 @@ bool SystemClass::ConfirmExit(unsigned short x, unsigned short y)
 
     bool answer = false;
     ProgramReport("screen exitquestion stands");
-    while (static_cast<int32_t>(SystemTimer() - deadline) < 0) {
+    while (static_cast<int32_t>(ModalTimer() - deadline) < 0) {
         const std::string result = zones->CheckLoc(0);
         CheckKey();
         if (LastKey == 27 || result == "ESCAPE") break;
@@ -358,10 +374,10 @@ bool SystemClass::ConfirmExit(unsigned short x, unsigned short y)
         }
         if (result == "EXIT-NO") {
             PlayPreWave("menunot", 0x440);
-            while (IsTouched(zones)) Delay(100);
+            while (IsTouched(zones)) ModalDelay(100);
             break;
         }
-        Delay(10);
+        ModalDelay(10);
     }
 
     if (saved) Show(saved.get());
@@ -371,7 +387,7 @@ bool SystemClass::ConfirmExit(unsigned short x, unsigned short y)
     strcpy(zones->Result, "LEFT MOUSE");
     if (ts && savedDesc) ts->SetTextDescription(*savedDesc);
     QueFlush();
-    Delay(100);
+    ModalDelay(100);
     QueFlush();
     return answer;
 }
@@ -415,7 +431,7 @@ bool SystemClass::Continue(short x, short y, unsigned char (*poll)(), unsigned c
     zones->AddZone("QUIT", x + 208, y, 72, 67);
     unsigned credits = NVRAMData.Credits;
     int countdown = 10;
-    uint32_t secondStarted = SystemTimer();
+    uint32_t secondStarted = ModalTimer();
     drawPanel(countdown);
 
     auto charge = [&]() {
@@ -425,7 +441,7 @@ bool SystemClass::Continue(short x, short y, unsigned char (*poll)(), unsigned c
     bool answer = false;
     for (;;) {
         if (countdown == 0) break;
-        if (SystemTimer() - secondStarted >= 1000) {
+        if (ModalTimer() - secondStarted >= 1000) {
             secondStarted += 1000;
             --countdown;
             if (countdown > 0) digits->Draw(static_cast<unsigned long>(countdown), x + 151, y + 1);
@@ -441,7 +457,7 @@ bool SystemClass::Continue(short x, short y, unsigned char (*poll)(), unsigned c
         if (NVRAMData.Credits != credits) {
             credits = NVRAMData.Credits;
             countdown = 10;
-            secondStarted = SystemTimer();
+            secondStarted = ModalTimer();
             digits->Draw(10, x + 151, y + 1);
             if (static_cast<int>(credits) >= cost) {
                 charge();
@@ -458,11 +474,11 @@ bool SystemClass::Continue(short x, short y, unsigned char (*poll)(), unsigned c
             }
             PlayPreWave("menunot", 0x40);
             countdown = 10;
-            secondStarted = SystemTimer();
+            secondStarted = ModalTimer();
             digits->Draw(10, x + 151, y + 1);
             font.Centred(insertCoins, x + 140, y - 20, 640, 640);
         }
-        Delay(10);
+        ModalDelay(10);
     }
 
     if (openVB != VideoClass::SCREEN_HANDLE) video.OpenVB(openVB);

@@ -161,14 +161,21 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
         }
     StartFrontEnd(KORBA_BIN);
     if (HasFatalFailure()) return;
-    testsupport::SleepMs(1500);
-    bool seen = false;
-    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
-        Touch(kOptions);
-        testsupport::SleepMs(1500);
-        Touch(kAdvertisement);
-        seen = WaitFor(shown, 15000);
-    }
+    // Each touch once the program took the one before: the options pop-up
+    // stands (its window and buttons drawn) before its button is touched.
+    bool options = false;
+    for (int attempt = 0; attempt < 4 && !options; ++attempt) options = Touch(kOptions, 400, "OptionsButton");
+    ASSERT_TRUE(options) << "the options button took no touch\n" << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_,
+        [&](const Screenshot& s) {
+            return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
+        }))
+        << "no options pop-up\n"
+        << Said();
+    bool advert = false;
+    for (int attempt = 0; attempt < 4 && !advert; ++attempt) advert = Touch(kAdvertisement, 400, "AdvertButton");
+    ASSERT_TRUE(advert) << "the advertisement button took no touch\n" << Said();
+    const bool seen = WaitFor(shown, 15000);
     EXPECT_TRUE(seen) << "the advert show did not show the new screen\n" << shown.Differences(shot_) << Said();
 }
 

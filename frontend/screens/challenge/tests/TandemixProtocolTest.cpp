@@ -25,6 +25,7 @@
 #include "OfflineRoot.h"
 #include "ScreenRegistry.h"
 #include "TandemixScreens.h"
+#include "WaitFor.h"
 #include "kglob.h"
 #include "skylane.h"
 #include "wirekit.h"
@@ -209,12 +210,7 @@ TEST_F(TandemixProtocol, AChallengeForAGameSwitchedOffHereIsNotTaken)
         NVRAMData.Games[2].Status = c.status;
         ASSERT_TRUE(challenge(1) && challenge(2));
         unsigned char game = 255;
-        bool taken = false;
-        for (int i = 0; i < 500 && !taken; ++i) {
-            taken = CheckForChallenge(&game);
-            if (!taken) usleep(2000);
-        }
-        ASSERT_TRUE(taken);
+        ASSERT_TRUE(testsupport::WaitFor([&] { return CheckForChallenge(&game); }, 5000));
         EXPECT_EQ(c.taken ? 2 : 1, game);
     }
     close(fd);

@@ -22,6 +22,7 @@
 #include "NVRAMImage.h"
 #include "TestFiles.h"
 #include "PicturePixels.h"
+#include "ReportLog.h"
 #include "WaitFor.h"
 
 namespace {
@@ -52,14 +53,15 @@ protected:
         calibration_.Add(root_ + "/usr/local/share/orvel/backroom/mcalib/touchbkg.pcx", 10, 200, 10, 200);
         gameMenu_.Add(art_ + "game/gamebkg.pcx", 5, 470, 5, 470);
         gameMenu_.Add(art_ + "game/gamebkg.pcx", 635, 470, 635, 470);
+        report_ = testsupport::ReportLog(root_ + "/report.log");
     }
 
     void TearDown() override { korba_.reset(); }
 
     void Start()
     {
-        std::vector<std::string> env
-            = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log",
+            "ASAN_OPTIONS=detect_leaks=0", report_.Env()};
         korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
         ASSERT_TRUE(korba_->Started());
     }
@@ -148,10 +150,17 @@ protected:
         return e;
     }
 
+    // Waits until the program says `screen` stands, after `mark`.
+    bool Stands(const std::string& screen, size_t mark, int timeoutMs = 30000)
+    {
+        return !report_.WaitFor("screen " + screen + " stands", timeoutMs, mark).empty();
+    }
+
     std::string art_;
     std::unique_ptr<testsupport::Program> korba_;
     Screenshot shot_;
     Expect calibration_, gameMenu_;
+    testsupport::ReportLog report_{""};
 };
 
 TEST_F(MainMenuScreenRun, SecondVisitShowsTheBackgroundAndGridAgainWithTheBarsTucked)
@@ -161,12 +170,15 @@ TEST_F(MainMenuScreenRun, SecondVisitShowsTheBackgroundAndGridAgainWithTheBarsTu
     Start();
     Calibrate();
     ASSERT_TRUE(WaitFor(mainMenu)) << "no main menu\n" << mainMenu.Differences(shot_) << Output();
-    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Stands("mainmenu", 0)) << Output();
 
+    size_t mark = report_.Mark();
     ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
-    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "no game menu\n" << Output();
-    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Stands("gamemenu", mark)) << "no game menu\n" << Output();
+    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "the game menu is not drawn\n" << Output();
+    mark = report_.Mark();
     ASSERT_TRUE(Touch(kBackX, kBackY));
+    ASSERT_TRUE(Stands("mainmenu", mark, 15000)) << "the main menu did not come back\n" << Output();
     EXPECT_TRUE(WaitFor(mainMenu, 15000)) << "the main menu did not come back whole\n"
                                           << mainMenu.Differences(shot_) << Output();
     EXPECT_TRUE(korba_->Running());
@@ -254,11 +266,14 @@ TEST_F(PopUpScreenRun, PriceAndHighScoreListsShowTheirRowsAndARowOpensItsGame)
     ASSERT_TRUE(TouchHeard(kPriceX, kPriceY, "PlayPreWave butpush"));
     ASSERT_TRUE(WaitFor(prices, 15000)) << "no price list\n" << prices.Differences(shot_) << Output();
 
+    size_t mark = report_.Mark();
     ASSERT_TRUE(Touch(kPriceRowX, kPriceRowY));
-    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "the row did not open its game's menu\n" << Output();
-    testsupport::SleepMs(1500);
+    ASSERT_TRUE(Stands("gamemenu", mark)) << "the row did not open its game's menu\n" << Output();
+    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "the game menu is not drawn\n" << Output();
+    mark = report_.Mark();
     ASSERT_TRUE(Touch(kBackX, kBackY));
-    ASSERT_TRUE(WaitFor(mainMenu_, 15000)) << "no main menu again\n" << Output();
+    ASSERT_TRUE(Stands("mainmenu", mark, 15000)) << "no main menu again\n" << Output();
+    ASSERT_TRUE(WaitFor(mainMenu_, 15000)) << "the main menu is not drawn\n" << Output();
 
     ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));
     ASSERT_TRUE(WaitFor(options, 15000)) << "no options pop-up\n" << options.Differences(shot_) << Output();

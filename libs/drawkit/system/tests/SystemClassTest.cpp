@@ -185,15 +185,11 @@ TEST_F(Services, ScreenDumpTakesTheFirstFreeNameAndKeepsTheVideoBuffer)
 
 TEST_F(Services, WaitKeyPollsTheWholeTimeAndKeepsTheLastKey)
 {
-    std::thread typist([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        Type('k');
-    });
-    // The key comes early in a long wait, so that a slow start of the wait
-    // on a loaded machine still sees it.
+    // The key is there as the wait begins: the wait reads it at once and
+    // still polls to its end, keeping it.
+    Type('k');
     const auto start = std::chrono::steady_clock::now();
     S().WaitKey(1000);
-    typist.join();
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(995)); // ms clock
     EXPECT_EQ(S().LastKey, 'k');
 

@@ -28,20 +28,47 @@ using Clock = std::chrono::steady_clock;
 using testsupport::ReadText;
 
 // A touch of the given point once the dialog has put up its zone `zone`
-// (the dialog flushes what came before), lasting 150 ms. `beforeTouch` runs
-// while the dialog waits for that touch.
+// (the dialog flushes what came before), lifted once the dialog has read the
+// press. `beforeTouch` runs while the dialog waits for that touch.
 std::thread TouchWhenShown(const char* zone, int x, int y, std::function<void()> beforeTouch = nullptr)
 {
     return std::thread([=] {
         EXPECT_TRUE(testsupport::WaitFor([&] { return KGlob.Mouse.GetZoneNumber(zone) != -1; }, 10000)) << zone;
         if (beforeTouch) beforeTouch();
+        __atomic_store_n(&KGlob.Mouse.LastButtons, 0, __ATOMIC_RELAXED);
         MouseEventType press{x, y, 1, 0};
         InsertQue(&press);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_TRUE(testsupport::WaitFor(
+            [&] { return (__atomic_load_n(&KGlob.Mouse.LastButtons, __ATOMIC_RELAXED) & 1) != 0; }, 10000))
+            << "the dialog never read the press on " << zone;
         MouseEventType release{x, y, 0, 0};
         InsertQue(&release);
     });
 }
+
+// The dialogs' clock for the timed cases: it moves only when they wait, so
+// ten seconds of countdown take moments. `atDelay` runs after each move.
+uint32_t vclock = 0;
+std::function<void()> atDelay;
+
+// Puts the virtual clock in as the modal screens' clock for as long as it
+// lives.
+struct VirtualClock {
+    VirtualClock()
+    {
+        vclock = 100000;
+        SetModalScreenClock([] { return vclock; },
+            [](uint32_t ms) {
+                vclock += ms ? ms : 1;
+                if (atDelay) atDelay();
+            });
+    }
+    ~VirtualClock()
+    {
+        SetModalScreenClock(nullptr, nullptr);
+        atDelay = nullptr;
+    }
+};
 
 class Screens : public ::testing::Test {
 protected:
@@ -188,12 +215,14 @@ TEST_F(Screens, ExitNoAnswersNoWithItsSound)
 
 TEST_F(Screens, ExitWithoutInputAnswersNoAfterTenSeconds)
 {
-    const auto start = Clock::now();
+    VirtualClock clock;
+    const uint32_t start = vclock;
     EXPECT_FALSE(S().ConfirmExit(100, 100));
-    const auto took = Clock::now() - start;
-    EXPECT_GE(took, std::chrono::milliseconds(9900));
-    EXPECT_LT(took, std::chrono::seconds(13));
+    // Ten seconds of asking, then the pause after the answer.
+    EXPECT_GE(vclock - start, 10000u);
+    EXPECT_LE(vclock - start, 10000u + 10 + 100);
     EXPECT_EQ(KGlob.GameQuit, 0);
+    EXPECT_TRUE(ScreenRestored());
 }
 
 TEST_F(Screens, ContinueChargesPriceTimesPlayersOnlyWhenCovered)
@@ -252,22 +281,25 @@ TEST_F(Screens, ContinueAsksThePollFirstAndChargesNothing)
 TEST_F(Screens, ACoinRestartsTheCountdown)
 {
     NVRAMData.ContinueCost = 4;
-    Clock::time_point coinAt;
-    const auto start = Clock::now();
-    std::thread coin([&] {
-        // Well into the countdown, then a coin that is not enough: the
-        // countdown starts again.
-        std::this_thread::sleep_for(std::chrono::seconds(4));
-        coinAt = Clock::now();
-        NVRAMData.Credits = 1;
-    });
+    VirtualClock clock;
+    const uint32_t start = vclock;
+    uint32_t coinAt = 0;
+    // Four seconds into the countdown, a coin that is not enough: the
+    // countdown starts again.
+    atDelay = [&] {
+        if (coinAt == 0 && vclock - start >= 4000) {
+            coinAt = vclock;
+            NVRAMData.Credits = 1;
+        }
+    };
     EXPECT_FALSE(S().Continue(0, 0, nullptr, 1));
-    const auto end = Clock::now();
-    coin.join();
+    const uint32_t end = vclock;
+    ASSERT_NE(coinAt, 0u) << "the countdown ended before the coin";
     // Ten full seconds after the coin; without the restart it would end six
     // seconds after it.
-    EXPECT_GE(end - coinAt, std::chrono::milliseconds(9900));
-    EXPECT_LT(end - coinAt, std::chrono::seconds(14));
-    EXPECT_GE(end - start, std::chrono::milliseconds(13900));
+    EXPECT_GE(end - coinAt, 10000u);
+    EXPECT_LE(end - coinAt, 10000u + 10);
+    EXPECT_GE(end - start, 14000u);
     EXPECT_EQ(NVRAMData.Credits, 1);
+    EXPECT_TRUE(ScreenRestored());
 }
