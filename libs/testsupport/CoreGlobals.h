@@ -10,45 +10,103 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "NVRAMImage.h"
 #include "kglob.h"
 
 namespace testsupport {
 
+// The globals object's embedded objects (System, Mouse, Video, Phrases,
+// TournamentPhrases), which keep their own state: where each lies in the
+// object and how long it is. The kept parts are named, not the plain
+// fields: a field added anywhere, in any order, is zeroed without a change
+// here. A new embedded object (a member whose construction writes anything)
+// must join the list; CoreGlobalsResetTest builds a fresh object and fails
+// when construction writes a byte outside these.
+struct EmbeddedObject {
+    const char* name;
+    size_t offset, size;
+};
+template <typename T> EmbeddedObject Embedded(const char* name, const T& member)
+{
+    const char* const base = reinterpret_cast<const char*>(&KGlob);
+    return {name, static_cast<size_t>(reinterpret_cast<const char*>(&member) - base), sizeof member};
+}
+inline std::vector<EmbeddedObject> EmbeddedObjects()
+{
+    std::vector<EmbeddedObject> kept
+        = {Embedded("System", KGlob.System), Embedded("Mouse", KGlob.Mouse), Embedded("Video", KGlob.Video),
+            Embedded("Phrases", KGlob.Phrases), Embedded("TournamentPhrases", KGlob.TournamentPhrases)};
+    std::sort(
+        kept.begin(), kept.end(), [](const EmbeddedObject& a, const EmbeddedObject& b) { return a.offset < b.offset; });
+    return kept;
+}
+
 // Zeroes every byte of the globals object that lies outside its embedded
-// objects (System, Mouse, Video, Phrases, TournamentPhrases), which keep
-// their own state. The kept parts are named, not the plain fields: a field
-// added anywhere, in any order, is zeroed without a change here. Only a new
-// embedded object (a member with its own constructor) must join the list.
+// objects.
 inline void ZeroPlainGlobals()
 {
     char* const base = reinterpret_cast<char*>(&KGlob);
-    std::pair<size_t, size_t> kept[] = {
-        {reinterpret_cast<char*>(&KGlob.System) - base, sizeof KGlob.System},
-        {reinterpret_cast<char*>(&KGlob.Mouse) - base, sizeof KGlob.Mouse},
-        {reinterpret_cast<char*>(&KGlob.Video) - base, sizeof KGlob.Video},
-        {reinterpret_cast<char*>(&KGlob.Phrases) - base, sizeof KGlob.Phrases},
-        {reinterpret_cast<char*>(&KGlob.TournamentPhrases) - base, sizeof KGlob.TournamentPhrases},
-    };
-    std::sort(std::begin(kept), std::end(kept));
     size_t at = 0;
-    for (const auto& part : kept) {
-        if (part.first > at) std::memset(base + at, 0, part.first - at);
-        at = std::max(at, part.first + part.second);
+    for (const EmbeddedObject& part : EmbeddedObjects()) {
+        if (part.offset > at) std::memset(base + at, 0, part.offset - at);
+        at = std::max(at, part.offset + part.size);
     }
     if (sizeof KGlob > at) std::memset(base + at, 0, sizeof KGlob - at);
+}
+
+// One core global outside the globals object, as the reset sees it.
+struct CoreGlobal {
+    const char* name;
+    void* at;
+    size_t size;
+};
+
+// The core's globals that live beside the globals object (declared in
+// kglob.h and NVRAMImage.h) and that the reset zeroes, as a process starts
+// them. CoreGlobalsResetTest reads those headers: a global declared there
+// that is in neither this list nor KeptCoreGlobals fails it.
+#define KORBA_CORE_GLOBAL(g)                                                                                           \
+    CoreGlobal                                                                                                         \
+    {                                                                                                                  \
+#g, &(g), sizeof(g)                                                                                            \
+    }
+inline const std::vector<CoreGlobal>& ZeroedCoreGlobals()
+{
+    static const std::vector<CoreGlobal> globals = {
+        KORBA_CORE_GLOBAL(NVRAMData),
+        KORBA_CORE_GLOBAL(PlrScore),
+        KORBA_CORE_GLOBAL(BonusPlay),
+        KORBA_CORE_GLOBAL(PlrCat),
+        KORBA_CORE_GLOBAL(PlayGame),
+        KORBA_CORE_GLOBAL(ActiveGame),
+        KORBA_CORE_GLOBAL(Ralvo_meter_on_cnt),
+    };
+    return globals;
+}
+#undef KORBA_CORE_GLOBAL
+
+// The core's globals the reset leaves as they are, and why.
+struct KeptCoreGlobal {
+    const char* name;
+    const char* why;
+};
+inline const std::vector<KeptCoreGlobal>& KeptCoreGlobals()
+{
+    static const std::vector<KeptCoreGlobal> kept = {
+        {"KGlob", "zeroed field by field around its embedded objects (ZeroPlainGlobals)"},
+        {"Dashes", "a fixed text of ten blanks, never zero"},
+        {"FileLoc", "the picture folder a fixture sets for its whole life (MenuRoot) and clears itself"},
+        {"textSystem", "points at a text engine its maker owns and takes back"},
+    };
+    return kept;
 }
 
 inline void ResetCoreGlobals()
 {
     ZeroPlainGlobals();
-    std::memset(&NVRAMData, 0, sizeof NVRAMData);
-    std::memset(PlrScore, 0, sizeof PlrScore);
-    std::memset(PlrCat, 0, sizeof PlrCat);
-    std::memset(ActiveGame, 0, sizeof ActiveGame);
-    BonusPlay = 0;
-    PlayGame = 0;
+    for (const CoreGlobal& g : ZeroedCoreGlobals()) std::memset(g.at, 0, g.size);
 }
 
 class CoreGlobalsGuard {

@@ -118,9 +118,15 @@ protected:
     void ExitOperatorMenus(bool standalone = true)
     {
         ASSERT_TRUE(TouchTo(kExitButton, "utility.messagebox.yesno")) << "no exit question\n" << Said();
-        ASSERT_TRUE(WaitShown(kYesEdge, yes_)) << "no yes button drawn";
-        ASSERT_TRUE(Touch(kYesButton)) << "yes not taken\n" << Said();
-        if (standalone) ASSERT_EQ(0, program_->Wait(30000)) << Said();
+        ASSERT_TRUE(WaitShown(kYesEdge, yes_)) << "the exit question stands but its yes is not drawn";
+        // A loaded host may sample the pointer too late for the touch: it is
+        // touched again only while nothing took it.
+        bool yes = false;
+        for (int attempt = 0; attempt < 4 && !yes; ++attempt) yes = Touch(kYesButton);
+        ASSERT_TRUE(yes) << "yes not taken\n" << Said();
+        if (standalone) {
+            ASSERT_EQ(0, program_->Wait(30000)) << Said();
+        }
     }
 
     std::string SettingsFile() const { return root_ + "/var/config/nvram.dat"; }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreGlobals.h"
 #include "FrontEndScreens.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
@@ -278,7 +279,7 @@ TEST_F(ControllerStepsRun, ExpiredTheftDeterrentLocksUntilTheCornersAndTheRightP
     ASSERT_TRUE(WaitFor(mainMenu_, 30000)) << "the menus did not come back\n" << Log();
 
     // The unlock was saved at once, before the program stopped.
-    std::memset(&NVRAMData, 0, sizeof NVRAMData);
+    testsupport::ResetCoreGlobals();
     GetNVRAM();
     EXPECT_GE(NVRAMData.TheftDetTime, static_cast<int32_t>(typed) - 5);
     Stop();

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "CoreGlobals.h"
 #include "BaseScreen.h"
 #include "CDBPlayer.h"
 #include "CDBPlayerScores.h"
@@ -158,8 +159,8 @@ TEST_F(Controller, FindGameInCategoryTakesFirstShownCategory)
         {"beyond the game table", {{0, 0}}, 3, 120, 255},
     };
     for (const CategoryCase& c : cases) {
+        testsupport::ResetCoreGlobals();
         std::memset(KGlob.CategoryGames, EMPTY_SLOT, sizeof KGlob.CategoryGames);
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
         for (auto [cat, slot] : c.placed) KGlob.CategoryGames[cat][slot] = static_cast<uint8_t>(c.game);
         if (c.game < NVRAM_GAME_SLOTS) NVRAMData.Games[c.game].Status = c.status;
         EXPECT_EQ(c.expected, menu->FindGameInCategory(static_cast<unsigned char>(c.game))) << c.name;

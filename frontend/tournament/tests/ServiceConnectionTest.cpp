@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <ctime>
 
+#include "CoreGlobals.h"
 #include "ServiceTestSupport.h"
 #include "WaitFor.h"
 #include "modemkit.h"
@@ -219,7 +220,7 @@ TEST(DialledNumber, ShortNumberKeepsTheTailWithTheLastSevenDigits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
+        testsupport::ResetCoreGlobals();
         strcpy(KGlob.DialIn.DialPrefix, c.prefix);
         strcpy(KGlob.DialIn.AccessNumber, c.number);
         KGlob.DialIn.IncludeAreaCode = c.includeAreaCode;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "CoreGlobals.h"
 #include "ServiceConfig.h"
 #include "ServiceTestSupport.h"
 
@@ -148,7 +149,7 @@ TEST_F(ServiceSettings, SetupOptionsApplyWhatIsInRangeAndAnswerTheSettings)
     EXPECT_EQ(123456u, NVRAMData.QuickopPIN);
     EXPECT_EQ(3, NVRAMData.AutoClearHiScoresWeek);
     // Saved: the settings file holds what the service set.
-    memset(&NVRAMData, 0, sizeof NVRAMData);
+    testsupport::ResetCoreGlobals();
     GetNVRAM();
     EXPECT_EQ(123456u, NVRAMData.QuickopPIN);
     EXPECT_EQ(20, NVRAMData.SystemVolume);
@@ -190,7 +191,7 @@ TEST_F(ServiceSettings, AQuickMenuCodeWithADigitNoKeypadOffersIsRefused)
     }
     EXPECT_EQ(16u, stored);
     EXPECT_EQ(stored, NVRAMData.QuickopPIN);
-    memset(&NVRAMData, 0, sizeof NVRAMData);
+    testsupport::ResetCoreGlobals();
     GetNVRAM();
     EXPECT_EQ(stored, NVRAMData.QuickopPIN);
     size_t logged = 0;
@@ -242,7 +243,7 @@ TEST_F(ServiceSettings, GamePricesSetTheLowBitsOfListedGames)
         EXPECT_EQ(g, r[1][4 + 2 * g]);
         EXPECT_EQ(want & 0x0F, r[1][5 + 2 * g] & 0x0F);
     }
-    memset(&NVRAMData, 0, sizeof NVRAMData);
+    testsupport::ResetCoreGlobals();
     GetNVRAM();
     EXPECT_EQ(0x54, NVRAMData.Games[7].Price);
     EXPECT_EQ(0x51, NVRAMData.Games[100].Price);
@@ -282,7 +283,7 @@ TEST_F(ServiceSettings, AdditionalBooksListOnlyCountedEntriesAndClearTheCollecte
     EXPECT_EQ(0, NVRAMData.DDCServerPlays83[2]);
     EXPECT_EQ(0, NVRAMData.DDCServerPlays53);
     EXPECT_EQ(5, NVRAMData.DDCLifePlays83[2]);
-    memset(&NVRAMData, 0, sizeof NVRAMData);
+    testsupport::ResetCoreGlobals();
     GetNVRAM();
     EXPECT_EQ(0, NVRAMData.DDCServerPlays83[2]);
     EXPECT_EQ(5, NVRAMData.DDCLifePlays83[2]);

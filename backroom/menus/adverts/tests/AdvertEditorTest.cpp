@@ -72,7 +72,6 @@ protected:
     void SetUp() override
     {
         ToolkitWorld::SetUp();
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
         NVRAMData.CurrentLanguage = 1;
         std::system(("rm -rf '" + MachinePath("/var/orvel/ads") + "' '" + MachinePath(kEditor) + "'").c_str());
         std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", "/nowhere/");

@@ -89,8 +89,10 @@ protected:
     }
     void Start()
     {
+        const size_t mark = report_.Mark();
         OperatorRun::Start(BACKROOM_STANDALONE, {"W"});
-        ASSERT_TRUE(WaitShown(kHiScoresEdge, button_, true, 60000)) << Said();
+        ASSERT_TRUE(WaitScreen("main", mark, 60000)) << Said();
+        ASSERT_TRUE(WaitShown(kHiScoresEdge, button_)) << "the main menu stands but its buttons are not drawn";
     }
     void ExitAndWait() { ExitOperatorMenus(); }
 
@@ -122,22 +124,24 @@ TEST_F(CategoryScreens, HighScoresEditedOnScreenAreInTheSettingsFile)
     const int first = active[0], second = active[1];
 
     Start();
-    ASSERT_TRUE(TouchUntil(kHiScoresButton, ScreenEdge(0, 110), button_)) << Said();
-    ASSERT_TRUE(TouchUntil(ScreenButton(0, 110), kFirstGameEdge, gameButton_));
+    ASSERT_TRUE(TouchTo(kHiScoresButton, "hiscores.main")) << Said();
+    ASSERT_TRUE(TouchTo(ScreenButton(0, 110), "hiscores.editscores.main")) << Said();
+    ASSERT_TRUE(WaitShown(kFirstGameEdge, gameButton_)) << "the games' buttons are not drawn";
     // The first game's table: entry 0 selected, then removed.
-    ASSERT_TRUE(TouchUntil(kFirstGame, kRow0Edge, row_));
-    ASSERT_TRUE(TouchUntil(kRow0, kRow0Edge, rowDown_));
-    ASSERT_TRUE(TouchUntil(kClearEntry, kRow0Edge, row_)) << "the selection stays after the removal";
+    ASSERT_TRUE(TouchTo(kFirstGame, "hiscores.editscores.game")) << Said();
+    ASSERT_TRUE(WaitShown(kRow0Edge, row_)) << "the first row is not drawn unselected";
+    ASSERT_TRUE(TouchUntil(kRow0, kRow0Edge, rowDown_)) << "the touched row is not drawn selected";
+    ASSERT_TRUE(TouchUntil(kClearEntry, kRow0Edge, row_)) << "the selection is still drawn after the removal";
     // Back to the list, the second game's whole table cleared.
-    ASSERT_TRUE(TouchUntil(kBack, kFirstGameEdge, gameButton_));
-    ASSERT_TRUE(TouchUntil(kSecondGame, kRow0Edge, row_));
-    Touch(kClearTable);
+    ASSERT_TRUE(TouchTo(kBack, "hiscores.editscores.main")) << Said();
+    ASSERT_TRUE(TouchTo(kSecondGame, "hiscores.editscores.game")) << Said();
+    ASSERT_TRUE(Touch(kClearTable)) << "clear table not taken\n" << Said();
     // Back twice: the high-score menu's first screen, then its options.
-    ASSERT_TRUE(TouchUntil(kBack, kFirstGameEdge, gameButton_));
-    ASSERT_TRUE(TouchUntil(kBack, ScreenEdge(1, 110), button_));
-    ASSERT_TRUE(TouchUntil(ScreenButton(1, 110), ScreenEdge(1, 110), button_, false));
-    ASSERT_TRUE(TouchUntil(kAutoClear, kAutoClearEdge, optionDown_));
-    ASSERT_TRUE(TouchUntil(kThreeWeeks, kThreeWeeksEdge, weekDown_));
+    ASSERT_TRUE(TouchTo(kBack, "hiscores.editscores.main")) << Said();
+    ASSERT_TRUE(TouchTo(kBack, "hiscores.main")) << Said();
+    ASSERT_TRUE(TouchTo(ScreenButton(1, 110), "hiscores.options")) << Said();
+    ASSERT_TRUE(TouchUntil(kAutoClear, kAutoClearEdge, optionDown_)) << "auto-clear not drawn chosen";
+    ASSERT_TRUE(TouchUntil(kThreeWeeks, kThreeWeeksEdge, weekDown_)) << "three weeks not drawn chosen";
     Touch(kNoNames);
     ExitAndWait();
 
@@ -159,9 +163,9 @@ TEST_F(CategoryScreens, HighScoresEditedOnScreenAreInTheSettingsFile)
 
     // A second visit: every table cleared at once.
     Start();
-    ASSERT_TRUE(TouchUntil(kHiScoresButton, ScreenEdge(0, 110), button_)) << Said();
-    ASSERT_TRUE(TouchUntil(ScreenButton(0, 110), kFirstGameEdge, gameButton_));
-    Touch(kClearAll);
+    ASSERT_TRUE(TouchTo(kHiScoresButton, "hiscores.main")) << Said();
+    ASSERT_TRUE(TouchTo(ScreenButton(0, 110), "hiscores.editscores.main")) << Said();
+    ASSERT_TRUE(Touch(kClearAll)) << "clear all not taken\n" << Said();
     ExitAndWait();
     ASSERT_TRUE(ReadSettings(after));
     for (int g = 0; g <= 101; ++g) EXPECT_TRUE(IsCleared(after.HiScores[g])) << g;
@@ -215,7 +219,7 @@ TEST_F(CategoryScreens, DiagnosticsShowTheirTestsOnScreen)
     std::string log;
     for (int i = 1; i <= 30; ++i) log += "line " + std::to_string(100 + i) + "\n";
     std::ofstream(root_ + "/var/orvel/log", std::ios::binary) << log;
-    ASSERT_TRUE(TouchUntil(kDiagnosticsButton, ScreenEdge(0, 90), button_)) << Said();
+    ASSERT_TRUE(TouchTo(kDiagnosticsButton, "diagnostics.main")) << Said();
 
     // Video test: each pattern, then the screen back after the ninth touch.
     size_t mark = report_.Mark();
@@ -228,16 +232,17 @@ TEST_F(CategoryScreens, DiagnosticsShowTheirTestsOnScreen)
                 if (!Shows(s, point.first, point.second)) return false;
             return true;
         });
-        ASSERT_TRUE(shown) << p.name << "\n" << Said();
+        ASSERT_TRUE(shown) << p.name << " stands but is not drawn as it should be\n" << Said();
         mark = report_.Mark();
         ASSERT_TRUE(Touch(ScreenButton(0, 90), 400, "videotest")) << p.name << "\n" << Said();
     }
-    ASSERT_TRUE(WaitShown(ScreenEdge(0, 90), button_)) << "the screen did not come back";
+    ASSERT_TRUE(WaitScreen("diagnostics.main", mark)) << "the screen did not come back\n" << Said();
 
     // I/O test: input 3 and DIP switch 1 of bank 1 from the board, then the
     // lockouts and the meter to it.
     const Place lamp3 = {357, 127}, switch1 = {130, 288}, lockoutLamp = {265, 390};
-    ASSERT_TRUE(TouchUntil(ScreenButton(1, 90), lamp3, lampOff_));
+    ASSERT_TRUE(TouchTo(ScreenButton(1, 90), "diagnostics.iotest")) << Said();
+    ASSERT_TRUE(WaitShown(lamp3, lampOff_)) << "input 3 not drawn clear";
     ASSERT_TRUE(Cab("input 3 1"));
     ASSERT_TRUE(WaitShown(lamp3, lampOn_)) << "input 3 not shown set";
     ASSERT_TRUE(Cab("input 3 0"));
@@ -252,7 +257,7 @@ TEST_F(CategoryScreens, DiagnosticsShowTheirTestsOnScreen)
     EXPECT_TRUE(testsupport::WaitFor(
         [&] { return testsupport::ReadText(cabLog).find("meter 1 +1") != std::string::npos; }, 10000))
         << testsupport::ReadText(cabLog);
-    ASSERT_TRUE(TouchUntil(kBack, ScreenEdge(0, 90), button_));
+    ASSERT_TRUE(TouchTo(kBack, "diagnostics.main")) << Said();
 
     // Error log: opened near its end, one line up, held down to the end,
     // then emptied (the thumb back at the top).
@@ -260,7 +265,8 @@ TEST_F(CategoryScreens, DiagnosticsShowTheirTestsOnScreen)
     // recognised 6 pixels below its top. The log opens on line 25 of 30
     // (y 274), one line up is line 24 (y 268), the end is y 304.
     const Place thumbAtOpen = {608, 280}, thumbOneUp = {608, 274}, thumbAtEnd = {608, 310}, thumbTop = {608, 156};
-    ASSERT_TRUE(TouchUntil(ScreenButton(0, 218), thumbAtOpen, thumb_)) << Said();
+    ASSERT_TRUE(TouchTo(ScreenButton(0, 218), "diagnostics.viewerrorlog")) << Said();
+    ASSERT_TRUE(WaitShown(thumbAtOpen, thumb_)) << "the log's thumb not drawn near its end";
     ASSERT_TRUE(Touch({610, 109}, 60));
     ASSERT_TRUE(WaitShown(thumbAtOpen, thumb_, false)) << "not scrolled up";
     ASSERT_TRUE(WaitShown(thumbOneUp, thumb_));
@@ -268,38 +274,48 @@ TEST_F(CategoryScreens, DiagnosticsShowTheirTestsOnScreen)
     ASSERT_TRUE(WaitShown(thumbAtEnd, thumb_)) << "not scrolled to the end";
     ASSERT_TRUE(TouchUntil({490, 388}, thumbTop, thumb_)) << "not emptied";
     EXPECT_EQ("", testsupport::ReadText(root_ + "/var/orvel/log"));
-    ASSERT_TRUE(TouchUntil(kBack, ScreenEdge(0, 90), button_));
+    ASSERT_TRUE(TouchTo(kBack, "diagnostics.main")) << Said();
 
     // Checksum test: a question for each of the changed and the missing
     // file (answered yes), none for the good one; the bar full at the end.
-    ASSERT_TRUE(TouchUntil(ScreenButton(1, 218), kYesEdge, yes_)) << "no question for the changed file";
+    // Each question is a message box of its own that the program says
+    // stands; the bar is what the screen draws.
+    const std::string question = "screen utility.messagebox.yesno stands";
+    mark = report_.Mark();
+    ASSERT_TRUE(TouchTo(ScreenButton(1, 218), "utility.messagebox.yesno")) << "no question for the changed file\n"
+                                                                           << Said();
     int answers = 0;
     // The bar's last tenth is filled (green) only in its last frames.
     auto barFull = [](const Screenshot& s) {
         const testsupport::Rgb c = s.At(500, 120);
         return c.g > c.r + 40 && c.g > c.b + 40;
     };
-    for (int round = 0; round < 8 && !barFull(shot_); ++round) {
-        if (Shows(shot_, kYesEdge, yes_)) {
-            ASSERT_TRUE(Touch(kYesButton));
-            ++answers;
-        }
+    for (size_t asked = report_.IndexOf(question, mark); asked != std::string::npos && answers < 8;
+         asked = report_.IndexOf(question, asked + 1)) {
+        ASSERT_TRUE(WaitShown(kYesEdge, yes_)) << "a question stands but its yes is not drawn";
+        ASSERT_TRUE(Touch(kYesButton, 400, "control 9501")) << "yes not taken\n" << Said();
+        ++answers;
+        // The next question, or the end: the bar full.
         testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return barFull(s) || Shows(s, kYesEdge, yes_); }, 8000);
+            *x_, shot_,
+            [&](const Screenshot& s) {
+                return barFull(s) || report_.IndexOf(question, asked + 1) != std::string::npos;
+            },
+            30000);
     }
     ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, barFull)) << "the bar did not fill";
     EXPECT_GE(answers, 2) << "one question for each fault";
-    ASSERT_TRUE(TouchUntil({320, 355}, ScreenEdge(0, 90), button_));
+    ASSERT_TRUE(TouchTo({320, 355}, "diagnostics.main")) << Said();
 
     // System information: the processor line written, any touch leaves.
-    ASSERT_TRUE(TouchUntil(ScreenButton(0, 282), ScreenEdge(0, 90), button_, false));
+    ASSERT_TRUE(TouchTo(ScreenButton(0, 282), "diagnostics.systeminfo")) << Said();
     ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, [&](const Screenshot& s) {
         int bright = 0;
         for (int x = 185; x < 600; ++x)
             for (int y = 96; y < 120; ++y) bright += s.At(x, y).r > 200 && s.At(x, y).g > 200 && s.At(x, y).b > 200;
         return bright > 20;
     })) << "no processor line";
-    ASSERT_TRUE(TouchUntil({320, 250}, ScreenEdge(0, 90), button_));
+    ASSERT_TRUE(TouchTo({320, 250}, "diagnostics.main")) << Said();
     ExitAndWait();
     NVRAMImage after;
     ASSERT_TRUE(ReadSettings(after));

@@ -47,9 +47,6 @@ protected:
     void SetUp() override
     {
         ToolkitWorld::SetUp();
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
-        std::memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
-        std::memset(&KGlob.DialInDefault, 0, sizeof KGlob.DialInDefault);
         UseScriptedTouches(true);
         for (const char* cat : {"rallyvanta", "melvex", "creditcard"}) Install(std::string("cats/") + cat);
         // Message boxes: OK (or yes) at (10, 10), no at (110, 10).

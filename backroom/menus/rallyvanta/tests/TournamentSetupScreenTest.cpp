@@ -32,13 +32,11 @@ namespace {
 using Place = testsupport::OperatorRun::Place;
 using category_run::Goodbye;
 using category_run::kBack;
-using category_run::kCatEdge;
 using category_run::kYes;
 using category_run::kYesEdge;
 using category_run::OwnAddress;
 // The main menu with eight categories: the tournament is the seventh.
 const Place kTournamentButton = {226, 381};
-const Place kFirstCategory = {136, 189};
 // The tournament menu's buttons, from their layout (catbutton 200 x 50).
 const Place kDialUp = {160, 115}, kCallInHour = {400, 179}, kUpdate = {160, 243};
 // The dial-up settings: "use my own ISP", then the initial connection's start.
@@ -73,7 +71,7 @@ protected:
         // A first visit writes the factory settings; then tournaments are
         // switched on and the machine's serial number is set.
         Start();
-        ASSERT_TRUE(WaitShown(kFirstCategory, button_, true, 60000)) << Said();
+        ASSERT_TRUE(WaitScreen("main", 0, 60000)) << Said();
         ExitOperatorMenus();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(SetOption(OptTournament, 255));
@@ -111,20 +109,26 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
         }
     } joiner{firstCall, updateCall};
 
+    size_t mark = report_.Mark();
     Start();
-    ASSERT_TRUE(WaitShown(kTournamentButton, button_, true, 60000)) << Said();
-    ASSERT_TRUE(TouchUntil(kTournamentButton, kCatEdge, button_)) << Said();
-    ASSERT_TRUE(TouchUntil(kDialUp, kCatEdge, button_, false)) << Said();
+    ASSERT_TRUE(WaitScreen("main", mark, 60000)) << Said();
+    ASSERT_TRUE(WaitShown(kTournamentButton, button_)) << "the tournament category is not drawn";
+    ASSERT_TRUE(TouchTo(kTournamentButton, "rallyvanta.main")) << Said();
+    ASSERT_TRUE(TouchTo(kDialUp, "rallyvanta.dialupnetwork.main")) << Said();
     // A machine with tournament data asks first.
-    bool open = false;
-    for (int attempt = 0; attempt < 4 && !open; ++attempt) {
-        ASSERT_TRUE(Touch(kOwnProvider));
-        open = testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return Shows(s, KeyEdge(0), key_) || Shows(s, kYesEdge, yes_); },
-            8000);
+    const std::string keyboard = "screen rallyvanta.dialupnetwork.usemyownisp stands";
+    const std::string question = "screen utility.messagebox.yesno stands";
+    mark = report_.Mark();
+    bool taken = false;
+    for (int attempt = 0; attempt < 4 && !taken; ++attempt) taken = Touch(kOwnProvider);
+    ASSERT_TRUE(taken) << "own provider not taken\n" << Said();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return !report_.Find(keyboard, mark).empty() || !report_.Find(question, mark).empty(); }, 30000))
+        << Said();
+    if (report_.Find(keyboard, mark).empty()) {
+        ASSERT_TRUE(TouchTo(kYes, "rallyvanta.dialupnetwork.usemyownisp")) << Said();
     }
-    ASSERT_TRUE(open) << Said();
-    if (Shows(shot_, kYesEdge, yes_)) ASSERT_TRUE(TouchUntil(kYes, KeyEdge(0), key_));
+    ASSERT_TRUE(WaitShown(KeyEdge(0), key_)) << "the keyboard stands but is not drawn";
 
     // The access number, the login, the password and the server typed; both
     // addresses of name servers kept.
@@ -132,30 +136,35 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
         ASSERT_TRUE(Type(item) && Enter()) << "a key of " << item << " was not taken\n" << Said();
     ASSERT_TRUE(Enter() && Enter()) << Said();
     // The initial connection in own-provider mode: start, progress, billing.
-    ASSERT_TRUE(WaitShown(KeyEdge(0), key_, false)) << "the keyboard stayed";
+    ASSERT_TRUE(WaitScreen("rallyvanta.dialupnetwork.initialconnection", mark)) << "the keyboard stayed\n" << Said();
     firstCall = std::thread([&] { firstOk = first.Run(Goodbye(), 90000); });
     ASSERT_TRUE(TouchUntil(kStart, {100, 100}, progress_)) << "no progress screen\n" << Said();
-    if (!WaitShown(kAcceptEdge, yes_, true, 60000)) {
+    mark = report_.Mark();
+    if (!WaitScreen("rallyvanta.dialupnetwork.billinfo", mark, 60000)) {
         firstCall.join();
         std::string failures;
         for (const std::string& f : first.Failures()) failures += f + "\n";
         FAIL() << "no billing text\n" << failures << Said();
     }
     // The billing screen takes its accept once it shows: one touch ends it.
+    ASSERT_TRUE(WaitShown(kAcceptEdge, yes_)) << "the billing screen stands but its accept is not drawn";
+    mark = report_.Mark();
     ASSERT_TRUE(TouchUntilTaken(kAccept)) << Said();
-    ASSERT_TRUE(WaitShown(kAcceptEdge, yes_, false)) << "the billing screen stayed after its accept";
+    ASSERT_TRUE(WaitScreen("rallyvanta.dialupnetwork.main", mark)) << "the billing screen stayed after its accept\n"
+                                                                   << Said();
     firstCall.join();
     EXPECT_TRUE(firstOk) << "the first call failed";
     EXPECT_TRUE(testsupport::Exists(players));
 
     // Back to the tournament menu: the call-in hour, then the update.
-    ASSERT_TRUE(TouchUntil(kBack, kCatEdge, button_)) << Said();
-    ASSERT_TRUE(TouchUntil(kCallInHour, kCatEdge, button_, false));
-    ASSERT_TRUE(TouchUntil(kHour17, kHour17Edge, hourOn_)) << "hour 17 not selected";
-    ASSERT_TRUE(TouchUntil(kBack, kCatEdge, button_));
+    ASSERT_TRUE(TouchTo(kBack, "rallyvanta.main")) << Said();
+    ASSERT_TRUE(TouchTo(kCallInHour, "rallyvanta.setupdatetime")) << Said();
+    ASSERT_TRUE(TouchUntil(kHour17, kHour17Edge, hourOn_)) << "hour 17 not drawn selected";
+    ASSERT_TRUE(TouchTo(kBack, "rallyvanta.main")) << Said();
     updateCall = std::thread([&] { updateOk = update.Run(Goodbye(), 90000); });
-    ASSERT_TRUE(TouchUntil(kUpdate, {100, 100}, progress_)) << "no progress of the update";
-    ASSERT_TRUE(WaitShown(kCatEdge, button_, true, 60000)) << "the update did not come back";
+    mark = report_.Mark();
+    ASSERT_TRUE(TouchUntil(kUpdate, {100, 100}, progress_)) << "no progress of the update drawn";
+    ASSERT_TRUE(WaitScreen("rallyvanta.main", mark, 60000)) << "the update did not come back\n" << Said();
     updateCall.join();
     EXPECT_TRUE(updateOk) << "the update call failed";
 
@@ -213,12 +222,14 @@ TEST_F(TournamentSetup, AnUpdateInALaterRunCallsWithTheStoredSettings)
         }
     } joiner{updateCall};
 
+    size_t mark = report_.Mark();
     Start();
-    ASSERT_TRUE(WaitShown(kTournamentButton, button_, true, 60000)) << Said();
-    ASSERT_TRUE(TouchUntil(kTournamentButton, kCatEdge, button_)) << Said();
+    ASSERT_TRUE(WaitScreen("main", mark, 60000)) << Said();
+    ASSERT_TRUE(TouchTo(kTournamentButton, "rallyvanta.main")) << Said();
     updateCall = std::thread([&] { updateOk = update.Run(Goodbye(), 60000); });
-    ASSERT_TRUE(TouchUntil(kUpdate, {100, 100}, progress_)) << "no progress of the update";
-    ASSERT_TRUE(WaitShown(kCatEdge, button_, true, 60000)) << "the update did not come back";
+    mark = report_.Mark();
+    ASSERT_TRUE(TouchUntil(kUpdate, {100, 100}, progress_)) << "no progress of the update drawn";
+    ASSERT_TRUE(WaitScreen("rallyvanta.main", mark, 60000)) << "the update did not come back\n" << Said();
     updateCall.join();
     EXPECT_TRUE(updateOk) << "the update did not reach the service\n" << Said();
     ExitOperatorMenus();

@@ -68,7 +68,6 @@ protected:
     void SetUp() override
     {
         ToolkitWorld::SetUp();
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
         gScreen = nullptr;
         UseScriptedTouches(true);
         gEachFrame = BackAfterScript;

@@ -25,7 +25,6 @@ void BackAfterScript(size_t frame)
 void SystemWorld::SetUp()
 {
     ToolkitWorld::SetUp();
-    std::memset(&NVRAMData, 0, sizeof NVRAMData);
     gScreen = nullptr;
     toolkit_test::UseScriptedTouches(true);
     toolkit_test::gEachFrame = BackAfterScript;

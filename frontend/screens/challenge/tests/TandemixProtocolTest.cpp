@@ -109,10 +109,7 @@ protected:
         RealTimeOffset = 0;
         MenuWorld::SetUp();
         KGlob.GameCount = 4;
-        for (int g = 0; g < 4; ++g) {
-            std::memset(&KGlob.Games[g], 0, sizeof KGlob.Games[g]);
-            std::snprintf(KGlob.Games[g].ArtName, sizeof KGlob.Games[g].ArtName, "game%d", g);
-        }
+        for (int g = 0; g < 4; ++g) std::snprintf(KGlob.Games[g].ArtName, sizeof KGlob.Games[g].ArtName, "game%d", g);
         NVRAMData.Options[OptFreePlay] = 1;
         KGlob.NetworkUp = 1;
         g_IPAddr_me = Subnet() | 10;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreGlobals.h"
 #include "LockButtons.h"
 #include "MachineRoot.h"
 #include "MenuClass.h"
@@ -95,7 +96,7 @@ TEST(TheftPin, GuessingSlowsAfterThreeWrongPins)
 
 TEST(TheftPin, LockDueOnlyWhenArmedWithAUsablePin)
 {
-    std::memset(&NVRAMData, 0, sizeof NVRAMData);
+    testsupport::ResetCoreGlobals();
     const int32_t longAgo = static_cast<int32_t>(std::time(nullptr)) - 8 * 604800;
     struct Case {
         const char* what;

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <new>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "CoreGlobals.h"
@@ -50,6 +54,87 @@ TEST(CoreGlobalsReset, ZeroesEveryByteAroundTheEmbeddedObjects)
     EXPECT_EQ(system, Bytes(&KGlob.System, sizeof KGlob.System));
     EXPECT_EQ(video, Bytes(&KGlob.Video, sizeof KGlob.Video));
     EXPECT_EQ(phrases, Bytes(&KGlob.Phrases, sizeof KGlob.Phrases));
+}
+
+// A fresh globals object built in storage filled with `fill`: its bytes.
+std::vector<unsigned char> BuiltOver(unsigned char fill)
+{
+    alignas(KorbaGlobals) static unsigned char storage[sizeof(KorbaGlobals)];
+    std::memset(storage, fill, sizeof storage);
+    KorbaGlobals* fresh = new (storage) KorbaGlobals;
+    std::vector<unsigned char> bytes(storage, storage + sizeof storage);
+    fresh->~KorbaGlobals();
+    return bytes;
+}
+
+// A member whose construction writes anything (a constructor, a default
+// value, a virtual table) has state of its own that zeroing would wreck:
+// each must be one of the embedded objects the reset steps round.
+TEST(CoreGlobalsReset, NothingOutsideTheEmbeddedObjectsIsWrittenWhenTheGlobalsAreBuilt)
+{
+    const auto kept = testsupport::EmbeddedObjects();
+    auto inKept = [&](size_t i) {
+        for (const auto& part : kept)
+            if (i >= part.offset && i < part.offset + part.size) return true;
+        return false;
+    };
+    for (unsigned char fill : {0x00, 0xFF}) {
+        const auto bytes = BuiltOver(fill);
+        std::vector<size_t> written;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (!inKept(i) && bytes[i] != fill) written.push_back(i);
+        EXPECT_TRUE(written.empty()) << written.size() << " bytes from offset " << written.front()
+                                     << " of the globals object are written by its construction but lie outside the"
+                                     << " embedded objects the reset keeps (EmbeddedObjects in CoreGlobals.h)";
+    }
+}
+
+// The data globals a core header declares: each "extern" line that is not
+// a function or a constant, by its name (an array's bounds cut off).
+std::set<std::string> DeclaredGlobals(const std::string& header)
+{
+    std::ifstream in(std::string(KORBA_SOURCE_DIR) + "/libs/drawkit/includes/" + header);
+    EXPECT_TRUE(in.good()) << header;
+    std::set<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("extern ", 0) != 0 || line.find('(') != std::string::npos) continue;
+        if (line.find("const ") != std::string::npos || line.find("\"C\"") != std::string::npos) continue;
+        std::string declarator = line.substr(0, line.find(';'));
+        declarator = declarator.substr(0, declarator.find('['));
+        while (!declarator.empty() && declarator.back() == ' ') declarator.pop_back();
+        const size_t start = declarator.find_last_of(" *&") + 1;
+        names.insert(declarator.substr(start));
+    }
+    return names;
+}
+
+TEST(CoreGlobalsReset, EveryGlobalTheCoreHeadersDeclareIsResetOrKeptForAReason)
+{
+    std::set<std::string> known;
+    for (const auto& g : testsupport::ZeroedCoreGlobals()) known.insert(g.name);
+    for (const auto& g : testsupport::KeptCoreGlobals()) {
+        EXPECT_NE(std::string(), g.why) << g.name;
+        known.insert(g.name);
+    }
+    std::set<std::string> declared;
+    for (const char* header : {"kglob.h", "NVRAMImage.h"})
+        for (const auto& name : DeclaredGlobals(header)) declared.insert(name);
+    // The scan itself must see the globals it is meant to watch.
+    for (const char* name : {"KGlob", "NVRAMData", "PlrScore", "ActiveGame", "textSystem"})
+        EXPECT_EQ(1u, declared.count(name)) << name << " not found by the scan";
+    for (const auto& name : declared)
+        EXPECT_EQ(1u, known.count(name)) << name << " is a core global the reset neither zeroes nor keeps: add it to "
+                                         << "ZeroedCoreGlobals or, with its reason, to KeptCoreGlobals (CoreGlobals.h)";
+}
+
+TEST(CoreGlobalsReset, ZeroesTheGlobalsBesideTheGlobalsObject)
+{
+    for (const auto& g : testsupport::ZeroedCoreGlobals()) std::memset(g.at, 0x5A, g.size);
+    testsupport::ResetCoreGlobals();
+    for (const auto& g : testsupport::ZeroedCoreGlobals())
+        EXPECT_EQ(std::vector<char>(g.size, 0), Bytes(g.at, g.size)) << g.name;
+    EXPECT_EQ(0u, Ralvo_meter_on_cnt);
+    EXPECT_EQ(0, NVRAMData.Credits);
 }
 
 } // namespace

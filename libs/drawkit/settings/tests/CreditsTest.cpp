@@ -1,3 +1,4 @@
+#include "CoreGlobals.h"
 #include "Credits.h"
 #include "NVRAMImage.h"
 #include "TestMachine.h"
@@ -64,7 +65,7 @@ TEST_F(Charging, ChargeAndBookingFollowThePlayKind)
         {"free replay under free play", 1, 0, 1, 5, 2, 5, 0, 0},
     };
     for (const Case& c : cases) {
-        memset(&NVRAMData, 0, sizeof NVRAMData);
+        testsupport::ResetCoreGlobals();
         NVRAMData.Options[OptFreePlay] = c.freePlay;
         KGlob.TournamentGame = c.tournament;
         BonusPlay = c.bonus;

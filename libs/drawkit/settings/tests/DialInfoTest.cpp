@@ -1,3 +1,4 @@
+#include "CoreGlobals.h"
 #include "DialInfo.h"
 #include "NVRAMImage.h"
 #include "TestMachine.h"
@@ -159,8 +160,7 @@ TEST_F(DialIn, ShortLiveFileIsRepairedWithTheRightModemInit)
         {"", DIALINFO_DEFAULT_MODEM_INIT},
     };
     for (auto& c : cases) {
-        memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
-        memset(&KGlob.DialInDefault, 0, sizeof KGlob.DialInDefault);
+        testsupport::ResetCoreGlobals();
         strcpy(KGlob.DialInDefault.ModemInit, c.regionInit);
         KGlob.DialInDefault.Dns2 = 0x04040404;
         strcpy(NVRAMData.GameSerialNo, "SERIAL7");
@@ -238,7 +238,7 @@ TEST_F(DialIn, WriteScramblesACopyAndReadsBack)
     ASSERT_EQ(raw.size(), 432u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&raw[93]), 6).find("s3cret"), std::string::npos);
     EXPECT_EQ(raw[175 + 3], 1) << "hour flags are stored plain";
-    memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
+    testsupport::ResetCoreGlobals();
     ReadLive();
     EXPECT_STREQ(KGlob.DialIn.UserName, "player1");
     EXPECT_STREQ(KGlob.DialIn.Password, "s3cret");

@@ -1,3 +1,4 @@
+#include "CoreGlobals.h"
 #include "NVRAMImage.h"
 #include "TestMachine.h"
 
@@ -283,7 +284,7 @@ TEST_F(SettingsFile, LoadAndSaveApplyTheirCorrections)
         {50, 0, 1, 0, 3, 50, 2651, 1, 3}, {50, 0, 1, 1, 0, 50, 2651, 0, 0}, // add-credit turns free play off
     };
     for (const Case& c : cases) {
-        memset(&NVRAMData, 0, sizeof NVRAMData);
+        testsupport::ResetCoreGlobals();
         NVRAMData.LayoutVersion = 10;
         NVRAMData.SystemVolume = c.volume;
         NVRAMData.QuickopPIN = c.pin;
@@ -291,14 +292,14 @@ TEST_F(SettingsFile, LoadAndSaveApplyTheirCorrections)
         NVRAMData.Options[OptAddCredits] = c.addCredits;
         NVRAMData.Credits = c.credits;
         NVWrite(nullptr, 0);
-        memset(&NVRAMData, 0, sizeof NVRAMData);
+        testsupport::ResetCoreGlobals();
         GetNVRAM();
         EXPECT_EQ(NVRAMData.SystemVolume, c.wantVolume);
         EXPECT_EQ(NVRAMData.QuickopPIN, c.wantPin);
         EXPECT_EQ(NVRAMData.Options[OptFreePlay], c.wantFreePlay);
         EXPECT_EQ(NVRAMData.Credits, c.wantCredits);
     }
-    memset(&NVRAMData, 0, sizeof NVRAMData);
+    testsupport::ResetCoreGlobals();
     NVRAMData.Options[OptFreePlay] = 1;
     PutNVRAM();
     EXPECT_EQ(NVRAMData.Credits, 1);

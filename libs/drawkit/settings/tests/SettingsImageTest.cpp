@@ -1,3 +1,4 @@
+#include "CoreGlobals.h"
 #include "NVRAMImage.h"
 #include "TestMachine.h"
 
@@ -11,7 +12,7 @@ TEST_F(SettingsImage, WholeImageRoundTripsThroughTheFileIncludingUnusedRanges)
     for (size_t i = 0; i < sizeof NVRAMData; i++) raw[i] = uint8_t(i * 7 + 3);
     std::vector<uint8_t> expected(raw, raw + sizeof NVRAMData);
     NVWrite(nullptr, 0);
-    memset(&NVRAMData, 0, sizeof NVRAMData);
+    testsupport::ResetCoreGlobals();
     NVRead(nullptr, 0);
     EXPECT_EQ(0, memcmp(expected.data(), &NVRAMData, sizeof NVRAMData));
     std::vector<uint8_t> file = ReadFile(Path("/var/config/nvram.dat"));

@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "CoreGlobals.h"
 #include "GameListReader.h"
 #include "kglob.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    memset(KGlob.Games, 0, sizeof KGlob.Games);
+    testsupport::ResetCoreGlobals();
     PACKFILE* f = OpenMemoryPackfile(data, size);
     if (!f) return 0;
     ReadGameList(f, -1);

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the dial-in readers, as the live record and as a
 // regional default, and checks that every text comes out terminated inside
 // its field.
+#include "CoreGlobals.h"
 #include "DialInfo.h"
 #include "FuzzRoot.h"
 #include "NVRAMImage.h"
@@ -28,9 +29,7 @@ void CheckTexts(const _DIALINFO& r)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string root = FuzzRoot();
-    memset(&KGlob.DialIn, 0, sizeof KGlob.DialIn);
-    memset(&KGlob.DialInDefault, 0, sizeof KGlob.DialInDefault);
-    memset(&NVRAMData, 0, sizeof NVRAMData);
+    testsupport::ResetCoreGlobals();
 
     PutFile(root + "/var/orvel/rallyvanta/dialinfo.us", data, size);
     ReadInitConnect();

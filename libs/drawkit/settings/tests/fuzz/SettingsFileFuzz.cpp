@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the settings-file readers: as the settings file
 // and as its backup, through the start-up load with its recovery, and back
 // out through a save.
+#include "CoreGlobals.h"
 #include "FuzzRoot.h"
 #include "NVRAMImage.h"
 
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string root = FuzzRoot();
     std::string file = root + "/var/config/nvram.dat";
     std::string backup = root + "/home/zolt/var.bak/config/nvram.dat";
-    memset(&NVRAMData, 0, sizeof NVRAMData);
+    testsupport::ResetCoreGlobals();
 
     PutFile(file, data, size);
     PutFile(backup, data, size);
