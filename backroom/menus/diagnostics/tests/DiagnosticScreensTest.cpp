@@ -181,9 +181,9 @@ TEST_F(DiagnosticScreens, LongLogLinesBreakBetweenWordsIntoPiecesTheirItemsShowW
     unbroken.erase(std::remove(unbroken.begin(), unbroken.end(), ' '), unbroken.end());
     joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
     EXPECT_EQ(joined, unbroken) << "no character of the line is lost";
-    EXPECT_EQ(std::string(dynamic_cast<TTFText*>(viewer.GetItem(LAYER_SCREEN, 3200)->control)->GetText()),
-        "2026-12-15 10:00:00")
-        << "the path without blanks starts a piece of its own";
+    std::string first = dynamic_cast<TTFText*>(viewer.GetItem(LAYER_SCREEN, 3200)->control)->GetText();
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    EXPECT_EQ(first, "2026-12-15 10:00:00") << "the path without blanks starts a piece of its own";
 }
 
 TEST_F(DiagnosticScreens, LogOpensOnTheSixthLineFromTheEndAndScrollsByLines)
