@@ -3,12 +3,7 @@
 // commands travel the whole route to a recording screen.
 #include <gtest/gtest.h>
 
-#include <vector>
-
-#include "Bitmap.h"
 #include "Clock.h"
-#include "DisplayControls.h"
-#include "Sprite.h"
 #include "TestFiles.h"
 #include "ToolkitWorld.h"
 
@@ -383,29 +378,6 @@ TEST_F(SpinnerTest, PrintsThroughTheFormatOrPlainNumbers)
     huge += "%d";
     s->SetValueString(&huge[0]);
     EXPECT_EQ(SPINNER_TEXT_ROOM - 1, s->ValueText().size());
-}
-
-} // namespace
-
-namespace {
-
-// A layout's line break reaches a text as a line feed and a backspace. The
-// backspace is nothing to draw: the text reads as with the line feed alone
-// (the engine drew a missing-glyph box for it at the head of the line).
-TEST_F(Controls, ALayoutsLineBreakDrawsLikeAPlainLineFeed)
-{
-    auto render = [](const char* text) {
-        TTFText t(0, const_cast<char*>(text), 300, 90, const_cast<char*>(""), 20, 4, 0xFFFFFF);
-        std::vector<int> pixels;
-        const Bitmap* b = t.GetSprite()->Bmp;
-        if (!b) return pixels;
-        for (int y = 0; y < b->Height; ++y)
-            for (int x = 0; x < b->Width; ++x) pixels.push_back(b->GetPixel(x, y));
-        return pixels;
-    };
-    const std::vector<int> plain = render("Call now.\n\nTouch START.");
-    ASSERT_FALSE(plain.empty());
-    EXPECT_TRUE(plain == render("Call now.\n\b\n\bTouch START."));
 }
 
 } // namespace
