@@ -1,5 +1,6 @@
 #include "DisplayControls.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -187,11 +188,15 @@ int TTFText::SetText(char* text, int format, int colour)
     TextSys->SetTextDescription(*mStyle);
     unsigned char* rgba = nullptr;
     unsigned char* alpha = nullptr;
-    char* translated = Translate(text ? text : const_cast<char*>(""));
+    // A layout's line break arrives as a line feed and a backspace; the
+    // backspace is no character to draw (the engine showed its
+    // missing-glyph box at the head of the next line).
+    std::string plain = Translate(text ? text : const_cast<char*>(""));
+    plain.erase(std::remove(plain.begin(), plain.end(), '\b'), plain.end());
     // The control's own size stays for its next text; a text too large for
     // the box is drawn smaller (or, below the floor, cut).
     TextDesc fitted = *mStyle;
-    const std::string shown = FitTextToBox(*TextSys, translated, mMarkup != 0, fitted, mWidth, mHeight);
+    const std::string shown = FitTextToBox(*TextSys, plain.c_str(), mMarkup != 0, fitted, mWidth, mHeight);
     TextSys->GetSpriteChannels(shown.c_str(), &rgba, &alpha, mWidth, mHeight, true, mMarkup != 0);
     if (!rgba || !alpha) return TK_FALSE;
     Bitmap* fresh = EmptyPicture();
@@ -201,6 +206,32 @@ int TTFText::SetText(char* text, int format, int colour)
     DropPicture(mRendered);
     mRendered = fresh;
     return TK_TRUE;
+}
+
+int TTFText::FittingLength(const char* text, int most)
+{
+    const int length = static_cast<int>(std::strlen(text));
+    most = std::min(most, length);
+    if (!TextSys || !mStyle || most <= 0) return most;
+    TextDesc line = *mStyle;
+    line.SetWordWrap(TextDesc::WRAP_NONE);
+    TextSys->SetTextDescription(line);
+    auto fits = [&](int n) { return TextSys->GetTextSize(std::string(text, n).c_str(), -1, false).X() <= mWidth; };
+    int lo = 0, hi = most; // heads of lo bytes fit
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    if (lo == 0) lo = 1;
+    if (lo < length && text[lo] != ' ') {
+        int blank = lo;
+        while (blank > 0 && text[blank - 1] != ' ') --blank;
+        if (blank > 0) lo = blank;
+    }
+    return lo;
 }
 
 int TTFText::SetLoc(int x, int y, int z)

@@ -61,6 +61,10 @@ public:
     int SetMarkup(int on);
     // Places the text; one placed partly outside the screen is reported.
     int SetLoc(int x, int y, int z) override;
+    // How many bytes of text's head (at most most) stand on one line of the
+    // box at the control's own size; a head that ends inside a word gives
+    // back the word, when a blank lies before it.
+    int FittingLength(const char* text, int most);
     // The text last given to SetText, as given (screens' tests read it).
     const char* GetText() const { return mText.c_str(); }
 

@@ -66,12 +66,14 @@ std::vector<std::string> TextLines(const testsupport::ReportLog& report, size_t 
     return texts;
 }
 
-// The lines a census fails on.
+// The lines a census fails on: a text cut, one the screen's edge cuts, and
+// one that runs over a frame or lies under part of a picture.
 std::string Faults(const std::vector<std::string>& texts)
 {
     std::string faults;
     for (const std::string& t : texts)
-        if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0) faults += "  " + t + "\n";
+        if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0 || t.rfind("text overlap ", 0) == 0)
+            faults += "  " + t + "\n";
     return faults;
 }
 
@@ -369,6 +371,91 @@ TEST_F(FrontEndCensus, TheJukeboxSideBarsReadWhole)
     size_t mark = 0;
     Look("jukebox", mark);
     EXPECT_EQ(faults_, "") << "texts cut or off the screen beside the jukebox";
+}
+
+} // namespace
+
+namespace {
+
+// The operator pages whose texts the program fills itself, each shown by
+// the plug-ins' stand-alone starts with the longest values they take: the
+// books' sort button in its longest wording, an error log of long lines
+// (capitals, a path without blanks), a serial of 15 of the widest
+// character, and the advert editor (not built from a layout) with each of
+// its bottom panels.
+class OperatorPagesCensus : public testsupport::OperatorRun {
+protected:
+    OperatorPagesCensus() : OperatorRun("korba-census-run") { }
+    void Look(const std::string& name)
+    {
+        testsupport::ReportLog report(Report());
+        TakeStanding(*x_, shot_);
+        const auto texts = TextLines(report, mark_);
+        Keep("op-run-" + name, shot_, texts);
+        const std::string f = Faults(texts);
+        if (!f.empty()) faults_ += name + ":\n" + f;
+        mark_ = report.Lines().size();
+    }
+    // Through a button to the screen of that name, then looked at.
+    void Open(Place p, const std::string& screen)
+    {
+        ASSERT_TRUE(TouchTo(p, screen)) << "no " << screen << "\n" << Said();
+    }
+    size_t mark_ = 0;
+    std::string faults_;
+};
+
+// The main menu's and the category pages' buttons (the main menu's are
+// packed and centred); the pages' back button.
+const testsupport::OperatorRun::Place kBooks = {466, 252}, kSystem = {226, 316}, kDiagnostics = {466, 316};
+const testsupport::OperatorRun::Place kBooksDisplay = {160, 145}, kErrorLog = {160, 243}, kSerial = {160, 179};
+const testsupport::OperatorRun::Place kSortButton = {505, 300}, kPageBack = {470, 448};
+
+TEST_F(OperatorPagesCensus, TheFilledOperatorPagesReadWhole)
+{
+    {
+        std::ofstream log(root_ + "/var/orvel/log", std::ios::app);
+        log << "2026-12-15 10:00:00 /USR/LOCAL/SHARE/ORVEL/GAMES/QUIZMORA/DATA/QUESTIONS/ENGLISH/CATEGORY-HISTORY.DAT: "
+               "DAMAGED; THE MACHINE LEAVES THE QUIZ OUT OF THE GAME MENU UNTIL IT IS INSTALLED AGAIN\n"
+               "2026-12-15 10:00:01 "
+               "/usr/local/share/orvel/games/quizmora/data/questions/english/category-history-and-geography-of-the-"
+               "world.dat is missing\n";
+    }
+    Start(BACKROOM_STANDALONE);
+    ASSERT_TRUE(WaitScreen("main", 0, 60000)) << Said();
+    Open(kBooks, "books.main");
+    Open(kBooksDisplay, "books.booksdisplay.main");
+    // Unsorted, then sorted by current, then by lifetime credits.
+    for (const char* order : {"books-sorted-by-current", "books-sorted-by-lifetime"}) {
+        ASSERT_TRUE(Touch(kSortButton, 400, "control 4601")) << Said();
+        Look(order);
+    }
+    Open(kPageBack, "books.main");
+    Open(kPageBack, "main");
+    Open(kDiagnostics, "diagnostics.main");
+    Open(kErrorLog, "diagnostics.viewerrorlog");
+    Look("error-log");
+    Open(kPageBack, "diagnostics.main");
+    Open(kPageBack, "main");
+    Open(kSystem, "system.main");
+    Open(kSerial, "system.setgameserialno");
+    // W, the widest key, 15 times: the longest serial there is.
+    const Place w = {144 + 25, 306 + 20};
+    for (int i = 0; i < 15; ++i) ASSERT_TRUE(Touch(w, 200, "control 3332")) << Said();
+    Look("serial");
+    program_.reset();
+
+    std::remove(Report().c_str());
+    mark_ = 0;
+    Start(QUICKOP_STANDALONE);
+    ASSERT_TRUE(WaitScreen("quickop.main", 0, 60000)) << Said();
+    Open({300, 297}, "adverteditor.keyboard");
+    Look("advert-editor");
+    Open({540, 50}, "adverteditor.fonts");
+    Look("advert-editor-fonts");
+    Open({540, 170}, "adverteditor.clipart");
+    Look("advert-editor-clipart");
+    EXPECT_EQ(faults_, "") << "texts cut, off the screen or overlapping on the operator pages the program fills";
 }
 
 } // namespace

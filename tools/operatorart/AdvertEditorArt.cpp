@@ -29,11 +29,16 @@ Canvas Window()
     return cv;
 }
 
+// The bottom panels run from y 293 to the screen's foot: their lowest rows
+// (the keyboard's SPACE row, the font panel's fourth colour and third
+// alignment row, the size buttons' captions) lie down to 183 pixels in.
+constexpr int kPanelHeight = 480 - 293;
+
 Canvas Panel(const char* title)
 {
-    Canvas cv(640, 148);
-    cv.VGradient(0, 0, 640, 148, kPanelTop, kPanelBottom);
-    cv.RoundFrame(2, 2, 636, 144, 8, 2, OP_FRAME);
+    Canvas cv(640, kPanelHeight);
+    cv.VGradient(0, 0, 640, kPanelHeight, kPanelTop, kPanelBottom);
+    cv.RoundFrame(2, 2, 636, kPanelHeight - 4, 8, 2, OP_FRAME);
     if (title[0]) cv.Text(title, 590, 20, 14, 90, OP_FRAME, false);
     return cv;
 }
@@ -100,10 +105,14 @@ Canvas GlassArt()
     return cv;
 }
 
+// The quick menu's SCREEN button face for its screen: the button's whole
+// face (it lies over the button's own picture, under its caption) with the
+// screen's number where the system menu's button shows its number.
 Canvas NumberPlate(const char* number)
 {
-    Canvas cv = OperatorPlate(40, 40, OP_DOWN_TOP, OP_DOWN_BOTTOM);
-    cv.Text(number, 20, 20, 26, 36, Rgb{255, 255, 255});
+    Canvas cv = Plate(150, 55, kMainTop, kMainBottom);
+    cv.RoundPlate(98, 4, 30, 34, 5, OP_DOWN_TOP, OP_DOWN_BOTTOM);
+    cv.Text(number, 113, 21, 24, 26, Rgb{255, 255, 255});
     return cv;
 }
 

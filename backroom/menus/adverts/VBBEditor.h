@@ -532,6 +532,10 @@ public:
     void ActivateKeyboard(int type);
     void ActivateFontCtrl();
     void ActivateGraphicSelectionWin(WindowSelectionClass** list, int kind, int count, const char* name);
+    // With the program report on: where a text of the shown panel or of a
+    // main button runs over a frame or under a picture, then that the
+    // panel stands.
+    void ReportLayout(const char* panel);
     VBBFont* FirstFont() const { return Fonts[0]; }
     VBBScreen* CurrentScreen() const;
     CursorClass* Cursor() const;

@@ -90,8 +90,11 @@ Bitmap* FlashPicture::For(Bitmap* source)
 VBBBottomCtrl::VBBBottomCtrl(const char* picture, VBBWindow* window)
     : WindowElement(LoadEditorPicture(picture, false)), Window(window)
 {
+    // The panels reach the screen's foot: their lowest rows (the keyboard's
+    // SPACE row, the fourth colour row, the size captions) lie down to 183
+    // pixels in, below a 148-pixel panel's frame.
     W = 640;
-    H = 148;
+    H = 480 - 293;
     Members = new List();
 }
 
@@ -304,7 +307,10 @@ ClipArtCtrl::ClipArtCtrl(const char* picture, VBBWindow* window) : VBBBottomCtrl
     for (int i = 0; i < 3; ++i) {
         Sizes[i] = new SizeButton(kPictures[i], 11 + 44 * i, 134, VBB_LARGE - i, window);
         AddMemberSprite(this, Sizes[i], false);
-        SizeCaptions[i] = MakeCaption(this, kCaptions[i], "menu", 30, 11 + 44 * i, 166, 2.0f, 39, 30, 0, 0, 0, true);
+        // Each caption as wide as its button's pitch, centred under it, and
+        // short enough to stay inside the panel's frame: "MEDIUM" did not
+        // fit 39 pixels at a readable size.
+        SizeCaptions[i] = MakeCaption(this, kCaptions[i], "menu", 30, 9 + 44 * i, 165, 2.0f, 44, 18, 0, 0, 0, true);
     }
     Left = new CAPanelLeftButton("larrow", 157, 139, window);
     AddMemberSprite(this, Left, false);

@@ -3,6 +3,8 @@
 // the editor closes.
 #include <allegro.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +14,9 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
+#include "SpriteText.h"
+#include "TextFit.h"
 #include "TextSystem.h"
 #include "VBBEditor.h"
 #include "World.h"
@@ -450,6 +455,7 @@ void VBBWindow::ActivateKeyboard(int type)
     FontPanelShown = 0;
     PanelKind = WIN_NONE;
     KeyboardShown = 1;
+    ReportLayout("keyboard");
 }
 
 void VBBWindow::ActivateFontCtrl()
@@ -470,6 +476,7 @@ void VBBWindow::ActivateFontCtrl()
     KeyboardShown = 0;
     PanelKind = WIN_NONE;
     FontPanelShown = 1;
+    ReportLayout("fonts");
 }
 
 void VBBWindow::ActivateGraphicSelectionWin(WindowSelectionClass** list, int kind, int count, const char* name)
@@ -502,8 +509,112 @@ void VBBWindow::ActivateGraphicSelectionWin(WindowSelectionClass** list, int kin
         KeyboardShown = 0;
         FontPanelShown = 0;
         PanelKind = kind;
+        ReportLayout(kind == WIN_BACKGROUNDS ? "backgrounds" : "clipart");
     }
     ClipPanel->SetWinSelections(MOVE_TO_NAME, -1, name);
+}
+
+namespace {
+
+struct Box {
+    int x, y, w, h;
+    // Within o, inset pixels in from its sides and foot and top pixels from
+    // its head (a negative inset lets a box run that far over).
+    bool Inside(const Box& o, int inset, int top) const
+    {
+        return x >= o.x + inset && y >= o.y + top && x + w <= o.x + o.w - inset && y + h <= o.y + o.h - inset;
+    }
+    bool Meets(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+bool Shown(const Sprite* s)
+{
+    return !(s->Flags & SF_DISABLED) && s->W > 0 && s->H > 0;
+}
+
+const char* TextOf(const Sprite* s)
+{
+    return s->Text && s->Text->Text && s->Text->Text[0] ? s->Text->Text : nullptr;
+}
+
+std::vector<Sprite*> MembersOf(Sprite* s)
+{
+    std::vector<Sprite*> out;
+    if (!s->Members) return out;
+    List walk(s->Members);
+    while (walk.Current) {
+        if (Sprite* m = dynamic_cast<Sprite*>(static_cast<Group*>(walk.Current))) out.push_back(m);
+        walk.Advance(1);
+    }
+    return out;
+}
+
+void TellOverlap(const char* text, const Box& b, const char* with)
+{
+    std::string line;
+    for (const char* p = text; *p && line.size() < 60; ++p) line += *p == '"' ? '\'' : *p;
+    ProgramReport(
+        "text overlap \"%s\" box %dx%d at %d,%d with %s screen adverteditor", line.c_str(), b.w, b.h, b.x, b.y, with);
+}
+
+// The first shown text of a control (its own or a member's), or none.
+const char* FirstText(Sprite* s)
+{
+    if (const char* text = TextOf(s)) return text;
+    for (Sprite* m : MembersOf(s))
+        if (Shown(m))
+            if (const char* text = FirstText(m)) return text;
+    return nullptr;
+}
+
+// Every shown text inside the sprite (at x, y on the screen), and every
+// control that carries one, lies within its frame (inset pixels in from
+// its sides and foot; the panels' titles head them from their top edge),
+// and no picture beside a text covers part of it: a picture under the
+// whole text is its ground, one under a part of it hides letters. A
+// control's caption may run 2 pixels over its face (its text is centred
+// in the box).
+void CheckTexts(Sprite* parent, int x, int y, int inset, const char* frame)
+{
+    const Box outer{x, y, static_cast<int>(parent->W), static_cast<int>(parent->H)};
+    const std::vector<Sprite*> members = MembersOf(parent);
+    for (Sprite* m : members) {
+        if (!Shown(m)) continue;
+        const Box b{
+            x + static_cast<int>(m->X), y + static_cast<int>(m->Y), static_cast<int>(m->W), static_cast<int>(m->H)};
+        const char* text = TextOf(m);
+        const char* carried = FirstText(m);
+        if (carried && !b.Inside(outer, inset, std::min(inset, 0))) TellOverlap(carried, b, frame);
+        if (text) {
+            for (Sprite* other : members) {
+                if (other == m || !Shown(other) || TextOf(other) || !other->Bmp) continue;
+                const Box o{x + static_cast<int>(other->X), y + static_cast<int>(other->Y), static_cast<int>(other->W),
+                    static_cast<int>(other->H)};
+                if (b.Meets(o) && !b.Inside(o, 0, 0)) {
+                    char with[64];
+                    std::snprintf(with, sizeof with, "a picture at %d,%d", o.x, o.y);
+                    TellOverlap(text, b, with);
+                }
+            }
+        }
+        CheckTexts(m, b.x, b.y, -2, "its control's edge");
+    }
+}
+
+} // namespace
+
+void VBBWindow::ReportLayout(const char* panel)
+{
+    if (!ProgramReportOn()) return;
+    // The bottom panels' frames are drawn 4 pixels in from their edge; the
+    // main buttons' captions lie on their faces.
+    for (Sprite* p : {static_cast<Sprite*>(ClipPanel), static_cast<Sprite*>(KeyPanel), static_cast<Sprite*>(FontPanel)})
+        if (p && Shown(p)) CheckTexts(p, static_cast<int>(p->X), static_cast<int>(p->Y), 4, "the panel's frame");
+    for (Sprite* b : {static_cast<Sprite*>(Timer), static_cast<Sprite*>(FullScreen), static_cast<Sprite*>(ClearAd),
+             static_cast<Sprite*>(OpScreen), static_cast<Sprite*>(FontsBtn), static_cast<Sprite*>(BackgroundBtn),
+             static_cast<Sprite*>(ClipArtBtn), static_cast<Sprite*>(Exit)})
+        if (b) CheckTexts(b, static_cast<int>(b->X), static_cast<int>(b->Y), 0, "its button's edge");
+    ProgramReport("screen adverteditor.%s stands", panel);
 }
 
 VBBMenuClass::VBBMenuClass(KorbaGlobals* globals, int quick) : Globals(globals), Window(nullptr)
@@ -516,12 +627,14 @@ VBBMenuClass::VBBMenuClass(KorbaGlobals* globals, int quick) : Globals(globals),
         textSystem->SetCurrentLanguage(static_cast<int>(NVRAMData.CurrentLanguage));
         textSystem->LoadTranslations("vbb");
     }
+    SetTextReportScreen("adverteditor");
     Window = new VBBWindow(0, 0, 640, 480, quick ? VBB_QUICK_MODE : VBB_SYSTEM_MODE, this);
 }
 
 VBBMenuClass::~VBBMenuClass()
 {
     delete Window;
+    SetTextReportScreen(nullptr);
     std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", SavedFileLoc);
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <string>
 
 #include "ChecksumList.h"
 #include "Clock.h"
@@ -184,7 +185,8 @@ void DGM_ViewErrorLog::GotoLastLine()
     for (int i = 0; i < 5; ++i) PrevLineErrorLogFile();
 }
 
-void DGM_ViewErrorLog::WindowLines(const char* text, int size, int position, char lines[LINES][LINE_MAX + 1])
+void DGM_ViewErrorLog::WindowLines(const char* text, int size, int position, char lines[LINES][LINE_MAX + 1],
+    const std::function<int(const char*, int)>& fitting)
 {
     int r = position;
     for (int i = 0; i < LINES; ++i) {
@@ -201,7 +203,13 @@ void DGM_ViewErrorLog::WindowLines(const char* text, int size, int position, cha
             }
             // A longer line goes on in the next item.
             const int whole = end - r;
-            const int length = std::min(whole, LINE_MAX);
+            int length = std::min(whole, LINE_MAX);
+            if (fitting && length > 0) {
+                // The item measures the head (and sees whether a blank
+                // follows it).
+                const int fit = fitting(std::string(text + r, std::min(whole, LINE_MAX + 1)).c_str(), length);
+                length = std::max(1, std::min(fit, length));
+            }
             std::memcpy(line, text + r, length);
             r += length;
             if (length == whole && r < size && text[r] == '\n') ++r;
@@ -214,7 +222,15 @@ void DGM_ViewErrorLog::UpdateTextWindow()
 {
     // Without a text (an emptied log) the window shows empty lines.
     char lines[LINES][LINE_MAX + 1] = {};
-    if (mText) WindowLines(mText, mSize, mPosition, lines);
+    // 99 characters of a log line run wider than a line item: each piece
+    // is as much of the line as the item shows whole, broken at a blank.
+    TTFText* first = nullptr;
+    if (_LayoutItem* item = GetItem(LAYER_SCREEN, FIRST_LINE)) first = dynamic_cast<TTFText*>(item->control);
+    if (mText)
+        WindowLines(mText, mSize, mPosition, lines,
+            first ? std::function<int(const char*, int)>(
+                [first](const char* line, int most) { return first->FittingLength(line, most); })
+                  : nullptr);
     for (int i = 0; i < LINES; ++i)
         if (_LayoutItem* item = GetItem(LAYER_SCREEN, FIRST_LINE + i))
             if (TTFText* text = dynamic_cast<TTFText*>(item->control)) {

@@ -6,6 +6,8 @@
 // log ends in a line feed, which is not shown); an empty log is no text at
 // all. Positions are offsets into the copy.
 #pragma once
+
+#include <functional>
 #include <cstdint>
 
 #include "MenuSystem.h"
@@ -24,7 +26,10 @@ public:
 
     // The lines a window from position shows: blanks before a line skipped,
     // empty lines left out, a longer line cut into pieces of LINE_MAX.
-    static void WindowLines(const char* text, int size, int position, char lines[LINES][LINE_MAX + 1]);
+    // With fitting, a piece ends where fitting(piece, LINE_MAX) says the
+    // line item can show it whole (at a blank where there is one).
+    static void WindowLines(const char* text, int size, int position, char lines[LINES][LINE_MAX + 1],
+        const std::function<int(const char*, int)>& fitting = nullptr);
 
     int GetPosition() const { return mPosition; }
     int GetSize() const { return mSize; }

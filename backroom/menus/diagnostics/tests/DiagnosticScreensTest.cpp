@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -149,6 +150,40 @@ TEST_F(DiagnosticScreens, LogWindowSkipsBlanksAndEmptyLinesAndCutsLongLines)
             EXPECT_EQ(expected, lines[i]) << c.log.substr(0, 20) << " item " << i;
         }
     }
+}
+
+// A log line of 99 capitals runs wider than its 550-pixel item: shown as
+// the plain cut gives it, the item cannot hold it at a readable size. The
+// viewer breaks it between words into pieces each item shows whole.
+TEST_F(DiagnosticScreens, LongLogLinesBreakBetweenWordsIntoPiecesTheirItemsShowWhole)
+{
+    const std::string line = "2026-12-15 10:00:00 /USR/LOCAL/SHARE/ORVEL/GAMES/QUIZMORA/DATA/QUESTIONS/ENGLISH/"
+                             "CATEGORY-HISTORY.DAT: DAMAGED; THE MACHINE LEAVES THE QUIZ OUT OF THE GAME MENU "
+                             "UNTIL IT IS INSTALLED AGAIN";
+    WriteFile(logPath, line + "\n");
+    DGM_ViewErrorLog viewer(&KGlob, nullptr);
+    ASSERT_FALSE(viewer.IsExiting());
+    viewer.ProcessCommand(LAYER_SCREEN, 0, CMD_CREATE);
+    std::string joined;
+    int pieces = 0;
+    for (int i = 0; i < DGM_ViewErrorLog::LINES; ++i) {
+        auto* item = dynamic_cast<TTFText*>(viewer.GetItem(LAYER_SCREEN, 3200 + i)->control);
+        ASSERT_NE(item, nullptr);
+        const std::string piece = item->GetText();
+        if (piece.empty()) continue;
+        ++pieces;
+        EXPECT_EQ(item->FittingLength(piece.c_str(), DGM_ViewErrorLog::LINE_MAX), static_cast<int>(piece.size()))
+            << "item " << i << " holds more than it shows: " << piece;
+        joined += piece;
+    }
+    EXPECT_GE(pieces, 3);
+    std::string unbroken = line;
+    unbroken.erase(std::remove(unbroken.begin(), unbroken.end(), ' '), unbroken.end());
+    joined.erase(std::remove(joined.begin(), joined.end(), ' '), joined.end());
+    EXPECT_EQ(joined, unbroken) << "no character of the line is lost";
+    std::string first = dynamic_cast<TTFText*>(viewer.GetItem(LAYER_SCREEN, 3200)->control)->GetText();
+    while (!first.empty() && first.back() == ' ') first.pop_back();
+    EXPECT_EQ(first, "2026-12-15 10:00:00") << "the path without blanks starts a piece of its own";
 }
 
 TEST_F(DiagnosticScreens, LogOpensOnTheSixthLineFromTheEndAndScrollsByLines)
