@@ -27,6 +27,7 @@
 #include "ScreenTest.h"
 #include "TestFiles.h"
 #include "TestMachine.h"
+#include "TournamentScreenRun.h"
 #include "WaitFor.h"
 
 namespace {
@@ -456,6 +457,193 @@ TEST_F(OperatorPagesCensus, TheFilledOperatorPagesReadWhole)
     Open({540, 170}, "adverteditor.clipart");
     Look("advert-editor-clipart");
     EXPECT_EQ(faults_, "") << "texts cut, off the screen or overlapping on the operator pages the program fills";
+}
+
+} // namespace
+
+namespace {
+
+// The tournament screens on a machine with seeded tournaments: the menu with
+// its pop-ups, the rankings, the login with both letter layouts and the PIN
+// keypad, the new-player question, every step of a registration up to its
+// review page and agreement, and the game pop-up of a logged-in player.
+class TournamentCensus : public tournrun::TournamentRun {
+protected:
+    void SetUp() override
+    {
+        TournamentRun::SetUp();
+        if (HasFatalFailure()) return;
+        report_.reset(new testsupport::ReportLog(root_ + "/report.log"));
+        extraEnv_.push_back(report_->Env());
+        const std::string login = art_ + "ralvo/login/";
+        disclaimer_.Add(login + "agreemnt.pcx", 610, 290, 610, 160 + 290);
+        dayPicker_.Add(login + "pickbutn.pcx", 2, 20, 80 + 2, 200 + 20);
+        keys_.Add(login + "kbbutton.pcx", 3, 40, 16 + 3, 241 + 40);
+        review_.Add(login + "done.pcx", 50, 5, 433 + 50, 420 + 5);
+        rules_.Add(art_ + "ralvo/rules/ruleswin.pcx", 10, 350, 1 + 10, 120 + 350);
+        help_.Add(art_ + "skylane/helpwndw.pcx", 5, 290, 3 + 5, 110 + 290);
+        announcements_.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
+    }
+    // The screen on show, kept with the report's text lines since the last look.
+    void Look(const std::string& name)
+    {
+        TakeStanding(*x_, shot_);
+        const auto texts = TextLines(*report_, mark_);
+        Keep("tn-" + name, shot_, texts);
+        const std::string f = Faults(texts);
+        if (!f.empty()) faults_ += name + ":\n" + f;
+        mark_ = report_->Lines().size();
+    }
+    void Tap(tournrun::Point p) { ASSERT_TRUE(TapFor(p)) << p.x << "," << p.y << "\n" << Output(); }
+    // Typed on the on-screen keys (QWERTY letters, the digit keypad beside
+    // them, the Space key), each awaited by its click.
+    void Type(const std::string& text)
+    {
+        for (char c : text) {
+            if (c == ' ')
+                Tap({13 + 180 + 80, 189 + 209 + 24});
+            else if (c >= '0' && c <= '9')
+                Tap(tournrun::PadKey(c, false));
+            else
+                Tap(tournrun::LetterKey(c));
+            if (HasFatalFailure()) return;
+        }
+    }
+    void Done(bool alone = false) { Tap(tournrun::PadKey('\r', alone)); }
+    void Digits(const std::string& digits)
+    {
+        for (char c : digits) Tap(tournrun::PadKey(c, true));
+        Done(true);
+    }
+    bool Until(tournrun::Point p, const tournrun::Expect& e) { return TouchUntil(p.x, p.y, e); }
+
+    std::unique_ptr<testsupport::ReportLog> report_;
+    size_t mark_ = 0;
+    std::string faults_;
+    tournrun::Expect keys_, disclaimer_, dayPicker_, review_, rules_, help_, announcements_;
+};
+
+// Pop-ups close on their 50 x 50 hot spot at (590, 10) of the window at (1, 120).
+constexpr tournrun::Point kCloseWindow = {1 + 590 + 25, 120 + 10 + 25};
+
+TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
+{
+    using namespace tournrun;
+    Start();
+    ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n" << Output();
+    Look("menu");
+    ASSERT_TRUE(TouchUntil(kRankingsX, kRankingsY, list_)) << "no rankings list\n" << Output();
+    Look("rankings-list");
+    ASSERT_TRUE(TouchUntil(kListEntryX, kListEntryY, ranking_)) << "no ranking window\n" << Output();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 195, 215); }, 15000))
+        << "no ranking lines\n"
+        << Output();
+    Look("ranking");
+    ASSERT_TRUE(Until(kCloseWindow, list_)) << "the ranking stays\n" << Output();
+    ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the rankings list stays\n" << Output();
+    ASSERT_TRUE(TouchUntil(kAnnouncementsX, kAnnouncementsY, announcements_)) << "no announcements\n" << Output();
+    Look("announcements");
+    ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the announcements stay\n" << Output();
+    ASSERT_TRUE(TouchUntil(kRankingsX, kRankingsY + 2 * 58, rules_)) << "no rules\n" << Output();
+    Look("rules");
+    ASSERT_TRUE(Until({1 + 590 + 20, 120 + 5 + 20}, menu_)) << "the rules stay\n" << Output();
+    ASSERT_TRUE(TouchUntil(540 + 40, 67 + 15, help_)) << "no help\n" << Output();
+    Look("help");
+    ASSERT_TRUE(Until({320, 300}, menu_)) << "the help stays\n" << Output();
+
+    // The login page in both layouts, then the PIN keypad.
+    OpenLogin();
+    Look("login");
+    Tap(kLayoutKey);
+    qwerty_ = true;
+    Look("login-qwerty");
+    Type("DEMO");
+    Done();
+    if (HasFatalFailure()) return;
+    Look("login-pin");
+    Digits("9999");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return Output().find("Player Not Found: DEMO") != std::string::npos; }, 20000))
+        << Output();
+    Look("new-player-question");
+
+    // YES: a registration, every item asked (the answer makes no sound: the
+    // letter keys show that it was taken).
+    ASSERT_TRUE(Until({190 + 52, 160 + 186 + 24}, keys_)) << "YES not taken\n" << Output();
+    Look("register-first-name");
+    Type("ANN MARIE");
+    Done();
+    Type("LEE");
+    Done();
+    Look("register-gender");
+    Tap({140 + 80, 220 + 60});
+    Look("register-year");
+    Digits("1970");
+    Look("register-month");
+    Tap({180 + 2 * 70 + 30, 250 + 50 + 20}); // JUL
+    ASSERT_TRUE(WaitFor(dayPicker_, 10000)) << "no day picker\n" << Output();
+    Look("register-day");
+    Tap({80 + 30, 200 + 2 * 51 + 20});
+    Type("12 ELM STREET");
+    Done();
+    Type("DAYTON");
+    Done();
+    Type("OHIO");
+    Done();
+    Type("45402");
+    Done();
+    Done(); // the country stands typed in advance
+    Look("register-phone");
+    Digits("5551234");
+    Type("ANN");
+    Tap({13 + 2 * 51 + 21, 189 + 24}); // @
+    Type("MAIL");
+    Tap({13 + 350 + 48, 189 + 209 + 24}); // .com
+    Done();
+    Type("CENSUS");
+    Done();
+    Look("register-pin");
+    Digits("4321");
+    Digits("4321");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitFor(review_, 10000)) << "no review page\n" << Output();
+    Look("register-review");
+    Tap({433 + 51, 420 + 24});
+    ASSERT_TRUE(WaitFor(disclaimer_, 15000)) << "no agreement\n" << Output();
+    Look("register-agreement");
+    // Held down, the agreement scrolls to its end.
+    ASSERT_TRUE(testsupport::Press(*x_, 590 + 20, 160 + 223 + 20, 3000));
+    Look("register-agreement-end");
+    ASSERT_TRUE(Touch(320 + 75, 160 + 266 + 25));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !disclaimer_.Shown(s); }, 15000))
+        << "ACCEPT not taken\n"
+        << Output();
+    Look("register-reminders");
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            Touch(320, 100);
+            shot_.Take(*x_);
+            return game_.Shown(shot_);
+        },
+        40000))
+        << "the new player is not logged in\n"
+        << Output();
+
+    // The known player's game pop-up and its ranking with the own line.
+    ASSERT_TRUE(TouchUntil(10 + 100, 112 + 315 + 22, menu_)) << Output();
+    OpenLogin();
+    Type("DEMO");
+    Done();
+    Digits("1234");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitFor(game_)) << "no game pop-up after the login\n" << Output();
+    Look("game");
+    ASSERT_TRUE(TouchUntil(460 + 80, 112 + 310 + 20, ranking_)) << "no ranking over the game pop-up\n" << Output();
+    Look("ranking-own");
+    EXPECT_EQ(faults_, "") << "texts cut or off the screen on the tournament screens";
 }
 
 } // namespace

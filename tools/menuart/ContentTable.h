@@ -66,6 +66,8 @@ enum class Look {
     FailMark,
     Spinner,
     SpecialKeys, // the login's special keyboard: a line of keys per row, at the rows' fixed places
+    Scroller,    // a narrow panel with an up arrow at its top and a down arrow from row 140
+    Agreement,   // a panel showing its scroll hot spots' arrows at its right edge
 };
 
 struct ContentRow {

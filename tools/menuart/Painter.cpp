@@ -186,6 +186,36 @@ void Arrow(Canvas& cv, int hue, bool up)
     cv.Polygon({cx, cy + dir * s, cx - s * 1.1, cy - dir * s * 0.6, cx + s * 1.1, cy - dir * s * 0.6}, kWhite);
 }
 
+// The ranking window's scroller: its hot spots are its top 50 rows (up) and
+// the 80 rows from row 140 (down); each shows its arrow.
+void ScrollerPic(Canvas& cv, int hue)
+{
+    Panel(cv, "", hue);
+    const double cx = cv.W() / 2.0, s = std::min(cv.W(), 50) * 0.3;
+    for (const double cy : {26.0, 180.0}) {
+        const double dir = cy < 100 ? -1 : 1;
+        cv.Disc(cx, cy, s * 1.6, HueRgb(hue, 210));
+        cv.Polygon({cx, cy + dir * s, cx - s * 1.1, cy - dir * s * 0.6, cx + s * 1.1, cy - dir * s * 0.6}, kWhite);
+    }
+}
+
+void SmallArrow(Canvas& cv, double cx, double cy, double r, int hue, bool up)
+{
+    const double s = r * 0.6, dir = up ? -1 : 1;
+    cv.Disc(cx, cy, r, HueRgb(hue, 210));
+    cv.Polygon({cx, cy + dir * s, cx - s * 1.1, cy - dir * s * 0.6, cx + s * 1.1, cy - dir * s * 0.6}, kWhite);
+}
+
+// The registration agreement's panel: its text scrolls on the hot spots at
+// (590, 17) and (590, 223), 50 x 50; their arrows show the player that it
+// does, clear of the position marker's track (x 591, rows 52 to 218).
+void AgreementPic(Canvas& cv, int hue)
+{
+    Panel(cv, "", hue);
+    SmallArrow(cv, 615, 34, 14, hue, true);
+    SmallArrow(cv, 615, 248, 14, hue, false);
+}
+
 void StarPic(Canvas& cv, int hue)
 {
     double c = cv.W() / 2.0, r = cv.W() / 2.0 - 1;
@@ -506,6 +536,12 @@ Canvas PaintPicture(const ContentFile& file)
         break;
     case Look::ArrowDown:
         Arrow(cv, hue, false);
+        break;
+    case Look::Scroller:
+        ScrollerPic(cv, hue);
+        break;
+    case Look::Agreement:
+        AgreementPic(cv, hue);
         break;
     case Look::Star:
         StarPic(cv, hue);

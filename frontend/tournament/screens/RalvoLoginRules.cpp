@@ -43,12 +43,14 @@ const uint8_t kSkipTable[ITEM_COUNT] = {
     NO_FLAG, NO_FLAG, NO_FLAG, NO_FLAG, NO_FLAG, NO_FLAG, NO_FLAG,
 };
 
-// The birthday line reads month, day, year.
+// The birthday line reads month, day, year. Each place is wide enough for
+// its label and a short entry at the summary's size: the gender and the
+// birthday's places give room taken from the last name and the address.
 const SummaryPlace kSummary[ITEM_COUNT] = {
     {nullptr, 640, 0, 0}, {nullptr, 640, 0, 0}, {nullptr, 640, 0, 0},
-    {"First Name:", 10, 10, 265}, {"Last Name:", 275, 10, 260}, {"Gender:", 535, 10, 65},
-    {"/", 100, 30, 50}, {"Birthday:", 10, 30, 65}, {"/", 75, 30, 25},
-    {"Address:", 150, 30, 290}, {"City:", 440, 30, 160},
+    {"First Name:", 10, 10, 265}, {"Last Name:", 275, 10, 215}, {"Gender:", 490, 10, 110},
+    {"/", 170, 30, 70}, {"Birthday:", 10, 30, 120}, {"/", 130, 30, 40},
+    {"Address:", 240, 30, 200}, {"City:", 440, 30, 160},
     {"State:", 10, 50, 190}, {"Postal Code:", 200, 50, 210}, {"Country:", 410, 50, 190},
     {"Tel. #:", 10, 70, 190}, {"E-mail:", 200, 70, 400},
     {nullptr, 600, 70, 0}, {nullptr, 600, 70, 0}, {nullptr, 600, 70, 0}, {nullptr, 600, 70, 0},

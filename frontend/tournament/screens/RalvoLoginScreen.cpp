@@ -54,6 +54,17 @@ constexpr long kRememberSeconds = 120;
 constexpr int kStripTop = 107;
 constexpr int kStripHeight = 48;
 const Colour kYellow(255, 245, 56);
+// The labels of the wide keys stand inside their 48-high pictures,
+// centred between 8 and 40: a 48-high box placed 13 down would run their
+// text below the key.
+constexpr int kWideLabelH = 32, kWideLabelY = 8;
+// The review page's values stand right of their labels' 200-wide column
+// (from x 90), not inside it.
+constexpr int kReviewValueX = 300;
+// The review highlight stands behind the review lines (their group is at
+// depth 10), so that the highlighted line still reads.
+constexpr float kHighlightDepth = 5;
+constexpr int kSummaryGap = 8;
 
 // The player may leave a tournament screen at any moment; the remembered
 // login is measured on the tournaments' clock.
@@ -243,7 +254,17 @@ void RalvoLoginScreen::LoadGraphics()
         = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     if (!PickButton) PickButton = Load("ralvo/login/pickbutn", 1);
     MonthPicker = new ButtonGroup(SPRITE_HIDDEN_X, 0, 10, 280, 320, 10, 10, 0, 0);
+    // One size for the twelve labels, the largest at which each fits its
+    // button, so that no month reads larger than the others.
     Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
+    int monthPoints = 28;
+    for (const char* month : kMonths) {
+        TextDesc fitted = textDesc;
+        const std::string markup = "<b>" + Phrase(month) + "</b>";
+        if (textSystem) FitTextDesc(*textSystem, markup.c_str(), true, fitted, 58, 38);
+        monthPoints = std::min(monthPoints, fitted.PointSize());
+    }
+    Style(monthPoints, TextDesc::ALIGN_CENTRE, Colour::white, true);
     for (unsigned char m = 1; m <= 12; ++m) {
         const std::string name = Phrase(kMonths[m - 1]);
         MonthPicker->AddRowElement(new MonthButton(m, ("<b>" + name + "</b>").c_str(), PickButton), 10);
@@ -778,20 +799,21 @@ Sprite* RalvoLoginScreen::KeyButtonFactory(char key)
     case KC_BACK:
         return KeySprite(BackBmp, nullptr, key, nullptr, 0, 0, 0);
     case KC_CHANGE:
-        Style(36, TextDesc::ALIGN_CENTRE, Colour::white);
-        return KeySprite(ChangeBmp, nullptr, key, "<b>Change</b>", 100, 48, 13);
+        Style(36, TextDesc::ALIGN_CENTRE, Colour::white, true);
+        return KeySprite(ChangeBmp, nullptr, key, "<b>Change</b>", 100, kWideLabelH, kWideLabelY);
     case KC_LAYOUT:
-        Style(34, TextDesc::ALIGN_CENTRE, Colour::white);
-        return KeySprite(ChangeBmp, nullptr, key, KBLayout ? "<b>ABCDEF</b>" : "<b>QWERTY</b>", 96, 48, 13);
+        Style(34, TextDesc::ALIGN_CENTRE, Colour::white, true);
+        return KeySprite(
+            ChangeBmp, nullptr, key, KBLayout ? "<b>ABCDEF</b>" : "<b>QWERTY</b>", 96, kWideLabelH, kWideLabelY);
     case KC_COM:
-        Style(34, TextDesc::ALIGN_CENTRE, Colour::white);
-        return KeySprite(ChangeBmp, nullptr, key, "<b>.com</b>", 96, 48, 13);
+        Style(34, TextDesc::ALIGN_CENTRE, Colour::white, true);
+        return KeySprite(ChangeBmp, nullptr, key, "<b>.com</b>", 96, kWideLabelH, kWideLabelY);
     case KC_DONE:
-        Style(36, TextDesc::ALIGN_CENTRE, Colour::white);
-        return KeySprite(DoneBmp, nullptr, key, "<b>Done</b>", 102, 48, 13);
+        Style(36, TextDesc::ALIGN_CENTRE, Colour::white, true);
+        return KeySprite(DoneBmp, nullptr, key, "<b>Done</b>", 102, kWideLabelH, kWideLabelY);
     case ' ':
-        Style(36, TextDesc::ALIGN_CENTRE, Colour::white);
-        return KeySprite(SpaceBmp, nullptr, key, "<b>Space</b>", 160, 48, 13);
+        Style(36, TextDesc::ALIGN_CENTRE, Colour::white, true);
+        return KeySprite(SpaceBmp, nullptr, key, "<b>Space</b>", 160, kWideLabelH, kWideLabelY);
     case '&':
         Style(44, TextDesc::ALIGN_CENTRE, Colour(0, 0, 200));
         return KeySprite(KeyBmp, KeyPressedBmp, key, "<b>&amp;</b>", 42, 28, 6);
@@ -919,23 +941,23 @@ void RalvoLoginScreen::FillData(bool labelOnly)
     const std::string label = province ? "Province: " : Phrase(place.Label);
     const std::string entry = Typed(KeyBuf);
     char text[SLOT_SIZE * 8];
-    size_t length;
     if (labelOnly) {
         std::snprintf(text, sizeof text,
             province ? "<span foreground=\"#fff538\">%s</span>" : "<span foreground=\"#fff538\">%s </span>",
             label.c_str());
-        length = label.size() + 1;
     } else {
         if (province)
             std::snprintf(text, sizeof text, "<span foreground=\"#fff538\">%s%s</span>", label.c_str(), entry.c_str());
         else
             std::snprintf(text, sizeof text, "%s %s", label.c_str(), entry.c_str());
-        length = label.size() + 1 + std::strlen(KeyBuf);
     }
-    // An entry stays inside its place: the next place's label follows.
-    const int width = std::min(static_cast<int>(10 * length), place.ClearWidth);
+    // An entry stays inside its place: the next place's label follows. The
+    // whole place is its box (ten pixels a character is narrower than the
+    // font's, and the text would come out smaller than its neighbours).
+    // A few pixels are left before the next place, so that a long entry
+    // never runs into the label that follows.
     blit(CleanSummary, SummaryWork, place.X, place.Y, place.X, place.Y, place.ClearWidth, 20);
-    DrawMarkup(SummaryWork, text, width, 20, place.X, place.Y);
+    DrawMarkup(SummaryWork, text, std::max(1, place.ClearWidth - kSummaryGap), 20, place.X, place.Y);
     ToBackground(SummaryWork, 0, 0, 600, 100, 0, 0, false);
 }
 
@@ -970,14 +992,14 @@ void RalvoLoginScreen::DisplayData()
         const std::string prompt = Phrase(login::Item(n).Prompt);
         ReviewData->AddElementAt(
             new Sprite(CreateText(prompt.c_str(), 200, 17, true, false), SF_OWNBMP), 90, 19 * n - 57, 10);
-        ReviewData->AddElementAt(
-            new Sprite(CreateText(Typed(Slots[n]).c_str(), 300, 17, true, true), SF_OWNBMP), 250, 19 * n - 57, 10);
+        ReviewData->AddElementAt(new Sprite(CreateText(Typed(Slots[n]).c_str(), 300, 17, true, true), SF_OWNBMP),
+            kReviewValueX, 19 * n - 57, 10);
     }
 }
 
 void RalvoLoginScreen::SelectLine()
 {
-    if (Highlight) Highlight->SetCord(80, static_cast<float>(19 * ReviewLine + 112), 10000, 0);
+    if (Highlight) Highlight->SetCord(80, static_cast<float>(19 * ReviewLine + 112), kHighlightDepth, 0);
 }
 
 void RalvoLoginScreen::Disclaimer()

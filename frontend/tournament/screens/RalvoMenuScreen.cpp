@@ -1,5 +1,6 @@
 #include "RalvoMenuScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -31,6 +32,12 @@ using namespace ralvo;
 
 namespace {
 ScreenRegistrar<RalvoMenuScreen> registrar(SCREENTYPE_TOURN_MENU);
+
+// The event list's texts (inside the list at (10, 130)): from x 125 at the
+// least, up to just left of the side buttons at x 452; the lamps are 20 wide.
+constexpr int kEventTextX = 125;
+constexpr int kEventTextRight = 452 - 10 - 4;
+constexpr int kLampWidth = 20;
 } // namespace
 
 Bitmap* ScrollArrowBmps[4] = {};
@@ -200,53 +207,14 @@ void RalvoMenuScreen::LoadGraphics()
         Style(48, TextDesc::ALIGN_CENTRE, Colour::white);
         char markup[64];
         std::snprintf(markup, sizeof markup, "<b>%s</b>", title);
-        group->AddElementAt(Text(markup, 640, 30), 0, 12, 10);
+        // The window stands at x 1: its title's box ends at the screen's edge.
+        group->AddElementAt(Text(markup, 639, 30), 0, 12, 10);
     };
     window(RankListWin, "ralvo/rank1/rank1win", "RANKINGS");
     window(AnnounceWin, "ralvo/anncment/anncwin", "ANNOUNCEMENTS");
     loader(0, 190, 360);
 
-    // Game window.
-    GameWin = new ButtonGroup(SPRITE_HIDDEN_X, 112, 1000, 640, 377, 8, 10, 22, 65);
-    GameWin->AddClickBackground(new Sprite(Load("ralvo/game/gamewin", 1), SF_OWNBMP), 0, 0, 9);
-    TopFiveBmps[0] = Load("ralvo/game/nat1to5", 0);
-    TopFiveBmps[1] = Load("ralvo/game/reg1to5", 0);
-    TopFiveBmps[2] = Load("ralvo/game/loc1to5", 0);
-    LevelBmps[0] = Load("ralvo/rank2/natbutn", 1);
-    LevelBmps[1] = Load("ralvo/rank2/regbutn", 1);
-    LevelBmps[2] = Load("ralvo/rank2/locbutn", 1);
-    GreyLevelBmp = Load("ralvo/rank2/greybutn", 0);
-    TournPicture = new Sprite(nullptr, SF_OWNBMP);
-    GameWin->AddElementAt(TournPicture, 10, 11, 1000);
-    Style(26, TextDesc::ALIGN_CENTRE, Colour(208, 208, 96));
-    ScoresTitle = Text(" ", 162, 25);
-    GameWin->AddElementAt(ScoresTitle, 273, 96, 10);
-    for (int k = 0; k < 5; ++k) {
-        BestScores[k] = Text(" ", 150, 25);
-        GameWin->AddElementAt(BestScores[k], 243, 117 + 25 * k, 10);
-    }
-    AverageText = Text(" ", 162, 25);
-    GameWin->AddElementAt(AverageText, 233, 260, 10);
-    TournScoreTitle = Text(" ", 220, 25);
-    GameWin->AddElementAt(TournScoreTitle, 233, 244, 10);
-    TopFiveTitle = new Sprite(TopFiveBmps[1], 0);
-    GameWin->AddElementAt(TopFiveTitle, 243, 118, 10);
-    LevelMarker = new Sprite(LevelBmps[0], SF_ONSCREEN);
-    Park(LevelMarker);
-    Style(28, TextDesc::ALIGN_CENTRE, Colour::white);
-    GameWin->AddElementAt(Text("<b>CHANGE GAME</b>", 200, 25), 10, 325, 200);
-    GameWin->AddElementAt(
-        new CloseDialogButton(&GameWin, false, true, Load("ralvo/game/chngbutn", 1), 0, 0, nullptr), 10, 315, 10);
-    PlayBmp = Load("ralvo/game/playbutn", 1);
-    GameWin->SetNext(460, 80);
-    for (unsigned char level = 0; level < NT_GROUPS; ++level) {
-        auto* b = new RalvoRankingLevelButton(level, GreyLevelBmp, 0);
-        if (level == 0) FirstLevelButton = b;
-        GameWin->AddColElement(b, 10);
-    }
-    GameWin->AddElementAt(new RalvoEventRankingButton(GreyLevelBmp, nullptr, nullptr), 460, 310, 10);
-    Style(24, TextDesc::ALIGN_CENTRE, Colour::white);
-    GameWin->AddElementAt(Text("<b>RANKINGS</b>", 160, 25), 463, 315, 101);
+    LoadGameWindow();
     loader(0, 190, 360);
 
     // Ranking window.
@@ -274,8 +242,55 @@ void RalvoMenuScreen::LoadGraphics()
     Park(RankWin);
 
     Style(32, TextDesc::ALIGN_CENTRE, Colour(208, 208, 64));
-    AnnounceWin->AddElementAt(Text("<b>TOUCH THE THUMBNAIL OF YOUR CHOICE</b>", 640, 30), 0, 42, 10);
+    AnnounceWin->AddElementAt(Text("<b>TOUCH THE THUMBNAIL OF YOUR CHOICE</b>", 639, 30), 0, 42, 10);
     loader(0, 190, 360);
+}
+
+// The game pop-up's window, built once and parked until a login opens it.
+void RalvoMenuScreen::LoadGameWindow()
+{
+    GameWin = new ButtonGroup(SPRITE_HIDDEN_X, 112, 1000, 640, 377, 8, 10, 22, 65);
+    GameWin->AddClickBackground(new Sprite(Load("ralvo/game/gamewin", 1), SF_OWNBMP), 0, 0, 9);
+    TopFiveBmps[0] = Load("ralvo/game/nat1to5", 0);
+    TopFiveBmps[1] = Load("ralvo/game/reg1to5", 0);
+    TopFiveBmps[2] = Load("ralvo/game/loc1to5", 0);
+    LevelBmps[0] = Load("ralvo/rank2/natbutn", 1);
+    LevelBmps[1] = Load("ralvo/rank2/regbutn", 1);
+    LevelBmps[2] = Load("ralvo/rank2/locbutn", 1);
+    GreyLevelBmp = Load("ralvo/rank2/greybutn", 0);
+    TournPicture = new Sprite(nullptr, SF_OWNBMP);
+    GameWin->AddElementAt(TournPicture, 10, 11, 1000);
+    Style(26, TextDesc::ALIGN_CENTRE, Colour(208, 208, 96));
+    ScoresTitle = Text(" ", 162, 25);
+    GameWin->AddElementAt(ScoresTitle, 273, 96, 10);
+    // The best scores stand on the top-five picture, one step in front of
+    // it: at the same depth the picture (added after them) may hide them.
+    for (int k = 0; k < 5; ++k) {
+        BestScores[k] = Text(" ", 150, 25);
+        GameWin->AddElementAt(BestScores[k], 243, 117 + 25 * k, 11);
+    }
+    AverageText = Text(" ", 162, 25);
+    GameWin->AddElementAt(AverageText, 233, 260, 10);
+    TournScoreTitle = Text(" ", 220, 25);
+    GameWin->AddElementAt(TournScoreTitle, 233, 244, 10);
+    TopFiveTitle = new Sprite(TopFiveBmps[1], 0);
+    GameWin->AddElementAt(TopFiveTitle, 243, 118, 10);
+    LevelMarker = new Sprite(LevelBmps[0], SF_ONSCREEN);
+    Park(LevelMarker);
+    Style(28, TextDesc::ALIGN_CENTRE, Colour::white);
+    GameWin->AddElementAt(Text("<b>CHANGE GAME</b>", 200, 25), 10, 325, 200);
+    GameWin->AddElementAt(
+        new CloseDialogButton(&GameWin, false, true, Load("ralvo/game/chngbutn", 1), 0, 0, nullptr), 10, 315, 10);
+    PlayBmp = Load("ralvo/game/playbutn", 1);
+    GameWin->SetNext(460, 80);
+    for (unsigned char level = 0; level < NT_GROUPS; ++level) {
+        auto* b = new RalvoRankingLevelButton(level, GreyLevelBmp, 0);
+        if (level == 0) FirstLevelButton = b;
+        GameWin->AddColElement(b, 10);
+    }
+    GameWin->AddElementAt(new RalvoEventRankingButton(GreyLevelBmp, nullptr, nullptr), 460, 310, 10);
+    Style(24, TextDesc::ALIGN_CENTRE, Colour::white);
+    GameWin->AddElementAt(Text("<b>RANKINGS</b>", 160, 25), 463, 315, 101);
 }
 
 void RalvoMenuScreen::LoadTournamentPicture()
@@ -464,10 +479,16 @@ void RalvoMenuScreen::BuildEvents(bool fill)
         NT_UpdateTournamentStatus(i);
         NT_GameSetting& slot = NT_Info[i];
         EventList->SetNext(0, 85 * i);
-        EventList->AddRowElement(RalvoGameButtonFactory(&slot, i, GameButtonBmp, GameButtonLit), 10);
+        Sprite* button = RalvoGameButtonFactory(&slot, i, GameButtonBmp, GameButtonLit);
+        EventList->AddRowElement(button, 10);
+        // A game's logo runs wider than the button's place, and the lamp
+        // follows it: the texts stand right of the lamp, up to the side
+        // buttons, so that neither covers them.
+        const int textX = std::max(kEventTextX, static_cast<int>(button->W) + 4 + kLampWidth + 6);
+        const int textW = kEventTextRight - textX;
         Style(24, TextDesc::ALIGN_CENTRE, Colour::white, true, 2);
         const std::string name = EscapeMarkup(slot.Name);
-        EventList->AddElementAt(Text(name.c_str(), 250, 20), 125, 85 * i, 101);
+        EventList->AddElementAt(Text(name.c_str(), textW, 20), textX, 85 * i, 101);
         const char* colour;
         Bitmap* lamp;
         if (slot.Status == 1) {
@@ -486,11 +507,11 @@ void RalvoMenuScreen::BuildEvents(bool fill)
         NT_GetTimeStr(when, slot.Start);
         std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
             EscapeMarkup(NT_Phrase(slot.Start < now ? "STARTED" : "STARTS")).c_str(), EscapeMarkup(when).c_str());
-        EventList->AddElementAt(Text(line, 250, 20), 125, 85 * i + 15, 101);
+        EventList->AddElementAt(Text(line, textW, 20), textX, 85 * i + 15, 101);
         NT_GetTimeStr(when, slot.End);
         std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
             EscapeMarkup(NT_Phrase(slot.End < now ? "ENDED" : "ENDS")).c_str(), EscapeMarkup(when).c_str());
-        EventList->AddElementAt(Text(line, 250, 20), 125, 85 * i + 30, 101);
+        EventList->AddElementAt(Text(line, textW, 20), textX, 85 * i + 30, 101);
     }
 }
 

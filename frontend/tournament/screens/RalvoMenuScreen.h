@@ -149,6 +149,7 @@ private:
     ~RalvoMenuScreen() override;
     static RalvoMenuScreen* Instance;
 
+    void LoadGameWindow();
     void LoadTournamentPicture();
     void ShowGameLevel(unsigned char level, int x, int y);
     void PlaceTexts();
@@ -191,4 +192,5 @@ private:
     Bitmap* Announcement = nullptr;
 
     friend class RalvoGameButton;
+    friend class GameWindowDepths;
 };

@@ -1,6 +1,7 @@
 // The pop-ups over the tournament menu: the game pop-up of the logged-in
 // player's tournament, the rules, the announcement thumbnails with the full
 // picture, and the help text of whichever is open.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,11 +71,14 @@ void RalvoMenuScreen::GamePopUp(Bitmap* logo)
     GameInfo->AddElementAt(Text(EscapeMarkup(NT_CurRecord.handle).c_str(), 185, 20), 249, 61, 10);
     Style(24, TextDesc::ALIGN_LEFT, Colour::white, true, 2);
     char text[256];
-    GameInfo->AddElementAt(Text("Last Update:", 111, 13), 364, 0, 101);
+    // The labels start right of the game's logo (at 233 in the window),
+    // which may run wider than the place left for it.
+    const int labelX = std::max(364, 233 + (logo->Width > 0 ? logo->Width : 0) + 4);
+    GameInfo->AddElementAt(Text("Last Update:", 111, 13), labelX, 0, 101);
     std::snprintf(text, sizeof text, "%s:", EscapeMarkup(NT_Phrase(slot.Start < now ? "STARTED" : "STARTS")).c_str());
-    GameInfo->AddElementAt(Text(text, 91, 13), 364, 19, 101);
+    GameInfo->AddElementAt(Text(text, 91, 13), labelX, 19, 101);
     std::snprintf(text, sizeof text, "%s:", EscapeMarkup(NT_Phrase(slot.End < now ? "ENDED" : "ENDS")).c_str());
-    GameInfo->AddElementAt(Text(text, 91, 13), 364, 38, 101);
+    GameInfo->AddElementAt(Text(text, 91, 13), labelX, 38, 101);
     Style(24, TextDesc::ALIGN_RIGHT, Colour(237, 255, 0));
     GameInfo->AddElementAt(Text(EscapeMarkup(GetLastUpdate()).c_str(), 170, 13), 450, 0, 101);
     char when[NT_TIME_STR_SIZE];
@@ -114,7 +118,8 @@ void RalvoMenuScreen::ShowGameLevel(unsigned char level, int x, int y)
         LevelMarker->SetCord(static_cast<float>(x), static_cast<float>(y + 112), 2050, 0);
     }
     if (!PrizeText) PrizeText = new Sprite(nullptr, SF_ONSCREEN | SF_OWNBMP);
-    PrizeText->SetCord(294, 466, 3000, 0);
+    // 16 high, it ends above the screen's bottom edge.
+    PrizeText->SetCord(294, 462, 3000, 0);
     Style(24, TextDesc::ALIGN_RIGHT, Colour(255, 255, 0));
     SetSpriteText(PrizeText, EscapeMarkup(NT_Info[slot].Prizes[level]).c_str(), 328, 16);
     if (TopFiveTitle) TopFiveTitle->SetBmp(TopFiveBmps[level], 0);
@@ -162,7 +167,7 @@ void RalvoMenuScreen::RulesPopUp()
     RulesWin->AddElementAt(new ScrollUpButton(), 590, 38, 10);
     RulesWin->AddElementAt(new ScrollDownButton(), 590, 310, 10);
     RulesWin->AddElementAt(new CloseDialogButton(&RulesWin, false, true, nullptr, 570, 480, nullptr), 0, 0, 10);
-    RulesWin->AddElementAt(Text("<b>RULES</b>", 640, 30), 0, 12, 10);
+    RulesWin->AddElementAt(Text("<b>RULES</b>", 639, 30), 0, 12, 10);
     Style(32, TextDesc::ALIGN_CENTRE, Colour::white, true);
     RulesWin->SetNext(6, 100);
     RulesWin->SetYSpacing(10);
@@ -290,6 +295,8 @@ void RalvoMenuScreen::InfoPopUp()
     static char text[HELP_TEXT_MAX + 1];
     if (!ReadHelpText(path, text, sizeof text)) std::printf("error opening %s\n", path);
     Style(26, TextDesc::ALIGN_CENTRE, Colour::white);
-    HelpWin->AddElementAt(Text(EscapeMarkup(text).c_str(), 560, 380), 40, 20, 2000);
+    // Inside the window's frame, below its title: a larger box would run
+    // over the screen's buttons and off its bottom edge.
+    HelpWin->AddElementAt(Text(EscapeMarkup(text).c_str(), 375, 240), 20, 45, 2000);
     HelpWin->SetCord(3, 110, 19000, 0);
 }

@@ -138,6 +138,7 @@ protected:
     {
         std::vector<std::string> env
             = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
+        env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
         korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
         ASSERT_TRUE(korba_->Started());
         ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Output();
@@ -239,6 +240,8 @@ protected:
     Screenshot shot_;
     Expect calibration_, mainMenu_, menu_, list_, ranking_, game_, login_;
     bool qwerty_ = false;
+    // More of the program's environment (a run that reads its report).
+    std::vector<std::string> extraEnv_;
 };
 
 } // namespace tournrun

@@ -31,9 +31,11 @@ target_compile_definitions(tournament_login_screen_tests PRIVATE KORBA_BIN="$<TA
 add_dependencies(tournament_login_screen_tests korba dbfdump)
 korba_needs_machine_tools(tournament_login_screen_tests)
 # Leaving the tournament screens through the shared buttons, and the rankings
-# list across the menu's screen change painted into memory, without a display.
+# list across the menu's screen change and the game pop-up's depths painted into
+# memory, without a display.
 korba_add_gtest(ralvo_leave_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RalvoLeaveTest.cpp ${CMAKE_CURRENT_LIST_DIR}/RalvoRankingsListTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RalvoGameWindowTest.cpp
   LIBS ${KORBA_FRONTEND_OBJECTS} testsupport frontend_testsupport)
 
 # The rules and help texts the service sends, under any bytes.
