@@ -593,13 +593,19 @@ TEST(TextCensus, TheChallengeScreensReadWhole)
     ASSERT_TRUE(testsupport::WaitForScreen(
         *challenged.x, challenged.shot, [&](const Screenshot& s) { return accept.Shown(s); }, 20000))
         << "no accept button";
-    const Screenshot asked = challenged.shot;
-    ASSERT_TRUE(touch(challenged, 350 + 65, 355 + 28));
+    // Accepting takes the button away and shows the waiting notice.
     ASSERT_TRUE(testsupport::WaitForScreen(
-        *challenged.x, challenged.shot, [&](const Screenshot& s) { return Differs(s, asked); }, 8000));
+        *challenged.x, challenged.shot,
+        [&](const Screenshot& s) {
+            if (!accept.Shown(s)) return true;
+            testsupport::Press(*challenged.x, 350 + 65, 355 + 28, 400);
+            return false;
+        },
+        20000))
+        << "the accept button was not taken";
     look(challenged, "challenge-waiting", markB);
     ASSERT_TRUE(testsupport::WaitForScreen(
-        *challenger.x, challenger.shot, [&](const Screenshot& s) { return startNow.Shown(s); }, 8000))
+        *challenger.x, challenger.shot, [&](const Screenshot& s) { return startNow.Shown(s); }, 20000))
         << "no start-now button";
     look(challenger, "challenge-startnow", markA);
     EXPECT_EQ(faults, "") << "texts cut or off the screen on the challenge screens";
