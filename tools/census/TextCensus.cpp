@@ -513,8 +513,6 @@ TEST(TextCensus, TheChallengeScreensReadWhole)
     challengeBkg.Add(menus + "tandemix/tandembkg.pcx", 320, 20, 320, 20);
     challengeBkg.Add(menus + "tandemix/tandembkg.pcx", 10, 240, 10, 240);
     challengeBkg.Add(menus + "tandemix/tandembkg.pcx", 630, 470, 630, 470);
-    testsupport::PicturePoints clearMiddle;
-    clearMiddle.Add(menus + "tandemix/tandembkg.pcx", 320, 290, 320, 290);
     alone.Add(menus + "game/buttons/tdbuttg.pcx", 82, 23, 408 + 82, 422 + 23);
     beside.Add(menus + "game/buttons/tdbuttg.pcx", 24, 23, 466 + 24, 422 + 23);
     accept.Add(menus + "tandemix/accept.pcx", 100, 28, 350 + 100, 355 + 28);
@@ -535,8 +533,10 @@ TEST(TextCensus, TheChallengeScreensReadWhole)
         ASSERT_FALSE(one.report->WaitFor("screen mainmenu stands", 30000).empty()) << "no main menu";
     }
     std::string faults;
+    // The countdown lights change every second and the challenge ends with
+    // them: one shot of the screen, not a wait for it to stand still.
     auto look = [&](Machine& one, const std::string& name, size_t& mark) {
-        TakeStanding(*one.x, one.shot);
+        one.shot.Take(*one.x);
         const auto texts = TextLines(*one.report, mark);
         Keep("fe-" + name, one.shot, texts);
         const std::string f = Faults(texts);
@@ -561,9 +561,11 @@ TEST(TextCensus, TheChallengeScreensReadWhole)
     ASSERT_TRUE(testsupport::WaitForScreen(
         *challenger.x, challenger.shot, [&](const Screenshot& s) { return alone.Shown(s) || beside.Shown(s); }, 20000))
         << "no challenge button";
-    // A challenge is made with the credits for one play.
-    ASSERT_TRUE(challenger.folder->Coin());
-    ASSERT_TRUE(challenger.folder->Coin());
+    // A challenge is made, and accepted, with the credits for one play.
+    for (Machine* one : {&challenger, &challenged}) {
+        ASSERT_TRUE(one->folder->Coin());
+        ASSERT_TRUE(one->folder->Coin());
+    }
     markA = challenger.report->Mark();
     ASSERT_TRUE(testsupport::WaitForScreen(
         *challenger.x, challenger.shot,
@@ -581,18 +583,10 @@ TEST(TextCensus, TheChallengeScreensReadWhole)
             << "no challenge screen\n"
             << ReadText(one->root + "/output.txt");
     look(challenger, "challenge-master", markA);
-    // Without credits the challenged machine asks for coins, for less than
-    // a second at a time, over the middle of the screen: looked at once the
-    // backdrop shows there again.
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *challenged.x, challenged.shot, [&](const Screenshot& s) { return clearMiddle.Shown(s); }, 8000));
-    look(challenged, "challenge-slave", markB);
-    // Credits for one play let the challenged machine accept.
-    ASSERT_TRUE(challenged.folder->Coin());
-    ASSERT_TRUE(challenged.folder->Coin());
     ASSERT_TRUE(testsupport::WaitForScreen(
         *challenged.x, challenged.shot, [&](const Screenshot& s) { return accept.Shown(s); }, 20000))
         << "no accept button";
+    look(challenged, "challenge-slave", markB);
     // Accepting takes the button away and shows the waiting notice.
     ASSERT_TRUE(testsupport::WaitForScreen(
         *challenged.x, challenged.shot,
