@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "TestFiles.h"
 #include "TestMachine.h"
 #include "TournamentScreenRun.h"
+#include "MenuLayout.h"
+#include "MenuPlaces.h"
 #include "WaitFor.h"
 
 namespace {
@@ -644,6 +647,237 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     ASSERT_TRUE(TouchUntil(460 + 80, 112 + 310 + 20, ranking_)) << "no ranking over the game pop-up\n" << Output();
     Look("ranking-own");
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the tournament screens";
+}
+
+} // namespace
+
+namespace {
+
+// The details of a game: the game menu with Demo Poker chosen and its
+// information pop-up, then the network games menu with a content pack made
+// active and its help pop-up.
+TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
+{
+    // Game 69's content pack made present, the sample game as its module.
+    std::string art, module;
+    {
+        std::ifstream list(root_ + "/usr/local/share/orvel/config/gamedata.dat");
+        for (std::string line; std::getline(list, line);)
+            if (line == "* game 69") {
+                std::getline(list, art);
+                std::getline(list, module);
+                break;
+            }
+    }
+    ASSERT_FALSE(module.empty()) << "no game 69 in the game list";
+    std::ofstream(root_ + "/var/orvel/ddc/bbddc.dat") << "pack001\n";
+    {
+        std::ifstream in(root_ + "/usr/local/lib/orvel/demo.so", std::ios::binary);
+        std::ofstream out(root_ + "/usr/local/lib/orvel/" + module + ".so", std::ios::binary);
+        out << in.rdbuf();
+    }
+    // Pictures read before the first start packs them away: the game
+    // information window and the side bar's network games button.
+    const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
+    testsupport::PicturePoints info, network;
+    info.Add(menus + "game/gameinfo.pcx", 10, 290, 10, 76 + 290);
+    info.Add(menus + "game/gameinfo.pcx", 405, 290, 405, 76 + 290);
+    const Place networkButton = {532 + 8 + 50, 138 + 16 + 45};
+    network.Add(menus + "main/buttons/skylbutt.pcx", 50, 45, networkButton.x, networkButton.y);
+    Start(KORBA_BIN, {"W"});
+    ASSERT_TRUE(WaitForBackdrop(calibration_, 60000)) << "no calibration\n" << Said();
+    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
+    ASSERT_TRUE(WaitScreen("mainmenu")) << "no main menu\n" << Said();
+
+    size_t mark = report_.Mark();
+    ASSERT_TRUE(TouchTo({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "gamemenu", "")) << Said();
+    ASSERT_TRUE(Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY})) << Said();
+    // The page slides in from the left: its texts pass the screen's edge on
+    // the way, which is no fault of the pop-up looked at here.
+    TakeStanding(*x_, shot_);
+    mark = report_.Mark();
+    Look("game-menu", mark);
+    // The information button under the preview window.
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_,
+        [&](const Screenshot& s) {
+            if (info.Shown(s)) return true;
+            testsupport::Press(*x_, 350 + 144 + 45, 315 + 1 + 17, 400);
+            return false;
+        },
+        20000))
+        << "no game information\n"
+        << Said();
+    Look("game-info", mark);
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_,
+        [&](const Screenshot& s) {
+            if (!info.Shown(s)) return true;
+            testsupport::Press(*x_, 600, 460, 400);
+            return false;
+        },
+        20000))
+        << "the game information stayed\n"
+        << Said();
+    ASSERT_TRUE(TouchTo({MENU_BACK_X + 48, MENU_BACK_Y + 32}, "mainmenu")) << Said();
+
+    ASSERT_TRUE(machine_->Coin(0));
+    ASSERT_TRUE(machine_->Coin(0));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return network.Shown(s); }, 20000))
+        << "no network games button\n"
+        << Said();
+    mark = report_.Mark();
+    ASSERT_TRUE(TouchTo(networkButton, "netmenu")) << Said();
+    Look("network-menu", mark);
+    const Screenshot menu = shot_;
+    // The help button of the top bar, under its question mark.
+    ASSERT_TRUE(Touch({540 + 44, 67 + 18})) << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return Differs(s, menu); }, 8000))
+        << "no network help\n"
+        << Said();
+    Look("network-help", mark);
+    EXPECT_EQ(faults_, "") << "texts cut or off the screen on the game information and the network help";
+}
+
+} // namespace
+
+namespace {
+
+// Two front ends on one loopback link: the challenger's screen, the
+// challenged one's question, and both again once the challenge was accepted
+// (the challenger's start-now button, the waiting notice).
+TEST(TextCensus, TheChallengeScreensReadWhole)
+{
+    struct Machine {
+        std::unique_ptr<testsupport::TestMachine> folder;
+        std::unique_ptr<testsupport::XServer> x;
+        std::unique_ptr<testsupport::Program> korba;
+        std::unique_ptr<testsupport::ReportLog> report;
+        std::string root;
+        Screenshot shot;
+    };
+    Machine m[2];
+    std::string broadcast, prefix;
+    for (Machine& one : m) {
+        one.folder.reset(new testsupport::TestMachine("korba-census-link"));
+        ASSERT_TRUE(one.folder->Ok());
+        one.root = one.folder->Root();
+        one.report.reset(new testsupport::ReportLog(one.root + "/report.log"));
+    }
+    {
+        std::istringstream table(ReadText(m[0].root + "/var/config/netif.cfg"));
+        std::string line, name, address;
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            if (fields >> name >> address >> broadcast && name == "eth0") break;
+        }
+        ASSERT_EQ(name, "eth0");
+        prefix = address.substr(0, address.rfind('.') + 1);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const std::string me = prefix + std::to_string(10 + i);
+        std::ofstream(m[i].root + "/var/config/netif.cfg", std::ios::trunc)
+            << "eth0 " << me << " " << broadcast << "\neth0:0 " << me << " " << broadcast << "\n";
+    }
+    // The challenge button, alone or beside the tournament button, and the
+    // accept button, read before the first start packs the pictures away.
+    const std::string menus = m[0].root + "/usr/local/share/orvel/menugraphics/";
+    testsupport::PicturePoints alone, beside, accept, startNow, challengeBkg;
+    challengeBkg.Add(menus + "tandemix/tandembkg.pcx", 320, 20, 320, 20);
+    challengeBkg.Add(menus + "tandemix/tandembkg.pcx", 10, 240, 10, 240);
+    challengeBkg.Add(menus + "tandemix/tandembkg.pcx", 630, 470, 630, 470);
+    alone.Add(menus + "game/buttons/tdbuttg.pcx", 82, 23, 408 + 82, 422 + 23);
+    beside.Add(menus + "game/buttons/tdbuttg.pcx", 24, 23, 466 + 24, 422 + 23);
+    accept.Add(menus + "tandemix/accept.pcx", 100, 28, 350 + 100, 355 + 28);
+    startNow.Add(menus + "tandemix/startnow.pcx", 10, 28, 220 + 10, 360 + 28);
+
+    for (Machine& one : m) {
+        one.x.reset(new testsupport::XServer());
+        ASSERT_TRUE(one.x->Ok());
+        one.korba.reset(new testsupport::Program(*one.x, {KORBA_BIN, "W"},
+            {"KORBA_ROOT=" + one.root, "KORBA_AUDIO_LOG=" + one.root + "/audio.log", one.report->Env(),
+                "ASAN_OPTIONS=detect_leaks=0"},
+            one.root + "/output.txt"));
+        ASSERT_TRUE(one.korba->Started());
+    }
+    for (Machine& one : m) {
+        ASSERT_FALSE(one.report->WaitFor("screen calibration.target1 stands", 60000).empty()) << "no calibration";
+        ASSERT_TRUE(testsupport::AnswerCalibration(*one.x, *one.report, 0));
+        ASSERT_FALSE(one.report->WaitFor("screen mainmenu stands", 30000).empty()) << "no main menu";
+    }
+    std::string faults;
+    // The countdown lights change every second and the challenge ends with
+    // them: one shot of the screen, not a wait for it to stand still.
+    auto look = [&](Machine& one, const std::string& name, size_t& mark) {
+        one.shot.Take(*one.x);
+        const auto texts = TextLines(*one.report, mark);
+        Keep("fe-" + name, one.shot, texts);
+        const std::string f = Faults(texts);
+        if (!f.empty()) faults += name + ":\n" + f;
+        mark = one.report->Mark();
+    };
+    // Touched until the program says something took the touch.
+    auto touch = [](Machine& one, int x, int y) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const size_t mark = one.report->Mark();
+            if (testsupport::Press(*one.x, x, y, 400) && !one.report->WaitFor(" taken by ", 8000, mark).empty())
+                return true;
+        }
+        return false;
+    };
+    Machine &challenger = m[0], &challenged = m[1];
+    size_t markA = challenger.report->Mark(), markB = challenged.report->Mark();
+    ASSERT_TRUE(touch(challenger, menu_test::kCardCategoryX, menu_test::kCardCategoryY));
+    ASSERT_FALSE(challenger.report->WaitFor("screen gamemenu stands", 30000, markA).empty()) << "no game menu";
+    ASSERT_TRUE(touch(challenger, menu_test::kDemoPokerX, menu_test::kDemoPokerY));
+    // The button follows the machines the link counts, every 2 s.
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *challenger.x, challenger.shot, [&](const Screenshot& s) { return alone.Shown(s) || beside.Shown(s); }, 20000))
+        << "no challenge button";
+    // A challenge is made, and accepted, with the credits for one play.
+    for (Machine* one : {&challenger, &challenged}) {
+        ASSERT_TRUE(one->folder->Coin());
+        ASSERT_TRUE(one->folder->Coin());
+    }
+    markA = challenger.report->Mark();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *challenger.x, challenger.shot,
+        [&](const Screenshot& s) {
+            if (challengeBkg.Shown(s)) return true;
+            testsupport::Press(*challenger.x, 490, 422 + 23, 400);
+            return false;
+        },
+        30000))
+        << "no challenger's screen\n"
+        << ReadText(challenger.root + "/output.txt");
+    for (Machine* one : {&challenger, &challenged})
+        ASSERT_TRUE(testsupport::WaitForScreen(
+            *one->x, one->shot, [&](const Screenshot& s) { return challengeBkg.Shown(s); }, 20000))
+            << "no challenge screen\n"
+            << ReadText(one->root + "/output.txt");
+    look(challenger, "challenge-master", markA);
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *challenged.x, challenged.shot, [&](const Screenshot& s) { return accept.Shown(s); }, 20000))
+        << "no accept button";
+    look(challenged, "challenge-slave", markB);
+    // Accepting takes the button away and shows the waiting notice.
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *challenged.x, challenged.shot,
+        [&](const Screenshot& s) {
+            if (!accept.Shown(s)) return true;
+            testsupport::Press(*challenged.x, 350 + 65, 355 + 28, 400);
+            return false;
+        },
+        20000))
+        << "the accept button was not taken";
+    look(challenged, "challenge-waiting", markB);
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *challenger.x, challenger.shot, [&](const Screenshot& s) { return startNow.Shown(s); }, 20000))
+        << "no start-now button";
+    look(challenger, "challenge-startnow", markA);
+    EXPECT_EQ(faults, "") << "texts cut or off the screen on the challenge screens";
 }
 
 } // namespace

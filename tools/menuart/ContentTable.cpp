@@ -153,7 +153,7 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "game/prosports02",     K::Pcx, 40, 24, L::Badge, "PRO", false, 220},
     {R::Menu, "game/border",          K::Pcx, 256, 192, L::Frame, "", true, 45},
     {R::Menu, "game/trivhelp",        K::Pcx, 300, 32, L::Plate, "QUIZ CATEGORIES", false, 270},
-    {R::Menu, "game/gameinfo",        K::Pcx, 415, 300, L::Panel, "GAME INFO", true, 250},
+    {R::Menu, "game/gameinfo",        K::Pcx, 415, 300, L::Panel, "", true, 250},
     {R::Menu, "game/buttons/morebutt", K::Pcx, 140, 52, L::Button, "", true, 45},
     {R::Menu, "game/buttons/gamebutt", K::Pcx, 140, 52, L::Plate, "", true, 60},
     {R::Menu, "game/buttons/menuback", K::Pcx, 96, 64, L::Button, "", true, 0},
@@ -173,24 +173,26 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1},
     {R::Menu, "preview/@preview.flc", K::Flc, 192, 144, L::Preview, "@title", false, -1},
 
-    // Challenge screens (loaded without transparency): buttons at (220, 360),
-    // (350, 355), (215, 355), horn at (495, 410), time lights and players.
+    // Challenge screens (the backdrop without transparency, the rest with):
+    // buttons at (220, 360), (350, 355), (215, 355), horn at (495, 410), time
+    // lights and players. The withdraw and start-now buttons carry no word:
+    // the screen draws its own label over them.
     {R::Menu, "tandemix/tandembkg",   K::Pcx, 640, 480, L::Backdrop, "", false, 140},
-    {R::Menu, "tandemix/withdraw",    K::Pcx, 200, 56, L::Button, "WITHDRAW", false, 0},
-    {R::Menu, "tandemix/withdraw1",   K::Pcx, 200, 56, L::LitButton, "WITHDRAW", false, 0},
-    {R::Menu, "tandemix/startnow",    K::Pcx, 200, 56, L::Button, "START NOW", false, 120},
-    {R::Menu, "tandemix/startnow1",   K::Pcx, 200, 56, L::LitButton, "START NOW", false, 120},
-    {R::Menu, "tandemix/horn",        K::Pcx, 120, 50, L::Button, "HORN", false, 45},
-    {R::Menu, "tandemix/horn1",       K::Pcx, 120, 50, L::LitButton, "HORN", false, 45},
-    {R::Menu, "tandemix/accept",      K::Pcx, 130, 56, L::Button, "ACCEPT", false, 120},
-    {R::Menu, "tandemix/accept1",     K::Pcx, 130, 56, L::LitButton, "ACCEPT", false, 120},
-    {R::Menu, "tandemix/decline",     K::Pcx, 130, 56, L::Button, "DECLINE", false, 0},
-    {R::Menu, "tandemix/decline1",    K::Pcx, 130, 56, L::LitButton, "DECLINE", false, 0},
-    {R::Menu, "tandemix/itimedot",    K::Pcx, 16, 16, L::Dot, "", false, 120},
-    {R::Menu, "tandemix/timedot",     K::Pcx, 16, 16, L::LitDot, "", false, 120},
-    {R::Menu, "tandemix/dude",        K::Pcx, 48, 64, L::Figure, "", false, 120},
-    {R::Menu, "tandemix/decline_dude", K::Pcx, 48, 64, L::Figure, "", false, 0},
-    {R::Menu, "tandemix/link_dude",   K::Pcx, 48, 64, L::Figure, "", false, 220},
+    {R::Menu, "tandemix/withdraw",    K::Pcx, 200, 56, L::Button, "", true, 0},
+    {R::Menu, "tandemix/withdraw1",   K::Pcx, 200, 56, L::LitButton, "", true, 0},
+    {R::Menu, "tandemix/startnow",    K::Pcx, 200, 56, L::Button, "", true, 120},
+    {R::Menu, "tandemix/startnow1",   K::Pcx, 200, 56, L::LitButton, "", true, 120},
+    {R::Menu, "tandemix/horn",        K::Pcx, 120, 50, L::Button, "HORN", true, 45},
+    {R::Menu, "tandemix/horn1",       K::Pcx, 120, 50, L::LitButton, "HORN", true, 45},
+    {R::Menu, "tandemix/accept",      K::Pcx, 130, 56, L::Button, "ACCEPT", true, 120},
+    {R::Menu, "tandemix/accept1",     K::Pcx, 130, 56, L::LitButton, "ACCEPT", true, 120},
+    {R::Menu, "tandemix/decline",     K::Pcx, 130, 56, L::Button, "DECLINE", true, 0},
+    {R::Menu, "tandemix/decline1",    K::Pcx, 130, 56, L::LitButton, "DECLINE", true, 0},
+    {R::Menu, "tandemix/itimedot",    K::Pcx, 16, 16, L::Dot, "", true, 120},
+    {R::Menu, "tandemix/timedot",     K::Pcx, 16, 16, L::LitDot, "", true, 120},
+    {R::Menu, "tandemix/dude",        K::Pcx, 48, 64, L::Figure, "", true, 120},
+    {R::Menu, "tandemix/decline_dude", K::Pcx, 48, 64, L::Figure, "", true, 0},
+    {R::Menu, "tandemix/link_dude",   K::Pcx, 48, 64, L::Figure, "", true, 220},
 
     // Revision error: the animation's first frame shown centred; the
     // version box at (206, 248) falls inside it.

@@ -49,9 +49,9 @@ uint32_t TandemixScreenBase::Now()
     return WorldTimer();
 }
 
-Bitmap* TandemixScreenBase::LoadPicture(const char* name)
+Bitmap* TandemixScreenBase::LoadPicture(const char* name, unsigned char trans)
 {
-    return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), 0, 1.0f) : nullptr;
+    return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f) : nullptr;
 }
 
 Sprite* TandemixScreenBase::MakeText(const char* text, int w, int h)
@@ -111,7 +111,7 @@ void TandemixScreenBase::LoadShared()
 void TandemixScreenBase::OpenVisit()
 {
     Unload(Background);
-    Background = LoadPicture("tandemix/tandembkg");
+    Background = LoadPicture("tandemix/tandembkg", 0);
     PlayMenuFrames(3);
     if (Background != nullptr) {
         Background->DeCompress();

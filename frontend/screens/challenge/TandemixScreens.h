@@ -47,8 +47,11 @@ protected:
     // The raw timer, not the world clock: the world moves its clock's offset
     // around pauses, and a protocol time-out must never see time run back.
     static uint32_t Now();
-    // A picture of the screens, loaded without transparency.
-    static Bitmap* LoadPicture(const char* name);
+    // The buttons, lights and player figures are shapes on a background
+    // they must not show (it would stand as a black box on the backdrop):
+    // they are loaded with their background see-through; the backdrop,
+    // which fills the screen, is not.
+    static Bitmap* LoadPicture(const char* name, unsigned char trans = 1);
     // A centred caption in the menu font, hidden until shown.
     static Sprite* MakeText(const char* text, int w, int h);
     void LoadShared();

@@ -12,10 +12,12 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "Bitmap.h"
 #include "GameMenuButtons.h"
@@ -23,8 +25,10 @@
 #include "MenuClass.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "Sprite.h"
 #include "TextBitmaps.h"
+#include "TextFit.h"
 #include "TextSystem.h"
 #include "World.h"
 #include "flic.h"
@@ -76,20 +80,96 @@ void TranslatePhrase(char* out, size_t size, const char* key)
 }
 
 // One line of help text in bold, as text.
-Sprite* HelpPiece(const char* piece, int y)
+Sprite* HelpPiece(const char* piece, int y, int width)
 {
     const std::string markup = HelpPieceMarkup(piece, NVRAMData.CurrentLanguage);
-    Sprite* s = new Sprite(CreateText(markup.c_str(), 560, 24, false, 1), SF_OWNBMP);
+    Sprite* s = new Sprite(CreateText(markup.c_str(), width, 24, false, 1), SF_OWNBMP);
     s->SetCord(0, static_cast<float>(y), 0, 0);
     return s;
 }
 
-void AddPiece(Sprite* box, const char* piece, int& y, int advance, int& pieces)
+// The help text's lines at one size: each piece broken to the width, the
+// room below each line scaled with the size (16 and 8 pixels at 24 points).
+struct HelpLayout {
+    std::vector<HelpTextPiece> lines;
+    int height = 0;
+};
+
+HelpLayout LayOutHelp(const std::vector<HelpTextPiece>& pieces, TextDesc& desc, int points, int width)
 {
-    if (pieces >= HELP_MAX_PIECES) return;
-    ++pieces;
-    box->Members->LinkInto(HelpPiece(piece, y), 2);
-    y += advance;
+    desc.SetPointSize(points);
+    UseDesc(desc);
+    const int line = std::max(16 * points / 24, TextSystem::PixelSize(desc.FontName(), points) + 1);
+    const int gap = std::max(8 * points / 24, 1);
+    const unsigned long language = NVRAMData.CurrentLanguage;
+    auto tooWide = [&](const std::string& text) {
+        return textSystem->GetTextSize(HelpPieceMarkup(text.c_str(), language).c_str(), -1, true).X() > width;
+    };
+    // A line the reader broke at a blank is one line again, to be broken
+    // at this window's width.
+    std::vector<HelpTextPiece> joined;
+    for (const HelpTextPiece& piece : pieces) {
+        if (piece.continues && !joined.empty())
+            joined.back().text += piece.text;
+        else
+            joined.push_back(piece);
+    }
+    HelpLayout layout;
+    for (const HelpTextPiece& piece : joined) {
+        if (piece.text.empty()) {
+            layout.lines.push_back({"", gap});
+            layout.height += gap;
+            continue;
+        }
+        for (const std::string& text : BreakToWidth(piece.text, tooWide)) {
+            layout.lines.push_back({text, line});
+            layout.height += line;
+        }
+    }
+    return layout;
+}
+
+// The pieces as the box's lines. Without a text engine nothing can be
+// measured: one line a piece, as read.
+void AddPieces(Sprite* box, const std::vector<HelpTextPiece>& pieces, TextDesc& desc, int width, int room)
+{
+    HelpLayout layout;
+    if (!textSystem) {
+        layout.lines = pieces;
+    } else {
+        // The size the text is meant to have, smaller only as far as the
+        // window's room asks and never below what reads at arm's length.
+        const int nominal = desc.PointSize();
+        int points = nominal;
+        layout = LayOutHelp(pieces, desc, points, width);
+        while (layout.height > room && points > 1
+            && TextSystem::PixelSize(desc.FontName(), points - 1) >= kLegibleTextPixels) {
+            layout = LayOutHelp(pieces, desc, --points, width);
+        }
+        if (points != nominal && ProgramReportOn())
+            ProgramReport("text shrunk \"%.60s\" box %dx%d from %dpt to %dpt",
+                pieces.empty() ? "" : pieces[0].text.c_str(), width, room, nominal, points);
+        if (layout.height > room) {
+            // Even the smallest size runs past the window: the lines that
+            // fit, the last one ending in an ellipsis.
+            int height = 0;
+            size_t shown = 0;
+            while (shown < layout.lines.size() && height + layout.lines[shown].advance <= room)
+                height += layout.lines[shown++].advance;
+            layout.lines.resize(shown);
+            if (!layout.lines.empty()) layout.lines.back().text += "...";
+            if (ProgramReportOn())
+                ProgramReport("text cut \"%.60s\" box %dx%d from %dpt to %dpt",
+                    pieces.empty() ? "" : pieces[0].text.c_str(), width, room, nominal, points);
+        }
+    }
+    int y = 0;
+    int count = 0;
+    for (const HelpTextPiece& line : layout.lines) {
+        if (count++ >= HELP_MAX_PIECES) break;
+        box->Members->LinkInto(HelpPiece(line.text.c_str(), y, width), 2);
+        y += line.advance;
+    }
 }
 
 // The entries of the table a panel shows; null for games without one.
@@ -191,7 +271,7 @@ void GameMenuScreen::InfoPopUp()
     if (InfoText) InfoText->SetCord(30, 120, 12000, 0);
 }
 
-Sprite* GameMenuScreen::LoadInfo()
+Sprite* GameMenuScreen::LoadInfo(int width, int room)
 {
     const unsigned char game = MenuClass::GetInstance()->GetGameID();
     char path[256] = "";
@@ -204,8 +284,6 @@ Sprite* GameMenuScreen::LoadInfo()
 
     Sprite* box = new Sprite(nullptr, SF_ONSCREEN);
     box->Members = new List();
-    int y = 0;
-    int pieces = 0;
 
     TextDesc desc("menu", 24);
     desc.SetWordWrap(TextDesc::WRAP_WORD);
@@ -216,7 +294,7 @@ Sprite* GameMenuScreen::LoadInfo()
     if (!f || game == NO_GAME) {
         if (f) std::fclose(f);
         if (game != NO_GAME) KGlob.System.FileDebug("No help text for game %d at %s\n", game, path);
-        AddPiece(box, kNoInformation, y, 16, pieces);
+        AddPieces(box, {{kNoInformation, 16}}, desc, width, room);
         return box;
     }
 
@@ -224,8 +302,7 @@ Sprite* GameMenuScreen::LoadInfo()
     TranslatePhrase(hint, sizeof hint - 1, "HINT");
     std::strcat(hint, ":");
     bool cut = false;
-    for (const HelpTextPiece& piece : ReadHelpPieces(f, hint, &cut))
-        AddPiece(box, piece.text.c_str(), y, piece.advance, pieces);
+    AddPieces(box, ReadHelpPieces(f, hint, &cut), desc, width, room);
     if (cut)
         KGlob.System.FileDebug(
             "Help text for game %d is longer than %ld bytes; the rest is not shown\n", game, HELP_MAX_BYTES);

@@ -18,8 +18,8 @@ std::vector<HelpTextPiece> ReadHelpPieces(FILE* f, const std::string& hint, bool
 {
     std::vector<HelpTextPiece> pieces;
     *cut = false;
-    auto add = [&pieces](const char* text, int advance) {
-        if (pieces.size() < static_cast<size_t>(HELP_MAX_PIECES)) pieces.push_back({text, advance});
+    auto add = [&pieces](const char* text, int advance, bool continues = false) {
+        if (pieces.size() < static_cast<size_t>(HELP_MAX_PIECES)) pieces.push_back({text, advance, continues});
     };
     char line[HELP_LINE_ROOM];
     bool started = false;
@@ -49,6 +49,7 @@ std::vector<HelpTextPiece> ReadHelpPieces(FILE* f, const std::string& hint, bool
         // Longer lines break at the last space before the limit; the next
         // piece keeps that space. A line without one is cut at the limit.
         const char* rest = line;
+        bool first = true;
         while (std::strlen(rest) > static_cast<size_t>(HELP_LINE_LIMIT)) {
             int cutAt = HELP_LINE_LIMIT;
             while (cutAt >= 1 && rest[cutAt] != ' ') --cutAt;
@@ -62,9 +63,10 @@ std::vector<HelpTextPiece> ReadHelpPieces(FILE* f, const std::string& hint, bool
                 piece[HELP_LINE_LIMIT] = 0;
                 rest += HELP_LINE_LIMIT;
             }
-            add(piece, 16);
+            add(piece, 16, !first && piece[0] == ' ');
+            first = false;
         }
-        add(rest, 16);
+        add(rest, 16, rest[0] == ' ');
     }
     return pieces;
 }
@@ -76,4 +78,31 @@ std::string HelpPieceMarkup(const char* piece, unsigned long language)
     bold += "</b>";
     const char* markup = textSystem ? textSystem->ConvertToMarkup(bold.c_str()) : nullptr;
     return markup ? markup : bold;
+}
+
+std::vector<std::string> BreakToWidth(const std::string& piece, const std::function<bool(const std::string&)>& tooWide)
+{
+    if (!tooWide(piece)) return {piece};
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < piece.size()) {
+        // The next word with the blanks before it.
+        size_t end = piece.find_first_not_of(' ', at);
+        if (end == std::string::npos) break;
+        end = piece.find(' ', end);
+        if (end == std::string::npos) end = piece.size();
+        const std::string word = piece.substr(at, end - at);
+        at = end;
+        if (line.empty()) {
+            line = lines.empty() ? word : word.substr(word.find_first_not_of(' '));
+        } else if (tooWide(line + word)) {
+            lines.push_back(line);
+            line = word.substr(word.find_first_not_of(' '));
+        } else {
+            line += word;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }

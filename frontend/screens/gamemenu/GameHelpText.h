@@ -6,6 +6,7 @@
 // drawn as text: the markup of a piece escapes every character.
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ constexpr int HELP_MAX_PIECES = 200;
 struct HelpTextPiece {
     std::string text;
     int advance; // the room below it: 8 for an empty line, else 16
+    // The rest of the line before it, broken off at a blank: a window that
+    // breaks lines to its own width joins the two again.
+    bool continues = false;
 };
 
 // 8-bit text of a language to UTF-8 (through the text engine), cut to
@@ -28,3 +32,10 @@ std::string Utf8Of(const char* text, unsigned long language, size_t limit);
 std::vector<HelpTextPiece> ReadHelpPieces(FILE* file, const std::string& hint, bool* cut);
 // The bold markup a piece is rendered from, for text of that language.
 std::string HelpPieceMarkup(const char* piece, unsigned long language);
+
+// A piece broken between words into lines no wider than a pop-up's window:
+// `tooWide` tells whether a text would stand wider than a line. The blank a
+// line is broken at is dropped; a word wider than a line stands alone on its
+// line (the text engine then draws it smaller). A piece that fits is kept
+// whole, its leading blank with it.
+std::vector<std::string> BreakToWidth(const std::string& piece, const std::function<bool(const std::string&)>& tooWide);

@@ -49,8 +49,12 @@ public:
     void CreateHighScores(unsigned char game, int x, int y);
     // The selected game's help text as a container sprite of text lines;
     // the caller owns it. The file is outside input: it is read up to a
-    // size limit and every line is shown as text, never as markup.
-    Sprite* LoadInfo();
+    // size limit and every line is shown as text, never as markup. The
+    // lines are broken to `width` and drawn smaller when they would run
+    // below `room` (both in pixels): the text stays inside its window.
+    static constexpr int INFO_TEXT_W = 345;
+    static constexpr int INFO_TEXT_ROOM = 245;
+    Sprite* LoadInfo(int width = INFO_TEXT_W, int room = INFO_TEXT_ROOM);
     void InfoPopUp();
     void StartPreview(bool loop);
     void StopPreview(bool show);

@@ -185,7 +185,7 @@ int LanguageButton::SpriteClick()
     if (marker) {
         // One drawn frame of the marker over the chosen flag.
         marker->Enable(0);
-        marker->SetCord(X, Y, Z + 4000, 0);
+        menu->MarkLanguage(this);
         if (KGlob.World) KGlob.World->ShowAll();
         marker->Disable(0, false);
     }

@@ -111,6 +111,10 @@ void MainMenuScreen::CreateLanguageDialog()
         LanguageHilite->Disable(0, false);
         LanguageDialog->SetNext(x0, 185);
     }
+    // The highlight is a solid plate in front of the flag or the language's
+    // name: drawn half see-through, it marks the current one without hiding
+    // it.
+    LanguageHilite->SetAlpha(LANGUAGE_MARK_ALPHA, 0);
     LanguageDialog->SetSize(645, static_cast<int>(LanguageDialog->H));
     HandTextDesc(28);
     textDesc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
@@ -138,7 +142,7 @@ void MainMenuScreen::CreateLanguageDialog()
         }
         LanguageDialog->AddRowElement(button, 10);
         if (language == NVRAMData.CurrentLanguage) {
-            LanguageHilite->SetCord(Whole(button->X), Whole(button->Y), Whole(button->Z + 4000), 0);
+            MarkLanguage(button);
             LanguageHilite->Enable(0);
         }
     }
@@ -155,6 +159,16 @@ void MainMenuScreen::CreateLanguageDialog()
     LanguageDialog->AddElementAt(new Sprite(WindowBmp, 0), 113, 115, 5);
     LanguageDialog->AddElementAt(
         new CloseDialogButton(&LanguageDialog, false, false, nullptr, 415, 360, CloseLanguageDialog), 117, 118, 6);
+}
+
+void MainMenuScreen::MarkLanguage(const Sprite* button)
+{
+    if (!LanguageHilite || !button) return;
+    // The flag plate is larger than a flag: centred on it, it frames the
+    // flag on every side.
+    const float dx = (LanguageHilite->W - button->W) / 2;
+    const float dy = (LanguageHilite->H - button->H) / 2;
+    LanguageHilite->SetCord(Whole(button->X - dx), Whole(button->Y - dy), Whole(button->Z + 4000), 0);
 }
 
 void MainMenuScreen::CloseLanguageDialog()

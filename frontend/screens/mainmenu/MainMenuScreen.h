@@ -82,6 +82,11 @@ public:
     static void QuickopCloseCallBack();
     void CreateLanguageDialog();
     static void CloseLanguageDialog();
+    // Places LanguageHilite on a language button: centred, in front of it.
+    void MarkLanguage(const Sprite* button);
+    // How far the current language's marker is faded (0 solid, 255 gone):
+    // the flag or name under it stays readable.
+    static constexpr int LANGUAGE_MARK_ALPHA = 150;
     void CreatePricingStrings();
     void ClearCurrPriceGame();
     void ClearCurrHighGame();

@@ -44,6 +44,9 @@ constexpr int FIRST_ROW_Y = 132, RIGHT_COLUMN_X = 504;
 constexpr int LOGO_X = 265, LOGO_Y = 145;
 constexpr int PLAYERS_X = 162, PLAYERS_Y = 385;
 constexpr int SCORES_X = 164, SCORES_Y = 198;
+// The help text from y 180 to the window's inner frame (the window at 110,
+// 300 high).
+constexpr int HELP_TEXT_ROOM = 220;
 // Date text of a content pack ("m/d/yyyy").
 constexpr size_t DATE_ROOM = 32;
 // The date under a content button and the price over its top right corner.
@@ -282,7 +285,9 @@ void SkylMenuScreen::InfoPopUp()
     HelpDialog->SetCord(3, 110, 19000, 0);
     Doom(HelpText);
     if (Logo) Logo->SetCord(LOGO_X, 122, 22000, 0);
-    HelpText = GameMenuScreen::GetInstance()->LoadInfo();
+    // The text starts below the logo that heads the window, so it has less
+    // of the window's height than on the game menu.
+    HelpText = GameMenuScreen::GetInstance()->LoadInfo(GameMenuScreen::INFO_TEXT_W, HELP_TEXT_ROOM);
     if (HelpText) HelpText->SetCord(40, 180, 21000, 0);
 }
 

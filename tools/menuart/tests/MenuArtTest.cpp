@@ -174,6 +174,8 @@ TEST(MenuArt, LabelledPicturesShowTheirLabel)
         // check above is seen to tell a label from a gradient.
         {"main/buttons/button01", false},
         {"game/buttons/gamebutt", false},
+        {"tandemix/withdraw", false},
+        {"tandemix/startnow1", false},
     };
     for (const Case& c : cases) {
         const ContentFile* f = FindFile(files, c.name);

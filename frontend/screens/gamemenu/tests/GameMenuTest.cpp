@@ -3,8 +3,12 @@
 // preview), on a world without a display driven by a virtual clock.
 #include "GameMenuFixture.h"
 
+#include <map>
+
 #include "FlcWriter.h"
+#include "ProgramReport.h"
 #include "TextBitmaps.h"
+#include "TextFit.h"
 #include "TextSystem.h"
 
 namespace {
@@ -484,12 +488,80 @@ TEST_F(GameMenuTest, HelpTextIsShownAsWrittenNeverAsMarkup)
     d.SetSpacing(1);
     d.SetDefaultColour(Colour(255, 255, 255));
     engine.SetTextDescription(d);
-    std::unique_ptr<Bitmap> literal(
-        CreateText("<b>&lt;i&gt;Wide&lt;/i&gt; &amp;amp; &lt;b&gt;bold&lt;/b&gt;</b>", 560, 24, false, 1));
-    std::unique_ptr<Bitmap> asMarkup(CreateText("<b><i>Wide</i> &amp; <b>bold</b></b>", 560, 24, false, 1));
+    std::unique_ptr<Bitmap> literal(CreateText(
+        "<b>&lt;i&gt;Wide&lt;/i&gt; &amp;amp; &lt;b&gt;bold&lt;/b&gt;</b>", GameMenuScreen::INFO_TEXT_W, 24, false, 1));
+    std::unique_ptr<Bitmap> asMarkup(
+        CreateText("<b><i>Wide</i> &amp; <b>bold</b></b>", GameMenuScreen::INFO_TEXT_W, 24, false, 1));
     textSystem = nullptr;
     EXPECT_EQ(shown, PixelsOf(literal.get())) << "every character of the line is drawn";
     EXPECT_NE(shown, PixelsOf(asMarkup.get()));
+}
+
+// The rightmost column of a rendered text that holds any ink (a pixel not of
+// the picture's commonest value); -1 for none.
+int InkRight(Bitmap* b)
+{
+    if (!b) return -1;
+    if (b->CData) b->DeCompress();
+    if (!b->AllegBmp) return -1;
+    std::map<int, int> counts;
+    for (int y = 0; y < b->AllegBmp->h; ++y)
+        for (int x = 0; x < b->AllegBmp->w; ++x) counts[getpixel(b->AllegBmp, x, y)]++;
+    int background = 0, most = -1;
+    for (const auto& c : counts)
+        if (c.second > most) most = c.second, background = c.first;
+    int right = -1;
+    for (int y = 0; y < b->AllegBmp->h; ++y)
+        for (int x = right + 1; x < b->AllegBmp->w; ++x)
+            if (getpixel(b->AllegBmp, x, y) != background) right = x;
+    return right;
+}
+
+// The information pop-up's window is 415 wide with the text from x 30, and
+// leaves it 245 pixels below its first line: a help text of long lines and
+// many of them stays inside, every word of it shown.
+TEST_F(GameMenuTest, HelpTextStaysInsideItsWindowWithEveryWord)
+{
+    TextSystem engine(Coord(640, 480), Coord(12, 10));
+    textSystem = &engine;
+    const std::string report = MachinePath("/var/help-report.log");
+    std::remove(report.c_str());
+    setenv("KORBA_REPORT", report.c_str(), 1);
+    ProgramReportReopen();
+    const unsigned char game = 10;
+    MenuClass::GetInstance()->SetGameID(game);
+    std::string text = "Ten Pin\n\n";
+    std::vector<std::string> words;
+    for (int i = 0; i < 50; ++i) words.push_back("word" + std::to_string(i));
+    for (const std::string& w : words) text += w + " ";
+    text += "\n";
+    for (int i = 0; i < 6; ++i) text += "Line " + std::to_string(i) + " of the rules, short enough for one line.\n";
+    WriteHelp(game, text);
+    testing::internal::CaptureStderr();
+    std::unique_ptr<Sprite> box(screen->LoadInfo());
+    testing::internal::GetCapturedStderr();
+    unsetenv("KORBA_REPORT");
+    ProgramReportReopen();
+    textSystem = nullptr;
+
+    std::string shown;
+    int last = 0;
+    ListT<Sprite> walk(box->Members);
+    for (; walk.Current; walk.Advance(1)) {
+        Sprite* line = walk.Current;
+        ASSERT_NE(line->Bmp, nullptr);
+        EXPECT_LE(InkRight(line->Bmp), 415 - 30 - 20) << "a line runs to the window's edge, at y " << line->Y;
+        if (line->Bmp->Name) shown += std::string(line->Bmp->Name) + " ";
+        last = static_cast<int>(line->Y);
+    }
+    EXPECT_LE(last + kLegibleTextPixels, 245) << "the lines run below the window";
+    size_t at = 0;
+    for (const std::string& w : words) {
+        at = shown.find(w + " ", at) != std::string::npos ? shown.find(w + " ", at) : shown.find(w + "<", at);
+        ASSERT_NE(at, std::string::npos) << w << " is not shown: " << shown;
+    }
+    EXPECT_NE(shown.find("Line 5 of the rules, short enough for one line.<"), std::string::npos) << shown;
+    EXPECT_EQ(testsupport::ReadText(report).find("text cut"), std::string::npos) << testsupport::ReadText(report);
 }
 
 TEST_F(GameMenuTest, MissingOrOversizedHelpTextStillGivesABoundedPanel)

@@ -220,6 +220,18 @@ constexpr int kPriceRowX = 25 + 50, kPriceRowY = 155 + 30;    // first row of th
 // Each star is touched left of its digit.
 constexpr int kStars[7][2] = {{0, 0}, {70, 320}, {124, 220}, {224, 170}, {324, 170}, {424, 220}, {484, 320}};
 
+// The current language's marker: a plate 60 x 44 centred on the 46 x 40
+// flag, drawn faded by 150 of 255, so that per colour 18 parts in 32 are the
+// flag's under it.
+constexpr int kMarkDX = (60 - 46) / 2, kMarkDY = (44 - 40) / 2;
+uint16_t Marked(uint16_t plate, uint16_t under)
+{
+    auto mix = [&](int shift, int mask) {
+        return static_cast<uint16_t>((((plate >> shift) & mask) * 14 + ((under >> shift) & mask) * 18) / 32 << shift);
+    };
+    return static_cast<uint16_t>(mix(11, 31) | mix(5, 63) | mix(0, 31));
+}
+
 class PopUpScreenRun : public MainMenuScreenRun {
 protected:
     void StartAtMainMenu()
@@ -289,9 +301,20 @@ TEST_F(PopUpScreenRun, LanguageChosenOnAFlagIsSavedAndRelabelsTheMenuAndTheMaker
     maker.Add(art_ + "main/window.pcx", 10, 10, 113 + 10, 115 + 10);
     maker.Add(art_ + "main/window.pcx", 430, 290, 113 + 430, 115 + 290);
     // Flags four to a line from x 179, the current language (english, the
-    // first) under its marker, german second.
-    flags.Add(art_ + "main/buttons/language/german.pcx", 23, 5, 245 + 23, 185 + 5);
-    flags.Add(art_ + "main/buttons/language/flaghl.pcx", 23, 5, 179 + 23, 185 + 5);
+    // first) seen through its marker, german second and plain.
+    const std::string flagArt = art_ + "main/buttons/language/";
+    flags.Add(flagArt + "german.pcx", 23, 5, 245 + 23, 185 + 5);
+    for (const auto& p : std::vector<std::pair<int, int>>{{6, 20}, {40, 20}}) {
+        const uint16_t english = PicturePixel565(flagArt + "english.pcx", p.first, p.second);
+        const uint16_t german = PicturePixel565(flagArt + "german.pcx", p.first, p.second);
+        const uint16_t plate = PicturePixel565(flagArt + "flaghl.pcx", p.first + kMarkDX, p.second + kMarkDY);
+        // A point where the tint would not tell english from german, or the
+        // marker from no marker, proves nothing.
+        ASSERT_FALSE(Near565(Marked(plate, english), Marked(plate, german))) << p.first << "," << p.second;
+        ASSERT_FALSE(Near565(Marked(plate, english), english)) << p.first << "," << p.second;
+        flags.screen.push_back({179 + p.first, 185 + p.second});
+        flags.values.push_back(Marked(plate, english));
+    }
     StartAtMainMenu();
 
     ASSERT_TRUE(TouchHeard(kMakerX, kMakerY, "PlayPreWave flag"));
