@@ -100,11 +100,11 @@ unsigned char MenuClass::FindGameInCategory(unsigned char game)
     // Empty slots hold 255 too; only a real game can be found.
     if (game >= MAX_GAMES) return 255;
     if (NVRAMData.Games[game].Status == 0) return 255;
-    for (unsigned char cat = 0; cat < 9; ++cat)
+    for (unsigned char cat = CAT_ACTION; cat <= CAT_LINKED; ++cat)
         for (int slot = 0; slot < CATEGORY_SLOTS; ++slot)
             if (KGlob.CategoryGames[cat][slot] == game) return cat;
     for (int slot = 0; slot < CATEGORY_SLOTS; ++slot)
-        if (KGlob.CategoryGames[11][slot] == game) return 11;
+        if (KGlob.CategoryGames[CAT_CONTENT][slot] == game) return CAT_CONTENT;
     return 255;
 }
 
@@ -420,7 +420,7 @@ void MenuClass::FindCatGame()
     if (CatGame == NO_GAME) return;
     const unsigned char c = FindGameInCategory(CatGame);
     if (c == 255) return;
-    if (c != 11) {
+    if (c != CAT_CONTENT) {
         const bool dunro = EditionIsDunro();
         BaseScreen* gameMenu = ScreenOf(SCREENTYPE_GAME_MENU);
         GameListRole* games = dynamic_cast<GameListRole*>(gameMenu);

@@ -642,7 +642,7 @@ bool CRallyvantaSocket::Process()
         InProcess = 0;
         return true;
     }
-    if (ConnectResult != 106) {
+    if (ConnectResult != EISCONN) {
         if (!Connect_Server()) return false;
         RxCount = 0;
         InProcess = 0;

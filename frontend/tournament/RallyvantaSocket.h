@@ -21,6 +21,7 @@
 // Owns its socket, its open tables, its in-memory trees and an open transfer
 // file. One session at a time (g_pCTournSocket); not thread-safe.
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -222,7 +223,7 @@ public:
     uint32_t LastActivity = 0;
     IPAddr ServerIp;
     int ServerPort = 0;
-    int ConnectResult = 107;
+    int ConnectResult = ENOTCONN; // as errno, the point-to-point socket's Connect answers
     uint8_t ConnectState = 0;
     uint8_t LoggedIn = 0;
     uint8_t SessionDone = 0;

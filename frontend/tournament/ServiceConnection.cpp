@@ -337,8 +337,8 @@ bool CRallyvantaSocket::Connect_Server()
     }
     if (g_call_clock_ms() - LastActivity <= kSilenceLimitMs) {
         ConnectResult = Connect(int(ntohl(ServerIp.Addr)), ServerPort, 10);
-        if (ConnectResult == 115 || ConnectResult == 114 || ConnectResult == 4) return true;
-        if (ConnectResult == 106) {
+        if (ConnectResult == EINPROGRESS || ConnectResult == EALREADY || ConnectResult == EINTR) return true;
+        if (ConnectResult == EISCONN) {
             linger l = {1, 0};
             setsockopt(m_Socket, SOL_SOCKET, SO_LINGER, &l, sizeof l);
             LastActivity = g_call_clock_ms();

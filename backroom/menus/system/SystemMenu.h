@@ -5,6 +5,9 @@
 #pragma once
 #include "MenuSystem.h"
 
+// The screens' numbers are the entries of STM_Main that open them; the
+// clock is 101 because entry 1 is taken by the category's own first screen
+// (100), which every category starts on.
 enum : int {
     SYSTEM_SETTIME = 101,
     SYSTEM_SECURITY = 2,
