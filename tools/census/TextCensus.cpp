@@ -625,15 +625,7 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
         << "ACCEPT not taken\n"
         << Output();
     Look("register-reminders");
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            Touch(320, 100);
-            shot_.Take(*x_);
-            return game_.Shown(shot_);
-        },
-        40000))
-        << "the new player is not logged in\n"
-        << Output();
+    ASSERT_TRUE(TouchThroughReminders()) << "the new player is not logged in\n" << Output();
 
     // The known player's game pop-up and its ranking with the own line.
     ASSERT_TRUE(TouchUntil(10 + 100, 112 + 315 + 22, menu_)) << Output();

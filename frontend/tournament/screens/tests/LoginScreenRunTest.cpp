@@ -128,15 +128,7 @@ TEST_F(LoginRun, ANewPlayerRegistersThroughTheAskedItemsAndIsStored)
     // the reminders until a touch.
     ASSERT_TRUE(WaitFor(disclaimer_, 15000)) << "no disclaimer\n" << disclaimer_.Differences(shot_) << Output();
     ASSERT_TRUE(Touch(320 + 75, 160 + 266 + 25));
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            Touch(320, 100);
-            shot_.Take(*x_);
-            return game_.Shown(shot_);
-        },
-        40000))
-        << "the new player is not logged in\n"
-        << Output();
+    ASSERT_TRUE(TouchThroughReminders()) << "the new player is not logged in\n" << Output();
 
     const std::string players = Dump("player.dbf");
     EXPECT_NE(players.find("NEWBIE"), std::string::npos) << players;

@@ -163,6 +163,18 @@ protected:
         }
         return false;
     }
+    // The reminders after a registration go at a touch each; the new player
+    // is logged in once the game pop-up shows.
+    bool TouchThroughReminders()
+    {
+        return testsupport::WaitFor(
+            [&] {
+                Touch(320, 100);
+                shot_.Take(*x_);
+                return game_.Shown(shot_);
+            },
+            40000);
+    }
     std::string Output() const { return ReadText(root_ + "/output.txt"); }
     int Sounds(const std::string& name) const { return testsupport::Count(ReadText(root_ + "/audio.log"), name); }
     // Touches until the program's sound log shows `sound` once more: a
