@@ -776,14 +776,13 @@ TEST(TextCensus, TheChallengeScreensReadWhole)
     // The challenge button, alone or beside the tournament button, and the
     // accept button, read before the first start packs the pictures away.
     const std::string menus = m[0].root + "/usr/local/share/orvel/menugraphics/";
-    testsupport::PicturePoints alone, beside, accept, startNow, challengeBkg;
+    testsupport::PicturePoints alone, beside, accept, challengeBkg;
     challengeBkg.Add(menus + "tandemix/tandembkg.pcx", 320, 20, 320, 20);
     challengeBkg.Add(menus + "tandemix/tandembkg.pcx", 10, 240, 10, 240);
     challengeBkg.Add(menus + "tandemix/tandembkg.pcx", 630, 470, 630, 470);
     alone.Add(menus + "game/buttons/tdbuttg.pcx", 82, 23, 408 + 82, 422 + 23);
     beside.Add(menus + "game/buttons/tdbuttg.pcx", 24, 23, 466 + 24, 422 + 23);
     accept.Add(menus + "tandemix/accept.pcx", 100, 28, 350 + 100, 355 + 28);
-    startNow.Add(menus + "tandemix/startnow.pcx", 10, 28, 220 + 10, 360 + 28);
 
     for (Machine& one : m) {
         one.x.reset(new testsupport::XServer());
@@ -865,8 +864,10 @@ TEST(TextCensus, TheChallengeScreensReadWhole)
         20000))
         << "the accept button was not taken";
     look(challenged, "challenge-waiting", markB);
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *challenger.x, challenger.shot, [&](const Screenshot& s) { return startNow.Shown(s); }, 20000))
+    // With both machines in, the game may start soon after the button is
+    // offered: the program's word that it stood is waited for, and its texts
+    // are in the report even where the shot comes late.
+    ASSERT_FALSE(challenger.report->WaitFor("screen challengemaster.startnow stands", 20000, markA).empty())
         << "no start-now button";
     look(challenger, "challenge-startnow", markA);
     EXPECT_EQ(faults, "") << "texts cut or off the screen on the challenge screens";
