@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,26 @@ TestMachine::~TestMachine()
     if (root_.empty()) return;
     const std::string cmd = "rm -rf '" + root_ + "'";
     if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", root_.c_str());
+}
+
+std::string PutOnOneLink(const std::vector<std::string>& roots)
+{
+    if (roots.empty()) return "";
+    std::ifstream in(roots[0] + "/var/config/netif.cfg");
+    std::string line, name, address, broadcast;
+    bool found = false;
+    while (!found && std::getline(in, line)) {
+        std::istringstream fields(line);
+        found = (fields >> name >> address >> broadcast) && name == "eth0";
+    }
+    if (!found) return "";
+    const std::string prefix = address.substr(0, address.rfind('.') + 1);
+    for (size_t i = 0; i < roots.size(); ++i) {
+        const std::string me = prefix + std::to_string(10 + i);
+        std::ofstream(roots[i] + "/var/config/netif.cfg", std::ios::trunc)
+            << "eth0 " << me << " " << broadcast << "\neth0:0 " << me << " " << broadcast << "\n";
+    }
+    return prefix;
 }
 
 } // namespace testsupport

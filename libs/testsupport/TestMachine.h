@@ -5,6 +5,7 @@
 // the generators: korba_needs_machine_tools(<target>) in its CMakeLists.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -27,5 +28,11 @@ private:
     std::string root_;
     bool ok_ = false;
 };
+
+// Puts the machines laid out in roots on the first one's link: 127.X.Y.10,
+// .11, ... in order, with that link's broadcast address. Answers the link's
+// prefix ("127.X.Y."), empty when the first machine's interface table has no
+// eth0.
+std::string PutOnOneLink(const std::vector<std::string>& roots);
 
 } // namespace testsupport

@@ -751,28 +751,13 @@ TEST(TextCensus, TheChallengeScreensReadWhole)
         Screenshot shot;
     };
     Machine m[2];
-    std::string broadcast, prefix;
     for (Machine& one : m) {
         one.folder.reset(new testsupport::TestMachine("korba-census-link"));
         ASSERT_TRUE(one.folder->Ok());
         one.root = one.folder->Root();
         one.report.reset(new testsupport::ReportLog(one.root + "/report.log"));
     }
-    {
-        std::istringstream table(ReadText(m[0].root + "/var/config/netif.cfg"));
-        std::string line, name, address;
-        while (std::getline(table, line)) {
-            std::istringstream fields(line);
-            if (fields >> name >> address >> broadcast && name == "eth0") break;
-        }
-        ASSERT_EQ(name, "eth0");
-        prefix = address.substr(0, address.rfind('.') + 1);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const std::string me = prefix + std::to_string(10 + i);
-        std::ofstream(m[i].root + "/var/config/netif.cfg", std::ios::trunc)
-            << "eth0 " << me << " " << broadcast << "\neth0:0 " << me << " " << broadcast << "\n";
-    }
+    ASSERT_FALSE(testsupport::PutOnOneLink({m[0].root, m[1].root}).empty());
     // The challenge button, alone or beside the tournament button, and the
     // accept button, read before the first start packs the pictures away.
     const std::string menus = m[0].root + "/usr/local/share/orvel/menugraphics/";

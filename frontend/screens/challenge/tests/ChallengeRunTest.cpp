@@ -113,19 +113,10 @@ protected:
             m_[i].root = m_[i].folder->Root();
             m_[i].report = testsupport::ReportLog(m_[i].root + "/report.log");
         }
-        std::istringstream table(ReadText(m_[0].root + "/var/config/netif.cfg"));
-        std::string line, name, address;
-        while (std::getline(table, line)) {
-            std::istringstream fields(line);
-            if (fields >> name >> address >> broadcast_ && name == "eth0") break;
-        }
-        ASSERT_EQ(name, "eth0");
-        prefix_ = address.substr(0, address.rfind('.') + 1);
-        for (int i = 0; i < n; ++i) {
-            const std::string me = prefix_ + std::to_string(10 + i);
-            std::ofstream out(m_[i].root + "/var/config/netif.cfg", std::ios::trunc);
-            out << "eth0 " << me << " " << broadcast_ << "\neth0:0 " << me << " " << broadcast_ << "\n";
-        }
+        std::vector<std::string> roots;
+        for (const Machine& m : m_) roots.push_back(m.root);
+        prefix_ = testsupport::PutOnOneLink(roots);
+        ASSERT_FALSE(prefix_.empty()) << "no eth0 in the first machine's interface table";
         const std::string art = m_[0].root + "/usr/local/share/orvel/menugraphics/";
         ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu_, m_[0].root));
         ASSERT_TRUE(challengeBkg_.Load(art + "tandemix/tandembkg.pcx", {{320, 20}, {10, 240}, {630, 470}}));
@@ -297,7 +288,7 @@ protected:
 
     std::vector<Machine> m_;
     std::vector<size_t> marks_;
-    std::string prefix_, broadcast_;
+    std::string prefix_;
     Backdrop mainMenu_, challengeBkg_;
     Picture logo_, challengeBtn_, acceptBtn_, startNowBtn_;
     std::thread announcer_;
