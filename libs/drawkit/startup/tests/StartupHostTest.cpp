@@ -339,13 +339,13 @@ TEST_F(StartupHost, StoppingForADisplaySaysWhyAfterAFewTries)
     EXPECT_NE(output_.find("trying again (5 of 5)"), std::string::npos) << output_;
 }
 
-// An X server reached through a door that hangs up on every caller for its
-// first moments (a server that is there but not answering yet), then passes
-// callers through to the test's server.
+// An X server reached through a door that hangs up on its first callers (a
+// server that is there but not answering yet), then passes callers through to
+// the test's server. Counted in callers, not time: a loaded host may take
+// longer than any fixed moment to make its first call.
 class SlowDisplay {
 public:
-    SlowDisplay(int xNumber, int refuseMs)
-        : xNumber_(xNumber), until_(std::chrono::steady_clock::now() + std::chrono::milliseconds(refuseMs))
+    SlowDisplay(int xNumber, int refuseCallers) : xNumber_(xNumber), refuse_(refuseCallers)
     {
         for (int n = 60; n < 100 && number_ < 0; ++n) {
             listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -379,7 +379,7 @@ private:
             if (poll(&p, 1, 50) != 1) continue;
             const int caller = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (caller < 0) continue;
-            if (std::chrono::steady_clock::now() < until_) {
+            if (hungUp_ < refuse_) {
                 close(caller);
                 ++hungUp_;
                 continue;
@@ -413,7 +413,7 @@ private:
     }
 
     int xNumber_;
-    std::chrono::steady_clock::time_point until_;
+    int refuse_;
     int number_ = -1;
     int listener_ = -1;
     std::atomic<bool> stop_{false};
@@ -424,7 +424,7 @@ private:
 
 TEST_F(StartupHost, DisplayNotAnsweringYetIsTriedAgain)
 {
-    SlowDisplay slow(x_->Number(), 1000);
+    SlowDisplay slow(x_->Number(), 2);
     ASSERT_TRUE(slow.Ok()) << "no free display number for the door";
     display_ = slow.Display();
     EXPECT_EQ(Run("W"), 0) << output_;
