@@ -704,6 +704,35 @@ bool CRallyvantaSocket::Process()
     return false;
 }
 
+// Every request the service may send, with its handler; any other type is a
+// protocol error that ends the session.
+const CRallyvantaSocket::RequestRoute CRallyvantaSocket::kRequestRoutes[] = {
+    {PKT_LOGIN_REQUEST, &CRallyvantaSocket::Process_Login_Request},
+    {PKT_TOURN, &CRallyvantaSocket::Process_Tourn_Request},
+    {PKT_LIST_REQUEST, &CRallyvantaSocket::Process_List_Request},
+    {PKT_NEW_PLAYER_REQUEST, &CRallyvantaSocket::Process_New_Player_Request},
+    {PKT_LOCAL_SCORES_REQUEST, &CRallyvantaSocket::Process_Local_Score_Request},
+    {PKT_GROUP_RANK, &CRallyvantaSocket::Process_Rank_Request},
+    {PKT_PLAYERS, &CRallyvantaSocket::Process_Player_Request},
+    {PKT_MACHINE_OPTIONS, &CRallyvantaSocket::Process_Machine_Options},
+    {PKT_BOOKS_REQUEST, &CRallyvantaSocket::Process_Books_Request},
+    {PKT_ADDITIONAL_BOOKS_REQUEST, &CRallyvantaSocket::Process_Additional_Books_Request},
+    {PKT_LOCATION, &CRallyvantaSocket::Process_Location_Request},
+    {PKT_COMM_LOG_REQUEST, &CRallyvantaSocket::Process_Comm_Log_Request},
+    {PKT_FTP_SEND_REQUEST, &CRallyvantaSocket::Process_FTP_Send_Req},
+    {PKT_FTP_SEND_ACK, &CRallyvantaSocket::Process_FTP_Send_ACK},
+    {PKT_FTP_RECV_REQUEST, &CRallyvantaSocket::Process_FTP_Recv_Req},
+    {PKT_FTP_RECV_DATA, &CRallyvantaSocket::Process_FTP_Recv_Resp},
+    {PKT_FTP_DELETE_REQUEST, &CRallyvantaSocket::Process_FTP_Delete_Req},
+    {PKT_SETUP_OPTIONS, &CRallyvantaSocket::Process_Setup_Options_Request},
+    {PKT_GAME_PRICING, &CRallyvantaSocket::Process_Game_Pricing_Request},
+    {PKT_DIALING_OPTIONS, &CRallyvantaSocket::Process_Dialing_Options_Request},
+    {PKT_LOGIN_INFO, &CRallyvantaSocket::Process_Login_Info_Request},
+    {PKT_BILLING_INFO, &CRallyvantaSocket::Process_Billing_Info_Request},
+    {PKT_GOODBYE, &CRallyvantaSocket::HandleGoodbye},
+    {PKT_IGNORED, &CRallyvantaSocket::IgnoreRequest},
+};
+
 bool CRallyvantaSocket::DispatchPacket(const uint8_t* packet, int length)
 {
     if (length < kPacketHeader || length > kPacketMax || PacketU16(packet, 2, size_t(length)) != length) return false;
@@ -721,60 +750,16 @@ bool CRallyvantaSocket::Dispatch()
     RxEnd = base + length;
     if (RxPacket.Type != PKT_IGNORED) LastRequest = g_call_clock_ms();
     if (ClearBooksPending) Clear_Server_Books();
-    switch (RxPacket.Type) {
-    case PKT_LOGIN_REQUEST:
-        return Process_Login_Request();
-    case PKT_TOURN:
-        return Process_Tourn_Request();
-    case PKT_LIST_REQUEST:
-        return Process_List_Request();
-    case PKT_NEW_PLAYER_REQUEST:
-        return Process_New_Player_Request();
-    case PKT_LOCAL_SCORES_REQUEST:
-        return Process_Local_Score_Request();
-    case PKT_GROUP_RANK:
-        return Process_Rank_Request();
-    case PKT_PLAYERS:
-        return Process_Player_Request();
-    case PKT_MACHINE_OPTIONS:
-        return Process_Machine_Options();
-    case PKT_BOOKS_REQUEST:
-        return Process_Books_Request();
-    case PKT_ADDITIONAL_BOOKS_REQUEST:
-        return Process_Additional_Books_Request();
-    case PKT_LOCATION:
-        return Process_Location_Request();
-    case PKT_COMM_LOG_REQUEST:
-        return Process_Comm_Log_Request();
-    case PKT_FTP_SEND_REQUEST:
-        return Process_FTP_Send_Req();
-    case PKT_FTP_SEND_ACK:
-        return Process_FTP_Send_ACK();
-    case PKT_FTP_RECV_REQUEST:
-        return Process_FTP_Recv_Req();
-    case PKT_FTP_RECV_DATA:
-        return Process_FTP_Recv_Resp();
-    case PKT_FTP_DELETE_REQUEST:
-        return Process_FTP_Delete_Req();
-    case PKT_SETUP_OPTIONS:
-        return Process_Setup_Options_Request();
-    case PKT_GAME_PRICING:
-        return Process_Game_Pricing_Request();
-    case PKT_DIALING_OPTIONS:
-        return Process_Dialing_Options_Request();
-    case PKT_LOGIN_INFO:
-        return Process_Login_Info_Request();
-    case PKT_BILLING_INFO:
-        return Process_Billing_Info_Request();
-    case PKT_GOODBYE:
-        return HandleGoodbye();
-    case PKT_IGNORED:
-        return true;
-    default:
-        Process_Goodbye_Request();
-        Output("SERVER ERROR REPORTED");
-        return false;
-    }
+    for (const RequestRoute& route : kRequestRoutes)
+        if (route.Type == RxPacket.Type) return (this->*route.Handle)();
+    Process_Goodbye_Request();
+    Output("SERVER ERROR REPORTED");
+    return false;
+}
+
+bool CRallyvantaSocket::IgnoreRequest()
+{
+    return true;
 }
 
 bool CRallyvantaSocket::HandleGoodbye()
