@@ -43,7 +43,7 @@ struct PacketField {
 
 constexpr uint16_t KindWidth(FieldKind k)
 {
-    return k == FieldKind::U8 || k == FieldKind::I8 ? 1
+    return k == FieldKind::U8 || k == FieldKind::I8  ? 1
         : k == FieldKind::U16 || k == FieldKind::I16 ? 2
         : k == FieldKind::U32 || k == FieldKind::I32 ? 4
                                                      : 0;
@@ -51,8 +51,7 @@ constexpr uint16_t KindWidth(FieldKind k)
 
 // The fields lie one after another from `start` to `end`, each number field
 // as wide as its kind.
-template <size_t N>
-constexpr bool TilesExactly(const PacketField (&fields)[N], uint16_t start, uint16_t end)
+template <size_t N> constexpr bool TilesExactly(const PacketField (&fields)[N], uint16_t start, uint16_t end)
 {
     uint16_t at = start;
     for (const PacketField& f : fields) {
@@ -71,8 +70,7 @@ constexpr bool IsNumber(FieldKind k, uint16_t width)
 } // namespace packet_detail
 
 // Number fields; `i` picks an element of a repeated field.
-template <const PacketField& F>
-uint32_t Get(const uint8_t* p, size_t limit, unsigned i = 0)
+template <const PacketField& F> uint32_t Get(const uint8_t* p, size_t limit, unsigned i = 0)
 {
     static_assert(KindWidth(F.Kind) != 0, "a number field");
     const size_t off = F.Offset + size_t(F.Size) * i;
@@ -81,8 +79,7 @@ uint32_t Get(const uint8_t* p, size_t limit, unsigned i = 0)
     return PacketU32(p, off, limit);
 }
 
-template <const PacketField& F>
-void Put(uint8_t* p, uint32_t v, unsigned i = 0)
+template <const PacketField& F> void Put(uint8_t* p, uint32_t v, unsigned i = 0)
 {
     static_assert(KindWidth(F.Kind) != 0, "a number field");
     const size_t off = F.Offset + size_t(F.Size) * i;
@@ -95,30 +92,26 @@ void Put(uint8_t* p, uint32_t v, unsigned i = 0)
 }
 
 // Text fields.
-template <const PacketField& F>
-void GetText(const uint8_t* p, size_t limit, char* out, size_t outSize, unsigned i = 0)
+template <const PacketField& F> void GetText(const uint8_t* p, size_t limit, char* out, size_t outSize, unsigned i = 0)
 {
     static_assert(F.Kind == FieldKind::Text, "a text field");
     PacketText(p, F.Offset + size_t(F.Size) * i, F.Size, limit, out, outSize);
 }
 
-template <const PacketField& F>
-void PutText(uint8_t* p, const char* text, unsigned i = 0)
+template <const PacketField& F> void PutText(uint8_t* p, const char* text, unsigned i = 0)
 {
     static_assert(F.Kind == FieldKind::Text, "a text field");
     ::PutText(p, F.Offset + size_t(F.Size) * i, F.Size, text);
 }
 
 // Raw byte fields: exactly Size bytes copied in.
-template <const PacketField& F>
-void PutBytes(uint8_t* p, const void* bytes)
+template <const PacketField& F> void PutBytes(uint8_t* p, const void* bytes)
 {
     static_assert(F.Kind == FieldKind::Bytes, "a byte field");
     memcpy(p + F.Offset, bytes, F.Size);
 }
 
-template <const PacketField& F>
-uint8_t* At(uint8_t* p)
+template <const PacketField& F> uint8_t* At(uint8_t* p)
 {
     static_assert(F.Kind == FieldKind::Bytes || F.Kind == FieldKind::Text, "a byte or text field");
     return p + F.Offset;
@@ -188,7 +181,8 @@ struct ListReplyPacket {
     static constexpr PacketField TournId{"tournament ids", 22, 4, FieldKind::U32, 10};
     static constexpr PacketField TotCredits{"TOTCREDITS", 62, 4, FieldKind::U32, 10};
     static constexpr PacketField TotPlays{"TOTPLAYS", 102, 4, FieldKind::U32, 10};
-    static constexpr PacketField kFields[] = {MaxPlayerId, MaxLocationId, LastUpdt, Gap21, TournId, TotCredits, TotPlays};
+    static constexpr PacketField kFields[]
+        = {MaxPlayerId, MaxLocationId, LastUpdt, Gap21, TournId, TotCredits, TotPlays};
     static constexpr uint16_t kLength = 142;
 };
 static_assert(TilesExactly(ListReplyPacket::kFields, kPacketHeader, ListReplyPacket::kLength), "list reply");
@@ -211,8 +205,8 @@ struct NewPlayerAnswerPacket {
         = {Id, Language, Handle, Pin, City, State, DateAdded, LastUpdate, Gap115, Location};
     static constexpr uint16_t kLength = 128;
 };
-static_assert(TilesExactly(NewPlayerAnswerPacket::kFields, kPacketHeader, NewPlayerAnswerPacket::kLength),
-    "new-player answer");
+static_assert(
+    TilesExactly(NewPlayerAnswerPacket::kFields, kPacketHeader, NewPlayerAnswerPacket::kLength), "new-player answer");
 
 struct NewPlayerReplyPacket {
     static constexpr PacketField TempId{"TEMPID", 4, 4, FieldKind::U32};
@@ -238,8 +232,8 @@ struct NewPlayerReplyPacket {
         Birthday, FirstName, LastName, Address, PostalCode, Country, Phone, Email, Optional, Sex, Tail};
     static constexpr uint16_t kLength = 374;
 };
-static_assert(TilesExactly(NewPlayerReplyPacket::kFields, kPacketHeader, NewPlayerReplyPacket::kLength),
-    "new-player reply");
+static_assert(
+    TilesExactly(NewPlayerReplyPacket::kFields, kPacketHeader, NewPlayerReplyPacket::kLength), "new-player reply");
 
 // One entry of the players packet (129), entries from offset 4.
 struct PlayerEntry {
@@ -354,8 +348,8 @@ struct MachineOptionsPacket {
     static constexpr PacketField kFields[] = {Skip, Line};
     static constexpr uint16_t kLength = 221;
 };
-static_assert(TilesExactly(MachineOptionsPacket::kFields, kPacketHeader, MachineOptionsPacket::kLength),
-    "machine options");
+static_assert(
+    TilesExactly(MachineOptionsPacket::kFields, kPacketHeader, MachineOptionsPacket::kLength), "machine options");
 
 struct CommLogEntry {
     static constexpr PacketField AttemptTime{"attempt time", 0, 4, FieldKind::U32};
@@ -369,8 +363,8 @@ struct CommLogEntry {
     static constexpr uint16_t kPacketLength = 200;
 };
 static_assert(TilesExactly(CommLogEntry::kFields, 0, CommLogEntry::kLength), "call log entry");
-static_assert(kPacketHeader + CommLogEntry::kEntries * CommLogEntry::kLength == CommLogEntry::kPacketLength,
-    "call log reply");
+static_assert(
+    kPacketHeader + CommLogEntry::kEntries * CommLogEntry::kLength == CommLogEntry::kPacketLength, "call log reply");
 
 // Settings (513, 514, 529, 530, 545, 546, 2561, 2577) ------------------------
 
@@ -395,8 +389,8 @@ struct SetupOptionsPacket {
         EnableQuickops, Quickop, QuickopPin, AutoClear, AutoClearWeeks, ClearList, Gap191, Options, Tail};
     static constexpr uint16_t kReplyLength = 375;
 };
-static_assert(TilesExactly(SetupOptionsPacket::kFields, kPacketHeader, SetupOptionsPacket::kReplyLength),
-    "setup options");
+static_assert(
+    TilesExactly(SetupOptionsPacket::kFields, kPacketHeader, SetupOptionsPacket::kReplyLength), "setup options");
 
 struct GamePricingPacket {
     static constexpr PacketField Pairs{"game and price", 4, 2, FieldKind::Bytes, 101};
@@ -404,8 +398,7 @@ struct GamePricingPacket {
     static constexpr uint16_t kReplyLength = 206;
     static constexpr uint16_t kReplyBuffer = 260; // filled with 255 past the pairs
 };
-static_assert(TilesExactly(GamePricingPacket::kFields, kPacketHeader, GamePricingPacket::kReplyLength),
-    "game pricing");
+static_assert(TilesExactly(GamePricingPacket::kFields, kPacketHeader, GamePricingPacket::kReplyLength), "game pricing");
 
 struct DialingOptionsPacket {
     static constexpr PacketField ModemInit{"ModemInit", 4, 100, FieldKind::Text};
@@ -424,8 +417,8 @@ struct DialingOptionsPacket {
         Dns1, Dns2, Hour, IncludeAreaCode, WaitForDialTone, DialingMethod};
     static constexpr uint16_t kLength = 315;
 };
-static_assert(TilesExactly(DialingOptionsPacket::kFields, kPacketHeader, DialingOptionsPacket::kLength),
-    "dialing options");
+static_assert(
+    TilesExactly(DialingOptionsPacket::kFields, kPacketHeader, DialingOptionsPacket::kLength), "dialing options");
 
 struct LoginInfoPacket {
     static constexpr PacketField UserName{"user name", 4, 100, FieldKind::Text};
