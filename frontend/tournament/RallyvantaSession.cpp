@@ -28,6 +28,7 @@
 #include "MachineRoot.h"
 #include "NTSysSetup.h"
 #include "ServiceConnection.h"
+#include "ServicePackets.h"
 #include "hostkit.h"
 #include "kglob.h"
 #include "modemkit.h"
@@ -285,10 +286,9 @@ bool CRallyvantaSocket::SendPacket(const uint8_t* p, int length)
 
 bool CRallyvantaSocket::SendBare(uint16_t type)
 {
-    uint8_t h[4];
-    PutU16(h, 0, type);
-    PutU16(h, 2, 4);
-    return SendPacket(h, 4);
+    uint8_t h[kPacketHeader];
+    PutHeader(h, type, kPacketHeader);
+    return SendPacket(h, kPacketHeader);
 }
 
 bool CRallyvantaSocket::Process_Goodbye_Request()
@@ -543,8 +543,11 @@ bool CRallyvantaSocket::Build_Player_Info_Index()
             if (++blocks % 100 == 0) ProgressStep();
             for (size_t e = 0; e + CDBPlayer::kIndexEntrySize <= got; e += CDBPlayer::kIndexEntrySize) {
                 const uint8_t* p = block + e;
-                uint32_t rec = PacketU32(p, 0, 25), id = PacketU32(p, 5, 25), temp = PacketU32(p, 9, 25);
-                if (p[4] == '*') continue;
+                const size_t n = sizeof(PlayerIndexImage);
+                uint32_t rec = PacketU32(p, offsetof(PlayerIndexImage, RecordNumber), n);
+                uint32_t id = PacketU32(p, offsetof(PlayerIndexImage, ID), n);
+                uint32_t temp = PacketU32(p, offsetof(PlayerIndexImage, TempID), n);
+                if (p[offsetof(PlayerIndexImage, Mark)] == kDbfDeleted) continue;
                 if (id) {
                     ok = Add_Player_Node(PlayerIndex, long(int32_t(id)), rec) && ok;
                     if (id > MaxPlayerId) MaxPlayerId = id;
@@ -770,8 +773,8 @@ bool CRallyvantaSocket::HandleGoodbye()
     last_update_hour = t.tm_hour;
     Process_Goodbye_Request();
     const uint8_t* base = reinterpret_cast<const uint8_t*>(&RxPacket);
-    char text[128];
-    PacketText(base, 4, sizeof text, size_t(RxEnd - base), text, sizeof text);
+    char text[GoodbyePacket::Text.Size];
+    GetText<GoodbyePacket::Text>(base, size_t(RxEnd - base), text, sizeof text);
     if (g_output_fn) {
         char server[128], said[256];
         KGlob.TournamentPhrases.Trans(server, "SERVER");

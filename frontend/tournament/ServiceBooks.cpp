@@ -87,8 +87,7 @@ bool CRallyvantaSocket::Process_Books_Request()
         static uint8_t buf[B::kHeadLength + E::kLength * MAX_GAMES + B::kTail];
         int total = B::kHeadLength + E::kLength * n + B::kTail;
         memset(buf, 0, size_t(total));
-        PutU16(buf, 0, life ? PKT_LIFETIME_BOOKS : PKT_CURRENT_BOOKS);
-        PutU16(buf, 2, uint16_t(total));
+        PutHeader(buf, life ? PKT_LIFETIME_BOOKS : PKT_CURRENT_BOOKS, uint16_t(total));
         Put<B::GameCount>(buf, uint16_t(n));
         Put<B::CoinCredits>(buf, life ? NVRAMData.CoinCreditsLifetime : NVRAMData.CoinCreditsCurrent);
         Put<B::AddedCredits>(buf, life ? NVRAMData.AddedCreditsLifetime : NVRAMData.AddedCreditsCurrent);
@@ -165,8 +164,7 @@ bool CRallyvantaSocket::Process_Additional_Books_Request()
     addDdc(69, 0, NVRAMData.DDCCurrPlays69[1], NVRAMData.DDCLifePlays69[1], NVRAMData.DDCServerPlays69[1]);
     addDdc(52, 0, NVRAMData.DDCCurrPlays52, NVRAMData.DDCLifePlays52, NVRAMData.DDCServerPlays52);
     addDdc(53, 0, NVRAMData.DDCCurrPlays53, NVRAMData.DDCLifePlays53, NVRAMData.DDCServerPlays53);
-    PutU16(buf, 0, PKT_ADDITIONAL_BOOKS_ACK);
-    PutU16(buf, 2, uint16_t(kPacketHeader + E::kLength * n));
+    PutHeader(buf, PKT_ADDITIONAL_BOOKS_ACK, uint16_t(kPacketHeader + E::kLength * n));
     if (server) ClearBooksPending = 1;
     return SendPacket(buf, kPacketHeader + E::kLength * n);
 }
@@ -275,8 +273,7 @@ bool CRallyvantaSocket::Process_Setup_Options_Request()
     }
     // The reply is built over the request (bytes not listed keep what the
     // request held); the buffer past the request was zeroed on arrival.
-    PutU16(p, 0, PKT_SETUP_OPTIONS_REPLY);
-    PutU16(p, 2, S::kReplyLength);
+    PutHeader(p, PKT_SETUP_OPTIONS_REPLY, S::kReplyLength);
     Put<S::EroticGames>(p, o[OptEroticGames]);
     Put<S::AllowNudity>(p, o[OptAllowNudity]);
     Put<S::Adult31>(p, o[OptAdult31]);
@@ -351,8 +348,7 @@ bool CRallyvantaSocket::Process_Game_Pricing_Request()
     using G = GamePricingPacket;
     uint8_t r[G::kReplyBuffer];
     memset(r, 255, sizeof r);
-    PutU16(r, 0, PKT_GAME_PRICING_ACK);
-    PutU16(r, 2, G::kReplyLength);
+    PutHeader(r, PKT_GAME_PRICING_ACK, G::kReplyLength);
     for (int g = 0; g < G::Pairs.Count; g++) {
         At<G::Pairs>(r)[2 * g] = uint8_t(g);
         At<G::Pairs>(r)[2 * g + 1] = NVRAMData.Games[g].Price;
@@ -404,8 +400,7 @@ bool CRallyvantaSocket::Process_Dialing_Options_Request()
         WriteDialInSetup();
     }
     uint8_t r[D::kLength] = {};
-    PutU16(r, 0, PKT_DIALING_OPTIONS_REPLY);
-    PutU16(r, 2, sizeof r);
+    PutHeader(r, PKT_DIALING_OPTIONS_REPLY, sizeof r);
     PutText<D::ModemInit>(r, d.ModemInit);
     PutText<D::DialPrefix>(r, d.DialPrefix);
     PutText<D::AccessNumber>(r, d.AccessNumber);
@@ -438,8 +433,7 @@ bool CRallyvantaSocket::Process_Comm_Log_Request()
     NT_SysSetup setup;
     using E = CommLogEntry;
     uint8_t r[E::kPacketLength] = {};
-    PutU16(r, 0, PKT_COMM_LOG_REPLY);
-    PutU16(r, 2, sizeof r);
+    PutHeader(r, PKT_COMM_LOG_REPLY, sizeof r);
     for (int i = 1; i <= E::kEntries; i++) {
         uint8_t* e = r + kPacketHeader + E::kLength * (i - 1);
         Put<E::AttemptTime>(e, uint32_t(setup.GetIndexedAttemptTime(char(i))));

@@ -92,8 +92,7 @@ bool CRallyvantaSocket::NextSendChunk()
         size_t want = XferSize - XferDone < uint32_t(kXferChunkMax) ? XferSize - XferDone : size_t(kXferChunkMax);
         got = fread(buf + F::kHeadLength, 1, want, XferFile);
     }
-    PutU16(buf, 0, PKT_FTP_SEND_DATA);
-    PutU16(buf, 2, uint16_t(F::kHeadLength + got));
+    PutHeader(buf, PKT_FTP_SEND_DATA, uint16_t(F::kHeadLength + got));
     Put<F::Offset>(buf, XferDone);
     Put<F::FileSize>(buf, XferSize);
     Put<F::ChunkLength>(buf, uint32_t(got));

@@ -63,8 +63,7 @@ bool CRallyvantaSocket::Process_Login_Request()
     int serverMinute = hasMinute ? int16_t(Get<Q::Minute>(req, reqLength)) : -1;
 
     uint8_t r[R::kLength] = {};
-    PutU16(r, 0, PKT_LOGIN_REPLY);
-    PutU16(r, 2, sizeof r);
+    PutHeader(r, PKT_LOGIN_REPLY, sizeof r);
     Put<R::Version>(r, 10);
     char serial[R::Serial.Size] = {};
     memcpy(serial, NVRAMData.GameSerialNo, sizeof NVRAMData.GameSerialNo);
@@ -176,8 +175,7 @@ bool CRallyvantaSocket::Process_List_Request()
     if (!TournTable) return false;
     using L = ListReplyPacket;
     uint8_t r[L::kLength] = {};
-    PutU16(r, 0, PKT_LIST_REPLY);
-    PutU16(r, 2, sizeof r);
+    PutHeader(r, PKT_LIST_REPLY, sizeof r);
     Put<L::MaxPlayerId>(r, MaxPlayerId);
     Put<L::MaxLocationId>(r, MaxLocationId);
     PutText<L::LastUpdt>(r, "00000000");
@@ -223,8 +221,7 @@ bool CRallyvantaSocket::ReplyNextNewPlayer()
         CDBPlayer& pl = *PlayerTable;
         NewPlayerRecord = best->Value;
         NewPlayerTemp = pl.TempID;
-        PutU16(r, 0, PKT_NEW_PLAYER_REPLY);
-        PutU16(r, 2, sizeof r);
+        PutHeader(r, PKT_NEW_PLAYER_REPLY, sizeof r);
         Put<R::TempId>(r, uint32_t(pl.TempID));
         Put<R::Language>(r, uint32_t(pl.Language));
         PutText<R::Handle>(r, pl.Handle);

@@ -117,6 +117,28 @@ template <const PacketField& F> uint8_t* At(uint8_t* p)
     return p + F.Offset;
 }
 
+// Every packet's header, and the goodbye (65281) ---------------------------
+
+struct PacketHeader {
+    static constexpr PacketField Type{"type", 0, 2, FieldKind::U16};
+    static constexpr PacketField Length{"total length", 2, 2, FieldKind::U16};
+    static constexpr PacketField kFields[] = {Type, Length};
+};
+static_assert(TilesExactly(PacketHeader::kFields, 0, kPacketHeader), "packet header");
+
+inline void PutHeader(uint8_t* p, uint16_t type, size_t length)
+{
+    Put<PacketHeader::Type>(p, type);
+    Put<PacketHeader::Length>(p, uint16_t(length));
+}
+
+struct GoodbyePacket {
+    // The text runs to its NUL; it is read as far as a goodbye text may be long.
+    static constexpr PacketField Text{"goodbye text", 4, 128, FieldKind::Text};
+    static constexpr PacketField kFields[] = {Text};
+};
+static_assert(TilesExactly(GoodbyePacket::kFields, kPacketHeader, GoodbyePacket::Text.End()), "goodbye");
+
 // Login (17, 18) ------------------------------------------------------------
 
 struct LoginRequestPacket {
