@@ -184,7 +184,8 @@ bool CRallyvantaSocket::Process_List_Request()
     for (long status : order) {
         for (bool f = TournTable->Find_Status(status, FIND_FIRST); f && count < L::TournId.Count;
              f = TournTable->Find_Status(status, FIND_NEXT)) {
-            if (count == 0) PutText<L::LastUpdt>(r, TournTable->LastUpdt);
+            // The date's eight characters as stored, whatever they hold.
+            if (count == 0) memcpy(At<L::LastUpdt>(r), TournTable->LastUpdt, L::LastUpdt.Size - 1);
             Put<L::TournId>(r, uint32_t(TournTable->ID), count);
             Put<L::TotCredits>(r, uint32_t(TournTable->TotCredits), count);
             Put<L::TotPlays>(r, uint32_t(TournTable->TotPlays), count);
