@@ -11,7 +11,7 @@
 
 namespace {
 
-const DbfFieldDef kPlayerFields[] = {
+constexpr DbfFieldDef kPlayerFields[] = {
     {"ID", 'N', 8},
     {"TEMPID", 'N', 8},
     {"HANDLE", 'C', 12},
@@ -37,31 +37,64 @@ const DbfFieldDef kPlayerFields[] = {
 };
 static_assert(sizeof kPlayerFields / sizeof kPlayerFields[0] == CDBPlayer::kFieldCount, "field count");
 
-enum : uint32_t {
-    kId = 1,
-    kTempId = 9,
-    kHandle = 17,
-    kPin = 29,
-    kLocation = 33,
-    kModify = 41,
-    kFirstName = 49,
-    kLastName = 69,
-    kAddress = 89,
-    kCity = 119,
-    kState = 149,
-    kPostalCode = 184,
-    kCountry = 200,
-    kPhone = 230,
-    kBirthday = 250,
-    kEmail = 258,
-    kDateAdded = 308,
-    kLastUpdate = 316,
-    kOptional = 324,
-    kSex = 374,
-    kLanguage = 375,
-    kDummy = 383,
+// A field's place in the record, found in the field list by name: the
+// record's layout is the list's order and lengths, and nothing else.
+struct PlayerField {
+    uint32_t Offset; // the deletion mark is byte 0, so the first field is at 1
+    uint8_t Length;
 };
-static_assert(kDummy + 32 == CDBPlayer::kRecordLength, "player record length");
+
+constexpr bool SameName(const char* a, const char* b)
+{
+    while (*a && *a == *b) a++, b++;
+    return *a == *b;
+}
+
+constexpr PlayerField FieldNamed(const char* name)
+{
+    uint32_t offset = 1;
+    for (const DbfFieldDef& f : kPlayerFields) {
+        if (SameName(f.Name, name)) return {offset, f.Length};
+        offset += f.Length;
+    }
+    return {0, 0};
+}
+
+constexpr PlayerField kId = FieldNamed("ID");
+constexpr PlayerField kTempId = FieldNamed("TEMPID");
+constexpr PlayerField kHandle = FieldNamed("HANDLE");
+constexpr PlayerField kPin = FieldNamed("PIN");
+constexpr PlayerField kLocation = FieldNamed("LOCATION");
+constexpr PlayerField kModify = FieldNamed("MODIFY");
+constexpr PlayerField kFirstName = FieldNamed("FIRSTNAME");
+constexpr PlayerField kLastName = FieldNamed("LASTNAME");
+constexpr PlayerField kAddress = FieldNamed("ADDRESS");
+constexpr PlayerField kCity = FieldNamed("CITY");
+constexpr PlayerField kState = FieldNamed("STATE");
+constexpr PlayerField kPostalCode = FieldNamed("POSTALCODE");
+constexpr PlayerField kCountry = FieldNamed("COUNTRY");
+constexpr PlayerField kPhone = FieldNamed("PHONE");
+constexpr PlayerField kBirthday = FieldNamed("BIRTHDAY");
+constexpr PlayerField kEmail = FieldNamed("EMAIL");
+constexpr PlayerField kDateAdded = FieldNamed("DATEADDED");
+constexpr PlayerField kLastUpdate = FieldNamed("LASTUPDATE");
+constexpr PlayerField kOptional = FieldNamed("OPTIONAL");
+constexpr PlayerField kSex = FieldNamed("SEX");
+constexpr PlayerField kLanguage = FieldNamed("LANGUAGE");
+constexpr PlayerField kDummy = FieldNamed("DUMMY");
+// A misspelt name finds no field.
+static_assert(kId.Length && kTempId.Length && kHandle.Length && kPin.Length && kLocation.Length && kModify.Length
+        && kFirstName.Length && kLastName.Length && kAddress.Length && kCity.Length && kState.Length
+        && kPostalCode.Length && kCountry.Length && kPhone.Length && kBirthday.Length && kEmail.Length
+        && kDateAdded.Length && kLastUpdate.Length && kOptional.Length && kSex.Length && kLanguage.Length
+        && kDummy.Length,
+    "every player field is in the field list");
+// The typed members are as wide as their fields (and a NUL).
+static_assert(sizeof CDBPlayer::Handle == kHandle.Length + 1u && sizeof CDBPlayer::PIN == kPin.Length + 1u
+        && sizeof CDBPlayer::FirstName == kFirstName.Length + 1u && sizeof CDBPlayer::State == kState.Length + 1u
+        && sizeof CDBPlayer::Optional == kOptional.Length + 1u && sizeof CDBPlayer::Sex == kSex.Length + 1u,
+    "members hold their fields");
+static_assert(kDummy.Offset + kDummy.Length == CDBPlayer::kRecordLength, "player record length");
 static_assert(32 + 32 * CDBPlayer::kFieldCount == CDBPlayer::kHeaderLength, "player header length");
 
 void PutU32(uint8_t* p, uint32_t v)
@@ -243,15 +276,15 @@ bool CDBPlayer::Verify_Index()
     if (fseeko(IndexFile, pos, SEEK_SET) != 0) return false;
     // Compared with the record's own stored fields: a deleted record is not
     // converted, so the typed fields may still hold another record.
-    uint32_t id = uint32_t(GetNumber(kId));
-    uint32_t tempId = uint32_t(GetNumber(kTempId));
+    uint32_t id = uint32_t(GetNumber(kId.Offset));
+    uint32_t tempId = uint32_t(GetNumber(kTempId.Offset));
     char mark = static_cast<char>(Buffer[0]);
     PlayerIndexImage img{};
     bool whole = fread(&img, 1, sizeof img, IndexFile) == sizeof img;
     PlayerIndexEntry e = Decode(img);
     if (whole && e.ID == id && e.TempID == tempId && e.Mark == mark) return true;
     char handle[13];
-    GetText(kHandle, 12, handle);
+    GetText(kHandle.Offset, kHandle.Length, handle);
     WriteIndexEntry(CurrentRecord, mark, id, tempId, handle);
     TableDebugInfo("Repaired Player Index file record %d\n", int(CurrentRecord));
     return true;
@@ -318,68 +351,68 @@ bool CDBPlayer::Remove_Last_Record(unsigned long n)
 bool CDBPlayer::Real_To_Raw()
 {
     if (Buffer.size() < kRecordLength) return false;
-    PutNumber(kId, ID);
-    PutNumber(kTempId, TempID);
-    PutText(kHandle, 12, Handle, sizeof Handle);
-    PutText(kPin, 4, PIN, sizeof PIN);
-    PutNumber(kLocation, Location);
-    PutNumber(kModify, Modify);
-    PutText(kFirstName, 20, FirstName, sizeof FirstName);
-    PutText(kLastName, 20, LastName, sizeof LastName);
-    PutText(kAddress, 30, Address, sizeof Address);
-    PutText(kCity, 30, City, sizeof City);
-    PutText(kState, 35, State, sizeof State);
-    PutText(kPostalCode, 16, PostalCode, sizeof PostalCode);
-    PutText(kCountry, 30, Country, sizeof Country);
-    PutText(kPhone, 20, Phone, sizeof Phone);
-    PutText(kBirthday, 8, Birthday, sizeof Birthday);
-    PutText(kEmail, 50, Email, sizeof Email);
-    PutText(kDateAdded, 8, DateAdded, sizeof DateAdded);
-    PutText(kLastUpdate, 8, LastUpdate, sizeof LastUpdate);
-    PutText(kOptional, 50, Optional, sizeof Optional);
-    PutText(kSex, 1, Sex, sizeof Sex);
-    PutNumber(kLanguage, Language);
+    PutNumber(kId.Offset, ID);
+    PutNumber(kTempId.Offset, TempID);
+    PutText(kHandle.Offset, kHandle.Length, Handle, sizeof Handle);
+    PutText(kPin.Offset, kPin.Length, PIN, sizeof PIN);
+    PutNumber(kLocation.Offset, Location);
+    PutNumber(kModify.Offset, Modify);
+    PutText(kFirstName.Offset, kFirstName.Length, FirstName, sizeof FirstName);
+    PutText(kLastName.Offset, kLastName.Length, LastName, sizeof LastName);
+    PutText(kAddress.Offset, kAddress.Length, Address, sizeof Address);
+    PutText(kCity.Offset, kCity.Length, City, sizeof City);
+    PutText(kState.Offset, kState.Length, State, sizeof State);
+    PutText(kPostalCode.Offset, kPostalCode.Length, PostalCode, sizeof PostalCode);
+    PutText(kCountry.Offset, kCountry.Length, Country, sizeof Country);
+    PutText(kPhone.Offset, kPhone.Length, Phone, sizeof Phone);
+    PutText(kBirthday.Offset, kBirthday.Length, Birthday, sizeof Birthday);
+    PutText(kEmail.Offset, kEmail.Length, Email, sizeof Email);
+    PutText(kDateAdded.Offset, kDateAdded.Length, DateAdded, sizeof DateAdded);
+    PutText(kLastUpdate.Offset, kLastUpdate.Length, LastUpdate, sizeof LastUpdate);
+    PutText(kOptional.Offset, kOptional.Length, Optional, sizeof Optional);
+    PutText(kSex.Offset, kSex.Length, Sex, sizeof Sex);
+    PutNumber(kLanguage.Offset, Language);
     return true;
 }
 
 bool CDBPlayer::Raw_To_Real()
 {
     if (Buffer.size() < kRecordLength) return false;
-    ID = int32_t(GetNumber(kId));
-    TempID = int32_t(GetNumber(kTempId));
-    GetText(kHandle, 12, Handle);
-    GetText(kPin, 4, PIN);
-    Location = int32_t(GetNumber(kLocation));
-    Modify = int32_t(GetNumber(kModify));
-    GetText(kFirstName, 20, FirstName);
-    GetText(kLastName, 20, LastName);
-    GetText(kAddress, 30, Address);
-    GetText(kCity, 30, City);
-    GetText(kState, 35, State);
-    GetText(kPostalCode, 16, PostalCode);
-    GetText(kCountry, 30, Country);
-    GetText(kPhone, 20, Phone);
-    GetText(kBirthday, 8, Birthday);
-    GetText(kEmail, 50, Email);
-    GetText(kDateAdded, 8, DateAdded);
-    GetText(kLastUpdate, 8, LastUpdate);
-    GetText(kOptional, 50, Optional);
-    GetText(kSex, 1, Sex);
-    Language = int32_t(GetNumber(kLanguage));
+    ID = int32_t(GetNumber(kId.Offset));
+    TempID = int32_t(GetNumber(kTempId.Offset));
+    GetText(kHandle.Offset, kHandle.Length, Handle);
+    GetText(kPin.Offset, kPin.Length, PIN);
+    Location = int32_t(GetNumber(kLocation.Offset));
+    Modify = int32_t(GetNumber(kModify.Offset));
+    GetText(kFirstName.Offset, kFirstName.Length, FirstName);
+    GetText(kLastName.Offset, kLastName.Length, LastName);
+    GetText(kAddress.Offset, kAddress.Length, Address);
+    GetText(kCity.Offset, kCity.Length, City);
+    GetText(kState.Offset, kState.Length, State);
+    GetText(kPostalCode.Offset, kPostalCode.Length, PostalCode);
+    GetText(kCountry.Offset, kCountry.Length, Country);
+    GetText(kPhone.Offset, kPhone.Length, Phone);
+    GetText(kBirthday.Offset, kBirthday.Length, Birthday);
+    GetText(kEmail.Offset, kEmail.Length, Email);
+    GetText(kDateAdded.Offset, kDateAdded.Length, DateAdded);
+    GetText(kLastUpdate.Offset, kLastUpdate.Length, LastUpdate);
+    GetText(kOptional.Offset, kOptional.Length, Optional);
+    GetText(kSex.Offset, kSex.Length, Sex);
+    Language = int32_t(GetNumber(kLanguage.Offset));
     return true;
 }
 
 bool CDBPlayer::StoredHandleIs(const char* handle) const
 {
-    size_t len = strnlen(reinterpret_cast<const char*>(&Buffer[kHandle]), 12);
-    return strlen(handle) == len && memcmp(&Buffer[kHandle], handle, len) == 0;
+    size_t len = strnlen(reinterpret_cast<const char*>(&Buffer[kHandle.Offset]), kHandle.Length);
+    return strlen(handle) == len && memcmp(&Buffer[kHandle.Offset], handle, len) == 0;
 }
 
 bool CDBPlayer::StoredPinIs(const char* pin) const
 {
-    char want[4] = {};
+    char want[kPin.Length] = {};
     memcpy(want, pin, strnlen(pin, sizeof want)); // a short PIN is NUL-padded like the field
-    return memcmp(&Buffer[kPin], want, sizeof want) == 0;
+    return memcmp(&Buffer[kPin.Offset], want, sizeof want) == 0;
 }
 
 unsigned long CDBPlayer::Search_Index_File(unsigned char mode, const char* handle, const char* pin, long id)
@@ -435,12 +468,12 @@ bool CDBPlayer::Find_Handle_And_Pin(const char* handle, const char* pin, unsigne
 
 bool CDBPlayer::Find_ID(long id, unsigned char)
 {
-    return FindThroughIndex(Search_Index_File(2, nullptr, nullptr, id), [&] { return NumberEquals(kId, id); });
+    return FindThroughIndex(Search_Index_File(2, nullptr, nullptr, id), [&] { return NumberEquals(kId.Offset, id); });
 }
 
 bool CDBPlayer::Find_New_Player(unsigned char mode)
 {
-    return SearchRecords(mode, [&] { return GetNumber(kTempId) != 0; });
+    return SearchRecords(mode, [&] { return GetNumber(kTempId.Offset) != 0; });
 }
 
 long CDBPlayer::Find_Max_ID()
@@ -449,7 +482,7 @@ long CDBPlayer::Find_Max_ID()
     long best = 0;
     for (unsigned long n = 1; CDBase::Read_Record(n); n++) {
         if (Buffer[0] == kDbfDeleted) continue;
-        long id = int32_t(GetNumber(kId));
+        long id = int32_t(GetNumber(kId.Offset));
         if (id > best) best = id;
     }
     if (before != 0) Read_Record(before);

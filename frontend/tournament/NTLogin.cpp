@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -476,180 +477,280 @@ int NT_InputLoop(IPB* box, unsigned char digitsOnly, unsigned char stars)
     }
 }
 
-int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
+namespace {
+
+// The kinds of pop-up box ProcessExtraBox puts up.
+enum ExtraBoxKind : unsigned char { kMonthBox = 1, kDayBox = 2, kSexBox = 3, kReviewBox = 6, kTermsBox = 7 };
+
+// One pop-up box over the login screen: its frame, what lay under it, its
+// buttons (each a touch zone of the box's own layer) and, on the review page,
+// the entries listed and the one selected.
+class ExtraBox {
+public:
+    explicit ExtraBox(unsigned char kind);
+    ~ExtraBox();
+    ExtraBox(const ExtraBox&) = delete;
+    ExtraBox& operator=(const ExtraBox&) = delete;
+
+    // Puts up the box's buttons (or text); the time the player has to choose.
+    unsigned long Build(unsigned long value);
+    // Waits for a touch that answers the box; -1 none (or as the box says).
+    int WaitForChoice(unsigned long ms);
+
+private:
+    void Label(const char* text, int x, int y, int lw, int lh);
+    void TextButton(const char* text, const char* zone, int x, int y);
+    void PictureButton(const char* name, const char* zone, int x, int y, const char* text);
+    void ShowMonths();
+    void ShowDays(unsigned long days);
+    void ShowSexes();
+    void ShowReview();
+    void DrawReview();
+    void ShowTerms();
+    void MoveReviewSelection(bool up);
+    // The answer a touched zone gives: true with *result set when it ends
+    // the box.
+    bool Answer(const char* zone, int* result);
+
+    const unsigned char Kind;
+    Bitmap* Pic;
+    const int W, H, Left, Top;
+    std::unique_ptr<Bitmap> Under;
+    BmpFont* Font = nullptr;
+    Bitmap* Button = nullptr;
+    std::vector<Bitmap*> Owned;
+    int Selected = 2;
+    std::vector<int> ReviewItems;
+};
+
+const char* FrameOf(unsigned char kind)
 {
-    const char* frame = kind == 6 ? "N_TOURN/NT_PIALL" : kind == 7 ? "N_TOURN/NT_TERM" : "N_TOURN/NT_MSGBK";
-    Bitmap* pic = Load(frame, false);
-    const int w = pic ? pic->Width : 420;
-    const int h = pic ? pic->Height : 300;
-    const int left = 320 - w / 2;
-    const int top = 165 - h / 2;
-    Bitmap under(w, h, 0, &KGlob.Video, 16);
-    under.CopyFromScreen(left, top);
-    Show(pic, left, top);
+    return kind == kReviewBox ? "N_TOURN/NT_PIALL" : kind == kTermsBox ? "N_TOURN/NT_TERM" : "N_TOURN/NT_MSGBK";
+}
+
+ExtraBox::ExtraBox(unsigned char kind)
+    : Kind(kind), Pic(Load(FrameOf(kind), false)), W(Pic ? Pic->Width : 420), H(Pic ? Pic->Height : 300),
+      Left(320 - W / 2), Top(165 - H / 2)
+{
+    Under = std::make_unique<Bitmap>(W, H, 0, &KGlob.Video, 16);
+    Under->CopyFromScreen(Left, Top);
+    Show(Pic, Left, Top);
     KGlob.Mouse.Push();
-    BmpFont* font = BoxFont();
-    auto label = [&](const char* text, int x, int y, int lw, int lh) {
-        if (font)
-            font->DisplayWithSmackedFont(text, x, y, static_cast<unsigned short>(lw), static_cast<unsigned short>(lh),
-                0, NVRAMData.CurrentLanguage, 0, 1);
-    };
-    if (font) {
-        font->SetColorEffect(0, 0, 0, 0);
-        font->SetJustify(2, 0);
+    Font = BoxFont();
+    if (Font) {
+        Font->SetColorEffect(0, 0, 0, 0);
+        Font->SetJustify(2, 0);
     }
-    Bitmap* button = Load("N_TOURN/NT_MESSB", true);
-    auto textButton = [&](const char* text, const char* zone, int x, int y) {
-        Show(button, x, y);
-        label(NT_Phrase(text), x + 10, y + 12, 96, 20);
-        KGlob.Mouse.AddZone(zone, x, y, button ? button->Width : 116, button ? button->Height : 44);
-    };
-    std::vector<Bitmap*> owned;
-    auto pictureButton = [&](const char* name, const char* zone, int x, int y, const char* text) {
-        Bitmap* b = Load(name, true);
-        owned.push_back(b);
-        Show(b, x, y);
-        if (text) label(text, x, y + (b ? b->Height / 2 - 10 : 10), b ? b->Width : 55, 20);
-        KGlob.Mouse.AddZone(zone, x, y, b ? b->Width : 55, b ? b->Height : 45);
-    };
+    Button = Load("N_TOURN/NT_MESSB", true);
+}
+
+ExtraBox::~ExtraBox()
+{
+    KGlob.Mouse.Pop();
+    Under->Display(Left, Top);
+    for (Bitmap* b : Owned) delete b;
+    delete Button;
+    delete Pic;
+}
+
+void ExtraBox::Label(const char* text, int x, int y, int lw, int lh)
+{
+    if (Font)
+        Font->DisplayWithSmackedFont(text, x, y, static_cast<unsigned short>(lw), static_cast<unsigned short>(lh), 0,
+            NVRAMData.CurrentLanguage, 0, 1);
+}
+
+void ExtraBox::TextButton(const char* text, const char* zone, int x, int y)
+{
+    Show(Button, x, y);
+    Label(NT_Phrase(text), x + 10, y + 12, 96, 20);
+    KGlob.Mouse.AddZone(zone, x, y, Button ? Button->Width : 116, Button ? Button->Height : 44);
+}
+
+void ExtraBox::PictureButton(const char* name, const char* zone, int x, int y, const char* text)
+{
+    Bitmap* b = Load(name, true);
+    Owned.push_back(b);
+    Show(b, x, y);
+    if (text) Label(text, x, y + (b ? b->Height / 2 - 10 : 10), b ? b->Width : 55, 20);
+    KGlob.Mouse.AddZone(zone, x, y, b ? b->Width : 55, b ? b->Height : 45);
+}
+
+void ExtraBox::ShowMonths()
+{
     static const char* const kMonths[12]
         = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    int selected = 2;
-    std::vector<int> reviewItems;
-    auto drawReview = [&]() {
-        Show(pic, left, top);
-        for (size_t i = 0; i < reviewItems.size(); ++i) {
-            const int item = reviewItems[i];
-            const int y = top + 30 + static_cast<int>(i) * 18;
-            if (item == selected) {
-                Bitmap* bar = Load("N_TOURN/NT_PBOXL", true);
-                Show(bar, left + 20, y);
-                delete bar;
-            }
-            const char* name = item == 8 && MachineCountryCode() == 1 ? "PROVINCE" : NT_PromptStr[item];
-            char line[96];
-            std::snprintf(line, sizeof line, "%s: %s", NT_Phrase(name),
-                Trimmed(ItemPlace(static_cast<unsigned char>(item))).c_str());
-            if (font) font->SetJustify(0, 0);
-            label(line, left + 24, y, w - 48, 18);
-        }
-        if (font) font->SetJustify(2, 0);
-        textButton("UP", "P_UP", left + 10, top + h - 104);
-        textButton("DOWN", "P_DN", left + 10, top + h - 54);
-        textButton("CHANGE", "P_EDIT", left + 152, top + h - 54);
-        textButton("FINISH", "P_DONE", left + w - 126, top + h - 54);
-    };
-
-    unsigned long ms = kEntryMs;
-    switch (kind) {
-    case 1:
-        for (int m = 0; m < 12; ++m) {
-            char zone[8];
-            std::snprintf(zone, sizeof zone, "MON%d", m);
-            pictureButton(
-                "N_TOURN/NT_MON", zone, left + 15 + (m % 3) * 130, top + 20 + (m / 3) * 65, NT_Phrase(kMonths[m]));
-        }
-        break;
-    case 2:
-        for (unsigned long d = 0; d < value && d < 31; ++d) {
-            char zone[8], text[4];
-            std::snprintf(zone, sizeof zone, "DAY%lu", d);
-            std::snprintf(text, sizeof text, "%02lu", d + 1);
-            pictureButton("N_TOURN/NT_DAY", zone, left + 8 + static_cast<int>(d % 7) * 58,
-                top + 15 + static_cast<int>(d / 7) * 51, text);
-        }
-        break;
-    case 3:
-        pictureButton("N_TOURN/NT_FEML", "FEMALE", left + 50, top + 120, nullptr);
-        pictureButton("N_TOURN/NT_MALE", "MALE", left + w - 190, top + 120, nullptr);
-        break;
-    case 6:
-        for (unsigned char item = 2; item <= 13; ++item)
-            if (SkipFlag(item) != 2) reviewItems.push_back(item);
-        if (!reviewItems.empty()) selected = reviewItems.front();
-        drawReview();
-        break;
-    case 7: {
-        ms = 120000;
-        textButton("ACCEPT", "AGREE", left + 20, top + h - 54);
-        textButton("DECLINE", "DISAGREE", left + w - 136, top + h - 54);
-        char path[512];
-        std::snprintf(path, sizeof path, "%sN_TOURN/", FileLoc);
-        AppendLangExt(path, NVRAMData.CurrentLanguage);
-        std::string file = std::string(path) + "NTAGREE.TXT";
-        FILE* f = std::fopen(file.c_str(), "r");
-        if (!f) f = std::fopen((std::string(FileLoc) + "N_TOURN/NTAGREE.TXT").c_str(), "r");
-        char line[128];
-        int y = top + 20;
-        if (font) font->SetJustify(0, 0);
-        while (f && std::fgets(line, sizeof line, f) && y < top + h - 70) {
-            line[strcspn(line, "\r\n")] = 0;
-            if (line[0]) label(line, left + 20, y, w - 40, 18);
-            y += line[0] ? 18 : 30;
-        }
-        if (f) std::fclose(f);
-        if (font) font->SetJustify(2, 0);
-        break;
+    for (int m = 0; m < 12; ++m) {
+        char zone[8];
+        std::snprintf(zone, sizeof zone, "MON%d", m);
+        PictureButton(
+            "N_TOURN/NT_MON", zone, Left + 15 + (m % 3) * 130, Top + 20 + (m / 3) * 65, NT_Phrase(kMonths[m]));
     }
+}
+
+void ExtraBox::ShowDays(unsigned long days)
+{
+    for (unsigned long d = 0; d < days && d < 31; ++d) {
+        char zone[8], text[4];
+        std::snprintf(zone, sizeof zone, "DAY%lu", d);
+        std::snprintf(text, sizeof text, "%02lu", d + 1);
+        PictureButton("N_TOURN/NT_DAY", zone, Left + 8 + static_cast<int>(d % 7) * 58,
+            Top + 15 + static_cast<int>(d / 7) * 51, text);
+    }
+}
+
+void ExtraBox::ShowSexes()
+{
+    PictureButton("N_TOURN/NT_FEML", "FEMALE", Left + 50, Top + 120, nullptr);
+    PictureButton("N_TOURN/NT_MALE", "MALE", Left + W - 190, Top + 120, nullptr);
+}
+
+void ExtraBox::ShowReview()
+{
+    for (unsigned char item = 2; item <= 13; ++item)
+        if (SkipFlag(item) != 2) ReviewItems.push_back(item);
+    if (!ReviewItems.empty()) Selected = ReviewItems.front();
+    DrawReview();
+}
+
+void ExtraBox::DrawReview()
+{
+    Show(Pic, Left, Top);
+    for (size_t i = 0; i < ReviewItems.size(); ++i) {
+        const int item = ReviewItems[i];
+        const int y = Top + 30 + static_cast<int>(i) * 18;
+        if (item == Selected) {
+            Bitmap* bar = Load("N_TOURN/NT_PBOXL", true);
+            Show(bar, Left + 20, y);
+            delete bar;
+        }
+        const char* name = item == 8 && MachineCountryCode() == 1 ? "PROVINCE" : NT_PromptStr[item];
+        char line[96];
+        std::snprintf(
+            line, sizeof line, "%s: %s", NT_Phrase(name), Trimmed(ItemPlace(static_cast<unsigned char>(item))).c_str());
+        if (Font) Font->SetJustify(0, 0);
+        Label(line, Left + 24, y, W - 48, 18);
+    }
+    if (Font) Font->SetJustify(2, 0);
+    TextButton("UP", "P_UP", Left + 10, Top + H - 104);
+    TextButton("DOWN", "P_DN", Left + 10, Top + H - 54);
+    TextButton("CHANGE", "P_EDIT", Left + 152, Top + H - 54);
+    TextButton("FINISH", "P_DONE", Left + W - 126, Top + H - 54);
+}
+
+void ExtraBox::ShowTerms()
+{
+    TextButton("ACCEPT", "AGREE", Left + 20, Top + H - 54);
+    TextButton("DECLINE", "DISAGREE", Left + W - 136, Top + H - 54);
+    char path[512];
+    std::snprintf(path, sizeof path, "%sN_TOURN/", FileLoc);
+    AppendLangExt(path, NVRAMData.CurrentLanguage);
+    std::string file = std::string(path) + "NTAGREE.TXT";
+    FILE* f = std::fopen(file.c_str(), "r");
+    if (!f) f = std::fopen((std::string(FileLoc) + "N_TOURN/NTAGREE.TXT").c_str(), "r");
+    char line[128];
+    int y = Top + 20;
+    if (Font) Font->SetJustify(0, 0);
+    while (f && std::fgets(line, sizeof line, f) && y < Top + H - 70) {
+        line[strcspn(line, "\r\n")] = 0;
+        if (line[0]) Label(line, Left + 20, y, W - 40, 18);
+        y += line[0] ? 18 : 30;
+    }
+    if (f) std::fclose(f);
+    if (Font) Font->SetJustify(2, 0);
+}
+
+unsigned long ExtraBox::Build(unsigned long value)
+{
+    switch (Kind) {
+    case kMonthBox:
+        ShowMonths();
+        break;
+    case kDayBox:
+        ShowDays(value);
+        break;
+    case kSexBox:
+        ShowSexes();
+        break;
+    case kReviewBox:
+        ShowReview();
+        break;
+    case kTermsBox:
+        ShowTerms();
+        return 120000;
     default:
         break;
     }
+    return kEntryMs;
+}
 
+void ExtraBox::MoveReviewSelection(bool up)
+{
+    size_t at = 0;
+    while (at < ReviewItems.size() && ReviewItems[at] != Selected) ++at;
+    const size_t n = ReviewItems.size();
+    at = up ? (at + n - 1) % n : (at + 1) % n;
+    Selected = ReviewItems[at];
+    KGlob.Mouse.Pop();
+    KGlob.Mouse.Push();
+    DrawReview();
+}
+
+bool ExtraBox::Answer(const char* zone, int* result)
+{
+    if (Kind == kMonthBox && strncasecmp(zone, "MON", 3) == 0) {
+        *result = std::atoi(zone + 3) + 1;
+    } else if (Kind == kDayBox && strncasecmp(zone, "DAY", 3) == 0) {
+        *result = std::atoi(zone + 3) + 1;
+    } else if (Kind == kSexBox && (Is(zone, "FEMALE") || Is(zone, "MALE"))) {
+        *result = Is(zone, "MALE") ? 1 : 0;
+    } else if (Kind == kReviewBox && (Is(zone, "P_UP") || Is(zone, "P_DN")) && !ReviewItems.empty()) {
+        MoveReviewSelection(Is(zone, "P_UP"));
+        return false;
+    } else if (Kind == kReviewBox && Is(zone, "P_EDIT") && !ReviewItems.empty()) {
+        *result = Selected;
+    } else if (Kind == kReviewBox && Is(zone, "P_DONE")) {
+        *result = -1;
+    } else if (Kind == kTermsBox && (Is(zone, "AGREE") || Is(zone, "DISAGREE"))) {
+        *result = Is(zone, "AGREE") ? 1 : 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int ExtraBox::WaitForChoice(unsigned long ms)
+{
     int result = -1;
-    bool done = false;
     unsigned long deadline = SystemTimer() + ms;
-    while (!done) {
+    for (;;) {
         KGlob.System.CheckKey();
         const char* zone = KGlob.Mouse.CheckLoc(0);
         if (Is(zone, "ESCAPE") || SystemTimer() > deadline) {
             Sound("cow3");
-            result = kind == 7 ? 0 : -1;
-            break;
+            return Kind == kTermsBox ? 0 : -1;
         }
         if (!zone || Is(zone, "NULL") || Is(zone, "PRESS")) {
             KGlob.System.Delay(5);
             continue;
         }
         Sound("hskey");
-        if (kind == 1 && strncasecmp(zone, "MON", 3) == 0) {
-            result = std::atoi(zone + 3) + 1;
-            done = true;
-        } else if (kind == 2 && strncasecmp(zone, "DAY", 3) == 0) {
-            result = std::atoi(zone + 3) + 1;
-            done = true;
-        } else if (kind == 3 && (Is(zone, "FEMALE") || Is(zone, "MALE"))) {
-            result = Is(zone, "MALE") ? 1 : 0;
-            done = true;
-        } else if (kind == 6 && (Is(zone, "P_UP") || Is(zone, "P_DN")) && !reviewItems.empty()) {
-            size_t at = 0;
-            while (at < reviewItems.size() && reviewItems[at] != selected) ++at;
-            const size_t n = reviewItems.size();
-            at = Is(zone, "P_UP") ? (at + n - 1) % n : (at + 1) % n;
-            selected = reviewItems[at];
-            KGlob.Mouse.Pop();
-            KGlob.Mouse.Push();
-            drawReview();
-        } else if (kind == 6 && Is(zone, "P_EDIT") && !reviewItems.empty()) {
-            result = selected;
-            done = true;
-        } else if (kind == 6 && Is(zone, "P_DONE")) {
-            result = -1;
-            done = true;
-        } else if (kind == 7 && (Is(zone, "AGREE") || Is(zone, "DISAGREE"))) {
-            result = Is(zone, "AGREE") ? 1 : 0;
-            done = true;
-        }
+        if (Answer(zone, &result)) return result;
         deadline = SystemTimer() + ms;
     }
-    if (kind == 7 && result != 1) {
+}
+
+} // namespace
+
+int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
+{
+    ExtraBox box(kind);
+    const int result = box.WaitForChoice(box.Build(value));
+    // Terms not accepted: the player who was typed in is forgotten.
+    if (kind == kTermsBox && result != 1) {
         NT_LoginExpired = 0;
         NT_LastLoginName[0] = 0;
     }
-    KGlob.Mouse.Pop();
-    under.Display(left, top);
-    for (Bitmap* b : owned) delete b;
-    delete button;
-    delete pic;
     return result;
 }
 
@@ -660,7 +761,7 @@ bool InputOneItem(unsigned char item, char* place)
     const size_t width = NT_PromptSize[item];
     if (item == 4) {
         NT_DisplayPrompt(4, 320, 110);
-        const int g = ProcessExtraBox(3, nullptr, 0);
+        const int g = ProcessExtraBox(kSexBox, nullptr, 0);
         NT_RemovePrompt(4, 320, 110);
         if (g < 0) {
             if (must) return false;
@@ -695,11 +796,11 @@ bool InputOneItem(unsigned char item, char* place)
             return true;
         }
         NT_DisplayPrompt(19, 320, 110);
-        const int month = ProcessExtraBox(1, nullptr, 0);
+        const int month = ProcessExtraBox(kMonthBox, nullptr, 0);
         NT_RemovePrompt(19, 320, 110);
         if (month < 1) return !must;
         NT_DisplayPrompt(20, 320, 110);
-        const int day = ProcessExtraBox(2, nullptr, static_cast<unsigned long>(DaysIn(month, year)));
+        const int day = ProcessExtraBox(kDayBox, nullptr, static_cast<unsigned long>(DaysIn(month, year)));
         NT_RemovePrompt(20, 320, 110);
         if (day < 1) return !must;
         char text[24];
@@ -761,7 +862,7 @@ bool NT_ProcessNewPlayer()
 void VerifyPInfoRecord()
 {
     for (;;) {
-        const int item = ProcessExtraBox(6, nullptr, 2);
+        const int item = ProcessExtraBox(kReviewBox, nullptr, 2);
         if (item < 2 || item > 13) return;
         InputOneItem(static_cast<unsigned char>(item), ItemPlace(static_cast<unsigned char>(item)));
     }
@@ -867,94 +968,117 @@ void NT_ProcessGetPIN()
     if (ownKeyboard) CloseKeyboard();
 }
 
-int NT_ProcessLogin(unsigned char newPlayer, char* login)
-{
-    BmpFont* font = BoxFont();
-    if (!newPlayer) {
-        if (NT_LastLoginLanguage != NVRAMData.CurrentLanguage) {
-            NT_LoginExpired = 0;
-            NT_LastLoginName[0] = 0;
-        }
-        const bool fresh = NT_LoginExpired > NT_Now() && NT_LastLoginName[0];
-        NT_DisplayPrompt(0, 320, 110);
-        NT_DisplayPrompt(1, 575, 110);
-        int result = 0;
-        std::string handle;
-        bool toNewPlayer = false;
-        {
-            IPB name(220, 132, 10, font, 1);
-            IPB pin(530, 132, 4, font, 0);
-            name.IdleAction = Handle_New_Player_Button;
-            pin.IdleAction = Handle_New_Player_Button;
-            if (fresh) {
-                name.SetString(NT_LastLoginName);
-                name.SetBlink(0);
-            }
-            pin.Display();
-            for (;;) {
-                const int r = NT_InputLoop(&name, 0, 0);
-                if (r == 2) {
-                    toNewPlayer = true;
-                    break;
-                }
-                if (r != 1) break;
-                handle = Trimmed(name.GetString());
-                if (handle.empty() || handle[0] == '?' || NT_CheckBadName(const_cast<char*>(handle.c_str()))) {
-                    Sound("menunot", 64);
-                    continue;
-                }
-                pin.SetBlink(1);
-                pin.SetString("????");
-                int p = 0;
-                do {
-                    p = NT_InputLoop(&pin, 1, 1);
-                } while (p == 1 && !AllDigits(pin.GetString(), 4));
-                if (p == 2) toNewPlayer = true;
-                if (p != 1) break;
-                NT_RECORD& rec = NT_CurRecord;
-                PadTo(rec.handle, 10, handle.c_str());
-                std::memcpy(rec.PIN, pin.GetString(), 4);
-                rec.PIN[4] = 0;
-                if (NT_FoundRecord(tourn_channel, &rec)) {
-                    std::snprintf(NT_LastLoginName, sizeof NT_LastLoginName, "%s", handle.c_str());
-                    NT_LastLoginLanguage = NVRAMData.CurrentLanguage;
-                    NT_LoginExpired = NT_Now() + 120;
-                    NT_ErrLoginTimes = 0;
-                    result = 1;
-                    break;
-                }
-                WipePin(rec.PIN, sizeof rec.PIN);
-                Sound("menunot", 64);
-                if (std::strncmp(NT_LastErrLoginName, handle.c_str(), 10) == 0)
-                    ++NT_ErrLoginTimes;
-                else
-                    NT_ErrLoginTimes = 1;
-                std::snprintf(NT_LastErrLoginName, sizeof NT_LastErrLoginName, "%s", handle.c_str());
-                result = 2;
-                break;
-            }
-            name.RestoreBack();
-            pin.RestoreBack();
-        }
-        NT_RemovePrompt(0, 320, 110);
-        NT_RemovePrompt(1, 575, 110);
-        if (toNewPlayer) {
-            if (!NT_ProcessNewPlayer()) return 0;
-            return NewPlayerPasses(nullptr);
-        }
-        if (result == 2 && NT_LoginAsNew()) {
-            RemoveNewPlayerButton();
-            NT_ForgetPlayer(&NT_CurRecord);
-            char typed[11];
-            std::snprintf(typed, sizeof typed, "%s", handle.c_str());
-            return NewPlayerPasses(typed);
-        }
-        return result;
-    }
+namespace {
 
-    // A new player: handle, PIN twice, the review, the terms, the record.
-    std::string handle;
+// A login that passed (or a registration) is remembered for two minutes, in
+// the language it was made in.
+void RememberLogin(const std::string& handle)
+{
+    std::snprintf(NT_LastLoginName, sizeof NT_LastLoginName, "%s", handle.c_str());
+    NT_LastLoginLanguage = NVRAMData.CurrentLanguage;
+    NT_LoginExpired = NT_Now() + 120;
+}
+
+// A failed login counts against its handle: the PIN-guess wait reads it.
+void CountFailedLogin(const std::string& handle)
+{
+    if (std::strncmp(NT_LastErrLoginName, handle.c_str(), 10) == 0)
+        ++NT_ErrLoginTimes;
+    else
+        NT_ErrLoginTimes = 1;
+    std::snprintf(NT_LastErrLoginName, sizeof NT_LastErrLoginName, "%s", handle.c_str());
+}
+
+// The handle and PIN boxes of a returning player, up until the pair is
+// checked: 1 found (NT_CurRecord holds the player), 2 not found, 0 the player
+// left; *toNewPlayer when New Player was touched instead.
+int AskHandleAndPin(BmpFont* font, bool fresh, std::string& handle, bool& toNewPlayer)
+{
     int result = 0;
+    IPB name(220, 132, 10, font, 1);
+    IPB pin(530, 132, 4, font, 0);
+    name.IdleAction = Handle_New_Player_Button;
+    pin.IdleAction = Handle_New_Player_Button;
+    if (fresh) {
+        name.SetString(NT_LastLoginName);
+        name.SetBlink(0);
+    }
+    pin.Display();
+    for (;;) {
+        const int r = NT_InputLoop(&name, 0, 0);
+        if (r == 2) {
+            toNewPlayer = true;
+            break;
+        }
+        if (r != 1) break;
+        handle = Trimmed(name.GetString());
+        if (handle.empty() || handle[0] == '?' || NT_CheckBadName(const_cast<char*>(handle.c_str()))) {
+            Sound("menunot", 64);
+            continue;
+        }
+        pin.SetBlink(1);
+        pin.SetString("????");
+        int p = 0;
+        do {
+            p = NT_InputLoop(&pin, 1, 1);
+        } while (p == 1 && !AllDigits(pin.GetString(), 4));
+        if (p == 2) toNewPlayer = true;
+        if (p != 1) break;
+        NT_RECORD& rec = NT_CurRecord;
+        PadTo(rec.handle, 10, handle.c_str());
+        std::memcpy(rec.PIN, pin.GetString(), 4);
+        rec.PIN[4] = 0;
+        if (NT_FoundRecord(tourn_channel, &rec)) {
+            RememberLogin(handle);
+            NT_ErrLoginTimes = 0;
+            result = 1;
+            break;
+        }
+        WipePin(rec.PIN, sizeof rec.PIN);
+        Sound("menunot", 64);
+        CountFailedLogin(handle);
+        result = 2;
+        break;
+    }
+    name.RestoreBack();
+    pin.RestoreBack();
+    return result;
+}
+
+// A returning player logs in; one who asks to be new, or whose handle is
+// unknown and who agrees to register it, goes through the registration.
+int LogInReturningPlayer(BmpFont* font)
+{
+    if (NT_LastLoginLanguage != NVRAMData.CurrentLanguage) {
+        NT_LoginExpired = 0;
+        NT_LastLoginName[0] = 0;
+    }
+    const bool fresh = NT_LoginExpired > NT_Now() && NT_LastLoginName[0];
+    NT_DisplayPrompt(0, 320, 110);
+    NT_DisplayPrompt(1, 575, 110);
+    std::string handle;
+    bool toNewPlayer = false;
+    const int result = AskHandleAndPin(font, fresh, handle, toNewPlayer);
+    NT_RemovePrompt(0, 320, 110);
+    NT_RemovePrompt(1, 575, 110);
+    if (toNewPlayer) {
+        if (!NT_ProcessNewPlayer()) return 0;
+        return NewPlayerPasses(nullptr);
+    }
+    if (result == 2 && NT_LoginAsNew()) {
+        RemoveNewPlayerButton();
+        NT_ForgetPlayer(&NT_CurRecord);
+        char typed[11];
+        std::snprintf(typed, sizeof typed, "%s", handle.c_str());
+        return NewPlayerPasses(typed);
+    }
+    return result;
+}
+
+// A new player's handle: two characters or more, not foul, not taken; false
+// when the player left.
+bool AskNewHandle(BmpFont* font, char* login, std::string& handle)
+{
     NT_DisplayPrompt(0, 320, 110);
     {
         IPB name(220, 132, 10, font, login ? 0 : 1);
@@ -963,7 +1087,7 @@ int NT_ProcessLogin(unsigned char newPlayer, char* login)
             if (NT_InputLoop(&name, 0, 0) != 1) {
                 name.RestoreBack();
                 NT_RemovePrompt(0, 320, 110);
-                return 0;
+                return false;
             }
             handle = name.GetString()[0] == '?' ? "" : Trimmed(name.GetString());
             if (handle.empty() || handle.size() < 2) {
@@ -989,8 +1113,13 @@ int NT_ProcessLogin(unsigned char newPlayer, char* login)
         name.RestoreBack();
     }
     NT_RemovePrompt(0, 320, 110);
+    return true;
+}
 
-    char first[5] = {};
+// A new player's PIN, typed twice: 1 the same both times (kept in pin), 2
+// different, 0 the player left. Nothing of a refused PIN is kept.
+int AskNewPin(BmpFont* font, char (&first)[5])
+{
     char second[5] = {};
     for (int round = 0; round < 2; ++round) {
         const unsigned char prompt = round == 0 ? 1 : 14;
@@ -1016,16 +1145,21 @@ int NT_ProcessLogin(unsigned char newPlayer, char* login)
         Sound("menunot");
         return 2;
     }
+    return 1;
+}
+
+// The new player's record: filled in and reviewed, the terms accepted, then
+// stored; 1 registered, 0 not.
+int StoreNewPlayer(const std::string& handle, char (&pin)[5])
+{
     NT_RECORD& rec = NT_CurRecord;
     rec.language = CurrentLanguageIndex();
     PadTo(rec.handle, 10, handle.c_str());
-    std::memcpy(rec.PIN, first, 5);
-    WipePin(first, sizeof first);
-    std::snprintf(NT_LastLoginName, sizeof NT_LastLoginName, "%s", handle.c_str());
-    NT_LastLoginLanguage = NVRAMData.CurrentLanguage;
-    NT_LoginExpired = NT_Now() + 120;
+    std::memcpy(rec.PIN, pin, 5);
+    WipePin(pin, sizeof pin);
+    RememberLogin(handle);
     VerifyPInfoRecord();
-    if (SkipFlag(kTermsItem) == 0 && ProcessExtraBox(7, nullptr, 0) != 1) {
+    if (SkipFlag(kTermsItem) == 0 && ProcessExtraBox(kTermsBox, nullptr, 0) != 1) {
         Sound("endsong1");
         WipePin(rec.PIN, sizeof rec.PIN);
         return 0;
@@ -1036,11 +1170,29 @@ int NT_ProcessLogin(unsigned char newPlayer, char* login)
         WipePin(rec.PIN, sizeof rec.PIN);
         return 0;
     }
-    result = 1;
     char shown[11];
     std::snprintf(shown, sizeof shown, "%s", handle.c_str());
     NT_ShowNewplayConfirmMsg(shown);
-    return result;
+    return 1;
+}
+
+// A new player: handle, PIN twice, the review, the terms, the record.
+int RegisterNewPlayer(BmpFont* font, char* login)
+{
+    std::string handle;
+    if (!AskNewHandle(font, login, handle)) return 0;
+    char pin[5] = {};
+    const int typed = AskNewPin(font, pin);
+    if (typed != 1) return typed;
+    return StoreNewPlayer(handle, pin);
+}
+
+} // namespace
+
+int NT_ProcessLogin(unsigned char newPlayer, char* login)
+{
+    BmpFont* font = BoxFont();
+    return newPlayer ? RegisterNewPlayer(font, login) : LogInReturningPlayer(font);
 }
 
 int NT_Login()

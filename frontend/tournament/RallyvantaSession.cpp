@@ -28,6 +28,7 @@
 #include "MachineRoot.h"
 #include "NTSysSetup.h"
 #include "ServiceConnection.h"
+#include "ServicePackets.h"
 #include "hostkit.h"
 #include "kglob.h"
 #include "modemkit.h"
@@ -285,10 +286,9 @@ bool CRallyvantaSocket::SendPacket(const uint8_t* p, int length)
 
 bool CRallyvantaSocket::SendBare(uint16_t type)
 {
-    uint8_t h[4];
-    PutU16(h, 0, type);
-    PutU16(h, 2, 4);
-    return SendPacket(h, 4);
+    uint8_t h[kPacketHeader];
+    PutHeader(h, type, kPacketHeader);
+    return SendPacket(h, kPacketHeader);
 }
 
 bool CRallyvantaSocket::Process_Goodbye_Request()
@@ -543,8 +543,11 @@ bool CRallyvantaSocket::Build_Player_Info_Index()
             if (++blocks % 100 == 0) ProgressStep();
             for (size_t e = 0; e + CDBPlayer::kIndexEntrySize <= got; e += CDBPlayer::kIndexEntrySize) {
                 const uint8_t* p = block + e;
-                uint32_t rec = PacketU32(p, 0, 25), id = PacketU32(p, 5, 25), temp = PacketU32(p, 9, 25);
-                if (p[4] == '*') continue;
+                const size_t n = sizeof(PlayerIndexImage);
+                uint32_t rec = PacketU32(p, offsetof(PlayerIndexImage, RecordNumber), n);
+                uint32_t id = PacketU32(p, offsetof(PlayerIndexImage, ID), n);
+                uint32_t temp = PacketU32(p, offsetof(PlayerIndexImage, TempID), n);
+                if (p[offsetof(PlayerIndexImage, Mark)] == kDbfDeleted) continue;
                 if (id) {
                     ok = Add_Player_Node(PlayerIndex, long(int32_t(id)), rec) && ok;
                     if (id > MaxPlayerId) MaxPlayerId = id;
@@ -704,6 +707,35 @@ bool CRallyvantaSocket::Process()
     return false;
 }
 
+// Every request the service may send, with its handler; any other type is a
+// protocol error that ends the session.
+const CRallyvantaSocket::RequestRoute CRallyvantaSocket::kRequestRoutes[] = {
+    {PKT_LOGIN_REQUEST, &CRallyvantaSocket::Process_Login_Request},
+    {PKT_TOURN, &CRallyvantaSocket::Process_Tourn_Request},
+    {PKT_LIST_REQUEST, &CRallyvantaSocket::Process_List_Request},
+    {PKT_NEW_PLAYER_REQUEST, &CRallyvantaSocket::Process_New_Player_Request},
+    {PKT_LOCAL_SCORES_REQUEST, &CRallyvantaSocket::Process_Local_Score_Request},
+    {PKT_GROUP_RANK, &CRallyvantaSocket::Process_Rank_Request},
+    {PKT_PLAYERS, &CRallyvantaSocket::Process_Player_Request},
+    {PKT_MACHINE_OPTIONS, &CRallyvantaSocket::Process_Machine_Options},
+    {PKT_BOOKS_REQUEST, &CRallyvantaSocket::Process_Books_Request},
+    {PKT_ADDITIONAL_BOOKS_REQUEST, &CRallyvantaSocket::Process_Additional_Books_Request},
+    {PKT_LOCATION, &CRallyvantaSocket::Process_Location_Request},
+    {PKT_COMM_LOG_REQUEST, &CRallyvantaSocket::Process_Comm_Log_Request},
+    {PKT_FTP_SEND_REQUEST, &CRallyvantaSocket::Process_FTP_Send_Req},
+    {PKT_FTP_SEND_ACK, &CRallyvantaSocket::Process_FTP_Send_ACK},
+    {PKT_FTP_RECV_REQUEST, &CRallyvantaSocket::Process_FTP_Recv_Req},
+    {PKT_FTP_RECV_DATA, &CRallyvantaSocket::Process_FTP_Recv_Resp},
+    {PKT_FTP_DELETE_REQUEST, &CRallyvantaSocket::Process_FTP_Delete_Req},
+    {PKT_SETUP_OPTIONS, &CRallyvantaSocket::Process_Setup_Options_Request},
+    {PKT_GAME_PRICING, &CRallyvantaSocket::Process_Game_Pricing_Request},
+    {PKT_DIALING_OPTIONS, &CRallyvantaSocket::Process_Dialing_Options_Request},
+    {PKT_LOGIN_INFO, &CRallyvantaSocket::Process_Login_Info_Request},
+    {PKT_BILLING_INFO, &CRallyvantaSocket::Process_Billing_Info_Request},
+    {PKT_GOODBYE, &CRallyvantaSocket::HandleGoodbye},
+    {PKT_IGNORED, &CRallyvantaSocket::IgnoreRequest},
+};
+
 bool CRallyvantaSocket::DispatchPacket(const uint8_t* packet, int length)
 {
     if (length < kPacketHeader || length > kPacketMax || PacketU16(packet, 2, size_t(length)) != length) return false;
@@ -721,60 +753,16 @@ bool CRallyvantaSocket::Dispatch()
     RxEnd = base + length;
     if (RxPacket.Type != PKT_IGNORED) LastRequest = g_call_clock_ms();
     if (ClearBooksPending) Clear_Server_Books();
-    switch (RxPacket.Type) {
-    case PKT_LOGIN_REQUEST:
-        return Process_Login_Request();
-    case PKT_TOURN:
-        return Process_Tourn_Request();
-    case PKT_LIST_REQUEST:
-        return Process_List_Request();
-    case PKT_NEW_PLAYER_REQUEST:
-        return Process_New_Player_Request();
-    case PKT_LOCAL_SCORES_REQUEST:
-        return Process_Local_Score_Request();
-    case PKT_GROUP_RANK:
-        return Process_Rank_Request();
-    case PKT_PLAYERS:
-        return Process_Player_Request();
-    case PKT_MACHINE_OPTIONS:
-        return Process_Machine_Options();
-    case PKT_BOOKS_REQUEST:
-        return Process_Books_Request();
-    case PKT_ADDITIONAL_BOOKS_REQUEST:
-        return Process_Additional_Books_Request();
-    case PKT_LOCATION:
-        return Process_Location_Request();
-    case PKT_COMM_LOG_REQUEST:
-        return Process_Comm_Log_Request();
-    case PKT_FTP_SEND_REQUEST:
-        return Process_FTP_Send_Req();
-    case PKT_FTP_SEND_ACK:
-        return Process_FTP_Send_ACK();
-    case PKT_FTP_RECV_REQUEST:
-        return Process_FTP_Recv_Req();
-    case PKT_FTP_RECV_DATA:
-        return Process_FTP_Recv_Resp();
-    case PKT_FTP_DELETE_REQUEST:
-        return Process_FTP_Delete_Req();
-    case PKT_SETUP_OPTIONS:
-        return Process_Setup_Options_Request();
-    case PKT_GAME_PRICING:
-        return Process_Game_Pricing_Request();
-    case PKT_DIALING_OPTIONS:
-        return Process_Dialing_Options_Request();
-    case PKT_LOGIN_INFO:
-        return Process_Login_Info_Request();
-    case PKT_BILLING_INFO:
-        return Process_Billing_Info_Request();
-    case PKT_GOODBYE:
-        return HandleGoodbye();
-    case PKT_IGNORED:
-        return true;
-    default:
-        Process_Goodbye_Request();
-        Output("SERVER ERROR REPORTED");
-        return false;
-    }
+    for (const RequestRoute& route : kRequestRoutes)
+        if (route.Type == RxPacket.Type) return (this->*route.Handle)();
+    Process_Goodbye_Request();
+    Output("SERVER ERROR REPORTED");
+    return false;
+}
+
+bool CRallyvantaSocket::IgnoreRequest()
+{
+    return true;
 }
 
 bool CRallyvantaSocket::HandleGoodbye()
@@ -785,8 +773,8 @@ bool CRallyvantaSocket::HandleGoodbye()
     last_update_hour = t.tm_hour;
     Process_Goodbye_Request();
     const uint8_t* base = reinterpret_cast<const uint8_t*>(&RxPacket);
-    char text[128];
-    PacketText(base, 4, sizeof text, size_t(RxEnd - base), text, sizeof text);
+    char text[GoodbyePacket::Text.Size];
+    GetText<GoodbyePacket::Text>(base, size_t(RxEnd - base), text, sizeof text);
     if (g_output_fn) {
         char server[128], said[256];
         KGlob.TournamentPhrases.Trans(server, "SERVER");

@@ -268,9 +268,18 @@ public:
     uint32_t LastRequest = 0;
 
 private:
+    // The request types and their handlers (RallyvantaSession.cpp): a new
+    // request is a line there.
+    struct RequestRoute {
+        uint16_t Type;
+        bool (CRallyvantaSocket::*Handle)();
+    };
+    static const RequestRoute kRequestRoutes[];
+
     int ReceiveStep();
     bool Dispatch();
     bool HandleGoodbye();
+    bool IgnoreRequest();
     bool SendPacket(const uint8_t* p, int length);
     bool SendBare(uint16_t type);
     void RestoreTables();

@@ -19,6 +19,7 @@
 #include "NVRAMImage.h"
 #include "RallyvantaSocket.h"
 #include "SafeFiles.h"
+#include "ServicePackets.h"
 #include "kglob.h"
 
 namespace {
@@ -80,45 +81,46 @@ bool CRallyvantaSocket::Process_Books_Request()
     tm t;
     localtime_r(&now, &t);
     bool ok = true;
+    using B = BooksPacket;
+    using E = BooksGameEntry;
     for (int life = 0; life < 2; life++) {
-        static uint8_t buf[1074 + 23 * MAX_GAMES];
-        int total = 1074 + 23 * n;
+        static uint8_t buf[B::kHeadLength + E::kLength * MAX_GAMES + B::kTail];
+        int total = B::kHeadLength + E::kLength * n + B::kTail;
         memset(buf, 0, size_t(total));
-        PutU16(buf, 0, life ? PKT_LIFETIME_BOOKS : PKT_CURRENT_BOOKS);
-        PutU16(buf, 2, uint16_t(total));
-        PutU16(buf, 4, uint16_t(n));
-        PutU32(buf, 6, life ? NVRAMData.CoinCreditsLifetime : NVRAMData.CoinCreditsCurrent);
-        PutU32(buf, 10, life ? NVRAMData.AddedCreditsLifetime : NVRAMData.AddedCreditsCurrent);
-        PutU32(buf, 14, life ? NVRAMData.FreePlayCreditsLifetime : NVRAMData.FreePlayCreditsCurrent);
-        for (int c = 0; c < 6; c++)
-            PutU16(buf, 26 + 2 * c,
-                uint16_t(int16_t(life ? NVRAMData.CoinCountLifetime[c] : NVRAMData.CoinCountCurrent[c])));
-        PutU32(buf, 38, life ? setup.LifeTimePlayed() : setup.CurrentPlayed());
-        PutU32(buf, 42, life ? setup.LifeTimeCredits() : setup.CurrentCredits());
+        PutHeader(buf, life ? PKT_LIFETIME_BOOKS : PKT_CURRENT_BOOKS, uint16_t(total));
+        Put<B::GameCount>(buf, uint16_t(n));
+        Put<B::CoinCredits>(buf, life ? NVRAMData.CoinCreditsLifetime : NVRAMData.CoinCreditsCurrent);
+        Put<B::AddedCredits>(buf, life ? NVRAMData.AddedCreditsLifetime : NVRAMData.AddedCreditsCurrent);
+        Put<B::FreePlayCredits>(buf, life ? NVRAMData.FreePlayCreditsLifetime : NVRAMData.FreePlayCreditsCurrent);
+        for (unsigned c = 0; c < B::CoinCount.Count; c++)
+            Put<B::CoinCount>(
+                buf, uint16_t(int16_t(life ? NVRAMData.CoinCountLifetime[c] : NVRAMData.CoinCountCurrent[c])), c);
+        Put<B::TournPlays>(buf, life ? setup.LifeTimePlayed() : setup.CurrentPlayed());
+        Put<B::TournCredits>(buf, life ? setup.LifeTimeCredits() : setup.CurrentCredits());
         if (life) {
             int prevMonth = t.tm_mon == 0 ? 12 : t.tm_mon;
-            PutU16(buf, 46, uint16_t(t.tm_year + 1900));
-            PutU16(buf, 48, uint16_t(t.tm_mon + 1));
-            PutU32(buf, 50, setup.GetMonthlyCredits(uint8_t(t.tm_mon)));
-            PutU16(buf, 54, uint16_t(t.tm_mon == 0 ? t.tm_year + 1899 : t.tm_year + 1900));
-            PutU16(buf, 56, uint16_t(prevMonth));
-            PutU32(buf, 58, setup.GetMonthlyCredits(uint8_t(prevMonth - 1)));
+            Put<B::Year>(buf, uint16_t(t.tm_year + 1900));
+            Put<B::Month>(buf, uint16_t(t.tm_mon + 1));
+            Put<B::MonthCredits>(buf, setup.GetMonthlyCredits(uint8_t(t.tm_mon)));
+            Put<B::PrevYear>(buf, uint16_t(t.tm_mon == 0 ? t.tm_year + 1899 : t.tm_year + 1900));
+            Put<B::PrevMonth>(buf, uint16_t(prevMonth));
+            Put<B::PrevMonthCredits>(buf, setup.GetMonthlyCredits(uint8_t(prevMonth - 1)));
         }
         unsigned long sum = life ? sumLife : sumCur;
         for (int i = 0; i < n; i++) {
             const GMenu& gm = NVRAMData.Games[games[i]];
             const GameStats& st = life ? gm.LifeStats : gm.CurrStats;
-            uint8_t* e = buf + 62 + 23 * i;
-            e[0] = uint8_t(games[i]);
-            e[1] = gm.Price & 0x0F;
-            e[2] = (sum && sumLife) ? uint8_t(Plays(st) * 100ul / sum) : 0;
-            PutU16(e, 3, Plays(st));
-            PutU16(e, 5, life ? uint16_t(gm.LifeCredits & 0xFFFF) : uint16_t(gm.CurrCredits & 0x0FFF));
-            PutU16(e, 7, uint16_t(st.MinTime));
-            PutU16(e, 9, uint16_t(st.MaxTime));
-            PutU16(e, 11, uint16_t(st.AvgTime));
-            PutU16(e, 13, st.LinkPlays);
-            for (int k = 0; k < 4; k++) PutU16(e, 15 + 2 * k, st.PlayerPlays[k]);
+            uint8_t* e = buf + B::kHeadLength + E::kLength * i;
+            Put<E::Game>(e, uint8_t(games[i]));
+            Put<E::Price>(e, gm.Price & 0x0F);
+            Put<E::Share>(e, (sum && sumLife) ? uint8_t(Plays(st) * 100ul / sum) : 0);
+            Put<E::Plays>(e, Plays(st));
+            Put<E::Credits>(e, life ? uint16_t(gm.LifeCredits & 0xFFFF) : uint16_t(gm.CurrCredits & 0x0FFF));
+            Put<E::MinTime>(e, uint16_t(st.MinTime));
+            Put<E::MaxTime>(e, uint16_t(st.MaxTime));
+            Put<E::AvgTime>(e, uint16_t(st.AvgTime));
+            Put<E::LinkPlays>(e, st.LinkPlays);
+            for (unsigned k = 0; k < E::PlayerPlays.Count; k++) Put<E::PlayerPlays>(e, st.PlayerPlays[k], k);
         }
         ok = SendPacket(buf, total);
         if (!ok)
@@ -131,16 +133,17 @@ bool CRallyvantaSocket::Process_Books_Request()
 
 bool CRallyvantaSocket::Process_Additional_Books_Request()
 {
-    uint8_t buf[4 + 14 * 32] = {};
+    using E = AdditionalBooksEntry;
+    uint8_t buf[kPacketHeader + E::kLength * E::kMaxEntries] = {};
     int n = 0;
     bool server = false;
     auto add = [&](int code, int index, uint32_t cur, uint32_t life, uint32_t since) {
-        uint8_t* e = buf + 4 + 14 * n++;
-        e[0] = uint8_t(code);
-        e[1] = uint8_t(index);
-        PutU32(e, 2, cur);
-        PutU32(e, 6, life);
-        PutU32(e, 10, since);
+        uint8_t* e = buf + kPacketHeader + E::kLength * n++;
+        Put<E::Code>(e, uint8_t(code));
+        Put<E::Index>(e, uint8_t(index));
+        Put<E::Current>(e, cur);
+        Put<E::Lifetime>(e, life);
+        Put<E::Since>(e, since);
     };
     for (int c = 0; c < 7; c++)
         if (NVRAMData.CatCreditsLifetimeA[c])
@@ -161,10 +164,9 @@ bool CRallyvantaSocket::Process_Additional_Books_Request()
     addDdc(69, 0, NVRAMData.DDCCurrPlays69[1], NVRAMData.DDCLifePlays69[1], NVRAMData.DDCServerPlays69[1]);
     addDdc(52, 0, NVRAMData.DDCCurrPlays52, NVRAMData.DDCLifePlays52, NVRAMData.DDCServerPlays52);
     addDdc(53, 0, NVRAMData.DDCCurrPlays53, NVRAMData.DDCLifePlays53, NVRAMData.DDCServerPlays53);
-    PutU16(buf, 0, PKT_ADDITIONAL_BOOKS_ACK);
-    PutU16(buf, 2, uint16_t(4 + 14 * n));
+    PutHeader(buf, PKT_ADDITIONAL_BOOKS_ACK, uint16_t(kPacketHeader + E::kLength * n));
     if (server) ClearBooksPending = 1;
-    return SendPacket(buf, 4 + 14 * n);
+    return SendPacket(buf, kPacketHeader + E::kLength * n);
 }
 
 void CRallyvantaSocket::Clear_Server_Books()
@@ -183,18 +185,19 @@ bool CRallyvantaSocket::Process_Location_Request()
     if (!LocationIndex) Build_Location_Info_Index();
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
-    for (size_t off = kPacketHeader; off + 154 <= n; off += 154) {
+    using E = LocationEntry;
+    for (size_t off = kPacketHeader; off + E::kLength <= n; off += E::kLength) {
         const uint8_t* e = p + off;
-        int32_t id = int32_t(PacketU32(e, 0, 154));
+        int32_t id = int32_t(Get<E::Id>(e, E::kLength));
         CDBLocation& l = *LocationTable;
         long rec = Find_Player_ID(LocationIndex, id);
         bool fresh = rec == 0 || !l.Read_Record(rec);
         if (fresh) l.New_Record();
         l.ID = id;
-        PacketText(e, 4, 52, 154, l.Name, sizeof l.Name);
-        PacketText(e, 56, 31, 154, l.City, sizeof l.City);
-        PacketText(e, 87, 36, 154, l.State, sizeof l.State);
-        PacketText(e, 123, 31, 154, l.Country, sizeof l.Country);
+        GetText<E::Name>(e, E::kLength, l.Name, sizeof l.Name);
+        GetText<E::City>(e, E::kLength, l.City, sizeof l.City);
+        GetText<E::State>(e, E::kLength, l.State, sizeof l.State);
+        GetText<E::Country>(e, E::kLength, l.Country, sizeof l.Country);
         l.Write_Record();
         if (fresh) {
             Add_Player_Node(LocationIndex, id, l.CurrentRecord);
@@ -210,11 +213,12 @@ bool CRallyvantaSocket::Process_Machine_Options()
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
     NT_SysSetup setup;
-    for (int i = 0; i <= 12; i++)
-        if (size_t(4 + i) < n) setup.SetSkipable(uint8_t(i + 2), p[4 + i]);
-    for (int line = 0; line < 4; line++) {
-        char text[51];
-        PacketText(p, 17 + 51 * line, 51, n, text, sizeof text);
+    using M = MachineOptionsPacket;
+    for (unsigned i = 0; i < M::Skip.Count; i++)
+        if (M::Skip.Offset + i < n) setup.SetSkipable(uint8_t(i + 2), uint8_t(Get<M::Skip>(p, n, i)));
+    for (unsigned line = 0; line < M::Line.Count; line++) {
+        char text[M::Line.Size];
+        GetText<M::Line>(p, n, text, sizeof text, line);
         if (PrintableText(text)) setup.UpdLocationInfo(uint8_t(line), text);
     }
     return true;
@@ -224,79 +228,89 @@ bool CRallyvantaSocket::Process_Setup_Options_Request()
 {
     uint8_t* p = reinterpret_cast<uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
+    using S = SetupOptionsPacket;
     uint8_t* o = NVRAMData.Options;
     if (n > size_t(kPacketHeader)) {
-        auto at = [&](size_t off) -> int { return off < n ? p[off] : -1; };
+        // A byte of the request, or -1 past its end.
+        auto at = [&](const PacketField& f, unsigned i = 0) -> int {
+            size_t off = f.Offset + size_t(f.Size) * i;
+            return off < n ? p[off] : -1;
+        };
         int v;
-        if ((v = at(4)) >= 0 && v < 3) o[OptEroticGames] = uint8_t(v);
+        if ((v = at(S::EroticGames)) >= 0 && v < 3) o[OptEroticGames] = uint8_t(v);
         if (o[OptEroticGames]) {
-            if ((v = at(5)) >= 0 && v < 2) o[OptAllowNudity] = uint8_t(v);
-            if ((v = at(6)) >= 0 && v < 2) o[OptAdult31] = uint8_t(v);
-            if ((v = at(7)) >= 0 && v < 24) NVRAMData.EroticStartHour = uint16_t(v);
-            if ((v = at(8)) >= 0 && v < 24) NVRAMData.EroticEndHour = uint16_t(v);
-            if ((v = at(9)) >= 0 && v < 2) o[OptAdult19] = uint8_t(v);
+            if ((v = at(S::AllowNudity)) >= 0 && v < 2) o[OptAllowNudity] = uint8_t(v);
+            if ((v = at(S::Adult31)) >= 0 && v < 2) o[OptAdult31] = uint8_t(v);
+            if ((v = at(S::StartHour)) >= 0 && v < 24) NVRAMData.EroticStartHour = uint16_t(v);
+            if ((v = at(S::EndHour)) >= 0 && v < 24) NVRAMData.EroticEndHour = uint16_t(v);
+            if ((v = at(S::Adult19)) >= 0 && v < 2) o[OptAdult19] = uint8_t(v);
         }
-        if (n > 10 && int8_t(p[10]) >= 0) {
-            int vol = int8_t(p[10]) == 0 ? 1 : int8_t(p[10]);
+        if (n > S::Volume.Offset && int8_t(Get<S::Volume>(p, n)) >= 0) {
+            int vol = int8_t(Get<S::Volume>(p, n)) == 0 ? 1 : int8_t(Get<S::Volume>(p, n));
             NVRAMData.SystemVolume = vol * 80 / 127 + 20;
             set_volume(int(NVRAMData.SystemVolume / 100.0 * 255), -1);
         }
-        if ((v = at(11)) >= 0 && v < 2) o[OptEnableQuickops] = uint8_t(v);
+        if ((v = at(S::EnableQuickops)) >= 0 && v < 2) o[OptEnableQuickops] = uint8_t(v);
         if (o[OptEnableQuickops]) {
             static const int quick[]
                 = {OptQuickopHiScores, OptQuickopVBB, OptQuickopVolume, OptQuickopCalibration, OptQuickopUpdate};
-            for (int i = 0; i < 5; i++)
-                if ((v = at(12 + size_t(i))) >= 0 && v < 2) o[quick[i]] = uint8_t(v);
-            uint32_t pin = PacketU32(p, 17, n);
-            if (n >= 21) {
+            static_assert(sizeof quick / sizeof quick[0] == S::Quickop.Count, "one option per entry");
+            for (unsigned i = 0; i < S::Quickop.Count; i++)
+                if ((v = at(S::Quickop, i)) >= 0 && v < 2) o[quick[i]] = uint8_t(v);
+            uint32_t pin = Get<S::QuickopPin>(p, n);
+            if (n >= S::QuickopPin.End()) {
                 if (QuickMenuCodeCanBeTyped(pin))
                     NVRAMData.QuickopPIN = pin;
                 else
                     fprintf(stderr, "Rallyvanta: quick-menu code %u from the service refused (digits 1-6 only)\n", pin);
             }
         }
-        if ((v = at(21)) >= 0 && v < 2) o[OptAutoClearHiScores] = uint8_t(v);
-        if ((v = at(22)) >= 1 && v <= 4 && at(21) == 1) NVRAMData.AutoClearHiScoresWeek = uint16_t(v);
+        if ((v = at(S::AutoClear)) >= 0 && v < 2) o[OptAutoClearHiScores] = uint8_t(v);
+        if ((v = at(S::AutoClearWeeks)) >= 1 && v <= 4 && at(S::AutoClear) == 1)
+            NVRAMData.AutoClearHiScoresWeek = uint16_t(v);
         RecordsForSetupOptions(p, n);
         PutNVRAM();
     }
     // The reply is built over the request (bytes not listed keep what the
     // request held); the buffer past the request was zeroed on arrival.
-    PutU16(p, 0, PKT_SETUP_OPTIONS_REPLY);
-    PutU16(p, 2, 375);
-    p[4] = o[OptEroticGames];
-    p[5] = o[OptAllowNudity];
-    p[6] = o[OptAdult31];
-    p[7] = uint8_t(NVRAMData.EroticStartHour);
-    p[8] = uint8_t(NVRAMData.EroticEndHour);
-    p[9] = o[OptAdult19];
-    p[10] = uint8_t((NVRAMData.SystemVolume * 127 - 2540) / 80);
-    p[11] = o[OptEnableQuickops] ? 1 : 0;
-    p[12] = o[OptQuickopHiScores] ? 1 : 0;
-    p[13] = o[OptQuickopVBB] ? 1 : 0;
-    p[14] = o[OptQuickopVolume] ? 1 : 0;
-    p[15] = o[OptQuickopCalibration] ? 1 : 0;
-    p[16] = o[OptQuickopUpdate] ? 1 : 0;
+    PutHeader(p, PKT_SETUP_OPTIONS_REPLY, S::kReplyLength);
+    Put<S::EroticGames>(p, o[OptEroticGames]);
+    Put<S::AllowNudity>(p, o[OptAllowNudity]);
+    Put<S::Adult31>(p, o[OptAdult31]);
+    Put<S::StartHour>(p, uint8_t(NVRAMData.EroticStartHour));
+    Put<S::EndHour>(p, uint8_t(NVRAMData.EroticEndHour));
+    Put<S::Adult19>(p, o[OptAdult19]);
+    Put<S::Volume>(p, uint8_t((NVRAMData.SystemVolume * 127 - 2540) / 80));
+    Put<S::EnableQuickops>(p, o[OptEnableQuickops] ? 1 : 0);
+    Put<S::Quickop>(p, o[OptQuickopHiScores] ? 1 : 0, 0);
+    Put<S::Quickop>(p, o[OptQuickopVBB] ? 1 : 0, 1);
+    Put<S::Quickop>(p, o[OptQuickopVolume] ? 1 : 0, 2);
+    Put<S::Quickop>(p, o[OptQuickopCalibration] ? 1 : 0, 3);
+    Put<S::Quickop>(p, o[OptQuickopUpdate] ? 1 : 0, 4);
     // The quick-menu code is the operator's secret: it goes out only as the
     // service itself just set it.
-    PutU32(p, 17,
-        n >= 21 && o[OptEnableQuickops] && PacketU32(p, 17, n) == NVRAMData.QuickopPIN ? NVRAMData.QuickopPIN : 0);
-    p[21] = o[OptAutoClearHiScores] ? 1 : 0;
-    p[22] = uint8_t(NVRAMData.AutoClearHiScoresWeek);
-    memcpy(p + 279, NVRAMData.Options, 88);
-    RxEnd = p + 375;
-    return SendPacket(p, 375);
+    Put<S::QuickopPin>(p,
+        n >= S::QuickopPin.End() && o[OptEnableQuickops] && Get<S::QuickopPin>(p, n) == NVRAMData.QuickopPIN
+            ? NVRAMData.QuickopPIN
+            : 0);
+    Put<S::AutoClear>(p, o[OptAutoClearHiScores] ? 1 : 0);
+    Put<S::AutoClearWeeks>(p, uint8_t(NVRAMData.AutoClearHiScoresWeek));
+    PutBytes<S::Options>(p, NVRAMData.Options);
+    RxEnd = p + S::kReplyLength;
+    return SendPacket(p, S::kReplyLength);
 }
 
 // The high-score clearing list of a setup-options request.
 void CRallyvantaSocket::RecordsForSetupOptions(uint8_t* p, size_t n)
 {
-    if (n <= 23) return;
+    using S = SetupOptionsPacket;
+    const uint8_t* list = p + S::ClearList.Offset;
+    if (n <= S::ClearList.Offset) return;
     unsigned char marked[MAX_GAMES] = {};
-    if (p[23] < 101) {
+    if (list[0] < 101) {
         bool any = false;
-        for (int i = 0; i < 84 && size_t(23 + 2 * i + 1) < n; i++) {
-            int game = p[23 + 2 * i], category = p[24 + 2 * i];
+        for (int i = 0; i < S::ClearList.Count && size_t(S::ClearList.Offset + 2 * i + 1) < n; i++) {
+            int game = list[2 * i], category = list[2 * i + 1];
             if (game >= 101) break;
             if (category == 255) {
                 marked[game] = 1;
@@ -310,7 +324,7 @@ void CRallyvantaSocket::RecordsForSetupOptions(uint8_t* p, size_t n)
             }
         }
         if (any) ClearHighScores(marked, 255);
-    } else if (p[23] != 255) {
+    } else if (list[0] != 255) {
         memset(marked, 1, 101);
         ClearHighScores(marked, 255);
     }
@@ -321,38 +335,42 @@ bool CRallyvantaSocket::Process_Game_Pricing_Request()
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
     if (n > size_t(kPacketHeader)) {
-        for (int i = 0; i < 101 && size_t(4 + 2 * i + 1) < n; i++) {
-            int game = p[4 + 2 * i];
+        using G = GamePricingPacket;
+        const uint8_t* pairs = p + G::Pairs.Offset;
+        for (int i = 0; i < G::Pairs.Count && size_t(G::Pairs.Offset + 2 * i + 1) < n; i++) {
+            int game = pairs[2 * i];
             if (game > 100) continue;
             GMenu& g = NVRAMData.Games[game];
-            g.Price = uint8_t((g.Price & 0xF0) | (p[5 + 2 * i] & 0x0F));
+            g.Price = uint8_t((g.Price & 0xF0) | (pairs[2 * i + 1] & 0x0F));
         }
         PutNVRAM();
     }
-    uint8_t r[260];
+    using G = GamePricingPacket;
+    uint8_t r[G::kReplyBuffer];
     memset(r, 255, sizeof r);
-    PutU16(r, 0, PKT_GAME_PRICING_ACK);
-    PutU16(r, 2, 206);
-    for (int g = 0; g <= 100; g++) {
-        r[4 + 2 * g] = uint8_t(g);
-        r[5 + 2 * g] = NVRAMData.Games[g].Price;
+    PutHeader(r, PKT_GAME_PRICING_ACK, G::kReplyLength);
+    for (int g = 0; g < G::Pairs.Count; g++) {
+        At<G::Pairs>(r)[2 * g] = uint8_t(g);
+        At<G::Pairs>(r)[2 * g + 1] = NVRAMData.Games[g].Price;
     }
-    return SendPacket(r, 206);
+    return SendPacket(r, G::kReplyLength);
 }
 
 bool CRallyvantaSocket::Process_Dialing_Options_Request()
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
+    using D = DialingOptionsPacket;
     _DIALINFO& d = KGlob.DialIn;
     if (n > size_t(kPacketHeader)) {
-        char init[100], prefix[11], number[41], user[41], pass[41], server[41];
-        PacketText(p, 4, 100, n, init, sizeof init);
-        PacketText(p, 104, 11, n, prefix, sizeof prefix);
-        PacketText(p, 115, 41, n, number, sizeof number);
-        PacketText(p, 156, 41, n, user, sizeof user);
-        PacketText(p, 197, 41, n, pass, sizeof pass);
-        PacketText(p, 238, 41, n, server, sizeof server);
+        char init[D::ModemInit.Size], prefix[D::DialPrefix.Size], number[D::AccessNumber.Size], user[D::UserName.Size],
+            pass[D::Password.Size], server[D::ServerAddress.Size];
+        GetText<D::ModemInit>(p, n, init, sizeof init);
+        GetText<D::DialPrefix>(p, n, prefix, sizeof prefix);
+        GetText<D::AccessNumber>(p, n, number, sizeof number);
+        GetText<D::UserName>(p, n, user, sizeof user);
+        GetText<D::Password>(p, n, pass, sizeof pass);
+        GetText<D::ServerAddress>(p, n, server, sizeof server);
         // Each text is checked before it reaches the modem or the dial-up
         // configuration; a bad one keeps the old value.
         if (PrintableText(init))
@@ -371,57 +389,58 @@ bool CRallyvantaSocket::Process_Dialing_Options_Request()
         if (PrintableText(pass)) strcpy(d.Password, pass);
         if (PrintableText(server)) strcpy(d.ServerAddress, server);
         memset(d.UpdateHours, 0, sizeof d.UpdateHours);
-        if (n > 311 && p[311] < 24) d.UpdateHours[p[311]] = 1;
-        char dns[17];
+        uint32_t hour = Get<D::Hour>(p, n);
+        if (n > D::Hour.Offset && hour < 24) d.UpdateHours[hour] = 1;
+        char dns[D::Dns1.Size + 1];
         in_addr a;
-        PacketText(p, 279, 16, n, dns, sizeof dns);
+        GetText<D::Dns1>(p, n, dns, sizeof dns);
         if (inet_pton(AF_INET, dns, &a) == 1) d.Dns1 = a.s_addr;
-        PacketText(p, 295, 16, n, dns, sizeof dns);
+        GetText<D::Dns2>(p, n, dns, sizeof dns);
         if (inet_pton(AF_INET, dns, &a) == 1) d.Dns2 = a.s_addr;
         WriteDialInSetup();
     }
-    uint8_t r[315] = {};
-    PutU16(r, 0, PKT_DIALING_OPTIONS_REPLY);
-    PutU16(r, 2, sizeof r);
-    PutText(r, 4, 100, d.ModemInit);
-    PutText(r, 104, 11, d.DialPrefix);
-    PutText(r, 115, 41, d.AccessNumber);
-    PutText(r, 156, 41, d.UserName);
-    // The dial-up password is not echoed: field 197 stays empty.
-    PutText(r, 238, 41, d.ServerAddress);
-    auto dotted = [&](size_t off, uint32_t a) {
+    uint8_t r[D::kLength] = {};
+    PutHeader(r, PKT_DIALING_OPTIONS_REPLY, sizeof r);
+    PutText<D::ModemInit>(r, d.ModemInit);
+    PutText<D::DialPrefix>(r, d.DialPrefix);
+    PutText<D::AccessNumber>(r, d.AccessNumber);
+    PutText<D::UserName>(r, d.UserName);
+    // The dial-up password is not echoed: its field stays empty.
+    PutText<D::ServerAddress>(r, d.ServerAddress);
+    auto dotted = [](uint32_t a, char(&t)[D::Dns1.Size]) {
         const uint8_t* b = reinterpret_cast<const uint8_t*>(&a);
-        char t[16];
         snprintf(t, sizeof t, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
-        PutText(r, off, 16, t);
     };
-    dotted(279, d.Dns1);
-    dotted(295, d.Dns2);
-    r[311] = 255;
+    char dns[D::Dns1.Size];
+    dotted(d.Dns1, dns);
+    PutText<D::Dns1>(r, dns);
+    dotted(d.Dns2, dns);
+    PutText<D::Dns2>(r, dns);
+    Put<D::Hour>(r, 255);
     for (int h = 0; h < 24; h++)
         if (d.UpdateHours[h]) {
-            r[311] = uint8_t(h);
+            Put<D::Hour>(r, uint8_t(h));
             break;
         }
-    r[312] = d.IncludeAreaCode;
-    r[313] = d.WaitForDialTone;
-    r[314] = d.DialingMethod;
+    Put<D::IncludeAreaCode>(r, d.IncludeAreaCode);
+    Put<D::WaitForDialTone>(r, d.WaitForDialTone);
+    Put<D::DialingMethod>(r, d.DialingMethod);
     return SendPacket(r, sizeof r);
 }
 
 bool CRallyvantaSocket::Process_Comm_Log_Request()
 {
     NT_SysSetup setup;
-    uint8_t r[200] = {};
-    PutU16(r, 0, PKT_COMM_LOG_REPLY);
-    PutU16(r, 2, sizeof r);
-    for (int i = 1; i <= 14; i++) {
-        uint8_t* e = r + 4 + 14 * (i - 1);
-        PutU32(e, 0, uint32_t(setup.GetIndexedAttemptTime(char(i))));
-        PutU32(e, 4, uint32_t(setup.GetIndexedSuccessTime(char(i))));
-        e[8] = setup.GetIndexedRetryCount(char(i));
-        e[9] = uint8_t(setup.GetIndexedAttemptErr(char(i)));
-        PutU32(e, 10, uint32_t(setup.GetIndexedAttemptInfo(char(i))));
+    using E = CommLogEntry;
+    uint8_t r[E::kPacketLength] = {};
+    PutHeader(r, PKT_COMM_LOG_REPLY, sizeof r);
+    for (int i = 1; i <= E::kEntries; i++) {
+        uint8_t* e = r + kPacketHeader + E::kLength * (i - 1);
+        Put<E::AttemptTime>(e, uint32_t(setup.GetIndexedAttemptTime(char(i))));
+        Put<E::SuccessTime>(e, uint32_t(setup.GetIndexedSuccessTime(char(i))));
+        Put<E::Retry>(e, setup.GetIndexedRetryCount(char(i)));
+        Put<E::Error>(e, uint8_t(setup.GetIndexedAttemptErr(char(i))));
+        Put<E::Info>(e, uint32_t(setup.GetIndexedAttemptInfo(char(i))));
     }
     return SendPacket(r, sizeof r);
 }
@@ -432,9 +451,10 @@ bool CRallyvantaSocket::Process_Login_Info_Request()
     if (!d.ServiceAccount) return true;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
+    using L = LoginInfoPacket;
     char user[41], pass[41];
-    PacketText(p, 4, 100, n, user, sizeof user);
-    PacketText(p, 104, 41, n, pass, sizeof pass);
+    GetText<L::UserName>(p, n, user, sizeof user);
+    GetText<L::Password>(p, n, pass, sizeof pass);
     if (PrintableText(user) && PrintableText(pass)) {
         strcpy(d.UserName, user);
         strcpy(d.Password, pass);
@@ -446,7 +466,9 @@ bool CRallyvantaSocket::Process_Billing_Info_Request()
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
-    uint8_t text[1500] = {};
-    if (n > size_t(kPacketHeader)) memcpy(text, p + 4, n - 4 < sizeof text ? n - 4 : sizeof text);
+    using B = BillingInfoPacket;
+    uint8_t text[B::Text.Size] = {};
+    if (n > B::Text.Offset)
+        memcpy(text, p + B::Text.Offset, n - B::Text.Offset < sizeof text ? n - B::Text.Offset : sizeof text);
     return ReplaceWholeFile(std::string(CDBase::DatabaseFolder()) + "operate.txt", text, sizeof text, 0644);
 }

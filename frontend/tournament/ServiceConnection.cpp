@@ -431,9 +431,188 @@ void NT_Output_Info(const char* format, ...)
     }
 }
 
+namespace {
+
+// How a call's session ended.
+enum class CallEnd {
+    TimedOut, // the call's limit passed before the service logged the machine in
+    Ended,    // the session ended itself (goodbye, error, silence)
+    Left,     // the operator touched EXIT or pressed Escape
+};
+
+// The call screen's pictures and status box go, and the status font is
+// handed back.
+void ReleaseCallScreen(UserBitmap* progress)
+{
+    g_output_fn = nullptr;
+    delete OutputL;
+    OutputL = nullptr;
+    delete progress;
+    delete s_pBitmap_bad;
+    s_pBitmap_bad = nullptr;
+    ReleaseStatusFont();
+}
+
+// The pause that leaves a call's last line readable, the animation running.
+void ClosingPause(bool keep, CRallyvantaSocket* s, UserBitmap* progress)
+{
+    if (!keep) return;
+    uint32_t until = kClosingPauseMs + (KGlob.Autoplay ? 10000 : 0);
+    uint32_t t0 = g_call_clock_ms();
+    while (g_call_clock_ms() - t0 < until) {
+        if (s)
+            s->ProgressStep();
+        else
+            StepProgress(progress, 265, 336);
+        usleep(50 * 1000);
+    }
+}
+
+// After 20 failed modem recoveries no call is made: error 10.
+bool RefusedForBrokenModem()
+{
+    if (g_broken_count < 20) return false;
+    ShowFailureMark(154, 268);
+    time_t now = time(nullptr);
+    last_update_hour = localtime(&now)->tm_hour;
+    NT_SysSetup setup;
+    setup.SetLastAttemptTime(long(now), 10, KGlob.LastConnectResult);
+    NT_last_attempt_error = 10;
+    char t[200];
+    Trans(t, "MODEM BROKEN");
+    NT_Output_Info("%s", t);
+    return true;
+}
+
+// Without the service's address there is nobody to call: error 35.
+bool RefusedForMissingAddress()
+{
+    if (KGlob.DialIn.ServerAddress[0] && KGlob.DialIn.ServerAddress[0] != ' ') return false;
+    fprintf(stderr, "Invalid Rallyvanta Server Address - %.40s\n", KGlob.DialIn.ServerAddress);
+    NT_SysSetup setup;
+    setup.SetLastAttemptTime(long(time(nullptr)), 35, KGlob.LastConnectResult);
+    NT_last_attempt_error = 35;
+    char t[200];
+    Trans(t, net_error[35]);
+    NT_Output_Info("%s", t);
+    return true;
+}
+
+// The session of this call (one left from an earlier call is taken on),
+// showing its progress on the call screen.
+CRallyvantaSocket* StartSession(long port, UserBitmap* progress)
+{
+    g_output_fn = NT_Output_Info;
+    if (!g_pCTournSocket) g_pCTournSocket = new CRallyvantaSocket(port);
+    CRallyvantaSocket* s = g_pCTournSocket;
+    s->ProgressBitmap = progress;
+    s->ProgressX = 265;
+    s->ProgressY = 336;
+    if (NT_last_attempt_error == 0) {
+        ShowStrip(kStrip1);
+        s->ProgressStep();
+    }
+    return s;
+}
+
+// The animation steps faster while bytes come in, else four times a second.
+void AdvanceProgress(CRallyvantaSocket* s, UserBitmap* progress, uint32_t& lastStep)
+{
+    uint32_t now = g_call_clock_ms();
+    if ((s->BytesReceived > progress->User && now - lastStep > 1) || now - lastStep >= 251) {
+        if (s->BytesReceived > progress->User) progress->User += (s->BytesReceived - progress->User) / 20 + 15;
+        s->ProgressStep();
+        lastStep = now;
+    }
+}
+
+// The operator's touches during a call: EXIT (or Escape) leaves it, true;
+// the three autoplay zones touched in order, then any other, or the key A,
+// turn autoplay on or off.
+bool OperatorLeavesCall(int& autoplayStep)
+{
+    KGlob.System.CheckKey();
+    const char* zone = KGlob.Mouse.CheckLoc(0);
+    if ((zone && strcasecmp(zone, "EXIT") == 0) || KGlob.System.LastKey == 27) {
+        KGlob.Autoplay = 0;
+        PlayPreWave("cow3", 1088);
+        return true;
+    }
+    static const char* const seq[] = {"AutoplayZone1", "AutoplayZone2", "AutoplayZone3"};
+    if (zone) {
+        bool inSeq = false;
+        for (int i = 0; i < 3; i++)
+            if (strcmp(zone, seq[i]) == 0) {
+                inSeq = true;
+                autoplayStep = i == autoplayStep ? autoplayStep + 1 : 0;
+            }
+        if (!inSeq && autoplayStep == 3) {
+            PlayPreWave("cow3", 1088);
+            autoplayStep = 0;
+            KGlob.Autoplay = !KGlob.Autoplay;
+        }
+    } else if (KGlob.System.LastKey == 'A') {
+        PlayPreWave("cow3", 1088);
+        autoplayStep = 0;
+        KGlob.Autoplay = !KGlob.Autoplay;
+    }
+    return false;
+}
+
+// Runs the session step by step until it ends, the call's limit passes
+// (unless logged in) or the operator leaves.
+CallEnd RunSession(CRallyvantaSocket* s, UserBitmap* progress, uint32_t start)
+{
+    uint32_t lastStep = start;
+    int autoplayStep = 0;
+    for (;;) {
+        if (g_call_clock_ms() - start > kCallLimitMs && !s->LoggedIn) return CallEnd::TimedOut;
+        if (!s->Process()) return CallEnd::Ended;
+        AdvanceProgress(s, progress, lastStep);
+        if (OperatorLeavesCall(autoplayStep)) return CallEnd::Left;
+        usleep(1000);
+    }
+}
+
+// What the end of the session leaves: a finished exchange marks the
+// settings changed; an operator who left says goodbye and logs error 39.
+// A session that is done with is deleted here, one still logged in after
+// the closing pause.
+void SettleSession(CallEnd end, CRallyvantaSocket* s)
+{
+    if (end == CallEnd::TimedOut) {
+        delete s;
+        g_pCTournSocket = nullptr;
+        if (OutputL) {
+            char t[200];
+            Trans(t, "TIMEOUT WAITING FOR CONNECTION");
+            OutputL->OutStr("%s", t);
+        }
+    } else if (end == CallEnd::Ended && s->SessionDone) {
+        delete s;
+        g_pCTournSocket = nullptr;
+        KGlob.TournSettingsChanged = 1;
+        KGlob.LastConnectResult = 4;
+    } else if (end == CallEnd::Left) {
+        s->ConnectState = 9;
+        s->Process_Goodbye_Request();
+        s->Set_NT_Modem_Error(39);
+        if (OutputL) {
+            char t[200];
+            Trans(t, "EXIT");
+            OutputL->OutStr("%s", t);
+        }
+    } else if (!s->LoggedIn) {
+        delete s;
+        g_pCTournSocket = nullptr;
+    }
+}
+
+} // namespace
+
 void NT_Connect_To_Server(unsigned char display, long port)
 {
-    uint32_t start = g_call_clock_ms(), lastStep = start;
+    uint32_t start = g_call_clock_ms();
     NT_last_attempt_error = 0;
     s_display_text = display;
     Bitmap back(0, 0, 0, &KGlob.Video, 16);
@@ -455,139 +634,20 @@ void NT_Connect_To_Server(unsigned char display, long port)
         Trans(t, "CONNECTING TO SERVER");
         OutputL->OutStr("%s", t);
     }
-    auto release = [&]() {
-        g_output_fn = nullptr;
-        delete OutputL;
-        OutputL = nullptr;
-        delete progress;
-        delete s_pBitmap_bad;
-        s_pBitmap_bad = nullptr;
-        ReleaseStatusFont();
-    };
-    auto pause = [&](bool keep, CRallyvantaSocket* s) {
-        if (!keep) return;
-        uint32_t until = kClosingPauseMs + (KGlob.Autoplay ? 10000 : 0);
-        uint32_t t0 = g_call_clock_ms();
-        while (g_call_clock_ms() - t0 < until) {
-            if (s)
-                s->ProgressStep();
-            else
-                StepProgress(progress, 265, 336);
-            usleep(50 * 1000);
-        }
-    };
-
-    if (g_broken_count >= 20) {
-        ShowFailureMark(154, 268);
-        time_t now = time(nullptr);
-        last_update_hour = localtime(&now)->tm_hour;
-        NT_SysSetup setup;
-        setup.SetLastAttemptTime(long(now), 10, KGlob.LastConnectResult);
-        NT_last_attempt_error = 10;
-        char t[200];
-        Trans(t, "MODEM BROKEN");
-        NT_Output_Info("%s", t);
-        pause(display, nullptr);
-        release();
+    if (RefusedForBrokenModem() || RefusedForMissingAddress()) {
+        ClosingPause(display, nullptr, progress);
+        ReleaseCallScreen(progress);
         return;
     }
-    if (!KGlob.DialIn.ServerAddress[0] || KGlob.DialIn.ServerAddress[0] == ' ') {
-        fprintf(stderr, "Invalid Rallyvanta Server Address - %.40s\n", KGlob.DialIn.ServerAddress);
-        NT_SysSetup setup;
-        setup.SetLastAttemptTime(long(time(nullptr)), 35, KGlob.LastConnectResult);
-        NT_last_attempt_error = 35;
-        char t[200];
-        Trans(t, net_error[35]);
-        NT_Output_Info("%s", t);
-        pause(display, nullptr);
-        release();
-        return;
-    }
-
-    g_output_fn = NT_Output_Info;
-    if (!g_pCTournSocket) g_pCTournSocket = new CRallyvantaSocket(port);
-    CRallyvantaSocket* s = g_pCTournSocket;
-    s->ProgressBitmap = progress;
-    s->ProgressX = 265;
-    s->ProgressY = 336;
-    if (NT_last_attempt_error == 0) {
-        ShowStrip(kStrip1);
-        s->ProgressStep();
-    }
-    bool left = false, running = true;
-    int autoplayStep = 0;
-    for (;;) {
-        if (g_call_clock_ms() - start > kCallLimitMs && !s->LoggedIn) break;
-        if (!s->Process()) {
-            running = false;
-            break;
-        }
-        uint32_t now = g_call_clock_ms();
-        if ((s->BytesReceived > progress->User && now - lastStep > 1) || now - lastStep >= 251) {
-            if (s->BytesReceived > progress->User) progress->User += (s->BytesReceived - progress->User) / 20 + 15;
-            s->ProgressStep();
-            lastStep = now;
-        }
-        KGlob.System.CheckKey();
-        const char* zone = KGlob.Mouse.CheckLoc(0);
-        if ((zone && strcasecmp(zone, "EXIT") == 0) || KGlob.System.LastKey == 27) {
-            KGlob.Autoplay = 0;
-            PlayPreWave("cow3", 1088);
-            left = true;
-            break;
-        }
-        static const char* const seq[] = {"AutoplayZone1", "AutoplayZone2", "AutoplayZone3"};
-        if (zone) {
-            bool inSeq = false;
-            for (int i = 0; i < 3; i++)
-                if (strcmp(zone, seq[i]) == 0) {
-                    inSeq = true;
-                    autoplayStep = i == autoplayStep ? autoplayStep + 1 : 0;
-                }
-            if (!inSeq && autoplayStep == 3) {
-                PlayPreWave("cow3", 1088);
-                autoplayStep = 0;
-                KGlob.Autoplay = !KGlob.Autoplay;
-            }
-        } else if (KGlob.System.LastKey == 'A') {
-            PlayPreWave("cow3", 1088);
-            autoplayStep = 0;
-            KGlob.Autoplay = !KGlob.Autoplay;
-        }
-        usleep(1000);
-    }
-    if (running && !left) {
-        delete s;
-        g_pCTournSocket = nullptr;
-        if (OutputL) {
-            char t[200];
-            Trans(t, "TIMEOUT WAITING FOR CONNECTION");
-            OutputL->OutStr("%s", t);
-        }
-    } else if (!left && s->SessionDone) {
-        delete s;
-        g_pCTournSocket = nullptr;
-        KGlob.TournSettingsChanged = 1;
-        KGlob.LastConnectResult = 4;
-    } else if (left) {
-        s->ConnectState = 9;
-        s->Process_Goodbye_Request();
-        s->Set_NT_Modem_Error(39);
-        if (OutputL) {
-            char t[200];
-            Trans(t, "EXIT");
-            OutputL->OutStr("%s", t);
-        }
-    } else if (!s->LoggedIn) {
-        delete s;
-        g_pCTournSocket = nullptr;
-    }
-    pause(display || left, g_pCTournSocket);
+    CRallyvantaSocket* s = StartSession(port, progress);
+    const CallEnd end = RunSession(s, progress, start);
+    SettleSession(end, s);
+    ClosingPause(display || end == CallEnd::Left, g_pCTournSocket, progress);
     if (g_pCTournSocket) {
         delete g_pCTournSocket;
         g_pCTournSocket = nullptr;
     }
-    release();
+    ReleaseCallScreen(progress);
 }
 
 unsigned char NT_Idle_Connect_To_Server()

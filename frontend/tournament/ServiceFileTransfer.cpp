@@ -17,6 +17,7 @@
 #include "RallyvantaSocket.h"
 #include "SafeFiles.h"
 #include "ServiceConfig.h"
+#include "ServicePackets.h"
 #include "hostkit.h"
 #include "kglob.h"
 
@@ -71,35 +72,36 @@ bool CRallyvantaSocket::ConfinedPath(const char* servicePath, long kind, char* o
 // the packet. False for anything longer.
 static bool RequestPath(const uint8_t* p, size_t n, char* out)
 {
+    const size_t at = FileRequestPacket::Path.Offset;
     memset(out, 0, kXferNameMax + 1);
     size_t i = 0;
-    while (5 + i < n && p[5 + i]) {
+    while (at + i < n && p[at + i]) {
         if (i == size_t(kXferNameMax)) return false;
-        out[i] = char(p[5 + i]);
+        out[i] = char(p[at + i]);
         i++;
     }
-    return 5 + i < n || i == 0;
+    return at + i < n || i == 0;
 }
 
 bool CRallyvantaSocket::NextSendChunk()
 {
-    static uint8_t buf[16 + kXferChunkMax];
+    using F = FileDataPacket;
+    static uint8_t buf[F::kHeadLength + kXferChunkMax];
     size_t got = 0;
     if (XferFile && XferDone < XferSize) {
         size_t want = XferSize - XferDone < uint32_t(kXferChunkMax) ? XferSize - XferDone : size_t(kXferChunkMax);
-        got = fread(buf + 16, 1, want, XferFile);
+        got = fread(buf + F::kHeadLength, 1, want, XferFile);
     }
-    PutU16(buf, 0, PKT_FTP_SEND_DATA);
-    PutU16(buf, 2, uint16_t(16 + got));
-    PutU32(buf, 4, XferDone);
-    PutU32(buf, 8, XferSize);
-    PutU32(buf, 12, uint32_t(got));
+    PutHeader(buf, PKT_FTP_SEND_DATA, uint16_t(F::kHeadLength + got));
+    Put<F::Offset>(buf, XferDone);
+    Put<F::FileSize>(buf, XferSize);
+    Put<F::ChunkLength>(buf, uint32_t(got));
     char pct[16];
     snprintf(pct, sizeof pct, "%u%%", XferSize ? unsigned(uint64_t(XferDone) * 100 / XferSize) : 100u);
     OutputPair("SENDING FILE", pct);
     if (got == 0) Log_File_Transfer(PKT_FTP_SEND_REQUEST, XferName, "");
     XferDone += uint32_t(got);
-    return SendPacket(buf, int(16 + got));
+    return SendPacket(buf, int(F::kHeadLength + got));
 }
 
 bool CRallyvantaSocket::Process_FTP_Send_Req()
@@ -159,12 +161,13 @@ bool CRallyvantaSocket::Process_FTP_Recv_Resp()
     if (!XferFile || !XferName[0]) return SendBare(PKT_FTP_RECV_NAK);
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
-    uint32_t offset = PacketU32(p, 4, n), size = PacketU32(p, 8, n), chunk = PacketU32(p, 12, n);
+    using F = FileDataPacket;
+    uint32_t offset = Get<F::Offset>(p, n), size = Get<F::FileSize>(p, n), chunk = Get<F::ChunkLength>(p, n);
     uint32_t cap = ReadServiceTransferSettings().MaxFileBytes;
     if (chunk != 0) {
         // The chunk must be what the packet holds, and lie inside the file
         // size it announces and the configured cap.
-        if (n < 16 || chunk != n - 16 || size > cap || uint64_t(offset) + chunk > size) {
+        if (n < F::kHeadLength || chunk != n - F::kHeadLength || size > cap || uint64_t(offset) + chunk > size) {
             fprintf(stderr, "Rallyvanta: file chunk does not fit its packet or size; refused\n");
             fclose(XferFile);
             XferFile = nullptr;
@@ -174,7 +177,7 @@ bool CRallyvantaSocket::Process_FTP_Recv_Resp()
         }
         bool ok = SendBare(PKT_FTP_RECV_ACK);
         RxFileBytes += chunk;
-        if (fseek(XferFile, long(offset), SEEK_SET) != 0 || fwrite(p + 16, 1, chunk, XferFile) != chunk)
+        if (fseek(XferFile, long(offset), SEEK_SET) != 0 || fwrite(p + F::kHeadLength, 1, chunk, XferFile) != chunk)
             fprintf(stderr, "Rallyvanta: writing the received file failed\n");
         char pct[16];
         snprintf(pct, sizeof pct, "%u%%", size ? unsigned(uint64_t(RxFileBytes) * 100 / size) : 100u);
@@ -206,7 +209,7 @@ bool CRallyvantaSocket::Process_FTP_Delete_Req()
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
-    RebootRequested = n > 4 ? p[4] : 0;
+    RebootRequested = uint8_t(Get<FileRequestPacket::Reboot>(p, n));
     if (!Committed) Commit(true);
     char path[kXferNameMax + 1], host[4096];
     if (!RequestPath(p, n, path)) return SendBare(PKT_FTP_DELETE_REPLY);

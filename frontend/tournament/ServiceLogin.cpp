@@ -16,6 +16,7 @@
 #include "NVRAMImage.h"
 #include "RallyvantaSocket.h"
 #include "ServiceConfig.h"
+#include "ServicePackets.h"
 #include "cabkit.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -56,36 +57,37 @@ bool CRallyvantaSocket::Process_Login_Request()
     LoggedInSince = g_call_clock_ms();
     const uint8_t* req = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t reqLength = size_t(RxEnd - req);
-    bool hasMinute = reqLength >= 6;
-    int serverMinute = hasMinute ? int16_t(PacketU16(req, 4, reqLength)) : -1;
+    using Q = LoginRequestPacket;
+    using R = LoginReplyPacket;
+    bool hasMinute = reqLength >= Q::Minute.End();
+    int serverMinute = hasMinute ? int16_t(Get<Q::Minute>(req, reqLength)) : -1;
 
-    uint8_t r[166] = {};
-    PutU16(r, 0, PKT_LOGIN_REPLY);
-    PutU16(r, 2, sizeof r);
-    PutU16(r, 4, 10);
-    char serial[16] = {};
+    uint8_t r[R::kLength] = {};
+    PutHeader(r, PKT_LOGIN_REPLY, sizeof r);
+    Put<R::Version>(r, 10);
+    char serial[R::Serial.Size] = {};
     memcpy(serial, NVRAMData.GameSerialNo, sizeof NVRAMData.GameSerialNo);
-    PutText(r, 6, 16, serial);
-    ReadServiceLoginText(reinterpret_cast<char*>(r + 22), 28);
-    MachineHardwareId(r + 50);
+    PutText<R::Serial>(r, serial);
+    ReadServiceLoginText(reinterpret_cast<char*>(At<R::LoginText>(r)), R::LoginText.Size);
+    MachineHardwareId(At<R::HardwareId>(r));
     int major = 0, minor = 0;
     sscanf(kVersionString, "QK7151 V%d.%d", &major, &minor);
-    PutU32(r, 59, uint32_t(major));
-    PutU32(r, 63, uint32_t(minor));
-    memcpy(r + 67, LoginCheck, 9);
-    r[75] = 0;
-    PutU32(r, 76, uint32_t(time(nullptr)));
+    Put<R::Major>(r, uint32_t(major));
+    Put<R::Minor>(r, uint32_t(minor));
+    PutBytes<R::Check>(r, LoginCheck);
+    At<R::Check>(r)[R::Check.Size - 1] = 0;
+    Put<R::Time>(r, uint32_t(time(nullptr)));
     const _DIALINFO& d = KGlob.DialIn;
-    r[80] = d.ServiceAccount;
+    Put<R::Account>(r, d.ServiceAccount);
     // The account travels only when the service issued it.
     if (d.ServiceAccount) {
-        memcpy(r + 81, d.AccessNumber, 15);
-        memcpy(r + 96, d.UserName, 25);
-        memcpy(r + 121, d.Password, 25);
+        PutBytes<R::AccessNumber>(r, d.AccessNumber);
+        PutBytes<R::UserName>(r, d.UserName);
+        PutBytes<R::Password>(r, d.Password);
     }
-    memcpy(r + 146, NVRAMData.SystemPartNo, 8);
-    r[154] = ' ';
-    memcpy(r + 155, NVRAMData.SystemPartRev, 4);
+    PutBytes<R::PartNo>(r, NVRAMData.SystemPartNo);
+    Put<R::Blank>(r, ' ');
+    PutBytes<R::PartRev>(r, NVRAMData.SystemPartRev);
 
     if (hasMinute && serverMinute >= 0 && serverMinute < 60) {
         time_t before = time(nullptr);
@@ -112,26 +114,27 @@ bool CRallyvantaSocket::Process_Tourn_Request()
     if (!TournTable) return false;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
-    long id = long(PacketU32(p, 4, n));
-    uint32_t status = PacketU32(p, 12, n);
+    using T = TournPacket;
+    long id = long(Get<T::Id>(p, n));
+    uint32_t status = Get<T::Status>(p, n);
     time_t now = time(nullptr);
     auto fill = [&](bool all) {
         CDBTournament& t = *TournTable;
         t.ID = int32_t(id);
-        t.Game = int32_t(PacketU32(p, 8, n));
-        t.Start = now + int32_t(PacketU32(p, 16, n));
-        t.End = now + int32_t(PacketU32(p, 20, n));
-        t.ShowDate = now + int32_t(PacketU32(p, 498, n));
-        t.Credits = int32_t(PacketU32(p, 24, n));
-        t.GameOpts = PacketU32(p, 28, n);
-        t.RandSeed = PacketU32(p, 184, n);
-        t.SeedInc = PacketU32(p, 188, n);
-        PacketText(p, 32, 51, n, t.Name, sizeof t.Name);
-        PacketText(p, 83, 101, n, t.Desc, sizeof t.Desc);
+        t.Game = int32_t(Get<T::Game>(p, n));
+        t.Start = now + int32_t(Get<T::Start>(p, n));
+        t.End = now + int32_t(Get<T::End>(p, n));
+        t.ShowDate = now + int32_t(Get<T::ShowDate>(p, n));
+        t.Credits = int32_t(Get<T::Credits>(p, n));
+        t.GameOpts = Get<T::GameOpts>(p, n);
+        t.RandSeed = Get<T::RandSeed>(p, n);
+        t.SeedInc = Get<T::SeedInc>(p, n);
+        GetText<T::Name>(p, n, t.Name, sizeof t.Name);
+        GetText<T::Desc>(p, n, t.Desc, sizeof t.Desc);
         if (all) {
-            for (int g = 0; g < 3; g++) {
-                PacketText(p, 192 + 51 * g, 51, n, t.Group[g], sizeof t.Group[g]);
-                PacketText(p, 345 + 51 * g, 51, n, t.Prize[g], sizeof t.Prize[g]);
+            for (unsigned g = 0; g < T::Group.Count; g++) {
+                GetText<T::Group>(p, n, t.Group[g], sizeof t.Group[g], g);
+                GetText<T::Prize>(p, n, t.Prize[g], sizeof t.Prize[g], g);
             }
             CDBase::TodayText(t.LastUpdt);
         }
@@ -170,21 +173,22 @@ bool CRallyvantaSocket::Process_List_Request()
 {
     Output("PROCESSING TOURNAMENT INFORMATION");
     if (!TournTable) return false;
-    uint8_t r[142] = {};
-    PutU16(r, 0, PKT_LIST_REPLY);
-    PutU16(r, 2, sizeof r);
-    PutU32(r, 4, MaxPlayerId);
-    PutU32(r, 8, MaxLocationId);
-    memcpy(r + 12, "00000000", 8);
+    using L = ListReplyPacket;
+    uint8_t r[L::kLength] = {};
+    PutHeader(r, PKT_LIST_REPLY, sizeof r);
+    Put<L::MaxPlayerId>(r, MaxPlayerId);
+    Put<L::MaxLocationId>(r, MaxLocationId);
+    PutText<L::LastUpdt>(r, "00000000");
     static const long order[] = {TOURN_STATUS_RUNNING, TOURN_STATUS_ENDED, TOURN_STATUS_SCHEDULED, TOURN_STATUS_CLOSED};
-    int count = 0;
+    unsigned count = 0;
     for (long status : order) {
-        for (bool f = TournTable->Find_Status(status, FIND_FIRST); f && count < 10;
+        for (bool f = TournTable->Find_Status(status, FIND_FIRST); f && count < L::TournId.Count;
              f = TournTable->Find_Status(status, FIND_NEXT)) {
-            if (count == 0) memcpy(r + 12, TournTable->LastUpdt, 8);
-            PutU32(r, 22 + 4 * count, uint32_t(TournTable->ID));
-            PutU32(r, 62 + 4 * count, uint32_t(TournTable->TotCredits));
-            PutU32(r, 102 + 4 * count, uint32_t(TournTable->TotPlays));
+            // The date's eight characters as stored, whatever they hold.
+            if (count == 0) memcpy(At<L::LastUpdt>(r), TournTable->LastUpdt, L::LastUpdt.Size - 1);
+            Put<L::TournId>(r, uint32_t(TournTable->ID), count);
+            Put<L::TotCredits>(r, uint32_t(TournTable->TotCredits), count);
+            Put<L::TotPlays>(r, uint32_t(TournTable->TotPlays), count);
             count++;
         }
     }
@@ -194,7 +198,8 @@ bool CRallyvantaSocket::Process_List_Request()
 // The next new player (a TEMPID at or above NextTempId), or the bare header.
 bool CRallyvantaSocket::ReplyNextNewPlayer()
 {
-    uint8_t r[374] = {};
+    using R = NewPlayerReplyPacket;
+    uint8_t r[R::kLength] = {};
     while (NextTempId != kNoTempId && PlayerTable) {
         // The walk steps to the next larger temporary ID that exists, not +1:
         // temporary IDs have gaps.
@@ -217,26 +222,25 @@ bool CRallyvantaSocket::ReplyNextNewPlayer()
         CDBPlayer& pl = *PlayerTable;
         NewPlayerRecord = best->Value;
         NewPlayerTemp = pl.TempID;
-        PutU16(r, 0, PKT_NEW_PLAYER_REPLY);
-        PutU16(r, 2, sizeof r);
-        PutU32(r, 4, uint32_t(pl.TempID));
-        PutU32(r, 8, uint32_t(pl.Language));
-        PutText(r, 12, 13, pl.Handle);
-        PutText(r, 25, 5, pl.PIN);
-        PutText(r, 30, 31, pl.City);
-        PutText(r, 61, 36, pl.State);
-        PutText(r, 97, 9, pl.DateAdded);
-        PutText(r, 106, 9, pl.LastUpdate);
-        PutText(r, 115, 9, pl.Birthday);
-        PutText(r, 124, 21, pl.FirstName);
-        PutText(r, 145, 21, pl.LastName);
-        PutText(r, 166, 31, pl.Address);
-        PutText(r, 197, 17, pl.PostalCode);
-        PutText(r, 214, 31, pl.Country);
-        PutText(r, 245, 21, pl.Phone);
-        PutText(r, 266, 51, pl.Email);
-        PutText(r, 317, 51, pl.Optional);
-        r[368] = uint8_t(pl.Sex[0]);
+        PutHeader(r, PKT_NEW_PLAYER_REPLY, sizeof r);
+        Put<R::TempId>(r, uint32_t(pl.TempID));
+        Put<R::Language>(r, uint32_t(pl.Language));
+        PutText<R::Handle>(r, pl.Handle);
+        PutText<R::Pin>(r, pl.PIN);
+        PutText<R::City>(r, pl.City);
+        PutText<R::State>(r, pl.State);
+        PutText<R::DateAdded>(r, pl.DateAdded);
+        PutText<R::LastUpdate>(r, pl.LastUpdate);
+        PutText<R::Birthday>(r, pl.Birthday);
+        PutText<R::FirstName>(r, pl.FirstName);
+        PutText<R::LastName>(r, pl.LastName);
+        PutText<R::Address>(r, pl.Address);
+        PutText<R::PostalCode>(r, pl.PostalCode);
+        PutText<R::Country>(r, pl.Country);
+        PutText<R::Phone>(r, pl.Phone);
+        PutText<R::Email>(r, pl.Email);
+        PutText<R::Optional>(r, pl.Optional);
+        Put<R::Sex>(r, uint8_t(pl.Sex[0]));
         return SendPacket(r, sizeof r);
     }
     NewPlayerRecord = 0;
@@ -253,10 +257,11 @@ void CRallyvantaSocket::ApplyPermanentId(int32_t tempId, int32_t id, const uint8
     // The current score record becomes the permanent player's, as answered.
     auto rewriteFromAnswer = [&]() {
         ScoresTable->PlayerID = id;
-        ScoresTable->Language = int32_t(PacketU32(p, 8, n));
-        PacketText(p, 12, 13, n, ScoresTable->Handle, sizeof ScoresTable->Handle);
-        PacketText(p, 30, 31, n, ScoresTable->City, sizeof ScoresTable->City);
-        PacketText(p, 61, 36, n, ScoresTable->State, sizeof ScoresTable->State);
+        using A = NewPlayerAnswerPacket;
+        ScoresTable->Language = int32_t(Get<A::Language>(p, n));
+        GetText<A::Handle>(p, n, ScoresTable->Handle, sizeof ScoresTable->Handle);
+        GetText<A::City>(p, n, ScoresTable->City, sizeof ScoresTable->City);
+        GetText<A::State>(p, n, ScoresTable->State, sizeof ScoresTable->State);
         ScoresTable->Write_Record();
     };
     for (STournListItem* item = TournLists; item; item = item->Next) {
@@ -266,7 +271,8 @@ void CRallyvantaSocket::ApplyPermanentId(int32_t tempId, int32_t id, const uint8
         int entries = (LocalScores.Length - kPacketHeader) / kLocalScoreEntry;
         for (int e = 0; e < entries; e++) {
             uint8_t* entry = LocalScores.Entries + e * kLocalScoreEntry;
-            if (int32_t(PacketU32(entry, 4, kLocalScoreEntry)) == tempId) PutU32(entry, 4, uint32_t(id));
+            if (int32_t(Get<LocalScoreEntry::PlayerId>(entry, kLocalScoreEntry)) == tempId)
+                Put<LocalScoreEntry::PlayerId>(entry, uint32_t(id));
         }
         Add_Player_Node(item->Trees[0], id, node->Value);
     }
@@ -287,23 +293,24 @@ bool CRallyvantaSocket::Process_New_Player_Request()
     }
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
+    using A = NewPlayerAnswerPacket;
     if (n <= size_t(kPacketHeader)) return ReplyNextNewPlayer();
-    int32_t id = int32_t(PacketU32(p, 4, n));
+    int32_t id = int32_t(Get<A::Id>(p, n));
     if (id == 0 || !PlayerTable) return false;
     // The answer is about the player sent last; without one there is
     // nothing to apply it to.
     if (NewPlayerRecord == 0 || !PlayerTable->Read_Record(NewPlayerRecord)) return ReplyNextNewPlayer();
     CDBPlayer& pl = *PlayerTable;
     int32_t temp = NewPlayerTemp;
-    char handle[13], pin[5];
-    PacketText(p, 12, 13, n, handle, sizeof handle);
-    PacketText(p, 25, 5, n, pin, sizeof pin);
+    char handle[A::Handle.Size], pin[A::Pin.Size];
+    GetText<A::Handle>(p, n, handle, sizeof handle);
+    GetText<A::Pin>(p, n, pin, sizeof pin);
     if (handle[0] && pin[0]) {
         bool same = strncmp(handle, pl.Handle, 12) == 0 && strncmp(pin, pl.PIN, 4) == 0;
         if (!same) {
             strcpy(pl.Handle, handle);
             strcpy(pl.PIN, pin);
-            pl.Language = int32_t(PacketU32(p, 8, n));
+            pl.Language = int32_t(Get<A::Language>(p, n));
         }
         ApplyPermanentId(temp, id, p, n, !same);
         // The score updates moved the table's current record.
@@ -311,7 +318,7 @@ bool CRallyvantaSocket::Process_New_Player_Request()
         if (!same) {
             strcpy(pl.Handle, handle);
             strcpy(pl.PIN, pin);
-            pl.Language = int32_t(PacketU32(p, 8, n));
+            pl.Language = int32_t(Get<A::Language>(p, n));
         }
     } else {
         memset(pl.Handle, 0, sizeof pl.Handle);
@@ -321,11 +328,11 @@ bool CRallyvantaSocket::Process_New_Player_Request()
     }
     pl.ID = id;
     pl.TempID = 0;
-    pl.Location = int32_t(PacketU32(p, 124, n));
-    PacketText(p, 30, 31, n, pl.City, sizeof pl.City);
-    PacketText(p, 61, 36, n, pl.State, sizeof pl.State);
-    PacketText(p, 97, 9, n, pl.DateAdded, sizeof pl.DateAdded);
-    PacketText(p, 106, 9, n, pl.LastUpdate, sizeof pl.LastUpdate);
+    pl.Location = int32_t(Get<A::Location>(p, n));
+    GetText<A::City>(p, n, pl.City, sizeof pl.City);
+    GetText<A::State>(p, n, pl.State, sizeof pl.State);
+    GetText<A::DateAdded>(p, n, pl.DateAdded, sizeof pl.DateAdded);
+    GetText<A::LastUpdate>(p, n, pl.LastUpdate, sizeof pl.LastUpdate);
     pl.Write_Record();
     if (pl.Handle[0]) {
         Add_Player_Node(PlayerIndex, id, NewPlayerRecord);
@@ -349,9 +356,10 @@ void CRallyvantaSocket::Build_Local_Scores_Packet()
         CDBPlayerScores& s = *ScoresTable;
         if (s.Dirty) {
             uint8_t* e = LocalScores.Entries + count * kLocalScoreEntry;
-            PutU32(e, 0, uint32_t(s.TournID));
-            PutU32(e, 4, uint32_t(s.PlayerID));
-            PutU32(e, 8, uint32_t(s.NewPlays));
+            using E = LocalScoreEntry;
+            Put<E::TournId>(e, uint32_t(s.TournID));
+            Put<E::PlayerId>(e, uint32_t(s.PlayerID));
+            Put<E::NewPlays>(e, uint32_t(s.NewPlays));
             int g = 0;
             for (int k = 2; k >= 0; k--)
                 if (s.Rank[k] > 0) {
@@ -360,8 +368,8 @@ void CRallyvantaSocket::Build_Local_Scores_Packet()
                 }
             for (int j = 0; j < CDBPlayerScores::kScores; j++)
                 if (s.ScDate[j]) {
-                    PutU32(e, 12 + 4 * j, s.Score[g][j]);
-                    PutU32(e, 32 + 4 * j, uint32_t(s.ScDate[j]));
+                    Put<E::Score>(e, s.Score[g][j], unsigned(j));
+                    Put<E::ScoreDate>(e, uint32_t(s.ScDate[j]), unsigned(j));
                 }
             for (time_t& t : s.ScDate) t = 0;
             s.Dirty = 0;
@@ -406,12 +414,13 @@ bool CRallyvantaSocket::Process_Player_Request()
     if (!PlayerTable) return ok;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
-    for (size_t off = kPacketHeader; off + 97 <= n; off += 97) {
+    using E = PlayerEntry;
+    for (size_t off = kPacketHeader; off + E::kLength <= n; off += E::kLength) {
         const uint8_t* e = p + off;
-        int32_t id = int32_t(PacketU32(e, 0, 97));
+        int32_t id = int32_t(Get<E::Id>(e, E::kLength));
         if (id == 0) continue;
-        char handle[13];
-        PacketText(e, 8, 13, 97, handle, sizeof handle);
+        char handle[E::Handle.Size];
+        GetText<E::Handle>(e, E::kLength, handle, sizeof handle);
         long rec = Find_Player_ID(PlayerIndex, id);
         CDBPlayer& pl = *PlayerTable;
         if (rec == 0 || !pl.Read_Record(rec)) {
@@ -422,12 +431,12 @@ bool CRallyvantaSocket::Process_Player_Request()
         }
         pl.ID = id;
         pl.TempID = 0;
-        pl.Language = int32_t(PacketU32(e, 4, 97));
-        pl.Location = int32_t(PacketU32(e, 93, 97));
+        pl.Language = int32_t(Get<E::Language>(e, E::kLength));
+        pl.Location = int32_t(Get<E::Location>(e, E::kLength));
         strcpy(pl.Handle, handle);
-        PacketText(e, 21, 5, 97, pl.PIN, sizeof pl.PIN);
-        PacketText(e, 26, 31, 97, pl.City, sizeof pl.City);
-        PacketText(e, 57, 36, 97, pl.State, sizeof pl.State);
+        GetText<E::Pin>(e, E::kLength, pl.PIN, sizeof pl.PIN);
+        GetText<E::City>(e, E::kLength, pl.City, sizeof pl.City);
+        GetText<E::State>(e, E::kLength, pl.State, sizeof pl.State);
         pl.Write_Record();
         if (rec == 0) {
             Add_Player_Node(PlayerIndex, id, pl.CurrentRecord);
@@ -459,12 +468,13 @@ bool CRallyvantaSocket::Process_Rank_Request()
     const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
     size_t n = size_t(RxEnd - p);
     int done = 0;
-    for (size_t off = kPacketHeader; off + 34 <= n && done < 481; off += 34, done++) {
+    using E = RankEntry;
+    for (size_t off = kPacketHeader; off + E::kLength <= n && done < E::kMaxEntries; off += E::kLength, done++) {
         const uint8_t* e = p + off;
-        int group = int16_t(PacketU16(e, 0, 34));
-        uint32_t tourn = PacketU32(e, 2, 34);
-        int32_t player = int32_t(PacketU32(e, 6, 34));
-        int32_t rank = int32_t(PacketU32(e, 10, 34));
+        int group = int16_t(Get<E::Group>(e, E::kLength));
+        uint32_t tourn = Get<E::TournId>(e, E::kLength);
+        int32_t player = int32_t(Get<E::PlayerId>(e, E::kLength));
+        int32_t rank = int32_t(Get<E::Rank>(e, E::kLength));
         if (tourn == 0) break;
         if (group < 0 || group > 2) continue;
         if (tourn != CurrentRankTourn) {
@@ -511,8 +521,8 @@ bool CRallyvantaSocket::Process_Rank_Request()
             }
         }
         long total = 0;
-        for (int j = 0; j < 5; j++) {
-            s.Score[group][j] = PacketU32(e, 14 + 4 * j, 34);
+        for (unsigned j = 0; j < E::Score.Count; j++) {
+            s.Score[group][j] = Get<E::Score>(e, E::kLength, j);
             total += long(s.Score[group][j]);
         }
         s.Total[group] = int32_t(total);
