@@ -3,10 +3,9 @@
 // player) it measures, on one machine laid out for the run inside a private
 // Xvfb:
 //  - seeding: tourneyseed's CPU (and wall) time;
-//  - the start: korba W to the main menu's own report line "screen mainmenu
+//  - the start: korba W to the main menu's report line "screen mainmenu
 //    stands" (title, buttons and side buttons drawn and still; the "start
-//    cpu" line beside it tells it from the screens' shared line of the same
-//    words, which comes as soon as the menu takes touches): wall time, the
+//    cpu" line comes just before it): wall time, the
 //    CPU the program says it had used then (all threads) beside the CPU read
 //    from /proc when this program saw the line,
 //    and the work behind it that a busy host does not change (texts fitted,
@@ -177,11 +176,10 @@ public:
             const auto begin = Clock::now();
             const double beginMs = std::chrono::duration<double, std::milli>(begin.time_since_epoch()).count();
             testsupport::Program korba(x_, {KORBA_BIN, "W"}, env_, root_ + "/start.txt");
-            // The screens' shared report says "screen mainmenu stands" as
-            // soon as the menu takes touches; the menu's own line, with the
-            // "start" line beside it, comes once its title, buttons and side
-            // buttons are drawn and still: that one counts. The report is
-            // read every 2 ms, so /proc is read within a few ms of it.
+            // The "start" line comes with "screen mainmenu stands", once the
+            // menu's title, buttons and side buttons are drawn and still.
+            // The report is read every 2 ms, so /proc is read within a few
+            // ms of it.
             StartWork w;
             for (auto end = Clock::now() + std::chrono::seconds(60); w.cpu < 0 && Clock::now() < end && korba.Running();
                  usleep(2000))

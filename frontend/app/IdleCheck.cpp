@@ -37,6 +37,7 @@ void MenuClass::CheckIdle()
         // The player has gone: nobody stays logged in to the tournaments,
         // and the attract module shows the tournament winners among its pages.
         if (NTournSupported(0)) {
+            LoadDueScreens();
             NT_BuildDueRankingTrees();
             if (TournamentLoginRole* login = ScreenAs<TournamentLoginRole>(SCREENTYPE_TOURN_LOGIN)) login->ResetLogin();
             if (TournamentMenuRole* tourn = ScreenAs<TournamentMenuRole>(SCREENTYPE_TOURN_MENU))

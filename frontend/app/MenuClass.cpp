@@ -27,6 +27,7 @@
 #include "NVRAMImage.h"
 #include "ScreenRegistry.h"
 #include "Sprite.h"
+#include "TextBitmaps.h"
 #include "TheftDeterrent.h"
 #include "TournamentLink.h"
 #include "World.h"
@@ -37,6 +38,11 @@
 #include "wirekit.h"
 
 MenuClass* MenuClass::Instance = nullptr;
+
+namespace {
+// The tournament screens' pictures wait to be loaded (LoadDueScreens).
+bool g_tournamentScreensDue = false;
+} // namespace
 
 MenuClass* MenuClass::GetInstance()
 {
@@ -119,8 +125,9 @@ void MenuClass::ChangeScreens(BaseScreen* next)
 
 void MenuClass::CheckScreenChange()
 {
-    // Ranking trees put off at start-up are built before any screen that
-    // may show them (a touch can come before the main menu stood).
+    // Screens and ranking trees put off at start-up are made before any
+    // screen that may show them (a touch can come before the main menu stood).
+    LoadDueScreens();
     NT_BuildDueRankingTrees();
     const bool dunro = EditionIsDunro();
     Sprite::ClicksEnabled = 0;
@@ -171,15 +178,27 @@ void MenuClass::Initialize()
     };
     const bool tournaments = NTournSupported(0) != 0;
     for (const auto& entry : kLoadOrder) {
-        if (!tournaments && (entry.Type == SCREENTYPE_TOURN_MENU || entry.Type == SCREENTYPE_TOURN_LOGIN)) continue;
+        if (entry.Type == SCREENTYPE_TOURN_MENU || entry.Type == SCREENTYPE_TOURN_LOGIN) continue;
         if (BaseScreen* screen = ScreenOf(entry.Type, entry.Part)) screen->LoadGraphics();
     }
+    g_tournamentScreensDue = tournaments;
     HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
     if (DetermineAdvertCount() == 0 && home != nullptr) home->DisableAdvertButton();
 
     CurrentScreen = ScreenOf(SCREENTYPE_MAIN_MENU);
     PendingScreen = nullptr;
     ChangeLanguage();
+}
+
+void MenuClass::LoadDueScreens()
+{
+    if (!g_tournamentScreensDue) return;
+    g_tournamentScreensDue = false;
+    void (*shown)(const char*, int, int) = LoaderShow;
+    LoaderShow = nullptr;
+    for (unsigned char type : {SCREENTYPE_TOURN_MENU, SCREENTYPE_TOURN_LOGIN})
+        if (BaseScreen* screen = ScreenOf(type)) screen->LoadGraphics();
+    LoaderShow = shown;
 }
 
 int MenuClass::StartMenu()
@@ -235,7 +254,10 @@ bool MenuClass::RunPass()
     if (KGlob.SimulatedInput) SimulatedPlay();
 
     // A requested game start, else a tournament game's choice of slot.
-    if (TestFlag(MF_START_GAME) || TestFlag(MF_TOURN_GAME)) NT_BuildDueRankingTrees();
+    if (TestFlag(MF_START_GAME) || TestFlag(MF_TOURN_GAME)) {
+        LoadDueScreens();
+        NT_BuildDueRankingTrees();
+    }
     if (TestFlag(MF_START_GAME)) {
         StartRequestedGame();
         ClearFlag(MF_START_GAME);

@@ -39,7 +39,15 @@ public:
     void ChangeScreens(BaseScreen* next);
     void CheckScreenChange();
 
+    // Loads every screen's pictures but the tournament screens', whose
+    // loading waits (LoadDueScreens).
     void Initialize();
+    // Loads the tournament screens' pictures the start put off: the main menu
+    // shows nothing of them. Called once the main menu stands and before
+    // anything that may show or ask those screens (a screen change, a game
+    // start, the idle screens), as the ranking trees are; the loading
+    // pictures are not drawn then, as the menu is on the screen.
+    void LoadDueScreens();
     int StartMenu();
 
     // Steps of the main loop.

@@ -30,11 +30,14 @@ struct ScreenRole {
     unsigned char Type;
     unsigned char Part;
     const char* Name;
+    // The screen says "screen <name> stands" itself, once it is drawn
+    // complete and still: taking touches comes earlier and is not said.
+    bool SaysItself = false;
 };
 
 // The names the report gives each screen, by its role.
 constexpr ScreenRole kRoles[] = {
-    {SCREENTYPE_MAIN_MENU, 0, "mainmenu"},
+    {SCREENTYPE_MAIN_MENU, 0, "mainmenu", true},
     {SCREENTYPE_GAME_MENU, 0, "gamemenu"},
     {SCREENTYPE_NET_MENU, 0, "netmenu"},
     {SCREENTYPE_LINK, 0, "challengemaster"},
@@ -103,7 +106,11 @@ void ScreenStandsCheck()
 {
     if (g_building == nullptr || !Sprite::ClicksEnabled) return;
     if (KGlob.World != nullptr && static_cast<int32_t>(KGlob.World->Now - g_standsAt) < 0) return;
-    const char* name = ScreenName(g_building);
+    const BaseScreen* built = g_building;
     g_building = nullptr;
-    if (name != nullptr) ProgramReport("screen %s stands", name);
+    for (size_t i = 0; i < sizeof kRoles / sizeof kRoles[0]; ++i)
+        if (g_known[i] == built && !kRoles[i].SaysItself) {
+            ProgramReport("screen %s stands", kRoles[i].Name);
+            return;
+        }
 }

@@ -33,7 +33,9 @@ const char* ScreenName(const BaseScreen* screen);
 // A screen was just built: the report says "screen <name> stands" at the
 // first frame after it that shows it whole (ScreenStandsCheck, called after
 // each frame the loop plays). Tests and the demo's screenshot wait on that
-// line instead of guessing from pixels.
+// line instead of guessing from pixels. The main menu says it itself, once
+// its title, buttons and side buttons are drawn and still, so that the line
+// has one meaning: the start counters time the start by it.
 void ScreenBuilt(const BaseScreen* screen);
 void ScreenStandsCheck();
 

@@ -41,8 +41,9 @@ inline double ProcessCpuSeconds(pid_t pid)
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-// The CLOCK_MONOTONIC milliseconds of the report's first "screen mainmenu
-// stands" line; -1 when there is none yet.
+// The CLOCK_MONOTONIC milliseconds of the report's "screen mainmenu stands"
+// line (the main menu says it once a visit, when it is complete: the first
+// line is the start's); -1 when there is none yet.
 inline double MainMenuStandsMs(const std::string& reportPath)
 {
     std::ifstream in(reportPath);

@@ -202,6 +202,12 @@ TEST_F(FrontEndRun, FreshMachineCalibratesThenShowsTheMainMenuAndStopsOnEscape)
     ASSERT_TRUE(Key("Escape"));
     EXPECT_EQ(korba_->Wait(20000), 1) << ReadText(Output());
     EXPECT_TRUE(Exists(root_ + "/var/config/commandline"));
+    // The start counters time the start by the menu's standing: it is said
+    // once, when the menu is complete, the start's own account just before.
+    EXPECT_EQ(report_.Count("screen mainmenu stands"), 1u);
+    const size_t work = report_.IndexOf("start cpu ");
+    ASSERT_NE(work, std::string::npos);
+    EXPECT_GT(report_.IndexOf("screen mainmenu stands"), work);
 }
 
 TEST_F(FrontEndRun, ACoinRaisesTheCreditsOnScreen)

@@ -694,10 +694,12 @@ void MainMenuScreen::ReportStandingOnce()
     StandPending = false;
     ReportStartWork();
     ProgramReport("screen mainmenu stands");
-    // The fits learned on the way are kept first: a large league's ranking
-    // trees take a while, and a stop may come before they are done.
+    // What the menu does not show was put off until it stood: the
+    // tournament screens first, whose fits are then kept with the menu's
+    // before a large league's ranking trees, which take a while (a stop may
+    // come before they are done).
+    MenuClass::GetInstance()->LoadDueScreens();
     SaveTextFitCache();
-    // What the menu does not show was put off until it stood.
     NT_BuildDueRankingTrees();
 }
 
