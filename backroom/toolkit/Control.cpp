@@ -67,7 +67,14 @@ Control::~Control()
 
 int Control::RunTarget(Sprite* sprite, int command)
 {
-    if (!IsValid() || mModalLevel < ModalDepth) return TK_FALSE;
+    if (!IsValid()) return TK_FALSE;
+    if (mModalLevel < ModalDepth) {
+        // A dialog above holds the touches; said, so that a run can tell a
+        // touch held off from one never read.
+        if (command == CMD_CLICK_LEFT)
+            ProgramReport("touch %d,%d held by dialog", KGlob.Mouse.LastX, KGlob.Mouse.LastY);
+        return TK_FALSE;
+    }
     if (command == CMD_CLICK_LEFT)
         ProgramReport("touch %d,%d taken by control %d", KGlob.Mouse.LastX, KGlob.Mouse.LastY, mCtrlId);
     if (int answer = Target::RunTarget(sprite, command)) return answer;

@@ -9,6 +9,7 @@
 // plug-ins and the board's thread never interleave. The events:
 //   screen <name> stands        a screen (its role or layout name) is drawn whole
 //   touch <x>,<y> taken by <who> a touch reached a control (<who>: "control <id>" or a name)
+//   touch <x>,<y> held by <who>  a touch reached a control that <who> (a modal dialog) holds off
 //   sound <name>                 a sound was started
 //   save <what>                  a file was written whole (settings, backup, ...)
 //   text <verdict> ...           the text engine had to shrink, cut or place a text off screen

@@ -8,7 +8,10 @@
 // define these globals (core and settings).
 #pragma once
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -103,10 +106,53 @@ inline const std::vector<KeptCoreGlobal>& KeptCoreGlobals()
     return kept;
 }
 
-inline void ResetCoreGlobals()
+// A part of the core's globals that a reset leaves as it was: a fixture that
+// built a game table or set a game up once names what it keeps
+// (`KORBA_KEEP(KGlob.Games)`), and everything else starts again from zero.
+struct KeptPart {
+    const char* name;
+    void* at;
+    size_t size;
+};
+#define KORBA_KEEP(part)                                                                                               \
+    ::testsupport::KeptPart                                                                                            \
+    {                                                                                                                  \
+#part, &(part), sizeof(part)                                                                                   \
+    }
+
+// The global a kept part lies in, or null when it lies in none the reset
+// zeroes: keeping memory the reset never touches would promise something it
+// does not do, and a part that strays past its global's end would keep bytes
+// of a neighbour.
+inline const char* GlobalHolding(const KeptPart& part)
 {
+    const char* const at = static_cast<const char*>(part.at);
+    auto holds = [&](const void* start, size_t size) {
+        const char* const s = static_cast<const char*>(start);
+        return part.size > 0 && at >= s && at + part.size <= s + size;
+    };
+    if (holds(&KGlob, sizeof KGlob)) return "KGlob";
+    for (const CoreGlobal& g : ZeroedCoreGlobals())
+        if (holds(g.at, g.size)) return g.name;
+    return nullptr;
+}
+
+// Zeroes the core's globals as a process starts them, but the parts kept.
+inline void ResetCoreGlobals(std::initializer_list<KeptPart> keep = {})
+{
+    std::vector<std::vector<char>> saved;
+    for (const KeptPart& part : keep) {
+        if (!GlobalHolding(part)) {
+            std::fprintf(stderr, "ResetCoreGlobals: %s is not a part of a core global the reset zeroes\n", part.name);
+            std::abort();
+        }
+        const char* const at = static_cast<const char*>(part.at);
+        saved.emplace_back(at, at + part.size);
+    }
     ZeroPlainGlobals();
     for (const CoreGlobal& g : ZeroedCoreGlobals()) std::memset(g.at, 0, g.size);
+    auto bytes = saved.begin();
+    for (const KeptPart& part : keep) std::memcpy(part.at, (bytes++)->data(), part.size);
 }
 
 class CoreGlobalsGuard {

@@ -64,7 +64,8 @@ int main(int argc, char** argv)
     velastart(mode);
     s_MelvexIface = StartMelovendra();
 
-    memset(PlrScore, 0, sizeof PlrScore);
+    // Start-up's read of the game table left the scores and the rest of the
+    // game status at zero, as a launch finds them on the cabinet.
     KGlob.NumPlayers = static_cast<uint8_t>(players);
     KGlob.GameQuit = 0;
     // The game's folder in the game table does not matter to the sample

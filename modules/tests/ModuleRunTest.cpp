@@ -278,6 +278,7 @@ TEST_F(ModuleRun, JukeboxScreenShowsTheLinkStateOnlyWithAJukebox)
         else
             remove(ctl.c_str());
         Start("melvex");
+        ASSERT_TRUE(Stands("jukebox")) << ReadText(report_.Path());
         Screenshot shot;
         // The BACK button's green marks a finished screen.
         ASSERT_TRUE(
@@ -286,7 +287,7 @@ TEST_F(ModuleRun, JukeboxScreenShowsTheLinkStateOnlyWithAJukebox)
         for (int y = 132; y < 164 && !text; ++y)
             for (int x = 20; x < 620 && !text; ++x) text = shot.Pixel565(x, y) == 0xFFFF;
         EXPECT_EQ(text, c.stateLineShown);
-        ASSERT_TRUE(Touch(*x_, 100, 430));
+        ASSERT_TRUE(TouchTaken(100, 430)) << ReadText(report_.Path());
         auto r = Finish(10000);
         ASSERT_EQ(status_, 0) << ReadText(Output());
         host_.reset();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ReportLog.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
 #include "TestMachine.h"
@@ -30,10 +31,12 @@ protected:
         server.reset(new testsupport::XServer());
         ASSERT_TRUE(server->Ok());
         log = machine->Root() + "/harness.log";
+        report.reset(new testsupport::ReportLog(machine->Root() + "/report.log"));
         sounds = machine->Root() + "/sounds.log";
         harness.reset(new testsupport::Program(*server,
             {LAYOUT_HARNESS, "--log", log, "--no-pointer", "../backroom/test/", "controls.layout"},
-            {"KORBA_ROOT=" + machine->Root(), "KORBA_AUDIO_LOG=" + sounds}, machine->Root() + "/harness.out"));
+            {"KORBA_ROOT=" + machine->Root(), "KORBA_AUDIO_LOG=" + sounds, report->Env()},
+            machine->Root() + "/harness.out"));
         ASSERT_TRUE(harness->Started());
         ASSERT_TRUE(Logged("ready")) << ReadText(log) << ReadText(machine->Root() + "/harness.out");
         // The layer is drawn once the image reference shows its key.
@@ -57,6 +60,17 @@ protected:
         }
         return false;
     }
+    // A touch beneath a dialog, again until the harness says the dialog held
+    // it off (proof that the touch was read, not lost to a slow frame).
+    bool TouchUntilHeld(int x, int y)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const size_t mark = report->Mark();
+            if (!testsupport::Press(*server, x, y, 300)) return false;
+            if (!report->WaitFor(" held by dialog", 5000, mark).empty()) return true;
+        }
+        return false;
+    }
     // A key's normal (blue) and pressed (orange) pictures.
     static bool IsKey(testsupport::Rgb c) { return c.b > 100 && c.b > c.r; }
     static bool IsPressedKey(testsupport::Rgb c) { return c.r > 120 && c.r > c.b + 60; }
@@ -74,6 +88,7 @@ protected:
     std::unique_ptr<testsupport::TestMachine> machine;
     std::unique_ptr<testsupport::XServer> server;
     std::unique_ptr<testsupport::Program> harness;
+    std::unique_ptr<testsupport::ReportLog> report;
     testsupport::Screenshot shot;
     std::string log, sounds;
 };
@@ -131,9 +146,11 @@ TEST_F(LayoutScreen, DialogsAreModalReturnTheirResultsAndRestoreTheScreen)
         return IsKey(s.At(186, 270)) && !(s.At(320, 200) == testsupport::Rgb{0, 0, 0});
     }));
     const int ticks = Count(ReadText(log), "tick 3000 60\n");
-    Touch(48, 102); // beneath the dialog: nothing
-    // The dialog stays up for more than two timer intervals.
+    ASSERT_TRUE(TouchUntilHeld(48, 102)); // beneath the dialog: nothing
+    // The dialog stays up for more than two timer intervals, and its frames
+    // still run at their end: a touch beneath then is held off too.
     testsupport::SleepMs(1200);
+    ASSERT_TRUE(TouchUntilHeld(48, 102));
     Touch(240, 286); // yes
     ASSERT_TRUE(Logged("result messagebox 129"));
     // Until its answer the dialog had the touches: the one beneath, read

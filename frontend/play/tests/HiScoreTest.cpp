@@ -56,6 +56,13 @@ protected:
         delete HiScrG;
         HiScrG = nullptr;
     }
+    // A case of a table starts from the game SetUp made current; the rest of
+    // the globals as a process starts them.
+    static void StartCase()
+    {
+        testsupport::ResetCoreGlobals({KORBA_KEEP(NVRAMData.CurrentLanguage), KORBA_KEEP(ActiveGame),
+            KORBA_KEEP(PlayGame), KORBA_KEEP(KGlob.CurrentGame), KORBA_KEEP(KGlob.NumPlayers)});
+    }
 
     testsupport::CoreGlobalsGuard globals;
     testsupport::TempMachineRoot machine{"korba-hiscore"};
@@ -98,9 +105,9 @@ TEST_F(HiScoreTables, InsertionOrderAndTies)
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.what);
+        StartCase();
         FillTable(NVRAMData.HiScores[5], c.table);
         KGlob.NumPlayers = static_cast<uint8_t>(c.players);
-        memset(PlrScore, 0, sizeof PlrScore);
         for (size_t i = 0; i < c.scores.size(); ++i) PlrScore[i] = c.scores[i];
         HiScoreInit();
         ASSERT_NE(HiScrG, nullptr);
@@ -158,7 +165,7 @@ TEST_F(HiScoreTables, QuizPlayersCompeteOnlyInTheirCategory)
     };
     for (const QuizCase& c : cases) {
         SCOPED_TRACE(c.art);
-        memset(&NVRAMData, 0, sizeof NVRAMData);
+        testsupport::ResetCoreGlobals();
         snprintf(ActiveGame, sizeof ActiveGame, "%s", c.art);
         PlayGame = c.playGame;
         KGlob.CurrentGame = c.currentGame;
@@ -186,7 +193,7 @@ TEST_F(HiScoreTables, QuizPlayersCompeteOnlyInTheirCategory)
 TEST_F(HiScoreTables, QuizNumbersOfTheLinkedEditionsUseTheirOwnTable)
 {
     for (const auto& [art, number] : {std::pair<const char*, uint8_t>{"Quizmora", 79}, {"Quiznova", 80}}) {
-        memset(&NVRAMData, 0, sizeof NVRAMData);
+        testsupport::ResetCoreGlobals({KORBA_KEEP(KGlob.NumPlayers)});
         snprintf(ActiveGame, sizeof ActiveGame, "%s", art);
         PlayGame = number;
         KGlob.CurrentGame = number;
@@ -575,7 +582,7 @@ TEST_F(PlayTracking, MissingEndTimeIsTheBookingTimeAndABackwardClockBooksZero)
     EXPECT_NE(KGlob.System.GameEndTime, 0);
     EXPECT_NEAR(NVRAMData.Games[7].CurrStats.MaxTime, 42, 2);
 
-    memset(&NVRAMData.Games[7], 0, sizeof NVRAMData.Games[7]);
+    testsupport::ResetCoreGlobals({KORBA_KEEP(KGlob.CurrentGame), KORBA_KEEP(KGlob.NumPlayers)});
     KGlob.System.GameStartTime = 2000000;
     KGlob.System.GameEndTime = 1000000;
     TrackGamePlay();

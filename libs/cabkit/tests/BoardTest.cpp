@@ -114,6 +114,16 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Count("coin 5 refused") > before; }));
     }
 
+    // Waits until a whole beat, outputs and all, has run since the call. A
+    // beat reads every line it will apply before applying any, so a line
+    // sent once the first has been applied is taken by a later beat, and the
+    // first one's outputs are done by then.
+    void WaitForWholeBeat()
+    {
+        SendAndSettle({});
+        SendAndSettle({});
+    }
+
     std::vector<std::string> Log() const
     {
         std::ifstream f(root_ + "/var/config/cabkit.log");
@@ -346,7 +356,7 @@ TEST_F(CabBoard, TestLockoutHoldsTheCallersLockoutsAndMetersPulse)
     SendAndSettle({"coin 1", "coin 3"});
     EXPECT_EQ(Credits(), 1);
     EXPECT_EQ(Count("coin 1 refused"), 1u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 * CAB_HEARTBEAT_MS));
+    WaitForWholeBeat();
     EXPECT_EQ(LastMask(), "1"); // the heartbeat left it alone
 
     unsigned before = MeterTotal(1);
@@ -364,7 +374,7 @@ TEST_F(CabBoard, HeartbeatKeepsOffOutputsWhileTheTestHoldsThem)
 {
     Claim();
     CoinEnable = 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5 * CAB_HEARTBEAT_MS));
+    WaitForWholeBeat();
     EXPECT_NE(LastMask(), "3");
     Release();
     ASSERT_TRUE(WaitFor([&] { return LastMask() == "3"; }));

@@ -57,6 +57,10 @@ void InsertQue(MouseEventType* event);
 int QueGetEvent(MouseEventType* event);
 void QueFlush();
 int GetTouchCoord(int* x, int* y, int* buttons);
+// What GetTouchCoord does between two looks at a coin jam: four seconds'
+// sleep on a cabinet. A test puts in a hold of its own (one that moves a
+// clock it winds, or clears the jam); null restores the sleep. Main thread.
+void SetCoinJamHold(void (*hold)(uint32_t ms));
 int IsScreenTouched();
 int MouseX();
 int MouseY();

@@ -37,6 +37,14 @@ std::mutex& QueLock()
 // button word the callback has seen.
 int32_t oldmousex = 0, oldmousey = 0, oldmouseb = 0;
 
+// The wait between two looks at a coin jam (SetCoinJamHold).
+constexpr uint32_t kCoinJamHoldMs = 4000;
+void SleepSeconds(uint32_t ms)
+{
+    sleep(ms / 1000);
+}
+void (*CoinJamHold)(uint32_t ms) = SleepSeconds;
+
 int QueSize()
 {
     // A size outside the fixed array would index past it.
@@ -242,11 +250,16 @@ void QueFlush()
     GetTouchCoord(&x, &y, &b);
 }
 
+void SetCoinJamHold(void (*hold)(uint32_t ms))
+{
+    CoinJamHold = hold ? hold : SleepSeconds;
+}
+
 int GetTouchCoord(int* x, int* y, int* buttons)
 {
     while (GlobalJamFlag.load() != 0) {
         CoinJamTaskP(GlobalJamFlag.load());
-        sleep(4);
+        CoinJamHold(kCoinJamHoldMs);
     }
     // Only the touch reader takes coins off; one sound per read.
     int coins = CoinsBuffered.load();

@@ -86,7 +86,6 @@ protected:
     void SetUp() override
     {
         ToolkitWorld::SetUp();
-        std::memset(&NVRAMData, 0, sizeof NVRAMData);
         DGM_CheckSumTest::ProgressBar = nullptr;
         DGM_ViewErrorLog::scroll_cnt = 0;
         DGM_ViewErrorLog::last_time = 0;

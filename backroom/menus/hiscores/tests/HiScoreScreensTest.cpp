@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CoreGlobals.h"
 #include "HiScoreTables.h"
 #include "HiScoresMenu.h"
 #include "InstalledLayouts.h"
@@ -116,7 +117,8 @@ TEST_F(HiScoreScreens, GameListEdgesNoGameAndExactlyOnePage)
         std::vector<int> afterNext;
     } cases[] = {{0, {}}, {23, {}}};
     for (const auto& c : cases) {
-        std::memset(&NVRAMData.Games, 0, sizeof NVRAMData.Games);
+        // No game active from the case before; the world runs on.
+        testsupport::ResetCoreGlobals({KORBA_KEEP(KGlob)});
         std::vector<int> games;
         for (int g = 0; g < c.count; ++g) {
             Activate({10 + g});

@@ -258,7 +258,8 @@ TEST_F(Lock, CornersInOrderRevealTheKeypadAndTheRightPinUnlocksAndIsSavedAtOnce)
 
     // The unlock reached the settings file before the loop went on.
     const int32_t unlocked = NVRAMData.TheftDetTime;
-    std::memset(&NVRAMData, 0, sizeof NVRAMData);
+    // The image blanked, the world the lock ran on kept.
+    testsupport::ResetCoreGlobals({KORBA_KEEP(KGlob)});
     GetNVRAM();
     EXPECT_EQ(NVRAMData.TheftDetTime, unlocked);
 

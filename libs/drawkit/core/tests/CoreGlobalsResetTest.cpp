@@ -3,6 +3,7 @@
 // a field added later would sit), and the embedded objects keep their state.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -135,6 +136,63 @@ TEST(CoreGlobalsReset, ZeroesTheGlobalsBesideTheGlobalsObject)
         EXPECT_EQ(std::vector<char>(g.size, 0), Bytes(g.at, g.size)) << g.name;
     EXPECT_EQ(0u, Ralvo_meter_on_cnt);
     EXPECT_EQ(0, NVRAMData.Credits);
+}
+
+// A fixture that keeps part of the globals across a reset (its game table,
+// the game it set up) keeps exactly those bytes: everything else, in the
+// same globals, starts from zero.
+TEST(CoreGlobalsReset, KeepsTheNamedPartsAndZeroesTheRest)
+{
+    KGlob.NumPlayers = 3;
+    KGlob.CurrentGame = 7;
+    std::snprintf(KGlob.Games[2].Title, sizeof KGlob.Games[2].Title, "Kept");
+    std::snprintf(KGlob.Games[3].Title, sizeof KGlob.Games[3].Title, "Gone");
+    std::snprintf(ActiveGame, sizeof ActiveGame, "Spacerun");
+    NVRAMData.CurrentLanguage = 4;
+    NVRAMData.Credits = 9;
+    PlrScore[0] = 500;
+
+    testsupport::ResetCoreGlobals({KORBA_KEEP(KGlob.NumPlayers), KORBA_KEEP(KGlob.Games[2]), KORBA_KEEP(ActiveGame),
+        KORBA_KEEP(NVRAMData.CurrentLanguage)});
+
+    EXPECT_EQ(3, KGlob.NumPlayers);
+    EXPECT_STREQ("Kept", KGlob.Games[2].Title);
+    EXPECT_STREQ("Spacerun", ActiveGame);
+    EXPECT_EQ(4u, NVRAMData.CurrentLanguage);
+    EXPECT_EQ(0, KGlob.CurrentGame);
+    EXPECT_STREQ("", KGlob.Games[3].Title);
+    EXPECT_EQ(0, NVRAMData.Credits);
+    EXPECT_EQ(0u, PlrScore[0]);
+
+    testsupport::ResetCoreGlobals();
+    EXPECT_EQ(0, KGlob.NumPlayers);
+    EXPECT_STREQ("", ActiveGame);
+}
+
+// A kept part must lie wholly inside a global the reset zeroes; anything
+// else is a mistake of the fixture, and the reset stops the test program
+// rather than keep memory it never touched.
+TEST(CoreGlobalsReset, KeepsOnlyPartsOfTheGlobalsItResets)
+{
+    static char elsewhere[8];
+    const struct {
+        testsupport::KeptPart part;
+        const char* holder;
+    } cases[] = {
+        {KORBA_KEEP(KGlob), "KGlob"},
+        {KORBA_KEEP(KGlob.Games[1].Title), "KGlob"},
+        {KORBA_KEEP(NVRAMData.HiScores[5]), "NVRAMData"},
+        {KORBA_KEEP(PlrScore[3]), "PlrScore"},
+        {KORBA_KEEP(elsewhere), nullptr},
+        {KORBA_KEEP(Dashes), nullptr},
+        {{"past the end of PlrScore", &PlrScore[3], 2 * sizeof PlrScore[3]}, nullptr},
+        {{"nothing", &NVRAMData, 0}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* holder = testsupport::GlobalHolding(c.part);
+        EXPECT_STREQ(c.holder, holder) << c.part.name;
+    }
+    EXPECT_DEATH(testsupport::ResetCoreGlobals({KORBA_KEEP(elsewhere)}), "elsewhere is not a part of a core global");
 }
 
 } // namespace

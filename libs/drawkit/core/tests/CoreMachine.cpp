@@ -37,6 +37,12 @@ void CoreMachine::SetUp()
     ReloadFactoryConfig();
 }
 
+void CoreMachine::ResetGlobals()
+{
+    testsupport::ResetCoreGlobals(
+        {KORBA_KEEP(KGlob.SubstituteLanguage), KORBA_KEEP(KGlob.FallbackLanguage), KORBA_KEEP(KGlob.EditionCheck)});
+}
+
 void CoreMachine::TearDown()
 {
     KGlob.Phrases.ReleaseTransSys();

@@ -15,6 +15,9 @@ class CoreMachine : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The core's globals reset in the middle of a test, keeping the
+    // machine's languages and edition that SetUp set.
+    static void ResetGlobals();
 
     std::string Path(const char* absolute) const;
     static std::vector<uint8_t> ReadFile(const std::string& path);

@@ -118,7 +118,7 @@ TEST_F(GameListTest, CrLfListReadsLikeLfList)
     LoadKorbaGlobals(-1);
     GameData first[2];
     memcpy(first, KGlob.Games, sizeof first);
-    memset(KGlob.Games, 0, sizeof KGlob.Games);
+    ResetGlobals();
     WriteGameList(crlf);
     LoadKorbaGlobals(-1);
     ASSERT_EQ(KGlob.GameCount, 2);

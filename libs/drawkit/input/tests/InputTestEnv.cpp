@@ -1,5 +1,6 @@
 #include "InputTestEnv.h"
 #include <memory>
+#include "CoreGlobals.h"
 #include "OfflineRoot.h"
 
 #include <allegro.h>
@@ -29,9 +30,11 @@ std::unique_ptr<testsupport::OfflineRoot> offline;
 std::string root;
 std::mutex keyLock;
 std::vector<int> keys;
+std::atomic<int> keyLooks{0};
 
 int FakePressed()
 {
+    keyLooks++;
     std::lock_guard<std::mutex> g(keyLock);
     return keys.empty() ? 0 : 1;
 }
@@ -111,11 +114,10 @@ std::vector<std::string> AudioLog()
 void Reset()
 {
     GlobalJamFlag = 0;
+    SetCoinJamHold(nullptr);
     CoinsBuffered = 0;
-    KGlob.SimulatedInput = 0;
-    KGlob.RecordMode = 0;
+    testsupport::ResetCoreGlobals();
     KGlob.KeyboardEnabled = 1;
-    KGlob.H2HEnabled = 0;
     glob_video_mode = GFX_XDGA2;
     TouchScreenType = 0;
     Mouse_Que_Size = 8;
@@ -140,6 +142,11 @@ void TypeKey(int code)
 {
     std::lock_guard<std::mutex> g(keyLock);
     keys.push_back(code);
+}
+
+int KeyLooks()
+{
+    return keyLooks.load();
 }
 
 int KeysWaiting()

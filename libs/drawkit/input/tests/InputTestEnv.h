@@ -25,5 +25,7 @@ void Reset();
 // keyboard source. Codes as Allegro's readkey gives them.
 void TypeKey(int code);
 int KeysWaiting();
+// How often a key reader has asked whether a key is waiting.
+int KeyLooks();
 
 } // namespace input_test

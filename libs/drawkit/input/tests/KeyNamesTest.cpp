@@ -8,6 +8,7 @@
 #include "InputTestEnv.h"
 #include "MouseManager.h"
 #include "TouchInput.h"
+#include "WaitFor.h"
 
 using namespace input_test;
 
@@ -79,8 +80,11 @@ TEST(GetKeyStr, ANewTouchGivesThePlainZoneOrLeftMouse)
 TEST(GetKeyStr, WithoutATimeOutItWaitsForInput)
 {
     Reset();
-    std::thread typist([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The key comes only once the reader has looked for one and found none
+    // a few times over: it is waiting.
+    const int looks = KeyLooks();
+    std::thread typist([looks] {
+        testsupport::WaitFor([looks] { return KeyLooks() >= looks + 3; }, 10000);
         TypeKey(' ');
     });
     char text[64];

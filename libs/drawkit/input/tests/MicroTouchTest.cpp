@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,11 +12,21 @@
 
 #include "InputTestEnv.h"
 #include "TouchInput.h"
+#include "WaitFor.h"
 #include "kglob.h"
 
 using namespace input_test;
 
 namespace {
+
+using testsupport::WaitFor;
+
+// The bytes waiting to be read on a descriptor.
+int Waiting(int fd)
+{
+    int n = -1;
+    return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
 
 // A pseudo-terminal stands in for the controller: the core opens the slave
 // through the machine root's /dev/twscreen1, the test plays the controller
@@ -98,10 +109,14 @@ TEST_F(MicroTouch, CommandFrameGoesOutAndTheReplyComesBack)
 
 TEST_F(MicroTouch, AReplyInPiecesIsGatheredWithinThreeReads)
 {
+    // The reply's first byte waits before the command goes out; the rest
+    // comes only once the reader has taken that byte, so the reply arrives in
+    // two reads whatever the load.
+    ASSERT_EQ(write(master, "\x01", 1), 1);
+    ASSERT_TRUE(WaitFor([] { return Waiting(mtdev1) == 1; }));
     std::thread controller([&] {
         ReadFrame(4);
-        ASSERT_EQ(write(master, "\x01", 1), 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WaitFor([] { return Waiting(mtdev1) == 0; }, 10000);
         ASSERT_EQ(write(master, "0\r", 2), 2);
     });
     unsigned char reply[3] = {};

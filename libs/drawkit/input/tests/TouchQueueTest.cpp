@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "Graphics.h"
 #include "InputTestEnv.h"
@@ -131,19 +132,52 @@ TEST_F(TouchQueue, EachReadSoundsOneBufferedCoin)
     EXPECT_EQ(log[1], "PlayPreWave coin3 0x0440");
 }
 
-TEST_F(TouchQueue, ACoinJamHoldsTheReadUntilItClears)
+namespace {
+
+// The jam's holds, on a clock the test winds: each hold's length, the coins
+// still buffered while it held, and the hold after which the attendant
+// clears the jam.
+std::vector<uint32_t> jamHolds;
+std::vector<int> coinsDuringHold;
+size_t clearAfterHold = 0;
+
+void RecordJamHold(uint32_t ms)
 {
-    GlobalJamFlag = 1;
-    std::thread clearer([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        GlobalJamFlag = 0;
-    });
-    const auto start = std::chrono::steady_clock::now();
-    Touch();
-    const auto waited = std::chrono::steady_clock::now() - start;
-    clearer.join();
-    EXPECT_GE(waited, std::chrono::seconds(4));
-    EXPECT_LT(waited, std::chrono::seconds(10));
+    jamHolds.push_back(ms);
+    coinsDuringHold.push_back(CoinsBuffered.load());
+    if (jamHolds.size() == clearAfterHold) GlobalJamFlag = 0;
+}
+
+} // namespace
+
+TEST_F(TouchQueue, ACoinJamHoldsTheReadInFourSecondStepsUntilItClears)
+{
+    const struct {
+        const char* what;
+        int jam;
+        size_t clearAfter;
+        std::vector<uint32_t> holds;
+    } cases[] = {
+        {"no jam: no hold", 0, 0, {}},
+        {"cleared during the first hold", 1, 1, {4000}},
+        {"cleared during the third hold", 7, 3, {4000, 4000, 4000}},
+    };
+    SetCoinJamHold(RecordJamHold);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        jamHolds.clear();
+        coinsDuringHold.clear();
+        clearAfterHold = c.clearAfter;
+        GlobalJamFlag = c.jam;
+        CoinsBuffered = 1;
+        Touch();
+        EXPECT_EQ(jamHolds, c.holds);
+        // A jammed read takes no coin until the jam has cleared.
+        EXPECT_EQ(coinsDuringHold, std::vector<int>(c.holds.size(), 1));
+        EXPECT_EQ(CoinsBuffered.load(), 0);
+        EXPECT_EQ(GlobalJamFlag.load(), 0);
+    }
+    SetCoinJamHold(nullptr);
 }
 
 TEST_F(TouchQueue, IsScreenTouchedGivesTheButtons)

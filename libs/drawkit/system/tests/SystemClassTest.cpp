@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "CoreGlobals.h"
 #include "Graphics.h"
 #include "MouseManager.h"
 #include "SystemClass.h"
@@ -17,6 +19,7 @@
 #include "TestFiles.h"
 #include "TouchInput.h"
 #include "VideoClass.h"
+#include "WaitFor.h"
 #include "hostkit.h"
 #include "kglob.h"
 
@@ -24,9 +27,11 @@ namespace {
 
 std::mutex keyLock;
 std::vector<int> keys;
+std::atomic<int> keyLooks{0}; // how often a reader asked whether a key waits
 
 int Pressed()
 {
+    keyLooks++;
     std::lock_guard<std::mutex> g(keyLock);
     return keys.empty() ? 0 : 1;
 }
@@ -74,8 +79,8 @@ protected:
         ASSERT_EQ(getcwd(cwd, sizeof cwd), cwd);
         ASSERT_EQ(chdir(dir.c_str()), 0);
         Clear();
+        testsupport::ResetCoreGlobals();
         KGlob.KeyboardEnabled = 1;
-        KGlob.RecordMode = 0;
         glob_video_mode = GFX_XDGA2;
         CheckGrab(0);
         GEnable = 0;
@@ -193,8 +198,11 @@ TEST_F(Services, WaitKeyPollsTheWholeTimeAndKeepsTheLastKey)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(995)); // ms clock
     EXPECT_EQ(S().LastKey, 'k');
 
-    std::thread late([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Typed only once the wait has looked for a key and found none a few
+    // times over.
+    const int looks = keyLooks.load();
+    std::thread late([looks] {
+        testsupport::WaitFor([looks] { return keyLooks.load() >= looks + 3; }, 10000);
         Type('z');
     });
     S().WaitKey(0);

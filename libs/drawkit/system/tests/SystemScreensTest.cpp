@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "CoreGlobals.h"
 #include "Graphics.h"
 #include "MouseManager.h"
 #include "NVRAMImage.h"
@@ -95,14 +96,12 @@ protected:
         InitWaveStruc();
         AddPreWave("menunot", 0x4002);
         glob_video_mode = GFX_XDGA2;
+        testsupport::ResetCoreGlobals();
         KGlob.KeyboardEnabled = 1;
-        KGlob.GameQuit = 0;
         KGlob.Mouse.RemoveAll(0);
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x) putpixel(canvas, x, y, makecol16(x & 255, y & 255, 128));
-        NVRAMData.Options[OptFreePlay] = 0;
         NVRAMData.ContinueCost = 2;
-        NVRAMData.Credits = 0;
     }
     void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0); }
 
