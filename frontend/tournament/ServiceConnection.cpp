@@ -26,6 +26,7 @@
 #include "NVRAMImage.h"
 #include "RallyvantaSocket.h"
 #include "NTRunning.h"
+#include "ProgramReport.h"
 #include "audiokit.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -455,6 +456,9 @@ void NT_Connect_To_Server(unsigned char display, long port)
         Trans(t, "CONNECTING TO SERVER");
         OutputL->OutStr("%s", t);
     }
+    // Drawn straight onto the screen: the backdrop, the strip and the first
+    // step of the progress are on it now.
+    ProgramReport("screen servicecall stands");
     auto release = [&]() {
         g_output_fn = nullptr;
         delete OutputL;

@@ -606,6 +606,18 @@ void CheckTexts(Sprite* parent, int x, int y, int inset, const char* frame)
 void VBBWindow::ReportLayout(const char* panel)
 {
     if (!ProgramReportOn()) return;
+    // Chosen by a touch inside a frame that may have been drawn before the
+    // touch was handled, or before the first frame: the next whole frame
+    // shows it.
+    PanelToReport = panel;
+    FramesBeforeReport = 2;
+}
+
+void VBBWindow::FramePlayed()
+{
+    if (PanelToReport == nullptr || --FramesBeforeReport > 0) return;
+    const char* panel = PanelToReport;
+    PanelToReport = nullptr;
     // The bottom panels' frames are drawn 4 pixels in from their edge; the
     // main buttons' captions lie on their faces.
     for (Sprite* p : {static_cast<Sprite*>(ClipPanel), static_cast<Sprite*>(KeyPanel), static_cast<Sprite*>(FontPanel)})
@@ -642,6 +654,7 @@ int VBBMenuClass::ProcessVBB()
 {
     while (Window->ExitCode == 0) {
         Globals->World->PlayMovie(1, 0, nullptr, 0);
+        Window->FramePlayed();
         Globals->System.CheckKey();
         if (Globals->System.LastKey == 27) Window->ExitCode = 2;
     }
