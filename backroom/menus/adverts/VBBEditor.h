@@ -534,7 +534,7 @@ public:
     void ActivateGraphicSelectionWin(WindowSelectionClass** list, int kind, int count, const char* name);
     // With the program report on: where a text of the shown panel or of a
     // main button runs over a frame or under a picture, then that the
-    // panel stands. Both are said once the panel is on the screen
+    // panel stands, which is said once the panel is on the screen
     // (FramePlayed), not when it is chosen.
     void ReportLayout(const char* panel);
     // After each frame of the editor's loop: a panel chosen before the

@@ -606,18 +606,6 @@ void CheckTexts(Sprite* parent, int x, int y, int inset, const char* frame)
 void VBBWindow::ReportLayout(const char* panel)
 {
     if (!ProgramReportOn()) return;
-    // Chosen by a touch inside a frame that may have been drawn before the
-    // touch was handled, or before the first frame: the next whole frame
-    // shows it.
-    PanelToReport = panel;
-    FramesBeforeReport = 2;
-}
-
-void VBBWindow::FramePlayed()
-{
-    if (PanelToReport == nullptr || --FramesBeforeReport > 0) return;
-    const char* panel = PanelToReport;
-    PanelToReport = nullptr;
     // The bottom panels' frames are drawn 4 pixels in from their edge; the
     // main buttons' captions lie on their faces.
     for (Sprite* p : {static_cast<Sprite*>(ClipPanel), static_cast<Sprite*>(KeyPanel), static_cast<Sprite*>(FontPanel)})
@@ -626,7 +614,18 @@ void VBBWindow::FramePlayed()
              static_cast<Sprite*>(OpScreen), static_cast<Sprite*>(FontsBtn), static_cast<Sprite*>(BackgroundBtn),
              static_cast<Sprite*>(ClipArtBtn), static_cast<Sprite*>(Exit)})
         if (b) CheckTexts(b, static_cast<int>(b->X), static_cast<int>(b->Y), 0, "its button's edge");
-    ProgramReport("screen adverteditor.%s stands", panel);
+    // Chosen by a touch inside a frame that may have been drawn before the
+    // touch was handled, or before the first frame: the panel stands once
+    // the next whole frame has shown it.
+    PanelToReport = panel;
+    FramesBeforeReport = 2;
+}
+
+void VBBWindow::FramePlayed()
+{
+    if (PanelToReport == nullptr || --FramesBeforeReport > 0) return;
+    ProgramReport("screen adverteditor.%s stands", PanelToReport);
+    PanelToReport = nullptr;
 }
 
 VBBMenuClass::VBBMenuClass(KorbaGlobals* globals, int quick) : Globals(globals), Window(nullptr)
