@@ -26,6 +26,7 @@
 #include "NVRAMImage.h"
 #include "RallyvantaSocket.h"
 #include "NTRunning.h"
+#include "ProgramReport.h"
 #include "audiokit.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -634,6 +635,9 @@ void NT_Connect_To_Server(unsigned char display, long port)
         Trans(t, "CONNECTING TO SERVER");
         OutputL->OutStr("%s", t);
     }
+    // Drawn straight onto the screen: the backdrop, the strip and the first
+    // step of the progress are on it now.
+    ProgramReport("screen servicecall stands");
     if (RefusedForBrokenModem() || RefusedForMissingAddress()) {
         ClosingPause(display, nullptr, progress);
         ReleaseCallScreen(progress);

@@ -189,32 +189,45 @@ protected:
         ASSERT_TRUE(WaitScreen("mainmenu", done + 1)) << "no main menu\n" << Said();
         ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "main menu not drawn";
     }
-    // From the front end's main menu through the options pop-up and the code
-    // entry into the quick menu (its frame's exit button shown).
-    void OpenQuickMenu(const std::string& code)
+    // The main menu's options pop-up opened by its button: the program says
+    // the pop-up stands (its window drawn and its buttons taking touches)
+    // before a button of it is touched, or that touch lands on the menu
+    // beneath; its window and first button check the drawing.
+    void OpenOptions()
     {
-        // A touch while the menu still settles can be lost: the pop-up is
-        // waited for before its button is touched, or that touch lands on
-        // the menu beneath.
+        const size_t mark = report_.Mark();
+        // A touch while the menu still settles can be lost: touched again
+        // only while nothing took it.
         bool options = false;
         for (int attempt = 0; attempt < 4 && !options; ++attempt) options = Touch(kOptions, 400, "OptionsButton");
         ASSERT_TRUE(options) << "the options button took no touch\n" << Said();
+        ASSERT_TRUE(WaitScreen("mainmenu.options", mark)) << "no options pop-up\n" << Said();
         ASSERT_TRUE(WaitForScreen(
             *x_, shot_,
             [&](const Screenshot& s) {
                 return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
             },
             30000))
-            << "no options pop-up drawn\n"
+            << "the options pop-up stands but is not drawn\n"
             << Said();
+    }
+    // From the front end's main menu through the options pop-up and the code
+    // entry into the quick menu (its frame's exit button shown).
+    void OpenQuickMenu(const std::string& code)
+    {
+        OpenOptions();
+        if (::testing::Test::HasFatalFailure()) return;
+        size_t mark = report_.Mark();
         bool entry = false;
         for (int attempt = 0; attempt < 4 && !entry; ++attempt) entry = Touch(kQuickop, 400, "QuickopMenuButton");
         ASSERT_TRUE(entry) << "the quick-menu button took no touch\n" << Said();
-        ASSERT_TRUE(WaitShown(kThirdStar, star_)) << "no code entry drawn\n" << Said();
-        const size_t mark = report_.Mark();
+        ASSERT_TRUE(WaitScreen("mainmenu.quickop", mark)) << "no code entry\n" << Said();
+        ASSERT_TRUE(WaitShown(kThirdStar, star_)) << "the code entry stands but its stars are not drawn\n" << Said();
+        mark = report_.Mark();
         for (char c : code) {
             const Place star = kStars[c - '0'];
-            ASSERT_TRUE(Touch({star.x + 15, star.y + 43})) << "digit " << c << " not taken\n" << Said();
+            ASSERT_TRUE(Touch({star.x + 15, star.y + 43}, 400, "QuickopButton")) << "digit " << c << " not taken\n"
+                                                                                 << Said();
         }
         ASSERT_TRUE(WaitScreen("quickop.main", mark, 60000)) << "no quick menu\n" << Said();
         ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << "quick menu frame not drawn";

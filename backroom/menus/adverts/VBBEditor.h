@@ -534,8 +534,12 @@ public:
     void ActivateGraphicSelectionWin(WindowSelectionClass** list, int kind, int count, const char* name);
     // With the program report on: where a text of the shown panel or of a
     // main button runs over a frame or under a picture, then that the
-    // panel stands.
+    // panel stands, which is said once the panel is on the screen
+    // (FramePlayed), not when it is chosen.
     void ReportLayout(const char* panel);
+    // After each frame of the editor's loop: a panel chosen before the
+    // frame before this one has been drawn whole by now.
+    void FramePlayed();
     VBBFont* FirstFont() const { return Fonts[0]; }
     VBBScreen* CurrentScreen() const;
     CursorClass* Cursor() const;
@@ -546,6 +550,10 @@ public:
     int PanelKind = WIN_NONE;
     int Mode;
     int ExitCode = 0;
+    // The panel ReportLayout waits to report, and the frames still to come
+    // before it stands.
+    const char* PanelToReport = nullptr;
+    int FramesBeforeReport = 0;
     VBBFont* CurrentFont = nullptr;
     VBBFont* Fonts[4] = {};
     ClipArtCtrl* ClipPanel = nullptr;

@@ -614,7 +614,18 @@ void VBBWindow::ReportLayout(const char* panel)
              static_cast<Sprite*>(OpScreen), static_cast<Sprite*>(FontsBtn), static_cast<Sprite*>(BackgroundBtn),
              static_cast<Sprite*>(ClipArtBtn), static_cast<Sprite*>(Exit)})
         if (b) CheckTexts(b, static_cast<int>(b->X), static_cast<int>(b->Y), 0, "its button's edge");
-    ProgramReport("screen adverteditor.%s stands", panel);
+    // Chosen by a touch inside a frame that may have been drawn before the
+    // touch was handled, or before the first frame: the panel stands once
+    // the next whole frame has shown it.
+    PanelToReport = panel;
+    FramesBeforeReport = 2;
+}
+
+void VBBWindow::FramePlayed()
+{
+    if (PanelToReport == nullptr || --FramesBeforeReport > 0) return;
+    ProgramReport("screen adverteditor.%s stands", PanelToReport);
+    PanelToReport = nullptr;
 }
 
 VBBMenuClass::VBBMenuClass(KorbaGlobals* globals, int quick) : Globals(globals), Window(nullptr)
@@ -642,6 +653,7 @@ int VBBMenuClass::ProcessVBB()
 {
     while (Window->ExitCode == 0) {
         Globals->World->PlayMovie(1, 0, nullptr, 0);
+        Window->FramePlayed();
         Globals->System.CheckKey();
         if (Globals->System.LastKey == 27) Window->ExitCode = 2;
     }

@@ -16,6 +16,7 @@
 #include "MachineRoot.h"
 #include "MenuClass.h"
 #include "MenuFrames.h"
+#include "ProgramReport.h"
 #include "Sprite.h"
 #include "TouchInput.h"
 #include "World.h"
@@ -243,6 +244,7 @@ void MenuClass::ShowAdverts()
         Show(background, screenBmp);
         const uint32_t start = WorldTimer();
         PlayMenuFrames(1);
+        ProgramReport("screen advertshow.screen%d stands", i + 1);
         DropRetired();
         QueFlush();
         int x = 0, y = 0;

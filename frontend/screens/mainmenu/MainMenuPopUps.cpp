@@ -226,6 +226,7 @@ void MainMenuScreen::OptionsPopUp()
             if (QuickopMenuBtn) QuickopMenuBtn->Enable(0);
         }
         OptionsDialog->SetCord(0, 0, 3000, 0);
+        PopUpOpened("options", OptionsDialog);
     }
     PlayPreWave("flag", kFlagsButton);
 }

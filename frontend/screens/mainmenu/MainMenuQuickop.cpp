@@ -98,6 +98,8 @@ void MainMenuScreen::QuickopPopUp()
         AddMember(QuickopTitle, new Sprite(CreateText(utf8, 314, 60, true, 1), SF_OWNBMP), 0, 50, 0);
     }
     QuickopTitle->SetCord(166, 350, 10100, 0);
+    // It stands once its clicks are on again, with the title shown.
+    PopUpOpened("quickop", QuickopDialog);
 }
 
 void MainMenuScreen::CheckQuickop(int digit)

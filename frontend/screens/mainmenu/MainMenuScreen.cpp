@@ -703,6 +703,33 @@ void MainMenuScreen::ReportStandingOnce()
     NT_BuildDueRankingTrees();
 }
 
+void MainMenuScreen::PopUpOpened(const char* name, Sprite* dialog)
+{
+    PopUpPending = name;
+    PopUpDialog = dialog;
+    PopUpOpenedAt = MenuFramesPlayed;
+}
+
+void MainMenuScreen::ReportPopUpOnce()
+{
+    if (PopUpPending == nullptr) return;
+    // The code entry comes and takes touches only after a delay: the count
+    // below starts again from each frame that may have carried them out.
+    if (PopUpDialog != nullptr && HasPendingEvents(PopUpDialog)) {
+        PopUpOpenedAt = MenuFramesPlayed;
+        return;
+    }
+    // Opened by a touch inside a frame, whose drawing may have come before
+    // the touch was handled: the frame after that one shows it.
+    if (MenuFramesPlayed < PopUpOpenedAt + 2) return;
+    if (PopUpDialog == nullptr || PopUpDialog->X != 0) {
+        PopUpPending = nullptr;
+        return;
+    }
+    ProgramReport("screen mainmenu.%s stands", PopUpPending);
+    PopUpPending = nullptr;
+}
+
 void MainMenuScreen::ShowNoGameNotice()
 {
     if (!NoPlayableGame()) return;
@@ -722,6 +749,7 @@ void MainMenuScreen::ShowNoGameNotice()
 void MainMenuScreen::ClearScreen()
 {
     StandPending = false;
+    PopUpPending = nullptr;
     const bool dunro = EditionIsDunro();
     if (Sparkle) Sparkle->SetCord(HIDDEN_X, Sparkle->Y, Sparkle->Z, 0);
     Hide(TopBar, move_delay * 2);
@@ -770,6 +798,7 @@ void MainMenuScreen::ClearScreen()
 void MainMenuScreen::Idle()
 {
     ReportStandingOnce();
+    ReportPopUpOnce();
     TopScrollText();
     if (s_MelvexIface) BottomScrollText();
 

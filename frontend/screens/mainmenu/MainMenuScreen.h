@@ -186,6 +186,15 @@ private:
     void ReportStandingOnce();
     bool StandPending = false;
     unsigned long BuiltAtFrame = 0;
+    // The same for a pop-up of the menu ("options", "quickop"): it stands
+    // once a whole frame has been drawn after the touch that opened it and
+    // nothing of it waits to be shown or to take touches; closed before
+    // that, it is not reported.
+    void PopUpOpened(const char* name, Sprite* dialog);
+    void ReportPopUpOnce();
+    const char* PopUpPending = nullptr;
+    Sprite* PopUpDialog = nullptr;
+    unsigned long PopUpOpenedAt = 0;
 
     void ShowNoGameNotice();
     void BuildPopUps();

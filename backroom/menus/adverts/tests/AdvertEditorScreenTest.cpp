@@ -81,21 +81,27 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
         std::snprintf(path, sizeof path, "%s/var/orvel/ads/vbb/vbbscrn%02d.img", root_.c_str(), n);
         std::remove(path);
     }
+    size_t mark = report_.Mark();
     Start(QUICKOP_STANDALONE);
-    ASSERT_TRUE(WaitShown(kAdvertsButton, categoryButton_, true, 60000)) << Said();
-    Touch(kAdvertsButton);
-    ASSERT_TRUE(WaitShown(kKeyEdge, key_)) << "no keyboard\n" << Said();
+    ASSERT_TRUE(WaitScreen("quickop.main", mark, 60000)) << Said();
+    ASSERT_TRUE(WaitShown(kAdvertsButton, categoryButton_)) << "the quick menu stands but its adverts are not drawn";
+    ASSERT_TRUE(TouchTo(kAdvertsButton, "adverteditor.keyboard", "control 2204")) << "no editor\n" << Said();
+    ASSERT_TRUE(WaitShown(kKeyEdge, key_)) << "the keyboard stands but is not drawn\n" << Said();
 
-    // The cursor to preview (40, 50), then H and I, then red.
-    Touch({159 + 40, 26 + 50});
-    Touch(kKeyH);
-    Touch(kKeyI);
-    Touch(kFonts);
-    ASSERT_TRUE(WaitShown(kKeyEdge, key_, false)) << "the font panel did not replace the keyboard";
-    Touch(kRedSwatch);
-    Touch(kEditorExit);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return testsupport::Exists(table); }, 30000)) << Said();
-    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << "the quick menu did not come back";
+    // The cursor to preview (40, 50), then H and I, then red: each touch
+    // taken by the control it is meant for before the next.
+    ASSERT_TRUE(Touch({159 + 40, 26 + 50}, 400, "VBBScreen")) << Said();
+    ASSERT_TRUE(Touch(kKeyH, 400, "KeyBoardKey")) << Said();
+    ASSERT_TRUE(Touch(kKeyI, 400, "KeyBoardKey")) << Said();
+    ASSERT_TRUE(TouchTo(kFonts, "adverteditor.fonts", "FontsButton")) << Said();
+    ASSERT_TRUE(WaitShown(kKeyEdge, key_, false)) << "the font panel stands but the keyboard is still drawn";
+    ASSERT_TRUE(Touch(kRedSwatch, 400, "FontColorButton")) << Said();
+    mark = report_.Mark();
+    ASSERT_TRUE(TouchTo(kEditorExit, "quickop.main", "ExitButton")) << "the quick menu did not come back\n" << Said();
+    const size_t saved = report_.IndexOf("save adverts", mark);
+    ASSERT_NE(std::string::npos, saved) << "the table was not written before the quick menu stood\n" << Said();
+    ASSERT_TRUE(testsupport::Exists(table));
+    ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << "the quick menu stands but is not drawn";
 
     const std::string bytes = testsupport::ReadText(table);
     ASSERT_EQ(bytes.size(), kAdvertTableSize);
@@ -161,20 +167,17 @@ TEST_F(AdvertEditorScreen, TypedAdvertIsStoredRenderedAndShownByTheAdvertShow)
         }
     StartFrontEnd(KORBA_BIN);
     if (HasFatalFailure()) return;
-    // Each touch once the program took the one before: the options pop-up
-    // stands (its window and buttons drawn) before its button is touched.
-    bool options = false;
-    for (int attempt = 0; attempt < 4 && !options; ++attempt) options = Touch(kOptions, 400, "OptionsButton");
-    ASSERT_TRUE(options) << "the options button took no touch\n" << Said();
-    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_,
-        [&](const Screenshot& s) {
-            return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
-        }))
-        << "no options pop-up\n"
-        << Said();
+    // The options pop-up stands before its advertisement button is touched.
+    OpenOptions();
+    if (HasFatalFailure()) return;
+    mark = report_.Mark();
     bool advert = false;
     for (int attempt = 0; attempt < 4 && !advert; ++attempt) advert = Touch(kAdvertisement, 400, "AdvertButton");
     ASSERT_TRUE(advert) << "the advertisement button took no touch\n" << Said();
+    // The new screen is the fifth of the table, and the first shown.
+    const std::string first = report_.WaitFor("screen advertshow.", 15000, mark);
+    ASSERT_FALSE(first.empty()) << "no advert shown\n" << Said();
+    EXPECT_EQ("screen advertshow.screen5 stands", first) << Said();
     const bool seen = WaitFor(shown, 15000);
     EXPECT_TRUE(seen) << "the advert show did not show the new screen\n" << shown.Differences(shot_) << Said();
 }

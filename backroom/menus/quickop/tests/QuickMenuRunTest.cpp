@@ -1,8 +1,9 @@
 // The quick operator menu inside the real front end under Xvfb, opened with
 // the factory quick-menu code from the player screen's options: every one
-// of its entries, switched on, opens its screen (its title, picture or the
-// front end's calibration) and comes back to the quick menu; the update
-// reaches the stand-in service on this test's own loopback address.
+// of its entries, switched on, opens the screen the program says stands
+// (drawn with its title, picture or the front end's calibration) and comes
+// back to the quick menu; the update reaches the stand-in service on this
+// test's own loopback address.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,8 +28,6 @@ Place QuickButton(int k)
 const Box kHiScoresTitle = {120, 44, 520, 74}, kVolumeTitle = {100, 44, 540, 74};
 // The advert editor: a key of its keyboard, and its exit.
 const Place kEditorKey = {12 + 44 * 7 + 20 - 16, 293 + 10 + 44 * 2 + 20 + 14}, kEditorExit = {485 + 30, 203 + 40};
-// The calibration's two targets and the exit corner of its test screen.
-const Place kTargets[3] = {{80, 420}, {560, 60}, {600, 30}};
 
 class QuickMenuRun : public CategoryRun {
 protected:
@@ -58,8 +57,9 @@ protected:
             .write(reinterpret_cast<const char*>(&d), sizeof d);
     }
 
-    // All five entries of the quick menu's first screen stand on it.
-    bool WaitQuickMenu(int timeoutMs)
+    // All five entries of the quick menu's first screen are drawn on it
+    // (once the program said the quick menu stands).
+    bool WaitQuickMenuDrawn(int timeoutMs)
     {
         return testsupport::WaitForScreen(
             *x_, shot_,
@@ -100,59 +100,51 @@ TEST_F(QuickMenuRun, EveryEntryOpensItsScreenAndComesBack)
     // The factory code.
     OpenQuickMenu("2651");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(WaitQuickMenu(30000)) << "an entry is hidden";
+    ASSERT_TRUE(WaitQuickMenuDrawn(30000)) << "an entry is hidden";
 
-    const auto back = [&] {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            if (!Touch(kBack)) return false;
-            if (WaitQuickMenu(8000)) return true;
-        }
-        return false;
-    };
+    // Each entry is left the way its screen offers, after a mark taken
+    // before the entry was touched; the quick menu then stands again.
+    const auto back = [&](size_t) { return TouchTo(kBack, "quickop.main", "control 1200"); };
     struct Entry {
         const char* name;
-        std::function<bool()> shown;
-        std::function<bool()> leave;
+        // The screen the program says the entry opens, and what shows it
+        // drawn.
+        const char* screen;
+        std::function<bool()> drawn;
+        std::function<bool(size_t)> leave;
     };
     const Entry entries[] = {
-        {"high scores", [&] { return WaitText(kHiScoresTitle); }, back},
-        {"calibration", [&] { return WaitForBackdrop(calibration_, 30000); },
-            [&] {
-                // Each target is touched until the quick menu is back.
-                for (int attempt = 0; attempt < 5; ++attempt) {
-                    for (const Place& t : kTargets) testsupport::Press(*x_, t.x, t.y, 1000);
-                    if (WaitQuickMenu(8000)) return true;
-                }
-                return false;
-            }},
-        {"volume", [&] { return WaitText(kVolumeTitle); }, back},
-        {"advert editor",
+        {"high scores", "hiscores.editscores.main", [&] { return WaitText(kHiScoresTitle); }, back},
+        {"calibration", "calibration.target1", [&] { return WaitForBackdrop(calibration_, 30000); },
+            [&](size_t mark) { return testsupport::AnswerCalibration(*x_, report_, mark); }},
+        {"volume", "system.volumecontrol", [&] { return WaitText(kVolumeTitle); }, back},
+        {"advert editor", "adverteditor.keyboard",
             [&] {
                 return WaitShown({kEditorKey.x, kEditorKey.y}, editorKey_);
             },
-            [&] {
-                for (int attempt = 0; attempt < 4; ++attempt) {
-                    if (!Touch(kEditorExit)) return false;
-                    if (WaitQuickMenu(15000)) return true;
-                }
-                return false;
-            }},
-        {"update from the service",
+            [&](size_t) { return TouchTo(kEditorExit, "quickop.main", "ExitButton"); }},
+        // The call ends by itself and gives the quick menu back.
+        {"update from the service", "servicecall",
             [&] {
                 return WaitShown({100, 100}, progress_, true, 30000);
             },
-            [&] { return WaitQuickMenu(60000); }},
+            [&](size_t mark) { return WaitScreen("quickop.main", mark, 60000); }},
     };
     for (int k = 0; k < 5; ++k) {
         const Entry& e = entries[k];
         if (k == 4) call = std::thread([&] { called = service.Run(Goodbye(), 120000); });
-        ASSERT_TRUE(TouchUntil(QuickButton(k), QuickButton(k), button_, false)) << e.name << "\n" << Said();
-        if (!e.shown()) {
-            ADD_FAILURE() << e.name << " not shown\n" << Said();
+        const size_t mark = report_.Mark();
+        ASSERT_TRUE(TouchTo(QuickButton(k), e.screen, "control " + std::to_string(2201 + k)))
+            << e.name << " did not stand\n"
+            << Said();
+        if (!e.drawn()) {
+            ADD_FAILURE() << e.name << " stands but is not drawn\n" << Said();
             SaveShot(root_ + "/entry" + std::to_string(k) + ".ppm");
         }
-        if (!e.leave()) SaveShot(root_ + "/left" + std::to_string(k) + ".ppm");
-        ASSERT_TRUE(WaitQuickMenu(1000)) << e.name << ": the quick menu did not come back\n" << Said();
+        if (!e.leave(mark)) SaveShot(root_ + "/left" + std::to_string(k) + ".ppm");
+        const size_t left = report_.IndexOf("screen " + std::string(e.screen) + " stands", mark);
+        ASSERT_TRUE(WaitScreen("quickop.main", left + 1)) << e.name << ": the quick menu did not come back\n" << Said();
+        ASSERT_TRUE(WaitQuickMenuDrawn(8000)) << e.name << ": the quick menu stands but is not drawn whole";
     }
     call.join();
     EXPECT_TRUE(called) << "the update did not reach the service";

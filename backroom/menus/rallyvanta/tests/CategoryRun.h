@@ -106,8 +106,10 @@ protected:
     // A first visit of the stand-alone setup writes the factory settings.
     void FirstVisit(const char* standalone)
     {
+        const size_t mark = report_.Mark();
         Start(standalone, {"W"});
-        ASSERT_TRUE(WaitShown(kExitEdge, frameButton_, true, 60000)) << Said();
+        ASSERT_TRUE(WaitScreen("opmenu", mark, 60000)) << "the operator frame did not stand\n" << Said();
+        ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << "the operator frame stands but is not drawn";
         ExitOperatorMenus();
     }
 

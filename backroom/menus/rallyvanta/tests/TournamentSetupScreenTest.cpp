@@ -1,8 +1,8 @@
 // The tournament category in the real stand-alone setup under Xvfb, against
 // the stand-in tournament service on this test's own loopback address: the
 // operator types an account of his own provider and the server's address,
-// makes the first connection (its progress screen shows, the billing text
-// is accepted), picks the call-in hour and calls the service from the
+// makes the first connection (its progress screen stands and shows, the
+// billing text is accepted), picks the call-in hour and calls the service from the
 // update screen; dialinfo.dat then holds what was typed, scrambled. A later
 // run of the setup calls with the settings stored by an earlier one.
 #include <gtest/gtest.h>
@@ -138,8 +138,9 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
     // The initial connection in own-provider mode: start, progress, billing.
     ASSERT_TRUE(WaitScreen("rallyvanta.dialupnetwork.initialconnection", mark)) << "the keyboard stayed\n" << Said();
     firstCall = std::thread([&] { firstOk = first.Run(Goodbye(), 90000); });
-    ASSERT_TRUE(TouchUntil(kStart, {100, 100}, progress_)) << "no progress screen\n" << Said();
     mark = report_.Mark();
+    ASSERT_TRUE(TouchTo(kStart, "servicecall")) << "no progress screen\n" << Said();
+    ASSERT_TRUE(WaitShown({100, 100}, progress_)) << "the progress screen stands but is not drawn";
     if (!WaitScreen("rallyvanta.dialupnetwork.billinfo", mark, 60000)) {
         firstCall.join();
         std::string failures;
@@ -163,7 +164,8 @@ TEST_F(TournamentSetup, OwnProviderAccountFirstConnectionCallInHourAndUpdateReac
     ASSERT_TRUE(TouchTo(kBack, "rallyvanta.main")) << Said();
     updateCall = std::thread([&] { updateOk = update.Run(Goodbye(), 90000); });
     mark = report_.Mark();
-    ASSERT_TRUE(TouchUntil(kUpdate, {100, 100}, progress_)) << "no progress of the update drawn";
+    ASSERT_TRUE(TouchTo(kUpdate, "servicecall")) << "no progress screen of the update\n" << Said();
+    ASSERT_TRUE(WaitShown({100, 100}, progress_)) << "the update's progress screen stands but is not drawn";
     ASSERT_TRUE(WaitScreen("rallyvanta.main", mark, 60000)) << "the update did not come back\n" << Said();
     updateCall.join();
     EXPECT_TRUE(updateOk) << "the update call failed";
@@ -228,7 +230,8 @@ TEST_F(TournamentSetup, AnUpdateInALaterRunCallsWithTheStoredSettings)
     ASSERT_TRUE(TouchTo(kTournamentButton, "rallyvanta.main")) << Said();
     updateCall = std::thread([&] { updateOk = update.Run(Goodbye(), 60000); });
     mark = report_.Mark();
-    ASSERT_TRUE(TouchUntil(kUpdate, {100, 100}, progress_)) << "no progress of the update drawn";
+    ASSERT_TRUE(TouchTo(kUpdate, "servicecall")) << "no progress screen of the update\n" << Said();
+    ASSERT_TRUE(WaitShown({100, 100}, progress_)) << "the update's progress screen stands but is not drawn";
     ASSERT_TRUE(WaitScreen("rallyvanta.main", mark, 60000)) << "the update did not come back\n" << Said();
     updateCall.join();
     EXPECT_TRUE(updateOk) << "the update did not reach the service\n" << Said();
