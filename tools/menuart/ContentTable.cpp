@@ -44,13 +44,15 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "shutdown/buttlit",     K::Pcx, 167, 52, L::LitButton, "", true, 45},
     {R::Menu, "shutdown/helplit",     K::Pcx, 51, 81, L::LitButton, "?", true, 45},
 
-    // Main menu: background, panel at (76, 107), ticker strip at (0, 87),
+    // Main menu: background, panel at (76, 107), ticker strip at (0, 87) in
+    // front of its ticker, which shows through the strip's window from x 140
+    // to 499 (where a pass enters and leaves) and goes behind its ends,
     // side bars 119 x 307, top bar buttons at (18, 65) and (535, 65), edition
     // logo at (170, 0), bottom bar at y 448, jukebox volume bar at the bottom.
     // The top bar buttons are light: their captions are drawn in slate blue.
     {R::Menu, "main/mainbkg",         K::Pcx, 640, 480, L::Backdrop, "", false, 220},
     {R::Menu, "main/mainarea",        K::Pcx, 488, 341, L::Panel, "", false, 215},
-    {R::Menu, "main/alphabar",        K::Pcx, 640, 22, L::Bar, "", true, 200},
+    {R::Menu, "main/alphabar",        K::Pcx, 640, 22, L::TickerStrip, "", true, 200},
     {R::Menu, "main/sides",           K::Pcx, 119, 307, L::Panel, "", true, 230},
     {R::Menu, "main/bottbar",         K::Pcx, 640, 32, L::Bar, "", true, 220},
     {R::Menu, "main/filler01",        K::Pcx, 94, 80, L::Plate, "", true, 230},
@@ -132,10 +134,13 @@ const std::vector<ContentRow> kTable = {
 
     // Network-service screen: help window 415 x 300, high-score frame (its
     // ten lines end above the players buttons on line 385), the marker
-    // under the selected game, tournament buttons, one picture per game on
-    // the screen and a smaller one for the main menu's side bars.
+    // beside the selected game, tournament buttons, one picture per game on
+    // the screen and a smaller one for the main menu's side bars. The marker
+    // stands at the selected button's place within its column (x 0 or 504
+    // on the screen, the column being at x 14): it points at the button from
+    // the 14 pixels left of it, and a wider one would cover its name.
     {R::Menu, "skylane/skylbkg",      K::Pcx, 640, 480, L::Backdrop, "", false, 170},
-    {R::Menu, "skylane/arrows",       K::Pcx, 40, 24, L::ArrowUp, "", true, 50},
+    {R::Menu, "skylane/arrows",       K::Pcx, 14, 24, L::Pointer, "", true, 50},
     {R::Menu, "skylane/hiscrwin",     K::Pcx, 320, 184, L::Panel, "", true, 175},
     {R::Menu, "skylane/helpwndw",     K::Pcx, 415, 300, L::Panel, "HELP", true, 175},
     {R::Menu, "skylane/cats/ralvo",   K::Pcx, 120, 90, L::Button, "TOURNAMENT", true, 50},

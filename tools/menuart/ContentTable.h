@@ -43,6 +43,7 @@ enum class Look {
     Badge,
     ArrowUp,
     ArrowDown,
+    Pointer, // a triangle pointing right across the whole picture
     Star,
     Dot,
     LitDot,
@@ -68,6 +69,7 @@ enum class Look {
     SpecialKeys, // the login's special keyboard: a line of keys per row, at the rows' fixed places
     Scroller,    // a narrow panel with an up arrow at its top and a down arrow from row 140
     Agreement,   // a panel showing its scroll hot spots' arrows at its right edge
+    TickerStrip, // a bar whose middle (x 140 to 499, all but its edge rows) is left undrawn
 };
 
 struct ContentRow {

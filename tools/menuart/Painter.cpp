@@ -135,6 +135,23 @@ void Bar(Canvas& cv, const std::string& label, int hue)
     if (!label.empty()) cv.Text(label, w / 2, h / 2, h * 6 / 10, w - 20, kWhite);
 }
 
+// The main menu's ticker strip lies in front of its ticker: the ticker is
+// seen through the undrawn window between the rows that edge it, from x 140
+// to 499, and is hidden by the strip's ends, so that it never runs under the
+// top bar's buttons beside the window.
+void TickerStrip(Canvas& cv, int hue)
+{
+    Canvas bar(cv.W(), cv.H());
+    Bar(bar, "", hue);
+    constexpr int windowLeft = 140, windowRight = 500;
+    for (int y = 0; y < bar.H(); ++y)
+        for (int x = 0; x < bar.W(); ++x) {
+            const bool window = x >= windowLeft && x < windowRight && y > 0 && y < bar.H() - 1;
+            const uint32_t p = bar.At(x, y);
+            if (!window) cv.Put(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
+        }
+}
+
 void Logo(Canvas& cv, const std::string& label, int hue)
 {
     int w = cv.W(), h = cv.H();
@@ -173,6 +190,14 @@ void Badge(Canvas& cv, const std::string& label, int hue)
     cv.RoundPlate(0, 0, w, h, 5, Lighter(HueRgb(hue, 240), 40), HueRgb(hue, 150));
     cv.RoundFrame(0, 0, w, h, 5, 1, kGold);
     cv.Text(label, w / 2, h / 2, h * 6 / 10, w - 6, kWhite);
+}
+
+// A marker pointing right at what stands beside it.
+void Pointer(Canvas& cv, int hue)
+{
+    const double w = cv.W(), h = cv.H();
+    cv.Polygon({0, 0, w, h / 2, 0, h}, Darker(HueRgb(hue, 160), 60));
+    cv.Polygon({1, 3, w - 3, h / 2, 1, h - 3}, HueRgb(hue, 230));
 }
 
 void Arrow(Canvas& cv, int hue, bool up)
@@ -533,6 +558,12 @@ Canvas PaintPicture(const ContentFile& file)
         break;
     case Look::ArrowUp:
         Arrow(cv, hue, true);
+        break;
+    case Look::Pointer:
+        Pointer(cv, hue);
+        break;
+    case Look::TickerStrip:
+        TickerStrip(cv, hue);
         break;
     case Look::ArrowDown:
         Arrow(cv, hue, false);

@@ -243,6 +243,19 @@ TEST_F(ControllerStepsRun, ExpiredTheftDeterrentLocksUntilTheCornersAndTheRightP
         return lock.Shown(s) && Grey(s.Pixel565(20, 300)) && Grey(s.Pixel565(620, 300));
     })) << "no lock screen on a grey picture\n"
         << Log();
+    // Its yellow contact line reads below the title, above the keypad's
+    // lower edge (y 464).
+    EXPECT_TRUE(WaitForShot(
+        [](const Screenshot& s) {
+            for (int y = 383; y < 464; ++y)
+                for (int x = 110; x < 532; ++x) {
+                    const testsupport::Rgb c = s.At(x, y);
+                    if (c.r > 200 && c.g > 200 && c.b < 80) return true;
+                }
+            return false;
+        },
+        10000))
+        << "no contact line on the lock screen";
 
     // Corner 2 alone does nothing: the corners, which the keypad hides,
     // still take the next touches. The four in order open the keypad.
@@ -258,6 +271,18 @@ TEST_F(ControllerStepsRun, ExpiredTheftDeterrentLocksUntilTheCornersAndTheRightP
         }
     }
     ASSERT_TRUE(WaitFor(keypad, 10000)) << "the corners did not open the keypad\n" << Log();
+    // The keypad (113, 24, 414 x 440) hides the yellow contact line whole:
+    // none of it shows below or beside it.
+    const auto yellowOutsideKeypad = [](const Screenshot& s) {
+        for (int y = 300; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                if (x >= 113 && x < 113 + 414 && y < 24 + 440) continue;
+                const testsupport::Rgb c = s.At(x, y);
+                if (c.r > 200 && c.g > 200 && c.b < 80) return std::to_string(x) + "," + std::to_string(y);
+            }
+        return std::string();
+    };
+    EXPECT_EQ(yellowOutsideKeypad(shot_), "") << "the contact line shows beside the keypad";
 
     // A wrong PIN hides the keypad again.
     const std::pair<int, int> one{155 + 25, 263 + 25}, done{338 + 80, 390 + 26};

@@ -121,9 +121,10 @@ void MenuClass::CheckTheftDeterrent()
 
     g_lock.lockPicture = Picture("shutdown/lock", 163, 39, 30001, true);
     g_lock.title = TextBox("SYSTEM SHUTDOWN", 90, 110, 320, 30001, 422, 100, 0, 0, 0);
-    // The contact line's box ends at the screen's bottom edge: its second
-    // line stays on the screen.
-    g_lock.contact = TextBox("CONTACT YOUR LOCAL AUTHORIZED DEALER", 40, 110, 383, 30001, 422, 97, 0, 0, -255);
+    // The contact line's box ends where the keypad and the help picture end
+    // (from y 24, 440 high): in front of it they hide it whole, where a box
+    // down to the screen's edge left its second line half seen below them.
+    g_lock.contact = TextBox("CONTACT YOUR LOCAL AUTHORIZED DEALER", 40, 110, 383, 30001, 422, 81, 0, 0, -255);
     static const int kCorners[4][2] = {{570, 0}, {570, 410}, {0, 410}, {0, 0}};
     for (int i = 0; i < 4; ++i) LockCorners[i] = new TheftDeterrentButton(kCorners[i][0], kCorners[i][1], i + 1);
     LockKeypad = Picture("shutdown/keypad", 113, 24, 30020, false);

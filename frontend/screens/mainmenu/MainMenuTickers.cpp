@@ -39,9 +39,11 @@ void DropNewline(char* line)
 // is 22 pixels high from y 87), so that its 32-point text, which no strip
 // holds, is drawn at a size a player reads rather than a few pixels high.
 constexpr int kTickerH = 20;
-// The top ticker runs in front of its strip picture (depth 500), which would
-// otherwise hide it whole.
-constexpr int kTopTickerZ = 600;
+// The top ticker runs behind its strip picture (depth 500), which shows it
+// through its window from x 140 to 499, where a pass enters and leaves, and
+// hides it beyond: in front of the strip it ran across the top bar's
+// buttons at either end.
+constexpr int kTopTickerZ = 400;
 
 // A ticker sprite gets `text` as its caption, sized for it, with every move
 // still pending dropped; answers the width.

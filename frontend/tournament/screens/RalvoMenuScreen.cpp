@@ -329,7 +329,12 @@ void RalvoMenuScreen::BuildScreen()
     BigAnnounce->Disable(0, false);
     if (CreditsSprite) CreditsSprite->Enable(0);
     AnnounceEnd = 0;
-    MainMenuScreen::GetInstance()->TopScrollText(false);
+    MainMenuScreen* main = MainMenuScreen::GetInstance();
+    main->TopScrollText(false);
+    // The background drawn below over the whole screen (after the login's,
+    // with the ticker's strip still shown) takes the strip with it: it is
+    // drawn again, or the ticker would run bare under the MENU button.
+    if (main->AlphaBar) main->AlphaBar->Flags |= SF_DIRTY;
     if (!Background) Background = Load("ralvo/ralvobkg", 0);
 
     MenuClass* menu = MenuClass::GetInstance();

@@ -37,6 +37,12 @@ const char* AdvertPathOf(int i)
     return i >= 0 && i < MenuClass::AdvertCount ? MenuClass::AdvertPaths[i] : nullptr;
 }
 
+// A level's rank is written on its level button (the column from 192 on
+// the screen, 43 high, 54 apart), under the group's name (rows 10 to 24):
+// from the button's row 26 to its last. Lower, it ran across the button's
+// bottom edge into the 10 pixels between two buttons, where it cannot stand.
+constexpr int kRankY = 192 + 26 - 128, kRankH = 17;
+
 void ShowWorld()
 {
     if (KGlob.World) KGlob.World->ShowAll();
@@ -91,7 +97,7 @@ void RalvoMenuScreen::GamePopUp(Bitmap* logo)
     for (int g = 0; g < NT_GROUPS && tourn_channel < NT_SLOTS; ++g) {
         if (!slot.Groups[g][0]) continue;
         std::snprintf(text, sizeof text, "RANK: #%d", static_cast<int>(NT_CurRecord.ranks[tourn_channel][g]));
-        GameInfo->AddElementAt(Text(text, 185, 20), 449, 96 + 54 * g, 10);
+        GameInfo->AddElementAt(Text(text, 185, kRankH), 449, kRankY + 54 * g, 10);
     }
     // PLAY only for a running event of a game this machine offers.
     if (tourn_channel < NT_SLOTS && NT_IsNTRunningChannel(tourn_channel) && GameAvailable(slot.Game))

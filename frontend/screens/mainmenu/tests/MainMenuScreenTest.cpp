@@ -205,6 +205,74 @@ TEST_F(MainMenuScreenRun, AJukeboxThatWantsTheBarsBringsThemOutWithItsButtons)
     EXPECT_TRUE(korba_->Running());
 }
 
+// A picture file's pixels in 5-6-5, read whole with ImageMagick; empty when
+// it cannot be read.
+std::vector<uint16_t> PicturePixels565(const std::string& path, int w, int h)
+{
+    FILE* p = popen(("convert '" + path + "' -depth 8 rgb:- 2>/dev/null").c_str(), "r");
+    if (!p) return {};
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+    const size_t n = fread(rgb.data(), 1, rgb.size(), p);
+    pclose(p);
+    if (n != rgb.size()) return {};
+    std::vector<uint16_t> out(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i]
+            = static_cast<uint16_t>(((rgb[3 * i] >> 3) << 11) | ((rgb[3 * i + 1] >> 2) << 5) | (rgb[3 * i + 2] >> 3));
+    return out;
+}
+
+// The top ticker runs behind its strip (at 0, 87, 22 high): it is seen
+// through the strip's window from x 140 to 499, where each pass enters and
+// leaves, and never over the strip's ends, where the top bar's options and
+// language buttons stand.
+TEST_F(MainMenuScreenRun, TheTopTickerIsSeenThroughItsStripsWindowOnly)
+{
+    // A short ticker line crosses the strip in the shortest pass (5 s).
+    std::remove((root_ + "/etc/version").c_str());
+    ASSERT_TRUE(testsupport::WriteText(root_ + "/var/orvel/ads/streamer.txt", "TICKER LINE\n"));
+    const std::vector<uint16_t> strip = PicturePixels565(art_ + "main/alphabar.pcx", 640, 22);
+    ASSERT_FALSE(strip.empty());
+    Start();
+    Calibrate();
+    ASSERT_TRUE(Stands("mainmenu", 0)) << Output();
+
+    // The strip's ends beside the buttons (18 to 105 and 535 to 622).
+    const std::vector<std::pair<int, int>> ends = {{0, 18}, {106, 140}, {500, 535}, {623, 640}};
+    // The ticker's text is grey (95, 95, 95).
+    constexpr uint16_t kTickerGrey = (95 >> 3) << 11 | (95 >> 2) << 5 | (95 >> 3);
+    auto ticked = [&](const Screenshot& s, int x0, int x1) {
+        int n = 0;
+        for (int y = 88; y < 108; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (Near565(s.Pixel565(x, y), kTickerGrey)) ++n;
+        return n;
+    };
+    // Watched until the ticker's text has crossed into the window's left
+    // edge in a number of shots (a pass is then leaving past the options
+    // button), each shot showing the strip's ends untouched.
+    int leaving = 0, seen = 0, shots = 0;
+    std::string wrong;
+    testsupport::WaitFor(
+        [&] {
+            if (!shot_.Take(*x_)) return false;
+            ++shots;
+            for (const auto& e : ends)
+                for (int y = 88; y < 108 && wrong.empty(); ++y)
+                    for (int x = e.first; x < e.second && wrong.empty(); ++x)
+                        if (!Near565(shot_.Pixel565(x, y), strip[static_cast<size_t>(y - 87) * 640 + x]))
+                            wrong = "at " + std::to_string(x) + "," + std::to_string(y);
+            if (ticked(shot_, 140, 500) > 20) ++seen;
+            if (ticked(shot_, 140, 150) > 5) ++leaving;
+            return !wrong.empty() || leaving >= 8;
+        },
+        30000);
+    EXPECT_EQ(wrong, "") << "the ticker is drawn over the strip's end (shot " << shots << ")";
+    EXPECT_GE(leaving, 8) << "the ticker never reached the window's left edge in " << shots << " shots\n" << Output();
+    EXPECT_GT(seen, 0) << "the ticker is never seen in the strip's window";
+    EXPECT_TRUE(korba_->Running());
+}
+
 // --- Pop-ups ------------------------------------------------------------------
 
 // Places on the main menu's pop-ups (screen coordinates).

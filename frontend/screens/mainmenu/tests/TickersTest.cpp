@@ -187,7 +187,9 @@ TEST_F(MenuTickers, TopTickerStartsAPassOnlyWhenTheLastHasEnded)
     EXPECT_EQ(Caption(screen->TopTicker), "<b>second</b>");
 }
 
-TEST_F(MenuTickers, TickersAreDrawnInFrontOfTheirStripsAtAReadableHeight)
+// The strip shows the top ticker through its window and hides it at its
+// ends, beside the top bar's buttons (MainMenuScreenTest checks the pixels).
+TEST_F(MenuTickers, TopTickerRunsBehindItsStripAndTickersHaveAReadableHeight)
 {
     StartJukebox("message NOW PLAYING\nvisible 0\n");
     Load();
@@ -197,7 +199,7 @@ TEST_F(MenuTickers, TickersAreDrawnInFrontOfTheirStripsAtAReadableHeight)
     ASSERT_NE(screen->AlphaBar, nullptr);
     const Sprite* top = screen->TopTicker;
     const Sprite* strip = screen->AlphaBar;
-    EXPECT_GT(top->Z, strip->Z) << "the strip picture hides the ticker";
+    EXPECT_LT(top->Z, strip->Z) << "the ticker runs over the strip's ends";
     // The text's box lies inside the strip (its picture is 22 pixels high)
     // and is high enough for a text of some 16 pixels.
     EXPECT_GE(top->H, 18);

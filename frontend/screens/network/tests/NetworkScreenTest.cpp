@@ -187,9 +187,17 @@ TEST_F(NetworkScreenRun, AnActiveContentPackIsOfferedAndItsGamePlayed)
     Backdrop network;
     ASSERT_TRUE(network.Load(art_ + "main/buttons/skylbutt.pcx", {{50, 45}}));
     network.points = {{kNetworkX, kNetworkY}};
+    const std::string contentPicture = art_ + "skylane/cats/" + GameListLine(69, 1) + ".pcx";
     Backdrop content;
-    ASSERT_TRUE(content.Load(art_ + "skylane/cats/" + GameListLine(69, 1) + ".pcx", {{60, 45}}));
+    ASSERT_TRUE(content.Load(contentPicture, {{60, 45}}));
     content.points = {{kFirstContentX, kFirstContentY}};
+    // The selected game's marker stands at its button's place in the column
+    // (0, 132 + 152 on the screen), left of the button (at 14): the button's
+    // face where its name begins shows whole beside it.
+    testsupport::PicturePoints marked;
+    for (const auto& p : std::vector<std::pair<int, int>>{{4, 36}, {8, 30}, {8, 42}, {14, 36}, {22, 36}})
+        marked.Add(contentPicture, p.first, p.second, 14 + p.first, 260 + p.second);
+    marked.Add(art_ + "skylane/arrows.pcx", 5, 12, 5, 284 + 12);
     ReachMainMenu();
     if (HasFatalFailure()) return;
     ASSERT_TRUE(machine_->Coin(0));
@@ -201,6 +209,10 @@ TEST_F(NetworkScreenRun, AnActiveContentPackIsOfferedAndItsGamePlayed)
     ASSERT_TRUE(Says("screen netmenu stands", 30000, mark)) << "no network games menu\n" << Said();
     ASSERT_TRUE(WaitFor(netMenu_, 10000)) << "the network games menu is not drawn\n" << Said();
     ASSERT_TRUE(WaitFor(content)) << "the content game is not offered\n" << Said();
+    EXPECT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return marked.Shown(s); }, 10000))
+        << "the selected game's marker covers its button\n"
+        << marked.Differences(shot_);
 
     // The game is selected on arrival; one player starts it.
     mark = report_.Mark();

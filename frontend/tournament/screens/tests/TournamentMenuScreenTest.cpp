@@ -65,6 +65,47 @@ TEST_F(TournamentMenuRun, ALoggedInPlayerPlaysAndThePlayIsBooked)
     EXPECT_TRUE(korba_->Running());
 }
 
+// The game pop-up writes the player's rank of each group on that group's
+// level button (a column from (460, 192), 167 x 43, 54 apart), under the
+// group's name: the white rank reads on the button's face, and nothing of it
+// runs into the 10 pixels between two buttons.
+TEST_F(TournamentMenuRun, TheGamePopUpsRanksStandOnTheirLevelButtons)
+{
+    // The top ticker's strip (at 0, 87) beside the MENU button, read before
+    // the run converts the picture: back from the login it is drawn again,
+    // hiding the ticker there.
+    Expect strip;
+    strip.Add(art_ + "main/alphabar.pcx", 8, 8, 8, 87 + 8);
+    strip.Add(art_ + "main/alphabar.pcx", 120, 12, 120, 87 + 12);
+    Start();
+    ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n"
+                                                                 << menu_.Differences(shot_) << Output();
+    OpenLogin();
+    TypeOnScreen("DEMO", "1234");
+    ASSERT_TRUE(WaitFor(game_)) << "no game pop-up after the login\n" << Output();
+    const auto whiteIn = [](const Screenshot& s, int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 449; x < 449 + 185; ++x) {
+                const testsupport::Rgb c = s.At(x, y);
+                if (c.r > 225 && c.g > 225 && c.b > 225) ++n;
+            }
+        return n;
+    };
+    // The demo player's tournament has two groups: ranks on the first two
+    // buttons, below their names (rows 10 to 24 of the face).
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_,
+        [&](const Screenshot& s) { return whiteIn(s, 192 + 26, 192 + 43) > 20 && whiteIn(s, 246 + 26, 246 + 43) > 20; },
+        15000))
+        << "no rank on the level buttons\n"
+        << Output();
+    EXPECT_EQ(whiteIn(shot_, 192 + 43, 246), 0) << "a rank runs below the first level button";
+    EXPECT_EQ(whiteIn(shot_, 246 + 43, 300), 0) << "a rank runs below the second level button";
+    EXPECT_TRUE(strip.Shown(shot_)) << "no ticker strip beside the MENU button\n" << strip.Differences(shot_);
+    EXPECT_TRUE(korba_->Running());
+}
+
 // The announcements list the machine's advert pages in the show's order:
 // the two rendered screens (no thumbnail decoder for them, so frame and date
 // only), then the operator's pictures by number, user before nbg: user/1.pcx,
