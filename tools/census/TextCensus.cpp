@@ -476,8 +476,6 @@ protected:
     {
         TournamentRun::SetUp();
         if (HasFatalFailure()) return;
-        report_.reset(new testsupport::ReportLog(root_ + "/report.log"));
-        extraEnv_.push_back(report_->Env());
         const std::string login = art_ + "ralvo/login/";
         disclaimer_.Add(login + "agreemnt.pcx", 610, 290, 610, 160 + 290);
         dayPicker_.Add(login + "pickbutn.pcx", 2, 20, 80 + 2, 200 + 20);
@@ -518,9 +516,14 @@ protected:
         for (char c : digits) Tap(tournrun::PadKey(c, true));
         Done(true);
     }
-    bool Until(tournrun::Point p, const tournrun::Expect& e) { return TouchUntil(p.x, p.y, e); }
+    // A pop-up closed: the touch taken, the picture behind it drawn.
+    bool Until(tournrun::Point p, const tournrun::Expect& e) { return TapFor(p, "", 400) && WaitFor(e, 10000); }
+    // A page of the login (or pop-up) the program says stands since the last look.
+    void Await(const std::string& screen)
+    {
+        ASSERT_TRUE(WaitScreen(screen, mark_)) << "no " << screen << "\n" << Said();
+    }
 
-    std::unique_ptr<testsupport::ReportLog> report_;
     size_t mark_ = 0;
     std::string faults_;
     tournrun::Expect keys_, disclaimer_, dayPicker_, review_, rules_, help_, announcements_;
@@ -533,60 +536,67 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
 {
     using namespace tournrun;
     Start();
-    ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_));
     Look("menu");
-    ASSERT_TRUE(TouchUntil(kRankingsX, kRankingsY, list_)) << "no rankings list\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_));
     Look("rankings-list");
-    ASSERT_TRUE(TouchUntil(kListEntryX, kListEntryY, ranking_)) << "no ranking window\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({kListEntryX, kListEntryY}, "tournmenu.ranking", ranking_));
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 195, 215); }, 15000))
         << "no ranking lines\n"
         << Output();
     Look("ranking");
-    ASSERT_TRUE(Until(kCloseWindow, list_)) << "the ranking stays\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open(kCloseWindow, "tournmenu.rankings", list_)) << "the ranking stays";
     ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the rankings list stays\n" << Output();
-    ASSERT_TRUE(TouchUntil(kAnnouncementsX, kAnnouncementsY, announcements_)) << "no announcements\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", announcements_));
     Look("announcements");
     ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the announcements stay\n" << Output();
-    ASSERT_TRUE(TouchUntil(kRankingsX, kRankingsY + 2 * 58, rules_)) << "no rules\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY + 2 * 58}, "tournmenu.rules", rules_));
     Look("rules");
     ASSERT_TRUE(Until({1 + 590 + 20, 120 + 5 + 20}, menu_)) << "the rules stay\n" << Output();
-    ASSERT_TRUE(TouchUntil(540 + 40, 67 + 15, help_)) << "no help\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({540 + 40, 67 + 15}, "tournmenu.help", help_));
     Look("help");
     ASSERT_TRUE(Until({320, 300}, menu_)) << "the help stays\n" << Output();
 
     // The login page in both layouts, then the PIN keypad.
-    OpenLogin();
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
     Look("login");
     Tap(kLayoutKey);
     qwerty_ = true;
+    Await("tournlogin.handle");
     Look("login-qwerty");
     Type("DEMO");
     Done();
     if (HasFatalFailure()) return;
+    Await("tournlogin.pin");
     Look("login-pin");
     Digits("9999");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(
         testsupport::WaitFor([&] { return Output().find("Player Not Found: DEMO") != std::string::npos; }, 20000))
         << Output();
+    Await("tournlogin.newplayer");
     Look("new-player-question");
 
-    // YES: a registration, every item asked (the answer makes no sound: the
-    // letter keys show that it was taken).
-    ASSERT_TRUE(Until({190 + 52, 160 + 186 + 24}, keys_)) << "YES not taken\n" << Output();
+    // YES: a registration, every item asked.
+    ASSERT_NO_FATAL_FAILURE(
+        Open({190 + 52, 160 + 186 + 24}, "tournlogin.firstname", keys_, "NewPlayerLoginButton YES"));
     Look("register-first-name");
     Type("ANN MARIE");
     Done();
     Type("LEE");
     Done();
+    Await("tournlogin.gender");
     Look("register-gender");
     Tap({140 + 80, 220 + 60});
+    Await("tournlogin.year");
     Look("register-year");
     Digits("1970");
+    Await("tournlogin.month");
     Look("register-month");
     Tap({180 + 2 * 70 + 30, 250 + 50 + 20}); // JUL
-    ASSERT_TRUE(WaitFor(dayPicker_, 10000)) << "no day picker\n" << Output();
+    Await("tournlogin.day");
+    ASSERT_TRUE(WaitFor(dayPicker_, 10000)) << "no day picker drawn\n" << Output();
     Look("register-day");
     Tap({80 + 30, 200 + 2 * 51 + 20});
     Type("12 ELM STREET");
@@ -598,6 +608,7 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     Type("45402");
     Done();
     Done(); // the country stands typed in advance
+    Await("tournlogin.phone");
     Look("register-phone");
     Digits("5551234");
     Type("ANN");
@@ -607,36 +618,39 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     Done();
     Type("CENSUS");
     Done();
+    Await("tournlogin.newpin");
     Look("register-pin");
     Digits("4321");
     Digits("4321");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(WaitFor(review_, 10000)) << "no review page\n" << Output();
+    Await("tournlogin.review");
+    ASSERT_TRUE(WaitFor(review_, 10000)) << "no review page drawn\n" << Output();
     Look("register-review");
     Tap({433 + 51, 420 + 24});
-    ASSERT_TRUE(WaitFor(disclaimer_, 15000)) << "no agreement\n" << Output();
+    Await("tournlogin.agreement");
+    ASSERT_TRUE(WaitFor(disclaimer_, 10000)) << "no agreement drawn\n" << Output();
     Look("register-agreement");
     // Held down, the agreement scrolls to its end.
     ASSERT_TRUE(testsupport::Press(*x_, 590 + 20, 160 + 223 + 20, 3000));
     Look("register-agreement-end");
-    ASSERT_TRUE(Touch(320 + 75, 160 + 266 + 25));
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return !disclaimer_.Shown(s); }, 15000))
-        << "ACCEPT not taken\n"
-        << Output();
+    const size_t accept = report_->Mark();
+    ASSERT_TRUE(TapFor({320 + 75, 160 + 266 + 25}, "DisclaimerAcceptButton", 400)) << "ACCEPT not taken\n" << Said();
+    ASSERT_TRUE(WaitScreen("tournlogin.reminders", accept)) << Said();
     Look("register-reminders");
-    ASSERT_TRUE(TouchThroughReminders()) << "the new player is not logged in\n" << Output();
+    ASSERT_TRUE(TouchThroughReminders(accept)) << "the new player is not logged in\n" << Said();
 
     // The known player's game pop-up and its ranking with the own line.
-    ASSERT_TRUE(TouchUntil(10 + 100, 112 + 315 + 22, menu_)) << Output();
-    OpenLogin();
+    ASSERT_TRUE(Until({10 + 100, 112 + 315 + 22}, menu_)) << Output();
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    const size_t login = report_->Mark();
     Type("DEMO");
     Done();
     Digits("1234");
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(WaitFor(game_)) << "no game pop-up after the login\n" << Output();
+    ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
+    ASSERT_TRUE(WaitFor(game_, 10000)) << "no game pop-up drawn after the login\n" << Output();
     Look("game");
-    ASSERT_TRUE(TouchUntil(460 + 80, 112 + 310 + 20, ranking_)) << "no ranking over the game pop-up\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({460 + 80, 112 + 310 + 20}, "tournmenu.ranking", ranking_));
     Look("ranking-own");
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the tournament screens";
 }

@@ -12,6 +12,7 @@
 #include "NTPlayerRecord.h"
 #include "NVRAMImage.h"
 #include "RalvoMenuScreen.h"
+#include "RalvoScreenParts.h"
 #include "RalvoText.h"
 #include "ScreenRegistry.h"
 #include "TextBitmaps.h"
@@ -465,5 +466,6 @@ BigAnnounceButton::BigAnnounceButton() : Sprite(nullptr, SF_ONSCREEN | SF_CLICKA
 int BigAnnounceButton::SpriteClick()
 {
     Disable(0, true);
+    ralvo::ReportStands(Menu()->ThumbPage, "tournmenu.announcements");
     return 1;
 }

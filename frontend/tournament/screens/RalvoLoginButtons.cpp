@@ -1,8 +1,10 @@
 #include "RalvoLoginButtons.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "Bitmap.h"
+#include "ProgramReport.h"
 #include "RalvoLoginScreen.h"
 #include "TextBitmaps.h"
 #include "World.h"
@@ -32,6 +34,48 @@ void Label(MenuButton* b, const char* text)
     b->ChangeText(new Sprite(CreateText(text, 58, 38, true, true), SF_OWNBMP), 1, 3, 500);
 }
 
+// With the program report on, the report names the key that took a touch
+// ("KeyButton Q", "KeyButton Done"), not just its class.
+void NameKey(MenuButton* b, char key)
+{
+    if (!ProgramReportOn()) return;
+    const char* word = nullptr;
+    switch (key) {
+    case login::KC_UP:
+        word = "Up";
+        break;
+    case login::KC_DOWN:
+        word = "Down";
+        break;
+    case login::KC_BACK:
+        word = "Back";
+        break;
+    case login::KC_CHANGE:
+        word = "Change";
+        break;
+    case login::KC_LAYOUT:
+        word = "Layout";
+        break;
+    case login::KC_COM:
+        word = ".com";
+        break;
+    case login::KC_DONE:
+        word = "Done";
+        break;
+    case ' ':
+        word = "Space";
+        break;
+    default:
+        break;
+    }
+    char name[32];
+    if (word)
+        std::snprintf(name, sizeof name, "KeyButton %s", word);
+    else
+        std::snprintf(name, sizeof name, "KeyButton %c", key);
+    b->AssignName(name);
+}
+
 } // namespace
 
 RalvoNewPlayerButton::RalvoNewPlayerButton(Bitmap* picture) : MenuButton(picture, nullptr, nullptr, nullptr)
@@ -56,6 +100,7 @@ int RalvoNewPlayerButton::SpriteClick()
 KeyButton::KeyButton(char key, Bitmap* normal, Bitmap* pressed)
     : MenuButton(normal, pressed, nullptr, nullptr), Key(key)
 {
+    NameKey(this, key);
 }
 
 int KeyButton::SpriteClick()
@@ -122,6 +167,7 @@ int DayButton::SpriteClick()
 NewPlayerLoginButton::NewPlayerLoginButton(Bitmap* picture, unsigned char choice)
     : MenuButton(picture, nullptr, nullptr, nullptr), Choice(choice)
 {
+    if (ProgramReportOn()) AssignName(choice ? "NewPlayerLoginButton YES" : "NewPlayerLoginButton NO");
 }
 
 int NewPlayerLoginButton::SpriteClick()

@@ -25,6 +25,7 @@
 #include "NTSysSetup.h"
 #include "RalvoText.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "FoulNames.h"
 #include "RalvoButtons.h"
 #include "RalvoLoginButtons.h"
@@ -65,6 +66,14 @@ constexpr int kReviewValueX = 300;
 // depth 10), so that the highlighted line still reads.
 constexpr float kHighlightDepth = 5;
 constexpr int kSummaryGap = 8;
+
+// The names the program report gives the login's pages, by item
+// ("screen tournlogin.pin stands"); null for the steps that show no page.
+constexpr const char* kPageNames[ITEM_COUNT] = {"tournlogin.handle", "tournlogin.pin", nullptr, "tournlogin.firstname",
+    "tournlogin.lastname", "tournlogin.gender", "tournlogin.year", "tournlogin.month", "tournlogin.day",
+    "tournlogin.address", "tournlogin.city", "tournlogin.state", "tournlogin.postcode", "tournlogin.country",
+    "tournlogin.phone", "tournlogin.email", "tournlogin.loginname", "tournlogin.newpin", "tournlogin.pinagain", nullptr,
+    "tournlogin.review", "tournlogin.agreement", "tournlogin.newplayer"};
 
 // The player may leave a tournament screen at any moment; the remembered
 // login is measured on the tournaments' clock.
@@ -530,6 +539,7 @@ void RalvoLoginScreen::PromptInput()
             Message("PIN MISMATCH- PLEASE RE-ENTER", 427, 204);
             MaxLen = MinLen = 4;
             PlaceCursor();
+            PageStands();
             return;
         }
         Echo = 1;
@@ -569,6 +579,45 @@ void RalvoLoginScreen::PromptInput()
     } else {
         PlaceCursor();
     }
+    PageStands();
+}
+
+void RalvoLoginScreen::PageStands()
+{
+    const int item = NormalItem(Item);
+    Sprite* part = nullptr;
+    switch (item) {
+    case ITEM_DAY:
+        part = DayPickerGroup;
+        break;
+    case ITEM_DISCLAIMER:
+        part = DisclaimerGroup;
+        break;
+    case ITEM_NEW_PLAYER:
+        part = PromptGroup;
+        break;
+    default:
+        switch (login::Item(item).Keyboard) {
+        case 0:
+            part = Keypad;
+            break;
+        case 1:
+            part = Letters;
+            break;
+        case 2:
+            part = GenderPicker;
+            break;
+        case 3:
+            part = MonthPicker;
+            break;
+        case 4:
+            part = ReviewButtons;
+            break;
+        default:
+            break;
+        }
+    }
+    if (kPageNames[item]) ReportStands(part, kPageNames[item]);
 }
 
 void RalvoLoginScreen::LoginCheck()
@@ -766,6 +815,7 @@ void RalvoLoginScreen::KeyHit(char key, bool automatic)
     case KC_LAYOUT:
         KBLayout = KBLayout ? 0 : 1;
         MakeKB(KBLayout != 0);
+        PageStands();
         break;
     case KC_COM:
         for (char c : {'.', 'C', 'O', 'M'}) KeyHit(c, false);
@@ -1112,11 +1162,17 @@ void RalvoLoginScreen::DisclaimerAccept()
     ShowWorld();
     KGlob.System.Delay(1000);
     QueFlush();
+    // Drawn at once and read by this loop alone (no frame runs here): the
+    // report speaks for it once the loop listens.
+    ProgramReport("screen tournlogin.reminders stands");
     const uint32_t until = SystemTimer() + 10000;
     int x = 0, y = 0, buttons = 0;
     while (static_cast<int32_t>(SystemTimer() - until) < 0) {
         GetTouchCoord(&x, &y, &buttons);
-        if (buttons) break;
+        if (buttons) {
+            ProgramReport("touch %d,%d taken by tournlogin.reminders", x, y);
+            break;
+        }
         KGlob.System.Delay(10);
     }
     Doom(name);

@@ -103,6 +103,9 @@ private:
     static RalvoLoginScreen* Instance;
 
     void ReadDisclaimer();
+    // The report's word that the current item's page stands, said once its
+    // keys (or picker, question, agreement) have been drawn in place.
+    void PageStands();
     void CompleteItem();
     void AppendChar(char key);
     void RemoveTyped();

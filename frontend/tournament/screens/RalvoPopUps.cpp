@@ -113,6 +113,7 @@ void RalvoMenuScreen::GamePopUp(Bitmap* logo)
     if (FirstLevelButton) {
         ChangeRankingLevel(0, static_cast<int>(FirstLevelButton->X), static_cast<int>(FirstLevelButton->Y), 0);
     }
+    ReportStands(GameInfo, "tournmenu.game");
     Sprite::ClicksEnabled = 1;
 }
 
@@ -183,6 +184,7 @@ void RalvoMenuScreen::RulesPopUp()
     TypeBeforeRules = menu->GetScreenType();
     menu->SetScreenType(SCREENTYPE_TOURN_RULES);
     ChangeRulesDesc(6, 100);
+    ReportStands(RulesWin, "tournmenu.rules");
 }
 
 void RalvoMenuScreen::ChangeRulesDesc(int x, int y)
@@ -235,6 +237,8 @@ void RalvoMenuScreen::AnnouncementPopUp()
     PopUpState = 3;
     if (AnnounceWin) AnnounceWin->SetCord(1, 120, 1000, 0);
     BuildAnnounce(1);
+    // No advert at all: the window stands with its title alone.
+    if (!ThumbPage) ReportStands(AnnounceWin, "tournmenu.announcements");
 }
 
 void RalvoMenuScreen::BuildAnnounce(int direction)
@@ -259,6 +263,7 @@ void RalvoMenuScreen::BuildAnnounce(int direction)
         ThumbPage->AddElementAt(new ThumbsScrollButton(ScrollArrowBmps[0], ScrollArrowBmps[1], -1), 230, 300, 10005);
         ThumbPage->AddElementAt(new ThumbsScrollButton(ScrollArrowBmps[2], ScrollArrowBmps[3], 1), 330, 300, 10005);
     }
+    ReportStands(ThumbPage, "tournmenu.announcements");
 }
 
 void RalvoMenuScreen::DisplayAnnouncement(Bitmap* picture)
@@ -275,6 +280,7 @@ void RalvoMenuScreen::DisplayAnnouncement(Bitmap* picture)
     BigAnnounce->SetCord(0, 0, 30000, 0);
     BigAnnounce->Enable(0);
     BigAnnounce->Disable(10000, false);
+    ReportStands(BigAnnounce, "tournmenu.announcement");
 }
 
 Bitmap* RalvoMenuScreen::ShownAnnouncement() const
@@ -305,4 +311,5 @@ void RalvoMenuScreen::InfoPopUp()
     // over the screen's buttons and off its bottom edge.
     HelpWin->AddElementAt(Text(EscapeMarkup(text).c_str(), 375, 240), 20, 45, 2000);
     HelpWin->SetCord(3, 110, 19000, 0);
+    ReportStands(HelpWin, "tournmenu.help");
 }

@@ -66,6 +66,7 @@ void RalvoMenuScreen::EventRankingPopUp(bool fromGame)
     if (RankWin) RankWin->SetCord(1, 120, 4000, 0);
     if (RankInfo) RankInfo->SetCord(1, 120, 4050, 0);
     if (RankPlay) RankPlay->SetCord(1, 120, 4050, 0);
+    ReportStands(RankWin, "tournmenu.ranking");
 }
 
 void RalvoMenuScreen::EventRankingPopDown()
@@ -79,6 +80,11 @@ void RalvoMenuScreen::EventRankingPopDown()
     Park(RankWin);
     Park(RankInfo);
     Park(RankPlay);
+    // What the window covered stands again.
+    if (RankingFromGame)
+        ReportStands(GameInfo, "tournmenu.game");
+    else if (PopUpState == 1)
+        ReportStands(RankListPage, "tournmenu.rankings");
 }
 
 void RalvoMenuScreen::BuildRankingData()
@@ -375,6 +381,7 @@ int RalvoMenuScreen::DisplayRankingsSection(int start, int delay)
     RankListPage->AddElementAt(new RankingsScrollButton(ScrollArrowBmps[0], ScrollArrowBmps[1], -1), 230, 420, 1005);
     RankListPage->AddElementAt(new RankingsScrollButton(ScrollArrowBmps[2], ScrollArrowBmps[3], 1), 330, 420, 1005);
     RankListPage->SetCord(0, 0, 3000, static_cast<unsigned long>(delay));
+    ReportStands(RankListPage, "tournmenu.rankings");
     return first;
 }
 

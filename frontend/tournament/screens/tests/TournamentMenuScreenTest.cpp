@@ -13,10 +13,9 @@ using TournamentMenuRun = TournamentRun;
 TEST_F(TournamentMenuRun, RankingsListLeadsToARankingWithItsLines)
 {
     Start();
-    ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n"
-                                                                 << menu_.Differences(shot_) << Output();
-    ASSERT_TRUE(TouchUntil(kRankingsX, kRankingsY, list_)) << "no rankings list\n" << Output();
-    ASSERT_TRUE(TouchUntil(kListEntryX, kListEntryY, ranking_)) << "no ranking window\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
+    ASSERT_NO_FATAL_FAILURE(Open({kListEntryX, kListEntryY}, "tournmenu.ranking", ranking_, "RankingRankingButton"));
     EXPECT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 195, 215) && LineTextIn(s, 375, 395); }, 15000))
         << "the ten ranking lines are not shown\n"
@@ -25,28 +24,27 @@ TEST_F(TournamentMenuRun, RankingsListLeadsToARankingWithItsLines)
 }
 
 // The login screen follows the game button's touch; a key counts once the
-// screen has sounded it, so a touch lost on a loaded host shows as a missing
-// sound, not as a wrong handle typed further on.
+// program says that key took the touch, so a touch lost on a loaded host
+// shows as a touch not taken, not as a wrong handle typed further on.
 TEST_F(TournamentMenuRun, ALoggedInPlayerPlaysAndThePlayIsBooked)
 {
     ASSERT_EQ(QuizNightPlays(), "0");
     Start();
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(machine_->Coin(0));
-    ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n"
-                                                                 << menu_.Differences(shot_) << Output();
-    OpenLogin();
-    TypeOnScreen("DEMO", "1234");
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    const size_t login = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(TypeOnScreen("DEMO", "1234"));
     const std::string audio = root_ + "/audio.log";
-    ASSERT_TRUE(WaitFor(game_)) << "no game pop-up after the login\n" << Output();
-    // The pop-up takes touches once it is built; until then the touch is
-    // repeated, each time awaiting the play button's sound.
-    bool played = false;
-    for (int i = 0; i < 4 && !played; ++i) {
-        ASSERT_TRUE(Touch(kPlayX, kPlayY));
-        played = testsupport::WaitFor(
-            [&] { return ReadText(audio).find("PlayPreWave players ") != std::string::npos; }, 10000);
-    }
-    ASSERT_TRUE(played) << "the play button did not take the touch\n" << ReadText(audio) << Output();
+    ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
+    ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up stands but is not drawn\n" << game_.Differences(shot_);
+    const size_t play = report_->Mark();
+    ASSERT_TRUE(TapFor({kPlayX, kPlayY}, "RalvoPlayButton", 400)) << "the play button did not take the touch\n"
+                                                                  << Said();
+    EXPECT_TRUE(
+        testsupport::WaitFor([&] { return ReadText(audio).find("PlayPreWave players ") != std::string::npos; }, 10000))
+        << "the play button took the touch without its sound\n"
+        << ReadText(audio);
     // The game runs and ends with the tournament's closing tune; back from
     // it the menu opens the game pop-up again.
     EXPECT_TRUE(testsupport::WaitFor(
@@ -58,7 +56,8 @@ TEST_F(TournamentMenuRun, ALoggedInPlayerPlaysAndThePlayIsBooked)
         90000))
         << "the tournament game did not run\n"
         << ReadText(audio) << Output();
-    EXPECT_TRUE(WaitFor(game_, 60000)) << "no game pop-up after the play\n" << Output();
+    EXPECT_TRUE(WaitScreen("tournmenu.game", play, 60000)) << "no game pop-up after the play\n" << Said();
+    EXPECT_TRUE(WaitFor(game_, 10000)) << "the game pop-up stands again but is not drawn\n" << game_.Differences(shot_);
     EXPECT_TRUE(testsupport::WaitFor([&] { return QuizNightPlays() == "1"; }, 15000))
         << "the play was not booked: " << QuizNightPlays() << " plays\n"
         << Dump("tourney.dbf") << Output();
@@ -129,13 +128,11 @@ TEST_F(TournamentMenuRun, AnnouncementThumbnailsShowTheAdvertPicturesWhole)
     whole.Add(ads + "user/1.pcx", 320, 100, 320, 100);
 
     Start();
-    ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n"
-                                                                 << menu_.Differences(shot_) << Output();
-    ASSERT_TRUE(TouchUntil(kAnnouncementsX, kAnnouncementsY, thumbs)) << "no thumbnails of the adverts\n"
-                                                                      << thumbs.Differences(shot_) << Output();
-    ASSERT_TRUE(TouchUntil(pcxThumbX + 56, kThumbY + 42, whole)) << "the picture is not shown whole\n"
-                                                                 << whole.Differences(shot_) << Output();
-    ASSERT_TRUE(TouchUntil(320, 240, thumbs)) << "the whole picture stays\n" << thumbs.Differences(shot_) << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(
+        Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", thumbs, "RalvoAnnouncementsButton"));
+    ASSERT_NO_FATAL_FAILURE(Open({pcxThumbX + 56, kThumbY + 42}, "tournmenu.announcement", whole, "ThumbnailButton"));
+    ASSERT_NO_FATAL_FAILURE(Open({320, 240}, "tournmenu.announcements", thumbs, "BigAnnounceButton"));
     EXPECT_TRUE(korba_->Running());
 }
 
@@ -155,8 +152,10 @@ TEST_F(TournamentMenuRun, WinnersPicturesAreWrittenForTheAttractModule)
     winners.Add(idle, 630, 470, 630, 470);
     winners.Add(idle, 5, 300, 5, 300);
     Start();
-    ASSERT_TRUE(WaitFor(winners, 120000)) << "the attract module shows no winners picture\n"
-                                          << winners.Differences(shot_) << Output();
+    const size_t started = report_->Mark();
+    ASSERT_TRUE(WaitScreen("idle", started, 120000)) << "no attract module\n" << Said();
+    ASSERT_TRUE(WaitFor(winners, 10000)) << "the attract module shows no winners picture\n"
+                                         << winners.Differences(shot_) << Said();
     const std::vector<uint16_t> background = {PicturePixel565(idle, 630, 470), PicturePixel565(idle, 5, 300)};
     for (int slot : {0, 1, 3}) {
         SCOPED_TRACE(slot);
@@ -193,20 +192,22 @@ TEST_F(TournamentMenuRun, TheNetworkMenuLeadsToTheTournamentsAndTheirRankings)
     doors.Add(art_ + "skylane/cats/ralvo.pcx", 60, 20, kTournDoorX, kDoorY - 25);
     doors.Add(art_ + "skylane/cats/rvrank.pcx", 60, 20, kRankDoorX, kDoorY - 25);
     const auto openNetworkMenu = [&] {
-        ASSERT_TRUE(WaitFor(network)) << "no network games button\n" << network.Differences(shot_) << Output();
-        ASSERT_TRUE(TouchUntil(kNetworkX, kNetworkY, doors)) << "no tournament doors on the network menu\n"
-                                                             << doors.Differences(shot_) << Output();
+        ASSERT_TRUE(WaitFor(network, 10000)) << "the main menu stands without the network games button\n"
+                                             << network.Differences(shot_) << Said();
+        ASSERT_NO_FATAL_FAILURE(Open({kNetworkX, kNetworkY}, "netmenu", doors, "SkylButton"));
     };
     Start(false);
-    openNetworkMenu();
-    ASSERT_TRUE(TouchUntil(kTournDoorX, kDoorY, menu_)) << "the tournament door leads nowhere\n"
-                                                        << menu_.Differences(shot_) << Output();
+    ASSERT_NO_FATAL_FAILURE(openNetworkMenu());
+    const size_t door = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournDoorX, kDoorY}, "tournmenu", menu_, "RALVOButton"));
     EXPECT_FALSE(list_.Shown(shot_)) << "the plain door opened the rankings";
-    // The menu button at (18, 67) goes back to the main menu.
-    ASSERT_TRUE(TouchUntil(18 + 40, 67 + 15, network)) << "no way back to the main menu\n" << Output();
-    openNetworkMenu();
-    ASSERT_TRUE(TouchUntil(kRankDoorX, kDoorY, list_)) << "the rankings door does not open the rankings list\n"
-                                                       << list_.Differences(shot_) << Output();
+    // The menu button at (18, 67) goes back to the main menu; the main menu
+    // standing again shows the program went on past the tournament menu, so
+    // a rankings list the plain door opened would have stood by then.
+    ASSERT_NO_FATAL_FAILURE(Open({18 + 40, 67 + 15}, "mainmenu", network, "BackToMenuButton"));
+    EXPECT_EQ(report_->Find("screen tournmenu.rankings stands", door), "") << "the plain door opened the rankings";
+    ASSERT_NO_FATAL_FAILURE(openNetworkMenu());
+    ASSERT_NO_FATAL_FAILURE(Open({kRankDoorX, kDoorY}, "tournmenu.rankings", list_, "RALVORankingButton"));
     EXPECT_TRUE(korba_->Running());
 }
 

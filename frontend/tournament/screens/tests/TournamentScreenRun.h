@@ -1,7 +1,11 @@
 // The tournament screens in the running front end: korba in window mode on
 // a machine with seeded tournaments (tools/tourneyseed) under a private
 // Xvfb, entered from the main menu's side bar. Shared by the menu's and the
-// login's tests.
+// login's tests and the text census. The run waits on the program report:
+// a touch is repeated until the program says which control took it, a
+// screen or pop-up is there once the program says it stands
+// ("tournmenu.rankings", "tournlogin.pin"); the pictures' points only check
+// what it drew.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -14,6 +18,7 @@
 
 #include "FrontEndScreens.h"
 #include "PicturePixels.h"
+#include "ReportLog.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
 #include "TestMachine.h"
@@ -106,6 +111,7 @@ protected:
         ASSERT_TRUE(machine_->Ok());
         root_ = machine_->Root();
         art_ = root_ + "/usr/local/share/orvel/menugraphics/";
+        report_.reset(new testsupport::ReportLog(root_ + "/report.log"));
         const std::string seed = "KORBA_ROOT=" + root_ + " " + KORBA_BINARY_DIR + "/bin/tourneyseed >/dev/null";
         ASSERT_EQ(system(seed.c_str()), 0) << seed;
         x_.reset(new testsupport::XServer());
@@ -132,62 +138,96 @@ protected:
         machine_.reset();
     }
 
-    // Up to the main menu; with a content pack its right side bar holds
-    // the network games button in place of the tournament button.
+    // Up to the main menu, which the program says stands; with a content
+    // pack its right side bar holds the network games button in place of
+    // the tournament button.
     void Start(bool tournamentButton = true)
     {
-        std::vector<std::string> env
-            = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log",
+            report_->Env(), "ASAN_OPTIONS=detect_leaks=0"};
         env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
+        const size_t mark = report_->Mark();
         korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
         ASSERT_TRUE(korba_->Started());
-        ASSERT_TRUE(WaitFor(calibration_, 60000)) << "no calibration screen\n" << Output();
-        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log")) << Output();
+        ASSERT_TRUE(WaitScreen("calibration.target1", mark, 60000)) << "no calibration screen\n" << Said();
+        ASSERT_TRUE(WaitFor(calibration_, 10000)) << "the calibration stands but is not drawn\n"
+                                                  << calibration_.Differences(shot_);
+        ASSERT_TRUE(testsupport::AnswerCalibration(*x_, *report_, mark)) << Said();
+        const size_t done = report_->IndexOf(" taken by calibration.exit", mark);
+        ASSERT_TRUE(WaitScreen("mainmenu", done + 1)) << "no main menu\n" << Said();
         if (!tournamentButton) return;
-        ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu with the tournament button\n"
-                                        << mainMenu_.Differences(shot_) << Output();
+        ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "the main menu stands without the tournament button\n"
+                                               << mainMenu_.Differences(shot_) << Said();
     }
-    bool Touch(int px, int py) { return testsupport::Press(*x_, px, py, 400); }
+    // Whether the program said that screen `name` stands, in a line at or
+    // after `from`, within the deadline.
+    bool WaitScreen(const std::string& name, size_t from, int timeoutMs = 30000) const
+    {
+        return !report_->WaitFor("screen " + name + " stands", timeoutMs, from).empty();
+    }
+    // The control that took the first touch the report names at or after
+    // `from`: empty when none was taken.
+    std::string TakenBy(size_t from) const
+    {
+        const std::string line = report_->Find(" taken by ", from);
+        const size_t at = line.find(" taken by ");
+        return at == std::string::npos ? std::string() : line.substr(at + 10);
+    }
+    // A finger at p, touched again until the program says a control took it
+    // (a loaded host may sample the pointer too late, or draw the control
+    // late): true when `by` (any control when empty) took it, false when
+    // nothing did or another control did.
+    bool TapFor(Point p, const std::string& by = "", int holdMs = 250)
+    {
+        for (int i = 0; i < 4; ++i) {
+            const size_t mark = report_->Mark();
+            if (!testsupport::Press(*x_, p.x, p.y, holdMs)) return false;
+            if (!testsupport::WaitFor([&] { return !TakenBy(mark).empty(); }, 8000)) continue;
+            const std::string who = TakenBy(mark);
+            return by.empty() || who == by;
+        }
+        return false;
+    }
+    // Touched until taken (by `by`), then the screen the touch opens stands
+    // and its pictures show it drawn.
+    void Open(Point p, const std::string& screen, const Expect& drawn, const std::string& by = "")
+    {
+        const size_t mark = report_->Mark();
+        ASSERT_TRUE(TapFor(p, by, 400)) << "the touch at " << p.x << "," << p.y << " was not taken by "
+                                        << (by.empty() ? "any control" : by) << "\n"
+                                        << Said();
+        ASSERT_TRUE(WaitScreen(screen, mark)) << "no " << screen << " after the touch\n" << Said();
+        ASSERT_TRUE(WaitFor(drawn, 10000)) << screen << " stands but is not drawn\n"
+                                           << drawn.Differences(shot_) << Said();
+    }
+    // Whether the pictures show within the deadline: a check of what a
+    // screen the program said stands has drawn.
     bool WaitFor(const Expect& e, int timeoutMs = 30000)
     {
         return testsupport::WaitForScreen(
             *x_, shot_, [&](const Screenshot& s) { return e.Shown(s); }, timeoutMs);
     }
-    // Touches until the expected picture shows: a loaded host may draw the
-    // frame that takes the touch late.
-    bool TouchUntil(int px, int py, const Expect& e)
+    // The reminders after a registration go at a touch (or by themselves
+    // after ten seconds); the new player is logged in once the game pop-up
+    // stands. `from`: the report's mark before the agreement was accepted.
+    bool TouchThroughReminders(size_t from)
     {
-        for (int i = 0; i < 4; ++i) {
-            if (!Touch(px, py)) return false;
-            if (WaitFor(e, 10000)) return true;
-        }
-        return false;
-    }
-    // The reminders after a registration go at a touch each; the new player
-    // is logged in once the game pop-up shows.
-    bool TouchThroughReminders()
-    {
-        return testsupport::WaitFor(
+        if (!WaitScreen("tournlogin.reminders", from)) return false;
+        const size_t shown = report_->IndexOf("screen tournlogin.reminders stands", from);
+        const bool game = testsupport::WaitFor(
             [&] {
-                Touch(320, 100);
-                shot_.Take(*x_);
-                return game_.Shown(shot_);
+                if (!report_->Find("screen tournmenu.game stands", shown).empty()) return true;
+                if (report_->Find(" taken by tournlogin.reminders", shown).empty())
+                    testsupport::Press(*x_, 320, 100, 400);
+                return false;
             },
             40000);
+        return game && WaitFor(game_, 10000);
     }
     std::string Output() const { return ReadText(root_ + "/output.txt"); }
+    // What the program printed, then its report, for a failure message.
+    std::string Said() const { return Output() + "\nreport:\n" + ReadText(report_->Path()); }
     int Sounds(const std::string& name) const { return testsupport::Count(ReadText(root_ + "/audio.log"), name); }
-    // Touches until the program's sound log shows `sound` once more: a
-    // loaded host may miss a short touch.
-    bool TapFor(Point p, const std::string& sound = "click5")
-    {
-        const int before = Sounds(sound);
-        for (int i = 0; i < 4; ++i) {
-            if (!testsupport::Press(*x_, p.x, p.y, 250)) return false;
-            if (testsupport::WaitFor([&] { return Sounds(sound) > before; }, 5000)) return true;
-        }
-        return false;
-    }
     // Keys of an attached keyboard (xdotool names, or "type TEXT").
     bool Key(const std::string& keys)
     {
@@ -195,24 +235,27 @@ protected:
             + keys + " >/dev/null 2>&1";
         return std::system(cmd.c_str()) == 0;
     }
+    // The name the report gives an on-screen key.
+    static std::string KeyName(char c) { return c == '\r' ? "KeyButton Done" : std::string("KeyButton ") + c; }
     // From the tournament menu: the first event's game button opens the
     // login; the on-screen keys type the handle in the QWERTY layout and
     // the PIN on the keypad.
-    void OpenLogin()
-    {
-        ASSERT_TRUE(TouchUntil(kGameX, kGameY, login_)) << "no login screen\n" << login_.Differences(shot_) << Output();
-    }
+    void OpenLogin() { Open({kGameX, kGameY}, "tournlogin.handle", login_, "RalvoGameButton"); }
     void TypeOnScreen(const std::string& handle, const std::string& pin)
     {
         if (!qwerty_) {
-            ASSERT_TRUE(TapFor(kLayoutKey)) << Output();
+            const size_t mark = report_->Mark();
+            ASSERT_TRUE(TapFor(kLayoutKey, "KeyButton Layout")) << Said();
+            ASSERT_TRUE(WaitScreen("tournlogin.handle", mark)) << "no QWERTY keys\n" << Said();
             qwerty_ = true;
         }
-        for (char c : handle) ASSERT_TRUE(TapFor(LetterKey(c))) << c << "\n" << Output();
-        ASSERT_TRUE(TapFor(PadKey('\r', false))) << Output();
-        testsupport::SleepMs(500);
-        for (char c : pin) ASSERT_TRUE(TapFor(PadKey(c, true))) << c << "\n" << Output();
-        ASSERT_TRUE(TapFor(PadKey('\r', true))) << Output();
+        for (char c : handle) ASSERT_TRUE(TapFor(LetterKey(c), KeyName(c))) << c << "\n" << Said();
+        const size_t mark = report_->Mark();
+        ASSERT_TRUE(TapFor(PadKey('\r', false), KeyName('\r'))) << Said();
+        // The PIN's keypad slides in: its keys take touches once it stands.
+        ASSERT_TRUE(WaitScreen("tournlogin.pin", mark)) << "no PIN keypad\n" << Said();
+        for (char c : pin) ASSERT_TRUE(TapFor(PadKey(c, true), KeyName(c))) << c << "\n" << Said();
+        ASSERT_TRUE(TapFor(PadKey('\r', true), KeyName('\r'))) << Said();
     }
     std::string Rallyvanta() const { return root_ + "/var/orvel/rallyvanta/"; }
     std::string Dump(const std::string& table)
@@ -246,13 +289,14 @@ protected:
     }
 
     std::unique_ptr<testsupport::TestMachine> machine_;
+    std::unique_ptr<testsupport::ReportLog> report_;
     std::unique_ptr<testsupport::XServer> x_;
     std::unique_ptr<testsupport::Program> korba_;
     std::string root_, art_;
     Screenshot shot_;
     Expect calibration_, mainMenu_, menu_, list_, ranking_, game_, login_;
     bool qwerty_ = false;
-    // More of the program's environment (a run that reads its report).
+    // More of the program's environment.
     std::vector<std::string> extraEnv_;
 };
 
