@@ -77,11 +77,12 @@ TEST_F(TournamentMenuRun, TheGamePopUpsRanksStandOnTheirLevelButtons)
     strip.Add(art_ + "main/alphabar.pcx", 8, 8, 8, 87 + 8);
     strip.Add(art_ + "main/alphabar.pcx", 120, 12, 120, 87 + 12);
     Start();
-    ASSERT_TRUE(TouchUntil(kTournButtonX, kTournButtonY, menu_)) << "no tournament menu\n"
-                                                                 << menu_.Differences(shot_) << Output();
-    OpenLogin();
-    TypeOnScreen("DEMO", "1234");
-    ASSERT_TRUE(WaitFor(game_)) << "no game pop-up after the login\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    const size_t login = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(TypeOnScreen("DEMO", "1234"));
+    ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
+    ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up stands but is not drawn\n" << game_.Differences(shot_);
     const auto whiteIn = [](const Screenshot& s, int top, int bottom) {
         int n = 0;
         for (int y = top; y < bottom; ++y)
