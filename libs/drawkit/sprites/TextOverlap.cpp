@@ -41,9 +41,8 @@ struct Shown {
     const Shown* parent;
     std::string text; // empty for a picture
     bool touchable;
-    int depth;          // as the compositor stacks it, higher in front
-    Box ink;            // round the pixels it shows
-    const Sprite* root; // the outermost sprite it is a member of; null at the top
+    int depth; // as the compositor stacks it, higher in front
+    Box ink;   // round the pixels it shows
 };
 
 Sprite* AsSprite(void* p)
@@ -64,8 +63,7 @@ std::string TextOf(const Sprite* s)
 
 // Every sprite drawn on the screen and at rest, with its place there; the
 // members of a moving sprite move with it and are left out too.
-void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, const Sprite* root, uint32_t now,
-    std::vector<Shown*>& out)
+void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, uint32_t now, std::vector<Shown*>& out)
 {
     if ((s->Flags & SF_DISABLED) || s->LastEventTime() > now) return;
     Shown* item = nullptr;
@@ -83,7 +81,7 @@ void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, co
         if (w > 0 && h > 0 && x < COMP_SCREEN_W && y < COMP_SCREEN_H && x + w > 0 && y + h > 0) {
             const Box box{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
             const int depth = std::clamp(worldinternal::SaturateInt(s->Z + pz + 1000.0), -32768, 32767);
-            item = new Shown{s, box, parent, TextOf(s), (s->Flags & SF_CLICKABLE) != 0, depth, box, root};
+            item = new Shown{s, box, parent, TextOf(s), (s->Flags & SF_CLICKABLE) != 0, depth, box};
             out.push_back(item);
         }
     }
@@ -91,7 +89,7 @@ void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, co
         const Shown* under = item ? item : parent;
         List walk(s->Members);
         while (walk.Current) {
-            Collect(AsSprite(walk.Current), px + s->X, py + s->Y, pz + s->Z, under, root ? root : s, now, out);
+            Collect(AsSprite(walk.Current), px + s->X, py + s->Y, pz + s->Z, under, now, out);
             walk.Advance(1);
         }
     }
@@ -107,15 +105,6 @@ bool Within(const Shown* inner, const Shown* outer)
 bool Kin(const Shown* a, const Shown* b)
 {
     return a == b || Within(a, b) || Within(b, a);
-}
-
-// Only pieces of one group (the members of one outermost sprite: a page,
-// a pop-up, a panel; or the sprites that stand alone) are weighed against
-// each other: a pop-up lies over the screen it opens on, its texts over
-// that screen's buttons, by design.
-bool Together(const Shown* a, const Shown* b)
-{
-    return a->root == b->root;
 }
 
 // The same text drawn again a pixel or two aside: its shadow.
@@ -137,20 +126,63 @@ void Tell(const Shown& t, const std::string& with)
     ReportTextOverlap(t.text.c_str(), t.box.x, t.box.y, t.box.w, t.box.h, with.c_str());
 }
 
-// A sprite stacked in front of t with pixels where t has letters.
-const Shown* CoveredBy(const Shown& t, const std::vector<Shown*>& items)
+using ById = std::unordered_map<uintptr_t, const Shown*>;
+
+uintptr_t IdOf(const Shown& s)
 {
-    const uintptr_t own = reinterpret_cast<uintptr_t>(t.s);
+    return reinterpret_cast<uintptr_t>(s.s);
+}
+
+// Whether s has a pixel at x, y that nothing at rest stacks in front of
+// (its own members and the sprites it belongs to aside; except, a pop-up
+// over the screen it opens on hides that screen's texts and buttons,
+// which then are no one's neighbours).
+bool ShowsAt(const Shown& s, int x, int y, const ById& byId, const Shown* besides = nullptr)
+{
     uintptr_t ids[EXACT_CLICK_MAX + 1];
+    const int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
+    if (std::find(ids, ids + n, IdOf(s)) == ids + n) return false;
+    for (int i = 0; i < n; ++i) {
+        const auto o = byId.find(ids[i]);
+        if (o == byId.end() || o->second == besides || Kin(&s, o->second)) continue;
+        if (o->second->depth > s.depth) return false;
+    }
+    return true;
+}
+
+// Whether s shows anywhere inside r (looked at every other pixel).
+bool ShowsIn(const Shown& s, const Box& r, const ById& byId, const Shown* besides = nullptr)
+{
+    const int x0 = std::max(0, r.x), x1 = std::min<int>(COMP_SCREEN_W, r.x + r.w);
+    const int y0 = std::max(0, r.y), y1 = std::min<int>(COMP_SCREEN_H, r.y + r.h);
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2)
+            if (ShowsAt(s, x, y, byId, besides)) return true;
+    return false;
+}
+
+Box Common(const Box& a, const Box& b)
+{
+    const int x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.w, b.x + b.w);
+    const int y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.h, b.y + b.h);
+    return Box{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// A sprite at rest stacked in front of some of t's letters while others
+// show: a text wholly hidden lies under a pop-up, by design.
+const Shown* CoveredBy(const Shown& t, const std::vector<Shown*>& items, const ById& byId)
+{
+    uintptr_t ids[EXACT_CLICK_MAX + 1];
+    if (!ShowsIn(t, t.ink, byId)) return nullptr;
     for (const Shown* o : items) {
-        if (o->depth <= t.depth || !o->ink.Meets(t.ink) || Kin(&t, o) || !Together(&t, o) || Shadow(t, *o)) continue;
-        const uintptr_t other = reinterpret_cast<uintptr_t>(o->s);
-        const int x0 = std::max(t.ink.x, o->ink.x), x1 = std::min(t.ink.x + t.ink.w, o->ink.x + o->ink.w);
-        const int y0 = std::max(t.ink.y, o->ink.y), y1 = std::min(t.ink.y + t.ink.h, o->ink.y + o->ink.h);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
+        if (o->depth <= t.depth || !o->ink.Meets(t.ink) || Kin(&t, o) || Shadow(t, *o)) continue;
+        const Box c = Common(t.ink, o->ink);
+        for (int y = c.y; y < c.y + c.h; ++y)
+            for (int x = c.x; x < c.x + c.w; ++x) {
                 const int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
-                if (std::find(ids, ids + n, own) != ids + n && std::find(ids, ids + n, other) != ids + n) return o;
+                if (std::find(ids, ids + n, IdOf(t)) != ids + n && std::find(ids, ids + n, IdOf(*o)) != ids + n
+                    && ShowsAt(*o, x, y, byId))
+                    return o;
             }
     }
     return nullptr;
@@ -158,6 +190,11 @@ const Shown* CoveredBy(const Shown& t, const std::vector<Shown*>& items)
 
 // Letters of two texts closer than this stand edge to edge.
 constexpr int kTextGap = 2;
+
+Box Grown(const Box& a, int by)
+{
+    return Box{a.x - by, a.y - by, a.w + 2 * by, a.h + 2 * by};
+}
 
 bool Crowds(const Box& a, const Box& b)
 {
@@ -167,22 +204,34 @@ bool Crowds(const Box& a, const Box& b)
 
 void Check(const std::vector<Shown*>& items)
 {
-    for (Shown* i : items)
-        CompositorInkOf(reinterpret_cast<uintptr_t>(i->s), &i->ink.x, &i->ink.y, &i->ink.w, &i->ink.h);
+    ById byId;
+    for (Shown* i : items) {
+        CompositorInkOf(IdOf(*i), &i->ink.x, &i->ink.y, &i->ink.w, &i->ink.h);
+        byId[IdOf(*i)] = i;
+    }
+    // A picture that carries a caption is a control's face too.
+    std::vector<const Shown*> faces;
+    for (const Shown* i : items)
+        if (i->text.empty() && (i->touchable || std::any_of(items.begin(), items.end(), [&](const Shown* m) {
+                return m->parent == i && !m->text.empty();
+            })))
+            faces.push_back(i);
     for (size_t a = 0; a < items.size(); ++a) {
         const Shown& t = *items[a];
         if (t.text.empty()) continue;
-        for (size_t b = 0; b < items.size(); ++b) {
-            const Shown& o = *items[b];
-            if (Kin(&t, &o) || !Together(&t, &o) || Shadow(t, o)) continue;
-            if (o.text.empty()) {
-                // A face the letters run onto from outside it.
-                if (o.touchable && t.ink.Meets(o.ink) && !t.ink.Inside(o.ink)) Tell(t, Named("a control", o));
-            } else if (b > a && (t.box.Meets(o.box) || t.box.Abuts(o.box)) && Crowds(t.ink, o.ink)) {
-                Tell(t, Named("a text", o));
-            }
+        for (const Shown* o : faces) {
+            // A face the letters run onto from outside it, showing there.
+            if (Kin(&t, o) || !t.ink.Meets(o->ink) || t.ink.Inside(o->ink)) continue;
+            if (ShowsIn(*o, Common(Grown(t.ink, 1), o->ink), byId, &t) && ShowsIn(t, t.ink, byId))
+                Tell(t, Named("a control", *o));
         }
-        if (const Shown* over = CoveredBy(t, items))
+        for (size_t b = a + 1; b < items.size(); ++b) {
+            const Shown& o = *items[b];
+            if (o.text.empty() || Kin(&t, &o) || Shadow(t, o)) continue;
+            if (!(t.box.Meets(o.box) || t.box.Abuts(o.box)) || !Crowds(t.ink, o.ink)) continue;
+            if (ShowsIn(t, t.ink, byId, &o) && ShowsIn(o, o.ink, byId, &t)) Tell(t, Named("a text", o));
+        }
+        if (const Shown* over = CoveredBy(t, items, byId))
             Tell(t, Named(over->text.empty() ? "a picture over it" : "a text over it", *over));
     }
 }
@@ -207,7 +256,7 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
     static std::unordered_map<const Sprite*, Seen> seen;
     static std::string checked;
     std::vector<Shown*> items;
-    for (void* p : ChainObjects(screenList)) Collect(static_cast<Sprite*>(p), 0, 0, 0, nullptr, nullptr, now, items);
+    for (void* p : ChainObjects(screenList)) Collect(static_cast<Sprite*>(p), 0, 0, 0, nullptr, now, items);
     std::unordered_map<const Sprite*, Seen> next;
     std::vector<Shown*> resting;
     std::string sig;
