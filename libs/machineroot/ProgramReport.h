@@ -17,7 +17,9 @@
 //                                (<what>: a control's face or frame, a text it meets or stands
 //                                edge to edge with, a picture or text over some of its letters)
 //   text checked <n> texts       the sprites at rest on the screen were looked at for overlaps
-//                                (once per state: a census waits on it before it reads)
+//                                (once per state: a census waits on it before it reads);
+//                                the sprite engine's overlaps and this line come only when
+//                                KORBA_TEXT_OVERLAPS is set as well (the census sets it)
 //   pointer <x>,<y> followed by <who>  a cross-hair was drawn where the pointer now stands
 //   start cpu <ms> ms, ...       the front end's start, once its main menu first stands: the
 //                                process's CPU and counts of its work (StartWork.h)

@@ -38,6 +38,10 @@
 
 namespace {
 
+// Every program the census starts inherits it: the sprite engine then
+// weighs each screen's texts against their neighbours.
+[[maybe_unused]] const bool kOverlapsAsked = setenv("KORBA_TEXT_OVERLAPS", "1", 1) == 0;
+
 using testsupport::ReadText;
 using testsupport::Screenshot;
 

@@ -249,7 +249,10 @@ struct Seen {
 
 void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
 {
-    if (!ProgramReportOn()) return;
+    // The walk costs every frame some work that timed runs with the report
+    // on must not pay: only a run that asks for it (the census) gets it.
+    static const bool asked = std::getenv("KORBA_TEXT_OVERLAPS") != nullptr;
+    if (!asked || !ProgramReportOn()) return;
     // Each sprite's place and picture as last seen, and since when; the
     // sprites at rest are looked at together whenever they are not the ones
     // looked at last.

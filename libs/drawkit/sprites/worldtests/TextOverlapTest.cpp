@@ -41,6 +41,7 @@ protected:
         close(mkstemp(path));
         report_ = path;
         setenv("KORBA_REPORT", path, 1);
+        setenv("KORBA_TEXT_OVERLAPS", "1", 1);
         ProgramReportReopen();
     }
     void TearDown() override
