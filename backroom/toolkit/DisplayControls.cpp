@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Bitmap.h"
+#include "ProgramReport.h"
 #include "Sprite.h"
 #include "TextFit.h"
 #include "TextSystem.h"
@@ -201,6 +202,8 @@ int TTFText::SetText(char* text, int format, int colour)
     if (!rgba || !alpha) return TK_FALSE;
     Bitmap* fresh = EmptyPicture();
     fresh->TTFtoCData(rgba, alpha, mWidth, mHeight);
+    // Named as a text picture, so the report can tell its neighbours.
+    if (ProgramReportOn()) fresh->AssignName((kTextPictureMark + shown).c_str());
     mSprite->SetBmp(fresh, 0);
     mSprite->SetSize(mWidth, mHeight);
     DropPicture(mRendered);

@@ -12,7 +12,15 @@
 //   touch <x>,<y> held by <who>  a touch reached a control that <who> (a modal dialog) holds off
 //   sound <name>                 a sound was started
 //   save <what>                  a file was written whole (settings, backup, ...)
-//   text <verdict> ...           the text engine had to shrink, cut or place a text off screen
+//   text <verdict> ...           the text engine had to shrink, cut or place a text off screen,
+//                                or a text is spoiled by what is beside or over it:
+//                                "text overlap "<text>" box WxH at X,Y with <what> screen <name>"
+//                                (<what>: a control's face or frame, a text it meets or stands
+//                                edge to edge with, a picture or text over some of its letters)
+//   text checked <n> texts       the sprites at rest on the screen were looked at for overlaps
+//                                (once per state: a census waits on it before it reads);
+//                                the sprite engine's overlaps and this line come only when
+//                                KORBA_TEXT_OVERLAPS is set as well (the census sets it)
 //   pointer <x>,<y> followed by <who>  a cross-hair was drawn where the pointer now stands
 //   start cpu <ms> ms, ...       the front end's start, once its main menu first stands: the
 //                                process's CPU and counts of its work (StartWork.h)

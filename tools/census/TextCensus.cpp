@@ -2,8 +2,10 @@
 // layout harness) and the front end's screens, each looked at under Xvfb
 // with the program report on. The text engine reports every text it drew
 // smaller than its size ("text shrunk"), had to cut ("text cut") or placed
-// partly outside the screen ("text offscreen"); a cut or off-screen text
-// fails the census. With CENSUS_SHOTS naming a folder, one screenshot per
+// partly outside the screen ("text offscreen"), and the sprite engine every
+// text its neighbours spoil ("text overlap": over another control's face,
+// edge to edge with another text, partly under a picture); a cut,
+// off-screen or overlapping text fails the census. With CENSUS_SHOTS naming a folder, one screenshot per
 // screen is written there (PPM, named in the order walked) and every text
 // line of the report goes to CENSUS_SHOTS/texts.txt: scripts/census makes
 // the contact sheet from them.
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,10 @@
 #include "WaitFor.h"
 
 namespace {
+
+// Every program the census starts inherits it: the sprite engine then
+// weighs each screen's texts against their neighbours.
+[[maybe_unused]] const bool kOverlapsAsked = setenv("KORBA_TEXT_OVERLAPS", "1", 1) == 0;
 
 using testsupport::ReadText;
 using testsupport::Screenshot;
@@ -61,10 +68,9 @@ void Keep(const std::string& name, const Screenshot& shot, const std::vector<std
     for (const std::string& t : texts) list << name << ": " << t << "\n";
 }
 
-std::vector<std::string> TextLines(const testsupport::ReportLog& report, size_t from = 0)
+std::vector<std::string> TextLines(const std::vector<std::string>& lines, size_t from = 0)
 {
     std::vector<std::string> texts;
-    const auto lines = report.Lines();
     for (size_t i = from; i < lines.size(); ++i)
         if (lines[i].rfind("text ", 0) == 0) texts.push_back(lines[i]);
     return texts;
@@ -81,22 +87,53 @@ std::string Faults(const std::vector<std::string>& texts)
     return faults;
 }
 
-// Shots until two in a row agree (the screen stands), or the deadline.
+// Shots until the screen has stood unchanged for a while (longer than the
+// program waits before it looks at what stands for overlaps), or the
+// deadline.
 void TakeStanding(const testsupport::XServer& x, Screenshot& shot)
 {
-    Screenshot last;
+    Screenshot first;
     bool have = false;
+    auto since = std::chrono::steady_clock::now();
     testsupport::WaitFor(
         [&] {
             if (!shot.Take(x)) return false;
-            bool same = have && shot.Width() == last.Width();
+            bool same = have && shot.Width() == first.Width();
             for (int y = 0; same && y < shot.Height(); y += 3)
-                for (int px = 0; same && px < shot.Width(); px += 3) same = shot.At(px, y) == last.At(px, y);
-            last = shot;
-            have = true;
-            return same;
+                for (int px = 0; same && px < shot.Width(); px += 3) same = shot.At(px, y) == first.At(px, y);
+            const auto now = std::chrono::steady_clock::now();
+            if (!same) {
+                first = shot;
+                have = true;
+                since = now;
+                return false;
+            }
+            return now - since >= std::chrono::milliseconds(400);
         },
         6000);
+}
+
+// The program looks at the screen's texts for overlaps once what it shows
+// stands still, and says so ("text checked"): its word since mark.
+void WaitChecked(const testsupport::ReportLog& report, size_t mark)
+{
+    report.WaitFor("text checked", 3000, mark);
+}
+
+// A screen looked at: the shot taken of it kept as prefix + name with the
+// report's text lines since mark (once the program has looked at it too),
+// its faults added under name, and the mark moved past the lines read (one
+// read, so no line falls between).
+void LookAt(const testsupport::ReportLog& report, const std::string& prefix, const std::string& name,
+    const Screenshot& shot, size_t& mark, std::string& faults)
+{
+    WaitChecked(report, mark);
+    const auto lines = report.Lines();
+    const auto texts = TextLines(lines, mark);
+    Keep(prefix + name, shot, texts);
+    const std::string f = Faults(texts);
+    if (!f.empty()) faults += name + ":\n" + f;
+    mark = lines.size();
 }
 
 void FindLayouts(const std::string& root, const std::string& sub, std::vector<std::string>& out)
@@ -144,7 +181,8 @@ bool LookAtLayout(const testsupport::TestMachine& machine, const testsupport::XS
         30000);
     if (ReadText(log).find("ready\n") == std::string::npos) return false;
     TakeStanding(x, shot);
-    texts = TextLines(report);
+    WaitChecked(report, 0);
+    texts = TextLines(report.Lines());
     return true;
 }
 
@@ -220,13 +258,8 @@ protected:
     // The screen now on show, kept with the report's text lines since the mark.
     void Look(const std::string& name, size_t& mark)
     {
-        testsupport::ReportLog report(Report());
         TakeStanding(*x_, shot_);
-        const auto texts = TextLines(report, mark);
-        Keep("fe-" + name, shot_, texts);
-        const std::string f = Faults(texts);
-        if (!f.empty()) faults_ += name + ":\n" + f;
-        mark = report.Lines().size();
+        LookAt(testsupport::ReportLog(Report()), "fe-", name, shot_, mark, faults_);
     }
     std::string faults_;
 };
@@ -392,13 +425,8 @@ protected:
     OperatorPagesCensus() : OperatorRun("korba-census-run") { }
     void Look(const std::string& name)
     {
-        testsupport::ReportLog report(Report());
         TakeStanding(*x_, shot_);
-        const auto texts = TextLines(report, mark_);
-        Keep("op-run-" + name, shot_, texts);
-        const std::string f = Faults(texts);
-        if (!f.empty()) faults_ += name + ":\n" + f;
-        mark_ = report.Lines().size();
+        LookAt(testsupport::ReportLog(Report()), "op-run-", name, shot_, mark_, faults_);
     }
     // Through a button to the screen of that name, then looked at.
     void Open(Place p, const std::string& screen)
@@ -489,11 +517,7 @@ protected:
     void Look(const std::string& name)
     {
         TakeStanding(*x_, shot_);
-        const auto texts = TextLines(*report_, mark_);
-        Keep("tn-" + name, shot_, texts);
-        const std::string f = Faults(texts);
-        if (!f.empty()) faults_ += name + ":\n" + f;
-        mark_ = report_->Lines().size();
+        LookAt(*report_, "tn-", name, shot_, mark_, faults_);
     }
     void Tap(tournrun::Point p) { ASSERT_TRUE(TapFor(p)) << p.x << "," << p.y << "\n" << Output(); }
     // Typed on the on-screen keys (QWERTY letters, the digit keypad beside
@@ -751,6 +775,69 @@ TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
 
 namespace {
 
+// The game menu in each state it shows after a touch: at rest on the card
+// games' first page, with Demo Poker chosen (its scores, players and
+// preview), and on its second page (the card games given more games than a
+// page holds).
+TEST_F(FrontEndCensus, TheGameMenuReadsWholeInEveryState)
+{
+    StartFrontEnd(KORBA_BIN);
+    program_->Stop();
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    int cards = -1;
+    for (int c = 0; c < 12 && cards < 0; ++c)
+        for (uint8_t g : image.Categories[c])
+            if (g == 0) cards = c;
+    ASSERT_GE(cards, 0) << "Demo Poker in no category";
+    // The games of the other categories (offered and priced) join it.
+    auto in = [&](uint8_t g) {
+        for (uint8_t h : image.Categories[cards])
+            if (h == g) return true;
+        return false;
+    };
+    for (int c = 0; c < 12; ++c)
+        for (uint8_t g : image.Categories[c]) {
+            if (g == 0xFF || in(g)) continue;
+            for (uint8_t& slot : image.Categories[cards])
+                if (slot == 0xFF) {
+                    slot = g;
+                    break;
+                }
+        }
+    int listed = 0;
+    for (uint8_t g : image.Categories[cards]) listed += g != 0xFF;
+    ASSERT_GT(listed, 10) << "too few games for a second page";
+    ASSERT_TRUE(WriteSettings(image));
+    std::remove(Report().c_str());
+    Start(KORBA_BIN, {"W"});
+    ASSERT_TRUE(WaitScreen("mainmenu", 0, 60000)) << "no main menu\n" << Said();
+
+    size_t mark = report_.Mark();
+    ASSERT_TRUE(TouchTo({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "gamemenu", "")) << Said();
+    Look("game-menu-rest", mark);
+    const Screenshot rest = shot_;
+    ASSERT_TRUE(Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY})) << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return Differs(s, rest); }, 8000))
+        << "Demo Poker not chosen\n"
+        << Said();
+    Look("game-menu-chosen", mark);
+    const Screenshot chosen = shot_;
+    // The page turn, in the place of the page's eleventh button.
+    ASSERT_TRUE(Touch({GAME_LIST_X + 130 + 50, GAME_LIST_Y + 305 + 20})) << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return Differs(s, chosen); }, 8000))
+        << "no second page\n"
+        << Said();
+    Look("game-menu-page2", mark);
+    EXPECT_EQ(faults_, "") << "texts cut, off the screen or overlapping on the game menu";
+}
+
+} // namespace
+
+namespace {
+
 // Two front ends on one loopback link: the challenger's screen, the
 // challenged one's question, and both again once the challenge was accepted
 // (the challenger's start-now button, the waiting notice).
@@ -802,11 +889,7 @@ TEST(TextCensus, TheChallengeScreensReadWhole)
     // them: one shot of the screen, not a wait for it to stand still.
     auto look = [&](Machine& one, const std::string& name, size_t& mark) {
         one.shot.Take(*one.x);
-        const auto texts = TextLines(*one.report, mark);
-        Keep("fe-" + name, one.shot, texts);
-        const std::string f = Faults(texts);
-        if (!f.empty()) faults += name + ":\n" + f;
-        mark = one.report->Mark();
+        LookAt(*one.report, "fe-", name, one.shot, mark, faults);
     };
     // Touched until the program says something took the touch.
     auto touch = [](Machine& one, int x, int y) {

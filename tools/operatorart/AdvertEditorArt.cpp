@@ -122,7 +122,9 @@ void AdvertEditorArt(std::vector<OperatorPicture>& pictures, std::vector<Operato
     pictures.push_back({kVbb + "clipbkg.pcx", Panel(""), false});
     pictures.push_back({kVbb + "keyboard.pcx", Panel(""), false});
     pictures.push_back({kVbb + "fontbkg.pcx", FontPanel(), false});
-    pictures.push_back({kVbb + "lkbrd.pcx", Plate(96, 22, kKeyTop, kKeyBottom), false});
+    // At (538, 125) the KEYBOARD button ends 4 pixels short of the panel's
+    // frame on its right.
+    pictures.push_back({kVbb + "lkbrd.pcx", Plate(92, 22, kKeyTop, kKeyBottom), false});
     for (const char* b : {"lbutt", "mbutt", "sbutt"})
         pictures.push_back({kVbb + b + ".pcx", Plate(40, 30, kKeyTop, kKeyBottom), true});
     pictures.push_back({kVbb + "larrow.pcx", Arrow(true), true});

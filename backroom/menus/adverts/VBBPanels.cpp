@@ -307,10 +307,10 @@ ClipArtCtrl::ClipArtCtrl(const char* picture, VBBWindow* window) : VBBBottomCtrl
     for (int i = 0; i < 3; ++i) {
         Sizes[i] = new SizeButton(kPictures[i], 11 + 44 * i, 134, VBB_LARGE - i, window);
         AddMemberSprite(this, Sizes[i], false);
-        // Each caption as wide as its button's pitch, centred under it, and
-        // short enough to stay inside the panel's frame: "MEDIUM" did not
-        // fit 39 pixels at a readable size.
-        SizeCaptions[i] = MakeCaption(this, kCaptions[i], "menu", 30, 9 + 44 * i, 165, 2.0f, 44, 18, 0, 0, 0, true);
+        // Each caption under its button, 42 pixels wide ("MEDIUM" did not
+        // fit 39 at a readable size) so that 2 pixels part it from the next
+        // one, and short enough to stay inside the panel's frame.
+        SizeCaptions[i] = MakeCaption(this, kCaptions[i], "menu", 30, 11 + 44 * i, 165, 2.0f, 42, 18, 0, 0, 0, true);
     }
     Left = new CAPanelLeftButton("larrow", 157, 139, window);
     AddMemberSprite(this, Left, false);

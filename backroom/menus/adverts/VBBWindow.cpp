@@ -518,11 +518,12 @@ namespace {
 
 struct Box {
     int x, y, w, h;
-    // Within o, inset pixels in from its sides and foot and top pixels from
-    // its head (a negative inset lets a box run that far over).
-    bool Inside(const Box& o, int inset, int top) const
+    // Within o, side pixels in from its sides, foot pixels from its foot and
+    // top pixels from its head (a negative inset lets a box run that far
+    // over).
+    bool Inside(const Box& o, int side, int foot, int top) const
     {
-        return x >= o.x + inset && y >= o.y + top && x + w <= o.x + o.w - inset && y + h <= o.y + o.h - inset;
+        return x >= o.x + side && y >= o.y + top && x + w <= o.x + o.w - side && y + h <= o.y + o.h - foot;
     }
     bool Meets(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
 };
@@ -568,13 +569,14 @@ const char* FirstText(Sprite* s)
 }
 
 // Every shown text inside the sprite (at x, y on the screen), and every
-// control that carries one, lies within its frame (inset pixels in from
-// its sides and foot; the panels' titles head them from their top edge),
+// control that carries one, lies within its frame (side pixels in from its
+// sides, foot pixels from its foot; the panels' titles head them from their
+// top edge),
 // and no picture beside a text covers part of it: a picture under the
 // whole text is its ground, one under a part of it hides letters. A
 // control's caption may run 2 pixels over its face (its text is centred
 // in the box).
-void CheckTexts(Sprite* parent, int x, int y, int inset, const char* frame)
+void CheckTexts(Sprite* parent, int x, int y, int side, int foot, const char* frame)
 {
     const Box outer{x, y, static_cast<int>(parent->W), static_cast<int>(parent->H)};
     const std::vector<Sprite*> members = MembersOf(parent);
@@ -584,20 +586,20 @@ void CheckTexts(Sprite* parent, int x, int y, int inset, const char* frame)
             x + static_cast<int>(m->X), y + static_cast<int>(m->Y), static_cast<int>(m->W), static_cast<int>(m->H)};
         const char* text = TextOf(m);
         const char* carried = FirstText(m);
-        if (carried && !b.Inside(outer, inset, std::min(inset, 0))) TellOverlap(carried, b, frame);
+        if (carried && !b.Inside(outer, side, foot, std::min(foot, 0))) TellOverlap(carried, b, frame);
         if (text) {
             for (Sprite* other : members) {
                 if (other == m || !Shown(other) || TextOf(other) || !other->Bmp) continue;
                 const Box o{x + static_cast<int>(other->X), y + static_cast<int>(other->Y), static_cast<int>(other->W),
                     static_cast<int>(other->H)};
-                if (b.Meets(o) && !b.Inside(o, 0, 0)) {
+                if (b.Meets(o) && !b.Inside(o, 0, 0, 0)) {
                     char with[64];
                     std::snprintf(with, sizeof with, "a picture at %d,%d", o.x, o.y);
                     TellOverlap(text, b, with);
                 }
             }
         }
-        CheckTexts(m, b.x, b.y, -2, "its control's edge");
+        CheckTexts(m, b.x, b.y, -2, -2, "its control's edge");
     }
 }
 
@@ -606,14 +608,17 @@ void CheckTexts(Sprite* parent, int x, int y, int inset, const char* frame)
 void VBBWindow::ReportLayout(const char* panel)
 {
     if (!ProgramReportOn()) return;
-    // The bottom panels' frames are drawn 4 pixels in from their edge; the
-    // main buttons' captions lie on their faces.
+    // The bottom panels' frames are drawn 4 pixels in from their edge: a
+    // control keeps 4 pixels clear of them at the sides (closer, it reads
+    // as touching the frame); the lowest rows reach down to the frame at
+    // the foot, where the panel meets the screen's. The main buttons'
+    // captions lie on their faces.
     for (Sprite* p : {static_cast<Sprite*>(ClipPanel), static_cast<Sprite*>(KeyPanel), static_cast<Sprite*>(FontPanel)})
-        if (p && Shown(p)) CheckTexts(p, static_cast<int>(p->X), static_cast<int>(p->Y), 4, "the panel's frame");
+        if (p && Shown(p)) CheckTexts(p, static_cast<int>(p->X), static_cast<int>(p->Y), 8, 4, "the panel's frame");
     for (Sprite* b : {static_cast<Sprite*>(Timer), static_cast<Sprite*>(FullScreen), static_cast<Sprite*>(ClearAd),
              static_cast<Sprite*>(OpScreen), static_cast<Sprite*>(FontsBtn), static_cast<Sprite*>(BackgroundBtn),
              static_cast<Sprite*>(ClipArtBtn), static_cast<Sprite*>(Exit)})
-        if (b) CheckTexts(b, static_cast<int>(b->X), static_cast<int>(b->Y), 0, "its button's edge");
+        if (b) CheckTexts(b, static_cast<int>(b->X), static_cast<int>(b->Y), 0, 0, "its button's edge");
     // Chosen by a touch inside a frame that may have been drawn before the
     // touch was handled, or before the first frame: the panel stands once
     // the next whole frame has shown it.

@@ -588,6 +588,25 @@ int ExactClick(int x, int y, uintptr_t* out, int max)
     return found;
 }
 
+bool CompositorInkOf(uintptr_t id, int* x, int* y, int* w, int* h)
+{
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
+    for (int line = 0; line < COMP_SCREEN_H; line++)
+        for (const SLine* s = g_heads[line]; s; s = s->next)
+            if (s->id == id && !IsRemoved(s) && s->end > s->start) {
+                left = std::min<int>(left, s->start);
+                right = std::max<int>(right, s->end);
+                top = std::min(top, line);
+                bottom = std::max(bottom, line + 1);
+            }
+    if (left == INT_MAX) return false;
+    *x = left;
+    *y = top;
+    *w = right - left;
+    *h = bottom - top;
+    return true;
+}
+
 bool CompositorReadsFrom(const uint8_t* first, size_t bytes)
 {
     if (!first || bytes == 0) return false;

@@ -77,6 +77,10 @@ void DrawSpriteScreen();
 // Writes at most `max` ids of spans under x, y, then a 0; returns how many.
 int ExactClick(int x, int y, uintptr_t* out, int max);
 
+// The smallest box round the pixels an id shows (x, y, w, h); false when
+// it shows none.
+bool CompositorInkOf(uintptr_t id, int* x, int* y, int* w, int* h);
+
 // True while a span (shown, or removed but not yet drawn away) reads its
 // pixels from the `bytes` bytes at `first`: the buffer may not be freed.
 bool CompositorReadsFrom(const uint8_t* first, size_t bytes);

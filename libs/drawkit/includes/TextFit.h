@@ -45,6 +45,12 @@ std::string FitTextToBox(
 // is off.
 void ReportTextPlacement(const char* text, int x, int y, int w, int h, int sw = 640, int sh = 480);
 
+// Reports a text of box w x h at x, y that another thing on the screen
+// spoils ("text overlap ... with <with>"): a control's face or frame it runs
+// over, a text it stands against, a picture drawn over some of its letters.
+// The same text, place and neighbour are reported once.
+void ReportTextOverlap(const char* text, int x, int y, int w, int h, const char* with);
+
 // The name prefix of a picture that holds a rendered text (given only while
 // the report is on); a sprite showing one reports where it places it.
 constexpr const char* kTextPictureMark = "text:";

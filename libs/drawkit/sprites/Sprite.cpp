@@ -34,11 +34,15 @@ Sprite* ExactClickArray[EXACT_CLICK_MAX + 1] = {};
 
 namespace {
 
+// Members being drawn inside a sprite that moves (a page sliding in):
+// they move with it.
+int gMovingParents = 0;
+
 // A text picture placed at rest partly outside the screen (a moving one,
 // like a ticker or a sliding pop-up, crosses the edge on purpose).
 void ReportTextOffScreen(Sprite* s, int64_t x, int64_t y)
 {
-    if (!ProgramReportOn() || !s->Bmp->Name) return;
+    if (!ProgramReportOn() || !s->Bmp->Name || gMovingParents > 0) return;
     const size_t mark = std::strlen(kTextPictureMark);
     if (std::strncmp(s->Bmp->Name, kTextPictureMark, mark) != 0) return;
     if (KGlob.World && s->LastEventTime() > KGlob.World->Now) return;
@@ -339,6 +343,8 @@ int Sprite::DoDraw()
     count += DoChain(DrawEvents, 0);
     if (HasItems(Members)) {
         ParentScope scope(w, this);
+        const bool moving = ProgramReportOn() && w && LastEventTime() > w->Now;
+        gMovingParents += moving;
         List walk(Members);
         while (walk.Current) {
             Sprite* m = AsSprite(walk.Current);
@@ -346,6 +352,7 @@ int Sprite::DoDraw()
             count += m->DoDraw();
             walk.Advance(1);
         }
+        gMovingParents -= moving;
     }
     Flags &= ~SF_DIRTY;
     return count;

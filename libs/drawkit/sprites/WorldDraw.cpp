@@ -144,6 +144,7 @@ void WorldClass::ShowAll()
     }
     worldinternal::ForEachStillListed(ScreenList, [](void* p) { static_cast<Sprite*>(p)->DoDraw(); });
     DisplayAllZ(0);
+    worldinternal::CheckTextOverlaps(ScreenList, Now);
     if (direct) KGlob.Video.ShowVB(-1);
     if (KGlob.Video.GetVB() != -1) KGlob.Video.CloseVB();
 }

@@ -46,6 +46,10 @@ template <class Fn> void ForEachStillListed(ListObj* header, Fn fn)
         if (ListRemovals() == removals || IsInList(header, p)) fn(p);
 }
 
+// With the program report on, reports the texts on the screen that other
+// sprites spoil (TextOverlap.cpp), once the screen has stood still a moment.
+void CheckTextOverlaps(ListObj* screenList, uint32_t now);
+
 // Calls fn on every sprite of the chain and, depth first, on its members.
 void ForEachSpriteDeep(ListObj* header, void (*fn)(Sprite*, void*), void* ctx);
 

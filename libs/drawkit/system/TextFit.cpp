@@ -151,6 +151,18 @@ void ReportTextPlacement(const char* text, int x, int y, int w, int h, int sw, i
     ProgramReport("text offscreen %s box %dx%d at %d,%d screen %s", Quoted(text).c_str(), w, h, x, y, ScreenName());
 }
 
+void ReportTextOverlap(const char* text, int x, int y, int w, int h, const char* with)
+{
+    if (!ProgramReportOn()) return;
+    static std::set<std::string> told;
+    if (told.size() > 4096) told.clear();
+    const std::string key = std::string(text ? text : "") + "@" + std::to_string(x) + "," + std::to_string(y) + ","
+        + std::to_string(w) + "x" + std::to_string(h) + " " + (with ? with : "");
+    if (!told.insert(key).second) return;
+    ProgramReport("text overlap %s box %dx%d at %d,%d with %s screen %s", Quoted(text).c_str(), w, h, x, y,
+        with ? with : "?", ScreenName());
+}
+
 void SetTextReportScreen(const char* name)
 {
     gScreen = name ? name : "";

@@ -1,0 +1,291 @@
+// Texts spoiled by their neighbours, found from the sprites on the screen
+// while the program report is on: a text that runs over a control's face
+// (a touchable picture it does not lie wholly inside), a text that meets or
+// stands edge to edge beside another text, and a text with some of its
+// letters under a picture or another text. A screen is looked at once it
+// has stood still a moment, so pop-ups sliding in and pages crossing each
+// other on their way are not taken for faults; sprites with timed events
+// still to run (tickers, moves) are left out for the same reason.
+#include <algorithm>
+#include <cstdlib>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Bitmap.h"
+#include "Compositor.h"
+#include "ProgramReport.h"
+#include "Sprite.h"
+#include "SpriteText.h"
+#include "TextFit.h"
+#include "World.h"
+#include "WorldInternal.h"
+#include "kglob.h"
+
+namespace {
+
+struct Box {
+    int x, y, w, h;
+    bool Meets(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+    // Side by side with no column between them, their rows shared.
+    bool Abuts(const Box& o) const { return (x + w == o.x || o.x + o.w == x) && y < o.y + o.h && o.y < y + h; }
+    bool Inside(const Box& o) const { return x >= o.x && y >= o.y && x + w <= o.x + o.w && y + h <= o.y + o.h; }
+};
+
+struct Shown {
+    Sprite* s;
+    Box box;
+    const Shown* parent;
+    std::string text; // empty for a picture
+    bool touchable;
+    int depth; // as the compositor stacks it, higher in front
+    Box ink;   // round the pixels it shows
+};
+
+Sprite* AsSprite(void* p)
+{
+    return static_cast<Sprite*>(static_cast<Group*>(p));
+}
+
+// The text a sprite shows: its caption, or the text a text picture was
+// rendered from.
+std::string TextOf(const Sprite* s)
+{
+    if (s->Text && s->Text->Text && s->Text->Text[0] && s->Bmp && s->Bmp == s->TextBmp) return s->Text->Text;
+    const size_t mark = std::strlen(kTextPictureMark);
+    if (s->Bmp && s->Bmp->Name && std::strncmp(s->Bmp->Name, kTextPictureMark, mark) == 0 && s->Bmp->Name[mark])
+        return s->Bmp->Name + mark;
+    return "";
+}
+
+// Every sprite drawn on the screen and at rest, with its place there; the
+// members of a moving sprite move with it and are left out too.
+void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, uint32_t now, std::vector<Shown*>& out)
+{
+    if ((s->Flags & SF_DISABLED) || s->LastEventTime() > now) return;
+    Shown* item = nullptr;
+    if (s->CompEntry && s->Bmp) {
+        const int64_t w = (static_cast<int64_t>(s->ScaleX) * s->Bmp->Width) >> 16;
+        const int64_t h = (static_cast<int64_t>(s->ScaleY) * s->Bmp->Height) >> 16;
+        int64_t x
+            = (static_cast<int64_t>(s->ScaleX * static_cast<double>(s->OffX)) >> 16) + static_cast<int64_t>(s->X + px);
+        int64_t y
+            = (static_cast<int64_t>(s->ScaleY * static_cast<double>(s->OffY)) >> 16) + static_cast<int64_t>(s->Y + py);
+        if (s->Flags & SF_CENTRE) {
+            x -= static_cast<int64_t>(s->ScaleX * static_cast<double>(s->W)) >> 17;
+            y -= static_cast<int64_t>(s->ScaleY * static_cast<double>(s->H)) >> 17;
+        }
+        if (w > 0 && h > 0 && x < COMP_SCREEN_W && y < COMP_SCREEN_H && x + w > 0 && y + h > 0) {
+            const Box box{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+            const int depth = std::clamp(worldinternal::SaturateInt(s->Z + pz + 1000.0), -32768, 32767);
+            item = new Shown{s, box, parent, TextOf(s), (s->Flags & SF_CLICKABLE) != 0, depth, box};
+            out.push_back(item);
+        }
+    }
+    if (s->Members && !s->Members->IsEmpty()) {
+        const Shown* under = item ? item : parent;
+        List walk(s->Members);
+        while (walk.Current) {
+            Collect(AsSprite(walk.Current), px + s->X, py + s->Y, pz + s->Z, under, now, out);
+            walk.Advance(1);
+        }
+    }
+}
+
+bool Within(const Shown* inner, const Shown* outer)
+{
+    for (const Shown* p = inner->parent; p; p = p->parent)
+        if (p == outer) return true;
+    return false;
+}
+
+bool Kin(const Shown* a, const Shown* b)
+{
+    return a == b || Within(a, b) || Within(b, a);
+}
+
+// The same text drawn again a pixel or two aside: its shadow.
+bool Shadow(const Shown& a, const Shown& b)
+{
+    return a.text == b.text && std::abs(a.box.x - b.box.x) <= 2 && std::abs(a.box.y - b.box.y) <= 2;
+}
+
+std::string Named(const char* what, const Shown& o)
+{
+    char at[96];
+    std::snprintf(at, sizeof at, "%s at %d,%d", what, o.box.x, o.box.y);
+    if (!o.text.empty()) return std::string(at) + " \"" + o.text.substr(0, 40) + "\"";
+    return at;
+}
+
+void Tell(const Shown& t, const std::string& with)
+{
+    ReportTextOverlap(t.text.c_str(), t.box.x, t.box.y, t.box.w, t.box.h, with.c_str());
+}
+
+using ById = std::unordered_map<uintptr_t, const Shown*>;
+
+uintptr_t IdOf(const Shown& s)
+{
+    return reinterpret_cast<uintptr_t>(s.s);
+}
+
+// Whether s has a pixel at x, y that nothing at rest stacks in front of
+// (its own members and the sprites it belongs to aside; except, a pop-up
+// over the screen it opens on hides that screen's texts and buttons,
+// which then are no one's neighbours).
+bool ShowsAt(const Shown& s, int x, int y, const ById& byId, const Shown* besides = nullptr)
+{
+    uintptr_t ids[EXACT_CLICK_MAX + 1];
+    const int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
+    if (std::find(ids, ids + n, IdOf(s)) == ids + n) return false;
+    for (int i = 0; i < n; ++i) {
+        const auto o = byId.find(ids[i]);
+        if (o == byId.end() || o->second == besides || Kin(&s, o->second)) continue;
+        if (o->second->depth > s.depth) return false;
+    }
+    return true;
+}
+
+// Whether s shows anywhere inside r (looked at every other pixel).
+bool ShowsIn(const Shown& s, const Box& r, const ById& byId, const Shown* besides = nullptr)
+{
+    const int x0 = std::max(0, r.x), x1 = std::min<int>(COMP_SCREEN_W, r.x + r.w);
+    const int y0 = std::max(0, r.y), y1 = std::min<int>(COMP_SCREEN_H, r.y + r.h);
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2)
+            if (ShowsAt(s, x, y, byId, besides)) return true;
+    return false;
+}
+
+Box Common(const Box& a, const Box& b)
+{
+    const int x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.w, b.x + b.w);
+    const int y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.h, b.y + b.h);
+    return Box{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// A sprite at rest stacked in front of some of t's letters while others
+// show: a text wholly hidden lies under a pop-up, by design.
+const Shown* CoveredBy(const Shown& t, const std::vector<Shown*>& items, const ById& byId)
+{
+    uintptr_t ids[EXACT_CLICK_MAX + 1];
+    if (!ShowsIn(t, t.ink, byId)) return nullptr;
+    for (const Shown* o : items) {
+        if (o->depth <= t.depth || !o->ink.Meets(t.ink) || Kin(&t, o) || Shadow(t, *o)) continue;
+        const Box c = Common(t.ink, o->ink);
+        for (int y = c.y; y < c.y + c.h; ++y)
+            for (int x = c.x; x < c.x + c.w; ++x) {
+                const int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
+                if (std::find(ids, ids + n, IdOf(t)) != ids + n && std::find(ids, ids + n, IdOf(*o)) != ids + n
+                    && ShowsAt(*o, x, y, byId))
+                    return o;
+            }
+    }
+    return nullptr;
+}
+
+// Letters of two texts closer than this stand edge to edge.
+constexpr int kTextGap = 2;
+
+Box Grown(const Box& a, int by)
+{
+    return Box{a.x - by, a.y - by, a.w + 2 * by, a.h + 2 * by};
+}
+
+bool Crowds(const Box& a, const Box& b)
+{
+    const Box grown{a.x - kTextGap, a.y, a.w + 2 * kTextGap, a.h};
+    return grown.Meets(b) || a.Meets(b);
+}
+
+void Check(const std::vector<Shown*>& items)
+{
+    ById byId;
+    for (Shown* i : items) {
+        CompositorInkOf(IdOf(*i), &i->ink.x, &i->ink.y, &i->ink.w, &i->ink.h);
+        byId[IdOf(*i)] = i;
+    }
+    // A picture that carries a caption is a control's face too.
+    std::vector<const Shown*> faces;
+    for (const Shown* i : items)
+        if (i->text.empty() && (i->touchable || std::any_of(items.begin(), items.end(), [&](const Shown* m) {
+                return m->parent == i && !m->text.empty();
+            })))
+            faces.push_back(i);
+    for (size_t a = 0; a < items.size(); ++a) {
+        const Shown& t = *items[a];
+        if (t.text.empty()) continue;
+        for (const Shown* o : faces) {
+            // A face the letters run onto from outside it, showing there.
+            if (Kin(&t, o) || !t.ink.Meets(o->ink) || t.ink.Inside(o->ink)) continue;
+            if (ShowsIn(*o, Common(Grown(t.ink, 1), o->ink), byId, &t) && ShowsIn(t, t.ink, byId))
+                Tell(t, Named("a control", *o));
+        }
+        for (size_t b = a + 1; b < items.size(); ++b) {
+            const Shown& o = *items[b];
+            if (o.text.empty() || Kin(&t, &o) || Shadow(t, o)) continue;
+            if (!(t.box.Meets(o.box) || t.box.Abuts(o.box)) || !Crowds(t.ink, o.ink)) continue;
+            if (ShowsIn(t, t.ink, byId, &o) && ShowsIn(o, o.ink, byId, &t)) Tell(t, Named("a text", o));
+        }
+        if (const Shown* over = CoveredBy(t, items, byId))
+            Tell(t, Named(over->text.empty() ? "a picture over it" : "a text over it", *over));
+    }
+}
+
+// How long a sprite keeps its place and picture before it counts as at rest.
+constexpr uint32_t kStillMs = 250;
+
+struct Seen {
+    Box box;
+    const Bitmap* bmp;
+    uint32_t since;
+};
+
+} // namespace
+
+void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
+{
+    // The walk costs every frame some work that timed runs with the report
+    // on must not pay: only a run that asks for it (the census) gets it.
+    static const bool asked = std::getenv("KORBA_TEXT_OVERLAPS") != nullptr;
+    if (!asked || !ProgramReportOn()) return;
+    // Each sprite's place and picture as last seen, and since when; the
+    // sprites at rest are looked at together whenever they are not the ones
+    // looked at last.
+    static std::unordered_map<const Sprite*, Seen> seen;
+    static std::string checked;
+    std::vector<Shown*> items;
+    for (void* p : ChainObjects(screenList)) Collect(static_cast<Sprite*>(p), 0, 0, 0, nullptr, now, items);
+    std::unordered_map<const Sprite*, Seen> next;
+    std::vector<Shown*> resting;
+    std::string sig;
+    for (Shown* i : items) {
+        Seen was{i->box, i->s->Bmp, now};
+        const auto old = seen.find(i->s);
+        if (old != seen.end() && old->second.bmp == was.bmp
+            && std::memcmp(&old->second.box, &was.box, sizeof(Box)) == 0)
+            was.since = old->second.since;
+        next[i->s] = was;
+        if (now - was.since < kStillMs) continue;
+        resting.push_back(i);
+        char one[96];
+        std::snprintf(one, sizeof one, "%p %d %d %d %d %p;", static_cast<void*>(i->s), i->box.x, i->box.y, i->box.w,
+            i->box.h, static_cast<const void*>(was.bmp));
+        sig += one;
+    }
+    seen.swap(next);
+    // What is at rest, looked at once in each state; what still moves (a
+    // ticker, a countdown) is left out.
+    if (!resting.empty() && sig != checked) {
+        checked = sig;
+        Check(resting);
+        size_t texts = 0;
+        for (const Shown* i : resting) texts += !i->text.empty();
+        ProgramReport("text checked %zu texts", texts);
+    }
+    for (Shown* i : items) delete i;
+}

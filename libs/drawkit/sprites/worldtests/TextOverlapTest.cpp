@@ -1,0 +1,110 @@
+// The report's word on texts that their neighbours spoil, from the sprites
+// a frame shows: a text stands against another, runs onto a control's face,
+// or lies partly under a picture in front of it.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "ProgramReport.h"
+#include "ReportLog.h"
+#include "TextFit.h"
+#include "WorldTestSupport.h"
+#include "kglob.h"
+
+using namespace world_test;
+
+namespace {
+
+constexpr uint16_t kInk = 0xFFFF, kFace = 0x07E0;
+
+struct Piece {
+    bool text;
+    int x, y, w, h, z;
+    bool touchable = false;
+    bool moving = false;
+};
+
+struct OverlapCase {
+    const char* name;
+    std::vector<Piece> pieces; // the first is the text looked at
+    const char* with;          // what the report names beside it; null: nothing
+};
+
+class TextOverlap : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        char path[] = "/tmp/textoverlap-report-XXXXXX";
+        close(mkstemp(path));
+        report_ = path;
+        setenv("KORBA_REPORT", path, 1);
+        setenv("KORBA_TEXT_OVERLAPS", "1", 1);
+        ProgramReportReopen();
+    }
+    void TearDown() override
+    {
+        unsetenv("KORBA_REPORT");
+        ProgramReportReopen();
+        unlink(report_.c_str());
+        WorldTest::TearDown();
+    }
+    // The pieces shown and left to stand, then the report's overlap lines.
+    std::vector<std::string> Shown(const OverlapCase& c)
+    {
+        const size_t mark = testsupport::ReportLog(report_).Mark();
+        std::vector<Sprite*> sprites;
+        for (const Piece& p : c.pieces) {
+            Bitmap* b = Solid(p.w, p.h, p.text ? kInk : kFace);
+            if (p.text) b->AssignName((std::string(kTextPictureMark) + c.name).c_str());
+            Sprite* s = new Sprite(b, SF_ONSCREEN);
+            s->SetCord(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), 0);
+            if (p.touchable) s->Flags |= SF_CLICKABLE;
+            if (p.moving) s->Move(p.x, p.y, p.z, p.x + 100, p.y, p.z, 60000, 0, 0);
+            sprites.push_back(s);
+        }
+        for (int frame = 0; frame < 4; ++frame) {
+            world->ShowAll();
+            world->Now += 100;
+        }
+        for (Sprite* s : sprites) delete s;
+        world->ShowAll();
+        std::vector<std::string> lines;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            if (all[i].rfind("text overlap ", 0) == 0) lines.push_back(all[i]);
+        return lines;
+    }
+    std::string report_;
+};
+
+TEST_F(TextOverlap, ATextSpoiledByItsNeighboursIsReported)
+{
+    const OverlapCase cases[] = {
+        {"edge to edge", {{true, 100, 100, 40, 20, 5}, {true, 140, 100, 40, 20, 5}}, "a text at"},
+        {"texts apart", {{true, 100, 100, 40, 20, 5}, {true, 144, 100, 40, 20, 5}}, nullptr},
+        {"texts stacked", {{true, 100, 100, 40, 20, 5}, {true, 100, 124, 40, 20, 5}}, nullptr},
+        {"onto a face", {{true, 100, 100, 60, 20, 5}, {false, 150, 90, 60, 40, 1, true}}, "a control at 150,90"},
+        {"on its face", {{true, 100, 100, 60, 20, 5}, {false, 90, 90, 80, 40, 1, true}}, nullptr},
+        {"beside a picture", {{true, 100, 100, 60, 20, 5}, {false, 150, 90, 60, 40, 1}}, nullptr},
+        {"under a picture", {{true, 100, 100, 60, 20, 1}, {false, 150, 90, 60, 40, 5}}, "a picture over it at 150,90"},
+        {"hidden by a pop-up", {{true, 100, 100, 60, 20, 1}, {false, 50, 50, 200, 200, 9}}, nullptr},
+        {"its shadow", {{true, 101, 101, 40, 20, 5}, {true, 100, 100, 40, 20, 6}}, nullptr},
+        {"moving by", {{true, 100, 100, 40, 20, 5, false, true}, {true, 140, 100, 40, 20, 5}}, nullptr},
+    };
+    for (const OverlapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = Shown(c);
+        if (!c.with) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind(std::string("text overlap \"") + c.name + "\"", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(std::string(" with ") + c.with), std::string::npos) << lines[0];
+    }
+}
+
+} // namespace
