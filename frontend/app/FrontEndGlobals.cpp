@@ -38,7 +38,7 @@ RGB greypal[256];
 
 // English names; the screens translate them for the titles. The ampersand
 // is written as markup because every title goes through the text engine.
-const char* CategoryText[9] = {
+const char* CategoryText[CAT_STANDARD_COUNT] = {
     "Action",
     "Card Games",
     "Quiz &amp; Word",

@@ -175,7 +175,7 @@ void MenuClass::Initialize()
         if (BaseScreen* screen = ScreenOf(entry.Type, entry.Part)) screen->LoadGraphics();
     }
     HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
-    if (DetermineAdvertCount() == 0 && home != nullptr) home->DisableAdvertButton();
+    if (DetermineAdvertCount() == 0 && home != nullptr) home->EnableAdvertButton(false);
 
     CurrentScreen = ScreenOf(SCREENTYPE_MAIN_MENU);
     PendingScreen = nullptr;

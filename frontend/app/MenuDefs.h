@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Categories.h"
+
 class WorldClass;
 class UniversalTranslator;
 class Bitmap;
@@ -85,7 +87,7 @@ extern Bitmap* dnarrowBmp;
 extern Bitmap* button01;
 extern Bitmap* button01lit;
 extern RGB greypal[256];
-extern const char* CategoryText[9];
+extern const char* CategoryText[CAT_STANDARD_COUNT];
 
 // The exit marker /var/config/commandline: tells whatever started the front
 // end that the operator left the program. Never blocks the exit.

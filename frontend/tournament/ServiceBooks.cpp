@@ -298,10 +298,10 @@ void CRallyvantaSocket::RecordsForSetupOptions(uint8_t* p, size_t n)
         for (int i = 0; i < 84 && size_t(23 + 2 * i + 1) < n; i++) {
             int game = p[23 + 2 * i], category = p[24 + 2 * i];
             if (game >= 101) break;
-            if (category == 255) {
+            if (category == HISCORE_ALL_CATEGORIES) {
                 marked[game] = 1;
                 any = true;
-            } else if (category < 7) {
+            } else if (category < NVRAM_QUIZ_CATEGORIES) {
                 // Only the quiz games have category tables; anything else is
                 // out of range and skipped.
                 unsigned char one[MAX_GAMES] = {};
@@ -309,10 +309,10 @@ void CRallyvantaSocket::RecordsForSetupOptions(uint8_t* p, size_t n)
                 ClearHighScores(one, category);
             }
         }
-        if (any) ClearHighScores(marked, 255);
+        if (any) ClearHighScores(marked, HISCORE_ALL_CATEGORIES);
     } else if (p[23] != 255) {
         memset(marked, 1, 101);
-        ClearHighScores(marked, 255);
+        ClearHighScores(marked, HISCORE_ALL_CATEGORIES);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "BaseScreen.h"
 #include "Bitmap.h"
+#include "Categories.h"
 #include "GameMenuScreen.h"
 #include "MainMenuScreen.h"
 #include "MenuClass.h"
@@ -169,11 +170,11 @@ int NumPlayerButton::SpriteClick()
     games->PulseOn = 0;
 
     MenuClass* menu = MenuClass::GetInstance();
-    if (Value == 255) {
+    if (Value == PLAYERS_TOURNAMENT) {
         Sprite::ClicksEnabled = 0;
         menu->SetFlag(MF_TOURN_GAME);
         PlayPreWave("players", kFlagsPlain);
-    } else if (Value == 254) {
+    } else if (Value == PLAYERS_CHALLENGE) {
         Sprite::ClicksEnabled = 0;
         PlayPreWave("players", kFlagsPlain);
         menu->SetFlag(MF_LINK_CHALLENGE);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Bitmap.h"
+#include "Categories.h"
 #include "CreditsDisplay.h"
 #include "GameAvailability.h"
 #include "MainMenuScreen.h"
@@ -284,8 +285,8 @@ void GameMenuScreen::LoadGraphics()
     };
     for (int n = 0; n < 4; ++n)
         PlayerButtons[n] = new NumPlayerButton(Load(kPlayerPictures[n][0], 1), Load(kPlayerPictures[n][1], 1), n + 1);
-    PlayerButtons[4] = new NumPlayerButton(Load("game/buttons/rvbuttg", 1), nullptr, 255);
-    PlayerButtons[5] = new NumPlayerButton(Load("game/buttons/tdbuttg", 1), nullptr, 254);
+    PlayerButtons[4] = new NumPlayerButton(Load("game/buttons/rvbuttg", 1), nullptr, PLAYERS_TOURNAMENT);
+    PlayerButtons[5] = new NumPlayerButton(Load("game/buttons/tdbuttg", 1), nullptr, PLAYERS_CHALLENGE);
     loader(0, 190, 360);
 
     GameButtBmp = Load("game/buttons/gamebutt", 1);
@@ -490,7 +491,7 @@ void GameMenuScreen::SelectGameInCurrentCategory(unsigned char game)
 
 void GameMenuScreen::ClickFirst()
 {
-    if (Category < 12 && PageGroup[Category]) PageGroup[Category]->ClickFirst();
+    if (Category < NUM_CATEGORIES && PageGroup[Category]) PageGroup[Category]->ClickFirst();
 }
 
 void GameMenuScreen::OpenOnGame(unsigned char category, unsigned char game)
@@ -499,6 +500,27 @@ void GameMenuScreen::OpenOnGame(unsigned char category, unsigned char game)
     SelectGameInCurrentCategory(game);
     // The build keeps the page of the selected game.
     ResetPage = 0;
+}
+
+bool GameMenuScreen::HasCategory(unsigned char category) const
+{
+    return category < NUM_CATEGORIES && PageGroup[category] != nullptr;
+}
+
+void GameMenuScreen::ForgetLastTouch()
+{
+    GameMenuButton::LastGameID = 255;
+}
+
+void GameMenuScreen::TouchSelectedAgain()
+{
+    GameMenuButton::LastGameID = 255;
+    GameMenuButton::firstclick = 1;
+    if (SelectedButton != nullptr)
+        SelectedButton->SpriteClick();
+    else
+        ClickFirst();
+    GameMenuButton::firstclick = 0;
 }
 
 void GameMenuScreen::RepeatFirstClick()
@@ -511,7 +533,7 @@ void GameMenuScreen::RepeatFirstClick()
 
 void GameMenuScreen::UnHiliteButtons(unsigned char delay)
 {
-    if (Category < 12 && PageGroup[Category]) PageGroup[Category]->UnHiliteDaughters(delay);
+    if (Category < NUM_CATEGORIES && PageGroup[Category]) PageGroup[Category]->UnHiliteDaughters(delay);
 }
 
 void GameMenuScreen::ShowGameLogo(GameMenuButton* b)
@@ -628,7 +650,7 @@ void GameMenuScreen::BuildScreen()
     ShownPlayers = 0;
     BadgeTime = Now() + 3000;
 
-    ButtonGroup* page = Category < 12 ? PageGroup[Category] : nullptr;
+    ButtonGroup* page = Category < NUM_CATEGORIES ? PageGroup[Category] : nullptr;
     if (ResetPage && page) {
         ButtonGroup* first = FirstPageOf(page);
         if (first && first != page) {
@@ -639,7 +661,7 @@ void GameMenuScreen::BuildScreen()
 
     if (SideBar) SideBar->SetCord(0, 0, 0, move_delay);
 
-    Sprite* title = Category < 12 ? CategoryTitle[Category] : nullptr;
+    Sprite* title = Category < NUM_CATEGORIES ? CategoryTitle[Category] : nullptr;
     if (!EditionIsDunro() || previous == SCREENTYPE_GAME_MENU) {
         if (page) page->SetCord(GAME_LIST_X, GAME_LIST_Y, 10, move_delay);
         if (title) title->SetCord(0, 90, 8, move_delay);
@@ -721,7 +743,7 @@ void GameMenuScreen::ClearScreen()
     Park(MasterSprite, later);
     Park(SideBar, later);
     Park(PreviewBar, later);
-    if (Category < 12) {
+    if (Category < NUM_CATEGORIES) {
         Park(CategoryTitle[Category], later);
         Park(PageGroup[Category], later);
     }

@@ -33,7 +33,7 @@ int MainMenuButton::SpriteClick()
 {
     Flash(this);
     GameMenuScreen* games = GameMenuScreen::GetInstance();
-    if (Category <= 11) {
+    if (Category < NUM_CATEGORIES) {
         PlayPreWave("category", kFlagsPlain);
         games->Category = Category;
     }

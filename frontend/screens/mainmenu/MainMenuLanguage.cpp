@@ -71,6 +71,17 @@ float Whole(float v)
 
 } // namespace
 
+void MainMenuScreen::RelabelButtons(
+    CaptionMaker caption, const char* language, const char* options, const TextDesc& desc)
+{
+    if (LanguageBtn) LanguageBtn->ChangeText(caption(language, desc, nullptr), 7, 5, 500);
+    if (OptionsBtn) {
+        Bitmap* label = nullptr;
+        OptionsBtn->ChangeText(caption(options, desc, &label), 7, 5, 500);
+        OptionsBtn->LabelBmp = label;
+    }
+}
+
 void MainMenuScreen::LanguagePopUp()
 {
     if (LanguageDialog && LanguageDialog->X == 0) {

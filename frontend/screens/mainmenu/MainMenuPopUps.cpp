@@ -248,16 +248,6 @@ char* MainMenuScreen::GetGamePriceString(char* out, unsigned char game, int)
     return out;
 }
 
-void MainMenuScreen::DisableUnpricedGames()
-{
-    const int games = LoadedGames();
-    for (int g = 0; g < games && g < NVRAM_GAME_SLOTS; ++g) {
-        if (KGlob.Games[g].Price != 0 || NVRAMData.Games[g].Status == 0) continue;
-        NVRAMData.Games[g].Status = 0;
-        KGlob.NVRAMDirty = 1;
-    }
-}
-
 void MainMenuScreen::CreatePricingStrings()
 {
     textDesc.SetAlignment(TextDesc::ALIGN_LEFT);
