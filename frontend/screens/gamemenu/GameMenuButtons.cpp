@@ -10,7 +10,7 @@
 #include "Categories.h"
 #include "GameMenuScreen.h"
 #include "MainMenuScreen.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "TouchInput.h"
 #include "World.h"
@@ -62,7 +62,7 @@ int GameMenuButton::SpriteClick()
         if (ClickBkgSprite) ClickBkgSprite->SetBmp(ClickBkgHiliteBmp, 0);
         games->ShowGameLogo(this);
         games->RefreshNumPlayers();
-        MenuClass::GetInstance()->SetGameID(GameID);
+        Controller()->SetGameID(GameID);
         if (games->MasterSprite) games->MasterSprite->SetCord(347, 26, 2000, 0);
         games->CreateHighScores(GameID, 306, 119);
         games->RefreshNumPlayers();
@@ -169,7 +169,7 @@ int NumPlayerButton::SpriteClick()
     games->PulseTime = WorldClock() + kPulsePauseMs;
     games->PulseOn = 0;
 
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     if (Value == PLAYERS_TOURNAMENT) {
         Sprite::ClicksEnabled = 0;
         menu->SetFlag(MF_TOURN_GAME);
@@ -202,8 +202,8 @@ int BackToMenuButton::SpriteClick()
         ++running;
         Flash(this);
         PlayPreWave("return", kFlagsPlain);
-        if (OnTournamentScreen()) LeaveTournamentScreens();
-        MenuClass* menu = MenuClass::GetInstance();
+        if (OnTournamentScreen()) Controller()->LeaveTournamentScreens();
+        ControllerRole* menu = Controller();
         menu->SetGameID(255);
         if (Menu == 0)
             menu->ChangeScreens(MainMenuScreen::GetInstance());

@@ -14,7 +14,7 @@
 #include "MainMenuScreen.h"
 #include "GameMenuButtons.h"
 #include "JukeboxButtons.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "MenuLayout.h"
 #include "NVRAMImage.h"
@@ -445,7 +445,7 @@ void GameMenuScreen::NextPage(unsigned char cat)
 {
     if (cat >= 12 || !PageGroup[cat]) return;
     CreateScoresOn = 0;
-    MenuClass::GetInstance()->SetGameID(255);
+    Controller()->SetGameID(255);
     UnHiliteButtons(0);
     PlayPreWave("nextpage", 64);
     ButtonGroup* old = PageGroup[cat];
@@ -571,8 +571,7 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
     // The head-to-head limit belongs to the game menu's own category; a game
     // chosen on the network games menu keeps its own number of players,
     // whichever category the game menu showed last.
-    const bool headToHead
-        = Category == HEAD_TO_HEAD_CATEGORY && MenuClass::GetInstance()->GetScreenType() != SCREENTYPE_NET_MENU;
+    const bool headToHead = Category == HEAD_TO_HEAD_CATEGORY && Controller()->GetScreenType() != SCREENTYPE_NET_MENU;
     if (headToHead || twoOnly) {
         n = 2;
         ShownPlayers = 2;
@@ -598,7 +597,7 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
         const bool tourn = TournamentOffered();
         const bool link
             = OptionOn(OptLinkedGames) && linkable && g_pSystemSocket && g_pSystemSocket->Get_Linked_Count() != 0;
-        const bool running = NT_IsNTRunningGame(MenuClass::GetInstance()->GetGameID());
+        const bool running = NT_IsNTRunningGame(Controller()->GetGameID());
         NumPlayerButton* tournBtn = PlayerButtons[4];
         NumPlayerButton* challengeBtn = PlayerButtons[5];
         if (tourn && link && running) {
@@ -617,7 +616,7 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
 
 void GameMenuScreen::RefreshNumPlayers()
 {
-    GameData* g = SelectedGameData(MenuClass::GetInstance()->GetGameID());
+    GameData* g = SelectedGameData(Controller()->GetGameID());
     if (g) NumPlayerSelect(g, 1, PLAYERS_X, PLAYERS_Y);
 }
 
@@ -630,7 +629,7 @@ void GameMenuScreen::ClearScores()
 
 void GameMenuScreen::BuildScreen()
 {
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     InfoDialog = nullptr;
     InfoText = nullptr;
     StopPreview(false);
@@ -699,7 +698,7 @@ void GameMenuScreen::Idle()
     }
 
     if (Passed(ScoreTime)) {
-        const unsigned char game = MenuClass::GetInstance()->GetGameID();
+        const unsigned char game = Controller()->GetGameID();
         const bool previewShown = PreviewFrame && static_cast<int>(PreviewFrame->X) == 302;
         if ((game == 3 || game == 33) && !previewShown) {
             KGlob.HiScoreCategory = NextQuizCategory(KGlob.HiScoreCategory);
@@ -749,7 +748,7 @@ void GameMenuScreen::ClearScreen()
     }
     Park(PreviewFrame, later);
 
-    MenuClass::GetInstance()->SetGameID(255);
+    Controller()->SetGameID(255);
     ClearScores();
     Unload(Background);
 

@@ -9,7 +9,7 @@
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
 #include "MainMenuScreen.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "Sprite.h"
@@ -131,7 +131,7 @@ void MainMenuScreen::CreateLanguageDialog()
     textDesc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
     if (textSystem) textSystem->SetTextDescription(textDesc);
 
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     for (int i = 0; i < LANGUAGE_SLOTS; ++i) {
         const uint32_t language = NVRAMData.PlrSelLanguages[i];
         if (language == 0) continue;

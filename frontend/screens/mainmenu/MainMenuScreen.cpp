@@ -17,7 +17,7 @@
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
 #include "ProgramReport.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
 #include "MenuLayout.h"
@@ -658,7 +658,7 @@ void MainMenuScreen::RefreshSideBars()
         if (JukeboxVisible()) JukeboxRightBtn->Enable(0);
     }
 
-    MenuClass::GetInstance()->CheckMelvex();
+    Controller()->CheckMelvex();
 }
 
 // ---------------------------------------------------------------------------
@@ -675,7 +675,7 @@ void MainMenuScreen::BuildScreen()
     if (TopBar) TopBar->SetCord(0, 0, 600, 0);
     if (MainArea) MainArea->SetCord(76, 107, 100, 0);
 
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     const unsigned char previous = menu->GetScreenType();
     menu->SetScreenType(SCREENTYPE_MAIN_MENU);
     if (Background) {

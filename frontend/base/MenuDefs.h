@@ -14,7 +14,7 @@ class CNetworkInterfaces;
 class CMelvexNetInterface;
 struct RGB;
 
-// Screen types (MenuClass::ScreenType).
+// Screen types (ScreenHost::ScreenType).
 enum : uint8_t {
     SCREENTYPE_GAME_MENU = 1,
     SCREENTYPE_TOURN_RULES = 2,
@@ -26,7 +26,7 @@ enum : uint8_t {
     SCREENTYPE_LINK = 8,
 };
 
-// Request bits of MenuClass::Flags. Buttons and timers set them; the main
+// Request bits of ScreenHost::Flags. Buttons and timers set them; the main
 // loop acts on them later in the same pass.
 enum : uint32_t {
     MF_START_GAME = 0x0001,
@@ -43,7 +43,7 @@ enum : uint32_t {
     MF_FIND_CAT_GAME = 0x2000,
 };
 
-// Module numbers (ExecuteModule, MenuClass::RunGame); 0..101 are games.
+// Module numbers (ExecuteModule, the controller's RunGame); 0..101 are games.
 enum : int {
     MODULE_QUICKOP = -5,
     MODULE_MELVEX = -4,

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "CreditsDisplay.h"
 #include "IdleTimer.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
@@ -68,3 +69,6 @@ void CreateExitMarker()
     }
     close(fd);
 }
+
+Sprite* CreditsSprite = nullptr;
+char Str[256];

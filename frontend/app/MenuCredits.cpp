@@ -39,9 +39,6 @@
 #include "langtran.h"
 #include "tenderkit.h"
 
-Sprite* CreditsSprite = nullptr;
-char Str[256];
-
 namespace {
 
 // The counter value the display shows; the u16 counter can never equal the
