@@ -2,6 +2,7 @@
 // steps (service keys, game start, simulated play, category-game jump,
 // linked-play check) and the network poll.
 #include "MenuClass.h"
+#include "RalvoButtons.h"
 
 #include <allegro.h>
 #include <unistd.h>
@@ -42,6 +43,8 @@ MenuClass* MenuClass::Instance = nullptr;
 namespace {
 // The tournament screens' pictures wait to be loaded (LoadDueScreens).
 bool g_tournamentScreensDue = false;
+// The widgets and the screens find the controller as their host.
+const ScreenHostProvider kHost([]() -> ScreenHost* { return MenuClass::GetInstance(); });
 } // namespace
 
 MenuClass* MenuClass::GetInstance()
@@ -57,11 +60,11 @@ void MenuClass::DeleteInstance()
 }
 
 MenuClass::MenuClass()
-    : CurrentScreen(nullptr), LockKeypad(nullptr), LockUnlocked(nullptr), LockPinButtons{}, LockHelpButton(nullptr),
-      LockHelpOk(nullptr), LockHelpInfo(nullptr), LockCorners{}, LockPinText(nullptr), CreditsText(nullptr), PinEntry{},
-      ShowCredits(1), ScreenType(0), GameID(NO_GAME), Locked(0), CatGame(NO_GAME), Flags(0), ReplayWon(0),
-      PendingScreen(nullptr), PassKey(0), PassShift(false), SimGame(0), SimPlays(0), SimPlaysPerGame(2)
+    : LockKeypad(nullptr), LockUnlocked(nullptr), LockPinButtons{}, LockHelpButton(nullptr), LockHelpOk(nullptr),
+      LockHelpInfo(nullptr), LockCorners{}, LockPinText(nullptr), CreditsText(nullptr), Locked(0), CatGame(NO_GAME),
+      ReplayWon(0), PassKey(0), PassShift(false), SimGame(0), SimPlays(0), SimPlaysPerGame(2)
 {
+    GameID = NO_GAME;
     KGlob.NumPlayers = 0;
 }
 
@@ -80,19 +83,9 @@ MenuClass::~MenuClass()
     }
 }
 
-void MenuClass::SetFlag(unsigned long bits)
+void MenuClass::LeaveTournamentScreens()
 {
-    Flags.fetch_or(static_cast<uint32_t>(bits));
-}
-
-void MenuClass::ClearFlag(unsigned long bits)
-{
-    Flags.fetch_and(~static_cast<uint32_t>(bits));
-}
-
-bool MenuClass::TestFlag(unsigned long bits) const
-{
-    return (Flags.load() & static_cast<uint32_t>(bits)) != 0;
+    MenuButtonParts::LeaveTournamentScreens();
 }
 
 void MenuClass::SetCatGame(unsigned char game)
@@ -183,7 +176,7 @@ void MenuClass::Initialize()
     }
     g_tournamentScreensDue = tournaments;
     HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
-    if (DetermineAdvertCount() == 0 && home != nullptr) home->DisableAdvertButton();
+    if (DetermineAdvertCount() == 0 && home != nullptr) home->EnableAdvertButton(false);
 
     CurrentScreen = ScreenOf(SCREENTYPE_MAIN_MENU);
     PendingScreen = nullptr;

@@ -5,38 +5,31 @@
 //
 // Buttons and timers never run a game or switch screens themselves: they
 // call SetFlag or ChangeScreens and the loop acts on it later in the pass.
-// Flags and GameID are also written by the network poll timer; Flags is
-// atomic (SetFlag ORs, ClearFlag ANDs in one step) so that a change of the
-// loop never loses a bit the timer set.
+// The widgets see it as their ScreenHost and the screens through its
+// ControllerRole (the request flags, the screen shown, the selected game
+// live there); only app/ names MenuClass.
 #pragma once
-#include <atomic>
 #include <cstdint>
 
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 
 class BaseScreen;
+class Bitmap;
+class Colour;
 class Sprite;
 
-class MenuClass {
+class MenuClass final : public ControllerRole {
 public:
     static MenuClass* GetInstance();
     static void DeleteInstance();
 
-    // Request flags (ORed in / cleared under the flags lock).
-    void SetFlag(unsigned long bits);
-    void ClearFlag(unsigned long bits);
-    bool TestFlag(unsigned long bits) const;
-
-    void SetGameID(unsigned char id) { GameID = id; }
-    unsigned char GetGameID() const { return GameID; }
-    void SetScreenType(unsigned char type) { ScreenType = type; }
-    unsigned char GetScreenType() const { return ScreenType; }
-    void SetShowCredits(bool on) { ShowCredits = on ? 1 : 0; }
-    void SetCatGame(unsigned char game);
+    void SetCatGame(unsigned char game) override;
     unsigned char FindGameInCategory(unsigned char game);
 
     // Screen protocol.
-    void ChangeScreens(BaseScreen* next);
+    void ChangeScreens(BaseScreen* next) override;
+    void LeaveTournamentScreens() override;
     void CheckScreenChange();
 
     // Loads every screen's pictures but the tournament screens', whose
@@ -55,23 +48,16 @@ public:
     void CheckTandemix();
     void TakeChallengeRequest();
     void OpenChallengeScreen(unsigned char part, unsigned char game);
-    void CheckMelvex();
+    void CheckMelvex() override;
     void CheckIdle();
     void CheckIOButtons();
     void CheckTheftDeterrent();
     // The lock screen's keypad: revealed, its prompt line, one key, help.
-    void TheftDeterrentGetPIN();
-    void UpdatePIN(const char* text);
-    void TheftPINClick(const char* label);
-    void ShowHelp(bool show);
-    // Counts the advert pages, and lists the first ADVERT_PATHS of them in
-    // AdvertPaths (rendered screens, then the operator's pictures) for the
-    // tournament menu's announcement thumbnails.
-    unsigned DetermineAdvertCount();
-    static constexpr int ADVERT_PATHS = 240;
-    static constexpr int ADVERT_PATH_SIZE = 255;
-    static char AdvertPaths[ADVERT_PATHS][ADVERT_PATH_SIZE];
-    static unsigned char AdvertCount;
+    void TheftDeterrentGetPIN() override;
+    void UpdatePIN(const char* text) override;
+    void TheftPINClick(const char* label) override;
+    void ShowHelp(bool show) override;
+    unsigned DetermineAdvertCount() override;
     void ShowAdverts();
     // One operator picture of the advert show; 1 ends the show, 0 goes on.
     uint32_t ShowOneAdvert(const char* path, unsigned char isJpeg, unsigned long timeoutMs, Sprite* background,
@@ -82,15 +68,14 @@ public:
     void SetupRun();
 
     // Credits display, prices, language and the credits screen.
-    void RefreshCredits(const char* message, bool redraw);
-    void InsertCoins();
+    void RefreshCredits(const char* message, bool redraw) override;
+    void InsertCoins() override;
     void CheckForCC();
     void ApplyPrice();
-    void GetLanguageString(unsigned long language, char* out, unsigned char native);
-    void ChangeLanguage();
+    void GetLanguageString(unsigned long language, char* out, unsigned char native) override;
+    void ChangeLanguage() override;
     void CreditsScreen();
 
-    BaseScreen* CurrentScreen;
     Sprite* LockKeypad;
     Sprite* LockUnlocked;
     Sprite* LockPinButtons[12];
@@ -100,15 +85,9 @@ public:
     Sprite* LockCorners[4];
     Sprite* LockPinText;
     Sprite* CreditsText;
-    char PinEntry[9];
-    uint8_t ShowCredits;
-    uint8_t ScreenType;
-    volatile uint8_t GameID;
     uint8_t Locked;
     uint8_t CatGame;
-    std::atomic<uint32_t> Flags;
     uint8_t ReplayWon;
-    BaseScreen* PendingScreen;
 
     // The service key of the current pass (0 = none) and whether a shift key
     // was held when it was read; CheckIOButtons and the jukebox check act on
@@ -140,6 +119,11 @@ private:
     ~MenuClass();
     static MenuClass* Instance;
 };
+
+// The credits display's picture of one line of marked-up text (in the code
+// page of the current language), 100 x 12, in the given colour; the caller
+// owns the bitmap. Null without the text engine.
+Bitmap* RenderCreditsStrip(const char* text, const Colour& colour);
 
 // Says (standard error and error log) when the credits text is missing or
 // damaged; start-up asks once, the credits screen again.

@@ -10,7 +10,6 @@
 #include "Bitmap.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
-#include "Modules.h"
 #include "NVRAMImage.h"
 #include "NameEntry.h"
 #include "PlayStats.h"

@@ -312,10 +312,10 @@ void CRallyvantaSocket::RecordsForSetupOptions(uint8_t* p, size_t n)
         for (int i = 0; i < S::ClearList.Count && size_t(S::ClearList.Offset + 2 * i + 1) < n; i++) {
             int game = list[2 * i], category = list[2 * i + 1];
             if (game >= 101) break;
-            if (category == 255) {
+            if (category == HISCORE_ALL_CATEGORIES) {
                 marked[game] = 1;
                 any = true;
-            } else if (category < 7) {
+            } else if (category < NVRAM_QUIZ_CATEGORIES) {
                 // Only the quiz games have category tables; anything else is
                 // out of range and skipped.
                 unsigned char one[MAX_GAMES] = {};
@@ -323,10 +323,10 @@ void CRallyvantaSocket::RecordsForSetupOptions(uint8_t* p, size_t n)
                 ClearHighScores(one, category);
             }
         }
-        if (any) ClearHighScores(marked, 255);
+        if (any) ClearHighScores(marked, HISCORE_ALL_CATEGORIES);
     } else if (list[0] != 255) {
         memset(marked, 1, 101);
-        ClearHighScores(marked, 255);
+        ClearHighScores(marked, HISCORE_ALL_CATEGORIES);
     }
 }
 

@@ -1,5 +1,5 @@
 // BaseScreen: every full screen of the front end. A screen never switches to
-// another itself: it asks MenuClass::ChangeScreens and the main loop tears it
+// another itself: it asks the controller's ChangeScreens and the main loop tears it
 // down and builds the next one later in the same pass.
 // Concrete screens are singletons (GetInstance / DeleteInstance).
 #pragma once
@@ -16,7 +16,7 @@ public:
     virtual void BuildScreen() = 0;  // load what is missing, set the background, place sprites
     virtual void Idle() { }          // once per main-loop pass while current
     virtual void ClearDialogs() = 0; // close pop-ups (idle player)
-    virtual void LoadGraphics() = 0; // once, from MenuClass::Initialize
+    virtual void LoadGraphics() = 0; // once, from the controller's Initialize
     virtual void TextUp() { }
     virtual void TextDown() { }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "MenuClass.h"
+#include "ScreenHost.h"
 #include "MenuDefs.h"
 #include "TextBitmaps.h"
 #include "audiokit.h"
@@ -24,7 +24,7 @@ void StartJukebox(MenuButton* b, uint8_t players)
 {
     Flash(b);
     PlayPreWave("category", kFlagsButton);
-    MenuClass::GetInstance()->SetFlag(MF_JUKEBOX);
+    ScreenHost::Get()->SetFlag(MF_JUKEBOX);
     // Left for the jukebox module the menu controller runs next.
     KGlob.NumPlayers = players;
 }

@@ -6,12 +6,10 @@
 
 #include "BaseScreen.h"
 #include "Bitmap.h"
-#include "MenuClass.h"
+#include "ScreenHost.h"
 #include "MenuDefs.h"
-#include "ScreenRegistry.h"
 #include "TextBitmaps.h"
 #include "TouchInput.h"
-#include "TournamentLink.h"
 #include "World.h"
 #include "audiokit.h"
 #include "kglob.h"
@@ -38,7 +36,7 @@ void Flash(MenuButton* b)
 
 bool OnTournamentScreen()
 {
-    const unsigned char type = MenuClass::GetInstance()->GetScreenType();
+    const unsigned char type = ScreenHost::Get()->GetScreenType();
     return type == SCREENTYPE_TOURN_LOGIN || type == SCREENTYPE_MODULE;
 }
 
@@ -288,14 +286,14 @@ CloseDialogButton::~CloseDialogButton()
 int CloseDialogButton::SpriteClick()
 {
     PlayPreWave("return", kFlagsPlain);
-    if (OnTournamentScreen()) LeaveTournamentScreens();
+    if (OnTournamentScreen()) ScreenHost::Get()->LeaveTournamentScreens();
     if (DeleteDialog) {
         if (Dialog && *Dialog) {
             (*Dialog)->Flags |= SF_DELETE;
             *Dialog = nullptr;
         }
     } else if (ClearAll) {
-        MenuClass* menu = MenuClass::GetInstance();
+        ScreenHost* menu = ScreenHost::Get();
         if (menu->CurrentScreen) menu->CurrentScreen->ClearDialogs();
     } else if (Dialog && *Dialog) {
         (*Dialog)->SetCord(SPRITE_HIDDEN_X, 0, 0, 0);
@@ -314,7 +312,7 @@ ScrollUpButton::ScrollUpButton() : MenuButton(nullptr, nullptr, nullptr, nullptr
 
 int ScrollUpButton::SpriteClick()
 {
-    MenuClass* menu = MenuClass::GetInstance();
+    ScreenHost* menu = ScreenHost::Get();
     if (menu->CurrentScreen) menu->CurrentScreen->TextUp();
     return 1;
 }
@@ -327,7 +325,7 @@ ScrollDownButton::ScrollDownButton() : MenuButton(nullptr, nullptr, nullptr, nul
 
 int ScrollDownButton::SpriteClick()
 {
-    MenuClass* menu = MenuClass::GetInstance();
+    ScreenHost* menu = ScreenHost::Get();
     if (menu->CurrentScreen) menu->CurrentScreen->TextDown();
     return 1;
 }

@@ -117,8 +117,7 @@ inline Group* AsGroup(Sprite* s)
 // so they leave through the world when there is one.
 void DeletePicture(Bitmap* b);
 void Flash(MenuButton* b);
-// Whether the tournament login or a tournament game's return is shown, and
-// what a player leaving those screens resets.
+// Whether the tournament login or a tournament game's return is shown (a
+// player leaving them: ScreenHost::LeaveTournamentScreens).
 bool OnTournamentScreen();
-void LeaveTournamentScreens();
 } // namespace MenuButtonParts

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Bitmap.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
 #include "ProgramReport.h"
@@ -90,7 +90,7 @@ void TandemixMasterScreen::BuildScreen()
     Started = false;
     TickTime = Now();
     if (!KGlob.NetworkUp) {
-        MenuClass::GetInstance()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
+        Controller()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
         return;
     }
     State = 2;
@@ -315,7 +315,7 @@ void TandemixMasterScreen::RunLinkGame()
 {
     if (Started) return;
     Started = true;
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     KGlob.NumPlayers = 1;
     KGlob.LinkGameActive = 1;
     KGlob.PlayModeFlag = 0;
@@ -332,5 +332,5 @@ void TandemixMasterScreen::AbortLinkGame()
     if (Started) return;
     Started = true;
     if (g_pCConnects_game != nullptr) g_pCConnects_game->Close(g_pCConnects_game->GetListenSocket());
-    MenuClass::GetInstance()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
+    Controller()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "Bitmap.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
 #include "NVRAMImage.h"
@@ -118,7 +118,7 @@ void TandemixScreenBase::OpenVisit()
         if (Background->AllegBmp != nullptr) Wipes(18, Background->AllegBmp, false);
         SetBack(Background);
     }
-    MenuClass::GetInstance()->SetScreenType(SCREENTYPE_LINK);
+    Controller()->SetScreenType(SCREENTYPE_LINK);
 
     // The logo of the game challenged, as the game menu shows it.
     Unload(LogoBmp);
@@ -190,5 +190,5 @@ void TandemixScreenBase::RefreshCreditsIfChanged()
 {
     if (NVRAMData.Credits == ShownCredits) return;
     ShownCredits = NVRAMData.Credits;
-    MenuClass::GetInstance()->RefreshCredits(nullptr, true);
+    Controller()->RefreshCredits(nullptr, true);
 }

@@ -9,7 +9,7 @@
 
 #include "Bitmap.h"
 #include "Credits.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
@@ -77,7 +77,7 @@ void TandemixSlaveScreen::BuildScreen()
 {
     Command = 0;
     if (!KGlob.NetworkUp || GameNumber == 255) {
-        MenuClass::GetInstance()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
+        Controller()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
         return;
     }
     State = 1;
@@ -163,7 +163,7 @@ void TandemixSlaveScreen::InitChallenge()
         ProgramReport("screen challengeslave.accept stands");
         MayAccept = true;
     } else {
-        MenuClass::GetInstance()->InsertCoins();
+        Controller()->InsertCoins();
         CoinsNeeded = true;
     }
     ShownCredits = NVRAMData.Credits;
@@ -240,7 +240,7 @@ void TandemixSlaveScreen::ProcessChallenge()
     }
     if (NVRAMData.Credits != ShownCredits) {
         ShownCredits = NVRAMData.Credits;
-        MenuClass* menu = MenuClass::GetInstance();
+        ControllerRole* menu = Controller();
         if (GameCostValidate(1, GameNumber)) {
             if (!MayAccept) {
                 menu->RefreshCredits(nullptr, true);
@@ -315,7 +315,7 @@ void TandemixSlaveScreen::DrawSlavePlaces()
 
 void TandemixSlaveScreen::RunLinkGame()
 {
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     FlushChallengePackets();
     KGlob.NumPlayers = 1;
     KGlob.PlayModeFlag = 0;
@@ -334,7 +334,7 @@ void TandemixSlaveScreen::AbortLinkGame()
     g_pCConnects_game = nullptr;
     LinkedWithCnt = 0;
     KGlob.LinkGameActive = 0;
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     menu->SetGameID(255);
     menu->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
     State = 0;

@@ -22,7 +22,7 @@
 #include "Bitmap.h"
 #include "GameMenuButtons.h"
 #include "HiScore.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
@@ -273,7 +273,7 @@ void GameMenuScreen::InfoPopUp()
 
 Sprite* GameMenuScreen::LoadInfo(int width, int room)
 {
-    const unsigned char game = MenuClass::GetInstance()->GetGameID();
+    const unsigned char game = Controller()->GetGameID();
     char path[256] = "";
     FILE* f = nullptr;
     if (game < MAX_GAMES && game < LoadedGames()) {
@@ -313,7 +313,7 @@ Sprite* GameMenuScreen::LoadInfo(int width, int room)
 void GameMenuScreen::StartPreview(bool loop)
 {
     PreviewLoop = loop ? 1 : 0;
-    const unsigned char game = MenuClass::GetInstance()->GetGameID();
+    const unsigned char game = Controller()->GetGameID();
     if (ScorePanel) ScorePanel->Disable(0, false);
     if (game >= MAX_GAMES || game >= LoadedGames()) {
         StopPreview(true);
@@ -373,7 +373,7 @@ void GameMenuScreen::AdvancePreview()
 
 void GameMenuScreen::StopPreview(bool restore)
 {
-    const unsigned char game = MenuClass::GetInstance()->GetGameID();
+    const unsigned char game = Controller()->GetGameID();
     ScoreTime = Now() + 5000;
     if (PreviewFlags & PREVIEW_PLAYING) {
         if (restore) {

@@ -7,9 +7,10 @@
 
 #include "BaseScreen.h"
 #include "Bitmap.h"
+#include "Categories.h"
 #include "GameMenuScreen.h"
 #include "MainMenuScreen.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "TouchInput.h"
 #include "World.h"
@@ -61,7 +62,7 @@ int GameMenuButton::SpriteClick()
         if (ClickBkgSprite) ClickBkgSprite->SetBmp(ClickBkgHiliteBmp, 0);
         games->ShowGameLogo(this);
         games->RefreshNumPlayers();
-        MenuClass::GetInstance()->SetGameID(GameID);
+        Controller()->SetGameID(GameID);
         if (games->MasterSprite) games->MasterSprite->SetCord(347, 26, 2000, 0);
         games->CreateHighScores(GameID, 306, 119);
         games->RefreshNumPlayers();
@@ -168,12 +169,12 @@ int NumPlayerButton::SpriteClick()
     games->PulseTime = WorldClock() + kPulsePauseMs;
     games->PulseOn = 0;
 
-    MenuClass* menu = MenuClass::GetInstance();
-    if (Value == 255) {
+    ControllerRole* menu = Controller();
+    if (Value == PLAYERS_TOURNAMENT) {
         Sprite::ClicksEnabled = 0;
         menu->SetFlag(MF_TOURN_GAME);
         PlayPreWave("players", kFlagsPlain);
-    } else if (Value == 254) {
+    } else if (Value == PLAYERS_CHALLENGE) {
         Sprite::ClicksEnabled = 0;
         PlayPreWave("players", kFlagsPlain);
         menu->SetFlag(MF_LINK_CHALLENGE);
@@ -201,8 +202,8 @@ int BackToMenuButton::SpriteClick()
         ++running;
         Flash(this);
         PlayPreWave("return", kFlagsPlain);
-        if (OnTournamentScreen()) LeaveTournamentScreens();
-        MenuClass* menu = MenuClass::GetInstance();
+        if (OnTournamentScreen()) Controller()->LeaveTournamentScreens();
+        ControllerRole* menu = Controller();
         menu->SetGameID(255);
         if (Menu == 0)
             menu->ChangeScreens(MainMenuScreen::GetInstance());

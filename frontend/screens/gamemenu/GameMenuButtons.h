@@ -40,7 +40,7 @@ public:
     NumPlayerButton(Bitmap* normal, Bitmap* pressed, int value);
     ~NumPlayerButton() override;
     int SpriteClick() override;
-    int Value; // 1..4 players, 254 challenge, 255 tournament
+    int Value; // 1..4 players, PLAYERS_CHALLENGE or PLAYERS_TOURNAMENT
     Bitmap* PressedBmp;
 };
 

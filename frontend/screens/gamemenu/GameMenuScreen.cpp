@@ -8,12 +8,13 @@
 #include <cstring>
 
 #include "Bitmap.h"
+#include "Categories.h"
 #include "CreditsDisplay.h"
 #include "GameAvailability.h"
 #include "MainMenuScreen.h"
 #include "GameMenuButtons.h"
 #include "JukeboxButtons.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "MenuLayout.h"
 #include "NVRAMImage.h"
@@ -284,8 +285,8 @@ void GameMenuScreen::LoadGraphics()
     };
     for (int n = 0; n < 4; ++n)
         PlayerButtons[n] = new NumPlayerButton(Load(kPlayerPictures[n][0], 1), Load(kPlayerPictures[n][1], 1), n + 1);
-    PlayerButtons[4] = new NumPlayerButton(Load("game/buttons/rvbuttg", 1), nullptr, 255);
-    PlayerButtons[5] = new NumPlayerButton(Load("game/buttons/tdbuttg", 1), nullptr, 254);
+    PlayerButtons[4] = new NumPlayerButton(Load("game/buttons/rvbuttg", 1), nullptr, PLAYERS_TOURNAMENT);
+    PlayerButtons[5] = new NumPlayerButton(Load("game/buttons/tdbuttg", 1), nullptr, PLAYERS_CHALLENGE);
     loader(0, 190, 360);
 
     GameButtBmp = Load("game/buttons/gamebutt", 1);
@@ -444,7 +445,7 @@ void GameMenuScreen::NextPage(unsigned char cat)
 {
     if (cat >= 12 || !PageGroup[cat]) return;
     CreateScoresOn = 0;
-    MenuClass::GetInstance()->SetGameID(255);
+    Controller()->SetGameID(255);
     UnHiliteButtons(0);
     PlayPreWave("nextpage", 64);
     ButtonGroup* old = PageGroup[cat];
@@ -490,7 +491,7 @@ void GameMenuScreen::SelectGameInCurrentCategory(unsigned char game)
 
 void GameMenuScreen::ClickFirst()
 {
-    if (Category < 12 && PageGroup[Category]) PageGroup[Category]->ClickFirst();
+    if (Category < NUM_CATEGORIES && PageGroup[Category]) PageGroup[Category]->ClickFirst();
 }
 
 void GameMenuScreen::OpenOnGame(unsigned char category, unsigned char game)
@@ -499,6 +500,27 @@ void GameMenuScreen::OpenOnGame(unsigned char category, unsigned char game)
     SelectGameInCurrentCategory(game);
     // The build keeps the page of the selected game.
     ResetPage = 0;
+}
+
+bool GameMenuScreen::HasCategory(unsigned char category) const
+{
+    return category < NUM_CATEGORIES && PageGroup[category] != nullptr;
+}
+
+void GameMenuScreen::ForgetLastTouch()
+{
+    GameMenuButton::LastGameID = 255;
+}
+
+void GameMenuScreen::TouchSelectedAgain()
+{
+    GameMenuButton::LastGameID = 255;
+    GameMenuButton::firstclick = 1;
+    if (SelectedButton != nullptr)
+        SelectedButton->SpriteClick();
+    else
+        ClickFirst();
+    GameMenuButton::firstclick = 0;
 }
 
 void GameMenuScreen::RepeatFirstClick()
@@ -511,7 +533,7 @@ void GameMenuScreen::RepeatFirstClick()
 
 void GameMenuScreen::UnHiliteButtons(unsigned char delay)
 {
-    if (Category < 12 && PageGroup[Category]) PageGroup[Category]->UnHiliteDaughters(delay);
+    if (Category < NUM_CATEGORIES && PageGroup[Category]) PageGroup[Category]->UnHiliteDaughters(delay);
 }
 
 void GameMenuScreen::ShowGameLogo(GameMenuButton* b)
@@ -549,8 +571,7 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
     // The head-to-head limit belongs to the game menu's own category; a game
     // chosen on the network games menu keeps its own number of players,
     // whichever category the game menu showed last.
-    const bool headToHead
-        = Category == HEAD_TO_HEAD_CATEGORY && MenuClass::GetInstance()->GetScreenType() != SCREENTYPE_NET_MENU;
+    const bool headToHead = Category == HEAD_TO_HEAD_CATEGORY && Controller()->GetScreenType() != SCREENTYPE_NET_MENU;
     if (headToHead || twoOnly) {
         n = 2;
         ShownPlayers = 2;
@@ -576,7 +597,7 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
         const bool tourn = TournamentOffered();
         const bool link
             = OptionOn(OptLinkedGames) && linkable && g_pSystemSocket && g_pSystemSocket->Get_Linked_Count() != 0;
-        const bool running = NT_IsNTRunningGame(MenuClass::GetInstance()->GetGameID());
+        const bool running = NT_IsNTRunningGame(Controller()->GetGameID());
         NumPlayerButton* tournBtn = PlayerButtons[4];
         NumPlayerButton* challengeBtn = PlayerButtons[5];
         if (tourn && link && running) {
@@ -595,7 +616,7 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
 
 void GameMenuScreen::RefreshNumPlayers()
 {
-    GameData* g = SelectedGameData(MenuClass::GetInstance()->GetGameID());
+    GameData* g = SelectedGameData(Controller()->GetGameID());
     if (g) NumPlayerSelect(g, 1, PLAYERS_X, PLAYERS_Y);
 }
 
@@ -608,7 +629,7 @@ void GameMenuScreen::ClearScores()
 
 void GameMenuScreen::BuildScreen()
 {
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     InfoDialog = nullptr;
     InfoText = nullptr;
     StopPreview(false);
@@ -628,7 +649,7 @@ void GameMenuScreen::BuildScreen()
     ShownPlayers = 0;
     BadgeTime = Now() + 3000;
 
-    ButtonGroup* page = Category < 12 ? PageGroup[Category] : nullptr;
+    ButtonGroup* page = Category < NUM_CATEGORIES ? PageGroup[Category] : nullptr;
     if (ResetPage && page) {
         ButtonGroup* first = FirstPageOf(page);
         if (first && first != page) {
@@ -639,7 +660,7 @@ void GameMenuScreen::BuildScreen()
 
     if (SideBar) SideBar->SetCord(0, 0, 0, move_delay);
 
-    Sprite* title = Category < 12 ? CategoryTitle[Category] : nullptr;
+    Sprite* title = Category < NUM_CATEGORIES ? CategoryTitle[Category] : nullptr;
     if (!EditionIsDunro() || previous == SCREENTYPE_GAME_MENU) {
         if (page) page->SetCord(GAME_LIST_X, GAME_LIST_Y, 10, move_delay);
         if (title) title->SetCord(0, 90, 8, move_delay);
@@ -677,7 +698,7 @@ void GameMenuScreen::Idle()
     }
 
     if (Passed(ScoreTime)) {
-        const unsigned char game = MenuClass::GetInstance()->GetGameID();
+        const unsigned char game = Controller()->GetGameID();
         const bool previewShown = PreviewFrame && static_cast<int>(PreviewFrame->X) == 302;
         if ((game == 3 || game == 33) && !previewShown) {
             KGlob.HiScoreCategory = NextQuizCategory(KGlob.HiScoreCategory);
@@ -721,13 +742,13 @@ void GameMenuScreen::ClearScreen()
     Park(MasterSprite, later);
     Park(SideBar, later);
     Park(PreviewBar, later);
-    if (Category < 12) {
+    if (Category < NUM_CATEGORIES) {
         Park(CategoryTitle[Category], later);
         Park(PageGroup[Category], later);
     }
     Park(PreviewFrame, later);
 
-    MenuClass::GetInstance()->SetGameID(255);
+    Controller()->SetGameID(255);
     ClearScores();
     Unload(Background);
 

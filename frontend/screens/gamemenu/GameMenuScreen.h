@@ -9,6 +9,7 @@
 #include "TextBitmaps.h"
 #include "BaseScreen.h"
 #include "ScreenRegistry.h"
+#include "kglob.h"
 
 class Bitmap;
 class Sprite;
@@ -30,11 +31,16 @@ public:
     void ClearDialogs() override;
     void LoadGraphics() override;
 
-    void RefreshCategory(unsigned char cat);
+    void RefreshCategory(unsigned char cat) override;
     void DeleteCategory(unsigned char cat);
     GameMenuButton* GameMenuButtonFactory(unsigned char game, unsigned char cat);
     void NextPage(unsigned char cat);
-    void SelectGameInCurrentCategory(unsigned char game);
+    void SelectGameInCurrentCategory(unsigned char game) override;
+    bool HasCategory(unsigned char category) const override;
+    void ShowCategory(unsigned char category) override { Category = category; }
+    void ResetPageOnBuild(bool reset) override { ResetPage = reset ? 1 : 0; }
+    void TouchSelectedAgain() override;
+    void ForgetLastTouch() override;
     void ClickFirst() override;
     void OpenOnGame(unsigned char category, unsigned char game) override;
     void RepeatFirstClick() override;
@@ -65,8 +71,8 @@ public:
 
     Bitmap* Background;
     uint8_t Category;
-    ButtonGroup* PageGroup[12];
-    Sprite* CategoryTitle[12];
+    ButtonGroup* PageGroup[NUM_CATEGORIES];
+    Sprite* CategoryTitle[NUM_CATEGORIES];
     int GameCount[12];
     ButtonGroup* InfoDialog;
     Sprite* InfoText;

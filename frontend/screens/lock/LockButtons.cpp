@@ -8,7 +8,7 @@
 
 #include "Bitmap.h"
 #include "Lists.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "TextBitmaps.h"
 #include "TextSystem.h"
@@ -55,7 +55,7 @@ int TheftDeterrentButton::SpriteClick()
         ++curr_order;
     else
         curr_order = n == 1 ? 1 : 0;
-    if (curr_order == 4) MenuClass::GetInstance()->TheftDeterrentGetPIN();
+    if (curr_order == 4) Controller()->TheftDeterrentGetPIN();
     return 1;
 }
 
@@ -70,7 +70,7 @@ int TheftDeterrentHelpButton::SpriteClick()
     PlayPreWave("butpush", 0x440);
     Flash(this, lit);
     shown = !shown;
-    MenuClass::GetInstance()->ShowHelp(shown);
+    Controller()->ShowHelp(shown);
     return 1;
 }
 
@@ -95,7 +95,7 @@ int TheftDeterrentPINButton::SpriteClick()
 {
     PlayPreWave("butpush", 0x440);
     Flash(this, lit);
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     menu->TheftPINClick(label.c_str());
     const size_t typed = strnlen(menu->PinEntry, sizeof menu->PinEntry);
     if (typed > 0) {

@@ -6,7 +6,7 @@
 
 #include "GameMenuScreen.h"
 #include "MainMenuScreen.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "TextBitmaps.h"
@@ -33,11 +33,11 @@ int MainMenuButton::SpriteClick()
 {
     Flash(this);
     GameMenuScreen* games = GameMenuScreen::GetInstance();
-    if (Category <= 11) {
+    if (Category < NUM_CATEGORIES) {
         PlayPreWave("category", kFlagsPlain);
         games->Category = Category;
     }
-    MenuClass::GetInstance()->ChangeScreens(games);
+    Controller()->ChangeScreens(games);
     return 1;
 }
 
@@ -96,7 +96,7 @@ int CreditsMenuButton::SpriteClick()
     Flash(this);
     DisableAllClicks(0);
     EnableAllClicks(200);
-    MenuClass::GetInstance()->SetFlag(MF_CREDITS_SCREEN);
+    Controller()->SetFlag(MF_CREDITS_SCREEN);
     return 1;
 }
 
@@ -193,7 +193,7 @@ int LanguageButton::SpriteClick()
     PutNVRAM();
     PlayPreWave("flag", kFlagsButton);
     menu->ClearDialogs();
-    MenuClass::GetInstance()->ChangeLanguage();
+    Controller()->ChangeLanguage();
     return 1;
 }
 
@@ -206,7 +206,7 @@ int AdvertButton::SpriteClick()
     Flash(this);
     PlayPreWave("butpush", kFlagsButton);
     Sprite::ClicksEnabled = 0;
-    MenuClass::GetInstance()->SetFlag(MF_ADVERTS);
+    Controller()->SetFlag(MF_ADVERTS);
     return 1;
 }
 
@@ -220,6 +220,6 @@ int GotoGameMenuButton::SpriteClick()
     Sprite::ClicksEnabled = 0;
     Flash(this);
     PlayPreWave("butpush", kFlagsButton);
-    MenuClass::GetInstance()->SetCatGame(Game);
+    Controller()->SetCatGame(Game);
     return 1;
 }

@@ -9,7 +9,7 @@
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
 #include "MainMenuScreen.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "Sprite.h"
@@ -71,6 +71,17 @@ float Whole(float v)
 
 } // namespace
 
+void MainMenuScreen::RelabelButtons(
+    CaptionMaker caption, const char* language, const char* options, const TextDesc& desc)
+{
+    if (LanguageBtn) LanguageBtn->ChangeText(caption(language, desc, nullptr), 7, 5, 500);
+    if (OptionsBtn) {
+        Bitmap* label = nullptr;
+        OptionsBtn->ChangeText(caption(options, desc, &label), 7, 5, 500);
+        OptionsBtn->LabelBmp = label;
+    }
+}
+
 void MainMenuScreen::LanguagePopUp()
 {
     if (LanguageDialog && LanguageDialog->X == 0) {
@@ -120,7 +131,7 @@ void MainMenuScreen::CreateLanguageDialog()
     textDesc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
     if (textSystem) textSystem->SetTextDescription(textDesc);
 
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     for (int i = 0; i < LANGUAGE_SLOTS; ++i) {
         const uint32_t language = NVRAMData.PlrSelLanguages[i];
         if (language == 0) continue;

@@ -12,7 +12,7 @@
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
 #include "MainMenuScreen.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "PriceTexts.h"
@@ -247,16 +247,6 @@ char* MainMenuScreen::GetGamePriceString(char* out, unsigned char game, int)
     const double money = static_cast<double>(static_cast<float>(price) * NVRAMData.ValueOfCredit);
     PriceTexts::MoneyText(out, PRICE_TEXT_SIZE, NVRAMData.CurrencyFormat, sizeof NVRAMData.CurrencyFormat, money, 2);
     return out;
-}
-
-void MainMenuScreen::DisableUnpricedGames()
-{
-    const int games = LoadedGames();
-    for (int g = 0; g < games && g < NVRAM_GAME_SLOTS; ++g) {
-        if (KGlob.Games[g].Price != 0 || NVRAMData.Games[g].Status == 0) continue;
-        NVRAMData.Games[g].Status = 0;
-        KGlob.NVRAMDirty = 1;
-    }
 }
 
 void MainMenuScreen::CreatePricingStrings()

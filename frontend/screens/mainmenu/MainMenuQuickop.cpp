@@ -7,7 +7,7 @@
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
 #include "MainMenuScreen.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "PriceTexts.h"
@@ -109,7 +109,7 @@ void MainMenuScreen::CheckQuickop(int digit)
     if (QuickopEntry > LONGEST_CODE) QuickopEntry = LONGEST_CODE + 1;
     QuickopEntry = QuickopEntry * 10 + digit;
     if (static_cast<uint32_t>(QuickopEntry) == NVRAMData.QuickopPIN && QuickopEntry >= 0) {
-        MenuClass::GetInstance()->SetFlag(MF_QUICK_MENU);
+        Controller()->SetFlag(MF_QUICK_MENU);
         QuickopPopDown();
         QuickopFailures = 0;
         PlayPreWave("coinjam", 0x1000);

@@ -17,7 +17,7 @@
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
 #include "ProgramReport.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
 #include "MenuLayout.h"
@@ -116,8 +116,7 @@ constexpr int BAR_Y = 138;
 // edge, in front of the main panel's frame): at x 542 the screen's edge cut
 // its right side and the panel's frame hid its first letter.
 constexpr int kJukeboxRightX = 640 - 13 - 104;
-constexpr unsigned char LINK_CATEGORY = 8;
-constexpr int GRID_CATEGORIES = 9;
+constexpr int GRID_CATEGORIES = CAT_STANDARD_COUNT;
 
 const char* const CategoryPictures[GRID_CATEGORIES] = {
     "main/cats/action",
@@ -212,9 +211,28 @@ Sprite* MainMenuScreen::LinkedPlayButton() const
     return LinkCategoryBtn;
 }
 
-void MainMenuScreen::DisableAdvertButton()
+void MainMenuScreen::EnableAdvertButton(bool enabled)
 {
-    if (AdvertBtn != nullptr) AdvertBtn->Disable(0, false);
+    if (AdvertBtn == nullptr) return;
+    if (enabled)
+        AdvertBtn->Enable(0);
+    else
+        AdvertBtn->Disable(0, false);
+}
+
+void MainMenuScreen::EnableLanguageButton(bool enabled)
+{
+    if (LanguageBtn == nullptr) return;
+    if (enabled)
+        LanguageBtn->Enable(0);
+    else
+        LanguageBtn->Disable(0, false);
+}
+
+void MainMenuScreen::ReloadTickers()
+{
+    TopScrollText(true);
+    BottomScrollText(true);
 }
 
 void MainMenuScreen::EndQuickopLockout()
@@ -358,7 +376,7 @@ bool MainMenuScreen::SparkleAllowed(int col, int row) const
     const int k = row * 3 + col;
     if (col < 0 || col > 2 || row < 0 || row > 2 || k >= CategoryCount) return false;
     const bool linkHidden = LinkCategoryBtn && (LinkCategoryBtn->Flags & SF_DISABLED);
-    if (KGlob.CategoryOrder[k] == LINK_CATEGORY && linkHidden) return false;
+    if (KGlob.CategoryOrder[k] == CAT_LINKED && linkHidden) return false;
     // The grid skips categories without games, so the place may hold the
     // linked-play button even where the category order says otherwise.
     ButtonGroup* group = CategoryRows[row];
@@ -535,7 +553,7 @@ void MainMenuScreen::RefreshCategories(bool show)
         // Eight counted buttons never pass the third row; the guard only
         // keeps a damaged category order from writing past the grid.
         CategoryRows[r < 3 ? r : 2]->AddRowElement(button, 10);
-        if (c == LINK_CATEGORY) {
+        if (c == CAT_LINKED) {
             // The linked-play button is shown only while machines are
             // linked, so it never closes a row: the row that holds it
             // simply takes one button more.
@@ -640,7 +658,7 @@ void MainMenuScreen::RefreshSideBars()
         if (JukeboxVisible()) JukeboxRightBtn->Enable(0);
     }
 
-    MenuClass::GetInstance()->CheckMelvex();
+    Controller()->CheckMelvex();
 }
 
 // ---------------------------------------------------------------------------
@@ -657,7 +675,7 @@ void MainMenuScreen::BuildScreen()
     if (TopBar) TopBar->SetCord(0, 0, 600, 0);
     if (MainArea) MainArea->SetCord(76, 107, 100, 0);
 
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     const unsigned char previous = menu->GetScreenType();
     menu->SetScreenType(SCREENTYPE_MAIN_MENU);
     if (Background) {

@@ -16,11 +16,13 @@
 #include <cstdint>
 
 #include "BaseScreen.h"
-#include "JukeboxLink.h"
+#include "GameAvailability.h"
 #include "ScreenRegistry.h"
+#include "ScreenRoles.h"
 
 class Bitmap;
 class Sprite;
+class TextDesc;
 class ButtonGroup;
 class MenuButton;
 class MainMenuButton;
@@ -47,7 +49,10 @@ public:
 
     void RefreshCategories(bool show) override;
     Sprite* LinkedPlayButton() const override;
-    void DisableAdvertButton() override;
+    void EnableAdvertButton(bool enabled) override;
+    void EnableLanguageButton(bool enabled) override;
+    void ReloadTickers() override;
+    void RelabelButtons(CaptionMaker caption, const char* language, const char* options, const TextDesc& desc) override;
     void EndQuickopLockout() override;
     // The rules behind the grid and the side bars, callable on their own:
     // whether a game is listed by the price and high-score pop-ups now;
@@ -62,8 +67,8 @@ public:
     // The wipe that opens the menu after a screen of type `previous`; -1
     // when none plays (the menu was already shown).
     static int EntryWipe(unsigned char previous);
-    void RefreshSideBars();
-    void ChangeLanguage();
+    void RefreshSideBars() override;
+    void ChangeLanguage() override;
 
     unsigned char GetFlags() const override { return static_cast<unsigned char>(Flags & 0xFF); }
     void SetFlag(unsigned char bits) { Flags |= bits; }
@@ -87,16 +92,15 @@ public:
     // How far the current language's marker is faded (0 solid, 255 gone):
     // the flag or name under it stays readable.
     static constexpr int LANGUAGE_MARK_ALPHA = 150;
-    void CreatePricingStrings();
+    void CreatePricingStrings() override;
     void ClearCurrPriceGame();
     void ClearCurrHighGame();
     // The price text of a game's button; `out` must hold PRICE_TEXT_SIZE bytes.
     // The third argument (a tournament channel) does not change the text.
     static constexpr int PRICE_TEXT_SIZE = 64;
     static char* GetGamePriceString(char* out, unsigned char game, int channel);
-    // Games priced at 0 credits are switched off in the settings image (and
-    // the image marked for saving); run wherever prices are applied.
-    static void DisableUnpricedGames();
+    // Games priced at 0 credits are switched off (GameAvailability.h).
+    static void DisableUnpricedGames() { ::DisableUnpricedGames(); }
     // Where the next price and high-score rows start in GameList.
     static uint8_t CurrPriceGame;
     static uint8_t CurrHighGame;

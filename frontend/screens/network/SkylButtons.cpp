@@ -2,7 +2,7 @@
 // network games menu, or that menu for a game or its help pop-up.
 #include "SkylButtons.h"
 
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "SkylMenuScreen.h"
 #include "audiokit.h"
 
@@ -15,7 +15,7 @@ SkylButton::SkylButton(Bitmap* a, Bitmap* b, unsigned char game) : MenuButton(a,
 int SkylButton::SpriteClick()
 {
     SkylMenuScreen::GetInstance()->SelectedGame = Game;
-    MenuClass::GetInstance()->ChangeScreens(SkylMenuScreen::GetInstance());
+    Controller()->ChangeScreens(SkylMenuScreen::GetInstance());
     Flash(this);
     PlayPreWave("skyl", kFlagsButton);
     return 1;

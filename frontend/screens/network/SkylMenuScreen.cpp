@@ -18,7 +18,7 @@
 #include "GameMenuScreen.h"
 #include "MainMenuButtons.h"
 #include "MainMenuScreen.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
 #include "RalvoButtons.h"
@@ -174,7 +174,7 @@ void SkylMenuScreen::LoadGraphics()
 void SkylMenuScreen::BuildScreen()
 {
     GameMenuScreen* games = GameMenuScreen::GetInstance();
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     PlayMenuFrames(3);
     games->StopPreview(false);
 
@@ -257,7 +257,7 @@ void SkylMenuScreen::SelectGame(unsigned char game, int x, int y, bool)
     // longer in the table is not selected.
     if (!UsableGame(game)) return;
     GameMenuScreen* games = GameMenuScreen::GetInstance();
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     SelectedGame = game;
     PlayPreWave("game", 1088);
     if (Arrow) Arrow->SetCord(static_cast<float>(x), static_cast<float>(y + 152), 10000, 0);

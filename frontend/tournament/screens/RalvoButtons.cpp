@@ -7,7 +7,7 @@
 
 #include "Bitmap.h"
 #include "GameAvailability.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NTPlayerRecord.h"
 #include "NVRAMImage.h"
@@ -79,7 +79,7 @@ int RALVOButton::SpriteClick()
 {
     Hilite(200, 0);
     PlayPreWave("category", kClick);
-    MenuClass::GetInstance()->ChangeScreens(Menu());
+    Controller()->ChangeScreens(Menu());
     return 1;
 }
 
@@ -91,7 +91,7 @@ int RALVORankingButton::SpriteClick()
 {
     Hilite(200, 0);
     PlayPreWave("category", kClick);
-    MenuClass::GetInstance()->ChangeScreens(Menu());
+    Controller()->ChangeScreens(Menu());
     Menu()->RankingsPopUp(200);
     return 1;
 }
@@ -108,7 +108,7 @@ int BackToRalvoMenuButton::SpriteClick()
     ShowWorld();
     Wait(200);
     PlayPreWave("return", kPlain);
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     if (menu->GetScreenType() == SCREENTYPE_TOURN_LOGIN) TouchTournamentLogin();
     const bool rules = menu->GetScreenType() == SCREENTYPE_TOURN_RULES;
     // Closing the rules window also ends the rules screen type (the menu's
@@ -177,7 +177,7 @@ int RalvoPlayButton::SpriteClick()
             KGlob.LowScore = NT_CurRecord.scores[tourn_channel][4][g];
             break;
         }
-    MenuClass* controller = MenuClass::GetInstance();
+    ControllerRole* controller = Controller();
     if (s.Game != NT_NO_GAME) controller->SetGameID(s.Game);
     controller->SetFlag(MF_START_GAME);
     return 1;

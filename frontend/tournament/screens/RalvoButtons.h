@@ -14,6 +14,12 @@
 #include "MenuButton.h"
 #include "NTRunning.h"
 
+namespace MenuButtonParts {
+// What a player leaving the tournament login or a tournament game's return
+// resets (the controller's LeaveTournamentScreens).
+void LeaveTournamentScreens();
+} // namespace MenuButtonParts
+
 class RALVOButton : public MenuButton {
 public:
     explicit RALVOButton(Bitmap* picture);

@@ -17,7 +17,7 @@
 #include "MachineRoot.h"
 #include "DialInfo.h"
 #include "MenuButton.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NameEntry.h"
 #include "NTPlayerRecord.h"
@@ -341,7 +341,7 @@ void RalvoLoginScreen::BuildScreen()
     }
     PromptGroup = nullptr;
 
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     if (CreditsSprite) CreditsSprite->Disable(0, false);
     menu->SetScreenType(SCREENTYPE_TOURN_LOGIN);
     menu->SetShowCredits(false);
@@ -385,7 +385,7 @@ void RalvoLoginScreen::BuildScreen()
 
 void RalvoLoginScreen::ClearScreen()
 {
-    MenuClass::GetInstance()->SetShowCredits(true);
+    Controller()->SetShowCredits(true);
     if (DisclaimerGroup) {
         Doom(DisclaimerGroup);
         for (Bitmap*& b : DisclaimerBmps) Unload(b);
@@ -406,7 +406,7 @@ void RalvoLoginScreen::ClearScreen()
 
 void RalvoLoginScreen::ClearDialogs()
 {
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     menu->SetScreenType(SCREENTYPE_TOURN_MENU);
     if (BaseScreen* next = ScreenOf(SCREENTYPE_TOURN_MENU)) menu->ChangeScreens(next);
 }
@@ -647,7 +647,7 @@ void RalvoLoginScreen::LoginCheck()
         KGlob.System.FileDebug("Login Success!  Player: %s\n", handle);
         CursorX = 640;
         PlaceCursor();
-        MenuClass* menu = MenuClass::GetInstance();
+        ControllerRole* menu = Controller();
         menu->SetScreenType(SCREENTYPE_TOURN_LOGIN);
         if (BaseScreen* next = ScreenOf(SCREENTYPE_TOURN_MENU)) menu->ChangeScreens(next);
         return;
@@ -1129,7 +1129,7 @@ void RalvoLoginScreen::DisclaimerAccept()
     Wipe(Slots[ITEM_NEW_PIN], SLOT_SIZE);
     Wipe(Slots[ITEM_PIN_AGAIN], SLOT_SIZE);
     const bool stored = NT_AddRecord(tourn_channel, &record);
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     BaseScreen* next = ScreenOf(SCREENTYPE_TOURN_MENU);
     if (!stored) {
         // Not registered: nobody is logged in and nothing is remembered.

@@ -18,7 +18,7 @@
 #include "GameMenuButtons.h"
 #include "MainMenuButtons.h"
 #include "MainMenuScreen.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NTPlayerRecord.h"
 #include "NTSysSetup.h"
@@ -381,7 +381,7 @@ void RalvoMenuScreen::BuildScreen()
     if (main->AlphaBar) main->AlphaBar->Flags |= SF_DIRTY;
     if (!Background) Background = Load("ralvo/ralvobkg", 0);
 
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     const unsigned char type = menu->GetScreenType();
     bool gamePopUp = false;
     if (type == SCREENTYPE_TOURN_LOGIN || type == SCREENTYPE_MODULE) {
@@ -470,7 +470,7 @@ void RalvoMenuScreen::ClearDialogs()
     Park(RankPlay);
     Park(RankListWin);
     if (RulesWin) {
-        MenuClass* menu = MenuClass::GetInstance();
+        ControllerRole* menu = Controller();
         if (menu->GetScreenType() == SCREENTYPE_TOURN_RULES) menu->SetScreenType(TypeBeforeRules);
     }
     Doom(RulesWin);
@@ -496,7 +496,7 @@ void RalvoMenuScreen::Idle()
 
 void RalvoMenuScreen::RequestLogin()
 {
-    if (BaseScreen* login = ScreenOf(SCREENTYPE_TOURN_LOGIN)) MenuClass::GetInstance()->ChangeScreens(login);
+    if (BaseScreen* login = ScreenOf(SCREENTYPE_TOURN_LOGIN)) Controller()->ChangeScreens(login);
 }
 
 void RalvoMenuScreen::TextUp()

@@ -12,7 +12,7 @@
 #include "GameMenuButtons.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
-#include "MenuClass.h"
+#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NTPlayerRecord.h"
 #include "RalvoButtons.h"
@@ -34,7 +34,7 @@ const char* const kHelpFiles[] = {"nthelp.txt", "ntraloc.txt", "ntrules.txt", "n
 // names no picture, which gives an empty thumbnail.
 const char* AdvertPathOf(int i)
 {
-    return i >= 0 && i < MenuClass::AdvertCount ? MenuClass::AdvertPaths[i] : nullptr;
+    return i >= 0 && i < ControllerRole::AdvertCount ? ControllerRole::AdvertPaths[i] : nullptr;
 }
 
 // A level's rank is written on its level button (the column from 192 on
@@ -180,7 +180,7 @@ void RalvoMenuScreen::RulesPopUp()
     RulesWin->SetYSpacing(10);
     for (const char* title : {"GENERAL RULES", "LOCAL RULES", "48 HOUR CALL-IN RULE"})
         RulesWin->AddColElement(new RalvoRulesDialogButton(CreateText(title, 220, 38, true, true), RulesTitleBmp), 20);
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     TypeBeforeRules = menu->GetScreenType();
     menu->SetScreenType(SCREENTYPE_TOURN_RULES);
     ChangeRulesDesc(6, 100);
@@ -231,7 +231,7 @@ void RalvoMenuScreen::DrawRulesText()
 
 void RalvoMenuScreen::AnnouncementPopUp()
 {
-    MenuClass::GetInstance()->DetermineAdvertCount();
+    Controller()->DetermineAdvertCount();
     ClearDialogs();
     AnnounceEnd = 0;
     PopUpState = 3;
@@ -243,9 +243,9 @@ void RalvoMenuScreen::AnnouncementPopUp()
 
 void RalvoMenuScreen::BuildAnnounce(int direction)
 {
-    MenuClass* menu = MenuClass::GetInstance();
+    ControllerRole* menu = Controller();
     menu->DetermineAdvertCount();
-    const int count = MenuClass::AdvertCount;
+    const int count = ControllerRole::AdvertCount;
     int first = 0;
     int end = 0;
     if (!AnnouncePage(AnnounceEnd, count, direction, &first, &end)) {

@@ -42,7 +42,7 @@ void ClearTables(const unsigned char* games, int count, int category)
     for (int g = 0; g < n; g++)
         if (games[g]) ClearTable(NVRAMData.HiScores[g]);
     auto clearCategories = [&](HScores(*tables)[HISCORE_ENTRIES]) {
-        if (category == 255) {
+        if (category == HISCORE_ALL_CATEGORIES) {
             for (int c = 0; c < NVRAM_QUIZ_CATEGORIES; c++) ClearTable(tables[c]);
         } else if (category >= 0 && category < NVRAM_QUIZ_CATEGORIES) {
             ClearTable(tables[category]);

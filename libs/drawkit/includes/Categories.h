@@ -23,6 +23,17 @@ enum {
     CAT_CONTENT = 11,
 };
 
+// The categories a player picks on the main menu, each with its picture and
+// title: CAT_ACTION up to CAT_LINKED.
+constexpr int CAT_STANDARD_COUNT = CAT_LINKED + 1;
+
+// What a player button of the game menu starts: a player count (1..4), or
+// one of these.
+enum : int {
+    PLAYERS_CHALLENGE = 254,  // a challenge over the link
+    PLAYERS_TOURNAMENT = 255, // a tournament play
+};
+
 // 1 while the erotic category may be shown.
 extern uint8_t SexCanBeOn;
 // A module may change the availability for its run: it sets SexCanBeOnSaved

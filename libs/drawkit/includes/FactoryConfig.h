@@ -105,8 +105,10 @@ void SetupGameDefaults();
 void SetupCoinDefaults();
 void SetDefaultCoinDescValues();
 void SetDefaultCurrencyValues();
-// games: one flag per game number (MAX_GAMES entries); category 255 = all
-// seven question-category tables of games 3 and 33. The caller saves.
+// games: one flag per game number (MAX_GAMES entries); category: one of the
+// question-category tables of games 3 and 33 (below NVRAM_QUIZ_CATEGORIES),
+// or HISCORE_ALL_CATEGORIES for all of them. The caller saves.
+constexpr int HISCORE_ALL_CATEGORIES = 255;
 void ClearHighScores(unsigned char* games, int category);
 // A coin description ("25c", "$1.00") as a display format (at most 7
 // characters) and a value code.

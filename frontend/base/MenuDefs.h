@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Categories.h"
+
 class WorldClass;
 class UniversalTranslator;
 class Bitmap;
@@ -12,7 +14,7 @@ class CNetworkInterfaces;
 class CMelvexNetInterface;
 struct RGB;
 
-// Screen types (MenuClass::ScreenType).
+// Screen types (ScreenHost::ScreenType).
 enum : uint8_t {
     SCREENTYPE_GAME_MENU = 1,
     SCREENTYPE_TOURN_RULES = 2,
@@ -24,7 +26,7 @@ enum : uint8_t {
     SCREENTYPE_LINK = 8,
 };
 
-// Request bits of MenuClass::Flags. Buttons and timers set them; the main
+// Request bits of ScreenHost::Flags. Buttons and timers set them; the main
 // loop acts on them later in the same pass.
 enum : uint32_t {
     MF_START_GAME = 0x0001,
@@ -41,7 +43,7 @@ enum : uint32_t {
     MF_FIND_CAT_GAME = 0x2000,
 };
 
-// Module numbers (ExecuteModule, MenuClass::RunGame); 0..101 are games.
+// Module numbers (ExecuteModule, the controller's RunGame); 0..101 are games.
 enum : int {
     MODULE_QUICKOP = -5,
     MODULE_MELVEX = -4,
@@ -85,7 +87,7 @@ extern Bitmap* dnarrowBmp;
 extern Bitmap* button01;
 extern Bitmap* button01lit;
 extern RGB greypal[256];
-extern const char* CategoryText[9];
+extern const char* CategoryText[CAT_STANDARD_COUNT];
 
 // The exit marker /var/config/commandline: tells whatever started the front
 // end that the operator left the program. Never blocks the exit.

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "CreditsDisplay.h"
 #include "IdleTimer.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
@@ -38,7 +39,7 @@ RGB greypal[256];
 
 // English names; the screens translate them for the titles. The ampersand
 // is written as markup because every title goes through the text engine.
-const char* CategoryText[9] = {
+const char* CategoryText[CAT_STANDARD_COUNT] = {
     "Action",
     "Card Games",
     "Quiz &amp; Word",
@@ -68,3 +69,6 @@ void CreateExitMarker()
     }
     close(fd);
 }
+
+Sprite* CreditsSprite = nullptr;
+char Str[256];

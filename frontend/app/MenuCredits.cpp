@@ -16,13 +16,11 @@
 #include "CreditsText.h"
 #include "ErrorLog.h"
 #include "Events.h"
-#include "GameMenuScreen.h"
+#include "GameAvailability.h"
 #include "Graphics.h"
 #include "IdleTimer.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
-#include "MainMenuScreen.h"
-#include "MainMenuButtons.h"
 #include "MenuClass.h"
 #include "NVRAMImage.h"
 #include "ScreenRegistry.h"
@@ -40,9 +38,6 @@
 #include "kglob.h"
 #include "langtran.h"
 #include "tenderkit.h"
-
-Sprite* CreditsSprite = nullptr;
-char Str[256];
 
 namespace {
 
@@ -347,7 +342,7 @@ void MenuClass::ApplyPrice()
     }
     // A game nobody pays for is switched off here, once the prices are known,
     // rather than whenever its price is shown.
-    MainMenuScreen::DisableUnpricedGames();
+    DisableUnpricedGames();
 }
 
 void MenuClass::GetLanguageString(unsigned long language, char* out, unsigned char native)
@@ -375,18 +370,12 @@ void MenuClass::ChangeLanguage()
     if (Trans) Trans->SetupTransSys("korba", 2, NVRAMData.CurrentLanguage);
     NT_Translate_Init();
 
-    MainMenuScreen* main = MainMenuScreen::GetInstance();
+    HomeScreenRole* main = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
     std::string utf8 = ToUtf8(name);
-    if (main->LanguageBtn) main->LanguageBtn->ChangeText(ButtonCaption(utf8.c_str(), desc, nullptr), 7, 5, 500);
-
     char word[1024];
-    if (main->OptionsBtn) {
-        Translate("Options", word, sizeof word);
-        utf8 = ToUtf8(word);
-        Bitmap* label = nullptr;
-        main->OptionsBtn->ChangeText(ButtonCaption(utf8.c_str(), desc, &label), 7, 5, 500);
-        main->OptionsBtn->LabelBmp = label;
-    }
+    Translate("Options", word, sizeof word);
+    const std::string options = ToUtf8(word);
+    if (main != nullptr) main->RelabelButtons(ButtonCaption, utf8.c_str(), options.c_str(), desc);
 
     Translate("MENU", word, sizeof word);
     char text[1100];
@@ -400,12 +389,14 @@ void MenuClass::ChangeLanguage()
     SetEngineDesc(MenuDesc(26, Colour::white));
 
     RefreshCredits(nullptr, true);
-    GameMenuScreen* games = GameMenuScreen::GetInstance();
-    for (int i = 0; i < 9; ++i) games->RefreshCategory(KGlob.CategoryOrder[i]);
-    main->RefreshCategories(true);
-    main->ChangeLanguage();
+    if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU))
+        for (int i = 0; i < CAT_STANDARD_COUNT; ++i) games->RefreshCategory(KGlob.CategoryOrder[i]);
+    if (main != nullptr) {
+        main->RefreshCategories(true);
+        main->ChangeLanguage();
+    }
     if (CreditsSprite) CreditsSprite->SetCord(CREDITS_X, CREDITS_Y, CREDITS_Z, 0);
-    if (ScreenType == SCREENTYPE_MAIN_MENU) main->RefreshSideBars();
+    if (ScreenType == SCREENTYPE_MAIN_MENU && main != nullptr) main->RefreshSideBars();
 }
 
 void CheckCreditsText()

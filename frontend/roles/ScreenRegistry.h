@@ -10,11 +10,13 @@
 // are made during static initialisation and only read afterwards, so the
 // network poll timer may look screens up beside the main loop.
 //
-// What the controller asks of a screen beyond the screen protocol goes
-// through the roles below, which a screen implements beside BaseScreen;
-// ScreenAs gives null when the screen of that type does not play the role.
+// What the controller and the game runs ask of a screen beyond the screen
+// protocol goes through the roles of ScreenRoles.h, which a screen
+// implements beside BaseScreen; ScreenAs gives null when the screen of that
+// type does not play the role.
 #pragma once
 #include "BaseScreen.h"
+#include "ScreenRoles.h"
 
 class Sprite;
 
@@ -52,58 +54,4 @@ template <class S> struct ScreenRegistrar {
         RegisterScreen(
             type, []() -> BaseScreen* { return S::GetInstance(); }, &S::DeleteInstance, part);
     }
-};
-
-// The home screen, which start-up shows first and every module run and idle
-// period returns to: what the loop, the idle step and the network poll ask
-// of it.
-class HomeScreenRole {
-public:
-    // The category grid and side bars again (the adult-content availability
-    // changed).
-    virtual void RefreshCategories(bool show) = 0;
-    // The linked-play category button; null when the screen has none.
-    virtual Sprite* LinkedPlayButton() const = 0;
-    // No advert to show: the advert button is disabled.
-    virtual void DisableAdvertButton() = 0;
-    // The screen's flag byte; 0x08 and 0x10 hold back challenges.
-    virtual unsigned char GetFlags() const = 0;
-    // The quick-menu lock-out ends on its own once its time is over, and
-    // its alarm stops with it.
-    virtual void EndQuickopLockout() = 0;
-    // Closes the quick-menu code entry (the player went idle).
-    virtual void QuickopPopDown() = 0;
-    virtual void SetBotScrollText(const char* text) = 0;
-
-protected:
-    ~HomeScreenRole() = default;
-};
-
-// The game list of a category: what the screen change, the category-game
-// jump and the linked-play check ask of it.
-class GameListRole {
-public:
-    // Shows the first game of the category, as a touch on it would.
-    virtual void ClickFirst() = 0;
-    virtual void RefreshNumPlayers() = 0;
-    // Makes the next build show `category` with `game` selected, on the
-    // page that holds the game.
-    virtual void OpenOnGame(unsigned char category, unsigned char game) = 0;
-    // After that build: the selected game's touch again while program code
-    // simulates the first click.
-    virtual void RepeatFirstClick() = 0;
-
-protected:
-    ~GameListRole() = default;
-};
-
-// The network games menu: the category-game jump opens it on one of its
-// games.
-class NetGamesRole {
-public:
-    // Makes the next build select `game` (255: the first content game).
-    virtual void OpenOnGame(unsigned char game) = 0;
-
-protected:
-    ~NetGamesRole() = default;
 };

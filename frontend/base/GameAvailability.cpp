@@ -10,3 +10,13 @@ bool GameAvailable(unsigned char game)
     // free play makes every game free, not every game available.
     return NVRAMData.Games[game].Status != 0 && KGlob.Games[game].Price != 0;
 }
+
+void DisableUnpricedGames()
+{
+    const int games = LoadedGames();
+    for (int g = 0; g < games && g < NVRAM_GAME_SLOTS; ++g) {
+        if (KGlob.Games[g].Price != 0 || NVRAMData.Games[g].Status == 0) continue;
+        NVRAMData.Games[g].Status = 0;
+        KGlob.NVRAMDirty = 1;
+    }
+}

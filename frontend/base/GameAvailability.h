@@ -9,3 +9,7 @@
 // is not 0) and has a price: a game nobody would pay for is switched off
 // where prices are applied, and stays off until the operator turns it on.
 bool GameAvailable(unsigned char game);
+
+// Games priced at 0 credits are switched off in the settings image (and the
+// image marked for saving); run wherever prices are applied.
+void DisableUnpricedGames();

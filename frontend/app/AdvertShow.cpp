@@ -140,9 +140,6 @@ void Unshow(Bitmap* picture)
 
 } // namespace
 
-char MenuClass::AdvertPaths[MenuClass::ADVERT_PATHS][MenuClass::ADVERT_PATH_SIZE];
-unsigned char MenuClass::AdvertCount = 0;
-
 namespace {
 
 // A path that does not fit its slot is left out of the list rather than

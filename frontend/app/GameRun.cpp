@@ -14,14 +14,10 @@
 #include "Categories.h"
 #include "CreditsDisplay.h"
 #include "Credits.h"
-#include "GameMenuScreen.h"
 #include "Graphics.h"
 #include "HiScore.h"
 #include "IdleTimer.h"
 #include "Languages.h"
-#include "MainMenuScreen.h"
-#include "GameMenuButtons.h"
-#include "MainMenuButtons.h"
 #include "MenuClass.h"
 #include "MenuFrames.h"
 #include "Modules.h"
@@ -58,25 +54,26 @@ bool GameMenuType(uint8_t type)
 // has one, else where the game is, else on the first category it has.
 void ReturnToGameMenuAfterLink(MenuClass& menu)
 {
-    GameMenuScreen* gm = GameMenuScreen::GetInstance();
-    if (gm->PageGroup[CAT_LINKED] != nullptr) {
-        gm->Category = CAT_LINKED;
+    GameListRole* gm = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU);
+    if (gm == nullptr) return;
+    if (gm->HasCategory(CAT_LINKED)) {
+        gm->ShowCategory(CAT_LINKED);
     } else {
         const unsigned char found = menu.FindGameInCategory(menu.GameID);
-        if (found < 9) {
-            gm->Category = found;
+        if (found < CAT_STANDARD_COUNT) {
+            gm->ShowCategory(found);
         } else {
-            for (unsigned char c = 0; c < 9; ++c) {
-                if (gm->PageGroup[c] != nullptr) {
-                    gm->Category = c;
+            for (unsigned char c = 0; c < CAT_STANDARD_COUNT; ++c) {
+                if (gm->HasCategory(c)) {
+                    gm->ShowCategory(c);
                     break;
                 }
             }
         }
     }
-    menu.CurrentScreen = gm;
+    menu.CurrentScreen = ScreenOf(SCREENTYPE_GAME_MENU);
     menu.SetScreenType(SCREENTYPE_GAME_MENU);
-    gm->ResetPage = 0;
+    gm->ResetPageOnBuild(false);
     gm->SelectGameInCurrentCategory(menu.GameID);
 }
 
@@ -84,30 +81,23 @@ void ReturnToGameMenuAfterLink(MenuClass& menu)
 // texts, categories and the buttons that depend on options.
 void ApplyOperatorChanges(MenuClass& menu)
 {
-    MainMenuScreen* mm = MainMenuScreen::GetInstance();
-    GameMenuScreen* gm = GameMenuScreen::GetInstance();
+    HomeScreenRole* mm = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
+    GameListRole* gm = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU);
     CheckLanguageData();
     menu.ChangeLanguage();
-    if (mm->AdvertBtn != nullptr) {
-        if (menu.DetermineAdvertCount() != 0)
-            mm->AdvertBtn->Enable(0);
-        else
-            mm->AdvertBtn->Disable(0, false);
+    const bool adverts = menu.DetermineAdvertCount() != 0;
+    if (mm != nullptr) {
+        mm->EnableAdvertButton(adverts);
+        mm->CreatePricingStrings();
     }
-    mm->CreatePricingStrings();
     CheckSexDependencies();
     menu.ApplyPrice();
-    mm->TopScrollText(true);
-    mm->BottomScrollText(true);
+    if (mm != nullptr) mm->ReloadTickers();
     Menu_LoadGameList();
-    if (mm->LanguageBtn != nullptr) {
-        if (NVRAMData.Options[OptPlrSelLanguage])
-            mm->LanguageBtn->Enable(0);
-        else
-            mm->LanguageBtn->Disable(0, false);
-    }
-    for (int i = 0; i < 9; ++i) gm->RefreshCategory(KGlob.CategoryOrder[i]);
-    mm->RefreshCategories(true);
+    if (mm != nullptr) mm->EnableLanguageButton(NVRAMData.Options[OptPlrSelLanguage] != 0);
+    if (gm != nullptr)
+        for (int i = 0; i < CAT_STANDARD_COUNT; ++i) gm->RefreshCategory(KGlob.CategoryOrder[i]);
+    if (mm != nullptr) mm->RefreshCategories(true);
     menu.RefreshCredits(nullptr, true);
 }
 
@@ -127,7 +117,7 @@ void BackToMainMenu(MenuClass& menu)
     StepMenuFrames(3);
     menu.CurrentScreen = nullptr;
     menu.SetScreenType(SCREENTYPE_MAIN_MENU);
-    menu.ChangeScreens(MainMenuScreen::GetInstance());
+    menu.ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
 }
 
 void ShowMiniLoading()
@@ -254,7 +244,7 @@ void MenuClass::RunGame(int number)
             memset(PlrScore, 0, sizeof PlrScore);
         }
         KGlob.CurrentGame = GAME_IN_MENU;
-        GameMenuButton::LastGameID = 255;
+        if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU)) games->ForgetLastTouch();
         if (ReplayWon == 0) return;
         // A free replay: the same game again for the players who won it,
         // charged nothing.
@@ -287,32 +277,24 @@ void MenuClass::SetupRun()
     KGlob.DebugLevel = 0;
     ResetTimer();
 
-    GameMenuScreen* gm = GameMenuScreen::GetInstance();
-    if (CurrentScreen == gm) gm->ResetPage = 0;
+    GameListRole* gm = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU);
+    if (gm != nullptr && CurrentScreen == ScreenOf(SCREENTYPE_GAME_MENU)) gm->ResetPageOnBuild(false);
     if (KGlob.LinkGameActive) {
         ReturnToGameMenuAfterLink(*this);
         type = SCREENTYPE_GAME_MENU;
     }
 
     StepMenuFrames(3);
-    if (CurrentScreen == nullptr) CurrentScreen = MainMenuScreen::GetInstance();
+    if (CurrentScreen == nullptr) CurrentScreen = ScreenOf(SCREENTYPE_MAIN_MENU);
     CurrentScreen->BuildScreen();
     ScreenBuilt(CurrentScreen);
     StepMenuFrames(6);
     Sprite::ClicksEnabled = 1;
-    gm->ResetPage = 1;
+    if (gm != nullptr) gm->ResetPageOnBuild(true);
 
     if (ScreenType != SCREENTYPE_NET_MENU) GameID = 255;
 
-    if (type == SCREENTYPE_GAME_MENU) {
-        GameMenuButton::LastGameID = 255;
-        GameMenuButton::firstclick = 1;
-        if (gm->SelectedButton != nullptr)
-            gm->SelectedButton->SpriteClick();
-        else
-            gm->ClickFirst();
-        GameMenuButton::firstclick = 0;
-    }
+    if (type == SCREENTYPE_GAME_MENU && gm != nullptr) gm->TouchSelectedAgain();
 
     KGlob.LinkGameActive = 0;
     RefreshCredits(nullptr, true);

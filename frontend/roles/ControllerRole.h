@@ -1,0 +1,63 @@
+// ControllerRole: what the screens ask of the front end's controller beyond
+// the widgets' host (ScreenHost): screen changes, the selected game, the
+// credits display, the language, the jukebox check, the advert pages and the
+// theft lock's keypad. The controller plays it; a screen reaches it through
+// Controller() and never names the controller's class, so the screens build
+// below it.
+#pragma once
+#include <cstdint>
+
+#include "ScreenHost.h"
+
+class ControllerRole : public ScreenHost {
+public:
+    // The controller (made on first use); null when it is not part of the
+    // build.
+    static ControllerRole* Get();
+
+    virtual void ChangeScreens(BaseScreen* next) = 0;
+    void SetGameID(unsigned char id) { GameID = id; }
+    unsigned char GetGameID() const { return GameID; }
+    void SetShowCredits(bool on) { ShowCredits = on ? 1 : 0; }
+    // Opens the menus on `game` in its category (the main loop looks it up).
+    virtual void SetCatGame(unsigned char game) = 0;
+
+    // The credits display: redrawn (with a message instead of the count when
+    // one is given); coins counted in.
+    virtual void RefreshCredits(const char* message, bool redraw) = 0;
+    virtual void InsertCoins() = 0;
+    // The language's name (native: in its own spelling) for a language bit.
+    virtual void GetLanguageString(unsigned long language, char* out, unsigned char native) = 0;
+    virtual void ChangeLanguage() = 0;
+    // One look at the jukebox link, as the main loop takes it.
+    virtual void CheckMelvex() = 0;
+
+    // Counts the advert pages, and lists the first ADVERT_PATHS of them in
+    // AdvertPaths (rendered screens, then the operator's pictures) for the
+    // tournament menu's announcement thumbnails.
+    virtual unsigned DetermineAdvertCount() = 0;
+    static constexpr int ADVERT_PATHS = 240;
+    static constexpr int ADVERT_PATH_SIZE = 255;
+    static char AdvertPaths[ADVERT_PATHS][ADVERT_PATH_SIZE];
+    static unsigned char AdvertCount;
+
+    // The lock screen's keypad: revealed, its prompt line, one key, help.
+    virtual void TheftDeterrentGetPIN() = 0;
+    virtual void UpdatePIN(const char* text) = 0;
+    virtual void TheftPINClick(const char* label) = 0;
+    virtual void ShowHelp(bool show) = 0;
+    char PinEntry[9] = {};
+
+    // Written by the network poll timer too.
+    volatile uint8_t GameID = 0;
+    uint8_t ShowCredits = 1;
+
+protected:
+    ControllerRole() = default;
+    ~ControllerRole() = default;
+};
+
+inline ControllerRole* Controller()
+{
+    return ControllerRole::Get();
+}

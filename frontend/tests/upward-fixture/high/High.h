@@ -1,0 +1,7 @@
+#pragma once
+#include "Low.h"
+
+inline int High()
+{
+    return Low() + 1;
+}
