@@ -186,7 +186,14 @@ bool LookAtLayout(const testsupport::TestMachine& machine, const testsupport::XS
     return true;
 }
 
-TEST(TextCensus, EveryOperatorPageReadsWhole)
+// The operator pages are walked in four shares, each on its own machine and
+// display: one walk of all of them outlasts a test's time on a two-core host,
+// and the shares spread over a parallel run's slots.
+constexpr int kOperatorPageShares = 4;
+
+class EveryOperatorPage : public ::testing::TestWithParam<int> { };
+
+TEST_P(EveryOperatorPage, ReadsWhole)
 {
     testsupport::TestMachine machine("korba-census-op");
     ASSERT_TRUE(machine.Ok());
@@ -197,7 +204,8 @@ TEST(TextCensus, EveryOperatorPageReadsWhole)
     FindLayouts(art, "", layouts);
     ASSERT_GT(layouts.size(), 50u);
     std::string faults;
-    for (const std::string& layout : layouts) {
+    for (size_t i = size_t(GetParam()); i < layouts.size(); i += kOperatorPageShares) {
+        const std::string& layout = layouts[i];
         Screenshot shot;
         std::vector<std::string> texts;
         // Pieces of pages (a dialog's layout alone) do not open: not screens.
@@ -209,6 +217,8 @@ TEST(TextCensus, EveryOperatorPageReadsWhole)
     }
     EXPECT_EQ(faults, "") << "texts cut or off the screen on the operator pages";
 }
+
+INSTANTIATE_TEST_SUITE_P(Share, EveryOperatorPage, ::testing::Range(0, kOperatorPageShares));
 
 TEST(TextCensus, TheOperatorsLongQuestionsReadWhole)
 {

@@ -30,7 +30,7 @@ korba_add_gtest(calibration_tests
 # It needs nothing of the menus, so it is built from the calibration alone.
 add_executable(calibration_host ${CMAKE_CURRENT_LIST_DIR}/CalibrationHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../Calibration.cpp)
-target_include_directories(calibration_host PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../../app)
+target_include_directories(calibration_host PRIVATE ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../../base)
 target_link_libraries(calibration_host PRIVATE drawkit)
 korba_add_gtest(calibration_screen_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/CalibrationScreenTest.cpp
