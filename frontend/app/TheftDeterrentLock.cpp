@@ -220,6 +220,12 @@ void MenuClass::TheftDeterrentGetPIN()
     ShowAfter(LockKeypad, 200);
     ShowAfter(LockHelpButton, 200);
     for (Sprite* key : LockPinButtons) ShowAfter(key, 200);
+    // The keypad stands in front of the title and the contact line, but
+    // their letters reach a few pixels past its edges and rounded corners:
+    // the keys and the help window would stand on those scraps. They go
+    // while the keypad is up and come back with the corners.
+    HideAfter(g_lock.title, 200);
+    HideAfter(g_lock.contact, 200);
     UpdatePIN("ENTER PIN NUMBER");
     HideAfter(LockPinText, 0);
     ShowAfter(LockPinText, 200);
@@ -258,6 +264,8 @@ void MenuClass::TheftPINClick(const char* label)
         HideAfter(LockHelpButton, 100);
         for (Sprite* key : LockPinButtons) HideAfter(key, 100);
         for (Sprite* corner : LockCorners) ShowAfter(corner, 0);
+        ShowAfter(g_lock.title, 100);
+        ShowAfter(g_lock.contact, 100);
         HideAfter(LockPinText, 0);
         return;
     }

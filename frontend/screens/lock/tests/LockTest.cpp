@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "NVRAMImage.h"
 #include "OfflineRoot.h"
 #include "Sprite.h"
+#include "SpriteText.h"
 #include "TheftDeterrent.h"
 #include "World.h"
 #include "kglob.h"
@@ -228,6 +230,20 @@ protected:
         }
     }
 
+    // Whether the lock's text sprite with this caption is on show.
+    bool TextShown(const char* text) const
+    {
+        List walk(world->ScreenList);
+        for (; walk.Current; walk.Advance(1)) {
+            auto* s = dynamic_cast<Sprite*>(static_cast<Group*>(walk.Current));
+            if (s != nullptr && s->Z >= 30000 && s->Text != nullptr && s->Text->Text != nullptr
+                && std::strcmp(s->Text->Text, text) == 0)
+                return Shown(s);
+        }
+        ADD_FAILURE() << "no text \"" << text << "\" on the lock screen";
+        return false;
+    }
+
     MenuClass* menu = nullptr;
     std::string stdout_, stderr_;
 };
@@ -342,6 +358,44 @@ TEST_F(Lock, WrongPinHidesTheKeypadAndTheNextOpeningStartsEmpty)
     EXPECT_EQ(typedAgain, "") << "the reopened keypad kept the old digits";
     EXPECT_EQ(menu->Locked, 0);
     EXPECT_NE(stderr_.find("wrong PIN"), std::string::npos);
+}
+
+// The keypad and its help window stand in front of the title and the
+// contact line without covering every letter of them: they go while the
+// keypad is up and are back with the corners after a wrong PIN.
+TEST_F(Lock, TitleAndContactLineGoWhileTheKeypadIsUp)
+{
+    struct Look {
+        uint32_t at;
+        const char* what;
+        bool shown;
+    };
+    const Look looks[] = {
+        {50, "locked", true},
+        {1000, "keypad up", false},
+        {1400, "help up", false},
+        {1800, "help closed", false},
+        {2600, "after a wrong PIN", true},
+        {3500, "keypad up again", false},
+    };
+    std::vector<std::string> seen(std::size(looks));
+    for (size_t i = 0; i < std::size(looks); ++i)
+        At(looks[i].at, [this, i, &seen] {
+            seen[i] = std::string(TextShown("SYSTEM SHUTDOWN") ? "title" : "-") + "/"
+                + (TextShown("CONTACT YOUR LOCAL AUTHORIZED DEALER") ? "contact" : "-");
+        });
+    Corners(100, {1, 2, 3, 4});
+    At(1100, [this] { Click(menu->LockHelpButton); });
+    At(1500, [this] { Click(menu->LockHelpOk); });
+    Type(1900, "11");
+    At(2200, [] { Click(Key("DONE")); });
+    Corners(2800, {1, 2, 3, 4});
+    Type(3600, "2580");
+    At(4000, [] { Click(Key("DONE")); });
+    RunLock();
+    for (size_t i = 0; i < std::size(looks); ++i)
+        EXPECT_EQ(seen[i], looks[i].shown ? "title/contact" : "-/-") << looks[i].what;
+    EXPECT_EQ(menu->Locked, 0);
 }
 
 TEST_F(Lock, ThreeWrongPinsMakeTheRightOneWait)
