@@ -40,7 +40,7 @@ public:
     // anything that may show or ask those screens (a screen change, a game
     // start, the idle screens), as the ranking trees are; the loading
     // pictures are not drawn then, as the menu is on the screen.
-    void LoadDueScreens();
+    void LoadDueScreens() override;
     int StartMenu();
 
     // Steps of the main loop.

@@ -716,7 +716,7 @@ void MainMenuScreen::ReportStandingOnce()
     // tournament screens first, whose fits are then kept with the menu's
     // before a large league's ranking trees, which take a while (a stop may
     // come before they are done).
-    MenuClass::GetInstance()->LoadDueScreens();
+    if (ControllerRole* c = Controller()) c->LoadDueScreens();
     SaveTextFitCache();
     NT_BuildDueRankingTrees();
 }
