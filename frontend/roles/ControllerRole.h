@@ -21,6 +21,9 @@ public:
     void SetShowCredits(bool on) { ShowCredits = on ? 1 : 0; }
     // Opens the menus on `game` in its category (the main loop looks it up).
     virtual void SetCatGame(unsigned char game) = 0;
+    // Loads the screens' pictures the start put off (once the main menu
+    // stands).
+    virtual void LoadDueScreens() = 0;
 
     // The credits display: redrawn (with a message instead of the count when
     // one is given); coins counted in.

@@ -352,8 +352,10 @@ void RalvoLoginScreen::BuildScreen()
     newPlayer->ChangeText(Text(("<b>" + Phrase("NEW PLAYER") + "</b>").c_str(), 144, 48), 0, 2, 500);
     LoginGroup->AddElementAt(newPlayer, 5, 108, 10);
     Style(32, TextDesc::ALIGN_LEFT, Colour::white);
-    // The label ends where the typed name begins (x 267).
-    LoginGroup->AddElementAt(Text("<span foreground=\"#4094C0\"><b>Login Name:</b></span>", 124, 28), 140, 120, 500);
+    // The label ends where the typed name begins (x 267) and starts clear of
+    // the new-player button's face (up to x 148): its letters come out a
+    // little smaller to fit between.
+    LoginGroup->AddElementAt(Text("<span foreground=\"#4094C0\"><b>Login Name:</b></span>", 112, 28), 152, 120, 500);
     LoginGroup->AddElementAt(Text("<span foreground=\"#4094C0\"><b>PIN#:</b></span>", 44, 28), 452, 120, 500);
     LoginGroup->SetCord(0, 0, 100, 0);
 

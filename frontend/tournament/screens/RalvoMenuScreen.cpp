@@ -39,6 +39,7 @@ ScreenRegistrar<RalvoMenuScreen> registrar(SCREENTYPE_TOURN_MENU);
 // The event list's texts (inside the list at (10, 130)): from x 125 at the
 // least, up to just left of the side buttons at x 452; the lamps are 20 wide.
 constexpr int kEventTextX = 125;
+constexpr int kEventLinePitch = 20;
 constexpr int kEventTextRight = 452 - 10 - 4;
 constexpr int kLampWidth = 20;
 } // namespace
@@ -556,11 +557,13 @@ void RalvoMenuScreen::BuildEvents(bool fill)
         NT_GetTimeStr(when, slot.Start);
         std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
             EscapeMarkup(NT_Phrase(slot.Start < now ? "STARTED" : "STARTS")).c_str(), EscapeMarkup(when).c_str());
-        EventList->AddElementAt(Text(line, textW, 20), textX, 85 * i + 15, 101);
+        // At 24 points a line's letters stand 16 high: 20 apart they keep
+        // clear of the lines above and below.
+        EventList->AddElementAt(Text(line, textW, 20), textX, 85 * i + kEventLinePitch, 101);
         NT_GetTimeStr(when, slot.End);
         std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
             EscapeMarkup(NT_Phrase(slot.End < now ? "ENDED" : "ENDS")).c_str(), EscapeMarkup(when).c_str());
-        EventList->AddElementAt(Text(line, textW, 20), textX, 85 * i + 30, 101);
+        EventList->AddElementAt(Text(line, textW, 20), textX, 85 * i + 2 * kEventLinePitch, 101);
     }
 }
 

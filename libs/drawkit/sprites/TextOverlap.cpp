@@ -43,6 +43,7 @@ struct Shown {
     bool touchable;
     int depth; // as the compositor stacks it, higher in front
     Box ink;   // round the pixels it shows
+    bool moving;
 };
 
 Sprite* AsSprite(void* p)
@@ -61,11 +62,14 @@ std::string TextOf(const Sprite* s)
     return "";
 }
 
-// Every sprite drawn on the screen and at rest, with its place there; the
-// members of a moving sprite move with it and are left out too.
-void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, uint32_t now, std::vector<Shown*>& out)
+// Every sprite drawn on the screen, with its place there; those with timed
+// events still to run are marked moving, and the members of a moving sprite
+// move with it.
+void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, uint32_t now, bool moving,
+    std::vector<Shown*>& out)
 {
-    if ((s->Flags & SF_DISABLED) || s->LastEventTime() > now) return;
+    if (s->Flags & SF_DISABLED) return;
+    moving = moving || s->LastEventTime() > now;
     Shown* item = nullptr;
     if (s->CompEntry && s->Bmp) {
         const int64_t w = (static_cast<int64_t>(s->ScaleX) * s->Bmp->Width) >> 16;
@@ -81,7 +85,7 @@ void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, ui
         if (w > 0 && h > 0 && x < COMP_SCREEN_W && y < COMP_SCREEN_H && x + w > 0 && y + h > 0) {
             const Box box{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
             const int depth = std::clamp(worldinternal::SaturateInt(s->Z + pz + 1000.0), -32768, 32767);
-            item = new Shown{s, box, parent, TextOf(s), (s->Flags & SF_CLICKABLE) != 0, depth, box};
+            item = new Shown{s, box, parent, TextOf(s), (s->Flags & SF_CLICKABLE) != 0, depth, box, moving};
             out.push_back(item);
         }
     }
@@ -89,7 +93,7 @@ void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, ui
         const Shown* under = item ? item : parent;
         List walk(s->Members);
         while (walk.Current) {
-            Collect(AsSprite(walk.Current), px + s->X, py + s->Y, pz + s->Z, under, now, out);
+            Collect(AsSprite(walk.Current), px + s->X, py + s->Y, pz + s->Z, under, now, moving, out);
             walk.Advance(1);
         }
     }
@@ -202,10 +206,13 @@ bool Crowds(const Box& a, const Box& b)
     return grown.Meets(b) || a.Meets(b);
 }
 
-void Check(const std::vector<Shown*>& items)
+// items: the sprites at rest, looked at; all: every sprite on show. One
+// still on its way is no one's neighbour, but hides what lies behind it: a
+// pop-up just opened covers the screen under it before it comes to rest.
+void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
 {
     ById byId;
-    for (Shown* i : items) {
+    for (Shown* i : all) {
         CompositorInkOf(IdOf(*i), &i->ink.x, &i->ink.y, &i->ink.w, &i->ink.h);
         byId[IdOf(*i)] = i;
     }
@@ -259,7 +266,7 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
     static std::unordered_map<const Sprite*, Seen> seen;
     static std::string checked;
     std::vector<Shown*> items;
-    for (void* p : ChainObjects(screenList)) Collect(static_cast<Sprite*>(p), 0, 0, 0, nullptr, now, items);
+    for (void* p : ChainObjects(screenList)) Collect(static_cast<Sprite*>(p), 0, 0, 0, nullptr, now, false, items);
     std::unordered_map<const Sprite*, Seen> next;
     std::vector<Shown*> resting;
     std::string sig;
@@ -270,7 +277,7 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
             && std::memcmp(&old->second.box, &was.box, sizeof(Box)) == 0)
             was.since = old->second.since;
         next[i->s] = was;
-        if (now - was.since < kStillMs) continue;
+        if (i->moving || now - was.since < kStillMs) continue;
         resting.push_back(i);
         char one[96];
         std::snprintf(one, sizeof one, "%p %d %d %d %d %p;", static_cast<void*>(i->s), i->box.x, i->box.y, i->box.w,
@@ -282,7 +289,7 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
     // ticker, a countdown) is left out.
     if (!resting.empty() && sig != checked) {
         checked = sig;
-        Check(resting);
+        Check(resting, items);
         size_t texts = 0;
         for (const Shown* i : resting) texts += !i->text.empty();
         ProgramReport("text checked %zu texts", texts);

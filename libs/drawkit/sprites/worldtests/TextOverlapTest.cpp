@@ -91,6 +91,9 @@ TEST_F(TextOverlap, ATextSpoiledByItsNeighboursIsReported)
         {"beside a picture", {{true, 100, 100, 60, 20, 5}, {false, 150, 90, 60, 40, 1}}, nullptr},
         {"under a picture", {{true, 100, 100, 60, 20, 1}, {false, 150, 90, 60, 40, 5}}, "a picture over it at 150,90"},
         {"hidden by a pop-up", {{true, 100, 100, 60, 20, 1}, {false, 50, 50, 200, 200, 9}}, nullptr},
+        {"under a pop-up on its way",
+            {{true, 100, 100, 60, 20, 1}, {false, 50, 50, 200, 200, 9, false, true}, {false, 150, 90, 60, 40, 12}},
+            nullptr},
         {"its shadow", {{true, 101, 101, 40, 20, 5}, {true, 100, 100, 40, 20, 6}}, nullptr},
         {"moving by", {{true, 100, 100, 40, 20, 5, false, true}, {true, 140, 100, 40, 20, 5}}, nullptr},
     };
