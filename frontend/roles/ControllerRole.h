@@ -34,8 +34,6 @@ public:
     virtual void ChangeLanguage() = 0;
     // One look at the jukebox link, as the main loop takes it.
     virtual void CheckMelvex() = 0;
-    // Loads what the first screen did not need, once it stands.
-    virtual void LoadDueScreens() = 0;
 
     // Counts the advert pages, and lists the first ADVERT_PATHS of them in
     // AdvertPaths (rendered screens, then the operator's pictures) for the
