@@ -16,6 +16,7 @@
 #include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "SpriteText.h"
+#include "TextFit.h"
 #include "TheftDeterrent.h"
 #include "World.h"
 #include "kglob.h"
@@ -108,6 +109,7 @@ void MenuClass::CheckTheftDeterrent()
         CurrentScreen->ClearScreen();
         PlayMenuFrames(6);
     }
+    SetTextReportScreen("theftlock");
 
     // The frozen picture: an untouched copy to put back, a grey one to show.
     g_lock.copy = new Bitmap(640, 480, 0, &KGlob.Video, 16);

@@ -19,6 +19,7 @@
 #include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "TextBitmaps.h"
+#include "TextFit.h"
 #include "TextFitCache.h"
 #include "TournamentLink.h"
 #include "TournamentStartup.h"
@@ -199,6 +200,9 @@ int main(int argc, char** argv)
     s_MelvexIface = StartMelovendra();
     std::printf("Melovendra init time = %d msec\n", static_cast<int>(SystemTimer() - melvexStart));
 
+    // Texts made while the menus load (the shared credits display among
+    // them) belong to no screen yet: their report lines say so.
+    SetTextReportScreen("startup");
     menu->Initialize();
     menu->SetScreenType(SCREENTYPE_MAIN_MENU);
     BaseScreen* mainMenu = ScreenOf(SCREENTYPE_MAIN_MENU);

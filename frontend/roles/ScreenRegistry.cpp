@@ -8,6 +8,7 @@
 #include "MenuDefs.h"
 #include "ProgramReport.h"
 #include "Sprite.h"
+#include "TextFit.h"
 #include "World.h"
 #include "kglob.h"
 
@@ -97,6 +98,9 @@ const char* ScreenName(const BaseScreen* screen)
 void ScreenBuilt(const BaseScreen* screen)
 {
     if (!ProgramReportOn()) return;
+    // The texts drawn from now on belong to this screen: their report
+    // lines say which (null, for a screen with no role, says unknown).
+    SetTextReportScreen(ScreenName(screen));
     g_building = screen;
     const uint32_t now = KGlob.World != nullptr ? KGlob.World->Now : 0;
     g_standsAt = now + (EditionIsDunro() ? 100 : 0);

@@ -269,7 +269,13 @@ protected:
     void Look(const std::string& name, size_t& mark)
     {
         TakeStanding(*x_, shot_);
+        const size_t from = mark;
         LookAt(testsupport::ReportLog(Report()), "fe-", name, shot_, mark, faults_);
+        // A text line (an overlap above all) says which screen it is on.
+        const auto lines = testsupport::ReportLog(Report()).Lines();
+        for (size_t i = from; i < mark && i < lines.size(); ++i)
+            if (lines[i].rfind("text ", 0) == 0 && lines[i].find(" screen unknown") != std::string::npos)
+                faults_ += name + ": the line names no screen: " + lines[i] + "\n";
     }
     std::string faults_;
 };

@@ -63,12 +63,14 @@ public:
     // soft dark shadow when shadow is set. Lines split at '\n'.
     void Text(const std::string& text, int cx, int cy, int px, int maxW, Rgb c, bool shadow = true);
 
+    // The width in pixels of one line of text at pixel size px.
+    int TextWidth(const std::string& line, int px) const;
+
     static bool LoadFont(const std::string& path);
     static bool HaveFont();
 
 private:
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
-    int TextWidth(const std::string& line, int px) const;
     void TextLine(const std::string& line, int left, int baseline, int px, Rgb c);
 
     int Width, Height;

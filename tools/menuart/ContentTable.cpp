@@ -50,7 +50,7 @@ const std::vector<ContentRow> kTable = {
     // side bars 119 x 307, top bar buttons at (18, 65) and (535, 65), edition
     // logo at (170, 0), bottom bar at y 448, jukebox volume bar at the bottom.
     // The top bar buttons are light: their captions are drawn in slate blue.
-    {R::Menu, "main/mainbkg",         K::Pcx, 640, 480, L::Backdrop, "", false, 220},
+    {R::Menu, "main/mainbkg",         K::Pcx, 640, 480, L::MenuBackdrop, "", false, 220},
     {R::Menu, "main/mainarea",        K::Pcx, 488, 341, L::Panel, "", false, 215},
     {R::Menu, "main/alphabar",        K::Pcx, 640, 22, L::TickerStrip, "", true, 200},
     {R::Menu, "main/sides",           K::Pcx, 119, 307, L::Panel, "", true, 230},
@@ -67,8 +67,8 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "melvex/buttons/topsongs", K::Pcx, 96, 80, L::Note, "", true, 320},
     {R::Menu, "melvex/buttons/volbar",  K::Pcx, 640, 40, L::Bar, "", true, 280},
     {R::Menu, "melvex/buttons/voltick", K::Pcx, 8, 24, L::LitDot, "", true, 60},
-    {R::Menu, "main/buttons/skylbutt",  K::Pcx, 100, 90, L::Button, "NETWORK\nGAMES", true, 160},
-    {R::Menu, "main/buttons/ralvosmal", K::Pcx, 96, 80, L::Button, "TOURNA-\nMENT", true, 50},
+    {R::Menu, "main/buttons/skylbutt",  K::Pcx, 100, 90, L::Button, "NETWORK GAMES", true, 160, 0, 0, 26, 39},
+    {R::Menu, "main/buttons/ralvosmal", K::Pcx, 96, 80, L::Button, "TOURNAMENT", true, 50, 0, 0, 21, 40},
 
     // Category grid: three to a row, 100 pixels apart. The menu writes each
     // category's translated name under its button; the pictures carry a sign.
@@ -146,7 +146,7 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "skylane/cats/ralvo",   K::Pcx, 120, 90, L::Button, "TOURNAMENT", true, 50},
     {R::Menu, "skylane/cats/rvrank",  K::Pcx, 120, 90, L::Button, "RANKINGS", true, 30},
     {R::Menu, "skylane/cats/@art",    K::Pcx, 120, 90, L::Logo, "@title", true, -1},
-    {R::Menu, "skylane/cats/scaled/@art", K::Pcx, 96, 80, L::Logo, "@title", true, -1},
+    {R::Menu, "skylane/cats/scaled/@art", K::Pcx, 96, 80, L::Logo, "@title", true, -1, 0, 0, 21, 49},
 
     // Game menu: game buttons of 140 x 52 two to a row on a 320-pixel page,
     // master picture at (347, 26) framing the logo at (403, 57), players
@@ -175,7 +175,7 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "game/buttons/p4butta", K::Pcx, 76, 46, L::LitButton, "4\nPLAYERS", true, 120},
     {R::Menu, "game/buttons/rvbuttg", K::Pcx, 110, 46, L::Button, "TOURNAMENT", true, 50},
     {R::Menu, "game/buttons/tdbuttg", K::Pcx, 110, 46, L::Button, "CHALLENGE", true, 160},
-    {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1},
+    {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1, 0, 0, 46, 87},
     {R::Menu, "preview/@preview.flc", K::Flc, 192, 144, L::Preview, "@title", false, -1},
 
     // Challenge screens (the backdrop without transparency, the rest with):

@@ -66,10 +66,11 @@ enum class Look {
     StageStrip,
     FailMark,
     Spinner,
-    SpecialKeys, // the login's special keyboard: a line of keys per row, at the rows' fixed places
-    Scroller,    // a narrow panel with an up arrow at its top and a down arrow from row 140
-    Agreement,   // a panel showing its scroll hot spots' arrows at its right edge
-    TickerStrip, // a bar whose middle (x 140 to 499, all but its edge rows) is left undrawn
+    SpecialKeys,  // the login's special keyboard: a line of keys per row, at the rows' fixed places
+    Scroller,     // a narrow panel with an up arrow at its top and a down arrow from row 140
+    Agreement,    // a panel showing its scroll hot spots' arrows at its right edge
+    TickerStrip,  // a bar whose middle (x 140 to 499, all but its edge rows) is left undrawn
+    MenuBackdrop, // a backdrop with a light band where the ticker strip's window lies over it
 };
 
 struct ContentRow {
@@ -82,6 +83,10 @@ struct ContentRow {
     bool Trans;               // loaded transparent: undrawn pixels become colour 0
     int Hue;                  // colour of the piece; for sounds the end pitch in Hz
     int First = 0, Count = 0; // numbered family
+    // The columns the painted text keeps to (0 wide: the whole picture):
+    // the part of a side-bar button that shows beside the main panel, or
+    // the part of a game logo the badge leaves free.
+    int TextX = 0, TextW = 0;
 };
 
 const std::vector<ContentRow>& ContentTable();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,7 +55,106 @@ std::string Wrapped(const std::string& label, int w, int h)
     return out;
 }
 
-void Button(Canvas& cv, const std::string& text, int hue, bool lit)
+// A label broken into the lines that let it stand largest in a w x h box:
+// at its blanks, and inside a long word (with a hyphen) where the word
+// whole would have to shrink far more. Narrow boxes (the part of a side-bar
+// button beside the main panel) need the hyphens.
+struct FittedLabel {
+    std::string text;
+    int px = 0;
+};
+
+FittedLabel FitLabel(const Canvas& cv, const std::string& label, int w, int h, int maxPx)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : label + " ") {
+        if (c == ' ' || c == '\n') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    FittedLabel best{label, 0};
+    if (words.empty()) return best;
+    int bestScore = -1;
+    struct Piece {
+        std::string text;
+        bool endsWord;
+    };
+    // Each word whole or cut into two or three parts of at least three
+    // characters (counted in bytes: the labels are plain capitals).
+    std::vector<int> cuts(words.size(), 1);
+    std::map<std::string, int> widths;
+    for (;;) {
+        std::vector<Piece> pieces;
+        bool usable = true;
+        for (size_t i = 0; i < words.size() && usable; ++i) {
+            const int n = int(words[i].size()), k = cuts[i];
+            if (k > 1 && n < 3 * k) usable = false;
+            for (int p = 0; p < k && usable; ++p)
+                pieces.push_back({words[i].substr(size_t(n * p / k), size_t(n * (p + 1) / k - n * p / k)), p == k - 1});
+        }
+        if (usable && pieces.size() <= 8) {
+            const unsigned breaks = 1u << (pieces.size() - 1);
+            for (unsigned mask = 0; mask < breaks; ++mask) {
+                std::vector<std::string> lines(1);
+                bool split = true;
+                int used = 0;
+                for (size_t i = 0; i < pieces.size(); ++i) {
+                    if (i > 0 && (mask >> (i - 1) & 1u)) {
+                        if (!pieces[i - 1].endsWord) lines.back() += "-";
+                        lines.emplace_back();
+                    } else if (i > 0 && pieces[i - 1].endsWord) {
+                        lines.back() += " ";
+                    }
+                    lines.back() += pieces[i].text;
+                    if (i > 0 && !pieces[i - 1].endsWord && !(mask >> (i - 1) & 1u)) split = false;
+                    if (i > 0 && !pieces[i - 1].endsWord && (mask >> (i - 1) & 1u)) ++used;
+                }
+                // A word cut but left on one line is the same as whole.
+                if (!split) continue;
+                int px = std::min(maxPx, h * 10 / (12 * int(lines.size())));
+                for (const std::string& l : lines) {
+                    auto known = widths.find(l);
+                    if (known == widths.end()) known = widths.emplace(l, std::max(1, cv.TextWidth(l, 100))).first;
+                    px = std::min(px, w * 100 / known->second);
+                }
+                // Each hyphen costs two pixels of size: a word is cut only
+                // when that makes it clearly larger.
+                const int score = px * 4 - used * 8 - int(lines.size());
+                if (score > bestScore) {
+                    bestScore = score;
+                    best.px = px;
+                    best.text.clear();
+                    for (size_t l = 0; l < lines.size(); ++l) best.text += (l ? "\n" : "") + lines[l];
+                }
+            }
+        }
+        size_t i = 0;
+        while (i < cuts.size() && cuts[i] == 3) cuts[i++] = 1;
+        if (i == cuts.size()) break;
+        ++cuts[i];
+    }
+    return best;
+}
+
+// The label drawn into the row's text columns only, so that nothing of it
+// strays where the picture is hidden or covered.
+void ColumnText(Canvas& cv, const ContentRow& row, const std::string& label, int maxPx, Rgb c, bool shadow)
+{
+    const FittedLabel f = FitLabel(cv, label, row.TextW - 2, cv.H() - 10, maxPx);
+    Canvas text(cv.W(), cv.H());
+    text.Text(f.text, row.TextX + row.TextW / 2, cv.H() / 2, std::max(7, f.px), row.TextW - 2, c, shadow);
+    for (int y = 0; y < cv.H(); ++y)
+        for (int x = row.TextX; x < row.TextX + row.TextW && x < cv.W(); ++x) {
+            const uint32_t p = text.At(x, y);
+            if (Canvas::Alpha(p)) cv.Blend(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
+        }
+}
+
+void Button(Canvas& cv, const std::string& text, int hue, bool lit, const ContentRow* row = nullptr)
 {
     int w = cv.W(), h = cv.H();
     std::string label = Wrapped(text, w, h);
@@ -66,7 +167,11 @@ void Button(Canvas& cv, const std::string& text, int hue, bool lit)
     Gloss(cv, inset + 3, inset + 2, w - 2 * inset - 6, (h - 2 * inset) * 2 / 5, 70);
     cv.Bevel(
         inset, inset, w - 2 * inset, h - 2 * inset, r, std::max(1, h / 24), Lighter(top, 140), Darker(bottom, 110));
-    if (!label.empty()) cv.Text(label, w / 2, h / 2, LabelSize(label, h), w - 10, lit ? Rgb{40, 30, 10} : kWhite, !lit);
+    const Rgb ink = lit ? Rgb{40, 30, 10} : kWhite;
+    if (row && row->TextW > 0 && !text.empty())
+        ColumnText(cv, *row, text, 30, ink, !lit);
+    else if (!label.empty())
+        cv.Text(label, w / 2, h / 2, LabelSize(label, h), w - 10, ink, !lit);
 }
 
 void Plate(Canvas& cv, const std::string& label, int hue)
@@ -102,6 +207,16 @@ void Backdrop(Canvas& cv, const std::string& label, int hue)
     Glow(cv, w * 0.85, h * 0.7, h * 0.45, Lighter(HueRgb(hue + 40, 200), 60), 30);
     Glow(cv, w * 0.55, h * 0.05, h * 0.3, kWhite, 20);
     if (!label.empty()) cv.Text(label, w / 2, h / 2, 56, w - 60, kGold);
+}
+
+// The main menu's backdrop is light where the ticker strip's window lies
+// over it (x 140 to 499, rows 88 to 107): the grey ticker running there
+// must read against it as well as against the strip.
+void MenuBackdrop(Canvas& cv, int hue)
+{
+    Backdrop(cv, "", hue);
+    constexpr int left = 140, right = 500, top = 88, bottom = 108;
+    cv.VGradient(left, top, right - left, bottom - top, Rgb{242, 243, 247}, Rgb{228, 231, 238});
 }
 
 void HiScoreBackdrop(Canvas& cv, const std::string& label, int hue)
@@ -152,7 +267,7 @@ void TickerStrip(Canvas& cv, int hue)
         }
 }
 
-void Logo(Canvas& cv, const std::string& label, int hue)
+void Logo(Canvas& cv, const std::string& label, int hue, const ContentRow* row = nullptr)
 {
     int w = cv.W(), h = cv.H();
     int r = std::min(16, h / 4);
@@ -160,6 +275,10 @@ void Logo(Canvas& cv, const std::string& label, int hue)
     cv.RoundPlate(3, 3, w - 6, h - 6, std::max(2, r - 3), HueRgb(hue, 235), HueRgb(hue + 35, 90));
     Gloss(cv, 6, 5, w - 12, h * 2 / 5, 60);
     Glow(cv, w * 0.8, h * 0.75, h * 0.6, Lighter(HueRgb(hue + 180, 220), 60), 25);
+    if (row && row->TextW > 0 && !label.empty()) {
+        ColumnText(cv, *row, label, 46, kWhite, true);
+        return;
+    }
     int lines = 1 + int(std::count(label.begin(), label.end(), '\n'));
     cv.Text(label, w / 2, h / 2, std::min(46, h * 58 / 100 / lines), w - 14, kWhite);
 }
@@ -529,11 +648,14 @@ Canvas PaintPicture(const ContentFile& file)
     case Look::HiScoreBackdrop:
         HiScoreBackdrop(cv, label, hue);
         break;
+    case Look::MenuBackdrop:
+        MenuBackdrop(cv, hue);
+        break;
     case Look::Button:
-        Button(cv, label, hue, false);
+        Button(cv, label, hue, false, &row);
         break;
     case Look::LitButton:
-        Button(cv, label, hue, true);
+        Button(cv, label, hue, true, &row);
         break;
     case Look::Plate:
         Plate(cv, label, hue);
@@ -548,7 +670,7 @@ Canvas PaintPicture(const ContentFile& file)
         Bar(cv, label, hue);
         break;
     case Look::Logo:
-        Logo(cv, label, hue);
+        Logo(cv, label, hue, &row);
         break;
     case Look::Marquee:
         Marquee(cv, label, hue);

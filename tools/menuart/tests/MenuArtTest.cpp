@@ -14,11 +14,14 @@
 #include <iterator>
 #include <memory>
 
+#include "Canvas.h"
 #include "ContentTable.h"
 #include "GameList.h"
 #include "ImageFiles.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MenuArtMachine.h"
+#include "Painter.h"
 #include "flic.h"
 
 namespace {
@@ -282,6 +285,82 @@ TEST(MenuArt, LoadingFramesAreNotFoldedIntoOneAnimation)
     }
     EXPECT_EQ(loadFrames, 27);
     EXPECT_GT(sparkFrames, 1);
+}
+
+// Where a picture's painted text lies: the pixels that differ from the same
+// picture painted without its label.
+std::vector<std::pair<int, int>> TextPixels(const ContentFile& f)
+{
+    ContentFile plain = f;
+    plain.Label.clear();
+    const Canvas with = PaintPicture(f), without = PaintPicture(plain);
+    std::vector<std::pair<int, int>> at;
+    for (int y = 0; y < with.H(); ++y)
+        for (int x = 0; x < with.W(); ++x)
+            if (with.At(x, y) != without.At(x, y)) at.emplace_back(x, y);
+    return at;
+}
+
+// The side bars stand out from under the main panel (x 76 to 563): the
+// left bar shows its pictures left of it, the right bar right of it. A
+// picture used in both bars must carry its name where both show it. (The
+// jukebox buttons stand in front of the panel, whole.)
+TEST(MenuArt, SideBarButtonsCarryTheirNamesWhereTheBarsShowThem)
+{
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    constexpr int kPanelLeft = 76, kPanelRight = 564;
+    struct Case {
+        const char* name;             // a name ending in '/' stands for every game's picture there
+        std::vector<int> left, right; // the picture's left edge on the screen in each bar
+    };
+    const Case cases[] = {
+        {"main/buttons/skylbutt", {9}, {540}},
+        {"main/buttons/ralvosmal", {13, 4}, {545}},
+        {"skylane/cats/scaled/", {4}, {545}},
+    };
+    const std::vector<ContentFile> files = Expand(Games());
+    for (const Case& c : cases) {
+        int pictures = 0;
+        for (const ContentFile& f : files) {
+            const std::string name = c.name;
+            if (name.back() == '/' ? f.Name.rfind(name, 0) != 0 || f.Name.find('/', name.size()) != std::string::npos
+                                   : f.Name != name)
+                continue;
+            ++pictures;
+            const auto text = TextPixels(f);
+            EXPECT_GT(text.size(), 60u) << f.Name << " carries no name";
+            int stray = 0, firstX = -1;
+            for (const auto& p : text) {
+                bool shown = true;
+                for (int l : c.left) shown = shown && l + p.first < kPanelLeft;
+                for (int r : c.right) shown = shown && r + p.first >= kPanelRight;
+                if (!shown && stray++ == 0) firstX = p.first;
+            }
+            EXPECT_EQ(stray, 0) << f.Name << " (" << f.Label << "): " << stray
+                                << " pixels of its name under the main panel, the first at x " << firstX;
+        }
+        EXPECT_GT(pictures, 0) << c.name;
+    }
+}
+
+// A game with the badge shows it over its logo's top left corner (40 x 24
+// at the button's corner): the painted title keeps a gap from it.
+TEST(MenuArt, GameLogosKeepTheirTitleClearOfTheBadge)
+{
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    constexpr int kBadgeW = 40, kBadgeH = 24, kGap = 3;
+    int logos = 0;
+    for (const ContentFile& f : Expand(Games())) {
+        if (f.Name.rfind("game/logos/", 0) != 0) continue;
+        ++logos;
+        const auto text = TextPixels(f);
+        EXPECT_GT(text.size(), 60u) << f.Name << " carries no title";
+        int touching = 0;
+        for (const auto& p : text) touching += p.first < kBadgeW + kGap && p.second < kBadgeH + kGap;
+        EXPECT_EQ(touching, 0) << f.Name << " (" << f.Label << "): its title comes within " << kGap
+                               << " pixels of the badge";
+    }
+    EXPECT_GT(logos, 50);
 }
 
 TEST(MenuArt, GameListRecordsThatWouldLeaveTheirFolderAreSkipped)

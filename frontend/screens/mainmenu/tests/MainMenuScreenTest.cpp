@@ -4,10 +4,13 @@
 // own loaders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -222,10 +225,25 @@ std::vector<uint16_t> PicturePixels565(const std::string& path, int w, int h)
     return out;
 }
 
+// Relative luminance of a 5-6-5 pixel, as a contrast ratio weighs it.
+double Luminance565(uint16_t p)
+{
+    auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(((p >> 11) & 31) / 31.0) + 0.7152 * linear(((p >> 5) & 63) / 63.0)
+        + 0.0722 * linear((p & 31) / 31.0);
+}
+
+double Contrast565(uint16_t a, uint16_t b)
+{
+    const double la = Luminance565(a), lb = Luminance565(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // The top ticker runs behind its strip (at 0, 87, 22 high): it is seen
 // through the strip's window from x 140 to 499, where each pass enters and
 // leaves, and never over the strip's ends, where the top bar's options and
-// language buttons stand.
+// language buttons stand. What lies behind its grey text there stands
+// out from it enough to read (a contrast ratio of 4.5 at least).
 TEST_F(MainMenuScreenRun, TheTopTickerIsSeenThroughItsStripsWindowOnly)
 {
     // A short ticker line crosses the strip in the shortest pass (5 s).
@@ -248,6 +266,28 @@ TEST_F(MainMenuScreenRun, TheTopTickerIsSeenThroughItsStripsWindowOnly)
                 if (Near565(s.Pixel565(x, y), kTickerGrey)) ++n;
         return n;
     };
+    // The lowest contrast between the text and what lies behind it: in
+    // each of the text's rows, the colour most of the window shows there.
+    double leastContrast = 100;
+    std::string leastAt;
+    auto weigh = [&](const Screenshot& s) {
+        for (int y = 88; y < 108; ++y) {
+            std::map<uint16_t, int> seen;
+            bool text = false;
+            for (int x = 140; x < 500; ++x) {
+                ++seen[s.Pixel565(x, y)];
+                text = text || Near565(s.Pixel565(x, y), kTickerGrey);
+            }
+            if (!text) continue;
+            const auto behind = std::max_element(
+                seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            const double c = Contrast565(kTickerGrey, behind->first);
+            if (c < leastContrast) {
+                leastContrast = c;
+                leastAt = "row " + std::to_string(y);
+            }
+        }
+    };
     // Watched until the ticker's text has crossed into the window's left
     // edge in a number of shots (a pass is then leaving past the options
     // button), each shot showing the strip's ends untouched.
@@ -262,7 +302,7 @@ TEST_F(MainMenuScreenRun, TheTopTickerIsSeenThroughItsStripsWindowOnly)
                     for (int x = e.first; x < e.second && wrong.empty(); ++x)
                         if (!Near565(shot_.Pixel565(x, y), strip[static_cast<size_t>(y - 87) * 640 + x]))
                             wrong = "at " + std::to_string(x) + "," + std::to_string(y);
-            if (ticked(shot_, 140, 500) > 20) ++seen;
+            if (ticked(shot_, 140, 500) > 20 && ++seen <= 3) weigh(shot_);
             if (ticked(shot_, 140, 150) > 5) ++leaving;
             return !wrong.empty() || leaving >= 8;
         },
@@ -270,6 +310,7 @@ TEST_F(MainMenuScreenRun, TheTopTickerIsSeenThroughItsStripsWindowOnly)
     EXPECT_EQ(wrong, "") << "the ticker is drawn over the strip's end (shot " << shots << ")";
     EXPECT_GE(leaving, 8) << "the ticker never reached the window's left edge in " << shots << " shots\n" << Output();
     EXPECT_GT(seen, 0) << "the ticker is never seen in the strip's window";
+    EXPECT_GE(leastContrast, 4.5) << "the ticker's grey hardly stands out from what lies behind it in " << leastAt;
     EXPECT_TRUE(korba_->Running());
 }
 
