@@ -175,7 +175,7 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "game/buttons/p4butta", K::Pcx, 76, 46, L::LitButton, "4\nPLAYERS", true, 120},
     {R::Menu, "game/buttons/rvbuttg", K::Pcx, 110, 46, L::Button, "TOURNAMENT", true, 50},
     {R::Menu, "game/buttons/tdbuttg", K::Pcx, 110, 46, L::Button, "CHALLENGE", true, 160},
-    {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1, 0, 0, 46, 87},
+    {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1, 0, 0, 46, 87, 36},
     {R::Menu, "preview/@preview.flc", K::Flc, 192, 144, L::Preview, "@title", false, -1},
 
     // Challenge screens (the backdrop without transparency, the rest with):

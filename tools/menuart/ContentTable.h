@@ -85,8 +85,10 @@ struct ContentRow {
     int First = 0, Count = 0; // numbered family
     // The columns the painted text keeps to (0 wide: the whole picture):
     // the part of a side-bar button that shows beside the main panel, or
-    // the part of a game logo the badge leaves free.
-    int TextX = 0, TextW = 0;
+    // the part of a game logo the badge leaves free; and the rows from the
+    // top it keeps to (0: all), above the price the game menu writes over
+    // the logo's lower part.
+    int TextX = 0, TextW = 0, TextH = 0;
 };
 
 const std::vector<ContentRow>& ContentTable();

@@ -144,10 +144,11 @@ FittedLabel FitLabel(const Canvas& cv, const std::string& label, int w, int h, i
 // strays where the picture is hidden or covered.
 void ColumnText(Canvas& cv, const ContentRow& row, const std::string& label, int maxPx, Rgb c, bool shadow)
 {
-    const FittedLabel f = FitLabel(cv, label, row.TextW - 2, cv.H() - 10, maxPx);
+    const int rows = row.TextH > 0 ? std::min(row.TextH, cv.H()) : cv.H();
+    const FittedLabel f = FitLabel(cv, label, row.TextW - 2, rows - (row.TextH > 0 ? 4 : 10), maxPx);
     Canvas text(cv.W(), cv.H());
-    text.Text(f.text, row.TextX + row.TextW / 2, cv.H() / 2, std::max(7, f.px), row.TextW - 2, c, shadow);
-    for (int y = 0; y < cv.H(); ++y)
+    text.Text(f.text, row.TextX + row.TextW / 2, rows / 2, std::max(7, f.px), row.TextW - 2, c, shadow);
+    for (int y = 0; y < rows; ++y)
         for (int x = row.TextX; x < row.TextX + row.TextW && x < cv.W(); ++x) {
             const uint32_t p = text.At(x, y);
             if (Canvas::Alpha(p)) cv.Blend(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));

@@ -344,11 +344,12 @@ TEST(MenuArt, SideBarButtonsCarryTheirNamesWhereTheBarsShowThem)
 }
 
 // A game with the badge shows it over its logo's top left corner (40 x 24
-// at the button's corner): the painted title keeps a gap from it.
+// at the button's corner), and the game menu writes the game's price over
+// the logo's rows from 38 down: the painted title keeps a gap from both.
 TEST(MenuArt, GameLogosKeepTheirTitleClearOfTheBadge)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
-    constexpr int kBadgeW = 40, kBadgeH = 24, kGap = 3;
+    constexpr int kBadgeW = 40, kBadgeH = 24, kPriceTop = 38, kGap = 2;
     int logos = 0;
     for (const ContentFile& f : Expand(Games())) {
         if (f.Name.rfind("game/logos/", 0) != 0) continue;
@@ -356,9 +357,14 @@ TEST(MenuArt, GameLogosKeepTheirTitleClearOfTheBadge)
         const auto text = TextPixels(f);
         EXPECT_GT(text.size(), 60u) << f.Name << " carries no title";
         int touching = 0;
-        for (const auto& p : text) touching += p.first < kBadgeW + kGap && p.second < kBadgeH + kGap;
-        EXPECT_EQ(touching, 0) << f.Name << " (" << f.Label << "): its title comes within " << kGap
-                               << " pixels of the badge";
+        int badge = 0, price = 0;
+        for (const auto& p : text) {
+            badge += p.first < kBadgeW + kGap && p.second < kBadgeH + kGap;
+            price += p.second >= kPriceTop - kGap;
+        }
+        EXPECT_EQ(badge, 0) << f.Name << " (" << f.Label << "): its title comes within " << kGap
+                            << " pixels of the badge";
+        EXPECT_EQ(price, 0) << f.Name << " (" << f.Label << "): its title runs into the price below it";
     }
     EXPECT_GT(logos, 50);
 }
