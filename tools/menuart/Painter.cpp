@@ -478,9 +478,11 @@ void Lock(Canvas& cv, bool open, int hue)
 void Keypad(Canvas& cv, int hue)
 {
     Panel(cv, "", hue);
-    auto key = [&](int x, int y, int w, int h) {
+    // The screen writes the digits, CLEAR and DONE over their keys; the help
+    // key has no text of its own, so its unlit face carries its mark.
+    auto key = [&](int x, int y, int w, int h, const char* label = "") {
         Canvas b(w, h);
-        Button(b, "", hue, false);
+        Button(b, label, hue, false);
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
                 uint32_t p = b.At(i, j);
@@ -494,7 +496,7 @@ void Keypad(Canvas& cv, int hue)
     }
     key(23, 366, 167, 52);
     key(225, 366, 167, 52);
-    key(341, 21, 51, 81);
+    key(341, 21, 51, 81, "?");
     cv.RoundPlate(29, 198, 358, 28, 6, Rgb{8, 20, 12}, Rgb{16, 40, 24});
     cv.RoundFrame(29, 198, 358, 28, 6, 1, HueRgb(hue, 200));
     cv.Text("ENTER PIN", 207, 40, 28, 300, kGold);

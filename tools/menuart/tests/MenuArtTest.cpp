@@ -163,6 +163,7 @@ TEST(MenuArt, LabelledPicturesShowTheirLabel)
     struct Case {
         const char* name;
         bool labelled;
+        int x = 0, y = 0, w = 0, h = 0; // a key inside the picture, or the whole
     };
     const Case cases[] = {
         {"insert", true},
@@ -173,6 +174,8 @@ TEST(MenuArt, LabelledPicturesShowTheirLabel)
         {"game/logos/demo", true},
         {"tandemix/accept", true},
         {"main/buttons/language/german", true},
+        // The lock keypad's help key: nothing but its picture says what it is.
+        {"shutdown/keypad", true, 341, 21, 51, 81},
         // Buttons whose caption the screens draw themselves: plain, so the
         // check above is seen to tell a label from a gradient.
         {"main/buttons/button01", false},
@@ -183,9 +186,15 @@ TEST(MenuArt, LabelledPicturesShowTheirLabel)
     for (const Case& c : cases) {
         const ContentFile* f = FindFile(files, c.name);
         ASSERT_NE(f, nullptr) << c.name;
-        BitmapPtr b = LoadPicture(f->Path);
-        ASSERT_TRUE(b) << f->Path;
-        int strokes = LabelPixels(b.get());
+        BitmapPtr whole = LoadPicture(f->Path);
+        ASSERT_TRUE(whole) << f->Path;
+        BITMAP* b = whole.get();
+        BitmapPtr key;
+        if (c.w) {
+            key.reset(create_sub_bitmap(b, c.x, c.y, c.w, c.h));
+            b = key.get();
+        }
+        int strokes = LabelPixels(b);
         int area = (b->w / 2) * (b->h / 2);
         if (c.labelled)
             EXPECT_GT(strokes, area / 20) << c.name << " shows no label";
