@@ -5,7 +5,9 @@
 // partly outside the screen ("text offscreen"), and the sprite engine every
 // text its neighbours spoil ("text overlap": over another control's face,
 // edge to edge with another text, partly under a picture); a cut,
-// off-screen or overlapping text fails the census. With CENSUS_SHOTS naming a folder, one screenshot per
+// off-screen or overlapping text fails the census, and so does a screen the
+// sprite engine never looked at ("text checked") because it never stood
+// still. With CENSUS_SHOTS naming a folder, one screenshot per
 // screen is written there (PPM, named in the order walked) and every text
 // line of the report goes to CENSUS_SHOTS/texts.txt: scripts/census makes
 // the contact sheet from them.
@@ -77,13 +79,19 @@ std::vector<std::string> TextLines(const std::vector<std::string>& lines, size_t
 }
 
 // The lines a census fails on: a text cut, one the screen's edge cuts, and
-// one that runs over a frame or lies under part of a picture.
+// one that runs over a frame or lies under part of a picture; and a screen
+// the program never looked at for overlaps (it never stood still), whose
+// texts are then unknown rather than clean.
 std::string Faults(const std::vector<std::string>& texts)
 {
     std::string faults;
-    for (const std::string& t : texts)
+    bool checked = false;
+    for (const std::string& t : texts) {
         if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0 || t.rfind("text overlap ", 0) == 0)
             faults += "  " + t + "\n";
+        checked = checked || t.rfind("text checked ", 0) == 0;
+    }
+    if (!checked) faults += "  never checked for overlaps: the screen did not stand still\n";
     return faults;
 }
 

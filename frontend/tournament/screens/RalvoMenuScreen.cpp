@@ -98,7 +98,10 @@ namespace {
 // Runs on each frame of its part (before the frame is drawn) while the part
 // is in place and touches count; the second such run knows that a frame
 // showing the part whole is on the screen. It ends after a minute: a part
-// that never came has nothing to say.
+// that never came has nothing to say. Once it has spoken (or a newer mark
+// took its place) it ends at once: a timed event still to run makes its
+// part count as moving, and the part's texts would not be weighed against
+// their neighbours until the minute was out.
 class StandsMark : public EventO {
 public:
     StandsMark(const char* name, uint32_t now) : EventO(now, now + 60000), Name(name) { }
@@ -110,9 +113,14 @@ public:
             return 1;
         }
         if (++Runs < 2) return 1;
-        Said = true;
         ProgramReport("screen %s stands", Name.c_str());
+        Finish();
         return 1;
+    }
+    void Finish()
+    {
+        Said = true;
+        if (KGlob.World && End > KGlob.World->Now) End = KGlob.World->Now;
     }
     std::string Name;
     int Runs = 0;
@@ -127,7 +135,7 @@ void ReportStands(Sprite* part, const char* name)
     if (part->TimedEvents) {
         List walk(part->TimedEvents);
         while (walk.Current) {
-            if (auto* old = dynamic_cast<StandsMark*>(static_cast<Group*>(walk.Current))) old->Said = true;
+            if (auto* old = dynamic_cast<StandsMark*>(static_cast<Group*>(walk.Current))) old->Finish();
             walk.Advance(1);
         }
     }

@@ -285,9 +285,21 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
         sig += one;
     }
     seen.swap(next);
+    // A screen with nothing on show (a page whose texts are all still
+    // blank) stands still as well once it has stayed so as long: it is
+    // looked at too, and found to hold no text.
+    static bool empty = false;
+    static uint32_t emptySince = 0;
+    if (!items.empty())
+        empty = false;
+    else if (!empty) {
+        empty = true;
+        emptySince = now;
+    }
+    if (empty) sig = "empty;";
     // What is at rest, looked at once in each state; what still moves (a
     // ticker, a countdown) is left out.
-    if (!resting.empty() && sig != checked) {
+    if ((!resting.empty() || (empty && now - emptySince >= kStillMs)) && sig != checked) {
         checked = sig;
         Check(resting, items);
         size_t texts = 0;
