@@ -1,10 +1,12 @@
+#include "DialInSetup.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "DialInfo.h"
-#include "DialUpNetwork.h"
-#include "RallyvantaMenu.h"
 #include "kglob.h"
+
+const char* const RALLYVANTA_DIR = "../backroom/cats/rallyvanta/";
 
 const char RVM_DN_DialInSetup::KBCharCode[16] = "1234567890<*,# ";
 
@@ -30,6 +32,13 @@ const LineOption LINE_OPTIONS[] = {
 };
 
 } // namespace
+
+bool LoadRallyvantaLayout(MenuSystem* screen, int layer, const char* file)
+{
+    if (screen->AppendLayout(layer, const_cast<char*>(RALLYVANTA_DIR), const_cast<char*>(file))) return true;
+    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", RALLYVANTA_DIR, file);
+    return false;
+}
 
 RVM_DN_DialInSetup::RVM_DN_DialInSetup(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
