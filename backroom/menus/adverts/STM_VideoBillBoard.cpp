@@ -4,7 +4,7 @@
 
 #include "KGSound.h"
 #include "MachineRoot.h"
-#include "QuickopMenu.h"
+#include "OperatorLinks.h"
 #include "RootSubMenus.h"
 #include "Sprite.h"
 #include "VBBEditor.h"
@@ -13,6 +13,11 @@
 
 namespace {
 RootSubMenuRegistrar<QKM_VideoBillBoard> s_Registered(OperatorRoot::Quickop, QKM_ADVERTS);
+}
+
+MenuSystem* MakeAdvertEditor(KorbaGlobals* globals, MenuSystem* parent)
+{
+    return new STM_VideoBillBoard(globals, parent);
 }
 
 STM_VideoBillBoard::STM_VideoBillBoard(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)

@@ -5,7 +5,7 @@
 #include "BSM_BD_Main.h"
 #include "BSM_BD_Rallyvanta.h"
 #include "BSM_CashSettlement.h"
-#include "BackroomMenu.h"
+#include "RootSubMenus.h"
 #include "Security.h"
 
 const char* const BOOKS_DIR = "../backroom/cats/books/";

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "BackroomMenu.h"
+#include "RootSubMenus.h"
 #include "Dialogs.h"
 #include "NVRAMImage.h"
 #include "World.h"
@@ -28,10 +28,7 @@ constexpr int FIRST_MAIN_BUTTON = 2200;
 
 constexpr int PROMPT = 4312;
 constexpr int VALUE = 4313;
-constexpr int FIRST_KEY = 4400;
-constexpr int DELETE_KEY = 48;
-constexpr int BLANK_KEY = 49;
-constexpr int ENTER_KEY = 50;
+const TypedKeyboard KEYBOARD{4400, CCM_CreditCardSetup::KBCharCode, 48, 50, 49};
 constexpr int DONE = 4500;
 constexpr int HELP = 4501;
 constexpr int CURSOR_TIMER = 4900;
@@ -207,16 +204,10 @@ bool CCM_CreditCardSetup::SaveDialUpItem()
 
 void CCM_CreditCardSetup::Key(int k)
 {
-    if (k == ENTER_KEY) {
+    if (KEYBOARD.Press(mValue, k)) {
         if (SaveDialUpItem()) LoadDialUpItem(mItem + 1);
         return;
     }
-    if (k == DELETE_KEY)
-        mValue.Delete();
-    else if (k == BLANK_KEY)
-        mValue.Type(' ');
-    else if (k >= 0 && k < DELETE_KEY)
-        mValue.Type(KBCharCode[k]);
     ShowValue();
 }
 
@@ -234,8 +225,8 @@ int CCM_CreditCardSetup::ProcessCommand(int layer, int ctrlId, int command)
         return TK_TRUE;
     }
     if (command == CMD_CLICK_LEFT) {
-        if (ctrlId >= FIRST_KEY && ctrlId <= FIRST_KEY + ENTER_KEY) {
-            Key(ctrlId - FIRST_KEY);
+        if (KEYBOARD.KeyOf(ctrlId) >= 0) {
+            Key(KEYBOARD.KeyOf(ctrlId));
             return TK_TRUE;
         }
         if (ctrlId == DONE) {

@@ -3,7 +3,7 @@
 // merchant credentials of the card payments, the dialing options and a test
 // transaction with a swiped card.
 #pragma once
-#include "DialUpNetwork.h"
+#include "DialInSetup.h"
 #include "MenuSystem.h"
 #include "TypedEntry.h"
 

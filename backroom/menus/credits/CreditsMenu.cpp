@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "BackroomMenu.h"
+#include "RootSubMenus.h"
 #include "CSM_CoinIn.h"
 #include "CSM_Options.h"
 #include "CSM_SetValueOfCredit.h"

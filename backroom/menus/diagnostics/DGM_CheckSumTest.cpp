@@ -9,11 +9,17 @@
 #include "DiagnosticsMenu.h"
 #include "Dialogs.h"
 #include "MachineRoot.h"
+#include "OperatorLinks.h"
 #include "Sprite.h"
 #include "World.h"
 #include "kglob.h"
 
 Bitmap* DGM_CheckSumTest::ProgressBar = nullptr;
+
+void ResetChecksumRun()
+{
+    DGM_CheckSumTest::ProgressBar = nullptr;
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "DGM_TouchScreen.h"
 
-#include "QuickopMenu.h"
+#include "OperatorLinks.h"
+#include "RootSubMenus.h"
 #include "World.h"
 #include "kglob.h"
 

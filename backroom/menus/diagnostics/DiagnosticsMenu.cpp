@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "BackroomMenu.h"
+#include "RootSubMenus.h"
 #include "DGM_CheckSumTest.h"
 #include "DGM_IOTest.h"
 #include "DGM_SystemInfo.h"

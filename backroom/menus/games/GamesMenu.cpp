@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "BackroomMenu.h"
+#include "RootSubMenus.h"
 #include "Categories.h"
 #include "Dialogs.h"
 #include "DownloadableContent.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "BackroomMenu.h"
+#include "RootSubMenus.h"
 #include "NVRAMImage.h"
 #include "Security.h"
 

@@ -1,7 +1,8 @@
 // The quick menu's high-score screen: the score editor under a title of its
 // own.
 #include "HiScoresMenu.h"
-#include "QuickopMenu.h"
+#include "OperatorLinks.h"
+#include "RootSubMenus.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "BackroomMenu.h"
+#include "RootSubMenus.h"
 #include "Dialogs.h"
 #include "FrontEndLinks.h"
 #include "TypedEntry.h"

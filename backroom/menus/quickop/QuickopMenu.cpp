@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "MainMenu.h"
 #include "NVRAMImage.h"
 #include "OptionModel.h"
 

@@ -5,14 +5,7 @@
 // option is on.
 #pragma once
 #include "BackroomMenu.h"
-
-enum : int {
-    QKM_HISCORES = 101,
-    QKM_CALIBRATION = 102,
-    QKM_VOLUME = 103,
-    QKM_ADVERTS = 104,
-    QKM_UPDATE = 105,
-};
+#include "OperatorLinks.h"
 
 extern const char* const QUICKOP_DIR;
 
@@ -37,7 +30,3 @@ public:
 private:
     void EnableDisableButtons();
 };
-
-// Writes a quick-menu title into control 3000 of the screen layer and shows
-// it; the borrowed screens call it on CMD_UPDATE.
-void ShowQuickopTitle(Layout* screen, const char* title);

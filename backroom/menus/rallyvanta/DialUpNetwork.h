@@ -5,6 +5,7 @@
 // Every screen that changes the record writes dialinfo.dat when it ends.
 #pragma once
 #include "MenuSystem.h"
+#include "DialInSetup.h"
 #include "PhoneList.h"
 #include "TypedEntry.h"
 
@@ -73,24 +74,6 @@ private:
     int mItem = 0;
     int mCursor = 0;
     TypedEntry mValue{VALUE_MAX};
-};
-
-// The dialing options: the prefix typed on a keypad and five line options.
-class RVM_DN_DialInSetup : public MenuSystem {
-public:
-    RVM_DN_DialInSetup(KorbaGlobals* globals, MenuSystem* parent);
-    ~RVM_DN_DialInSetup() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
-
-    static const char KBCharCode[16];
-    static constexpr int PREFIX_MAX = 10;
-
-private:
-    void ShowPrefix();
-    void ShowOptions();
-    void KeepPrefix();
-
-    TypedEntry mPrefix{PREFIX_MAX};
 };
 
 // The service's list of access numbers, six rows at a time.

@@ -1,6 +1,7 @@
 #include "QKM_UpdateFromServer.h"
 
-#include "QuickopMenu.h"
+#include "OperatorLinks.h"
+#include "RootSubMenus.h"
 
 namespace {
 RootSubMenuRegistrar<QKM_UpdateFromServer> s_Registered(OperatorRoot::Quickop, QKM_UPDATE);

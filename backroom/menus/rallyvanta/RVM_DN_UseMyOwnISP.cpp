@@ -19,9 +19,7 @@ constexpr const char* ISP_LAYOUT = "rallyvanta.dialupnetwork.usemyownisp.layout"
 constexpr int LIST[RVM_DN_UseMyOwnISP::ITEMS] = {4301, 4303, 4305, 4307, 4309, 4311};
 constexpr int PROMPT = 4312;
 constexpr int VALUE = 4313;
-constexpr int FIRST_KEY = 4400;
-constexpr int DELETE_KEY = 48;
-constexpr int ENTER_KEY = 50;
+const TypedKeyboard KEYBOARD{4400, RVM_DN_UseMyOwnISP::KBCharCode, 48, 50};
 constexpr int DONE = 4500;
 constexpr int CURSOR_TIMER = 4900;
 constexpr int PASSWORD_ITEM = 2;
@@ -148,14 +146,10 @@ bool RVM_DN_UseMyOwnISP::SaveItem()
 
 void RVM_DN_UseMyOwnISP::Key(int k)
 {
-    if (k == ENTER_KEY) {
+    if (KEYBOARD.Press(mValue, k)) {
         if (mValue.Fresh() || SaveItem()) LoadItem(mItem + 1);
         return;
     }
-    if (k == DELETE_KEY)
-        mValue.Delete();
-    else if (k >= 0 && k < ENTER_KEY)
-        mValue.Type(KBCharCode[k]);
     ShowValue();
 }
 
@@ -173,8 +167,8 @@ int RVM_DN_UseMyOwnISP::ProcessCommand(int layer, int ctrlId, int command)
         return TK_TRUE;
     }
     if (command == CMD_CLICK_LEFT) {
-        if (ctrlId >= FIRST_KEY && ctrlId <= FIRST_KEY + ENTER_KEY) {
-            Key(ctrlId - FIRST_KEY);
+        if (KEYBOARD.KeyOf(ctrlId) >= 0) {
+            Key(KEYBOARD.KeyOf(ctrlId));
             return TK_TRUE;
         }
         if (ctrlId == DONE) {

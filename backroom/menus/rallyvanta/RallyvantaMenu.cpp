@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "BackroomMenu.h"
+#include "RootSubMenus.h"
 #include "CDBase.h"
 #include "DialInfo.h"
 #include "DialUpNetwork.h"
@@ -20,7 +20,6 @@
 #include "ntmessages.h"
 #include "kglob.h"
 
-const char* const RALLYVANTA_DIR = "../backroom/cats/rallyvanta/";
 const char* const ServicePhoneText = "Orvel Technical Service: 1-800-555-0199 (US)   1-800-555-0198 (Canada)";
 
 namespace {
@@ -40,13 +39,6 @@ const ButtonScreen MAIN_BUTTONS[] = {{3201, RALLYVANTA_DIALUP}, {3202, RALLYVANT
     {CLEAR_BUTTON, RALLYVANTA_CLEARDATABASE}};
 
 } // namespace
-
-bool LoadRallyvantaLayout(MenuSystem* screen, int layer, const char* file)
-{
-    if (screen->AppendLayout(layer, const_cast<char*>(RALLYVANTA_DIR), const_cast<char*>(file))) return true;
-    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", RALLYVANTA_DIR, file);
-    return false;
-}
 
 void EnsureCallInHour()
 {

@@ -4,6 +4,7 @@
 // screens (RVM_DialUpNetwork, a menu of its own) and to the information and
 // action screens.
 #pragma once
+#include "DialInSetup.h"
 #include "MenuSystem.h"
 
 enum : int {
@@ -18,15 +19,10 @@ enum : int {
     RALLYVANTA_SERIAL = 7,
 };
 
-// The layouts' folder under the layout base.
-extern const char* const RALLYVANTA_DIR;
 // The telephone numbers of the technical service, shown where a call to the
 // service failed or needs a person.
 extern const char* const ServicePhoneText;
 
-// Loads a screen's layout into its layer; reports a file that cannot be
-// loaded and answers false (the screen then ends itself).
-bool LoadRallyvantaLayout(MenuSystem* screen, int layer, const char* file);
 // Sets the call-in hour to the current hour when none is set and writes the
 // dial-in record then. The hour a call needs before it is made.
 void EnsureCallInHour();

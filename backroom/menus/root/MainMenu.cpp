@@ -36,6 +36,11 @@ void OpenRootSubMenu(MenuSystem* screen, int id)
     KG_PlayWAV(const_cast<char*>("misc"), const_cast<char*>("menunot"));
 }
 
+MenuSystem* MakeMainMenu(KorbaGlobals* globals, MenuSystem* parent)
+{
+    return new MainMenu(globals, parent);
+}
+
 MainMenu::MainMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
     if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(MAIN_DIR), const_cast<char*>(MAIN_LAYOUT)))

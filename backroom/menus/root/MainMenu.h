@@ -3,6 +3,7 @@
 // are hidden and the rest close up, centred on (246, 260).
 #pragma once
 #include "MenuSystem.h"
+#include "OperatorLinks.h"
 
 class MainMenu : public MenuSystem {
 public:
@@ -18,7 +19,3 @@ public:
 private:
     void DisableCategories();
 };
-
-// Opens the sub-menu id of the root when a menu for it is registered;
-// otherwise the touch only sounds the refusal and nothing changes.
-void OpenRootSubMenu(MenuSystem* screen, int id);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "BackroomMenu.h"
-#include "DGM_CheckSumTest.h"
+#include "OperatorLinks.h"
 #include "NVRAMImage.h"
 #include "Security.h"
 #include "STM_VolumeControl.h"
@@ -14,7 +14,7 @@ void ResetOperatorRun()
 {
     ResetSecurityRun();
     STM_VolumeControl::VolumeBar = nullptr;
-    DGM_CheckSumTest::ProgressBar = nullptr;
+    ResetChecksumRun();
 }
 
 int RunOperatorPlugin(OperatorRootFactory makeRoot)

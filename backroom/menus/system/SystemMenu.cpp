@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "BackroomMenu.h"
+#include "RootSubMenus.h"
 #include "KGSound.h"
 #include "NVRAMImage.h"
 #include "OptionModel.h"
@@ -11,7 +11,7 @@
 #include "STM_SetGameSerialNo.h"
 #include "STM_SetQuickopPIN.h"
 #include "STM_SetTime.h"
-#include "STM_VideoBillBoard.h"
+#include "OperatorLinks.h"
 #include "STM_VolumeControl.h"
 #include "Security.h"
 
@@ -78,7 +78,7 @@ MenuSystem* SystemMenu::StartupSubMenu(int id)
     case SYSTEM_QUICKOP_PIN:
         return new STM_SetQuickopPIN(mGlobals, this);
     case SYSTEM_ADVERTS:
-        return new STM_VideoBillBoard(mGlobals, this);
+        return MakeAdvertEditor(mGlobals, this);
     case SYSTEM_OPTIONS:
         return new STM_Options(mGlobals, this);
     default:

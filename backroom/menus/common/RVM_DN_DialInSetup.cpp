@@ -1,10 +1,12 @@
+#include "DialInSetup.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "DialInfo.h"
-#include "DialUpNetwork.h"
-#include "RallyvantaMenu.h"
 #include "kglob.h"
+
+const char* const RALLYVANTA_DIR = "../backroom/cats/rallyvanta/";
 
 const char RVM_DN_DialInSetup::KBCharCode[16] = "1234567890<*,# ";
 
@@ -12,9 +14,7 @@ namespace {
 
 constexpr const char* DIALIN_LAYOUT = "rallyvanta.dialupnetwork.dialinsetup.layout";
 constexpr int PREFIX_TEXT = 4311;
-constexpr int FIRST_KEY = 4350;
-constexpr int DELETE_KEY = 10;
-constexpr int ENTER_KEY = 15;
+const TypedKeyboard KEYBOARD{4350, RVM_DN_DialInSetup::KBCharCode, 10, 15};
 
 // A line option: two buttons in a toggle group; the group shows `onButton`
 // while the option is set and `offButton` while it is 0.
@@ -32,6 +32,13 @@ const LineOption LINE_OPTIONS[] = {
 };
 
 } // namespace
+
+bool LoadRallyvantaLayout(MenuSystem* screen, int layer, const char* file)
+{
+    if (screen->AppendLayout(layer, const_cast<char*>(RALLYVANTA_DIR), const_cast<char*>(file))) return true;
+    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", RALLYVANTA_DIR, file);
+    return false;
+}
 
 RVM_DN_DialInSetup::RVM_DN_DialInSetup(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
@@ -79,17 +86,12 @@ int RVM_DN_DialInSetup::ProcessCommand(int layer, int ctrlId, int command)
         return TK_TRUE;
     }
     if (command != CMD_CLICK_LEFT) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (ctrlId >= FIRST_KEY && ctrlId <= FIRST_KEY + ENTER_KEY) {
-        const int k = ctrlId - FIRST_KEY;
-        if (k == ENTER_KEY) {
+    if (KEYBOARD.KeyOf(ctrlId) >= 0) {
+        if (KEYBOARD.Press(mPrefix, KEYBOARD.KeyOf(ctrlId))) {
             KeepPrefix();
             SetExit(TK_TRUE, MENU_MAIN);
             return TK_TRUE;
         }
-        if (k == DELETE_KEY)
-            mPrefix.Delete();
-        else
-            mPrefix.Type(KBCharCode[k]);
         ShowPrefix();
         return TK_TRUE;
     }

@@ -7,7 +7,7 @@
 #include "Dialogs.h"
 #include "KGSupport.h"
 #include "MachineRoot.h"
-#include "MainMenu.h"
+#include "OperatorLinks.h"
 #include "World.h"
 #include "kglob.h"
 
@@ -53,7 +53,7 @@ int BackroomMenu::RunFrom(const char* folder, const char* background)
 
 MenuSystem* BackroomMenu::StartupSubMenu(int id)
 {
-    if (id == MENU_MAIN) return new MainMenu(mGlobals, this);
+    if (id == MENU_MAIN) return MakeMainMenu(mGlobals, this);
     if (RootSubMenuFactory make = FindRootSubMenu(Kind(), id)) return make(mGlobals, this);
     SetExit(0, 0);
     return nullptr;

@@ -9,18 +9,6 @@
 #include "MenuSystem.h"
 #include "RootSubMenus.h"
 
-enum : int {
-    MENU_CREDITS = 101,
-    MENU_GAMES = 102,
-    MENU_BOOKS = 103,
-    MENU_HISCORES = 104,
-    MENU_SYSTEM = 105,
-    MENU_TOURNAMENT = 106,
-    MENU_DIAGNOSTICS = 107,
-    MENU_JUKEBOX = 108,
-    MENU_CREDITCARD = 109,
-};
-
 // The folder of the root frame and the main background, under the layout base.
 extern const char* const BACKROOM_DIR;
 

@@ -10,6 +10,28 @@ class MenuSystem;
 
 enum class OperatorRoot { Backroom, Quickop };
 
+// The full setup's categories.
+enum : int {
+    MENU_CREDITS = 101,
+    MENU_GAMES = 102,
+    MENU_BOOKS = 103,
+    MENU_HISCORES = 104,
+    MENU_SYSTEM = 105,
+    MENU_TOURNAMENT = 106,
+    MENU_DIAGNOSTICS = 107,
+    MENU_JUKEBOX = 108,
+    MENU_CREDITCARD = 109,
+};
+
+// The quick menu's screens.
+enum : int {
+    QKM_HISCORES = 101,
+    QKM_CALIBRATION = 102,
+    QKM_VOLUME = 103,
+    QKM_ADVERTS = 104,
+    QKM_UPDATE = 105,
+};
+
 // Sub-menu ids registrable under each root.
 constexpr int ROOT_SUBMENU_FIRST = 101;
 constexpr int ROOT_SUBMENU_LAST = 109;

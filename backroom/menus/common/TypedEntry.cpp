@@ -109,3 +109,20 @@ void TypedEntry::Render(char* out, size_t size, bool secret, bool cursor) const
     out[n] = cursor ? '_' : ' ';
     out[n + 1] = 0;
 }
+
+int TypedKeyboard::KeyOf(int ctrlId) const
+{
+    return ctrlId >= first && ctrlId <= first + enterKey ? ctrlId - first : -1;
+}
+
+bool TypedKeyboard::Press(TypedEntry& value, int key) const
+{
+    if (key == enterKey) return true;
+    if (key == deleteKey)
+        value.Delete();
+    else if (key == blankKey)
+        value.Type(' ');
+    else if (key >= 0 && key < enterKey)
+        value.Type(chars[key]);
+    return false;
+}

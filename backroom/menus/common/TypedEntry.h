@@ -38,6 +38,24 @@ private:
     char mText[MAX + 1] = {};
 };
 
+// The keys of a typed-entry keyboard: one row of controls from `first`; key
+// k types chars[k], except the delete key, the blank key (-1 where the
+// characters hold the blank) and the enter key, the last, which the screen
+// itself answers.
+struct TypedKeyboard {
+    int first;
+    const char* chars;
+    int deleteKey;
+    int enterKey;
+    int blankKey = -1;
+
+    // The key a control is, or -1 when it is not one of the keyboard's.
+    int KeyOf(int ctrlId) const;
+    // Applies the key to the value; true for the enter key, which leaves
+    // the value as it is.
+    bool Press(TypedEntry& value, int key) const;
+};
+
 // Text as markup that shows it literally ("&", "<" and ">" escaped); cut
 // where the next character would not fit into size bytes.
 void EscapeMarkup(const char* text, char* out, size_t size);
