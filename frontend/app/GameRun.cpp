@@ -95,7 +95,11 @@ void ApplyOperatorChanges(MenuClass& menu)
     if (mm != nullptr) mm->ReloadTickers();
     Menu_LoadGameList();
     if (mm != nullptr) mm->EnableLanguageButton(NVRAMData.Options[OptPlrSelLanguage] != 0);
-    if (gm != nullptr)
+    // A game list still waiting for its pictures makes its pages when it
+    // loads them.
+    if (gm != nullptr && MenuClass::ListScreensDue())
+        gm->CountGames();
+    else if (gm != nullptr)
         for (int i = 0; i < CAT_STANDARD_COUNT; ++i) gm->RefreshCategory(KGlob.CategoryOrder[i]);
     if (mm != nullptr) mm->RefreshCategories(true);
     menu.RefreshCredits(nullptr, true);

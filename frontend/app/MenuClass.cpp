@@ -29,6 +29,8 @@
 #include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "TextBitmaps.h"
+#include "TextDesc.h"
+#include "TextSystem.h"
 #include "TheftDeterrent.h"
 #include "TournamentLink.h"
 #include "World.h"
@@ -43,6 +45,19 @@ MenuClass* MenuClass::Instance = nullptr;
 namespace {
 // The tournament screens' pictures wait to be loaded (LoadDueScreens).
 bool g_tournamentScreensDue = false;
+// So do those of the screens the main menu leads to (the game list, the
+// network games, the challenge screens), and the game list's pages.
+bool g_listScreensDue = false;
+// The screens the main menu does not show, loaded once it stands.
+const struct {
+    unsigned char Type;
+    unsigned char Part;
+} kDueScreens[] = {
+    {SCREENTYPE_GAME_MENU, 0},
+    {SCREENTYPE_NET_MENU, 0},
+    {SCREENTYPE_LINK, 0},
+    {SCREENTYPE_LINK, 1},
+};
 // The widgets and the screens find the controller as their host.
 const ScreenHostProvider kHost([]() -> ScreenHost* { return MenuClass::GetInstance(); });
 } // namespace
@@ -155,25 +170,14 @@ void MenuClass::Initialize()
     CreditsText->SetCord(305, 157, 20000, 0);
     CreditsText->Disable(0, false);
 
-    // Every screen of the build loads its pictures once, the main menu last;
-    // the tournament screens only where tournaments are supported.
-    static const struct {
-        unsigned char Type;
-        unsigned char Part;
-    } kLoadOrder[] = {
-        {SCREENTYPE_GAME_MENU, 0},
-        {SCREENTYPE_NET_MENU, 0},
-        {SCREENTYPE_LINK, 0},
-        {SCREENTYPE_LINK, 1},
-        {SCREENTYPE_TOURN_MENU, 0},
-        {SCREENTYPE_TOURN_LOGIN, 0},
-        {SCREENTYPE_MAIN_MENU, 0},
-    };
+    // The main menu loads its pictures now, after what it shares with the
+    // game list; every other screen waits until the menu stands
+    // (LoadDueScreens), the tournament screens only where tournaments are
+    // supported.
+    if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU)) games->LoadShared();
+    if (BaseScreen* main = ScreenOf(SCREENTYPE_MAIN_MENU)) main->LoadGraphics();
     const bool tournaments = NTournSupported(0) != 0;
-    for (const auto& entry : kLoadOrder) {
-        if (entry.Type == SCREENTYPE_TOURN_MENU || entry.Type == SCREENTYPE_TOURN_LOGIN) continue;
-        if (BaseScreen* screen = ScreenOf(entry.Type, entry.Part)) screen->LoadGraphics();
-    }
+    g_listScreensDue = true;
     g_tournamentScreensDue = tournaments;
     HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
     if (DetermineAdvertCount() == 0 && home != nullptr) home->EnableAdvertButton(false);
@@ -183,14 +187,33 @@ void MenuClass::Initialize()
     ChangeLanguage();
 }
 
+bool MenuClass::ListScreensDue()
+{
+    return g_listScreensDue;
+}
+
 void MenuClass::LoadDueScreens()
 {
-    if (!g_tournamentScreensDue) return;
-    g_tournamentScreensDue = false;
+    if (!g_tournamentScreensDue && !g_listScreensDue) return;
     void (*shown)(const char*, int, int) = LoaderShow;
     LoaderShow = nullptr;
-    for (unsigned char type : {SCREENTYPE_TOURN_MENU, SCREENTYPE_TOURN_LOGIN})
-        if (BaseScreen* screen = ScreenOf(type)) screen->LoadGraphics();
+    // The pages and the screens leave the text engine's description as the
+    // main menu had it.
+    std::unique_ptr<TextDesc> desc;
+    if (textSystem != nullptr) desc.reset(new TextDesc(textSystem->GetCurrentTextDescription()));
+    if (g_listScreensDue) {
+        g_listScreensDue = false;
+        for (const auto& entry : kDueScreens)
+            if (BaseScreen* screen = ScreenOf(entry.Type, entry.Part)) screen->LoadGraphics();
+        if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU))
+            for (int i = 0; i < CAT_STANDARD_COUNT; ++i) games->RefreshCategory(KGlob.CategoryOrder[i]);
+    }
+    if (g_tournamentScreensDue) {
+        g_tournamentScreensDue = false;
+        for (unsigned char type : {SCREENTYPE_TOURN_MENU, SCREENTYPE_TOURN_LOGIN})
+            if (BaseScreen* screen = ScreenOf(type)) screen->LoadGraphics();
+    }
+    if (textSystem != nullptr && desc) textSystem->SetTextDescription(*desc);
     LoaderShow = shown;
 }
 

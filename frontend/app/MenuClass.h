@@ -32,15 +32,18 @@ public:
     void LeaveTournamentScreens() override;
     void CheckScreenChange();
 
-    // Loads every screen's pictures but the tournament screens', whose
-    // loading waits (LoadDueScreens).
+    // Loads the main menu's pictures and what it shares with the game list;
+    // the other screens' loading waits (LoadDueScreens).
     void Initialize();
-    // Loads the tournament screens' pictures the start put off: the main menu
-    // shows nothing of them. Called once the main menu stands and before
+    // Loads the pictures of the screens the start put off (the game list with
+    // its pages, the network games, the challenge and the tournament
+    // screens): the main menu shows nothing of them. Called once the main menu stands and before
     // anything that may show or ask those screens (a screen change, a game
     // start, the idle screens), as the ranking trees are; the loading
     // pictures are not drawn then, as the menu is on the screen.
     void LoadDueScreens() override;
+    // Whether the game list and the screens beside it still wait.
+    static bool ListScreensDue();
     int StartMenu();
 
     // Steps of the main loop.

@@ -389,8 +389,14 @@ void MenuClass::ChangeLanguage()
     SetEngineDesc(MenuDesc(26, Colour::white));
 
     RefreshCredits(nullptr, true);
-    if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU))
-        for (int i = 0; i < CAT_STANDARD_COUNT; ++i) games->RefreshCategory(KGlob.CategoryOrder[i]);
+    // The game list's pages are made with its pictures once the main menu
+    // stands; until then the menu's grid needs only the counts.
+    if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU)) {
+        if (ListScreensDue())
+            games->CountGames();
+        else
+            for (int i = 0; i < CAT_STANDARD_COUNT; ++i) games->RefreshCategory(KGlob.CategoryOrder[i]);
+    }
     if (main != nullptr) {
         main->RefreshCategories(true);
         main->ChangeLanguage();

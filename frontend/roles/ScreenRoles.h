@@ -72,6 +72,14 @@ public:
     virtual void ResetPageOnBuild(bool reset) = 0;
     // The pages of one category again (its games or their texts changed).
     virtual void RefreshCategory(unsigned char category) = 0;
+    // What the home screen needs of the list before the list's own
+    // pictures are loaded: the pictures both share and each game's logo
+    // (a game without one gets no button). Loaded once; LoadGraphics loads
+    // them too when they are not yet.
+    virtual void LoadShared() = 0;
+    // Each category's count of the games its pages would hold, without
+    // making the pages (the home screen's grid skips empty categories).
+    virtual void CountGames() = 0;
     // A game ran: the next touch on a game button is a new one, even on the
     // game touched last.
     virtual void ForgetLastTouch() = 0;

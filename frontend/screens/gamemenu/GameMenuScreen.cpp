@@ -227,19 +227,28 @@ GameMenuScreen::~GameMenuScreen()
     Doom(ScorePanel);
 }
 
-void GameMenuScreen::LoadGraphics()
+namespace {
+// Whether game `g` gets a button on its category's pages: a real, loaded
+// game that is available, speaks the current language and has a logo.
+bool GetsButton(uint8_t g, int loaded)
 {
-    ShownPlayers = 0;
-    InfoDialog = nullptr;
-    loader(0, 190, 360);
+    if (g == EMPTY_SLOT || g >= MAX_GAMES || g >= loaded) return false;
+    if (!GameAvailable(g)) return false;
+    if (!(KGlob.Games[g].LanguageMask & NVRAMData.CurrentLanguage)) return false;
+    return g < GAME_LOGO_COUNT && GameLogos[g] != nullptr;
+}
+} // namespace
 
+void GameMenuScreen::LoadShared()
+{
+    if (SharedLoaded) return;
+    SharedLoaded = true;
     for (int i = 0; i < 256; ++i) {
         const unsigned char v = static_cast<unsigned char>(i / 4);
         greypal[i].r = greypal[i].g = greypal[i].b = v;
     }
     greypal[1].r = greypal[1].g = greypal[1].b = 8;
 
-    MoreBmp = Load("game/buttons/morebutt", 1);
     const int loaded = LoadedGames();
     for (int g = 0; g < GAME_LOGO_COUNT; ++g) {
         GameLogos[g] = nullptr;
@@ -249,9 +258,34 @@ void GameMenuScreen::LoadGraphics()
             KGlob.Games[g].ArtName);
         GameLogos[g] = Load(name, 1);
     }
+    // The home screen's pop-ups show these; its jukebox button takes the
+    // logo with the list's transparency.
+    VelaMasterBmp = Load("game/velamstr", 1);
+    if (!MelvexLogo) MelvexLogo = Load("game/buttons/melvex", 1);
+    uparrowBmp = Load("main/options/uparrow", 1);
+    dnarrowBmp = Load("main/options/dnarrow", 1);
+}
+
+void GameMenuScreen::CountGames()
+{
+    const int loaded = LoadedGames();
+    for (unsigned char cat = 0; cat < MENU_PAGE_CATEGORIES; ++cat) {
+        GameCount[cat] = 0;
+        for (int s = 0; s < CATEGORY_SLOTS; ++s)
+            if (GetsButton(NVRAMData.Categories[cat][s], loaded)) ++GameCount[cat];
+    }
+}
+
+void GameMenuScreen::LoadGraphics()
+{
+    ShownPlayers = 0;
+    InfoDialog = nullptr;
+    loader(0, 190, 360);
+    LoadShared();
+
+    MoreBmp = Load("game/buttons/morebutt", 1);
     loader(0, 190, 360);
 
-    VelaMasterBmp = Load("game/velamstr", 1);
     MasterSprite = new Sprite(VelaMasterBmp, SF_ONSCREEN);
 
     PreviewBar = new ButtonGroup(60000, 0, 10, 126, 36, 10, 10, 0, 0);
@@ -272,7 +306,6 @@ void GameMenuScreen::LoadGraphics()
     BadgeBmp2 = Load("game/prosports02", 0);
     BadgeCount = 0;
 
-    if (!MelvexLogo) MelvexLogo = Load("game/buttons/melvex", 1);
     JukeboxButton = new MelovendraStdButton(MelvexLogo, nullptr);
     JukeboxButton->Disable(0, false);
     SideBar->AddElementAt(JukeboxButton, 146, 6, 10);
@@ -302,8 +335,6 @@ void GameMenuScreen::LoadGraphics()
     PreviewBorder = new Sprite(Load("game/border", 1), SF_OWNBMP);
     PreviewFrame->AddForeground(PreviewBorder);
 
-    uparrowBmp = Load("main/options/uparrow", 1);
-    dnarrowBmp = Load("main/options/dnarrow", 1);
     loader(0, 190, 360);
     QuizHelpBmp = Load("game/trivhelp", 0);
 }

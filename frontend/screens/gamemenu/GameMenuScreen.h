@@ -30,6 +30,8 @@ public:
     void Idle() override;
     void ClearDialogs() override;
     void LoadGraphics() override;
+    void LoadShared() override;
+    void CountGames() override;
 
     void RefreshCategory(unsigned char cat) override;
     void DeleteCategory(unsigned char cat);
@@ -74,6 +76,8 @@ public:
     ButtonGroup* PageGroup[NUM_CATEGORIES];
     Sprite* CategoryTitle[NUM_CATEGORIES];
     int GameCount[12];
+    // The pictures shared with the home screen and the logos are loaded.
+    bool SharedLoaded = false;
     ButtonGroup* InfoDialog;
     Sprite* InfoText;
     Sprite* MasterSprite;

@@ -113,6 +113,55 @@ TEST_F(GameMenuTest, PagesHoldTenGamesAndFormAClosedRing)
     }
 }
 
+// The main menu's grid is built from the counts before the pages exist:
+// a count that differs from the pages shows an empty category or hides one.
+TEST_F(GameMenuTest, CountWithoutPagesMatchesThePages)
+{
+    const struct {
+        const char* name;
+        int listed;
+        std::vector<int> notOffered, noLogo, switchedOff, emptySlots;
+    } cases[] = {
+        {"25 usable games", 25, {}, {}, {}, {}},
+        {"another language", 12, {3, 10}, {}, {}, {}},
+        {"missing logo", 12, {}, {3}, {}, {}},
+        {"switched off", 12, {}, {}, {5}, {}},
+        {"empty slots between games", 12, {}, {}, {}, {2, 7}},
+        {"all at once", 20, {1}, {4}, {6}, {8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(NVRAMData.Categories, EMPTY_SLOT, sizeof NVRAMData.Categories);
+        for (int g : c.notOffered) KGlob.Games[g].LanguageMask = 0x2;
+        std::vector<Bitmap*> saved;
+        for (int g : c.noLogo) {
+            saved.push_back(GameLogos[g]);
+            GameLogos[g] = nullptr;
+        }
+        std::vector<uint8_t> status;
+        for (int g : c.switchedOff) {
+            status.push_back(NVRAMData.Games[g].Status);
+            NVRAMData.Games[g].Status = 0;
+        }
+        std::vector<int> games = Range(0, c.listed);
+        for (int s : c.emptySlots) games[s] = EMPTY_SLOT;
+        Offer(0, games);
+        int onPages = 0;
+        for (ButtonGroup* page : Pages(0)) onPages += GamesOn(page);
+        ASSERT_EQ(screen->GameCount[0], onPages);
+
+        screen->GameCount[0] = -1;
+        screen->CountGames();
+        EXPECT_EQ(screen->GameCount[0], onPages);
+
+        for (int g : c.notOffered) KGlob.Games[g].LanguageMask = LANG_ENGLISH;
+        for (size_t i = 0; i < c.noLogo.size(); ++i) GameLogos[c.noLogo[i]] = saved[i];
+        for (size_t i = 0; i < c.switchedOff.size(); ++i) NVRAMData.Games[c.switchedOff[i]].Status = status[i];
+        screen->DeleteCategory(0);
+        Frame();
+    }
+}
+
 TEST_F(GameMenuTest, PageTurnShowsTheNextPageAndLeadsBackToTheFirst)
 {
     screen->Category = 0;
