@@ -53,6 +53,12 @@ void Place(Sprite* s)
 {
     s->SetCord(kRestX, kRestY, 10, 0);
 }
+// A showing: in place at once, and watched.
+void Show(Sprite* s)
+{
+    Place(s);
+    ReportWhenStands(s, "case");
+}
 void Hide(Sprite* s)
 {
     s->SetCord(SPRITE_HIDDEN_X, kRestY, 10, 0);
@@ -76,10 +82,7 @@ TEST_F(ScreenStandsWorld, SaidOnceAWholeFrameShowedTheScreenAtRestAndOncePerShow
             0},
         {"placed at once", 8,
             [](Sprite* s, int i) {
-                if (i == 1) {
-                    Place(s);
-                    ReportWhenStands(s, "case");
-                }
+                if (i == 1) Show(s);
             },
             1},
         {"slid in after a delay", 30,
@@ -93,8 +96,7 @@ TEST_F(ScreenStandsWorld, SaidOnceAWholeFrameShowedTheScreenAtRestAndOncePerShow
         {"touches off while in place", 12,
             [](Sprite* s, int i) {
                 if (i == 1) {
-                    Place(s);
-                    ReportWhenStands(s, "case");
+                    Show(s);
                     Sprite::ClicksEnabled = 0;
                 }
                 if (i == 6) Sprite::ClicksEnabled = 1;
@@ -102,28 +104,19 @@ TEST_F(ScreenStandsWorld, SaidOnceAWholeFrameShowedTheScreenAtRestAndOncePerShow
             1},
         {"hidden before it stood", 10,
             [](Sprite* s, int i) {
-                if (i == 1) {
-                    Place(s);
-                    ReportWhenStands(s, "case");
-                }
+                if (i == 1) Show(s);
                 if (i == 2) Hide(s);
             },
             0},
         {"hidden and shown again", 16,
             [](Sprite* s, int i) {
-                if (i == 1 || i == 9) {
-                    Place(s);
-                    ReportWhenStands(s, "case");
-                }
+                if (i == 1 || i == 9) Show(s);
                 if (i == 5) Hide(s);
             },
             2},
         {"hidden and back without a new showing", 16,
             [](Sprite* s, int i) {
-                if (i == 1) {
-                    Place(s);
-                    ReportWhenStands(s, "case");
-                }
+                if (i == 1) Show(s);
                 if (i == 5) Hide(s);
                 if (i == 9) Place(s);
             },
