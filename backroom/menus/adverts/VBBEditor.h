@@ -537,8 +537,7 @@ public:
     // panel stands, which is said once the panel is on the screen
     // (FramePlayed), not when it is chosen.
     void ReportLayout(const char* panel);
-    // After each frame of the editor's loop: a panel chosen before the
-    // frame before this one has been drawn whole by now.
+    // After each frame of the editor's loop: the step of the panel's watch.
     void FramePlayed();
     VBBFont* FirstFont() const { return Fonts[0]; }
     VBBScreen* CurrentScreen() const;
@@ -550,10 +549,8 @@ public:
     int PanelKind = WIN_NONE;
     int Mode;
     int ExitCode = 0;
-    // The panel ReportLayout waits to report, and the frames still to come
-    // before it stands.
-    const char* PanelToReport = nullptr;
-    int FramesBeforeReport = 0;
+    // The panel ReportLayout waits to report.
+    ScreenStands PanelStands;
     VBBFont* CurrentFont = nullptr;
     VBBFont* Fonts[4] = {};
     ClipArtCtrl* ClipPanel = nullptr;

@@ -622,15 +622,13 @@ void VBBWindow::ReportLayout(const char* panel)
     // Chosen by a touch inside a frame that may have been drawn before the
     // touch was handled, or before the first frame: the panel stands once
     // the next whole frame has shown it.
-    PanelToReport = panel;
-    FramesBeforeReport = 2;
+    PanelStands.Showing((std::string("adverteditor.") + panel).c_str());
 }
 
 void VBBWindow::FramePlayed()
 {
-    if (PanelToReport == nullptr || --FramesBeforeReport > 0) return;
-    ProgramReport("screen adverteditor.%s stands", PanelToReport);
-    PanelToReport = nullptr;
+    // The panels are put in place at once, never slid in.
+    PanelStands.Frame(true);
 }
 
 VBBMenuClass::VBBMenuClass(KorbaGlobals* globals, int quick) : Globals(globals), Window(nullptr)

@@ -19,7 +19,6 @@
 #include "ProgramReport.h"
 #include "ControllerRole.h"
 #include "MenuDefs.h"
-#include "MenuFrames.h"
 #include "MenuLayout.h"
 #include "NVRAMImage.h"
 #include "SkylSideBars.h"
@@ -695,23 +694,22 @@ void MainMenuScreen::BuildScreen()
     if (BottomBar) BottomBar->SetCord(0, 448, 0, 0);
     for (int i = 0; i < 3; ++i)
         if (CategoryRows[i]) CategoryRows[i]->SetCord(ROW_X, static_cast<float>(ROW_Y[i]), ROW_Z, 0);
-    StandPending = true;
-    BuiltAtFrame = MenuFramesPlayed;
+    Standing.Showing("mainmenu");
 }
 
 void MainMenuScreen::ReportStandingOnce()
 {
-    if (!StandPending || MenuFramesPlayed == BuiltAtFrame) return;
+    if (!Standing.Waiting()) return;
+    bool still = true;
     const Sprite* parts[]
         = {TopBar, BottomBar, MainArea, LeftBar, RightBar, CategoryRows[0], CategoryRows[1], CategoryRows[2]};
     for (const Sprite* s : parts)
-        if (s && HasPendingEvents(s)) return;
+        if (s && HasPendingEvents(s)) still = false;
     // The jukebox buttons keep animating: they stand once they are in place.
-    if (JukeboxLeftBtn && JukeboxLeftBtn->X != 13) return;
-    if (JukeboxRightBtn && JukeboxRightBtn->X != kJukeboxRightX) return;
-    StandPending = false;
-    ReportStartWork();
-    ProgramReport("screen mainmenu stands");
+    if (JukeboxLeftBtn && JukeboxLeftBtn->X != 13) still = false;
+    if (JukeboxRightBtn && JukeboxRightBtn->X != kJukeboxRightX) still = false;
+    // The start's own account comes just before the line the counters time.
+    if (!Standing.Frame(still, ReportStartWork)) return;
     // What the menu does not show was put off until it stood: the
     // tournament screens first, whose fits are then kept with the menu's
     // before a large league's ranking trees, which take a while (a stop may
@@ -723,29 +721,22 @@ void MainMenuScreen::ReportStandingOnce()
 
 void MainMenuScreen::PopUpOpened(const char* name, Sprite* dialog)
 {
-    PopUpPending = name;
+    PopUpStands.Showing((std::string("mainmenu.") + name).c_str());
     PopUpDialog = dialog;
-    PopUpOpenedAt = MenuFramesPlayed;
 }
 
 void MainMenuScreen::ReportPopUpOnce()
 {
-    if (PopUpPending == nullptr) return;
-    // The code entry comes and takes touches only after a delay: the count
-    // below starts again from each frame that may have carried them out.
-    if (PopUpDialog != nullptr && HasPendingEvents(PopUpDialog)) {
-        PopUpOpenedAt = MenuFramesPlayed;
+    if (!PopUpStands.Waiting()) return;
+    // The code entry comes and takes touches only after a delay: nothing
+    // counts while the dialog still has something to do.
+    const bool settled = PopUpDialog != nullptr && !HasPendingEvents(PopUpDialog);
+    // Settled somewhere else, it was closed before it stood.
+    if (settled && PopUpDialog->X != 0) {
+        PopUpStands.Withdraw();
         return;
     }
-    // Opened by a touch inside a frame, whose drawing may have come before
-    // the touch was handled: the frame after that one shows it.
-    if (MenuFramesPlayed < PopUpOpenedAt + 2) return;
-    if (PopUpDialog == nullptr || PopUpDialog->X != 0) {
-        PopUpPending = nullptr;
-        return;
-    }
-    ProgramReport("screen mainmenu.%s stands", PopUpPending);
-    PopUpPending = nullptr;
+    PopUpStands.Frame(settled);
 }
 
 void MainMenuScreen::ShowNoGameNotice()
@@ -766,8 +757,8 @@ void MainMenuScreen::ShowNoGameNotice()
 
 void MainMenuScreen::ClearScreen()
 {
-    StandPending = false;
-    PopUpPending = nullptr;
+    Standing.Withdraw();
+    PopUpStands.Withdraw();
     const bool dunro = EditionIsDunro();
     if (Sparkle) Sparkle->SetCord(HIDDEN_X, Sparkle->Y, Sparkle->Z, 0);
     Hide(TopBar, move_delay * 2);

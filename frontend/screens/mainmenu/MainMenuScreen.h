@@ -19,6 +19,7 @@
 #include "GameAvailability.h"
 #include "ScreenRegistry.h"
 #include "ScreenRoles.h"
+#include "Sprite.h"
 
 class Bitmap;
 class Sprite;
@@ -185,20 +186,19 @@ public:
     Sprite* NoGameNotice = nullptr;
 
 private:
-    // Says once per visit that the menu stands: the first pass after a
-    // frame drawn since BuildScreen in which nothing of it is still moving.
+    // Says once per visit that the menu stands: a whole frame has been drawn
+    // since BuildScreen with nothing of it still moving. Idle runs once per
+    // menu pass, after the pass's frame, which is the watch's frame step.
     void ReportStandingOnce();
-    bool StandPending = false;
-    unsigned long BuiltAtFrame = 0;
+    ScreenStands Standing;
     // The same for a pop-up of the menu ("options", "quickop"): it stands
     // once a whole frame has been drawn after the touch that opened it and
     // nothing of it waits to be shown or to take touches; closed before
     // that, it is not reported.
     void PopUpOpened(const char* name, Sprite* dialog);
     void ReportPopUpOnce();
-    const char* PopUpPending = nullptr;
+    ScreenStands PopUpStands;
     Sprite* PopUpDialog = nullptr;
-    unsigned long PopUpOpenedAt = 0;
 
     void ShowNoGameNotice();
     void BuildPopUps();

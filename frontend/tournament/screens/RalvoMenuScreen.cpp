@@ -23,7 +23,6 @@
 #include "NTPlayerRecord.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
-#include "ProgramReport.h"
 #include "RalvoButtons.h"
 #include "RalvoScreenParts.h"
 #include "ScreenRegistry.h"
@@ -91,55 +90,6 @@ void AddMember(Sprite* parent, Sprite* member, int x, int y, int z)
     if (!parent->Members) parent->Members = new List();
     parent->Members->LinkInto(member, 2);
     member->SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
-}
-
-namespace {
-
-// Runs on each frame of its part (before the frame is drawn) while the part
-// is in place and touches count; the second such run knows that a frame
-// showing the part whole is on the screen. It ends after a minute: a part
-// that never came has nothing to say. Once it has spoken (or a newer mark
-// took its place) it ends at once: a timed event still to run makes its
-// part count as moving, and the part's texts would not be weighed against
-// their neighbours until the minute was out.
-class StandsMark : public EventO {
-public:
-    StandsMark(const char* name, uint32_t now) : EventO(now, now + 60000), Name(name) { }
-    int DoIt(Sprite* s, int) override
-    {
-        if (Said || !s || !Sprite::ClicksEnabled) return 1;
-        if (s->X >= 640 || (s->Flags & SF_DISABLED)) {
-            Runs = 0;
-            return 1;
-        }
-        if (++Runs < 2) return 1;
-        ProgramReport("screen %s stands", Name.c_str());
-        Finish();
-        return 1;
-    }
-    void Finish()
-    {
-        Said = true;
-        if (KGlob.World && End > KGlob.World->Now) End = KGlob.World->Now;
-    }
-    std::string Name;
-    int Runs = 0;
-    bool Said = false;
-};
-
-} // namespace
-
-void ReportStands(Sprite* part, const char* name)
-{
-    if (!part || !name || !ProgramReportOn() || !KGlob.World) return;
-    if (part->TimedEvents) {
-        List walk(part->TimedEvents);
-        while (walk.Current) {
-            if (auto* old = dynamic_cast<StandsMark*>(static_cast<Group*>(walk.Current))) old->Finish();
-            walk.Advance(1);
-        }
-    }
-    part->AddEvent(new StandsMark(name, KGlob.World->Now));
 }
 
 } // namespace ralvo

@@ -28,11 +28,11 @@ void Style(int points, TextDesc::ALIGNMENT align, const Colour& colour, bool cen
 Sprite* Text(const char* markup, int w, int h);
 // Adds to a sprite's member list at (x, y, z) relative to it.
 void AddMember(Sprite* parent, Sprite* member, int x, int y, int z);
-// With the program report on, says "screen <name> stands" once `part` (a
-// pop-up, a page's keys) has been on the screen, touchable, for a whole
-// drawn frame: a delayed slide-in is waited for, and a part hidden or
-// deleted before then says nothing. A later call on the same part replaces
-// a mark that has not spoken yet.
-void ReportStands(Sprite* part, const char* name);
+// Says "screen <name> stands" once `part` (a pop-up, a page's keys) has
+// been on the screen at rest, touchable, for a whole drawn frame.
+inline void ReportStands(Sprite* part, const char* name)
+{
+    ReportWhenStands(part, name);
+}
 
 } // namespace ralvo

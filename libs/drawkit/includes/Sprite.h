@@ -18,6 +18,7 @@
 // out of Members first), nor delete an event once it was handed to AddEvent.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "Lists.h"
 
@@ -166,3 +167,36 @@ void RemoveFromScreen(Sprite* s);
 bool IsInClickArray(Sprite* s);
 // Which of frames + 1 direction pictures faces the angle (radians).
 int BitmapNumber(float angle, int frames);
+
+// Says "screen <name> stands" in the program report (tests, the census and the
+// start counters wait on it) once a whole frame has shown the screen in place
+// and still with touches on, and once per showing. Frame is called once per
+// world frame, before or after the frame is drawn: two calls in a row that
+// find the screen at rest have a drawn frame between them. Touches off, or
+// the screen moved or hidden, starts the count again.
+class ScreenStands {
+public:
+    // A showing of `name` begins; one still waiting to be said is forgotten.
+    void Showing(const char* name);
+    // The showing ended before it stood: nothing is said for it.
+    void Withdraw() { waiting_ = false; }
+    bool Waiting() const { return waiting_; }
+    // True on the call that says the screen stands; `before` (when given)
+    // runs just ahead of the line, for what must be said first.
+    bool Frame(bool atRest, void (*before)() = nullptr);
+
+private:
+    std::string name_;
+    bool waiting_ = false;
+    int restFrames_ = 0;
+};
+
+// In place and still: on the screen, shown, and with no move or curve of its
+// own still to run (a delayed slide-in counts as moving while it waits).
+bool SpriteAtRest(const Sprite* s);
+
+// The same watch carried by `part` (a pop-up, a page) as a timed event, so a
+// screen without a frame step of its own can use it; it gives up after a
+// minute, and a later call on the same part replaces a watch not yet said.
+// Nothing is set up while the report is off.
+void ReportWhenStands(Sprite* part, const char* name);
