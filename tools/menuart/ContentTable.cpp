@@ -142,7 +142,9 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "skylane/skylbkg",      K::Pcx, 640, 480, L::Backdrop, "", false, 170},
     {R::Menu, "skylane/arrows",       K::Pcx, 14, 24, L::Pointer, "", true, 50},
     {R::Menu, "skylane/hiscrwin",     K::Pcx, 320, 184, L::Panel, "", true, 175},
-    {R::Menu, "skylane/helpwndw",     K::Pcx, 415, 300, L::Panel, "HELP", true, 175},
+    // The help window opens at (3, 110) over the whole screen below the top
+    // bar: a smaller one leaves the ends of the lines behind it peeking out.
+    {R::Menu, "skylane/helpwndw",     K::Pcx, 634, 370, L::Panel, "HELP", true, 175},
     {R::Menu, "skylane/cats/ralvo",   K::Pcx, 120, 90, L::Button, "TOURNAMENT", true, 50},
     {R::Menu, "skylane/cats/rvrank",  K::Pcx, 120, 90, L::Button, "RANKINGS", true, 30},
     {R::Menu, "skylane/cats/@art",    K::Pcx, 120, 90, L::Logo, "@title", true, -1},
@@ -291,7 +293,8 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "ralvo/login/loginbkg",  K::Pcx, 640, 480, L::Backdrop, "", false, 215},
     {R::Menu, "ralvo/login/kbbutton",  K::Pcx, 42, 48, L::Button, "", true, 210},
     {R::Menu, "ralvo/login/space",     K::Pcx, 160, 48, L::Button, "", true, 210},
-    {R::Menu, "ralvo/login/done",      K::Pcx, 102, 48, L::Button, "", true, 120},
+    // As wide as the new-player question's YES caption it carries.
+    {R::Menu, "ralvo/login/done",      K::Pcx, 104, 48, L::Button, "", true, 120},
     {R::Menu, "ralvo/login/changekb",  K::Pcx, 100, 48, L::Button, "", true, 45},
     {R::Menu, "ralvo/login/back",      K::Pcx, 60, 48, L::Button, "DEL", true, 0},
     {R::Menu, "ralvo/login/upinfo",    K::Pcx, 60, 48, L::ArrowUp, "", true, 120},

@@ -29,6 +29,8 @@ namespace {
 
 const char* const kRulesFiles[] = {"genrules.txt", "localrules.txt", "48hour.txt", "privacy.txt", "handicaps.txt"};
 const char* const kHelpFiles[] = {"nthelp.txt", "ntraloc.txt", "ntrules.txt", "ntannounce.txt", "ntgame.txt"};
+// The rules titles' width; the marker stands beside them.
+constexpr int kRulesTitleW = 220;
 
 // The controller's advert list as its last count left it; an index past it
 // names no picture, which gives an empty thumbnail.
@@ -179,7 +181,8 @@ void RalvoMenuScreen::RulesPopUp()
     RulesWin->SetNext(6, 100);
     RulesWin->SetYSpacing(10);
     for (const char* title : {"GENERAL RULES", "LOCAL RULES", "48 HOUR CALL-IN RULE"})
-        RulesWin->AddColElement(new RalvoRulesDialogButton(CreateText(title, 220, 38, true, true), RulesTitleBmp), 20);
+        RulesWin->AddColElement(
+            new RalvoRulesDialogButton(CreateText(title, kRulesTitleW, 38, true, true), RulesTitleBmp), 20);
     ControllerRole* menu = Controller();
     TypeBeforeRules = menu->GetScreenType();
     menu->SetScreenType(SCREENTYPE_TOURN_RULES);
@@ -197,7 +200,11 @@ void RalvoMenuScreen::ChangeRulesDesc(int x, int y)
     int index = (y - 100) / 48;
     if (index < 0) index = 0;
     if (index > 2) index = 2;
-    if (RulesMarker) RulesMarker->SetCord(static_cast<float>(x + 1), static_cast<float>(y + 120), 3000, 10);
+    // The marker stands just right of the selected title, pointing at the
+    // text it opened: the titles fill their boxes from the left edge, so at
+    // the box's own corner it would hide their first letters.
+    if (RulesMarker)
+        RulesMarker->SetCord(static_cast<float>(x + 1 + kRulesTitleW), static_cast<float>(y + 120), 3000, 10);
     ShowWorld();
 
     const std::string path = MachinePath(machine::kMenuGraphicsFolder) + "ralvo/" + kRulesFiles[index];
