@@ -1,4 +1,5 @@
 #include "TextFitCache.h"
+#include "ProgramReport.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -269,6 +270,7 @@ bool SaveTextFitCache()
     // the folder.
     if (!ReplaceWholeFile(CachePath(), out.data(), out.size(), 0644)) return false;
     c.learned = false;
+    ProgramReport("save textfit");
     return true;
 }
 

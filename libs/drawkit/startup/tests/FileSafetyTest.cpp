@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "FrontEndScreens.h"
+#include "ReportLog.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
 #include "TestMachine.h"
@@ -93,9 +94,10 @@ TEST(FileSafety, PlantedLinksAndAnOpenUmaskChangeNothingOutsideTheMachine)
     testsupport::Backdrop calibration, mainMenu;
     ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration, root));
     ASSERT_TRUE(testsupport::LoadMainMenuBackdrop(mainMenu, root));
+    testsupport::ReportLog report(root + "/report.txt");
     const mode_t saved = umask(0);
     testsupport::Program korba(x, {KORBA_BIN, "W"},
-        {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
+        {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0", report.Env()},
         root + "/output.txt");
     umask(saved);
     ASSERT_TRUE(korba.Started());
@@ -109,6 +111,9 @@ TEST(FileSafety, PlantedLinksAndAnOpenUmaskChangeNothingOutsideTheMachine)
     EXPECT_TRUE(testsupport::WaitForScreen(
         x, shot, [&](const testsupport::Screenshot& s) { return mainMenu.Shown(s); }, 30000))
         << testsupport::ReadText(root + "/output.txt");
+    // The kept text fits are written once the menu stands and the screens
+    // it put off are loaded: the stop must not come before.
+    EXPECT_FALSE(report.WaitFor("save textfit", 60000).empty()) << testsupport::ReadText(root + "/output.txt");
     ASSERT_TRUE(machine.Coin(0));
     ASSERT_EQ(system(("DISPLAY=" + x.Display() + " xdotool key Escape").c_str()), 0);
     EXPECT_NE(korba.Wait(60000), -1) << testsupport::ReadText(root + "/output.txt");
