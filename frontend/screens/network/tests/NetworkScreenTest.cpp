@@ -224,7 +224,9 @@ TEST_F(NetworkScreenRun, AnActiveContentPackIsOfferedAndItsGamePlayed)
     ASSERT_TRUE(
         testsupport::WaitFor([&] { return Output().find("<<" + module + ">> closed") != std::string::npos; }, 60000))
         << Output();
-    ASSERT_TRUE(Says("screen netmenu stands", 30000, mark)) << "the network games menu did not come back\n" << Said();
+    // A fresh machine's table takes any score, so the name entry comes first
+    // and waits out its own half minute for a name nobody types.
+    ASSERT_TRUE(Says("screen netmenu stands", 90000, mark)) << "the network games menu did not come back\n" << Said();
     ASSERT_EQ(system(("DISPLAY=" + x_->Display() + " xdotool key Escape").c_str()), 0);
     EXPECT_EQ(korba_->Wait(20000), 1);
     NVRAMImage image;
