@@ -48,13 +48,14 @@ const std::vector<ContentRow> kTable = {
     // front of its ticker, which shows through the strip's window from x 140
     // to 499 (where a pass enters and leaves) and goes behind its ends,
     // side bars 119 x 307, top bar buttons at (18, 65) and (535, 65), edition
-    // logo at (170, 0), bottom bar at y 448, jukebox volume bar at the bottom.
+    // logo at (170, 0), bottom bar at y 448 (light from y 459, where the jukebox ticker runs),
+    // jukebox volume bar at the bottom.
     // The top bar buttons are light: their captions are drawn in slate blue.
     {R::Menu, "main/mainbkg",         K::Pcx, 640, 480, L::MenuBackdrop, "", false, 220},
     {R::Menu, "main/mainarea",        K::Pcx, 488, 341, L::Panel, "", false, 215},
     {R::Menu, "main/alphabar",        K::Pcx, 640, 22, L::TickerStrip, "", true, 200},
     {R::Menu, "main/sides",           K::Pcx, 119, 307, L::Panel, "", true, 230},
-    {R::Menu, "main/bottbar",         K::Pcx, 640, 32, L::Bar, "", true, 220},
+    {R::Menu, "main/bottbar",         K::Pcx, 640, 32, L::TickerBar, "", true, 220},
     {R::Menu, "main/filler01",        K::Pcx, 94, 80, L::Plate, "", true, 230},
     {R::Menu, "main/filler02",        K::Pcx, 94, 80, L::Plate, "", true, 250},
     {R::Menu, "main/buttons/button01",  K::Pcx, 88, 36, L::Button, "", true, 50},

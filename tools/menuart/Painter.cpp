@@ -251,6 +251,18 @@ void Bar(Canvas& cv, const std::string& label, int hue)
     if (!label.empty()) cv.Text(label, w / 2, h / 2, h * 6 / 10, w - 20, kWhite);
 }
 
+// The main menu's bottom bar carries the jukebox ticker in its lower rows
+// (from y 460 on the screen, 12 rows down the bar, to the screen's edge):
+// those rows are a light band, so that the ticker's grey reads on it.
+void TickerBar(Canvas& cv, int hue)
+{
+    Bar(cv, "", hue);
+    constexpr int top = 11;
+    const int w = cv.W(), h = cv.H();
+    for (int x = 0; x < w; ++x) cv.Put(x, top - 1, Darker(HueRgb(hue, 60), 80));
+    cv.VGradient(0, top, w, h - top, Rgb{242, 243, 247}, Rgb{226, 229, 236});
+}
+
 // The main menu's ticker strip lies in front of its ticker: the ticker is
 // seen through the undrawn window between the rows that edge it, from x 140
 // to 499, and is hidden by the strip's ends, so that it never runs under the
@@ -686,6 +698,9 @@ Canvas PaintPicture(const ContentFile& file)
         break;
     case Look::Pointer:
         Pointer(cv, hue);
+        break;
+    case Look::TickerBar:
+        TickerBar(cv, hue);
         break;
     case Look::TickerStrip:
         TickerStrip(cv, hue);

@@ -242,13 +242,16 @@ double Contrast565(uint16_t a, uint16_t b)
 // The top ticker runs behind its strip (at 0, 87, 22 high): it is seen
 // through the strip's window from x 140 to 499, where each pass enters and
 // leaves, and never over the strip's ends, where the top bar's options and
-// language buttons stand. What lies behind its grey text there stands
-// out from it enough to read (a contrast ratio of 4.5 at least).
+// language buttons stand. The jukebox's ticker runs across the bottom bar
+// from y 460. What lies behind either ticker's grey text stands out from
+// it enough to read (a contrast ratio of 4.5 at least).
 TEST_F(MainMenuScreenRun, TheTopTickerIsSeenThroughItsStripsWindowOnly)
 {
-    // A short ticker line crosses the strip in the shortest pass (5 s).
+    // A short ticker line crosses the strip in the shortest pass (5 s); a
+    // jukebox with a message runs the bottom ticker.
     std::remove((root_ + "/etc/version").c_str());
     ASSERT_TRUE(testsupport::WriteText(root_ + "/var/orvel/ads/streamer.txt", "TICKER LINE\n"));
+    ASSERT_TRUE(testsupport::WriteText(root_ + "/var/config/melvex.ctl", "message JUKEBOX LINE\n"));
     const std::vector<uint16_t> strip = PicturePixels565(art_ + "main/alphabar.pcx", 640, 22);
     ASSERT_FALSE(strip.empty());
     Start();
@@ -257,24 +260,33 @@ TEST_F(MainMenuScreenRun, TheTopTickerIsSeenThroughItsStripsWindowOnly)
 
     // The strip's ends beside the buttons (18 to 105 and 535 to 622).
     const std::vector<std::pair<int, int>> ends = {{0, 18}, {106, 140}, {500, 535}, {623, 640}};
-    // The ticker's text is grey (95, 95, 95).
+    // The tickers' text is grey (95, 95, 95).
     constexpr uint16_t kTickerGrey = (95 >> 3) << 11 | (95 >> 2) << 5 | (95 >> 3);
-    auto ticked = [&](const Screenshot& s, int x0, int x1) {
+    // Where each ticker's text is seen, and the lowest contrast found there
+    // between the text and what lies behind it.
+    struct Ticker {
+        const char* name;
+        int left, right, top, bottom;
+        int seen = 0;
+        double leastContrast = 100;
+        std::string leastAt = {};
+    };
+    Ticker tickers[] = {{"top", 140, 500, 88, 108}, {"bottom", 0, 640, 460, 480}};
+    Ticker& top = tickers[0];
+    auto ticked = [&](const Screenshot& s, const Ticker& t, int x0, int x1) {
         int n = 0;
-        for (int y = 88; y < 108; ++y)
+        for (int y = t.top; y < t.bottom; ++y)
             for (int x = x0; x < x1; ++x)
                 if (Near565(s.Pixel565(x, y), kTickerGrey)) ++n;
         return n;
     };
-    // The lowest contrast between the text and what lies behind it: in
-    // each of the text's rows, the colour most of the window shows there.
-    double leastContrast = 100;
-    std::string leastAt;
-    auto weigh = [&](const Screenshot& s) {
-        for (int y = 88; y < 108; ++y) {
+    // In each of the text's rows, what lies behind it is the colour most of
+    // the ticker's columns show there.
+    auto weigh = [&](const Screenshot& s, Ticker& t) {
+        for (int y = t.top; y < t.bottom; ++y) {
             std::map<uint16_t, int> seen;
             bool text = false;
-            for (int x = 140; x < 500; ++x) {
+            for (int x = t.left; x < t.right; ++x) {
                 ++seen[s.Pixel565(x, y)];
                 text = text || Near565(s.Pixel565(x, y), kTickerGrey);
             }
@@ -282,16 +294,16 @@ TEST_F(MainMenuScreenRun, TheTopTickerIsSeenThroughItsStripsWindowOnly)
             const auto behind = std::max_element(
                 seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
             const double c = Contrast565(kTickerGrey, behind->first);
-            if (c < leastContrast) {
-                leastContrast = c;
-                leastAt = "row " + std::to_string(y);
+            if (c < t.leastContrast) {
+                t.leastContrast = c;
+                t.leastAt = "row " + std::to_string(y);
             }
         }
     };
-    // Watched until the ticker's text has crossed into the window's left
-    // edge in a number of shots (a pass is then leaving past the options
-    // button), each shot showing the strip's ends untouched.
-    int leaving = 0, seen = 0, shots = 0;
+    // Watched until the top ticker's text has crossed into the window's
+    // left edge in a number of shots (a pass is then leaving past the
+    // options button), each shot showing the strip's ends untouched.
+    int leaving = 0, shots = 0;
     std::string wrong;
     testsupport::WaitFor(
         [&] {
@@ -302,15 +314,19 @@ TEST_F(MainMenuScreenRun, TheTopTickerIsSeenThroughItsStripsWindowOnly)
                     for (int x = e.first; x < e.second && wrong.empty(); ++x)
                         if (!Near565(shot_.Pixel565(x, y), strip[static_cast<size_t>(y - 87) * 640 + x]))
                             wrong = "at " + std::to_string(x) + "," + std::to_string(y);
-            if (ticked(shot_, 140, 500) > 20 && ++seen <= 3) weigh(shot_);
-            if (ticked(shot_, 140, 150) > 5) ++leaving;
-            return !wrong.empty() || leaving >= 8;
+            for (Ticker& t : tickers)
+                if (ticked(shot_, t, t.left, t.right) > 20 && ++t.seen <= 3) weigh(shot_, t);
+            if (ticked(shot_, top, 140, 150) > 5) ++leaving;
+            return !wrong.empty() || (leaving >= 8 && tickers[1].seen > 0);
         },
         30000);
     EXPECT_EQ(wrong, "") << "the ticker is drawn over the strip's end (shot " << shots << ")";
     EXPECT_GE(leaving, 8) << "the ticker never reached the window's left edge in " << shots << " shots\n" << Output();
-    EXPECT_GT(seen, 0) << "the ticker is never seen in the strip's window";
-    EXPECT_GE(leastContrast, 4.5) << "the ticker's grey hardly stands out from what lies behind it in " << leastAt;
+    for (const Ticker& t : tickers) {
+        EXPECT_GT(t.seen, 0) << "the " << t.name << " ticker is never seen";
+        EXPECT_GE(t.leastContrast, 4.5) << "the " << t.name
+                                        << " ticker's grey hardly stands out from what lies behind it in " << t.leastAt;
+    }
     EXPECT_TRUE(korba_->Running());
 }
 
