@@ -35,10 +35,11 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "ads/lithelp",          K::Pcx, 48, 46, L::LitButton, "NEXT", true, 120},
 
     // Theft-deterrent lock: lock at (163, 39); keypad and help at (113, 24)
-    // holding the digit, CLEAR/DONE and help buttons; opened lock at (283, 88).
+    // holding the digit, CLEAR/DONE and help buttons (the help light behind
+    // its navy middle line); opened lock at (283, 88).
     {R::Menu, "shutdown/lock",        K::Pcx, 314, 270, L::Lock, "", true, 0},
     {R::Menu, "shutdown/keypad",      K::Pcx, 414, 440, L::Keypad, "", true, 220},
-    {R::Menu, "shutdown/helpinfo",    K::Pcx, 414, 440, L::Panel, "UNLOCK HELP\n\nTOUCH THE DIGITS OF\nTHE UNLOCK PIN,\nTHEN TOUCH DONE", true, 220},
+    {R::Menu, "shutdown/helpinfo",    K::Pcx, 414, 440, L::LockHelp, "UNLOCK HELP\n\nTOUCH THE DIGITS OF\nTHE UNLOCK PIN,\nTHEN TOUCH DONE", true, 220},
     {R::Menu, "shutdown/unlock",      K::Pcx, 74, 120, L::Unlock, "", true, 120},
     {R::Menu, "shutdown/pinlit",      K::Pcx, 51, 51, L::LitButton, "", true, 45},
     {R::Menu, "shutdown/buttlit",     K::Pcx, 167, 52, L::LitButton, "", true, 45},

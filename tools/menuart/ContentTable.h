@@ -70,6 +70,7 @@ enum class Look {
     Scroller,     // a narrow panel with an up arrow at its top and a down arrow from row 140
     Agreement,    // a panel showing its scroll hot spots' arrows at its right edge
     TickerStrip,  // a bar whose middle (x 140 to 499, all but its edge rows) is left undrawn
+    LockHelp,     // a panel with a light plate behind the lock help's navy middle line (rows 112 to 145)
     TickerBar,    // a bar whose lower rows (from row 11) are a light band for the jukebox ticker
     MenuBackdrop, // a backdrop with a light band where the ticker strip's window lies over it
 };

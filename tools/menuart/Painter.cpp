@@ -198,6 +198,19 @@ void Panel(Canvas& cv, const std::string& label, int hue)
     if (nl != std::string::npos) cv.Text(label.substr(nl + 1), w / 2, h / 2 + 20, 20, w - 40, kWhite);
 }
 
+// The lock's help picture: a panel whose help lines the lock writes over
+// it, white, but for a navy "-OR-" between two of them (picture rows 114 to
+// 143 across the middle): a light plate lies behind that one, where the
+// panel's own navy would swallow it.
+void LockHelp(Canvas& cv, const std::string& label, int hue)
+{
+    Panel(cv, label, hue);
+    constexpr int plateW = 150, plateTop = 112, plateH = 34;
+    const int left = cv.W() / 2 - plateW / 2;
+    cv.RoundPlate(left, plateTop, plateW, plateH, 10, Rgb{244, 245, 249}, Rgb{224, 228, 236});
+    cv.RoundFrame(left, plateTop, plateW, plateH, 10, 1, HueRgb(hue, 210));
+}
+
 void Backdrop(Canvas& cv, const std::string& label, int hue)
 {
     int w = cv.W(), h = cv.H();
@@ -698,6 +711,9 @@ Canvas PaintPicture(const ContentFile& file)
         break;
     case Look::Pointer:
         Pointer(cv, hue);
+        break;
+    case Look::LockHelp:
+        LockHelp(cv, label, hue);
         break;
     case Look::TickerBar:
         TickerBar(cv, hue);

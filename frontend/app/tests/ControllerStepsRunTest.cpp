@@ -5,12 +5,15 @@
 // lock and the jukebox are driven by touches and keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +41,21 @@ bool Grey(uint16_t p)
 {
     const int r = p >> 11, g = (p >> 5) & 63, b = p & 31;
     return r == b && (g == 2 * r || g == 2 * r + 1) && p != 0;
+}
+
+// The contrast ratio between two colours, as their relative luminances
+// weigh it (1 alike, 21 black on white).
+double Contrast(testsupport::Rgb a, testsupport::Rgb b)
+{
+    auto luminance = [](testsupport::Rgb c) {
+        auto linear = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 class ControllerStepsRun : public ::testing::Test {
@@ -283,6 +301,50 @@ TEST_F(ControllerStepsRun, ExpiredTheftDeterrentLocksUntilTheCornersAndTheRightP
         return std::string();
     };
     EXPECT_EQ(yellowOutsideKeypad(shot_), "") << "the contact line shows beside the keypad";
+
+    // The help's navy "-OR-" (centred in 130, 138, 380 x 30, between two
+    // white lines) reads on what lies behind it: in each row of its middle
+    // letters, the colour most of them stand on.
+    ASSERT_TRUE(Touch(454 + 25, 45 + 40));
+    const auto whiteHelpLines = [](const Screenshot& s) {
+        int white = 0;
+        for (int y = 74; y < 134; ++y)
+            for (int x = 130; x < 510; ++x) {
+                const testsupport::Rgb c = s.At(x, y);
+                white += c.r > 230 && c.g > 230 && c.b > 230;
+            }
+        return white > 200;
+    };
+    ASSERT_TRUE(WaitForShot(whiteHelpLines, 10000)) << "no help lines\n" << Log();
+    const testsupport::Rgb navy{0, 0, 127};
+    int navyRows = 0;
+    double least = 100;
+    std::string leastAt;
+    for (int y = 138; y < 168; ++y) {
+        std::map<int, int> seen;
+        bool text = false;
+        for (int x = 295; x < 345; ++x) {
+            const testsupport::Rgb c = shot_.At(x, y);
+            ++seen[c.r << 16 | c.g << 8 | c.b];
+            text = text || (c.r < 40 && c.g < 40 && c.b > 95 && c.b < 160);
+        }
+        if (!text) continue;
+        ++navyRows;
+        const int behind = std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+        const double c = Contrast(navy, {uint8_t(behind >> 16), uint8_t(behind >> 8), uint8_t(behind)});
+        if (c < least) {
+            least = c;
+            leastAt = "row " + std::to_string(y);
+        }
+    }
+    EXPECT_GT(navyRows, 5) << "no navy line on the help";
+    EXPECT_GE(least, 4.5) << "the help's navy line hardly stands out from what lies behind it in " << leastAt;
+    ASSERT_TRUE(Touch(237 + 83, 390 + 26));
+    ASSERT_TRUE(WaitForShot([&](const Screenshot& s) { return keypad.Shown(s); }, 10000))
+        << "the help's OK did not bring the keypad back\n"
+        << Log();
 
     // A wrong PIN hides the keypad again.
     const std::pair<int, int> one{155 + 25, 263 + 25}, done{338 + 80, 390 + 26};
