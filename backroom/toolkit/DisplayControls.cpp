@@ -219,22 +219,38 @@ int TTFText::FittingLength(const char* text, int most)
     TextDesc line = *mStyle;
     line.SetWordWrap(TextDesc::WRAP_NONE);
     TextSys->SetTextDescription(line);
-    auto fits = [&](int n) { return TextSys->GetTextSize(std::string(text, n).c_str(), -1, false).X() <= mWidth; };
-    int lo = 0, hi = most; // heads of lo bytes fit
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (fits(mid))
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    if (lo == 0) lo = 1;
-    if (lo < length && text[lo] != ' ') {
-        int blank = lo;
-        while (blank > 0 && text[blank - 1] != ' ') --blank;
-        if (blank > 0) lo = blank;
-    }
-    return lo;
+    // The longest head of at most n bytes that stands on the line at the
+    // size set on the engine.
+    auto fitting = [&](int n) {
+        int lo = 0, hi = n;
+        while (lo < hi) {
+            const int mid = (lo + hi + 1) / 2;
+            if (TextSys->GetTextSize(std::string(text, mid).c_str(), -1, false).X() <= mWidth)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return lo;
+    };
+    const int lo = fitting(most);
+    if (lo >= length) return lo;
+    // The last break that keeps the head on the line: after a blank, or,
+    // in a word that fills the line alone (a path), after one of its '/'.
+    if (text[lo] == ' ') return lo;
+    for (int b = lo; b > 0; --b)
+        if (text[b - 1] == ' ') return b;
+    auto breaksAfter = [&](int i) { return text[i] == '/' && i > 0; };
+    for (int b = lo; b > 0; --b)
+        if (breaksAfter(b - 1)) return b;
+    // One word longer than the line: it stands whole, drawn smaller, where
+    // it fits the box at the engine's smallest readable size; only a word
+    // longer still is cut, where that size ends.
+    int word = 1;
+    while (word < most && text[word] != ' ' && !breaksAfter(word - 1)) ++word;
+    const std::string whole(text, word);
+    TextDesc smaller = line;
+    if (FitTextDesc(*TextSys, whole.c_str(), false, smaller, mWidth, mHeight) != TextFitVerdict::Cut) return word;
+    return std::max(1, fitting(word));
 }
 
 int TTFText::SetLoc(int x, int y, int z)

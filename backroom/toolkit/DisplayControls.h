@@ -63,7 +63,10 @@ public:
     int SetLoc(int x, int y, int z) override;
     // How many bytes of text's head (at most most) stand on one line of the
     // box at the control's own size; a head that ends inside a word gives
-    // back the word, when a blank lies before it.
+    // back the word, when a blank lies before it; a word filling the line
+    // alone (a path) breaks after one of its '/'. A first word too long for
+    // the line without one is given whole where SetText can draw it smaller
+    // in the box, else as much of it as stands at the smallest size.
     int FittingLength(const char* text, int most);
     // The text last given to SetText, as given (screens' tests read it).
     const char* GetText() const { return mText.c_str(); }

@@ -185,6 +185,57 @@ TEST_F(DiagnosticScreens, LongLogLinesBreakBetweenWordsIntoPiecesTheirItemsShowW
     EXPECT_EQ(first, "2026-12-15 10:00:00") << "the path without blanks starts a piece of its own";
 }
 
+// What the window's items hold for one log line, from the first on.
+std::vector<std::string> ItemTexts(DGM_ViewErrorLog& viewer)
+{
+    std::vector<std::string> pieces;
+    for (int i = 0; i < DGM_ViewErrorLog::LINES; ++i)
+        if (auto* item = dynamic_cast<TTFText*>(viewer.GetItem(LAYER_SCREEN, 3200 + i)->control))
+            if (*item->GetText() != 0) pieces.push_back(item->GetText());
+    return pieces;
+}
+
+// A path runs on without blanks: its pieces end at a '/', never inside a
+// name. A word longer than the line is drawn smaller, whole, in one item,
+// and one too long even for the smallest size goes on in the next item
+// only where that size ends: it takes fewer items than cut at full size.
+TEST_F(DiagnosticScreens, LongLogWordsBreakAtTheirSlashesOrShrinkBeforeTheyAreCut)
+{
+    const std::string path = "/USR/LOCAL/SHARE/ORVEL/GAMES/QUIZMORA/DATA/QUESTIONS/ENGLISH/CATEGORY/HISTORY/"
+                             "ANCIENT/ROME/EMPERORS/VOLUME-TWO/QUESTIONS.DAT";
+    // 45 capital W stand on a line at the item's own size.
+    const std::string word(52, 'W');
+    const std::string huge(99, 'W');
+    const struct {
+        const char* what;
+        std::string line;
+        int mostItems;           // the items the line may take
+        bool breaksAtSeparators; // every piece but the last ends at a '/' or blank
+    } cases[] = {
+        {"a path", "READ FAILED " + path, 4, true},
+        {"one word too wide for the line", word, 1, false},
+        {"one word too wide even when small", huge, 2, false},
+    };
+    for (const auto& c : cases) {
+        WriteFile(logPath, c.line + "\n");
+        DGM_ViewErrorLog viewer(&KGlob, nullptr);
+        ASSERT_FALSE(viewer.IsExiting());
+        viewer.ProcessCommand(LAYER_SCREEN, 0, CMD_CREATE);
+        const std::vector<std::string> pieces = ItemTexts(viewer);
+        std::string joined, shown;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            joined += pieces[i];
+            shown += "[" + pieces[i] + "]";
+            if (c.breaksAtSeparators && i + 1 < pieces.size()) {
+                EXPECT_TRUE(pieces[i].back() == '/' || pieces[i].back() == ' ')
+                    << c.what << ": piece " << i << " ends inside a name: " << shown;
+            }
+        }
+        EXPECT_EQ(joined, c.line) << c.what << ": " << shown;
+        EXPECT_LE(static_cast<int>(pieces.size()), c.mostItems) << c.what << ": " << shown;
+    }
+}
+
 TEST_F(DiagnosticScreens, LogOpensOnTheSixthLineFromTheEndAndScrollsByLines)
 {
     WriteFile(logPath, Numbered(10));
