@@ -115,9 +115,25 @@ Sprite* RowLogo(Bitmap* logo, int maxW, int maxH)
 }
 
 // Where a price row's logo stands in its row, and the room it has before
-// the next row (the group lays the rows out 10 apart across, 6 down).
+// the next row (the group lays the rows out 10 apart across, 6 down, from
+// x 25 in its 620 pixels; the page arrows stand from x 575).
 constexpr int kPriceLogoX = -10, kPriceLogoY = 10;
 constexpr int kPriceRowGapX = 10, kPriceRowGapY = 6;
+constexpr int kPriceFirstRowX = 25, kPriceListW = 620, kPriceArrowX = 575;
+// The clear pixels a logo keeps from the next row's logo and the arrows.
+constexpr int kPriceLogoGap = 4;
+
+// The widest a price row's logo is drawn: the logos start 10 pixels left
+// of their rows, so one as wide as the rows' stride touched the next
+// row's logo and the last of a line ran over the arrows' rim.
+int PriceLogoMaxW(int rowW)
+{
+    const int stride = rowW + kPriceRowGapX;
+    // The group keeps a right margin as wide as its left one.
+    const int columns = std::max(1, 1 + (kPriceListW - 2 * kPriceFirstRowX - rowW - 1) / stride);
+    const int lastLogoX = kPriceFirstRowX + (columns - 1) * stride + kPriceLogoX;
+    return std::min(stride - kPriceLogoGap, kPriceArrowX - kPriceLogoGap - lastLogoX);
+}
 
 } // namespace
 
@@ -294,7 +310,7 @@ void MainMenuScreen::PricePopUp(bool forward)
         char price[PRICE_TEXT_SIZE];
         GetGamePriceString(price, g, tourn_channel);
         if (logo) {
-            const int maxW = PriceRowBmp ? PriceRowBmp->Width + kPriceRowGapX - kPriceLogoX - 2 : logo->Width;
+            const int maxW = PriceRowBmp ? PriceLogoMaxW(PriceRowBmp->Width) : logo->Width;
             const int maxH = PriceRowBmp ? PriceRowBmp->Height + kPriceRowGapY - kPriceLogoY - 2 : logo->Height;
             AddMember(row, RowLogo(logo, maxW, maxH), kPriceLogoX, kPriceLogoY, 6000);
         }

@@ -653,13 +653,17 @@ TEST_F(PopUpTest, PriceRowLogosStayInsideTheirRows)
     static Bitmap* rowPicture = new Bitmap(104, 96, 0, nullptr, 16);
     Bitmap* const keptRow = screen->PriceRowBmp;
     screen->PriceRowBmp = rowPicture;
-    ListGames(3);
+    // A line of five rows, the last beside the page arrows (from x 575).
+    constexpr int kArrowX = 575, kGap = 3;
+    ListGames(5);
     GameLogos[0] = wide;
     GameLogos[1] = small;
     GameLogos[2] = wide;
+    GameLogos[3] = wide;
+    GameLogos[4] = wide;
     screen->PricePopUp(true);
     const int rowW = screen->PriceRowBmp->Width, rowH = screen->PriceRowBmp->Height;
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < 5; ++r) {
         Sprite* row = screen->PriceRows[r];
         ASSERT_TRUE(Shown(row));
         // The logo is the row's first member, the price its second.
@@ -671,6 +675,12 @@ TEST_F(PopUpTest, PriceRowLogosStayInsideTheirRows)
         const int h = static_cast<int>((static_cast<int64_t>(logo->Bmp->Height) * logo->ScaleY) >> 16);
         // The next row starts 10 to the right and 6 below.
         EXPECT_LE(logo->X + w, rowW + 10) << "row " << r << " covers the next row";
+        // The next row's logo stands as far left of that row.
+        EXPECT_LE(logo->X + w + kGap, rowW + 10 + logo->X) << "row " << r << "'s logo touches the next one";
+        // Where the row stands once laid out with the installed picture
+        // (this world's rows were laid out without one): from x 25.
+        const int rowX = 25 + r * (rowW + 10);
+        EXPECT_LE(rowX + logo->X + w + kGap, kArrowX) << "row " << r << "'s logo runs over the arrows";
         EXPECT_LE(logo->Y + h, rowH + 6) << "row " << r << " covers the row below";
         if (GameLogos[r] == small) EXPECT_EQ(logo->ScaleX, 0x10000);
     }
