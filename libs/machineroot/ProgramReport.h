@@ -26,6 +26,11 @@
 //                                process's CPU and counts of its work (StartWork.h)
 //   idle <n> [dialogs cleared]   the menus' idle step acted on <n> idle ticks (10 s each),
 //                                closing the screen's pop-ups when it says so
+//   link sent <type> to <id> <how>  the link library sent a packet (<how>: sent, failed,
+//                                lost, nobody: no connection to that machine)
+//   link took <type> from <id>   the link library handed on a packet it received
+//   link lost <id>               a link connection closed or spoke out of turn
+//   challenge joiner ends: <why> the challenged machine left the challenge without a game
 // New events keep this shape: one word, then what a reader needs to match.
 #pragma once
 

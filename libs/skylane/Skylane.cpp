@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <vector>
 
+#include "ProgramReport.h"
 #include "hostkit.h"
 #include "wirekit.h"
 
@@ -143,6 +144,7 @@ RxState* NextFrame(Link& l, int* error)
     for (size_t i = l.rx.size(); i-- > 0;) {
         if (l.rx[i].gone) {
             anyGone = true;
+            ProgramReport("link lost %u", (unsigned)(l.rx[i].peer & 0xFF));
             g_pCConnects_game->Close(l.rx[i].socket);
             l.rx.erase(l.rx.begin() + (long)i);
         }
@@ -196,6 +198,7 @@ int TakeFrame(void* buffer, int length, int* error, bool remove)
     int n = len < length ? len : length;
     memcpy(buffer, s->bytes.data(), (size_t)n);
     if (remove) {
+        ProgramReport("link took %u from %u", s->bytes[3], s->bytes[1]);
         s->bytes.erase(s->bytes.begin(), s->bytes.begin() + len);
         TakeOwnFrames(l, *s);
     }
@@ -238,6 +241,8 @@ int SendPacket(const void* packet)
             failed = true;
         }
     }
+    const char* how = lost ? "lost" : !any ? "nobody" : failed ? "failed" : "sent";
+    ProgramReport("link sent %u to %u %s", frame[3], frame[0], how);
     if (lost) return ENOTCONN;
     return any && !failed ? 1 : 0;
 }
@@ -260,9 +265,6 @@ void FlushChallengePackets()
         uint8_t b[LINK_MAX_PACKET];
         for (int i = 0; i < MAX_FLUSH_DATAGRAMS; i++)
             if (g_pCBcast_challenge->Receive(b, sizeof b, 0) < 0) break;
-    }
-    for (RxState& s : l.rx) {
-        while (HasWholeFrame(s)) s.bytes.erase(s.bytes.begin(), s.bytes.begin() + FrameLength(s.bytes.data()));
     }
 }
 

@@ -26,7 +26,7 @@
 //
 // Threads: every call takes the library's lock, so the main loop's timer may
 // flush while a screen reads packets. FlushChallengePackets touches only the
-// broadcast socket and the packets already read, never the connection set.
+// broadcast socket, never the connections.
 #pragma once
 #include <cstdint>
 
@@ -61,8 +61,10 @@ int PeekPackets(void* buffer, int length, int* error);
 // up to length bytes of it; the rest of a longer packet is dropped. Result
 // and *error as PeekPackets.
 int GetPackets(void* buffer, int length, int* error);
-// Drops every waiting challenge broadcast and every whole packet already
-// read from the connections.
+// Drops every waiting challenge broadcast. The packets of the game
+// connections stay: the main loop's timer flushes every second beside the
+// challenge screens, and a packet it took from them (the challenger's count
+// that lets a joiner in) would never come again.
 void FlushChallengePackets();
 
 // This machine's id: set by SetMyId, else the last byte of g_IPAddr_me.

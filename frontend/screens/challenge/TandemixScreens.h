@@ -146,7 +146,8 @@ private:
     ~TandemixSlaveScreen() override;
     static TandemixSlaveScreen* Instance;
 
-    void EndPart(bool noGame);
+    // `why` goes to the program report, so a run that ends early says which way.
+    void EndPart(bool noGame, const char* why);
     void DrawSlavePlaces();
     void TakeOnePacket();
     void PollConnect();

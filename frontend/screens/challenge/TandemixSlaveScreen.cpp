@@ -194,7 +194,7 @@ void TandemixSlaveScreen::SendAccept()
     Show(Waiting, 220, 300, 6);
     uint8_t packet[LINK_SHORT_SIZE];
     BuildShortPacket(packet, sizeof packet, GetMaster(), GetMyId(), LINK_PKT_ACCEPT);
-    if (SendPacket(packet) == 0) EndPart(true);
+    if (SendPacket(packet) == 0) EndPart(true, "the accept could not be sent");
 }
 
 void TandemixSlaveScreen::SendDecline()
@@ -203,11 +203,12 @@ void TandemixSlaveScreen::SendDecline()
     uint8_t packet[LINK_SHORT_SIZE];
     BuildShortPacket(packet, sizeof packet, GetMaster(), GetMyId(), LINK_PKT_DECLINE);
     SendPacket(packet);
-    EndPart(true);
+    EndPart(true, "declined");
 }
 
-void TandemixSlaveScreen::EndPart(bool noGame)
+void TandemixSlaveScreen::EndPart(bool noGame, const char* why)
 {
+    ProgramReport("challenge joiner ends: %s", why);
     KGlob.LinkGameActive = 0;
     LinkedWithCnt = 0;
     if (noGame) {
@@ -260,8 +261,12 @@ void TandemixSlaveScreen::ProcessChallenge()
         }
     }
     const uint32_t now = Now();
-    if (now - LastPacket > MASTER_SILENT_MS || (Countdown <= LAST_CONFIRM_COUNTDOWN && !KGlob.LinkGameActive)) {
-        EndPart(false);
+    if (now - LastPacket > MASTER_SILENT_MS) {
+        EndPart(false, "the challenger went silent");
+        return;
+    }
+    if (Countdown <= LAST_CONFIRM_COUNTDOWN && !KGlob.LinkGameActive) {
+        EndPart(false, "not confirmed in time");
         return;
     }
     TakeOnePacket();
@@ -272,7 +277,7 @@ void TandemixSlaveScreen::TakeOnePacket()
     uint8_t packet[LINK_MAX_PACKET];
     int error = 0;
     if (PeekPackets(packet, LINK_HEADER_SIZE, &error) < 0) {
-        if (error != 11) EndPart(true);
+        if (error != 11) EndPart(true, "the connection was lost");
         return;
     }
     const int n = GetPackets(packet, sizeof packet, &error);
@@ -289,7 +294,7 @@ void TandemixSlaveScreen::TakeOnePacket()
         KGlob.LinkGameActive = 1;
         KGlob.PlayModeFlag = 0;
     } else if (ParseShortPacket(packet, n, LINK_PKT_DECLINE) && packet[0] == me) {
-        EndPart(true);
+        EndPart(true, "the challenger turned us down");
     } else if (ParseChallengeData(packet, n, &data)) {
         Countdown = data.countdown < LINK_COUNTDOWN ? data.countdown : LINK_COUNTDOWN;
         const int count = data.machines < LINK_MAX_IDS ? data.machines : LINK_MAX_IDS;

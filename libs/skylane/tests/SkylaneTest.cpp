@@ -267,10 +267,12 @@ TEST_F(SkylaneLink, JoinerTakesTheMastersSeedAndNeverSeesIt)
     ASSERT_EQ(PeekWait(buf, 6, &err), 6);
     EXPECT_EQ(buf[3], 6);
     EXPECT_EQ(Link_GetSeedValue(), 0x12345678u);
-    // Flushing before the game drops the packets but keeps the seed.
+    // The flush that runs beside the challenge screens every second takes
+    // challenge broadcasts only: a packet already read (here the one that
+    // counts the joiner in) is still the screen's, and so is the seed.
     FlushChallengePackets();
-    EXPECT_EQ(PeekPackets(buf, 6, &err), -1);
-    EXPECT_EQ(err, EAGAIN);
+    ASSERT_EQ(PeekPackets(buf, 6, &err), 6);
+    EXPECT_EQ(buf[3], 6);
     EXPECT_EQ(Link_GetSeedValue(), 0x12345678u);
 }
 

@@ -93,6 +93,11 @@ class ChallengeRun : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        // A failed run shows what every machine said, not only the one an
+        // assertion named: a lost answer is seen from both ends.
+        if (HasFailure())
+            for (size_t i = 0; i < m_.size(); ++i)
+                std::printf("--- machine %zu's report\n%s", i, ReadText(m_[i].report.Path()).c_str());
         stopAnnouncing_ = true;
         if (announcer_.joinable()) announcer_.join();
         for (Machine& m : m_) {
@@ -317,12 +322,12 @@ TEST_F(ChallengeRun, AnAcceptedChallengeRunsTheGameOnBothAndBothBooksCountIt)
     if (HasFatalFailure()) return;
 
     for (Machine* m : {&a, &b}) {
-        EXPECT_TRUE(LogSays(*m, "Demo: linked round, seed", 30000)) << m->Log();
-        EXPECT_TRUE(LogSays(*m, "Demo: linked round over", 30000)) << m->Log();
+        EXPECT_TRUE(LogSays(*m, "Demo: linked round, seed", 30000)) << m->Said();
+        EXPECT_TRUE(LogSays(*m, "Demo: linked round over", 30000)) << m->Said();
     }
     // Each machine heard the other's score.
-    EXPECT_NE(a.Log().find("RIVAL 0"), std::string::npos) << a.Log();
-    EXPECT_NE(b.Log().find("RIVAL 0"), std::string::npos) << b.Log();
+    EXPECT_NE(a.Log().find("RIVAL 0"), std::string::npos) << a.Said();
+    EXPECT_NE(b.Log().find("RIVAL 0"), std::string::npos) << b.Said();
     for (auto [m, mark] : {std::pair<Machine*, size_t>{&a, markA}, {&b, markB}})
         ASSERT_TRUE(m->Says("screen gamemenu stands", 30000, mark)) << "no menus after\n" << m->Said();
     StopWithEscape(a);
@@ -412,7 +417,7 @@ TEST_F(ChallengeRun, StartNowRunsWithTheJoinedAndTheLateMachineStaysOut)
     TouchButton(a, kStartNowX, kStartNowY);
     if (HasFatalFailure()) return;
 
-    for (Machine* m : {&a, &b}) EXPECT_TRUE(LogSays(*m, "Demo: linked round, seed", 30000)) << m->Log();
+    for (Machine* m : {&a, &b}) EXPECT_TRUE(LogSays(*m, "Demo: linked round, seed", 30000)) << m->Said();
     // The machine that never joined is back in its menus, unpaid.
     ASSERT_TRUE(c.Says("screen mainmenu stands", 30000, markC)) << c.Said();
     for (auto [m, mark] : {std::pair<Machine*, size_t>{&a, markA}, {&b, markB}})
