@@ -78,6 +78,8 @@ protected:
     }
 
     std::string Output() const { return root_ + "/output.txt"; }
+    // The output and the program's report, for a failure's message.
+    std::string Said() const { return ReadText(Output()) + "--- report\n" + ReadText(report_.Path()); }
 
     bool Press(int px, int py, int ms) { return testsupport::Press(*x_, px, py, ms); }
     // Held for several frames: the window mode reads the pointer once a
@@ -137,14 +139,13 @@ protected:
     // page: each touch once the screen it lands on stands.
     void PickCardGame(int gameX, int gameY)
     {
-        size_t mark = report_.Mark();
-        ASSERT_TRUE(Touch(kCardCategoryX, kCardCategoryY));
-        ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "no game menu\n" << ReadText(Output());
-        ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 30000, mark).empty()) << ReadText(Output());
-        mark = report_.Mark();
-        ASSERT_TRUE(Touch(gameX, gameY));
-        ASSERT_FALSE(report_.WaitFor(" taken by ", 10000, mark).empty()) << "the game button took no touch\n"
-                                                                         << ReadText(Output());
+        const size_t mark = report_.Mark();
+        ASSERT_TRUE(TouchTaken(kCardCategoryX, kCardCategoryY, "MainMenuButton"))
+            << "the category button took no touch\n"
+            << Said();
+        ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 30000, mark).empty()) << "no game menu\n" << Said();
+        ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << "the game menu stands but is not drawn\n" << Said();
+        ASSERT_TRUE(TouchTaken(gameX, gameY, "GameMenuButton")) << "the game button took no touch\n" << Said();
     }
 
     // From a fresh start to game `gameX, gameY` selected on the card games'
