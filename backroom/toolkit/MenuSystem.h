@@ -49,8 +49,7 @@ public:
 protected:
     // The second step of building, taken once by OpenedMenu: loads the
     // layouts and does whatever needs them. A screen that extends another
-    // calls its base's Open() first, as its constructor once followed the
-    // base's.
+    // calls its base's Open() first.
     virtual void Open() { }
 
     // The sub-menu loop of a menu that has sub-menus, from MENU_MAIN until

@@ -160,7 +160,7 @@ TEST_F(DiagnosticScreens, LongLogLinesBreakBetweenWordsIntoPiecesTheirItemsShowW
                              "CATEGORY-HISTORY.DAT: DAMAGED; THE MACHINE LEAVES THE QUIZ OUT OF THE GAME MENU "
                              "UNTIL IT IS INSTALLED AGAIN";
     WriteFile(logPath, line + "\n");
-    DGM_ViewErrorLog viewer(&KGlob, nullptr);
+    OpenedMenu<DGM_ViewErrorLog> viewer(&KGlob, nullptr);
     ASSERT_FALSE(viewer.IsExiting());
     viewer.ProcessCommand(LAYER_SCREEN, 0, CMD_CREATE);
     std::string joined;
@@ -188,7 +188,7 @@ TEST_F(DiagnosticScreens, LongLogLinesBreakBetweenWordsIntoPiecesTheirItemsShowW
 TEST_F(DiagnosticScreens, LogOpensOnTheSixthLineFromTheEndAndScrollsByLines)
 {
     WriteFile(logPath, Numbered(10));
-    DGM_ViewErrorLog viewer(&KGlob, nullptr);
+    OpenedMenu<DGM_ViewErrorLog> viewer(&KGlob, nullptr);
     ASSERT_FALSE(viewer.IsExiting());
     EXPECT_EQ(5, TopLine(viewer));
     Frame(150);
@@ -205,7 +205,7 @@ TEST_F(DiagnosticScreens, LogOpensOnTheSixthLineFromTheEndAndScrollsByLines)
 TEST_F(DiagnosticScreens, HoldingAScrollAreaGoesFromLinesToPagesAndStartsOverOnTurning)
 {
     WriteFile(logPath, Numbered(100));
-    DGM_ViewErrorLog viewer(&KGlob, nullptr);
+    OpenedMenu<DGM_ViewErrorLog> viewer(&KGlob, nullptr);
     ASSERT_EQ(95, TopLine(viewer));
     std::vector<int> tops;
     for (int i = 0; i < 6; ++i) {
@@ -225,7 +225,7 @@ TEST_F(DiagnosticScreens, HoldingAScrollAreaGoesFromLinesToPagesAndStartsOverOnT
 TEST_F(DiagnosticScreens, ClearingEmptiesTheLogAndStampsTheSettings)
 {
     WriteFile(logPath, Numbered(30));
-    DGM_ViewErrorLog viewer(&KGlob, nullptr);
+    OpenedMenu<DGM_ViewErrorLog> viewer(&KGlob, nullptr);
     const int32_t before = static_cast<int32_t>(std::time(nullptr));
     viewer.ProcessCommand(LAYER_SCREEN, 3301, CMD_CLICK_LEFT);
     const int32_t after = static_cast<int32_t>(std::time(nullptr));
@@ -266,7 +266,7 @@ TEST_F(DiagnosticScreens, MissingOddAndHugeLogsAreReportedOrCutNeverWaitedOn)
             WriteFile(logPath, "x");
             ASSERT_EQ(0, truncate(logPath.c_str(), 100L << 20));
         }
-        DGM_ViewErrorLog viewer(&KGlob, nullptr);
+        OpenedMenu<DGM_ViewErrorLog> viewer(&KGlob, nullptr);
         EXPECT_EQ(c.exits, viewer.IsExiting() != 0) << c.what;
         EXPECT_EQ(c.size, viewer.GetSize()) << c.what;
         if (c.exits) {
@@ -375,7 +375,7 @@ TEST_F(ChecksumRuns, WithoutQuestionsTheTestRunsToTheEndAndCountsEachFault)
     ASSERT_EQ(0, mkfifo(MachinePath(folder + "fifo").c_str(), 0600));
     for (const auto& c : cases) {
         WriteList(c.list);
-        DGM_CheckSumTest test(&KGlob, nullptr);
+        OpenedMenu<DGM_CheckSumTest> test(&KGlob, nullptr);
         ASSERT_FALSE(test.IsExiting());
         test.ProcessCommand(LAYER_SCREEN, 3402, CMD_CLICK_LEFT);
         RunFor(test, 10);
@@ -392,7 +392,7 @@ TEST_F(ChecksumRuns, AnsweringNoStopsTheTestAtThatRecord)
 {
     WriteQuestion();
     WriteList(Good("a") + "900150983cd24fb0d6963f7d28e17f72  " + folder + "gone\n" + Good("a"));
-    DGM_CheckSumTest test(&KGlob, nullptr);
+    OpenedMenu<DGM_CheckSumTest> test(&KGlob, nullptr);
     // Frame 0 is the test's own; the question's frames follow: "no".
     RunFor(test, 20, {{-50, -50}, {60, 10}});
     EXPECT_EQ(1, test.ErrorsFound());
@@ -404,7 +404,7 @@ TEST_F(ChecksumRuns, AnsweringNoStopsTheTestAtThatRecord)
 TEST_F(ChecksumRuns, WithoutAListTheScreenGoesBack)
 {
     std::remove(MachinePath("/root/checksum").c_str());
-    DGM_CheckSumTest test(&KGlob, nullptr);
+    OpenedMenu<DGM_CheckSumTest> test(&KGlob, nullptr);
     EXPECT_TRUE(test.IsExiting());
     EXPECT_EQ(MENU_MAIN, test.GetNextMenu());
 }
@@ -462,7 +462,7 @@ void PressInputThreeTwice(size_t frame)
 
 TEST_F(IOTestRuns, PressesAreCountedAndSoundedAndSwitchesShown)
 {
-    DGM_IOTest test(&KGlob, nullptr);
+    OpenedMenu<DGM_IOTest> test(&KGlob, nullptr);
     EXPECT_EQ(0, CoinEnable.load());
     gEachFrameToo = PressInputThreeTwice;
     RunFor(test, 12);
@@ -503,7 +503,7 @@ TEST_F(IOTestRuns, ACoinSeenDuringTheTestIsCountedOnItsInputAndNeverCredited)
         ~Heartbeat() { io_remove_heartbeat(); }
     } stop;
     {
-        DGM_IOTest test(&KGlob, nullptr);
+        OpenedMenu<DGM_IOTest> test(&KGlob, nullptr);
         const int fifo = open(MachinePath("/var/config/cabkit.ctl").c_str(), O_WRONLY | O_NONBLOCK);
         ASSERT_GE(fifo, 0);
         const char lines[] = "coin 0\ncoin 4\n";
@@ -535,7 +535,7 @@ TEST_F(IOTestRuns, LockoutsAndMeterGoToTheBoardAndBackToTheCreditsOnLeaving)
         NVRAMData.Credits = static_cast<uint16_t>(c.credits);
         std::remove(CabLog().c_str());
         {
-            DGM_IOTest test(&KGlob, nullptr);
+            OpenedMenu<DGM_IOTest> test(&KGlob, nullptr);
             EXPECT_EQ(1, TestLockout.load());
             test.ProcessCommand(LAYER_SCREEN, 4300, CMD_CLICK_LEFT);
             EXPECT_EQ(1, test.IsLockedOut());
@@ -559,7 +559,7 @@ TEST_F(IOTestRuns, LockoutsAndMeterGoToTheBoardAndBackToTheCreditsOnLeaving)
 TEST_F(IOTestRuns, WithoutABoardOrWithItsWordHeldNothingIsWritten)
 {
     {
-        DGM_IOTest test(&KGlob, nullptr);
+        OpenedMenu<DGM_IOTest> test(&KGlob, nullptr);
         test.ProcessCommand(LAYER_SCREEN, 4300, CMD_CLICK_LEFT);
         test.ProcessCommand(LAYER_SCREEN, 4301, CMD_CLICK_LEFT);
     }
@@ -567,7 +567,7 @@ TEST_F(IOTestRuns, WithoutABoardOrWithItsWordHeldNothingIsWritten)
     KGlob.IOBoard = new USBIO;
     In_USB_IO = -1;
     {
-        DGM_IOTest test(&KGlob, nullptr);
+        OpenedMenu<DGM_IOTest> test(&KGlob, nullptr);
         test.ProcessCommand(LAYER_SCREEN, 4301, CMD_CLICK_LEFT);
     }
     In_USB_IO = 0;
@@ -577,7 +577,7 @@ TEST_F(IOTestRuns, WithoutABoardOrWithItsWordHeldNothingIsWritten)
 
 TEST_F(DiagnosticScreens, VideoTestTakesNineTouches)
 {
-    DGM_VideoTest video(&KGlob, nullptr);
+    OpenedMenu<DGM_VideoTest> video(&KGlob, nullptr);
     UseScriptedTouches(true);
     // The screen's own frame samples the first entry; nine touches follow.
     gScript.assign(10, {100, 100});
