@@ -4,5 +4,5 @@
 
 extern "C" int __EntryPoint()
 {
-    return RunOperatorPlugin([](KorbaGlobals* globals) -> BackroomMenu* { return new QuickopMenu(globals); });
+    return RunOperatorPlugin([](KorbaGlobals* globals) -> BackroomMenu* { return OpenMenu<QuickopMenu>(globals); });
 }

@@ -71,10 +71,7 @@ const char* CommandName(int command)
 
 class HarnessScreen : public MenuSystem {
 public:
-    HarnessScreen(char* dir, char* file) : MenuSystem(&KGlob, nullptr)
-    {
-        mLoaded = AppendLayout(LAYER_SCREEN, dir, file);
-    }
+    HarnessScreen(char* dir, char* file) : MenuSystem(&KGlob, nullptr), mDir(dir), mFile(file) { }
     ~HarnessScreen() override { RemoveLayout(LAYER_SCREEN); }
     bool Loaded() const { return mLoaded != 0; }
 
@@ -92,6 +89,13 @@ public:
             if (auto* spinner = dynamic_cast<Spinner*>(item->control)) Log("value %d %d", ctrlId, spinner->GetValue());
         if (command == CMD_CLICK_LEFT && OpenDialog(ctrlId)) return TK_TRUE;
         return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    }
+
+protected:
+    void Open() override
+    {
+        MenuSystem::Open();
+        mLoaded = AppendLayout(LAYER_SCREEN, mDir, mFile);
     }
 
 private:
@@ -122,6 +126,8 @@ private:
             return false;
         }
     }
+    char* mDir;
+    char* mFile;
     int mLoaded = TK_FALSE;
 };
 
@@ -176,7 +182,7 @@ int main(int argc, char** argv)
     {
         // The layout's texts are reported under its file's name.
         SetTextReportScreen(argv[i + 1]);
-        HarnessScreen harness(argv[i], argv[i + 1]);
+        OpenedMenu<HarnessScreen> harness(argv[i], argv[i + 1]);
         Log(harness.Loaded() ? "ready" : "failed");
         if (harness.Loaded() && message)
             Log("result messagebox %d", MessageBox(const_cast<char*>(message), DIALOG_KIND_YESNO, 0));

@@ -72,9 +72,14 @@ const char* DialogLayout(int kind)
 } // namespace
 
 UTL_Dialog::UTL_Dialog(KorbaGlobals* globals, const char* file, int timeoutMs)
-    : MenuSystem(globals, nullptr), mTimeout(timeoutMs)
+    : MenuSystem(globals, nullptr), mFile(file), mTimeout(timeoutMs)
 {
-    if (file) mLoaded = AppendLayout(LAYER_DIALOG, const_cast<char*>(UTILITY_LAYOUT_DIR), const_cast<char*>(file));
+}
+
+void UTL_Dialog::Open()
+{
+    MenuSystem::Open();
+    if (mFile) mLoaded = AppendLayout(LAYER_DIALOG, const_cast<char*>(UTILITY_LAYOUT_DIR), const_cast<char*>(mFile));
 }
 
 UTL_Dialog::~UTL_Dialog()
@@ -112,9 +117,6 @@ UTL_MessageBox::UTL_MessageBox(KorbaGlobals* globals, char* text, int kind, int 
     : UTL_ButtonDialog(globals, MessageLayout(kind), seconds > 0 ? seconds * 1000 : 0)
 {
     std::snprintf(mText, sizeof mText, "%s", text ? text : "");
-    // The texts are shown when the layer is announced, which happened in
-    // the base's constructor before they were copied: show them now.
-    ShowTexts();
 }
 
 void UTL_MessageBox::ShowTexts()
@@ -133,7 +135,6 @@ UTL_DialogBox::UTL_DialogBox(KorbaGlobals* globals, char* text, int format, int 
     } else {
         std::snprintf(mTitle, sizeof mTitle, "%s", all);
     }
-    ShowTexts();
 }
 
 void UTL_DialogBox::ShowTexts()
@@ -171,7 +172,6 @@ double UTL_EnterNumber::GetNumber() const
 
 UTL_EnterText::UTL_EnterText(KorbaGlobals* globals) : UTL_Dialog(globals, "utility.entertext.layout", 0)
 {
-    ShowText(this, KEYBOARD_DISPLAY, mText, 4);
 }
 
 int UTL_EnterText::ProcessCommand(int layer, int ctrlId, int command)
@@ -193,7 +193,7 @@ int UTL_EnterText::ProcessCommand(int layer, int ctrlId, int command)
 
 int MessageBox(char* text, int kind, int seconds)
 {
-    UTL_MessageBox box(&KGlob, text, kind, seconds);
+    OpenedMenu<UTL_MessageBox> box(&KGlob, text, kind, seconds);
     int result = 0;
     if (box.Run()) result = box.GetExitVal();
     return result;
@@ -201,7 +201,7 @@ int MessageBox(char* text, int kind, int seconds)
 
 int DialogBox(char* text, int format, int kind)
 {
-    UTL_DialogBox box(&KGlob, text, format, kind);
+    OpenedMenu<UTL_DialogBox> box(&KGlob, text, format, kind);
     int result = 0;
     if (box.Run()) result = box.GetExitVal();
     return result;
@@ -209,7 +209,7 @@ int DialogBox(char* text, int format, int kind)
 
 double EnterNumber()
 {
-    UTL_EnterNumber keypad(&KGlob);
+    OpenedMenu<UTL_EnterNumber> keypad(&KGlob);
     double result = 0.0;
     if (keypad.Run()) result = keypad.GetNumber();
     return result;
@@ -219,7 +219,7 @@ char* EnterText()
 {
     static char typed[ENTRY_TEXT_MAX + 1];
     typed[0] = 0;
-    UTL_EnterText keyboard(&KGlob);
+    OpenedMenu<UTL_EnterText> keyboard(&KGlob);
     if (keyboard.Run()) std::snprintf(typed, sizeof typed, "%s", keyboard.GetText());
     return typed;
 }

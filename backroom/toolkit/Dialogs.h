@@ -40,9 +40,11 @@ public:
 
 protected:
     UTL_Dialog(KorbaGlobals* globals, const char* file, int timeoutMs);
+    void Open() override;
 
 private:
     ModalScope mModal;
+    const char* mFile;
     int mLoaded = TK_FALSE;
     int mTimeout = 0;
 };

@@ -10,7 +10,15 @@
 //
 // Screens override ProcessCommand, handle what they know and pass the rest
 // to MenuSystem::ProcessCommand.
+//
+// A menu is built in two steps: its constructors, which only set fields, and
+// Open(), which loads its layouts once the whole object exists, so that the
+// CMD_CREATE of every control and layer reaches the most derived screen.
+// Every menu is made through OpenedMenu (on the stack) or OpenMenu (on the
+// heap), which take both steps; a menu constructed any other way is empty.
 #pragma once
+#include <utility>
+
 #include "Layout.h"
 
 enum : int {
@@ -39,6 +47,11 @@ public:
     int GetExitCode() const { return mExitCode; }
 
 protected:
+    // The second step of building, taken once by OpenedMenu: loads the
+    // layouts and does whatever needs them. A screen that extends another
+    // calls its base's Open() first.
+    virtual void Open() { }
+
     // The sub-menu loop of a menu that has sub-menus, from MENU_MAIN until
     // an id 0 comes back or this menu's exit flag is set; the exit code.
     int RunSubMenus();
@@ -55,3 +68,16 @@ protected:
     int mExit = 0;
     int mExitCode = 0;
 };
+
+// A menu of class Menu, opened as soon as its constructors have run.
+template <class Menu> class OpenedMenu final : public Menu {
+public:
+    template <class... Args> explicit OpenedMenu(Args&&... args) : Menu(std::forward<Args>(args)...) { this->Open(); }
+};
+
+// The heap form of OpenedMenu, for sub-menus and dialogs deleted through
+// their base.
+template <class Menu, class... Args> Menu* OpenMenu(Args&&... args)
+{
+    return new OpenedMenu<Menu>(std::forward<Args>(args)...);
+}

@@ -17,7 +17,7 @@ RootSubMenuRegistrar<QKM_VideoBillBoard> s_Registered(OperatorRoot::Quickop, QKM
 
 MenuSystem* MakeAdvertEditor(KorbaGlobals* globals, MenuSystem* parent)
 {
-    return new STM_VideoBillBoard(globals, parent);
+    return OpenMenu<STM_VideoBillBoard>(globals, parent);
 }
 
 STM_VideoBillBoard::STM_VideoBillBoard(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)

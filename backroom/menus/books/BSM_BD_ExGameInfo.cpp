@@ -30,7 +30,12 @@ void FormatGameTime(char* out, size_t size, unsigned seconds, bool withHours)
 
 BSM_BD_ExGameInfo::BSM_BD_ExGameInfo(KorbaGlobals* globals, int game) : MenuSystem(globals, nullptr), mGame(game)
 {
-    if (game < 0 || game >= BOOK_GAMES) {
+}
+
+void BSM_BD_ExGameInfo::Open()
+{
+    MenuSystem::Open();
+    if (mGame < 0 || mGame >= BOOK_GAMES) {
         SetExit(TK_TRUE, 0);
         return;
     }
@@ -148,7 +153,7 @@ void BSM_BD_ExGameInfo::UpdateTimeInfo()
 
 void ExGameInfo(KorbaGlobals* globals, int game)
 {
-    BSM_BD_ExGameInfo* screen = new BSM_BD_ExGameInfo(globals, game);
+    BSM_BD_ExGameInfo* screen = OpenMenu<BSM_BD_ExGameInfo>(globals, game);
     screen->Run();
     delete screen;
 }

@@ -17,6 +17,9 @@ public:
     ~BSM_BD_ExGameInfo() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
 
+protected:
+    void Open() override;
+
 private:
     void UpdateGameInfo();
     void UpdatePlayerInfo();

@@ -149,6 +149,11 @@ void ClearBooks(bool lifetime)
 BSM_BD_Main::BSM_BD_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
     for (int i = 0; i < BOOK_GAMES; ++i) mAvailable[i] = mCurrentSorted[i] = mLifetimeSorted[i] = -1;
+}
+
+void BSM_BD_Main::Open()
+{
+    MenuSystem::Open();
     if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, "books.booksdisplay.main.layout")) SetExit(TK_TRUE, MENU_MAIN);
 }
 

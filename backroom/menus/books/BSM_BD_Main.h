@@ -43,6 +43,7 @@ public:
     uint32_t AmusementLifetime() const { return mAmusementLifetime; }
 
 protected:
+    void Open() override;
     // Opens a game's detail screen; returns when it is closed.
     virtual void ShowGameDetail(int game);
 

@@ -46,6 +46,11 @@ std::string PlainText(const char* text)
 
 BSM_BD_Rallyvanta::BSM_BD_Rallyvanta(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void BSM_BD_Rallyvanta::Open()
+{
+    MenuSystem::Open();
     if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, "books.booksdisplay.rallyvanta.layout")) SetExit(TK_TRUE, MENU_MAIN);
 }
 

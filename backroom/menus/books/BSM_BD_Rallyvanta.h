@@ -22,6 +22,9 @@ public:
     const char* Name(int i) const { return i >= 0 && i < TOURN_BOOK_ENTRIES ? mNames[i] : ""; }
     uint32_t Credits(int i) const { return i >= 0 && i < TOURN_BOOK_ENTRIES ? mCredits[i] : 0; }
 
+protected:
+    void Open() override;
+
 private:
     void LoadTournTotalTbls();
     void UpdateGlobalText();

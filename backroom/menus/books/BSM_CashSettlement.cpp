@@ -122,6 +122,11 @@ Settlement ComputeSettlement()
 
 BSM_CashSettlement::BSM_CashSettlement(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void BSM_CashSettlement::Open()
+{
+    MenuSystem::Open();
     LoadBooksLayout(*this, LAYER_SCREEN, "books.cashsettlement.layout");
 }
 
@@ -139,9 +144,9 @@ MenuSystem* BSM_CashSettlement::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new BSM_CS_Main(mGlobals, this);
+        return OpenMenu<BSM_CS_Main>(mGlobals, this);
     case SETTLEMENT_FEES:
-        return new BSM_CS_Fees(mGlobals, this);
+        return OpenMenu<BSM_CS_Fees>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -150,6 +155,11 @@ MenuSystem* BSM_CashSettlement::StartupSubMenu(int id)
 
 BSM_CS_Main::BSM_CS_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void BSM_CS_Main::Open()
+{
+    MenuSystem::Open();
     if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, "books.cashsettlement.main.layout")) SetExit(TK_TRUE, MENU_MAIN);
 }
 
@@ -216,6 +226,11 @@ void BSM_CS_Main::UpdateCashSettlement()
 BSM_CS_Fees::BSM_CS_Fees(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
     for (int32_t& f : mFees) f = -1;
+}
+
+void BSM_CS_Fees::Open()
+{
+    MenuSystem::Open();
     if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, "books.cashsettlement.fees.layout")) SetExit(TK_TRUE, MENU_MAIN);
 }
 
@@ -255,7 +270,7 @@ int BSM_CS_Fees::ProcessCommand(int layer, int ctrlId, int command)
 
 void BSM_CS_Fees::SelectFees()
 {
-    BSM_CS_SelectFees* dialog = new BSM_CS_SelectFees(mGlobals);
+    BSM_CS_SelectFees* dialog = OpenMenu<BSM_CS_SelectFees>(mGlobals);
     dialog->Run();
     delete dialog;
 }
@@ -344,6 +359,11 @@ void BSM_CS_Fees::ChangeOperatorFeeValue(int row)
 BSM_CS_SelectFees::BSM_CS_SelectFees(KorbaGlobals* globals) : MenuSystem(globals, nullptr)
 {
     for (int32_t& f : mFees) f = -1;
+}
+
+void BSM_CS_SelectFees::Open()
+{
+    MenuSystem::Open();
     mLoaded = LoadBooksLayout(*this, LAYER_DIALOG, "books.cashsettlement.fees.selection.layout");
     if (!mLoaded) SetExit(TK_TRUE, 0);
 }

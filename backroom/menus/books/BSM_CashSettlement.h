@@ -37,6 +37,7 @@ public:
     int Run() override;
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 };
 
@@ -45,6 +46,9 @@ public:
     BSM_CS_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~BSM_CS_Main() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 
 private:
     void UpdateCashSettlement();
@@ -61,6 +65,7 @@ public:
     int Page() const { return mPage; }
 
 protected:
+    void Open() override;
     // Runs the modal choice of the charged fees.
     virtual void SelectFees();
     // Asks for an amount.
@@ -83,6 +88,9 @@ public:
     explicit BSM_CS_SelectFees(KorbaGlobals* globals);
     ~BSM_CS_SelectFees() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 
 private:
     void BuildFeeIndexTable();

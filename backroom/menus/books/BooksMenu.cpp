@@ -29,6 +29,11 @@ bool LoadBooksLayout(MenuSystem& menu, int layer, const char* file)
 
 BooksMenu::BooksMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void BooksMenu::Open()
+{
+    MenuSystem::Open();
     if (SecurityIsLocked(SECURE_BOOKS)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
@@ -52,11 +57,11 @@ MenuSystem* BooksMenu::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new BSM_Main(mGlobals, this);
+        return OpenMenu<BSM_Main>(mGlobals, this);
     case BOOKS_DISPLAY:
-        return new BSM_BooksDisplay(mGlobals, this);
+        return OpenMenu<BSM_BooksDisplay>(mGlobals, this);
     case BOOKS_CASH_SETTLEMENT:
-        return new BSM_CashSettlement(mGlobals, this);
+        return OpenMenu<BSM_CashSettlement>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -75,6 +80,11 @@ int BooksMenu::ProcessCommand(int layer, int ctrlId, int command)
 
 BSM_Main::BSM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void BSM_Main::Open()
+{
+    MenuSystem::Open();
     LoadBooksLayout(*this, LAYER_SCREEN, "books.main.layout");
 }
 
@@ -94,6 +104,11 @@ int BSM_Main::ProcessCommand(int layer, int ctrlId, int command)
 
 BSM_BooksDisplay::BSM_BooksDisplay(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void BSM_BooksDisplay::Open()
+{
+    MenuSystem::Open();
     LoadBooksLayout(*this, LAYER_SCREEN, "books.booksdisplay.layout");
 }
 
@@ -111,9 +126,9 @@ MenuSystem* BSM_BooksDisplay::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new BSM_BD_Main(mGlobals, this);
+        return OpenMenu<BSM_BD_Main>(mGlobals, this);
     case BOOKS_TOURNAMENT:
-        return new BSM_BD_Rallyvanta(mGlobals, this);
+        return OpenMenu<BSM_BD_Rallyvanta>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;

@@ -25,6 +25,7 @@ public:
     int Run() override;
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 
 private:
@@ -37,6 +38,9 @@ public:
     BSM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~BSM_Main() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 };
 
 // The books display's own frame: the display itself and the tournament
@@ -48,5 +52,6 @@ public:
     int Run() override;
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 };

@@ -29,6 +29,11 @@ constexpr const char* PART_AND_VERSION = "QK7151 V10.02";
 
 BackroomMenu::BackroomMenu(KorbaGlobals* globals) : MenuSystem(globals, nullptr)
 {
+}
+
+void BackroomMenu::Open()
+{
+    MenuSystem::Open();
     mMade = AppendLayout(LAYER_ROOT, const_cast<char*>(BACKROOM_DIR), const_cast<char*>(ROOT_LAYOUT));
     if (!mMade) std::fprintf(stderr, "operator menu: the frame %s%s cannot be loaded\n", BACKROOM_DIR, ROOT_LAYOUT);
 }

@@ -23,6 +23,7 @@ public:
     virtual OperatorRoot Kind() const { return OperatorRoot::Backroom; }
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
     // Sets FileLoc to the folder (under the layout base) and the world's
     // background to the picture, then runs the sub-menu loop.

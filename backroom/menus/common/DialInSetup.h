@@ -21,6 +21,9 @@ public:
     static const char KBCharCode[16];
     static constexpr int PREFIX_MAX = 10;
 
+protected:
+    void Open() override;
+
 private:
     void ShowPrefix();
     void ShowOptions();

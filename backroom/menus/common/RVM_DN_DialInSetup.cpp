@@ -42,6 +42,11 @@ bool LoadRallyvantaLayout(MenuSystem* screen, int layer, const char* file)
 
 RVM_DN_DialInSetup::RVM_DN_DialInSetup(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void RVM_DN_DialInSetup::Open()
+{
+    MenuSystem::Open();
     char prefix[sizeof(_DIALINFO::DialPrefix)];
     CopyText(prefix, sizeof prefix, KGlob.DialIn.DialPrefix);
     mPrefix.Load(prefix);

@@ -4,9 +4,7 @@
 // so the roots never name a concrete menu. A main-menu button whose menu is
 // not registered consumes its touch and stays where it is.
 #pragma once
-
-class KorbaGlobals;
-class MenuSystem;
+#include "MenuSystem.h"
 
 enum class OperatorRoot { Backroom, Quickop };
 
@@ -46,6 +44,6 @@ template <class Menu> struct RootSubMenuRegistrar {
     RootSubMenuRegistrar(OperatorRoot root, int id)
     {
         RegisterRootSubMenu(
-            root, id, [](KorbaGlobals* g, MenuSystem* parent) -> MenuSystem* { return new Menu(g, parent); });
+            root, id, [](KorbaGlobals* g, MenuSystem* parent) -> MenuSystem* { return OpenMenu<Menu>(g, parent); });
     }
 };

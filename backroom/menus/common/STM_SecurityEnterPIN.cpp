@@ -14,6 +14,11 @@ constexpr int BLINK_TIMER = 9501;
 
 STM_SecurityEnterPIN::STM_SecurityEnterPIN(KorbaGlobals* globals) : MenuSystem(globals, nullptr)
 {
+}
+
+void STM_SecurityEnterPIN::Open()
+{
+    MenuSystem::Open();
     // Without its keypad the dialog cannot be answered: refuse at once.
     if (!AppendLayout(LAYER_DIALOG, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(ENTER_PIN_LAYOUT))) {
         std::fprintf(stderr, "operator menu: the PIN dialog %s%s cannot be loaded\n", SYSTEM_DIR, ENTER_PIN_LAYOUT);

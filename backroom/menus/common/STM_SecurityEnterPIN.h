@@ -12,6 +12,9 @@ public:
     int ProcessCommand(int layer, int ctrlId, int command) override;
     int IsPINValid() const { return mValid; }
 
+protected:
+    void Open() override;
+
 private:
     void UpdateSecurityPIN();
 

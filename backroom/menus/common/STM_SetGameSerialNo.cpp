@@ -24,6 +24,11 @@ constexpr int ENTER = 3338;
 
 STM_SetGameSerialNo::STM_SetGameSerialNo(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void STM_SetGameSerialNo::Open()
+{
+    MenuSystem::Open();
     LoadStored();
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(SERIAL_LAYOUT))) {
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, SERIAL_LAYOUT);

@@ -14,6 +14,9 @@ public:
 
     static const char KBCharCode[39];
 
+protected:
+    void Open() override;
+
 private:
     void UpdateSerialNumber();
     void AddCharacter(char c);

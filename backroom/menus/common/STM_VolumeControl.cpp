@@ -57,6 +57,11 @@ int STM_VolumeControl::PercentOf(int volume)
 
 STM_VolumeControl::STM_VolumeControl(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void STM_VolumeControl::Open()
+{
+    MenuSystem::Open();
     CheckCurrentVolume();
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(VOLUME_LAYOUT))) {
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, VOLUME_LAYOUT);

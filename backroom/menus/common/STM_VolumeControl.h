@@ -26,6 +26,7 @@ public:
     static void CheckCurrentVolume();
 
 protected:
+    void Open() override;
     int ChangeSystemVolume();
     void UpdateSystemVolume();
 };

@@ -37,7 +37,7 @@ int SecurityIsLocked(int bit)
 {
     if (!(NVRAMData.SecurityLocks & static_cast<uint32_t>(bit))) return 0;
     if (s_PinEntered) return 0;
-    STM_SecurityEnterPIN* dialog = new STM_SecurityEnterPIN(&KGlob);
+    STM_SecurityEnterPIN* dialog = OpenMenu<STM_SecurityEnterPIN>(&KGlob);
     int result = dialog->Run() == 0 ? -1 : (dialog->IsPINValid() ? 0 : 1);
     s_PinEntered = result == 0;
     delete dialog;

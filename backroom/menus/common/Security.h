@@ -1,7 +1,7 @@
 // The security lock: which parts of the operator setup ask for the security
 // PIN (NVRAMImage::SecurityLocks), and the check every locked screen makes.
 //
-// A screen behind a lock calls SecurityIsLocked(bit) in its constructor and,
+// A screen behind a lock calls SecurityIsLocked(bit) first in its Open() and,
 // when it answers non-zero, ends at once with SetExit(-1, 100) without
 // loading its layout. The PIN is asked at most once per run of a plug-in: a
 // right entry opens every lock until the plug-in closes.

@@ -78,6 +78,11 @@ void ReadField(const char* field, char* out)
 
 CreditCardMenu::CreditCardMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void CreditCardMenu::Open()
+{
+    MenuSystem::Open();
     Load(this, LAYER_CATEGORY, FRAME_LAYOUT);
 }
 
@@ -95,13 +100,13 @@ MenuSystem* CreditCardMenu::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new CCM_Main(mGlobals, this);
+        return OpenMenu<CCM_Main>(mGlobals, this);
     case CREDITCARD_SETUP:
-        return new CCM_CreditCardSetup(mGlobals, this);
+        return OpenMenu<CCM_CreditCardSetup>(mGlobals, this);
     case CREDITCARD_DIALIN:
-        return new CCM_DialInSetup(mGlobals, this);
+        return OpenMenu<CCM_DialInSetup>(mGlobals, this);
     case CREDITCARD_TEST:
-        return new CCM_CreditCardTest(mGlobals, this);
+        return OpenMenu<CCM_CreditCardTest>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -120,6 +125,11 @@ int CreditCardMenu::ProcessCommand(int layer, int ctrlId, int command)
 
 CCM_Main::CCM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void CCM_Main::Open()
+{
+    MenuSystem::Open();
     Load(this, LAYER_SCREEN, MAIN_LAYOUT);
 }
 
@@ -140,6 +150,11 @@ int CCM_Main::ProcessCommand(int layer, int ctrlId, int command)
 
 CCM_CreditCardSetup::CCM_CreditCardSetup(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void CCM_CreditCardSetup::Open()
+{
+    MenuSystem::Open();
     if (!Load(this, LAYER_SCREEN, SETUP_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
@@ -243,8 +258,6 @@ int CCM_CreditCardSetup::ProcessCommand(int layer, int ctrlId, int command)
 
 CCM_DialInSetup::CCM_DialInSetup(KorbaGlobals* globals, MenuSystem* parent) : RVM_DN_DialInSetup(globals, parent)
 {
-    // The base loaded the layer while this class was not built yet.
-    SendCommand(this, CMD_UPDATE);
 }
 
 int CCM_DialInSetup::ProcessCommand(int layer, int ctrlId, int command)
@@ -254,11 +267,19 @@ int CCM_DialInSetup::ProcessCommand(int layer, int ctrlId, int command)
         ShowItem(LAYER_SUBSCREEN, DIALIN_TITLE, 0);
         return TK_TRUE;
     }
-    return RVM_DN_DialInSetup::ProcessCommand(layer, ctrlId, command);
+    const int handled = RVM_DN_DialInSetup::ProcessCommand(layer, ctrlId, command);
+    // Once the base has filled its layer, the title goes on top.
+    if (layer == LAYER_SUBSCREEN && command == CMD_CREATE && ctrlId == 0) SendCommand(this, CMD_UPDATE);
+    return handled;
 }
 
 CCM_CreditCardTest::CCM_CreditCardTest(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void CCM_CreditCardTest::Open()
+{
+    MenuSystem::Open();
     if (!Load(this, LAYER_SCREEN, TEST_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 

@@ -21,6 +21,7 @@ public:
     int Run() override;
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 };
 
@@ -29,6 +30,9 @@ public:
     CCM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~CCM_Main() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 };
 
 // The card payments' accounts: ISP phone, login and password, merchant
@@ -42,6 +46,9 @@ public:
     static const char KBCharCode[49];
     static constexpr int ITEMS = 5;
     static constexpr int VALUE_MAX = 39;
+
+protected:
+    void Open() override;
 
 private:
     void LoadDialUpItem(int item);
@@ -68,6 +75,9 @@ public:
     int Run() override;
 
     static constexpr int SWIPE_MAX = 256;
+
+protected:
+    void Open() override;
 
 private:
     void RunTransaction();

@@ -99,6 +99,11 @@ bool SetFactoryCoinChannels()
 
 CSM_CoinIn::CSM_CoinIn(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void CSM_CoinIn::Open()
+{
+    MenuSystem::Open();
     if (SecurityIsLocked(SECURE_COIN_IN)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;

@@ -26,6 +26,9 @@ public:
     ~CSM_CoinIn() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
 
+protected:
+    void Open() override;
+
 private:
     void UpdateAllValues();
     void UpdateCurrencyTypes(int mask);

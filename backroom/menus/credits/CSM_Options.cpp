@@ -26,6 +26,11 @@ const char* const CSM_Options::OptionHelp[2] = {
 
 CSM_Options::CSM_Options(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void CSM_Options::Open()
+{
+    MenuSystem::Open();
     if (SecurityIsLocked(SECURE_OPTIONS)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;

@@ -10,6 +10,9 @@ public:
 
     static const char* const OptionHelp[2];
 
+protected:
+    void Open() override;
+
 private:
     void EnableOptionHelp(bool on);
     void UpdateOptions(int mask);

@@ -52,6 +52,11 @@ float CreditValueOf(const int* digits)
 
 CSM_SetValueOfCredit::CSM_SetValueOfCredit(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void CSM_SetValueOfCredit::Open()
+{
+    MenuSystem::Open();
     if (!LoadCreditsLayout(*this, LAYER_SCREEN, "credits.setvalueofcredit.layout")) SetExit(TK_TRUE, MENU_MAIN);
 }
 

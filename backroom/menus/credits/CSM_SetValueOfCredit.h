@@ -20,6 +20,9 @@ public:
 
     int ShownType() const { return mShownType; }
 
+protected:
+    void Open() override;
+
 private:
     void UpdateCurrencyType();
     void UpdateCurrencyValue();

@@ -34,6 +34,11 @@ bool LoadCreditsLayout(MenuSystem& menu, int layer, const char* file)
 
 CreditsMenu::CreditsMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void CreditsMenu::Open()
+{
+    MenuSystem::Open();
     LoadCreditsLayout(*this, LAYER_CATEGORY, "credits.layout");
 }
 
@@ -51,13 +56,13 @@ MenuSystem* CreditsMenu::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new CSM_Main(mGlobals, this);
+        return OpenMenu<CSM_Main>(mGlobals, this);
     case CREDITS_COIN_IN:
-        return new CSM_CoinIn(mGlobals, this);
+        return OpenMenu<CSM_CoinIn>(mGlobals, this);
     case CREDITS_VALUE_OF_CREDIT:
-        return new CSM_SetValueOfCredit(mGlobals, this);
+        return OpenMenu<CSM_SetValueOfCredit>(mGlobals, this);
     case CREDITS_OPTIONS:
-        return new CSM_Options(mGlobals, this);
+        return OpenMenu<CSM_Options>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -76,6 +81,11 @@ int CreditsMenu::ProcessCommand(int layer, int ctrlId, int command)
 
 CSM_Main::CSM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void CSM_Main::Open()
+{
+    MenuSystem::Open();
     LoadCreditsLayout(*this, LAYER_SCREEN, "credits.main.layout");
 }
 

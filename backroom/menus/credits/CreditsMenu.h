@@ -22,6 +22,7 @@ public:
     int Run() override;
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 };
 
@@ -37,6 +38,9 @@ public:
     // Adds one credit to the counter and the added-credit books, never past
     // 65,535; false when nothing was added.
     static bool AddOneCredit();
+
+protected:
+    void Open() override;
 
 private:
     void UpdateCredits();

@@ -38,6 +38,11 @@ constexpr int SHOWN_PATH_MAX = 1024;
 
 DGM_CheckSumTest::DGM_CheckSumTest(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void DGM_CheckSumTest::Open()
+{
+    MenuSystem::Open();
     if (!ProgressBar && mGlobals && mGlobals->World) {
         const std::string loc = MachinePath(std::string(LAYOUT_BASE) + DIAGNOSTICS_DIR);
         std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", loc.c_str());

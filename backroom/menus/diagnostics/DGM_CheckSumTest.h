@@ -27,6 +27,9 @@ public:
     int IsFinished() const { return mFinished; }
     int BarFrame() const { return mBarFrame; }
 
+protected:
+    void Open() override;
+
 private:
     void OpenCheckSumFile();
     void CheckNextFile();

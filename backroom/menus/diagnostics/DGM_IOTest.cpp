@@ -83,6 +83,11 @@ BusyWordClaim::~BusyWordClaim()
 
 DGM_IOTest::DGM_IOTest(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void DGM_IOTest::Open()
+{
+    MenuSystem::Open();
     CoinEnable = 0;
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(IOTEST_LAYOUT)))
         ReportMissingLayout(DIAGNOSTICS_DIR, IOTEST_LAYOUT);

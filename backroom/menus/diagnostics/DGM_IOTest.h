@@ -21,6 +21,9 @@ public:
     // How long an output waits for the heartbeat to let go of a busy word.
     static constexpr uint32_t BUSY_WAIT_MS = 500;
 
+protected:
+    void Open() override;
+
 private:
     // One pass of the test's loop: sounds and display for what changed.
     void PollInputs();

@@ -53,6 +53,11 @@ std::string KernelInfo(const char* file, const char* key)
 
 DGM_SystemInfo::DGM_SystemInfo(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void DGM_SystemInfo::Open()
+{
+    MenuSystem::Open();
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(INFO_LAYOUT))) {
         ReportMissingLayout(DIAGNOSTICS_DIR, INFO_LAYOUT);
         SetExit(TK_TRUE, MENU_MAIN);

@@ -13,6 +13,9 @@ public:
     // The processor line from the three values of /proc/cpuinfo.
     static void FormatProcessor(const char* vendor, const char* model, const char* mhz, char* out, int size);
 
+protected:
+    void Open() override;
+
 private:
     void UpdateSystemInfo();
 };

@@ -51,6 +51,11 @@ int OpenLog(int flags)
 
 DGM_ViewErrorLog::DGM_ViewErrorLog(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void DGM_ViewErrorLog::Open()
+{
+    MenuSystem::Open();
     LoadErrorLogFile();
     GotoLastLine();
     if (mExit) return;

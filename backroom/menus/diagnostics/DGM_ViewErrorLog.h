@@ -40,6 +40,9 @@ public:
     static uint32_t last_time;
     static int scroll_dir;
 
+protected:
+    void Open() override;
+
 private:
     void LoadErrorLogFile();
     void FreeErrorLogFile();

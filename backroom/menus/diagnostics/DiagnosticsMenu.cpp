@@ -31,6 +31,11 @@ void ReportMissingLayout(const char* dir, const char* file)
 
 DiagnosticsMenu::DiagnosticsMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void DiagnosticsMenu::Open()
+{
+    MenuSystem::Open();
     if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(FRAME_LAYOUT)))
         ReportMissingLayout(DIAGNOSTICS_DIR, FRAME_LAYOUT);
 }
@@ -49,21 +54,21 @@ MenuSystem* DiagnosticsMenu::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new DGM_Main(mGlobals, this);
+        return OpenMenu<DGM_Main>(mGlobals, this);
     case DIAG_VIDEO:
-        return new DGM_VideoTest(mGlobals, this);
+        return OpenMenu<DGM_VideoTest>(mGlobals, this);
     case DIAG_IO:
-        return new DGM_IOTest(mGlobals, this);
+        return OpenMenu<DGM_IOTest>(mGlobals, this);
     case DIAG_CALIBRATE:
-        return new DGM_TouchScreenCal(mGlobals, this);
+        return OpenMenu<DGM_TouchScreenCal>(mGlobals, this);
     case DIAG_TOUCH_TEST:
-        return new DGM_TouchScreenTest(mGlobals, this);
+        return OpenMenu<DGM_TouchScreenTest>(mGlobals, this);
     case DIAG_ERROR_LOG:
-        return new DGM_ViewErrorLog(mGlobals, this);
+        return OpenMenu<DGM_ViewErrorLog>(mGlobals, this);
     case DIAG_CHECKSUM:
-        return new DGM_CheckSumTest(mGlobals, this);
+        return OpenMenu<DGM_CheckSumTest>(mGlobals, this);
     case DIAG_SYSTEM_INFO:
-        return new DGM_SystemInfo(mGlobals, this);
+        return OpenMenu<DGM_SystemInfo>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -82,6 +87,11 @@ int DiagnosticsMenu::ProcessCommand(int layer, int ctrlId, int command)
 
 DGM_Main::DGM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void DGM_Main::Open()
+{
+    MenuSystem::Open();
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(MAIN_LAYOUT)))
         ReportMissingLayout(DIAGNOSTICS_DIR, MAIN_LAYOUT);
 }

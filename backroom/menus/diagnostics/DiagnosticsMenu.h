@@ -24,6 +24,7 @@ public:
     int Run() override;
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 };
 
@@ -32,6 +33,9 @@ public:
     DGM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~DGM_Main() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 };
 
 // Reports a layout that could not be loaded; a screen then goes back to the

@@ -66,6 +66,11 @@ void GameTitle(int game, char (&out)[sizeof GameData::Title + 1])
 GSM_GM_Category::GSM_GM_Category(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
     std::memset(mAvailable, NO_GAME, sizeof mAvailable);
+}
+
+void GSM_GM_Category::Open()
+{
+    MenuSystem::Open();
     LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.gamemenu.category.layout");
 }
 

@@ -31,6 +31,9 @@ public:
     // Whether entries page * perPage .. of a list of `count` hold no game.
     static bool IsPageEmpty(const uint8_t* list, int count, int page, int perPage);
 
+protected:
+    void Open() override;
+
 private:
     void LoadCategoryGames();
     void UpdateCategoryText();

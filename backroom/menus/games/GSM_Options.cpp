@@ -136,6 +136,11 @@ const char* const GSM_OP_Page4::OptionHelp[5] = {
 
 GSM_Options::GSM_Options(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void GSM_Options::Open()
+{
+    MenuSystem::Open();
     if (SecurityIsLocked(SECURE_OPTIONS)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
@@ -199,13 +204,13 @@ MenuSystem* GSM_Options::MakePage(int id)
 {
     switch (id - MENU_MAIN) {
     case 0:
-        return new GSM_OP_Page1(mGlobals, this);
+        return OpenMenu<GSM_OP_Page1>(mGlobals, this);
     case 1:
-        return new GSM_OP_Page2(mGlobals, this);
+        return OpenMenu<GSM_OP_Page2>(mGlobals, this);
     case 2:
-        return new GSM_OP_Page3(mGlobals, this);
+        return OpenMenu<GSM_OP_Page3>(mGlobals, this);
     case 3:
-        return new GSM_OP_Page4(mGlobals, this);
+        return OpenMenu<GSM_OP_Page4>(mGlobals, this);
     default:
         return nullptr;
     }
@@ -351,8 +356,11 @@ bool GSM_OP_Page::OtherCommand(int, int)
 GSM_OP_Page1::GSM_OP_Page1(KorbaGlobals* globals, MenuSystem* parent)
     : GSM_OP_Page(globals, parent, PAGE1_ROWS, Count(PAGE1_ROWS), OptionHelp, Count(OptionHelp))
 {
-    // Loaded here, not in the base: the layer's creation must reach this
-    // page's own UpdateOptions.
+}
+
+void GSM_OP_Page1::Open()
+{
+    GSM_OP_Page::Open();
     LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.options.page1.layout");
 }
 
@@ -453,17 +461,32 @@ void GSM_OP_Page1::SetContinueCost()
 GSM_OP_Page2::GSM_OP_Page2(KorbaGlobals* globals, MenuSystem* parent)
     : GSM_OP_Page(globals, parent, PAGE2_ROWS, Count(PAGE2_ROWS), OptionHelp, Count(OptionHelp))
 {
+}
+
+void GSM_OP_Page2::Open()
+{
+    GSM_OP_Page::Open();
     LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.options.page2.layout");
 }
 
 GSM_OP_Page3::GSM_OP_Page3(KorbaGlobals* globals, MenuSystem* parent)
     : GSM_OP_Page(globals, parent, PAGE3_ROWS, Count(PAGE3_ROWS), OptionHelp, Count(OptionHelp))
 {
+}
+
+void GSM_OP_Page3::Open()
+{
+    GSM_OP_Page::Open();
     LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.options.page3.layout");
 }
 
 GSM_OP_Page4::GSM_OP_Page4(KorbaGlobals* globals, MenuSystem* parent)
     : GSM_OP_Page(globals, parent, PAGE4_ROWS, Count(PAGE4_ROWS), OptionHelp, Count(OptionHelp))
 {
+}
+
+void GSM_OP_Page4::Open()
+{
+    GSM_OP_Page::Open();
     LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.options.page4.layout");
 }

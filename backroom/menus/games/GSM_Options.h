@@ -26,6 +26,9 @@ public:
     void SetNextPage();
     int GetPage() const { return mPage; }
 
+protected:
+    void Open() override;
+
 private:
     MenuSystem* MakePage(int id);
 
@@ -57,8 +60,8 @@ public:
     int HelpEnabled() const { return mHelpEnabled; }
 
 protected:
-    // The page's constructor loads its layout, so that the layer's creation
-    // reaches the page's own overrides.
+    // Each page's Open() loads its own layout; the layer's creation reaches
+    // the page's overrides.
     GSM_OP_Page(KorbaGlobals* globals, MenuSystem* parent, const OptionRow* rows, int rowCount, const char* const* help,
         int helpCount);
     // A touch on a row's toggle; pages with rows of their own override it.
@@ -94,6 +97,7 @@ public:
     void SetContinueCost();
 
 protected:
+    void Open() override;
     void ToggleRow(const OptionRow& row) override;
     bool OtherCommand(int ctrlId, int command) override;
 };
@@ -102,16 +106,25 @@ class GSM_OP_Page2 : public GSM_OP_Page {
 public:
     GSM_OP_Page2(KorbaGlobals* globals, MenuSystem* parent);
     static const char* const OptionHelp[6];
+
+protected:
+    void Open() override;
 };
 
 class GSM_OP_Page3 : public GSM_OP_Page {
 public:
     GSM_OP_Page3(KorbaGlobals* globals, MenuSystem* parent);
     static const char* const OptionHelp[6];
+
+protected:
+    void Open() override;
 };
 
 class GSM_OP_Page4 : public GSM_OP_Page {
 public:
     GSM_OP_Page4(KorbaGlobals* globals, MenuSystem* parent);
     static const char* const OptionHelp[5];
+
+protected:
+    void Open() override;
 };

@@ -113,6 +113,11 @@ void Set4GamesForADollar()
 
 GamesMenu::GamesMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void GamesMenu::Open()
+{
+    MenuSystem::Open();
     if (SecurityIsLocked(SECURE_GAMES)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
@@ -134,11 +139,11 @@ MenuSystem* GamesMenu::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new GSM_Main(mGlobals, this);
+        return OpenMenu<GSM_Main>(mGlobals, this);
     case GAMES_GAMEMENU:
-        return new GSM_GameMenu(mGlobals, this);
+        return OpenMenu<GSM_GameMenu>(mGlobals, this);
     case GAMES_OPTIONS:
-        return new GSM_Options(mGlobals, this);
+        return OpenMenu<GSM_Options>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -157,6 +162,11 @@ int GamesMenu::ProcessCommand(int layer, int ctrlId, int command)
 
 GSM_Main::GSM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void GSM_Main::Open()
+{
+    MenuSystem::Open();
     LoadGamesLayout(*this, LAYER_SCREEN, "games.main.layout");
 }
 
@@ -176,6 +186,11 @@ int GSM_Main::ProcessCommand(int layer, int ctrlId, int command)
 
 GSM_GameMenu::GSM_GameMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void GSM_GameMenu::Open()
+{
+    MenuSystem::Open();
     LoadGamesLayout(*this, LAYER_SCREEN, "games.gamemenu.layout");
 }
 
@@ -225,9 +240,9 @@ MenuSystem* GSM_GameMenu::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new GSM_GM_Main(mGlobals, this);
+        return OpenMenu<GSM_GM_Main>(mGlobals, this);
     case GAMEMENU_CATEGORY:
-        return new GSM_GM_Category(mGlobals, this);
+        return OpenMenu<GSM_GM_Category>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -236,6 +251,11 @@ MenuSystem* GSM_GameMenu::StartupSubMenu(int id)
 
 GSM_GM_Main::GSM_GM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void GSM_GM_Main::Open()
+{
+    MenuSystem::Open();
     LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.gamemenu.main.layout");
 }
 

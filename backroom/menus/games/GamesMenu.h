@@ -33,6 +33,7 @@ public:
     int Run() override;
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 };
 
@@ -42,6 +43,9 @@ public:
     GSM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~GSM_Main() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 };
 
 // The game menu: the category chooser and the category editor beneath it,
@@ -58,6 +62,7 @@ public:
     void RestoreGameData();
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 
 private:
@@ -73,6 +78,9 @@ public:
     ~GSM_GM_Main() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
     int GetSelectedCategory() const { return mCategory; }
+
+protected:
+    void Open() override;
 
 private:
     void EnableCategoryButtons();

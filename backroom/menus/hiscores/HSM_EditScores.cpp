@@ -60,6 +60,11 @@ ToggleGroup* EntryGroup(const Layout& screen)
 
 HSM_EditScores::HSM_EditScores(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void HSM_EditScores::Open()
+{
+    MenuSystem::Open();
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(EDIT_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, EDIT_LAYOUT);
 }
@@ -73,9 +78,9 @@ MenuSystem* HSM_EditScores::StartupSubMenu(int id)
 {
     switch (id) {
     case EDITSCORES_LIST:
-        return new HSM_ES_Main(mGlobals, this);
+        return OpenMenu<HSM_ES_Main>(mGlobals, this);
     case EDITSCORES_GAME:
-        return new HSM_ES_Game(mGlobals, this);
+        return OpenMenu<HSM_ES_Game>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -105,6 +110,11 @@ int HSM_EditScores::Run()
 
 HSM_ES_Main::HSM_ES_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void HSM_ES_Main::Open()
+{
+    MenuSystem::Open();
     if (!AppendLayout(LAYER_SUBSCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(LIST_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, LIST_LAYOUT);
 }
@@ -187,6 +197,11 @@ int HSM_ES_Main::ClearHighScores()
 
 HSM_ES_Game::HSM_ES_Game(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void HSM_ES_Game::Open()
+{
+    MenuSystem::Open();
     if (!AppendLayout(LAYER_SUBSCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(GAME_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, GAME_LAYOUT);
 }

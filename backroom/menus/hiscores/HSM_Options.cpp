@@ -30,6 +30,11 @@ const char* const HSM_Options::OptionHelp[2] = {
 
 HSM_Options::HSM_Options(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void HSM_Options::Open()
+{
+    MenuSystem::Open();
     if (SecurityIsLocked(SECURE_OPTIONS)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;

@@ -32,6 +32,11 @@ int ClearGameHighScores(HScores* table)
 
 HiScoresMenu::HiScoresMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void HiScoresMenu::Open()
+{
+    MenuSystem::Open();
     if (SecurityIsLocked(SECURE_HISCORES)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
@@ -54,11 +59,11 @@ MenuSystem* HiScoresMenu::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new HSM_Main(mGlobals, this);
+        return OpenMenu<HSM_Main>(mGlobals, this);
     case HISCORES_EDIT:
-        return new HSM_EditScores(mGlobals, this);
+        return OpenMenu<HSM_EditScores>(mGlobals, this);
     case HISCORES_OPTIONS:
-        return new HSM_Options(mGlobals, this);
+        return OpenMenu<HSM_Options>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -77,6 +82,11 @@ int HiScoresMenu::ProcessCommand(int layer, int ctrlId, int command)
 
 HSM_Main::HSM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void HSM_Main::Open()
+{
+    MenuSystem::Open();
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(MAIN_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, MAIN_LAYOUT);
 }

@@ -39,6 +39,7 @@ public:
     int Run() override;
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 };
 
@@ -47,6 +48,9 @@ public:
     HSM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~HSM_Main() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 };
 
 // The score editor: the game list and one game's table take turns; leaving a
@@ -58,6 +62,7 @@ public:
     int Run() override;
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 };
 
@@ -80,6 +85,9 @@ public:
     static int ag_index;
     static int save_ag_index;
 
+protected:
+    void Open() override;
+
 private:
     int mSelectedGame = -1;
     int mButtonGames[HISCORE_GAME_BUTTONS] = {};
@@ -101,6 +109,9 @@ public:
     void ClearOne();
     int ClearGameHighScores(HScores* table) { return ::ClearGameHighScores(table); }
 
+protected:
+    void Open() override;
+
 private:
     void UpdateSingleScore(int row);
     void UpdateAllScores();
@@ -121,6 +132,9 @@ public:
     int ProcessCommand(int layer, int ctrlId, int command) override;
 
     static const char* const OptionHelp[2];
+
+protected:
+    void Open() override;
 
 private:
     void UpdateOptions(int mask);

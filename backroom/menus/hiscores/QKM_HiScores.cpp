@@ -8,18 +8,17 @@ namespace {
 
 class QKM_HiScores : public HSM_EditScores {
 public:
-    QKM_HiScores(KorbaGlobals* globals, MenuSystem* parent) : HSM_EditScores(globals, parent)
-    {
-        // The base loaded the layer while this class was not built yet.
-        SendCommand(this, CMD_UPDATE);
-    }
+    QKM_HiScores(KorbaGlobals* globals, MenuSystem* parent) : HSM_EditScores(globals, parent) { }
     int ProcessCommand(int layer, int ctrlId, int command) override
     {
         if (command == CMD_UPDATE) {
             ShowQuickopTitle(this, "QUICKOP MENU:  Hi Scores");
             return TK_TRUE;
         }
-        return HSM_EditScores::ProcessCommand(layer, ctrlId, command);
+        const int handled = HSM_EditScores::ProcessCommand(layer, ctrlId, command);
+        // Once the base has filled its layer, the title goes on top.
+        if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) SendCommand(this, CMD_UPDATE);
+        return handled;
     }
 };
 

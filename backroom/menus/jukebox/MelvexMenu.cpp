@@ -49,6 +49,11 @@ void MelvexHardwareText(int type, char* out, int size)
 
 MelvexMenu::MelvexMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void MelvexMenu::Open()
+{
+    MenuSystem::Open();
     Load(this, LAYER_CATEGORY, FRAME_LAYOUT);
 }
 
@@ -66,13 +71,13 @@ MenuSystem* MelvexMenu::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new MXM_Main(mGlobals, this);
+        return OpenMenu<MXM_Main>(mGlobals, this);
     case MELVEX_SETUP:
-        return new MXM_MelvexSetup(mGlobals, this);
+        return OpenMenu<MXM_MelvexSetup>(mGlobals, this);
     case MELVEX_INFO:
-        return new MXM_ViewInfo(mGlobals, this);
+        return OpenMenu<MXM_ViewInfo>(mGlobals, this);
     case MELVEX_ERRORLOG:
-        return new MXM_ViewErrorLog(mGlobals, this);
+        return OpenMenu<MXM_ViewErrorLog>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -91,6 +96,11 @@ int MelvexMenu::ProcessCommand(int layer, int ctrlId, int command)
 
 MXM_Main::MXM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void MXM_Main::Open()
+{
+    MenuSystem::Open();
     Load(this, LAYER_SCREEN, MAIN_LAYOUT);
 }
 
@@ -134,6 +144,11 @@ int MXM_MelvexSetup::Run()
 
 MXM_ViewInfo::MXM_ViewInfo(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void MXM_ViewInfo::Open()
+{
+    MenuSystem::Open();
     if (!Load(this, LAYER_SUBSCREEN, INFO_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
@@ -163,6 +178,11 @@ int MXM_ViewInfo::ProcessCommand(int layer, int ctrlId, int command)
 
 MXM_ViewErrorLog::MXM_ViewErrorLog(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void MXM_ViewErrorLog::Open()
+{
+    MenuSystem::Open();
     if (!Load(this, LAYER_SUBSCREEN, LOG_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 

@@ -19,6 +19,7 @@ public:
     int Run() override;
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 };
 
@@ -27,6 +28,9 @@ public:
     MXM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~MXM_Main() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 };
 
 // The jukebox's own setup: no layout; it returns to MXM_Main.
@@ -41,6 +45,9 @@ public:
     MXM_ViewInfo(KorbaGlobals* globals, MenuSystem* parent);
     ~MXM_ViewInfo() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 };
 
 class MXM_ViewErrorLog : public MenuSystem {
@@ -48,6 +55,9 @@ public:
     MXM_ViewErrorLog(KorbaGlobals* globals, MenuSystem* parent);
     ~MXM_ViewErrorLog() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 };
 
 // The display name of a jukebox hardware type.

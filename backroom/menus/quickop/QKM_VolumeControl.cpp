@@ -8,8 +8,6 @@ RootSubMenuRegistrar<QKM_VolumeControl> s_Registered(OperatorRoot::Quickop, QKM_
 
 QKM_VolumeControl::QKM_VolumeControl(KorbaGlobals* globals, MenuSystem* parent) : STM_VolumeControl(globals, parent)
 {
-    // The base loaded the layer while this class was not built yet.
-    SendCommand(this, CMD_UPDATE);
 }
 
 int QKM_VolumeControl::ProcessCommand(int layer, int ctrlId, int command)
@@ -18,5 +16,8 @@ int QKM_VolumeControl::ProcessCommand(int layer, int ctrlId, int command)
         ShowQuickopTitle(this, "QUICKOP MENU:  Volume Control");
         return TK_TRUE;
     }
-    return STM_VolumeControl::ProcessCommand(layer, ctrlId, command);
+    const int handled = STM_VolumeControl::ProcessCommand(layer, ctrlId, command);
+    // Once the base has filled its layer, the title goes on top.
+    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) SendCommand(this, CMD_UPDATE);
+    return handled;
 }

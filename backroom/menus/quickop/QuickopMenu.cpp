@@ -23,7 +23,7 @@ int QuickopMenu::Run()
 
 MenuSystem* QuickopMenu::StartupSubMenu(int id)
 {
-    if (id == MENU_MAIN) return new QKM_Main(mGlobals, this);
+    if (id == MENU_MAIN) return OpenMenu<QKM_Main>(mGlobals, this);
     if (RootSubMenuFactory make = FindRootSubMenu(OperatorRoot::Quickop, id)) return make(mGlobals, this);
     SetExit(0, 0);
     return nullptr;
@@ -31,6 +31,11 @@ MenuSystem* QuickopMenu::StartupSubMenu(int id)
 
 QKM_Main::QKM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void QKM_Main::Open()
+{
+    MenuSystem::Open();
     if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(QUICKOP_DIR), const_cast<char*>(MAIN_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", QUICKOP_DIR, MAIN_LAYOUT);
 }

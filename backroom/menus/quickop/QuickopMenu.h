@@ -27,6 +27,9 @@ public:
     // Whether the option(s) of a button (2201-2205) are on.
     static bool IsButtonOffered(int button);
 
+protected:
+    void Open() override;
+
 private:
     void EnableDisableButtons();
 };

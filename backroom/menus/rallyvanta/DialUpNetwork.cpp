@@ -87,13 +87,13 @@ MenuSystem* RVM_DialUpNetwork::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new RVM_DN_Main(mGlobals, this);
+        return OpenMenu<RVM_DN_Main>(mGlobals, this);
     case DIALUP_INITIAL_CONNECTION:
-        return new RVM_DN_InitialConnection(mGlobals, this);
+        return OpenMenu<RVM_DN_InitialConnection>(mGlobals, this);
     case DIALUP_OWN_PROVIDER:
-        return new RVM_DN_UseMyOwnISP(mGlobals, this);
+        return OpenMenu<RVM_DN_UseMyOwnISP>(mGlobals, this);
     case DIALUP_DIALING_OPTIONS:
-        return new RVM_DN_DialInSetup(mGlobals, this);
+        return OpenMenu<RVM_DN_DialInSetup>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -102,6 +102,11 @@ MenuSystem* RVM_DialUpNetwork::StartupSubMenu(int id)
 
 RVM_DN_Main::RVM_DN_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void RVM_DN_Main::Open()
+{
+    MenuSystem::Open();
     if (!LoadRallyvantaLayout(this, LAYER_SUBSCREEN, MAIN_LAYOUT)) SetExit(TK_TRUE, MENU_EXIT);
 }
 
@@ -160,6 +165,11 @@ int RVM_DN_Main::ProcessCommand(int layer, int ctrlId, int command)
 RVM_DN_InitialConnection::RVM_DN_InitialConnection(KorbaGlobals* globals, MenuSystem* parent)
     : MenuSystem(globals, parent)
 {
+}
+
+void RVM_DN_InitialConnection::Open()
+{
+    MenuSystem::Open();
     if (!LoadRallyvantaLayout(this, LAYER_SUBSCREEN, INITIAL_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 

@@ -31,6 +31,9 @@ public:
     ~RVM_DN_Main() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
 
+protected:
+    void Open() override;
+
 private:
     void ShowSettings();
 };
@@ -45,6 +48,9 @@ public:
     // -1 when the machine reached the service, else 0.
     int AttemptConnection();
     void ShowInitialConnection(int show);
+
+protected:
+    void Open() override;
 
 private:
     int mOwnProvider = 0;
@@ -63,6 +69,9 @@ public:
     static const char* const EnterMessages[6];
     static constexpr int ITEMS = 6;
     static constexpr int VALUE_MAX = 40;
+
+protected:
+    void Open() override;
 
 private:
     void LoadItem(int item);
@@ -93,6 +102,9 @@ public:
     // One step of the scroll buttons at the time `now` (ms).
     void Scroll(int direction, unsigned long now);
 
+protected:
+    void Open() override;
+
 private:
     void ShowPage();
     void Confirm();
@@ -119,6 +131,9 @@ public:
     static constexpr int TEXT_SIZE = 1500;
     static constexpr int LINES = 15;
     static constexpr int LINE = 100;
+
+protected:
+    void Open() override;
 
 private:
     void ShowText();

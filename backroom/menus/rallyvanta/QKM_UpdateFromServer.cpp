@@ -10,8 +10,6 @@ RootSubMenuRegistrar<QKM_UpdateFromServer> s_Registered(OperatorRoot::Quickop, Q
 QKM_UpdateFromServer::QKM_UpdateFromServer(KorbaGlobals* globals, MenuSystem* parent)
     : RVM_UpdateFromServer(globals, parent)
 {
-    // The base loaded the layer while this class was not built yet.
-    SendCommand(this, CMD_UPDATE);
 }
 
 int QKM_UpdateFromServer::ProcessCommand(int layer, int ctrlId, int command)
@@ -20,5 +18,8 @@ int QKM_UpdateFromServer::ProcessCommand(int layer, int ctrlId, int command)
         ShowQuickopTitle(this, "QUICKOP MENU:  Update From Server");
         return TK_TRUE;
     }
-    return RVM_UpdateFromServer::ProcessCommand(layer, ctrlId, command);
+    const int handled = RVM_UpdateFromServer::ProcessCommand(layer, ctrlId, command);
+    // Once the base has filled its layer, the title goes on top.
+    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) SendCommand(this, CMD_UPDATE);
+    return handled;
 }

@@ -43,6 +43,11 @@ constexpr size_t FIELD = sizeof(PhoneListEntry::Number);
 RVM_DN_PhoneList::RVM_DN_PhoneList(KorbaGlobals* globals)
     : MenuSystem(globals, nullptr), mEntries(new PhoneListEntry[ENTRIES])
 {
+}
+
+void RVM_DN_PhoneList::Open()
+{
+    MenuSystem::Open();
     LoadList();
     if (!LoadRallyvantaLayout(this, LAYER_DIALOG, LIST_LAYOUT)) SetExit(TK_FALSE, MENU_EXIT);
 }
@@ -162,7 +167,7 @@ int RVM_DN_PhoneList::ProcessCommand(int layer, int ctrlId, int command)
 void GetRALVOPhoneNumber(char* number)
 {
     number[0] = 0;
-    RVM_DN_PhoneList list(&KGlob);
+    OpenedMenu<RVM_DN_PhoneList> list(&KGlob);
     if (!list.Count()) {
         // The list can only be left by confirming an entry: with none to
         // confirm the operator would be held there for good.
@@ -175,6 +180,11 @@ void GetRALVOPhoneNumber(char* number)
 
 RVM_DN_BillInfo::RVM_DN_BillInfo(KorbaGlobals* globals) : MenuSystem(globals, nullptr)
 {
+}
+
+void RVM_DN_BillInfo::Open()
+{
+    MenuSystem::Open();
     const std::string path = MachinePath(std::string(machine::kTournamentDatabaseFolder) + BILL_FILE);
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         const size_t n = std::fread(mText, 1, TEXT_SIZE, f);
@@ -224,7 +234,7 @@ int RVM_DN_BillInfo::ProcessCommand(int layer, int ctrlId, int command)
 
 int DisplayBillInfo()
 {
-    RVM_DN_BillInfo bill(&KGlob);
+    OpenedMenu<RVM_DN_BillInfo> bill(&KGlob);
     bill.Run();
     return bill.GetExitCode() ? bill.Accepted() : 0;
 }

@@ -59,6 +59,11 @@ void CopyField(char* field, const char* text)
 
 RVM_DN_UseMyOwnISP::RVM_DN_UseMyOwnISP(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void RVM_DN_UseMyOwnISP::Open()
+{
+    MenuSystem::Open();
     if (!LoadRallyvantaLayout(this, LAYER_SUBSCREEN, ISP_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 

@@ -81,6 +81,11 @@ void MessageText(int code, char* out, int size)
 
 RVM_GeneralInfo::RVM_GeneralInfo(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void RVM_GeneralInfo::Open()
+{
+    MenuSystem::Open();
     Load(this, INFO_LAYOUT);
 }
 
@@ -145,6 +150,11 @@ int RVM_GeneralInfo::ProcessCommand(int layer, int ctrlId, int command)
 
 RVM_ConnectionLog::RVM_ConnectionLog(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void RVM_ConnectionLog::Open()
+{
+    MenuSystem::Open();
     Load(this, LOG_LAYOUT);
 }
 
@@ -200,6 +210,11 @@ int RVM_ConnectionLog::ProcessCommand(int layer, int ctrlId, int command)
 
 RVM_SetUpdateTime::RVM_SetUpdateTime(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void RVM_SetUpdateTime::Open()
+{
+    MenuSystem::Open();
     Load(this, HOURS_LAYOUT);
 }
 
@@ -239,6 +254,11 @@ int RVM_SetUpdateTime::ProcessCommand(int layer, int ctrlId, int command)
 
 RVM_UpdateFromServer::RVM_UpdateFromServer(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void RVM_UpdateFromServer::Open()
+{
+    MenuSystem::Open();
     Load(this, UPDATE_LAYOUT);
 }
 
@@ -268,6 +288,11 @@ int RVM_UpdateFromServer::Run()
 
 RVM_ClearDatabase::RVM_ClearDatabase(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void RVM_ClearDatabase::Open()
+{
+    MenuSystem::Open();
     Load(this, CLEAR_LAYOUT);
 }
 

@@ -11,6 +11,9 @@ public:
     ~RVM_GeneralInfo() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
 
+protected:
+    void Open() override;
+
 private:
     void ShowInfo();
 };
@@ -21,6 +24,9 @@ public:
     ~RVM_ConnectionLog() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
 
+protected:
+    void Open() override;
+
 private:
     void ShowLog();
 };
@@ -30,6 +36,9 @@ public:
     RVM_SetUpdateTime(KorbaGlobals* globals, MenuSystem* parent);
     ~RVM_SetUpdateTime() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 };
 
 // A call to the service made by the operator; no buttons of its own.
@@ -40,6 +49,9 @@ public:
     int Run() override;
 
     static constexpr long PORT = 17751;
+
+protected:
+    void Open() override;
 };
 
 class RVM_ClearDatabase : public MenuSystem {
@@ -47,6 +59,9 @@ public:
     RVM_ClearDatabase(KorbaGlobals* globals, MenuSystem* parent);
     ~RVM_ClearDatabase() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 
 private:
     void Clear();

@@ -79,6 +79,11 @@ SavedScreen::~SavedScreen()
 
 RallyvantaMenu::RallyvantaMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void RallyvantaMenu::Open()
+{
+    MenuSystem::Open();
     LoadRallyvantaLayout(this, LAYER_CATEGORY, FRAME_LAYOUT);
 }
 
@@ -92,7 +97,7 @@ bool RallyvantaMenu::RunEnterSerialNumber()
     // The keyboard runs as this menu's screen, so that the frames' BACK,
     // MENU and EXIT reach it down the menu chain as they reach any screen;
     // run on its own it heard none of them and kept the operator there.
-    STM_SetGameSerialNo serial(mGlobals, this);
+    OpenedMenu<STM_SetGameSerialNo> serial(mGlobals, this);
     SetSubMenu(&serial, RALLYVANTA_SERIAL, MENU_MAIN);
     serial.Run();
     mSubMenu = nullptr;
@@ -121,19 +126,19 @@ MenuSystem* RallyvantaMenu::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new RVM_Main(mGlobals, this);
+        return OpenMenu<RVM_Main>(mGlobals, this);
     case RALLYVANTA_DIALUP:
-        return new RVM_DialUpNetwork(mGlobals, this);
+        return OpenMenu<RVM_DialUpNetwork>(mGlobals, this);
     case RALLYVANTA_GENERALINFO:
-        return new RVM_GeneralInfo(mGlobals, this);
+        return OpenMenu<RVM_GeneralInfo>(mGlobals, this);
     case RALLYVANTA_CONNECTIONLOG:
-        return new RVM_ConnectionLog(mGlobals, this);
+        return OpenMenu<RVM_ConnectionLog>(mGlobals, this);
     case RALLYVANTA_SETUPDATETIME:
-        return new RVM_SetUpdateTime(mGlobals, this);
+        return OpenMenu<RVM_SetUpdateTime>(mGlobals, this);
     case RALLYVANTA_UPDATEFROMSERVER:
-        return new RVM_UpdateFromServer(mGlobals, this);
+        return OpenMenu<RVM_UpdateFromServer>(mGlobals, this);
     case RALLYVANTA_CLEARDATABASE:
-        return new RVM_ClearDatabase(mGlobals, this);
+        return OpenMenu<RVM_ClearDatabase>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -152,6 +157,11 @@ int RallyvantaMenu::ProcessCommand(int layer, int ctrlId, int command)
 
 RVM_Main::RVM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void RVM_Main::Open()
+{
+    MenuSystem::Open();
     LoadRallyvantaLayout(this, LAYER_SCREEN, MAIN_LAYOUT);
 }
 

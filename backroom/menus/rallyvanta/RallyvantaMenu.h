@@ -56,6 +56,7 @@ public:
     bool RunEnterSerialNumber();
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 };
 
@@ -64,4 +65,7 @@ public:
     RVM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~RVM_Main() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 };

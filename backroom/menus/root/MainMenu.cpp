@@ -38,11 +38,16 @@ void OpenRootSubMenu(MenuSystem* screen, int id)
 
 MenuSystem* MakeMainMenu(KorbaGlobals* globals, MenuSystem* parent)
 {
-    return new MainMenu(globals, parent);
+    return OpenMenu<MainMenu>(globals, parent);
 }
 
 MainMenu::MainMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void MainMenu::Open()
+{
+    MenuSystem::Open();
     if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(MAIN_DIR), const_cast<char*>(MAIN_LAYOUT)))
         std::fprintf(stderr, "operator menu: the main menu %s%s cannot be loaded\n", MAIN_DIR, MAIN_LAYOUT);
 }

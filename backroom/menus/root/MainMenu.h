@@ -16,6 +16,9 @@ public:
     // Whether the machine offers the button's category now.
     static bool IsCategoryShown(int button);
 
+protected:
+    void Open() override;
+
 private:
     void DisableCategories();
 };

@@ -82,6 +82,11 @@ const char* const STM_OP_Page2::OptionHelp[4] = {
 
 STM_Options::STM_Options(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void STM_Options::Open()
+{
+    MenuSystem::Open();
     if (SecurityIsLocked(SECURE_OPTIONS)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
@@ -122,8 +127,8 @@ int STM_Options::Run()
 
 MenuSystem* STM_Options::StartupSubMenu(int id)
 {
-    if (id == SCREEN_PAGE1) return new STM_OP_Page1(mGlobals, this);
-    if (id == SCREEN_PAGE2) return new STM_OP_Page2(mGlobals, this);
+    if (id == SCREEN_PAGE1) return OpenMenu<STM_OP_Page1>(mGlobals, this);
+    if (id == SCREEN_PAGE2) return OpenMenu<STM_OP_Page2>(mGlobals, this);
     SetExit(0, 0);
     return nullptr;
 }
@@ -183,7 +188,7 @@ void STM_Options::ShowPageControls(int on)
 int STM_Options::RunSelectLanguages()
 {
     ShowPageControls(TK_FALSE);
-    MenuSystem* languages = new STM_SelectLanguages(mGlobals, this);
+    MenuSystem* languages = OpenMenu<STM_SelectLanguages>(mGlobals, this);
     SetSubMenu(languages, SCREEN_LANGUAGES, 0);
     languages->Run();
     mSubMenu = nullptr;
@@ -199,8 +204,7 @@ STM_OptionPage::STM_OptionPage(
 {
 }
 
-// Called by each page's own constructor: the layer's creation is answered by
-// the page's own UpdateOptions.
+// Called by each page's own Open(): each page names its own layout file.
 void STM_OptionPage::Load(const char* file)
 {
     if (!AppendLayout(LAYER_SUBSCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(file))) {
@@ -285,6 +289,11 @@ void STM_OptionPage::ShowOptionHelp(int index)
 STM_OP_Page1::STM_OP_Page1(KorbaGlobals* globals, MenuSystem* parent)
     : STM_OptionPage(globals, parent, PAGE1_ROWS, PAGE1_ROW_COUNT, OptionHelp, 6)
 {
+}
+
+void STM_OP_Page1::Open()
+{
+    STM_OptionPage::Open();
     Load(PAGE1_LAYOUT);
 }
 
@@ -307,6 +316,11 @@ void STM_OP_Page1::ToggleRow(int row, int pressed)
 STM_OP_Page2::STM_OP_Page2(KorbaGlobals* globals, MenuSystem* parent)
     : STM_OptionPage(globals, parent, PAGE2_ROWS, PAGE2_ROW_COUNT, OptionHelp, 4)
 {
+}
+
+void STM_OP_Page2::Open()
+{
+    STM_OptionPage::Open();
     Load(PAGE2_LAYOUT);
 }
 

@@ -15,6 +15,7 @@ public:
     int Page() const { return mPage; }
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 
 private:
@@ -64,6 +65,7 @@ public:
     static const char* const OptionHelp[6];
 
 protected:
+    void Open() override;
     void ToggleRow(int row, int pressed) override;
 };
 
@@ -76,6 +78,7 @@ public:
     static uint32_t GetFirstPlayerSelectableLang(uint32_t lang);
 
 protected:
+    void Open() override;
     void UpdateOptions(int mask) override;
     void ToggleRow(int row, int pressed) override;
     int ProcessTouch(int ctrlId) override;

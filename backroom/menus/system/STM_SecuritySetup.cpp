@@ -31,6 +31,11 @@ void Sound(const char* name)
 
 STM_SecuritySetup::STM_SecuritySetup(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void STM_SecuritySetup::Open()
+{
+    MenuSystem::Open();
     if (IO[2].load() & PIN_RESET_INPUT) {
         std::memset(NVRAMData.SecurityPIN, 0, sizeof NVRAMData.SecurityPIN);
         KGlob.System.FileDebug("Security PIN reset from the cabinet\n");

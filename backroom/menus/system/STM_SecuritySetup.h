@@ -11,6 +11,9 @@ public:
     ~STM_SecuritySetup() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
 
+protected:
+    void Open() override;
+
 private:
     void ProcessKeyboardPress(int index);
     void EnterSetSecurityPIN();

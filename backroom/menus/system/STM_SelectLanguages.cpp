@@ -46,6 +46,11 @@ void STM_SelectLanguages::CheckPlayerSelLanguages(const uint32_t* installed)
 
 STM_SelectLanguages::STM_SelectLanguages(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void STM_SelectLanguages::Open()
+{
+    MenuSystem::Open();
     CheckPlayerSelLanguages(mGlobals ? mGlobals->AvailableLanguages : KGlob.AvailableLanguages);
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(LANGUAGES_LAYOUT))) {
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, LANGUAGES_LAYOUT);

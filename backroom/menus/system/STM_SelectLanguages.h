@@ -18,6 +18,9 @@ public:
     // already kept by an earlier slot.
     static void CheckPlayerSelLanguages(const uint32_t* installed);
 
+protected:
+    void Open() override;
+
 private:
     void LoadAvailableLanguages();
     void UpdateAvailableLanguages();

@@ -19,6 +19,11 @@ constexpr int MAX_DIGITS = 6;
 
 STM_SetQuickopPIN::STM_SetQuickopPIN(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void STM_SetQuickopPIN::Open()
+{
+    MenuSystem::Open();
     if (SecurityIsLocked(SECURE_QUICKOP_PIN)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;

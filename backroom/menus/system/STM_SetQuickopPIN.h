@@ -13,6 +13,9 @@ public:
 
     uint32_t Code() const { return mCode; }
 
+protected:
+    void Open() override;
+
 private:
     void UpdateQuickopPIN();
     void AddDigitToQuickopPIN(int digit);

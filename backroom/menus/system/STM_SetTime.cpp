@@ -51,6 +51,11 @@ void BatteryClockFailed(int error)
 
 STM_SetTime::STM_SetTime(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void STM_SetTime::Open()
+{
+    MenuSystem::Open();
     const time_t now = time(nullptr);
     localtime_r(&now, &mTime);
     if (!AppendLayout(LayoutId, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(LayoutFile))) {

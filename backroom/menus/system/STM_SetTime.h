@@ -22,6 +22,7 @@ public:
     const tm& Time() const { return mTime; }
 
 protected:
+    void Open() override;
     void UpdateSystemTime();
     void ChangeSystemTimeHour();
     void ChangeSystemTimeMinute();

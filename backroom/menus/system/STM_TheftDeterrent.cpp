@@ -48,6 +48,11 @@ void Sound(const char* name)
 
 STM_TheftDeterrent::STM_TheftDeterrent(KorbaGlobals* globals, int mode) : MenuSystem(globals, nullptr), mMode(mode)
 {
+}
+
+void STM_TheftDeterrent::Open()
+{
+    MenuSystem::Open();
     const char* file = mMode ? CHECK_LAYOUT : ARM_LAYOUT;
     // Without its keypad the dialog cannot be answered: it ends at once.
     if (!AppendLayout(LAYER_DIALOG, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(file))) {
@@ -219,7 +224,7 @@ void STM_TheftDeterrent::UpdateFlashingCursor(int tick)
 
 int TheftDeterrent(int mode)
 {
-    STM_TheftDeterrent* dialog = new STM_TheftDeterrent(&KGlob, mode);
+    STM_TheftDeterrent* dialog = OpenMenu<STM_TheftDeterrent>(&KGlob, mode);
     const int answer = dialog->Run() ? dialog->IsPINValid() : 0;
     delete dialog;
     return answer;

@@ -17,6 +17,9 @@ public:
     static const int CursorArm[9][3];
     static const int CursorCheck[9][3];
 
+protected:
+    void Open() override;
+
 private:
     void UpdateTheftDetPIN();
     void ProcessKeyboardPress(int index);

@@ -31,6 +31,11 @@ const int BUTTON_SCREENS[BUTTONS] = {
 
 SystemMenu::SystemMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void SystemMenu::Open()
+{
+    MenuSystem::Open();
     if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(FRAME_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, FRAME_LAYOUT);
 }
@@ -66,21 +71,21 @@ MenuSystem* SystemMenu::StartupSubMenu(int id)
 {
     switch (id) {
     case MENU_MAIN:
-        return new STM_Main(mGlobals, this);
+        return OpenMenu<STM_Main>(mGlobals, this);
     case SYSTEM_SETTIME:
-        return new STM_SetTime(mGlobals, this);
+        return OpenMenu<STM_SetTime>(mGlobals, this);
     case SYSTEM_SECURITY:
-        return new STM_SecuritySetup(mGlobals, this);
+        return OpenMenu<STM_SecuritySetup>(mGlobals, this);
     case SYSTEM_SERIAL:
-        return new STM_SetGameSerialNo(mGlobals, this);
+        return OpenMenu<STM_SetGameSerialNo>(mGlobals, this);
     case SYSTEM_VOLUME:
-        return new STM_VolumeControl(mGlobals, this);
+        return OpenMenu<STM_VolumeControl>(mGlobals, this);
     case SYSTEM_QUICKOP_PIN:
-        return new STM_SetQuickopPIN(mGlobals, this);
+        return OpenMenu<STM_SetQuickopPIN>(mGlobals, this);
     case SYSTEM_ADVERTS:
         return MakeAdvertEditor(mGlobals, this);
     case SYSTEM_OPTIONS:
-        return new STM_Options(mGlobals, this);
+        return OpenMenu<STM_Options>(mGlobals, this);
     default:
         SetExit(0, 0);
         return nullptr;
@@ -99,6 +104,11 @@ int SystemMenu::ProcessCommand(int layer, int ctrlId, int command)
 
 STM_Main::STM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
+}
+
+void STM_Main::Open()
+{
+    MenuSystem::Open();
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(MAIN_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, MAIN_LAYOUT);
 }

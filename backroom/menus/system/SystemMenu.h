@@ -28,6 +28,7 @@ public:
     static bool HasScreen(int id);
 
 protected:
+    void Open() override;
     MenuSystem* StartupSubMenu(int id) override;
 };
 
@@ -38,6 +39,9 @@ public:
     STM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~STM_Main() override;
     int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    void Open() override;
 
 private:
     void EnableSubMenus();

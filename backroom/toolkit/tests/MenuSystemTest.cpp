@@ -2,9 +2,12 @@
 // sub-menu loop starts, runs and deletes the menus by id.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MenuSystem.h"
@@ -72,6 +75,34 @@ protected:
 
 private:
     std::map<int, std::function<void(ScriptScreen*)>> mScripts;
+};
+
+// A screen that loads a one-area layout into layer 3000, and a screen that
+// extends it and records every command it is given: the extension must see
+// its own layer being built.
+class LoadingScreen : public MenuSystem {
+public:
+    explicit LoadingScreen(MenuSystem* parent) : MenuSystem(&KGlob, parent) { }
+    ~LoadingScreen() override { RemoveLayout(3000); }
+    int loaded = 0;
+
+protected:
+    void Open() override
+    {
+        MenuSystem::Open();
+        loaded = AppendLayout(3000, const_cast<char*>("../backroom/test/"), const_cast<char*>("one.layout"));
+    }
+};
+
+class RecordingScreen : public LoadingScreen {
+public:
+    using LoadingScreen::LoadingScreen;
+    int ProcessCommand(int layer, int ctrlId, int command) override
+    {
+        got.push_back({command, ctrlId});
+        return LoadingScreen::ProcessCommand(layer, ctrlId, command);
+    }
+    std::vector<std::pair<int, int>> got;
 };
 
 class Menus : public ToolkitWorld {
@@ -146,6 +177,25 @@ TEST_F(Menus, RunOfAMenuAlreadyToldToExitReturnsAtOnce)
     EXPECT_EQ(before, world->Now);
     MenuSystem alone(nullptr, nullptr);
     EXPECT_EQ(0, alone.Run());
+}
+
+TEST_F(Menus, ABuiltScreenIsToldOfItsControlsAndLayerThroughItsOwnHandler)
+{
+    WriteLayout("../backroom/test/", "one.layout", "ACTIVEAREA: \"CTRLID=21\" \"WIDTH=30\" \"HEIGHT=30\"\n");
+    const std::vector<std::pair<int, int>> created({{CMD_CREATE, 21}, {CMD_CREATE, 0}});
+    {
+        OpenedMenu<RecordingScreen> screen(nullptr);
+        EXPECT_EQ(TK_TRUE, screen.loaded);
+        EXPECT_EQ(created, screen.got);
+    }
+    // A sub-menu made on the heap, as a menu's StartupSubMenu makes it.
+    Category category(nullptr, {});
+    std::unique_ptr<MenuSystem> sub(OpenMenu<RecordingScreen>(&category));
+    auto* screen = static_cast<RecordingScreen*>(sub.get());
+    EXPECT_EQ(created, screen->got);
+    EXPECT_EQ(&category, screen->GetParent());
+    Tap(5, 5);
+    EXPECT_EQ(1, std::count(screen->got.begin(), screen->got.end(), std::make_pair(int(CMD_CLICK_LEFT), 21)));
 }
 
 } // namespace

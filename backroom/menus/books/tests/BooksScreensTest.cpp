@@ -79,7 +79,7 @@ TEST_F(BooksScreens, OnlyEnabledGamesAreListedCountedAndSortedFirstMetFirst)
     Game(2, 0, 99, 999); // switched off by the operator
     Game(3, 3, 30, 70);
     Game(4, 1, 5, 5); // no status the books know
-    Display display;
+    OpenedMenu<Display> display;
     EXPECT_EQ(70u, display.AmusementCurrent()) << "bits 12-15 of the current credits are no credits";
     EXPECT_EQ(220u, display.AmusementLifetime());
 
@@ -105,7 +105,7 @@ TEST_F(BooksScreens, OnlyEnabledGamesAreListedCountedAndSortedFirstMetFirst)
 TEST_F(BooksScreens, NextPageSkipsEmptyPagesBackToTheFirst)
 {
     for (int g = 0; g < 10; ++g) Game(g * 3, 3, 1, 1);
-    Display display;
+    OpenedMenu<Display> display;
     const int pages[] = {1, 0, 1};
     for (int p : pages) {
         Touch(display, LAYER_SUBSCREEN, 4600);
@@ -169,7 +169,7 @@ TEST_F(BooksScreens, ClearZeroesTheCurrentBookAndTheLifetimeOnlyWhenArmedJustBef
         }
         const NVRAMImage before = NVRAMData;
         const NVRAMImage expected = Cleared(before, run.lifetime);
-        Display display;
+        OpenedMenu<Display> display;
         for (int id : run.touches) Touch(display, LAYER_SUBSCREEN, id);
         EXPECT_FALSE(display.LifetimeClearArmed()) << "the clear touch itself disarms";
         const auto* got = reinterpret_cast<const uint8_t*>(&NVRAMData);
@@ -190,7 +190,7 @@ TEST_F(BooksScreens, ALockedBooksMenuLoadsNothingAndGoesBack)
     NVRAMData.SecurityLocks = SECURE_BOOKS;
     std::strcpy(NVRAMData.SecurityPIN, "1234");
     // No PIN dialog can be shown here: the lock stays shut.
-    BooksMenu menu(&KGlob, nullptr);
+    OpenedMenu<BooksMenu> menu(&KGlob, nullptr);
     EXPECT_TRUE(menu.IsExiting());
     EXPECT_EQ(MENU_MAIN, menu.GetNextMenu());
     EXPECT_EQ(0, menu.CountItems(LAYER_CATEGORY));
@@ -213,10 +213,10 @@ TEST(GameDetail, TimesAsHoursMinutesAndSeconds)
 
 TEST_F(BooksScreens, TheDetailOfAGameOutsideTheTableEndsAtOnce)
 {
-    BSM_BD_ExGameInfo outside(&KGlob, BOOK_GAMES);
+    OpenedMenu<BSM_BD_ExGameInfo> outside(&KGlob, BOOK_GAMES);
     EXPECT_TRUE(outside.IsExiting());
     EXPECT_EQ(0, outside.CountItems(LAYER_DIALOG));
-    BSM_BD_ExGameInfo inside(&KGlob, 5);
+    OpenedMenu<BSM_BD_ExGameInfo> inside(&KGlob, 5);
     EXPECT_FALSE(inside.IsExiting());
     Touch(inside, LAYER_DIALOG, 9500);
     EXPECT_TRUE(inside.IsExiting());
@@ -246,7 +246,7 @@ TEST_F(BooksScreens, TournamentBooksListRunningThenEndedThenClosedNewestFirstUpT
     for (int i = 1; i <= 14; ++i) seeded.push_back({TOURN_STATUS_RUNNING, "R" + std::to_string(i)});
     SeedTournaments(seeded);
     {
-        BSM_BD_Rallyvanta books(&KGlob, nullptr);
+        OpenedMenu<BSM_BD_Rallyvanta> books(&KGlob, nullptr);
         ASSERT_EQ(12, books.Count());
         EXPECT_STREQ("R14", books.Name(0));
         EXPECT_EQ(1800u, books.Credits(0));
@@ -254,7 +254,7 @@ TEST_F(BooksScreens, TournamentBooksListRunningThenEndedThenClosedNewestFirstUpT
     }
     SeedTournaments({{TOURN_STATUS_ENDED, "E1"}, {TOURN_STATUS_CLOSED, "C1"}, {TOURN_STATUS_RUNNING, "R1"},
         {TOURN_STATUS_ENDED, "E2"}, {TOURN_STATUS_DELETED, "D1"}, {TOURN_STATUS_RUNNING, "R2"}});
-    BSM_BD_Rallyvanta books(&KGlob, nullptr);
+    OpenedMenu<BSM_BD_Rallyvanta> books(&KGlob, nullptr);
     const char* order[] = {"R2", "R1", "E2", "E1", "C1"};
     ASSERT_EQ(5, books.Count());
     for (int i = 0; i < 5; ++i) EXPECT_STREQ(order[i], books.Name(i)) << i;
@@ -270,7 +270,7 @@ TEST_F(BooksScreens, TournamentBooksListRunningThenEndedThenClosedNewestFirstUpT
 TEST_F(BooksScreens, WithoutATournamentTableTheListIsEmptyAndScrollingStaysAtTheTop)
 {
     std::remove((MachinePath(machine::kTournamentDatabaseFolder) + "tourney.dbf").c_str());
-    BSM_BD_Rallyvanta books(&KGlob, nullptr);
+    OpenedMenu<BSM_BD_Rallyvanta> books(&KGlob, nullptr);
     EXPECT_EQ(0, books.Count());
     Touch(books, LAYER_SUBSCREEN, 4203);
     EXPECT_EQ(0, books.FirstShown());
@@ -341,7 +341,7 @@ protected:
 TEST_F(BooksScreens, FeesArePagedByFourAndTheContentFeeIsNotEntered)
 {
     for (int f : {0, 1, 5, 7, 9}) NVRAMData.FeeEnabled[f] = 0xFFFFFFFFu;
-    Fees fees;
+    OpenedMenu<Fees> fees;
     const int firstPage[] = {0, 1, 5, 7};
     for (int r = 0; r < 4; ++r) EXPECT_EQ(firstPage[r], fees.GetOperatorFeeIndex(r)) << r;
     Touch(fees, LAYER_SUBSCREEN, 4112); // fee 1: computed, not entered
@@ -364,7 +364,7 @@ TEST_F(BooksScreens, SwitchingAFeeOffAndOnResetsItsAmount)
 {
     NVRAMData.FeeEnabled[8] = 0;
     NVRAMData.OperatorFeeValue[8] = 7.0f;
-    BSM_CS_SelectFees select(&KGlob);
+    OpenedMenu<BSM_CS_SelectFees> select(&KGlob);
     Touch(select, LAYER_DIALOG, 9502); // page 1: fees 6..10
     Touch(select, LAYER_DIALOG, 9422); // row 2: fee 8
     EXPECT_EQ(0xFFFFFFFFu, NVRAMData.FeeEnabled[8]);

@@ -37,7 +37,7 @@ TEST_F(CardScreens, AccountsAreStoredAsTypedAndPasswordsShownAsStars)
     std::strcpy(NVRAMData.CCISPPhone, "555-0000");
     std::strcpy(NVRAMData.CCMerchantPassword, "m3rch");
     std::strcpy(KGlob.DialIn.UserName, "TOURN");
-    CCM_CreditCardSetup screen(&KGlob, nullptr);
+    OpenedMenu<CCM_CreditCardSetup> screen(&KGlob, nullptr);
     EXPECT_EQ("Enter ISP Phone #", Text(screen, LAYER_SCREEN, 4312));
     EXPECT_EQ("*****", Text(screen, LAYER_SCREEN, 4309));
     // Enter on a fresh non-password value stores it unchanged.
@@ -71,7 +71,7 @@ TEST_F(CardScreens, AccountsAreStoredAsTypedAndPasswordsShownAsStars)
 
 TEST_F(CardScreens, TheValueTakesThirtyNineCharacters)
 {
-    CCM_CreditCardSetup screen(&KGlob, nullptr);
+    OpenedMenu<CCM_CreditCardSetup> screen(&KGlob, nullptr);
     Type(screen, std::string(38, 'A') + "&&B");
     Enter(screen);
     EXPECT_EQ(std::string(38, 'A') + "&", NVRAMData.CCISPPhone);
@@ -80,7 +80,7 @@ TEST_F(CardScreens, TheValueTakesThirtyNineCharacters)
 
 TEST_F(CardScreens, TheDialingOptionsCarryTheCardReaderTitle)
 {
-    CCM_DialInSetup screen(&KGlob, nullptr);
+    OpenedMenu<CCM_DialInSetup> screen(&KGlob, nullptr);
     EXPECT_EQ("CREDIT CARD MENU:  Dial-In Setup", Text(screen, LAYER_SUBSCREEN, 4000));
 }
 
@@ -93,7 +93,7 @@ TEST_F(CardScreens, ATestSwipeIsSentOnceAndWipedEverywhere)
     KGlob.IOBoard = &board;
     CabApplyControlLine("card %B4111111111111111^DOE/JOHN^2512101?;4111111111111111=2512101?");
     ASSERT_TRUE(board.CardSwipeWaiting);
-    CCM_CreditCardTest test(&KGlob, nullptr);
+    OpenedMenu<CCM_CreditCardTest> test(&KGlob, nullptr);
     Answer(true);
     test.Run();
     KGlob.IOBoard = nullptr;

@@ -61,13 +61,13 @@ TEST_F(CreditsScreens, AddingACreditStopsAtTheCounterLimitAndBooksWhatItAdds)
     for (const auto& c : cases) {
         NVRAMData.Credits = c.before;
         NVRAMData.AddedCreditsCurrent = NVRAMData.AddedCreditsLifetime = 10;
-        CSM_Main screen(&KGlob, nullptr);
+        OpenedMenu<CSM_Main> screen(&KGlob, nullptr);
         Touch(screen, 3301);
         EXPECT_EQ(c.after, NVRAMData.Credits) << c.before;
         EXPECT_EQ(10 + c.added, NVRAMData.AddedCreditsCurrent) << c.before;
         EXPECT_EQ(10 + c.added, NVRAMData.AddedCreditsLifetime) << c.before;
     }
-    CSM_Main screen(&KGlob, nullptr);
+    OpenedMenu<CSM_Main> screen(&KGlob, nullptr);
     Touch(screen, 3300);
     EXPECT_EQ(0, NVRAMData.Credits);
 }
@@ -95,7 +95,7 @@ TEST_F(CreditsScreens, CoinChannelsShowMoneyAndNAAndLeavingClearsChannelsNotFull
     Channel(3, "DM%d", 14, 1, 2, 0);                       // no meter pulses
     Channel(4, "\x06%d\x06\x06\x06\x06\x06", 11, 1, 1, 1); // a full field, no NUL
     {
-        CSM_CoinIn coinIn(&KGlob, nullptr);
+        OpenedMenu<CSM_CoinIn> coinIn(&KGlob, nullptr);
         ASSERT_NE(nullptr, SpinnerOf(coinIn, 3305));
         EXPECT_EQ("&#36;25", SpinnerOf(coinIn, 3305)->ValueText());
         EXPECT_EQ(34, SpinnerOf(coinIn, 3305)->GetValue());
@@ -136,7 +136,7 @@ TEST_F(CreditsScreens, FactoryDefaultsStoreWholeUnitsAsValueCodes)
                                              "coin3 = 1 1 1 $1.00\n";
     ReloadFactoryConfig();
     ASSERT_TRUE(TheFactoryConfig().Available());
-    CSM_CoinIn coinIn(&KGlob, nullptr);
+    OpenedMenu<CSM_CoinIn> coinIn(&KGlob, nullptr);
     Touch(coinIn, 3950);
     EXPECT_STREQ("%d\xA2", NVRAMData.ChannelCurrencyType[0]);
     EXPECT_EQ(34, NVRAMData.ChannelCurrencyValue[0]) << "a quarter reads 25 cents here as everywhere";
@@ -174,7 +174,7 @@ TEST_F(CreditsScreens, ValueOfCreditSpinnersAndTheCurrenciesOffered)
 {
     NVRAMData.ValueOfCredit = 0.25f;
     NVRAMData.CurrencyType = 77; // damaged: the last of the list
-    CSM_SetValueOfCredit screen(&KGlob, nullptr);
+    OpenedMenu<CSM_SetValueOfCredit> screen(&KGlob, nullptr);
     EXPECT_EQ(9u, NVRAMData.CurrencyType);
     const int shown[] = {0, 0, 0, 0, 2, 5};
     for (int d = 0; d < CREDIT_VALUE_DIGITS; ++d) {

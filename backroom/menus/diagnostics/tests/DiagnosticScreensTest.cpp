@@ -160,7 +160,7 @@ TEST_F(DiagnosticScreens, LongLogLinesBreakBetweenWordsIntoPiecesTheirItemsShowW
                              "CATEGORY-HISTORY.DAT: DAMAGED; THE MACHINE LEAVES THE QUIZ OUT OF THE GAME MENU "
                              "UNTIL IT IS INSTALLED AGAIN";
     WriteFile(logPath, line + "\n");
-    DGM_ViewErrorLog viewer(&KGlob, nullptr);
+    OpenedMenu<DGM_ViewErrorLog> viewer(&KGlob, nullptr);
     ASSERT_FALSE(viewer.IsExiting());
     viewer.ProcessCommand(LAYER_SCREEN, 0, CMD_CREATE);
     std::string joined;
@@ -239,7 +239,7 @@ TEST_F(DiagnosticScreens, LongLogWordsBreakAtTheirSlashesOrShrinkBeforeTheyAreCu
 TEST_F(DiagnosticScreens, LogOpensOnTheSixthLineFromTheEndAndScrollsByLines)
 {
     WriteFile(logPath, Numbered(10));
-    DGM_ViewErrorLog viewer(&KGlob, nullptr);
+    OpenedMenu<DGM_ViewErrorLog> viewer(&KGlob, nullptr);
     ASSERT_FALSE(viewer.IsExiting());
     EXPECT_EQ(5, TopLine(viewer));
     Frame(150);
@@ -256,7 +256,7 @@ TEST_F(DiagnosticScreens, LogOpensOnTheSixthLineFromTheEndAndScrollsByLines)
 TEST_F(DiagnosticScreens, HoldingAScrollAreaGoesFromLinesToPagesAndStartsOverOnTurning)
 {
     WriteFile(logPath, Numbered(100));
-    DGM_ViewErrorLog viewer(&KGlob, nullptr);
+    OpenedMenu<DGM_ViewErrorLog> viewer(&KGlob, nullptr);
     ASSERT_EQ(95, TopLine(viewer));
     std::vector<int> tops;
     for (int i = 0; i < 6; ++i) {
@@ -276,7 +276,7 @@ TEST_F(DiagnosticScreens, HoldingAScrollAreaGoesFromLinesToPagesAndStartsOverOnT
 TEST_F(DiagnosticScreens, ClearingEmptiesTheLogAndStampsTheSettings)
 {
     WriteFile(logPath, Numbered(30));
-    DGM_ViewErrorLog viewer(&KGlob, nullptr);
+    OpenedMenu<DGM_ViewErrorLog> viewer(&KGlob, nullptr);
     const int32_t before = static_cast<int32_t>(std::time(nullptr));
     viewer.ProcessCommand(LAYER_SCREEN, 3301, CMD_CLICK_LEFT);
     const int32_t after = static_cast<int32_t>(std::time(nullptr));
@@ -317,7 +317,7 @@ TEST_F(DiagnosticScreens, MissingOddAndHugeLogsAreReportedOrCutNeverWaitedOn)
             WriteFile(logPath, "x");
             ASSERT_EQ(0, truncate(logPath.c_str(), 100L << 20));
         }
-        DGM_ViewErrorLog viewer(&KGlob, nullptr);
+        OpenedMenu<DGM_ViewErrorLog> viewer(&KGlob, nullptr);
         EXPECT_EQ(c.exits, viewer.IsExiting() != 0) << c.what;
         EXPECT_EQ(c.size, viewer.GetSize()) << c.what;
         if (c.exits) {
@@ -426,7 +426,7 @@ TEST_F(ChecksumRuns, WithoutQuestionsTheTestRunsToTheEndAndCountsEachFault)
     ASSERT_EQ(0, mkfifo(MachinePath(folder + "fifo").c_str(), 0600));
     for (const auto& c : cases) {
         WriteList(c.list);
-        DGM_CheckSumTest test(&KGlob, nullptr);
+        OpenedMenu<DGM_CheckSumTest> test(&KGlob, nullptr);
         ASSERT_FALSE(test.IsExiting());
         test.ProcessCommand(LAYER_SCREEN, 3402, CMD_CLICK_LEFT);
         RunFor(test, 10);
@@ -443,7 +443,7 @@ TEST_F(ChecksumRuns, AnsweringNoStopsTheTestAtThatRecord)
 {
     WriteQuestion();
     WriteList(Good("a") + "900150983cd24fb0d6963f7d28e17f72  " + folder + "gone\n" + Good("a"));
-    DGM_CheckSumTest test(&KGlob, nullptr);
+    OpenedMenu<DGM_CheckSumTest> test(&KGlob, nullptr);
     // Frame 0 is the test's own; the question's frames follow: "no".
     RunFor(test, 20, {{-50, -50}, {60, 10}});
     EXPECT_EQ(1, test.ErrorsFound());
@@ -455,7 +455,7 @@ TEST_F(ChecksumRuns, AnsweringNoStopsTheTestAtThatRecord)
 TEST_F(ChecksumRuns, WithoutAListTheScreenGoesBack)
 {
     std::remove(MachinePath("/root/checksum").c_str());
-    DGM_CheckSumTest test(&KGlob, nullptr);
+    OpenedMenu<DGM_CheckSumTest> test(&KGlob, nullptr);
     EXPECT_TRUE(test.IsExiting());
     EXPECT_EQ(MENU_MAIN, test.GetNextMenu());
 }
@@ -513,7 +513,7 @@ void PressInputThreeTwice(size_t frame)
 
 TEST_F(IOTestRuns, PressesAreCountedAndSoundedAndSwitchesShown)
 {
-    DGM_IOTest test(&KGlob, nullptr);
+    OpenedMenu<DGM_IOTest> test(&KGlob, nullptr);
     EXPECT_EQ(0, CoinEnable.load());
     gEachFrameToo = PressInputThreeTwice;
     RunFor(test, 12);
@@ -554,7 +554,7 @@ TEST_F(IOTestRuns, ACoinSeenDuringTheTestIsCountedOnItsInputAndNeverCredited)
         ~Heartbeat() { io_remove_heartbeat(); }
     } stop;
     {
-        DGM_IOTest test(&KGlob, nullptr);
+        OpenedMenu<DGM_IOTest> test(&KGlob, nullptr);
         const int fifo = open(MachinePath("/var/config/cabkit.ctl").c_str(), O_WRONLY | O_NONBLOCK);
         ASSERT_GE(fifo, 0);
         const char lines[] = "coin 0\ncoin 4\n";
@@ -586,7 +586,7 @@ TEST_F(IOTestRuns, LockoutsAndMeterGoToTheBoardAndBackToTheCreditsOnLeaving)
         NVRAMData.Credits = static_cast<uint16_t>(c.credits);
         std::remove(CabLog().c_str());
         {
-            DGM_IOTest test(&KGlob, nullptr);
+            OpenedMenu<DGM_IOTest> test(&KGlob, nullptr);
             EXPECT_EQ(1, TestLockout.load());
             test.ProcessCommand(LAYER_SCREEN, 4300, CMD_CLICK_LEFT);
             EXPECT_EQ(1, test.IsLockedOut());
@@ -610,7 +610,7 @@ TEST_F(IOTestRuns, LockoutsAndMeterGoToTheBoardAndBackToTheCreditsOnLeaving)
 TEST_F(IOTestRuns, WithoutABoardOrWithItsWordHeldNothingIsWritten)
 {
     {
-        DGM_IOTest test(&KGlob, nullptr);
+        OpenedMenu<DGM_IOTest> test(&KGlob, nullptr);
         test.ProcessCommand(LAYER_SCREEN, 4300, CMD_CLICK_LEFT);
         test.ProcessCommand(LAYER_SCREEN, 4301, CMD_CLICK_LEFT);
     }
@@ -618,7 +618,7 @@ TEST_F(IOTestRuns, WithoutABoardOrWithItsWordHeldNothingIsWritten)
     KGlob.IOBoard = new USBIO;
     In_USB_IO = -1;
     {
-        DGM_IOTest test(&KGlob, nullptr);
+        OpenedMenu<DGM_IOTest> test(&KGlob, nullptr);
         test.ProcessCommand(LAYER_SCREEN, 4301, CMD_CLICK_LEFT);
     }
     In_USB_IO = 0;
@@ -628,7 +628,7 @@ TEST_F(IOTestRuns, WithoutABoardOrWithItsWordHeldNothingIsWritten)
 
 TEST_F(DiagnosticScreens, VideoTestTakesNineTouches)
 {
-    DGM_VideoTest video(&KGlob, nullptr);
+    OpenedMenu<DGM_VideoTest> video(&KGlob, nullptr);
     UseScriptedTouches(true);
     // The screen's own frame samples the first entry; nine touches follow.
     gScript.assign(10, {100, 100});

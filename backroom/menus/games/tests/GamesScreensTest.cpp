@@ -147,7 +147,7 @@ TEST_F(GamesScreens, ChooserShowsTheOfferedCategoriesPackedInOrderAndCentred)
     for (const auto& c : cases) {
         NVRAMData.Options[OptEroticGames] = c.erotic ? 1 : 0;
         KGlob.EditionCheck = c.dunro ? DefaultEdition : nullptr;
-        GSM_GM_Main chooser(&KGlob, nullptr);
+        OpenedMenu<GSM_GM_Main> chooser(&KGlob, nullptr);
         std::set<int> xs, ys;
         int x0 = 0, y0 = 0, z = 0;
         for (size_t n = 0; n < c.shown.size(); ++n) {
@@ -182,7 +182,7 @@ TEST_F(GamesScreens, ChoosingACategoryNamesItAndOpensTheEditor)
     const int chosen[][2] = {{4200, CAT_ACTION}, {4202, CAT_EROTIC}, {4204, CAT_LINKED}, {4205, CAT_HEAD2HEAD},
         {4208, CAT_QUIZ}, {4209, CAT_CONTENT}};
     for (const auto& c : chosen) {
-        GSM_GM_Main chooser(&KGlob, nullptr);
+        OpenedMenu<GSM_GM_Main> chooser(&KGlob, nullptr);
         EXPECT_EQ(-1, chooser.GetSelectedCategory());
         chooser.ProcessCommand(LAYER_SUBSCREEN, c[0], CMD_CLICK_LEFT);
         EXPECT_EQ(c[1], chooser.GetSelectedCategory()) << c[0];
@@ -210,7 +210,7 @@ TEST_F(GamesScreens, CoinPresetsOverwriteAllSixChannels)
         std::memset(NVRAMData.ChannelCoins, 9, sizeof NVRAMData.ChannelCoins);
         NVRAMData.Options[OptPriceInCredits] = 0;
         NVRAMImage before = NVRAMData;
-        GSM_GM_Main chooser(&KGlob, nullptr);
+        OpenedMenu<GSM_GM_Main> chooser(&KGlob, nullptr);
         chooser.ProcessCommand(LAYER_SUBSCREEN, p.button, CMD_CLICK_LEFT);
         for (int ch = 0; ch < 6; ++ch) {
             char expected[8] = {};
@@ -246,7 +246,7 @@ TEST_F(GamesScreens, WholeMenuButtonsPlaceEveryListedGameWithItsDefaultPrice)
     } cases[] = {{4251, KGlob.CategoryDefaults, {4, 8}}, {4250, KGlob.CategoryEligible, {4, 6, 8, 10}}};
     for (const auto& c : cases) {
         EnableGames(0);
-        GSM_GM_Main chooser(&KGlob, nullptr);
+        OpenedMenu<GSM_GM_Main> chooser(&KGlob, nullptr);
         chooser.ProcessCommand(LAYER_SUBSCREEN, c.button, CMD_CLICK_LEFT);
         EXPECT_EQ(0, std::memcmp(c.source, NVRAMData.Categories, sizeof NVRAMData.Categories)) << c.button;
         for (int g = 0; g < MAX_GAMES; ++g) {
@@ -270,14 +270,14 @@ TEST_F(SaveChanges, NoPutsBackTheListsAndRecordsButKeepsTheCoinPreset)
     Eligible(0, {5, 7, 9});
     const NVRAMImage before = NVRAMData;
 
-    GSM_GameMenu menu(&KGlob, nullptr);
+    OpenedMenu<GSM_GameMenu> menu(&KGlob, nullptr);
     menu.SaveGameData();
     {
-        GSM_GM_Main chooser(&KGlob, &menu);
+        OpenedMenu<GSM_GM_Main> chooser(&KGlob, &menu);
         chooser.ProcessCommand(LAYER_SUBSCREEN, 4252, CMD_CLICK_LEFT);
     }
     {
-        GSM_GM_Category editor(&KGlob, &menu);
+        OpenedMenu<GSM_GM_Category> editor(&KGlob, &menu);
         editor.Initialize(0);
         Group(editor, LAYER_SUBSCREEN, 4319)->SetSelection(4301);
         Group(editor, LAYER_SUBSCREEN, 4419)->SetSelection(4401);
@@ -331,7 +331,7 @@ protected:
 TEST_F(CategoryEditor, ASlotAndAGameChosenPlaceTheGameOnTheNextTouchWhateverItIs)
 {
     NVRAMData.Games[7].Price = 0xA9;
-    GSM_GM_Category editor(&KGlob, nullptr);
+    OpenedMenu<GSM_GM_Category> editor(&KGlob, nullptr);
     editor.Initialize(0);
     EXPECT_FALSE(Item<Button>(editor, LAYER_SUBSCREEN, 4400)->IsEnabled()) << "game 5 is placed already";
     EXPECT_TRUE(Item<Button>(editor, LAYER_SUBSCREEN, 4401)->IsEnabled());
@@ -367,7 +367,7 @@ TEST_F(CategoryEditor, RemovingAGameLeavesItEnabledAndShownWhereElseItStands)
         NVRAMData.Categories[0][0] = 5;
         if (c.otherCategory >= 0) NVRAMData.Categories[c.otherCategory][3] = 5;
         SetActiveFlags();
-        GSM_GM_Category editor(&KGlob, nullptr);
+        OpenedMenu<GSM_GM_Category> editor(&KGlob, nullptr);
         editor.Initialize(0);
         Select(editor, 4300, 0);
         editor.ProcessCommand(LAYER_SUBSCREEN, 4501, CMD_CLICK_LEFT);
@@ -376,7 +376,7 @@ TEST_F(CategoryEditor, RemovingAGameLeavesItEnabledAndShownWhereElseItStands)
         EXPECT_TRUE(Item<Button>(editor, LAYER_SUBSCREEN, 4400)->IsEnabled()) << "free to place again";
     }
     // An empty slot: no game record changes.
-    GSM_GM_Category editor(&KGlob, nullptr);
+    OpenedMenu<GSM_GM_Category> editor(&KGlob, nullptr);
     editor.Initialize(0);
     const NVRAMImage before = NVRAMData;
     Select(editor, 4305, 0);
@@ -390,7 +390,7 @@ TEST_F(CategoryEditor, PricesAreStoredInTheLowFourBitsOfPlacedGamesOnly)
     NVRAMData.Categories[0][11] = 7;
     NVRAMData.Games[7].Price = 0x14;
     SetActiveFlags();
-    GSM_GM_Category editor(&KGlob, nullptr);
+    OpenedMenu<GSM_GM_Category> editor(&KGlob, nullptr);
     editor.Initialize(0);
     Spinner* first = Item<Spinner>(editor, LAYER_SUBSCREEN, 4352);
     EXPECT_EQ("2 CR", first->ValueText());
@@ -421,7 +421,7 @@ TEST_F(CategoryEditor, DamagedListsAreShownEmptyAndNeverIndexPastATable)
     NVRAMData.Categories[0][2] = 200;
     Eligible(0, {5, 150, 7});
     const NVRAMImage before = NVRAMData;
-    GSM_GM_Category editor(&KGlob, nullptr);
+    OpenedMenu<GSM_GM_Category> editor(&KGlob, nullptr);
     editor.Initialize(40);
     EXPECT_EQ(0, editor.GetCategory());
     EXPECT_EQ(5, editor.AvailableGames()[0]);
@@ -441,7 +441,7 @@ TEST_F(CategoryEditor, DamagedListsAreShownEmptyAndNeverIndexPastATable)
 TEST_F(CategoryEditor, NewGamesOfferEveryEnabledGameButTheExcludedOnes)
 {
     NVRAMData.Games[1].Status = 0;
-    GSM_GM_Category editor(&KGlob, nullptr);
+    OpenedMenu<GSM_GM_Category> editor(&KGlob, nullptr);
     editor.Initialize(CAT_NEW);
     const std::set<int> excluded = {9, 52, 53, 60, 69, 73, 74, 75, 76, 77, 78, 79, 80, 82, 83};
     std::vector<int> expected;
@@ -454,7 +454,7 @@ TEST_F(CategoryEditor, NewGamesOfferEveryEnabledGameButTheExcludedOnes)
 
 TEST_F(CategoryEditor, GamePagesSkipEmptyPagesAndWrap)
 {
-    GSM_GM_Category one(&KGlob, nullptr);
+    OpenedMenu<GSM_GM_Category> one(&KGlob, nullptr);
     one.Initialize(0);
     for (int button : {4499, 4498}) {
         one.ProcessCommand(LAYER_SUBSCREEN, button, CMD_CLICK_LEFT);
@@ -463,7 +463,7 @@ TEST_F(CategoryEditor, GamePagesSkipEmptyPagesAndWrap)
     std::vector<int> thirty;
     for (int g = 10; g < 40; ++g) thirty.push_back(g);
     Eligible(7, thirty);
-    GSM_GM_Category three(&KGlob, nullptr);
+    OpenedMenu<GSM_GM_Category> three(&KGlob, nullptr);
     three.Initialize(7);
     const struct {
         int button, page;
@@ -481,7 +481,7 @@ TEST_F(CategoryEditor, ListButtonsFillEmptyAndDefaultTheCategory)
 {
     KGlob.CategoryDefaults[0][0] = 9;
     KGlob.CategoryDefaults[0][1] = 11;
-    GSM_GM_Category editor(&KGlob, nullptr);
+    OpenedMenu<GSM_GM_Category> editor(&KGlob, nullptr);
     editor.Initialize(0);
     const struct {
         int button;
@@ -519,7 +519,7 @@ TEST_F(OptionPages, AdultRowsFollowTheirControllingOptions)
         NVRAMData.Options[OptEroticGames] = c.erotic;
         NVRAMData.Options[OptAllowNudity] = c.nudity;
         NVRAMData.Games[9].Status = c.game9;
-        GSM_OP_Page1 page(&KGlob, nullptr);
+        OpenedMenu<GSM_OP_Page1> page(&KGlob, nullptr);
         const int row = &c - cases;
         EXPECT_EQ(!c.timer, Hidden(page, LAYER_SUBSCREEN, 4203)) << row;
         EXPECT_EQ(!c.nudityRow, Hidden(page, LAYER_SUBSCREEN, 4222)) << row;
@@ -536,7 +536,7 @@ TEST_F(OptionPages, TheTimerSetsTheFactoryWindowAndReleasingItClearsTheHours)
 {
     NVRAMData.Options[OptEroticGames] = 1;
     NVRAMData.EroticTimes = 0xE000; // the other bits of the field are kept
-    GSM_OP_Page1 page(&KGlob, nullptr);
+    OpenedMenu<GSM_OP_Page1> page(&KGlob, nullptr);
     Flip(page, 4203, true);
     EXPECT_EQ(2, NVRAMData.Options[OptEroticGames]);
     EXPECT_EQ(22, NVRAMData.EroticStartHour);
@@ -568,7 +568,7 @@ TEST_F(OptionPages, HoursBeyondTheDayAreShownAtItsEnd)
     NVRAMData.EroticStartHour = 31;
     NVRAMData.ContinueCost = 200;
     NVRAMData.Options[OptGameContinue] = 255;
-    GSM_OP_Page1 page(&KGlob, nullptr);
+    OpenedMenu<GSM_OP_Page1> page(&KGlob, nullptr);
     EXPECT_EQ(23, Item<Spinner>(page, LAYER_SUBSCREEN, 4213)->GetValue());
     EXPECT_EQ(10, Item<Spinner>(page, LAYER_SUBSCREEN, 4275)->GetValue());
     EXPECT_EQ(31, NVRAMData.EroticStartHour) << "shown clamped, stored as it was";
@@ -576,7 +576,7 @@ TEST_F(OptionPages, HoursBeyondTheDayAreShownAtItsEnd)
 
 TEST_F(OptionPages, GameContinueStoresItsCostOnlyWhileOn)
 {
-    GSM_OP_Page1 page(&KGlob, nullptr);
+    OpenedMenu<GSM_OP_Page1> page(&KGlob, nullptr);
     EXPECT_TRUE(Hidden(page, LAYER_SUBSCREEN, 4272));
     Flip(page, 4262, true);
     EXPECT_EQ(255, NVRAMData.Options[OptGameContinue]);
@@ -610,16 +610,16 @@ TEST_F(OptionPages, EveryRowWritesItsOwnOption)
         std::unique_ptr<GSM_OP_Page> page;
         switch (r.page) {
         case 1:
-            page.reset(new GSM_OP_Page1(&KGlob, nullptr));
+            page.reset(OpenMenu<GSM_OP_Page1>(&KGlob, nullptr));
             break;
         case 2:
-            page.reset(new GSM_OP_Page2(&KGlob, nullptr));
+            page.reset(OpenMenu<GSM_OP_Page2>(&KGlob, nullptr));
             break;
         case 3:
-            page.reset(new GSM_OP_Page3(&KGlob, nullptr));
+            page.reset(OpenMenu<GSM_OP_Page3>(&KGlob, nullptr));
             break;
         default:
-            page.reset(new GSM_OP_Page4(&KGlob, nullptr));
+            page.reset(OpenMenu<GSM_OP_Page4>(&KGlob, nullptr));
             break;
         }
         const NVRAMImage before = NVRAMData;
@@ -647,9 +647,9 @@ TEST_F(OptionPages, PairsSelectTheirFirstButtonForOnAndHideWithTheirRow)
         NVRAMData.Options[p.option] = 255;
         std::unique_ptr<GSM_OP_Page> page;
         if (p.page == 2)
-            page.reset(new GSM_OP_Page2(&KGlob, nullptr));
+            page.reset(OpenMenu<GSM_OP_Page2>(&KGlob, nullptr));
         else
-            page.reset(new GSM_OP_Page3(&KGlob, nullptr));
+            page.reset(OpenMenu<GSM_OP_Page3>(&KGlob, nullptr));
         ToggleGroup* group = Group(*page, LAYER_SUBSCREEN, p.group);
         ASSERT_NE(nullptr, group);
         EXPECT_EQ(p.first, group->GetSelection());
@@ -662,7 +662,7 @@ TEST_F(OptionPages, PairsSelectTheirFirstButtonForOnAndHideWithTheirRow)
         EXPECT_EQ(255, NVRAMData.Options[p.option]) << p.option;
     }
     NVRAMData.Options[OptShowDeckCards] = 0;
-    GSM_OP_Page2 page(&KGlob, nullptr);
+    OpenedMenu<GSM_OP_Page2> page(&KGlob, nullptr);
     EXPECT_TRUE(Hidden(page, LAYER_SUBSCREEN, 4212)) << "fan time needs the deck cards shown";
     EXPECT_TRUE(Hidden(page, LAYER_SUBSCREEN, 4213));
     Flip(page, 4202, true);
@@ -677,7 +677,7 @@ TEST_F(OptionPages, HelpIsShownInEnglishOnly)
     } cases[] = {{1, true}, {2, false}};
     for (const auto& c : cases) {
         NVRAMData.CurrentLanguage = c.language;
-        GSM_OP_Page4 page(&KGlob, nullptr);
+        OpenedMenu<GSM_OP_Page4> page(&KGlob, nullptr);
         EXPECT_EQ(c.shown, page.HelpEnabled() != 0);
         AnswerAt(0);
         page.ProcessCommand(LAYER_SUBSCREEN, 4304, CMD_CLICK_LEFT);
@@ -693,7 +693,7 @@ TEST_F(OptionPages, HelpIsShownInEnglishOnly)
 
 TEST_F(OptionPages, PageButtonsWrapAndTheShownPageIsLeftAlone)
 {
-    GSM_Options options(&KGlob, nullptr);
+    OpenedMenu<GSM_Options> options(&KGlob, nullptr);
     ToggleGroup* buttons = Group(options, LAYER_SCREEN, 3399);
     ASSERT_NE(nullptr, buttons);
     EXPECT_EQ(-1, options.GetPage());
@@ -723,7 +723,7 @@ void TurnPagesThenGoBack(size_t frame)
 TEST_F(OptionPages, TheOptionsMenuRunsOnePageAtATime)
 {
     NVRAMData.Options[OptShowDeckCards] = 255;
-    GSM_Options options(&KGlob, nullptr);
+    OpenedMenu<GSM_Options> options(&KGlob, nullptr);
     gOptions = &options;
     gEachFrame = TurnPagesThenGoBack;
     options.Run();
@@ -740,11 +740,11 @@ TEST_F(GamesScreens, LockedScreensLoadNothingAndGoBack)
     std::remove(MachinePath(std::string(LAYOUT_BASE) + SYSTEM_DIR + "system.securityenterpin.layout").c_str());
     NVRAMData.SecurityLocks = SECURE_GAMES | SECURE_OPTIONS;
     const NVRAMImage before = NVRAMData;
-    GamesMenu games(&KGlob, nullptr);
+    OpenedMenu<GamesMenu> games(&KGlob, nullptr);
     EXPECT_TRUE(games.IsExiting());
     EXPECT_EQ(MENU_MAIN, games.GetNextMenu());
     EXPECT_EQ(nullptr, games.GetItem(LAYER_CATEGORY, 2200));
-    GSM_Options options(&KGlob, nullptr);
+    OpenedMenu<GSM_Options> options(&KGlob, nullptr);
     EXPECT_TRUE(options.IsExiting());
     EXPECT_EQ(nullptr, options.GetItem(LAYER_SCREEN, 3300));
     options.Run();

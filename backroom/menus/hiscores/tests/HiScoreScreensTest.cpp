@@ -88,7 +88,7 @@ TEST_F(HiScoreScreens, GameListPagesThroughTheActiveGamesAndComesBackToTheFirst)
     std::vector<int> thirty;
     for (int g = 60; g < 90; ++g) thirty.push_back(g);
     for (int g : thirty) Activate({g});
-    HSM_ES_Main list(&KGlob, nullptr);
+    OpenedMenu<HSM_ES_Main> list(&KGlob, nullptr);
     list.Initialize(0);
     const std::vector<int> first(thirty.begin(), thirty.begin() + 23), second(thirty.begin() + 23, thirty.end());
     EXPECT_EQ(first, Page(list));
@@ -102,10 +102,10 @@ TEST_F(HiScoreScreens, GameListPagesThroughTheActiveGamesAndComesBackToTheFirst)
     EXPECT_TRUE(list.IsExiting());
 
     // Back from the table: the page shown last; a new editor: the first.
-    HSM_ES_Main again(&KGlob, nullptr);
+    OpenedMenu<HSM_ES_Main> again(&KGlob, nullptr);
     again.Initialize(-1);
     EXPECT_EQ(second, Page(again));
-    HSM_ES_Main fresh(&KGlob, nullptr);
+    OpenedMenu<HSM_ES_Main> fresh(&KGlob, nullptr);
     fresh.Initialize(0);
     EXPECT_EQ(first, Page(fresh));
 }
@@ -124,7 +124,7 @@ TEST_F(HiScoreScreens, GameListEdgesNoGameAndExactlyOnePage)
             Activate({10 + g});
             games.push_back(10 + g);
         }
-        HSM_ES_Main list(&KGlob, nullptr);
+        OpenedMenu<HSM_ES_Main> list(&KGlob, nullptr);
         list.Initialize(0);
         EXPECT_EQ(games, Page(list)) << c.count;
         Touch(list, LAYER_SUBSCREEN, 4299);
@@ -146,7 +146,7 @@ TEST_F(HiScoreScreens, QuizCategoriesStepOverTableFourAndOtherGamesHaveNone)
     } cases[] = {{3, 4502, {1, 2, 3, 5, 6, 0}, true}, {3, 4501, {6, 5, 3, 2, 1, 0, 6}, true},
         {33, 4502, {1, 2, 3, 5, 6, 0}, true}, {5, 4502, {0, 0}, false}, {5, 4501, {0}, false}};
     for (const auto& c : cases) {
-        HSM_ES_Game game(&KGlob, nullptr);
+        OpenedMenu<HSM_ES_Game> game(&KGlob, nullptr);
         game.Initialize(c.game);
         for (int id : {4500, 4501, 4502}) EXPECT_EQ(c.shown, IsShown(game, LAYER_SUBSCREEN, id)) << c.game << " " << id;
         std::vector<int> seen;
@@ -170,7 +170,7 @@ TEST_F(HiScoreScreens, ClearingATableTouchesOnlyItsOwnTables)
         FillEveryTable();
         NVRAMImage before;
         std::memcpy(&before, &NVRAMData, sizeof before);
-        HSM_ES_Game game(&KGlob, nullptr);
+        OpenedMenu<HSM_ES_Game> game(&KGlob, nullptr);
         game.Initialize(c.game);
         for (int i = 0; i < c.nextCategoryTouches; ++i) Touch(game, LAYER_SUBSCREEN, 4502);
         Touch(game, LAYER_SUBSCREEN, 4200);
@@ -187,7 +187,7 @@ TEST_F(HiScoreScreens, ClearingATableTouchesOnlyItsOwnTables)
 TEST_F(HiScoreScreens, ClearingTheSelectedEntryMovesTheRestUp)
 {
     FillEveryTable();
-    HSM_ES_Game game(&KGlob, nullptr);
+    OpenedMenu<HSM_ES_Game> game(&KGlob, nullptr);
     game.Initialize(12);
     HScores before[HISCORE_ENTRIES];
     std::memcpy(before, NVRAMData.HiScores[12], sizeof before);
@@ -217,7 +217,7 @@ TEST_F(HiScoreScreens, ClearingTheSelectedEntryMovesTheRestUp)
 TEST_F(HiScoreScreens, ClearAllClearsEveryScreenTableAndNoOther)
 {
     FillEveryTable();
-    HSM_ES_Main list(&KGlob, nullptr);
+    OpenedMenu<HSM_ES_Main> list(&KGlob, nullptr);
     list.Initialize(0);
     Touch(list, LAYER_SUBSCREEN, 4300);
     for (int g = 0; g <= HISCORE_LAST_GAME; ++g) EXPECT_TRUE(IsCleared(NVRAMData.HiScores[g])) << g;
@@ -237,7 +237,7 @@ TEST_F(HiScoreScreens, OptionsStoreAutoClearWeeksAndNoNames)
     NVRAMData.EroticTimes = 0x1234 & ~(7 << 10);
     NVRAMData.AutoClearHiScoresWeek = 2;
     const uint16_t otherBits = NVRAMData.EroticTimes & ~(7 << 10);
-    HSM_Options options(&KGlob, nullptr);
+    OpenedMenu<HSM_Options> options(&KGlob, nullptr);
     ASSERT_FALSE(options.IsExiting());
     EXPECT_FALSE(IsShown(options, LAYER_SCREEN, 3205)) << "weeks hidden while automatic clearing is off";
 
@@ -270,11 +270,11 @@ TEST_F(HiScoreScreens, LockedMenusCloseBeforeShowingAnything)
     NVRAMData.SecurityLocks = SECURE_HISCORES | SECURE_OPTIONS;
     std::memcpy(NVRAMData.SecurityPIN, "1234", 4);
     // No PIN dialog layout in this machine: the check refuses at once.
-    HiScoresMenu menu(&KGlob, nullptr);
+    OpenedMenu<HiScoresMenu> menu(&KGlob, nullptr);
     EXPECT_TRUE(menu.IsExiting());
     EXPECT_EQ(MENU_MAIN, menu.GetNextMenu());
     EXPECT_EQ(0, menu.CountItems(LAYER_CATEGORY));
-    HSM_Options options(&KGlob, nullptr);
+    OpenedMenu<HSM_Options> options(&KGlob, nullptr);
     EXPECT_TRUE(options.IsExiting());
     EXPECT_EQ(0, options.CountItems(LAYER_SCREEN));
     // The missing PIN dialog was reported; that is not this test's concern.

@@ -40,12 +40,12 @@ protected:
 TEST_F(JukeboxScreens, InformationShowsRevisionAndHardwareOnlyWithAJukebox)
 {
     {
-        MXM_ViewInfo info(&KGlob, nullptr);
+        OpenedMenu<MXM_ViewInfo> info(&KGlob, nullptr);
         EXPECT_EQ("", Text(info, LAYER_SUBSCREEN, 4201));
         EXPECT_EQ("", Text(info, LAYER_SUBSCREEN, 4203));
     }
     Attach("revision 7\nhardware 4\n");
-    MXM_ViewInfo info(&KGlob, nullptr);
+    OpenedMenu<MXM_ViewInfo> info(&KGlob, nullptr);
     EXPECT_EQ("Revision #7", Text(info, LAYER_SUBSCREEN, 4201));
     EXPECT_EQ("Sonorra//Combo", Text(info, LAYER_SUBSCREEN, 4203));
     Click(info, LAYER_SUBSCREEN, 4500);
@@ -66,7 +66,7 @@ TEST_F(JukeboxScreens, InformationShowsRevisionAndHardwareOnlyWithAJukebox)
 TEST_F(JukeboxScreens, TheErrorLogShowsWhatFitsAsPlainText)
 {
     for (int i = 0; i < 20; ++i) mx_error_log.push_back("fault <" + std::to_string(i) + "> & more");
-    MXM_ViewErrorLog log(&KGlob, nullptr);
+    OpenedMenu<MXM_ViewErrorLog> log(&KGlob, nullptr);
     EXPECT_EQ("fault &lt;0&gt; &amp; more", Text(log, LAYER_SUBSCREEN, 4100));
     EXPECT_EQ("fault &lt;13&gt; &amp; more", Text(log, LAYER_SUBSCREEN, 4113));
     EXPECT_EQ(nullptr, log.GetItem(LAYER_SUBSCREEN, 4114)) << "the layout has fourteen lines";
@@ -75,7 +75,7 @@ TEST_F(JukeboxScreens, TheErrorLogShowsWhatFitsAsPlainText)
 TEST_F(JukeboxScreens, TheJukeboxSetupIsReachedOnlyPastTheWarning)
 {
     Attach("revision 1\n");
-    MXM_Main main(&KGlob, nullptr);
+    OpenedMenu<MXM_Main> main(&KGlob, nullptr);
     Answer(false);
     Click(main, LAYER_SCREEN, 3200);
     EXPECT_EQ(1u, BoxesShown());
@@ -84,13 +84,13 @@ TEST_F(JukeboxScreens, TheJukeboxSetupIsReachedOnlyPastTheWarning)
     Click(main, LAYER_SCREEN, 3200);
     EXPECT_EQ(MELVEX_SETUP, main.GetNextMenu());
 
-    MXM_MelvexSetup setup(&KGlob, nullptr);
+    OpenedMenu<MXM_MelvexSetup> setup(&KGlob, nullptr);
     setup.Run();
     EXPECT_EQ(MENU_MAIN, setup.GetNextMenu());
     EXPECT_NE(std::string::npos, CallLog().find("backroom"));
     // Without a jukebox the setup returns at once.
     s_MelvexIface = nullptr;
-    MXM_MelvexSetup none(&KGlob, nullptr);
+    OpenedMenu<MXM_MelvexSetup> none(&KGlob, nullptr);
     none.Run();
     EXPECT_EQ(MENU_MAIN, none.GetNextMenu());
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "OperatorScreenFixture.h"
 #include "RVM_Info.h"
 #include "RallyvantaMenu.h"
+#include "RootSubMenus.h"
 #include "BackroomMenu.h"
 #include "STM_SetGameSerialNo.h"
 #include "MenuSystem.h"
@@ -71,7 +73,7 @@ TEST_F(TournamentScreens, OwnProviderSettingsAreStoredAsTypedAndScrambledInTheDi
     std::strcpy(KGlob.DialIn.Password, "secret");
     std::strcpy(NVRAMData.CCISPLogin, "CARDS");
     {
-        RVM_DN_UseMyOwnISP screen(&KGlob, nullptr);
+        OpenedMenu<RVM_DN_UseMyOwnISP> screen(&KGlob, nullptr);
         EXPECT_EQ("Enter Access Phone #", Text(screen, LAYER_SUBSCREEN, 4312));
         Type(screen, "555-0100");
         Enter(screen);
@@ -127,7 +129,7 @@ TEST_F(TournamentScreens, ALoginEqualToTheCardAccountIsRefusedAndAnEmptyOneAccep
 {
     std::strcpy(NVRAMData.CCISPLogin, "SAME");
     std::strcpy(KGlob.DialIn.UserName, "OLD");
-    RVM_DN_UseMyOwnISP screen(&KGlob, nullptr);
+    OpenedMenu<RVM_DN_UseMyOwnISP> screen(&KGlob, nullptr);
     Enter(screen);
     Type(screen, "SAME");
     Answer(true);
@@ -171,7 +173,7 @@ TEST_F(TournamentScreens, DialingOptionsFlipAndThePrefixIsKeptOnLeaving)
     KGlob.DialIn.WaitForDialTone = 255;
     std::strcpy(KGlob.DialIn.DialPrefix, "9,");
     {
-        RVM_DN_DialInSetup screen(&KGlob, nullptr);
+        OpenedMenu<RVM_DN_DialInSetup> screen(&KGlob, nullptr);
         EXPECT_EQ("9,", Text(screen, LAYER_SUBSCREEN, 4311));
         auto shown = [&](int group) {
             return dynamic_cast<ToggleGroup*>(screen.GetGroup(LAYER_SUBSCREEN, group)->group)->GetSelection();
@@ -214,7 +216,7 @@ TEST_F(TournamentScreens, TheAccessNumberListTakesOnlyDialableNumbersWithAPlaceA
         + std::string(3000, '7') + " Longtown far away\n" // longer than any field
         + "555-0103\tNorth\tstar\n"
           "\x01\x02\xff\xfe binary junk\n");
-    RVM_DN_PhoneList list(&KGlob);
+    OpenedMenu<RVM_DN_PhoneList> list(&KGlob);
     ASSERT_EQ(4, list.Count()) << stderr_;
     EXPECT_EQ("555-0100", Text(list, LAYER_DIALOG, 9450));
     EXPECT_EQ("Springfield", Text(list, LAYER_DIALOG, 9460));
@@ -234,7 +236,7 @@ TEST_F(TournamentScreens, ALongListStopsAtAThousandAndScrollingWrapsAround)
     std::string text;
     for (int i = 0; i < 1200; ++i) text += std::to_string(1000 + i) + " Place" + std::to_string(i) + " x\n";
     WriteList(text);
-    RVM_DN_PhoneList list(&KGlob);
+    OpenedMenu<RVM_DN_PhoneList> list(&KGlob);
     ASSERT_EQ(1000, list.Count());
     unsigned long now = 1000;
     // Up from the first entry shows the last one.
@@ -268,7 +270,7 @@ TEST_F(TournamentScreens, AMissingOrEmptyListGivesNoNumber)
     EXPECT_STREQ("", number);
     EXPECT_EQ(1u, BoxesShown()) << "the operator is told, not held in an empty list";
     WriteList("only-words here\n");
-    RVM_DN_PhoneList list(&KGlob);
+    OpenedMenu<RVM_DN_PhoneList> list(&KGlob);
     EXPECT_EQ(0, list.Count());
     EXPECT_EQ(nullptr, list.Selected());
 }
@@ -277,7 +279,7 @@ TEST_F(TournamentScreens, TheCallInHourIsAlwaysExactlyOne)
 {
     KGlob.DialIn.UpdateHours[3] = 1;
     KGlob.DialIn.UpdateHours[9] = 1;
-    RVM_SetUpdateTime screen(&KGlob, nullptr);
+    OpenedMenu<RVM_SetUpdateTime> screen(&KGlob, nullptr);
     auto group = dynamic_cast<ToggleGroup*>(screen.GetGroup(LAYER_SCREEN, 3299)->group);
     ASSERT_NE(nullptr, group);
     EXPECT_EQ(3201 + 3, group->GetSelection());
@@ -297,7 +299,7 @@ TEST_F(TournamentScreens, TheCallInHourIsAlwaysExactlyOne)
 
 TEST_F(TournamentScreens, GeneralInformationOfAMachineThatNeverCalled)
 {
-    RVM_GeneralInfo screen(&KGlob, nullptr);
+    OpenedMenu<RVM_GeneralInfo> screen(&KGlob, nullptr);
     const struct {
         int id;
         const char* text;
@@ -317,7 +319,7 @@ TEST_F(TournamentScreens, TheCallLogShowsEachCallNewestFirst)
         setup.SetLastAttemptTime(1700007200, 12, 0);
         setup.SetLastAttemptTime(1700010800, 99, 2);
     }
-    RVM_ConnectionLog log(&KGlob, nullptr);
+    OpenedMenu<RVM_ConnectionLog> log(&KGlob, nullptr);
     // Newest first: error 99 (no text: "Error 99"), error 12, no answer, success.
     EXPECT_EQ(" - 2", Text(log, LAYER_SCREEN, 3200).substr(10));
     EXPECT_EQ("Error 99", Text(log, LAYER_SCREEN, 3300));
@@ -331,7 +333,7 @@ TEST_F(TournamentScreens, TheCallLogShowsEachCallNewestFirst)
     EXPECT_EQ("--/--/---- - 0", Text(log, LAYER_SCREEN, 3204));
     EXPECT_EQ("N/A", Text(log, LAYER_SCREEN, 3314));
 
-    RVM_GeneralInfo info(&KGlob, nullptr);
+    OpenedMenu<RVM_GeneralInfo> info(&KGlob, nullptr);
     EXPECT_EQ("Joe's &lt;Bar&gt;", Text(info, LAYER_SCREEN, 3121));
     EXPECT_EQ("Error 99", Text(info, LAYER_SCREEN, 3213));
     EXPECT_EQ(Text(log, LAYER_SCREEN, 3203).substr(0, 10), Text(info, LAYER_SCREEN, 3222));
@@ -377,7 +379,7 @@ TEST_F(ClearDatabase, EachChoiceRemovesItsTablesAfterOneQuestion)
     for (const auto& c : cases) {
         MakeTables();
         KGlob.PlayerDBStatus = 77;
-        RVM_ClearDatabase screen(&KGlob, nullptr);
+        OpenedMenu<RVM_ClearDatabase> screen(&KGlob, nullptr);
         for (int id : c.pressed) Touch(screen, LAYER_SCREEN, id);
         Answer(c.yes);
         Click(screen, LAYER_SCREEN, 3400);
@@ -474,9 +476,9 @@ TEST_F(SerialFirst, TheFramesLeaveTheKeyboardAndAnEnteredSerialIsStored)
         SCOPED_TRACE(c.name);
         std::memset(NVRAMData.GameSerialNo, 0, sizeof NVRAMData.GameSerialNo);
         PutNVRAM();
-        BackroomMenu root(&KGlob);
+        OpenedMenu<BackroomMenu> root(&KGlob);
         ASSERT_TRUE(root.IsMade());
-        Tournament tournament(&KGlob, &root);
+        OpenedMenu<Tournament> tournament(&KGlob, &root);
         root.SetSubMenu(&tournament, MENU_TOURNAMENT, MENU_MAIN);
         gScript = c.touches;
         gFrame = 0;
@@ -509,6 +511,26 @@ TEST_F(TournamentScreens, MessageTextsFallBackToTheCode)
     MessageText(37, text, sizeof text);
     EXPECT_STRNE("Error 37", text);
     EXPECT_STRNE("", text);
+}
+
+// The quick menu's borrowed screens write their title over the screen they
+// borrow as soon as they are built.
+TEST_F(TournamentScreens, TheQuickMenusBorrowedScreensCarryTheirTitles)
+{
+    Install("cats/system");
+    Install("cats/hiscores");
+    const struct {
+        int id;
+        const char* title;
+    } cases[] = {{QKM_HISCORES, "QUICKOP MENU:  Hi Scores"}, {QKM_VOLUME, "QUICKOP MENU:  Volume Control"},
+        {QKM_UPDATE, "QUICKOP MENU:  Update From Server"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        RootSubMenuFactory make = FindRootSubMenu(OperatorRoot::Quickop, c.id);
+        ASSERT_NE(nullptr, make);
+        std::unique_ptr<MenuSystem> screen(make(&KGlob, nullptr));
+        EXPECT_EQ(c.title, Text(*screen, LAYER_SCREEN, 3000));
+    }
 }
 
 } // namespace

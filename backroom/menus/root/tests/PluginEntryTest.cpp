@@ -32,7 +32,7 @@ void ExitAllSoon(size_t frame)
 
 BackroomMenu* MakeRoot(KorbaGlobals* globals)
 {
-    gRoot = new BackroomMenu(globals);
+    gRoot = OpenMenu<BackroomMenu>(globals);
     return gRoot;
 }
 

@@ -143,13 +143,13 @@ TEST_F(SecurityScreens, SetupProvesThePinThenSetsANewOneEnteredTwice)
 {
     WriteLayout(SYSTEM_DIR, "system.securitysetup.layout", "TIMER: \"CTRLID=3501\" \"VALUE=500\"\n");
     {
-        STM_SecuritySetup setup(&KGlob, nullptr);
+        OpenedMenu<STM_SecuritySetup> setup(&KGlob, nullptr);
         Keys(setup, "000");
         EXPECT_TRUE(setup.IsExiting()) << "three zeros do not verify: the screen closes";
         EXPECT_EQ(MENU_MAIN, setup.GetNextMenu());
         EXPECT_NE(std::string::npos, SoundLog().find("menunot"));
     }
-    STM_SecuritySetup setup(&KGlob, nullptr);
+    OpenedMenu<STM_SecuritySetup> setup(&KGlob, nullptr);
     Keys(setup, "0000");
     ASSERT_FALSE(setup.IsExiting());
     Keys(setup, "", true); // "Set": the next entry is the new PIN
@@ -175,14 +175,14 @@ TEST_F(SecurityScreens, ThePinResetInputClearsThePinWhenTheSetupOpens)
     WriteLayout(SYSTEM_DIR, "system.securitysetup.layout", "TIMER: \"CTRLID=3501\" \"VALUE=500\"\n");
     StorePin("0123");
     {
-        STM_SecuritySetup setup(&KGlob, nullptr);
+        OpenedMenu<STM_SecuritySetup> setup(&KGlob, nullptr);
         Keys(setup, "123");
         EXPECT_TRUE(setup.IsExiting()) << "a leading zero is part of the four characters";
     }
     IO[2] = 0x02;
     testing::internal::GetCapturedStderr();
     testing::internal::CaptureStderr();
-    STM_SecuritySetup setup(&KGlob, nullptr);
+    OpenedMenu<STM_SecuritySetup> setup(&KGlob, nullptr);
     IO[2] = 0;
     const std::string said = testing::internal::GetCapturedStderr();
     testing::internal::CaptureStderr();
@@ -198,14 +198,14 @@ TEST_F(SecurityScreens, SerialKeyboardReplacesCancelsAndStoresFifteenCharacters)
     std::memcpy(NVRAMData.GameSerialNo, "OLD", 3);
     auto key = [](STM_SetGameSerialNo& s, int index) { s.ProcessCommand(LAYER_SCREEN, 3300 + index, CMD_CLICK_LEFT); };
     {
-        STM_SetGameSerialNo serial(&KGlob, nullptr);
+        OpenedMenu<STM_SetGameSerialNo> serial(&KGlob, nullptr);
         key(serial, 35);                                           // 'Z' replaces the shown serial
         serial.ProcessCommand(LAYER_SCREEN, 3337, CMD_CLICK_LEFT); // cancel: the stored one again
         serial.ProcessCommand(LAYER_SCREEN, 3338, CMD_CLICK_LEFT);
         EXPECT_EQ(std::string("OLD"), std::string(NVRAMData.GameSerialNo, 3));
         EXPECT_EQ(0, NVRAMData.GameSerialNo[3]);
     }
-    STM_SetGameSerialNo serial(&KGlob, nullptr);
+    OpenedMenu<STM_SetGameSerialNo> serial(&KGlob, nullptr);
     for (int i = 0; i < 16; ++i) key(serial, 10 + i); // A..P: the 16th is ignored
     key(serial, 36);                                  // delete the O
     key(serial, 0);                                   // '1'
@@ -227,7 +227,7 @@ TEST_F(SecurityScreens, VolumeSliderFollowsTouchesInItsBandOnly)
         {{{348, 244}, {200, 304}}, 60}};
     bool first = true;
     for (const auto& r : runs) {
-        STM_VolumeControl volume(&KGlob, nullptr);
+        OpenedMenu<STM_VolumeControl> volume(&KGlob, nullptr);
         if (first) {
             EXPECT_EQ(20, NVRAMData.SystemVolume) << "a stored 10 is raised to 20 on opening";
         }
@@ -249,7 +249,7 @@ TEST_F(SecurityScreens, ATouchHeldWhenTheVolumeOpensMovesNothingUntilReleased)
 {
     WriteLayout(SYSTEM_DIR, "system.volumecontrol.layout", "TIMER: \"CTRLID=3999\" \"VALUE=500\"\n");
     NVRAMData.SystemVolume = 40;
-    STM_VolumeControl volume(&KGlob, nullptr);
+    OpenedMenu<STM_VolumeControl> volume(&KGlob, nullptr);
     KGlob.Mouse.LastX = 563;
     KGlob.Mouse.LastY = 270;
     KGlob.Mouse.LastButtons = 1;

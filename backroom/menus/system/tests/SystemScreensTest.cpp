@@ -47,7 +47,7 @@ TEST_F(SystemScreens, MainScreenOffersTheQuickMenuCodeOnlyWhileTheQuickMenuIsOn)
     WriteSystemLayout("system.main.layout", layout);
     for (int quickops : {0, 255}) {
         NVRAMData.Options[OptEnableQuickops] = static_cast<uint8_t>(quickops);
-        STM_Main screen(&KGlob, nullptr);
+        OpenedMenu<STM_Main> screen(&KGlob, nullptr);
         const int shown = quickops ? 7 : 6;
         int place = 0;
         for (int i = 0; i < 7; ++i) {
@@ -74,7 +74,7 @@ TEST_F(SystemScreens, MainScreenButtonsNameTheirScreens)
         int button, screen;
     } buttons[] = {{3200, 101}, {3201, 2}, {3202, 3}, {3203, 4}, {3204, 5}, {3205, 6}, {3206, 7}};
     for (const auto& b : buttons) {
-        STM_Main screen(&KGlob, nullptr);
+        OpenedMenu<STM_Main> screen(&KGlob, nullptr);
         Click(screen, LAYER_SCREEN, b.button);
         EXPECT_TRUE(screen.IsExiting()) << b.button;
         EXPECT_EQ(b.screen, screen.GetNextMenu()) << b.button;
@@ -126,7 +126,7 @@ protected:
 
 TEST_F(ClockScreen, ShowsTheTimeAndAsksNothingWhenLeftUntouched)
 {
-    STM_SetTime screen(&KGlob, nullptr);
+    OpenedMenu<STM_SetTime> screen(&KGlob, nullptr);
     const time_t now = time(nullptr);
     tm t;
     localtime_r(&now, &t);
@@ -153,7 +153,7 @@ TEST_F(ClockScreen, TheDayStaysWithinTheMonthLeapYearsIncluded)
         {2027, 15, 2, 15, 15},
     };
     for (const auto& c : cases) {
-        STM_SetTime screen(&KGlob, nullptr);
+        OpenedMenu<STM_SetTime> screen(&KGlob, nullptr);
         Turn(screen, 3245, c.year);
         Turn(screen, 3225, 1);
         Turn(screen, 3235, c.day);
@@ -162,7 +162,7 @@ TEST_F(ClockScreen, TheDayStaysWithinTheMonthLeapYearsIncluded)
         EXPECT_EQ(c.keptDay, screen.Time().tm_mday) << c.year << "-" << c.month << "-" << c.day;
     }
     // A leap day carried into a common year by the year spinner.
-    STM_SetTime screen(&KGlob, nullptr);
+    OpenedMenu<STM_SetTime> screen(&KGlob, nullptr);
     Set(screen, 2028, 2, 29, 10, 0);
     Turn(screen, 3245, 2027);
     EXPECT_EQ(28, screen.Time().tm_mday);
@@ -190,7 +190,7 @@ TEST_F(ClockScreen, YesSetsTheClockThroughTheSeamAndASetBackFallsTheTheftDeterre
         NVRAMData.Options[OptTheftDeterrent] = c.theftOn ? 255 : 0;
         NVRAMData.TheftDetTime = 12345;
         const int year = nowTm.tm_year + 1900 + c.yearOffset;
-        STM_SetTime screen(&KGlob, nullptr);
+        OpenedMenu<STM_SetTime> screen(&KGlob, nullptr);
         Set(screen, year, 3, 14, 15, 9);
         Script({{c.answerYes ? 20 : 120, 420}});
         testing::internal::CaptureStdout();
@@ -245,7 +245,7 @@ TEST_F(QuickopPin, TheFirstDigitStartsANewCodeOfAtMostSixDigits)
     };
     for (const auto& c : cases) {
         NVRAMData.QuickopPIN = 4242;
-        STM_SetQuickopPIN screen(&KGlob, nullptr);
+        OpenedMenu<STM_SetQuickopPIN> screen(&KGlob, nullptr);
         EXPECT_EQ(4242u, screen.Code());
         for (int d : c.digits) Click(screen, LAYER_SCREEN, 3200 + d - 1);
         if (c.store) Click(screen, LAYER_SCREEN, 3400);
@@ -259,7 +259,7 @@ TEST_F(QuickopPin, ALockedCodeScreenClosesWhenThePinIsRefused)
 {
     NVRAMData.SecurityLocks = SECURE_QUICKOP_PIN;
     NVRAMData.QuickopPIN = 11;
-    STM_SetQuickopPIN screen(&KGlob, nullptr);
+    OpenedMenu<STM_SetQuickopPIN> screen(&KGlob, nullptr);
     EXPECT_TRUE(screen.IsExiting());
     EXPECT_EQ(MENU_MAIN, screen.GetNextMenu());
     EXPECT_EQ(nullptr, screen.GetItem(LAYER_SCREEN, 3400)) << "nothing shown";
@@ -300,7 +300,7 @@ TEST_F(OptionPages, PageOneShowsTheQuickMenuFunctionsOnlyWhileTheQuickMenuIsOn)
 {
     NVRAMData.Options[OptQuickopVolume] = 255;
     {
-        STM_OP_Page1 page(&KGlob, nullptr);
+        OpenedMenu<STM_OP_Page1> page(&KGlob, nullptr);
         EXPECT_FALSE(Hidden(page, LAYER_SUBSCREEN, 4102));
         for (int t : {4112, 4122, 4132, 4142, 4152}) EXPECT_TRUE(Hidden(page, LAYER_SUBSCREEN, t)) << t;
 
@@ -323,7 +323,7 @@ TEST_F(OptionPages, PageOneShowsTheQuickMenuFunctionsOnlyWhileTheQuickMenuIsOn)
     NVRAMData.Options[OptEnableQuickops] = 255;
     NVRAMData.Options[OptQuickopUpdate] = 255;
     {
-        STM_OP_Page1 page(&KGlob, nullptr);
+        OpenedMenu<STM_OP_Page1> page(&KGlob, nullptr);
     }
     EXPECT_EQ(255, NVRAMData.Options[OptEnableQuickops]);
 }
@@ -335,7 +335,7 @@ TEST_F(OptionPages, HelpOpensOnlyInTheFirstLanguage)
         "ACTIVEAREA: \"CTRLID=9500\" \"X=0\" \"Y=400\" \"WIDTH=40\" \"HEIGHT=40\"\n");
     for (uint32_t language : {2u, 1u}) {
         NVRAMData.CurrentLanguage = language;
-        STM_OP_Page2 page(&KGlob, nullptr);
+        OpenedMenu<STM_OP_Page2> page(&KGlob, nullptr);
         Script({{20, 420}});
         Click(page, LAYER_SUBSCREEN, 4303);
         EXPECT_EQ(language == 1, toolkit_test::gFrame > 0) << language;
@@ -348,7 +348,7 @@ TEST_F(OptionPages, TheDefaultLanguageStepsThroughThePlayerSlots)
     NVRAMData.PlrSelLanguages[2] = FRENCH;
     NVRAMData.DefaultLanguage = FRENCH;
     {
-        STM_OP_Page2 page(&KGlob, nullptr);
+        OpenedMenu<STM_OP_Page2> page(&KGlob, nullptr);
         EXPECT_EQ(FRENCH, NVRAMData.DefaultLanguage);
         const uint32_t steps[] = {ENGLISH, FRENCH, ENGLISH};
         for (uint32_t want : steps) {
@@ -359,7 +359,7 @@ TEST_F(OptionPages, TheDefaultLanguageStepsThroughThePlayerSlots)
     NVRAMData.PlrSelLanguages[0] = 0;
     NVRAMData.PlrSelLanguages[4] = GERMAN;
     {
-        STM_OP_Page2 page(&KGlob, nullptr);
+        OpenedMenu<STM_OP_Page2> page(&KGlob, nullptr);
     }
     EXPECT_EQ(FRENCH, NVRAMData.DefaultLanguage) << "the first remaining slot";
 
@@ -381,7 +381,7 @@ TEST_F(OptionPages, TheDefaultLanguageStepsThroughThePlayerSlots)
 
 TEST_F(OptionPages, PageTwoShowsTheLanguageButtonWithItsOption)
 {
-    STM_OP_Page2 page(&KGlob, nullptr);
+    OpenedMenu<STM_OP_Page2> page(&KGlob, nullptr);
     EXPECT_TRUE(Hidden(page, LAYER_SUBSCREEN, 4103));
     TouchToggle(page, LAYER_SUBSCREEN, 4102);
     EXPECT_EQ(255, NVRAMData.Options[OptPlrSelLanguage]);
@@ -393,7 +393,7 @@ TEST_F(OptionPages, PageTwoShowsTheLanguageButtonWithItsOption)
 TEST_F(OptionPages, TheOptionsAlternateBetweenThePagesAndTheLanguagesAndBackLeaves)
 {
     WriteSystemLayout("system.selectlanguages.layout", "");
-    STM_Options options(&KGlob, nullptr);
+    OpenedMenu<STM_Options> options(&KGlob, nullptr);
     // The running page as the loop sees it, frame by frame.
     static STM_Options* s_Options;
     static std::vector<int> s_Seen;
@@ -435,7 +435,7 @@ TEST_F(OptionPages, TheOptionsAlternateBetweenThePagesAndTheLanguagesAndBackLeav
 TEST_F(OptionPages, ALockedOptionsScreenClosesBeforeShowingAnything)
 {
     NVRAMData.SecurityLocks = SECURE_OPTIONS;
-    STM_Options options(&KGlob, nullptr);
+    OpenedMenu<STM_Options> options(&KGlob, nullptr);
     EXPECT_TRUE(options.IsExiting());
     EXPECT_EQ(MENU_MAIN, options.GetNextMenu());
     EXPECT_EQ(nullptr, options.GetItem(LAYER_SCREEN, 3200));
@@ -489,7 +489,7 @@ TEST_F(Languages, SlotsOfMissingOrRepeatedLanguagesAreEmptiedOnOpening)
     };
     for (const auto& c : cases) {
         std::memcpy(NVRAMData.PlrSelLanguages, c.before, sizeof c.before);
-        STM_SelectLanguages screen(&KGlob, nullptr);
+        OpenedMenu<STM_SelectLanguages> screen(&KGlob, nullptr);
         EXPECT_EQ(0, std::memcmp(NVRAMData.PlrSelLanguages, c.after, sizeof c.after)) << c.before[0];
     }
 }
@@ -497,7 +497,7 @@ TEST_F(Languages, SlotsOfMissingOrRepeatedLanguagesAreEmptiedOnOpening)
 TEST_F(Languages, ALanguageGoesIntoOneSlotAndCanBeCleared)
 {
     Install(4);
-    STM_SelectLanguages screen(&KGlob, nullptr);
+    OpenedMenu<STM_SelectLanguages> screen(&KGlob, nullptr);
     TouchAvailable(screen, 3); // FRENCH
     TouchSlot(screen, 2);
     EXPECT_EQ(FRENCH, NVRAMData.PlrSelLanguages[2]);
@@ -524,7 +524,7 @@ TEST_F(Languages, MoreThanTenLanguagesArePagedByTen)
     for (int count : {10, 12}) {
         for (uint32_t& a : KGlob.AvailableLanguages) a = 0;
         Install(count);
-        STM_SelectLanguages screen(&KGlob, nullptr);
+        OpenedMenu<STM_SelectLanguages> screen(&KGlob, nullptr);
         EXPECT_EQ(count <= 10, Hidden(screen, LAYER_SCREEN, 3400)) << count;
         if (count <= 10) continue;
         const struct {

@@ -70,7 +70,7 @@ protected:
 
 TEST_F(TheftDeterrentDialog, ArmingTakesAPinEnteredTwiceAndThePeriod)
 {
-    STM_TheftDeterrent dialog(&KGlob, 0);
+    OpenedMenu<STM_TheftDeterrent> dialog(&KGlob, 0);
     EXPECT_TRUE(Hidden(dialog, LAYER_DIALOG, 9600)) << "periods hidden until a PIN is accepted";
     EXPECT_TRUE(Hidden(dialog, LAYER_DIALOG, 9700));
     EXPECT_TRUE(Hidden(dialog, LAYER_DIALOG, 9421)) << "no enter key before four digits";
@@ -107,7 +107,7 @@ TEST_F(TheftDeterrentDialog, AMismatchStartsAgainAndStoresNothing)
 {
     StorePin("777777");
     NVRAMData.TheftDetTime = 5;
-    STM_TheftDeterrent dialog(&KGlob, 0);
+    OpenedMenu<STM_TheftDeterrent> dialog(&KGlob, 0);
     Type(dialog, "1234");
     Type(dialog, "12345");
     EXPECT_EQ(0, dialog.IsPINValid());
@@ -135,7 +135,7 @@ TEST_F(TheftDeterrentDialog, CheckingComparesTheStoredPinAsTextInOneAttempt)
         int valid;
     } cases[] = {{"4321", -1}, {"04321", 0}, {"432", 0}, {"43210", 0}};
     for (const auto& c : cases) {
-        STM_TheftDeterrent dialog(&KGlob, -1);
+        OpenedMenu<STM_TheftDeterrent> dialog(&KGlob, -1);
         EXPECT_TRUE(Hidden(dialog, LAYER_DIALOG, 9600)) << "never a period in check mode";
         EXPECT_FALSE(Hidden(dialog, LAYER_DIALOG, 9421)) << "enter always shown in check mode";
         Type(dialog, c.entry);
@@ -147,7 +147,7 @@ TEST_F(TheftDeterrentDialog, CheckingComparesTheStoredPinAsTextInOneAttempt)
 TEST_F(TheftDeterrentDialog, TheCursorFollowsTheEntryAndGoesAtEightDigits)
 {
     for (int mode : {0, -1}) {
-        STM_TheftDeterrent dialog(&KGlob, mode);
+        OpenedMenu<STM_TheftDeterrent> dialog(&KGlob, mode);
         const int(*table)[3] = mode ? STM_TheftDeterrent::CursorCheck : STM_TheftDeterrent::CursorArm;
         for (int n = 0; n <= 7; ++n) {
             EXPECT_EQ(table[n][0], CursorX(dialog)) << n << " mode " << mode;
@@ -179,7 +179,7 @@ protected:
 
 TEST_F(TheftDeterrentSwitch, PageTwoArmsChecksAndDisarmsTheDeterrent)
 {
-    STM_OP_Page2 page(&KGlob, nullptr);
+    OpenedMenu<STM_OP_Page2> page(&KGlob, nullptr);
     EXPECT_FALSE(Pressed(page, LAYER_SUBSCREEN, 4132));
 
     // Arming abandoned with cancel: the option stays off.
