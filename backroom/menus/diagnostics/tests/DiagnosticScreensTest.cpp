@@ -218,7 +218,7 @@ TEST_F(DiagnosticScreens, LongLogWordsBreakAtTheirSlashesOrShrinkBeforeTheyAreCu
     };
     for (const auto& c : cases) {
         WriteFile(logPath, c.line + "\n");
-        DGM_ViewErrorLog viewer(&KGlob, nullptr);
+        OpenedMenu<DGM_ViewErrorLog> viewer(&KGlob, nullptr);
         ASSERT_FALSE(viewer.IsExiting());
         viewer.ProcessCommand(LAYER_SCREEN, 0, CMD_CREATE);
         const std::vector<std::string> pieces = ItemTexts(viewer);
