@@ -50,6 +50,24 @@ protected:
     }
     // Held well past a frame, so that a slow frame on a busy host still sees it.
     void Touch(int x, int y) { ASSERT_TRUE(testsupport::Press(*server, x, y, 300)); }
+    // A dialog's layer comes a frame or more after its button is let go, and
+    // a slow frame on a busy host can pass a short touch by: touches meant
+    // for a dialog wait until it stands, and each key until a control took it.
+    void OpenDialog(int x, int y)
+    {
+        const size_t mark = report->Mark();
+        Touch(x, y);
+        ASSERT_FALSE(report->WaitFor("screen utility.", 20000, mark).empty()) << "no dialog after the touch";
+    }
+    void Key(int x, int y)
+    {
+        const size_t mark = report->Mark();
+        Touch(x, y);
+        ASSERT_FALSE(
+            report->WaitFor("touch " + std::to_string(x) + "," + std::to_string(y) + " taken by control", 20000, mark)
+                .empty())
+            << "no control took the touch at " << x << "," << y;
+    }
     // The first touch after the layer shows can come before the harness reads
     // the pointer on a loaded host: touched again until it is logged.
     bool TouchUntilLogged(int x, int y, const std::string& line)
@@ -151,7 +169,7 @@ TEST_F(LayoutScreen, DialogsAreModalReturnTheirResultsAndRestoreTheScreen)
     // still run at their end: a touch beneath then is held off too.
     testsupport::SleepMs(1200);
     ASSERT_TRUE(TouchUntilHeld(48, 102));
-    Touch(240, 286); // yes
+    Key(240, 286); // yes
     ASSERT_TRUE(Logged("result messagebox 129"));
     // Until its answer the dialog had the touches: the one beneath, read
     // before the yes, reached no control, and the layer's timer stood.
@@ -162,25 +180,25 @@ TEST_F(LayoutScreen, DialogsAreModalReturnTheirResultsAndRestoreTheScreen)
         return s.At(320, 200) == before.At(320, 200) && s.At(186, 270) == before.At(186, 270);
     }));
 
-    Touch(118, 422); // dialog box: no
-    Touch(400, 364);
+    OpenDialog(118, 422); // dialog box: no
+    Key(400, 364);
     EXPECT_TRUE(Logged("result dialogbox 130"));
 
-    Touch(188, 422); // keypad: "1", ".", "5", "." again, enter
-    Touch(243, 152);
-    Touch(243, 317);
-    Touch(308, 207);
-    Touch(243, 317);
-    Touch(373, 317);
+    OpenDialog(188, 422); // keypad: "1", ".", "5", "." again, enter
+    Key(243, 152);
+    Key(243, 317);
+    Key(308, 207);
+    Touch(243, 317); // the point key is off after one point: nothing takes it
+    Key(373, 317);
     EXPECT_TRUE(Logged("result number 1.5"));
 
-    Touch(258, 422); // keyboard: ten letters, the tenth ignored; delete one
-    for (int k = 10; k < 20; ++k) Touch(20 + 60 * (k % 10) + 28, 160 + 54 * (k / 10) + 22);
-    Touch(20 + 60 * 8 + 28, 160 + 54 * 3 + 22);
-    Touch(20 + 60 * 9 + 28, 160 + 54 * 3 + 22);
+    OpenDialog(258, 422); // keyboard: ten letters, the tenth ignored; delete one
+    for (int k = 10; k < 20; ++k) Key(20 + 60 * (k % 10) + 28, 160 + 54 * (k / 10) + 22);
+    Key(20 + 60 * 8 + 28, 160 + 54 * 3 + 22);
+    Key(20 + 60 * 9 + 28, 160 + 54 * 3 + 22);
     EXPECT_TRUE(Logged("result text [ABCDEFGH]")) << ReadText(log);
 
-    Touch(328, 422); // closes by itself after 2 s with no button
+    OpenDialog(328, 422); // closes by itself after 2 s with no button
     EXPECT_TRUE(Logged("result timed 0", 1, 15000));
 }
 
