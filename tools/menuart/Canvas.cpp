@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -293,7 +295,88 @@ int Canvas::TextWidth(const std::string& line, int px) const
     return w;
 }
 
-void Canvas::TextLine(const std::string& line, int left, int baseline, int px, Rgb c)
+// A face size px tall whose letters are widthPct percent of their width.
+static void SetSize(int px, int widthPct)
+{
+    FT_Set_Pixel_Sizes(g_Face, widthPct == 100 ? 0 : std::max(1, (px * widthPct + 50) / 100), px);
+}
+
+void Canvas::Line(const std::string& line, int left, int baseline, int px, int widthPct, Rgb c)
+{
+    TextLine(line, left, baseline, px, c, widthPct);
+}
+
+Canvas::Ink Canvas::LineInk(const std::string& line, int px, int widthPct)
+{
+    // Per letter: where its drawn pixels lie, column by column.
+    struct Glyph {
+        int left = 0, top = 0, advance = 0;
+        std::vector<int> colTop, colBottom; // rows from the letter's top; empty: top > bottom
+    };
+    std::vector<std::pair<int, const Glyph*>> placed;
+    Glyph fallback;
+    if (!g_Face) {
+        const int cell = std::max(1, px * 8 / 10);
+        fallback = Glyph{0, cell, cell, std::vector<int>(size_t(cell), 0), std::vector<int>(size_t(cell), cell - 1)};
+        for (size_t i = 0; i < line.size(); ++i) placed.emplace_back(int(i) * cell, &fallback);
+    } else {
+        // Titles are fitted by trying many sizes: each letter is rendered
+        // once per size.
+        static std::map<std::tuple<FT_Face, uint32_t, int, int>, Glyph> glyphs;
+        int pen = 0;
+        for (size_t i = 0; i < line.size();) {
+            const uint32_t code = NextCode(line, i);
+            const auto key = std::make_tuple(g_Face, code, px, widthPct);
+            auto known = glyphs.find(key);
+            if (known == glyphs.end()) {
+                SetSize(px, widthPct);
+                if (FT_Load_Char(g_Face, code, FT_LOAD_RENDER) != 0) continue;
+                const FT_GlyphSlot g = g_Face->glyph;
+                const FT_Bitmap& b = g->bitmap;
+                Glyph glyph{g->bitmap_left, g->bitmap_top, int(g->advance.x >> 6), {}, {}};
+                for (unsigned col = 0; col < b.width; ++col) {
+                    int first = int(b.rows), last = -1;
+                    for (unsigned row = 0; row < b.rows; ++row)
+                        if (b.buffer[row * b.pitch + col]) {
+                            first = std::min(first, int(row));
+                            last = int(row);
+                        }
+                    glyph.colTop.push_back(first);
+                    glyph.colBottom.push_back(last);
+                }
+                known = glyphs.emplace(key, glyph).first;
+            }
+            placed.emplace_back(pen, &known->second);
+            pen += known->second.advance;
+        }
+    }
+    Ink ink;
+    bool any = false;
+    for (const auto& [pen, g] : placed)
+        for (size_t c = 0; c < g->colTop.size(); ++c) {
+            if (g->colTop[c] > g->colBottom[c]) continue;
+            const int x = pen + g->left + int(c);
+            const int top = g->colTop[c] - g->top, bottom = g->colBottom[c] - g->top;
+            if (!any) ink.box = InkBox{x, x, top, bottom};
+            any = true;
+            InkBox& b = ink.box;
+            b = InkBox{std::min(b.left, x), std::max(b.right, x), std::min(b.top, top), std::max(b.bottom, bottom)};
+        }
+    if (!any) return ink;
+    const size_t columns = size_t(ink.box.right - ink.box.left + 1);
+    ink.top.assign(columns, ink.box.bottom + 1);
+    ink.bottom.assign(columns, ink.box.top - 1);
+    for (const auto& [pen, g] : placed)
+        for (size_t c = 0; c < g->colTop.size(); ++c) {
+            if (g->colTop[c] > g->colBottom[c]) continue;
+            const size_t at = size_t(pen + g->left + int(c) - ink.box.left);
+            ink.top[at] = std::min(ink.top[at], g->colTop[c] - g->top);
+            ink.bottom[at] = std::max(ink.bottom[at], g->colBottom[c] - g->top);
+        }
+    return ink;
+}
+
+void Canvas::TextLine(const std::string& line, int left, int baseline, int px, Rgb c, int widthPct)
 {
     if (!g_Face) {
         // Allegro's own 8 x 8 font, scaled to the size asked for.
@@ -308,7 +391,7 @@ void Canvas::TextLine(const std::string& line, int left, int baseline, int px, R
         destroy_bitmap(tmp);
         return;
     }
-    FT_Set_Pixel_Sizes(g_Face, 0, px);
+    SetSize(px, widthPct);
     int pen = left;
     for (size_t i = 0; i < line.size();) {
         if (FT_Load_Char(g_Face, NextCode(line, i), FT_LOAD_RENDER) != 0) continue;

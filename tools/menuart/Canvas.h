@@ -66,12 +66,30 @@ public:
     // The width in pixels of one line of text at pixel size px.
     int TextWidth(const std::string& line, int px) const;
 
+    // One line of text from the pen position (left, baseline), its letters
+    // narrowed to widthPct percent of their width (a condensed cut of the
+    // same face, the height unchanged).
+    void Line(const std::string& line, int left, int baseline, int px, int widthPct, Rgb c);
+
+    // The pixels Line() draws, relative to its pen position: columns
+    // left..right, rows top..bottom (above the baseline negative), and per
+    // column from left the first and last row drawn (top > bottom where
+    // the column is empty).
+    struct InkBox {
+        int left = 0, right = -1, top = 0, bottom = -1;
+    };
+    struct Ink {
+        InkBox box;
+        std::vector<int> top, bottom;
+    };
+    static Ink LineInk(const std::string& line, int px, int widthPct);
+
     static bool LoadFont(const std::string& path);
     static bool HaveFont();
 
 private:
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height; }
-    void TextLine(const std::string& line, int left, int baseline, int px, Rgb c);
+    void TextLine(const std::string& line, int left, int baseline, int px, Rgb c, int widthPct = 100);
 
     int Width, Height;
     std::vector<uint32_t> Px;

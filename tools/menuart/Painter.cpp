@@ -1,8 +1,10 @@
 #include "Painter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,16 +57,31 @@ std::string Wrapped(const std::string& label, int w, int h)
     return out;
 }
 
-// A label broken into the lines that let it stand largest in a w x h box:
-// at its blanks, and inside a long word (with a hyphen) where the word
-// whole would have to shrink far more. Narrow boxes (the part of a side-bar
-// button beside the main panel) need the hyphens.
-struct FittedLabel {
-    std::string text;
-    int px = 0;
-};
+// Whether a word cut after its first i letters parts it where a reader
+// expects a hyphen: between two consonants that do not make one sound, or
+// before a consonant that starts the next syllable (vowel, consonant,
+// vowel). Counted in bytes: the titles are plain letters.
+bool GoodCut(const std::string& word, size_t i)
+{
+    auto vowel = [](char c) { return std::string("aeiouyAEIOUY").find(c) != std::string::npos; };
+    auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    const char a = word[i - 1], b = word[i];
+    if (!letter(a) || !letter(b)) return true;
+    if (!vowel(a) && !vowel(b)) {
+        static const char* const kTogether[] = {"ch", "ck", "gh", "ph", "qu", "sh", "th", "wh"};
+        const std::string pair{char(std::tolower(a)), char(std::tolower(b))};
+        return std::none_of(std::begin(kTogether), std::end(kTogether), [&](const char* t) { return pair == t; });
+    }
+    return vowel(a) && !vowel(b) && i + 1 < word.size() && vowel(word[i + 1]);
+}
 
-FittedLabel FitLabel(const Canvas& cv, const std::string& label, int w, int h, int maxPx)
+// The ways to break a label into lines: at its blanks, and inside a long
+// word (with a hyphen), each part at least three characters (counted in
+// bytes: the labels are plain letters). A word is cut into two or three
+// equal parts, or with anyCut in two at any place; visit(lines, hyphens,
+// badCuts) sees each breaking once, badCuts counting the hyphens that part
+// a word where GoodCut does not.
+template <typename Visit> void ForEachBreaking(const std::string& label, bool anyCut, Visit visit)
 {
     std::vector<std::string> words;
     std::string word;
@@ -76,32 +93,45 @@ FittedLabel FitLabel(const Canvas& cv, const std::string& label, int w, int h, i
             word += c;
         }
     }
-    FittedLabel best{label, 0};
-    if (words.empty()) return best;
-    int bestScore = -1;
+    if (words.empty()) return;
+    // Per word, where it may be cut (none: whole).
+    std::vector<std::vector<std::vector<size_t>>> options(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const size_t n = words[i].size();
+        options[i].push_back({});
+        if (anyCut) {
+            for (size_t at = 3; at + 3 <= n; ++at) options[i].push_back({at});
+        } else {
+            for (size_t k = 2; k <= 3; ++k) {
+                if (n < 3 * k) continue;
+                std::vector<size_t> at;
+                for (size_t p = 1; p < k; ++p) at.push_back(n * p / k);
+                options[i].push_back(at);
+            }
+        }
+    }
     struct Piece {
         std::string text;
         bool endsWord;
+        bool goodCut;
     };
-    // Each word whole or cut into two or three parts of at least three
-    // characters (counted in bytes: the labels are plain capitals).
-    std::vector<int> cuts(words.size(), 1);
-    std::map<std::string, int> widths;
+    std::vector<size_t> pick(words.size(), 0);
     for (;;) {
         std::vector<Piece> pieces;
-        bool usable = true;
-        for (size_t i = 0; i < words.size() && usable; ++i) {
-            const int n = int(words[i].size()), k = cuts[i];
-            if (k > 1 && n < 3 * k) usable = false;
-            for (int p = 0; p < k && usable; ++p)
-                pieces.push_back({words[i].substr(size_t(n * p / k), size_t(n * (p + 1) / k - n * p / k)), p == k - 1});
+        for (size_t i = 0; i < words.size(); ++i) {
+            size_t from = 0;
+            for (size_t at : options[i][pick[i]]) {
+                pieces.push_back({words[i].substr(from, at - from), false, GoodCut(words[i], at)});
+                from = at;
+            }
+            pieces.push_back({words[i].substr(from), true, true});
         }
-        if (usable && pieces.size() <= 8) {
+        if (pieces.size() <= 8) {
             const unsigned breaks = 1u << (pieces.size() - 1);
             for (unsigned mask = 0; mask < breaks; ++mask) {
                 std::vector<std::string> lines(1);
                 bool split = true;
-                int used = 0;
+                int used = 0, bad = 0;
                 for (size_t i = 0; i < pieces.size(); ++i) {
                     if (i > 0 && (mask >> (i - 1) & 1u)) {
                         if (!pieces[i - 1].endsWord) lines.back() += "-";
@@ -111,32 +141,52 @@ FittedLabel FitLabel(const Canvas& cv, const std::string& label, int w, int h, i
                     }
                     lines.back() += pieces[i].text;
                     if (i > 0 && !pieces[i - 1].endsWord && !(mask >> (i - 1) & 1u)) split = false;
-                    if (i > 0 && !pieces[i - 1].endsWord && (mask >> (i - 1) & 1u)) ++used;
+                    if (i > 0 && !pieces[i - 1].endsWord && (mask >> (i - 1) & 1u)) {
+                        ++used;
+                        bad += !pieces[i - 1].goodCut;
+                    }
                 }
                 // A word cut but left on one line is the same as whole.
-                if (!split) continue;
-                int px = std::min(maxPx, h * 10 / (12 * int(lines.size())));
-                for (const std::string& l : lines) {
-                    auto known = widths.find(l);
-                    if (known == widths.end()) known = widths.emplace(l, std::max(1, cv.TextWidth(l, 100))).first;
-                    px = std::min(px, w * 100 / known->second);
-                }
-                // Each hyphen costs two pixels of size: a word is cut only
-                // when that makes it clearly larger.
-                const int score = px * 4 - used * 8 - int(lines.size());
-                if (score > bestScore) {
-                    bestScore = score;
-                    best.px = px;
-                    best.text.clear();
-                    for (size_t l = 0; l < lines.size(); ++l) best.text += (l ? "\n" : "") + lines[l];
-                }
+                if (split) visit(lines, used, bad);
             }
         }
         size_t i = 0;
-        while (i < cuts.size() && cuts[i] == 3) cuts[i++] = 1;
-        if (i == cuts.size()) break;
-        ++cuts[i];
+        while (i < pick.size() && pick[i] + 1 == options[i].size()) pick[i++] = 0;
+        if (i == pick.size()) break;
+        ++pick[i];
     }
+}
+
+// A label broken into the lines that let it stand largest in a w x h box.
+// Narrow boxes (the part of a side-bar button beside the main panel) need
+// the hyphens.
+struct FittedLabel {
+    std::string text;
+    int px = 0;
+};
+
+FittedLabel FitLabel(const Canvas& cv, const std::string& label, int w, int h, int maxPx)
+{
+    FittedLabel best{label, 0};
+    int bestScore = -1;
+    std::map<std::string, int> widths;
+    ForEachBreaking(label, false, [&](const std::vector<std::string>& lines, int used, int) {
+        int px = std::min(maxPx, h * 10 / (12 * int(lines.size())));
+        for (const std::string& l : lines) {
+            auto known = widths.find(l);
+            if (known == widths.end()) known = widths.emplace(l, std::max(1, cv.TextWidth(l, 100))).first;
+            px = std::min(px, w * 100 / known->second);
+        }
+        // Each hyphen costs two pixels of size: a word is cut only
+        // when that makes it clearly larger.
+        const int score = px * 4 - used * 8 - int(lines.size());
+        if (score > bestScore) {
+            bestScore = score;
+            best.px = px;
+            best.text.clear();
+            for (size_t l = 0; l < lines.size(); ++l) best.text += (l ? "\n" : "") + lines[l];
+        }
+    });
     return best;
 }
 
@@ -148,6 +198,132 @@ void ColumnText(Canvas& cv, const ContentRow& row, const std::string& label, int
     const FittedLabel f = FitLabel(cv, label, row.TextW - 2, rows - (row.TextH > 0 ? 4 : 10), maxPx);
     Canvas text(cv.W(), cv.H());
     text.Text(f.text, row.TextX + row.TextW / 2, rows / 2, std::max(7, f.px), row.TextW - 2, c, shadow);
+    for (int y = 0; y < rows; ++y)
+        for (int x = row.TextX; x < row.TextX + row.TextW && x < cv.W(); ++x) {
+            const uint32_t p = text.At(x, y);
+            if (Canvas::Alpha(p)) cv.Blend(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
+        }
+}
+
+// A logo's gold rim: its title keeps a pixel clear of it.
+constexpr int kLogoRim = 3;
+// The price list shows the game logos 100 of their 140 pixels wide: a title
+// reads there when its capitals are 12 rows tall in the logo.
+constexpr int kReadableCapitals = 12;
+constexpr int kTitleShadow = 1;
+constexpr Rgb kShadowInk{20, 20, 28};
+
+// A title's lines at one size and width, each centred, stacked by the rows
+// their letters (and shadows) really take column by column: a line sits
+// as high as the letters above it allow, so the descender of one line
+// tucks in beside the capitals of the next instead of taking a line
+// height of its own.
+struct TitleBlock {
+    std::vector<std::string> lines;
+    std::vector<int> lefts;     // pen positions from the block's first column
+    std::vector<int> baselines; // from the block's first row
+    int px = 0, widthPct = 100, width = 0, height = 0;
+};
+
+TitleBlock StackTitle(const std::vector<std::string>& lines, int px, int widthPct)
+{
+    constexpr int kNone = 1 << 20;
+    TitleBlock b;
+    b.lines = lines;
+    b.px = px;
+    b.widthPct = widthPct;
+    const int gap = std::max(2, px / 8);
+    std::vector<Canvas::Ink> inks;
+    for (const std::string& l : lines) {
+        inks.push_back(Canvas::LineInk(l, px, widthPct));
+        b.width = std::max(b.width, inks.back().box.right - inks.back().box.left + 1 + kTitleShadow);
+    }
+    // Per block column the lowest row drawn so far.
+    std::vector<int> drawn(size_t(b.width), -kNone);
+    int top = kNone, bottom = -kNone;
+    for (const Canvas::Ink& ink : inks) {
+        const int x = (b.width - (ink.box.right - ink.box.left + 1 + kTitleShadow)) / 2;
+        b.lefts.push_back(x - ink.box.left);
+        std::vector<int> rowsTop(size_t(b.width), kNone), rowsBottom(size_t(b.width), -kNone);
+        for (size_t c = 0; c < ink.top.size(); ++c) {
+            if (ink.top[c] > ink.bottom[c]) continue;
+            for (int s = 0; s <= kTitleShadow; ++s) {
+                const size_t at = size_t(x + int(c) + s);
+                rowsTop[at] = std::min(rowsTop[at], ink.top[c] + s);
+                rowsBottom[at] = std::max(rowsBottom[at], ink.bottom[c] + s);
+            }
+        }
+        // Gap clear rows under what is drawn in each column and beside it.
+        int baseline = -kNone;
+        for (int c = 0; c < b.width; ++c) {
+            if (rowsTop[size_t(c)] == kNone) continue;
+            for (int n = std::max(0, c - 1); n <= std::min(b.width - 1, c + 1); ++n)
+                if (drawn[size_t(n)] > -kNone)
+                    baseline = std::max(baseline, drawn[size_t(n)] + 1 + gap - rowsTop[size_t(c)]);
+        }
+        if (baseline == -kNone) baseline = bottom == -kNone ? -ink.box.top : bottom + 1 + gap - ink.box.top;
+        for (int c = 0; c < b.width; ++c)
+            if (rowsBottom[size_t(c)] > -kNone)
+                drawn[size_t(c)] = std::max(drawn[size_t(c)], baseline + rowsBottom[size_t(c)]);
+        b.baselines.push_back(baseline);
+        top = std::min(top, baseline + ink.box.top);
+        bottom = std::max(bottom, baseline + ink.box.bottom + kTitleShadow);
+    }
+    if (top == kNone) return b;
+    for (int& baseline : b.baselines) baseline -= top;
+    b.height = bottom - top + 1;
+    return b;
+}
+
+// The title of a logo as large as the part of it the row gives the text
+// allows: on one line or broken into several, letters narrowed where only
+// that makes the capitals readable, every pixel a pixel clear of the
+// part's edges and of the rim. The part is left whole for what covers the
+// rest (a badge, a price).
+void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int maxPx)
+{
+    const int rows = row.TextH > 0 ? std::min(row.TextH, cv.H()) : cv.H();
+    const int x0 = std::max(row.TextX + 1, kLogoRim + 1);
+    const int x1 = std::min(row.TextX + row.TextW - 2, cv.W() - kLogoRim - 2);
+    const int y0 = kLogoRim + 1, y1 = std::min(rows - 2, cv.H() - kLogoRim - 2);
+    const int boxW = x1 - x0 + 1, boxH = y1 - y0 + 1;
+    if (boxW <= 0 || boxH <= 0) return;
+    auto fits = [&](const TitleBlock& b) { return b.width <= boxW && b.height <= boxH; };
+    TitleBlock best;
+    long bestScore = std::numeric_limits<long>::min();
+    ForEachBreaking(label, true, [&](const std::vector<std::string>& lines, int hyphens, int badCuts) {
+        for (int widthPct : {100, 90, 80}) {
+            int lo = 7, hi = maxPx;
+            if (!fits(StackTitle(lines, lo, widthPct))) continue;
+            while (lo < hi) {
+                const int mid = (lo + hi + 1) / 2;
+                if (fits(StackTitle(lines, mid, widthPct)))
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            const Canvas::InkBox cap = Canvas::LineInk("H", lo, widthPct).box;
+            // Readable capitals first; then words whole (or cut where a
+            // reader expects it), the letters' own width, the size, and
+            // few lines.
+            const long score = long(std::min(cap.bottom - cap.top + 1, kReadableCapitals)) * 10000000L
+                - hyphens * 1000000L - badCuts * 100000L + widthPct * 100 + lo * 10 - long(lines.size());
+            if (score > bestScore) {
+                bestScore = score;
+                best = StackTitle(lines, lo, widthPct);
+            }
+        }
+    });
+    if (best.lines.empty()) best = StackTitle({label}, 7, 80);
+
+    Canvas text(cv.W(), cv.H());
+    const int left0 = x0 + (boxW - best.width) / 2, top = y0 + (boxH - best.height) / 2;
+    for (size_t k = 0; k < best.lines.size(); ++k) {
+        const int left = left0 + best.lefts[k];
+        const int baseline = top + best.baselines[k];
+        text.Line(best.lines[k], left + kTitleShadow, baseline + kTitleShadow, best.px, best.widthPct, kShadowInk);
+        text.Line(best.lines[k], left, baseline, best.px, best.widthPct, kWhite);
+    }
     for (int y = 0; y < rows; ++y)
         for (int x = row.TextX; x < row.TextX + row.TextW && x < cv.W(); ++x) {
             const uint32_t p = text.At(x, y);
@@ -301,6 +477,12 @@ void Logo(Canvas& cv, const std::string& label, int hue, const ContentRow* row =
     cv.RoundPlate(3, 3, w - 6, h - 6, std::max(2, r - 3), HueRgb(hue, 235), HueRgb(hue + 35, 90));
     Gloss(cv, 6, 5, w - 12, h * 2 / 5, 60);
     Glow(cv, w * 0.8, h * 0.75, h * 0.6, Lighter(HueRgb(hue + 180, 220), 60), 25);
+    // A logo kept to rows above a price is a game's logo, which the price
+    // list shows small: its title is fitted to stay readable there.
+    if (row && row->TextW > 0 && row->TextH > 0 && !label.empty()) {
+        LogoTitle(cv, *row, label, 46);
+        return;
+    }
     if (row && row->TextW > 0 && !label.empty()) {
         ColumnText(cv, *row, label, 46, kWhite, true);
         return;

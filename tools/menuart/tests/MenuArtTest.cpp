@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <tuple>
 
 #include "Canvas.h"
 #include "ContentTable.h"
@@ -374,6 +375,107 @@ TEST(MenuArt, GameLogosKeepTheirTitleClearOfTheBadge)
         EXPECT_EQ(badge, 0) << f.Name << " (" << f.Label << "): its title comes within " << kGap
                             << " pixels of the badge";
         EXPECT_EQ(price, 0) << f.Name << " (" << f.Label << "): its title runs into the price below it";
+    }
+    EXPECT_GT(logos, 50);
+}
+
+// The price list draws the game logos 100 of their 140 pixels wide, and a
+// title must read there: its capitals at least 8 pixels tall, no line of it
+// smaller than the lower-case letters that go with them, and every letter
+// whole, inside the part of the logo the badge (left of column 46), the
+// price (from row 36) and the gold rim (3 pixels round the edge) leave it.
+// A letter reaching the edge of that part is taken as cut there.
+TEST(MenuArt, GameLogoTitlesReadAtThePriceListsScale)
+{
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    constexpr double kPriceListScale = 100.0 / 140.0;
+    constexpr double kLeastCapitals = 8, kLeastSmallLetters = 6;
+    constexpr int kFreeLeft = 46, kFreeRight = 132, kFreeBottom = 35, kRim = 3;
+    auto lum = [](uint32_t p) {
+        const Rgb c = Canvas::ColourOf(p);
+        return 3 * c.r + 6 * c.g + c.b;
+    };
+    int logos = 0;
+    for (const ContentFile& f : Expand(Games())) {
+        if (f.Name.rfind("game/logos/", 0) != 0) continue;
+        ++logos;
+        const std::string what = f.Name + " (" + f.Label + ")";
+        ContentFile plain = f;
+        plain.Label.clear();
+        const Canvas with = PaintPicture(f), without = PaintPicture(plain);
+        ASSERT_EQ(with.W(), 140) << what;
+        ASSERT_EQ(with.H(), 52) << what;
+
+        // Whatever the title changed, its shadow included, stays inside.
+        int outside = 0, firstX = 0, firstY = 0;
+        for (const auto& p : TextPixels(f)) {
+            const bool in = p.first > kFreeLeft && p.first < kFreeRight && p.second > kRim && p.second < kFreeBottom;
+            if (!in && outside++ == 0) std::tie(firstX, firstY) = p;
+        }
+        EXPECT_EQ(outside, 0) << what << ": " << outside << " pixels of its title on or beyond the edge of its area,"
+                              << " the first at " << firstX << "," << firstY;
+
+        // The letters: pixels the white title covers at least half.
+        const int w = with.W(), h = with.H();
+        std::vector<char> ink(size_t(w * h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int under = lum(without.At(x, y)), over = lum(with.At(x, y));
+                ink[size_t(y * w + x)] = 2 * (over - under) >= std::max(300, 2500 - under);
+            }
+        // Lines are runs of rows holding letters. In each, a letter's height
+        // runs from the line's top to the baseline, the row most of its
+        // letters (connected pixels) end on: descenders do not count.
+        std::vector<int> heights;
+        for (int y = 0; y < h;) {
+            auto rowInk = [&](int r) {
+                return std::any_of(&ink[size_t(r * w)], &ink[size_t(r * w + w)], [](char c) { return c; });
+            };
+            if (!rowInk(y)) {
+                ++y;
+                continue;
+            }
+            const int top = y;
+            while (y < h && rowInk(y)) ++y;
+            const int end = y;
+            std::vector<int> seen(size_t(w * h), 0), bottoms;
+            for (int sy = top; sy < end; ++sy)
+                for (int sx = 0; sx < w; ++sx) {
+                    if (!ink[size_t(sy * w + sx)] || seen[size_t(sy * w + sx)]) continue;
+                    int lowest = sy;
+                    std::vector<std::pair<int, int>> todo{{sx, sy}};
+                    seen[size_t(sy * w + sx)] = 1;
+                    while (!todo.empty()) {
+                        const auto [cx, cy] = todo.back();
+                        todo.pop_back();
+                        lowest = std::max(lowest, cy);
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int nx = cx + dx, ny = cy + dy;
+                                if (nx < 0 || nx >= w || ny < top || ny >= end) continue;
+                                const size_t at = size_t(ny * w + nx);
+                                if (ink[at] && !seen[at]) {
+                                    seen[at] = 1;
+                                    todo.emplace_back(nx, ny);
+                                }
+                            }
+                    }
+                    bottoms.push_back(lowest);
+                }
+            int baseline = top, most = 0;
+            for (int b = top; b < end; ++b) {
+                const int n = int(std::count(bottoms.begin(), bottoms.end(), b));
+                if (n > most) std::tie(baseline, most) = std::make_pair(b, n);
+            }
+            heights.push_back(baseline - top + 1);
+        }
+        ASSERT_FALSE(heights.empty()) << what << " shows no title";
+        const double capitals = *std::max_element(heights.begin(), heights.end()) * kPriceListScale;
+        const double smallest = *std::min_element(heights.begin(), heights.end()) * kPriceListScale;
+        EXPECT_GE(capitals, kLeastCapitals)
+            << what << ": its capitals are " << capitals << " pixels tall on the price list";
+        EXPECT_GE(smallest, kLeastSmallLetters)
+            << what << ": a line of it is " << smallest << " pixels tall on the price list";
     }
     EXPECT_GT(logos, 50);
 }
