@@ -1,13 +1,17 @@
-// The roles the screens play for the code above them. The controller, the
-// game runs and the idle step reach a screen through the screen registry
-// (ScreenAs<Role>(type)) and one of these interfaces, never through a
-// screen's header or its fields: a screen can change its parts, or be left
-// out of the build, without those callers noticing.
+// The roles the screens play for the code above them and for each other.
+// The controller, the game runs, the idle step and the other screens reach a
+// screen through the screen registry (ScreenAs<Role>(type)) and one of these
+// interfaces, never through a screen's header or its fields: a screen can
+// change its parts, or be left out of the build, without those callers
+// noticing.
 #pragma once
 
 class Bitmap;
+class ButtonGroup;
+class MenuButton;
 class Sprite;
 class TextDesc;
+struct GameData;
 
 // The home screen, which start-up shows first and every module run and idle
 // period returns to: what the loop, the idle step and the network poll ask
@@ -43,6 +47,20 @@ public:
     // Closes the quick-menu code entry (the player went idle).
     virtual void QuickopPopDown() = 0;
     virtual void SetBotScrollText(const char* text) = 0;
+
+    // What the other menus borrow of it: its maker information pop-up; its
+    // top ticker, kept running over their own top bar (once per pass); the
+    // ticker hidden as they close (strip: its background strip too); the
+    // strip drawn again over a background that covered it.
+    virtual void OrvelInfoPopUp() = 0;
+    virtual void RunTopTicker() = 0;
+    virtual void HideTopTicker(bool strip) = 0;
+    virtual void RedrawTickerStrip() = 0;
+    // Whether the menus offer tournaments; a game's price as its buttons
+    // show it (`out` holds PRICE_TEXT_SIZE bytes).
+    virtual bool TournamentsOffered() const = 0;
+    static constexpr int PRICE_TEXT_SIZE = 64;
+    virtual void GamePriceText(char* out, unsigned char game) const = 0;
 
 protected:
     ~HomeScreenRole() = default;
@@ -86,9 +104,36 @@ public:
     // Back from a game: the selected game (else the first) touched again as
     // a first click, so its details show as before the game.
     virtual void TouchSelectedAgain() = 0;
+    // How many games the pages of `category` hold (the home screen's grid
+    // leaves out a category without any).
+    virtual int GamesIn(unsigned char category) const = 0;
+    // Its jukebox button, which the home screen shows and hides with its own
+    // jukebox side bar; null before the list's pictures are loaded.
+    virtual Sprite* JukeboxSideButton() const = 0;
 
 protected:
     ~GameListRole() = default;
+};
+
+// The game list's panels for one game, which the network games menu shows on
+// its own screen: the players buttons, the high-score table, the help text
+// and the preview, stopped.
+class GamePanelsRole {
+public:
+    // The players buttons for game `g` at (x, y) (always: placed again even
+    // when the count shown is the same); their backdrop sprite.
+    virtual void NumPlayerSelect(GameData* g, int always, int x, int y) = 0;
+    virtual Sprite* PlayersPanel() const = 0;
+    virtual void CreateHighScores(unsigned char game, int x, int y) = 0;
+    virtual void ClearScores() = 0;
+    // The selected game's help text broken to `width` and fitted to `room`
+    // pixels; the caller owns it.
+    static constexpr int INFO_TEXT_W = 345;
+    virtual Sprite* LoadInfo(int width, int room) = 0;
+    virtual void StopPreview(bool show) = 0;
+
+protected:
+    ~GamePanelsRole() = default;
 };
 
 // The network games menu: the category-game jump opens it on one of its
@@ -97,6 +142,16 @@ class NetGamesRole {
 public:
     // Makes the next build select `game` (255: the first content game).
     virtual void OpenOnGame(unsigned char game) = 0;
+    // Fills the home screen's side bars with the network games doors while
+    // content-pack games are active: the menu's own door, a door per active
+    // content game and fillers where a slot is empty. slots: the four
+    // content slots, a game number or -1; tournaments: the bars keep the
+    // tournament doors' places; leftFree: the jukebox does not hold the left
+    // bar. Returns the left bar's upper button (the menu's door) or null when
+    // the left bar was left alone.
+    virtual MenuButton* FillSideBars(
+        ButtonGroup* left, ButtonGroup* right, const int slots[4], bool tournaments, bool leftFree)
+        = 0;
 
 protected:
     ~NetGamesRole() = default;

@@ -3,7 +3,8 @@
 # those of the areas it sees.
 # Usage: check-includes.sh ROOT AREA-FILE
 # AREA-FILE has one line per area: "name|folder,folder...|seen,seen...",
-# folders relative to ROOT. Every header of ROOT's area folders belongs to
+# folders relative to ROOT; two areas never share a folder, though one may
+# lie within another's parent (screens/mainmenu, screens/gamemenu). Every header of ROOT's area folders belongs to
 # its area (header names are unique across the front end); a file of an area
 # (its tests/ folders aside: a test links every layer) that includes a header
 # of an area it does not see fails. Headers from elsewhere (the core, the
@@ -28,11 +29,14 @@ fail=0
 while IFS='|' read -r name folders sees; do
     [ -n "$name" ] || continue
     allowed=" $name "
-    # An area sees the areas whose folders it names.
+    # An area sees the areas whose folders it names, and those within them
+    # (seeing screens/ sees every screens/<area>/).
     for seen in $(echo "$sees" | tr ',' ' '); do
         while IFS='|' read -r other ofolders _; do
             for f in $(echo "$ofolders" | tr ',' ' '); do
-                [ "$f" = "$seen" ] && allowed="$allowed$other "
+                case "$f" in
+                "$seen" | "$seen"/*) allowed="$allowed$other " ;;
+                esac
             done
         done <"$areas"
     done

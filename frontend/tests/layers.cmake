@@ -14,3 +14,11 @@ add_test(NAME frontend_includes_catch_upward
     ${CMAKE_CURRENT_LIST_DIR}/upward-fixture/areas.txt)
 set_tests_properties(frontend_includes_catch_upward PROPERTIES
   PASS_REGULAR_EXPRESSION "area low includes High.h of area high \\(in: low/Low.cpp\\)")
+# Screen areas are folders side by side: one that includes its sibling's
+# header is caught, while the area that names their parent folder sees both.
+add_test(NAME frontend_includes_catch_sibling
+  COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/check-includes.sh ${CMAKE_CURRENT_LIST_DIR}/sibling-fixture
+    ${CMAKE_CURRENT_LIST_DIR}/sibling-fixture/areas.txt)
+set_tests_properties(frontend_includes_catch_sibling PROPERTIES
+  PASS_REGULAR_EXPRESSION "area left includes Right.h of area right \\(in: screens/left/Left.cpp\\)"
+  FAIL_REGULAR_EXPRESSION "area top includes")

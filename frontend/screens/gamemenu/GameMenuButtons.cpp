@@ -1,6 +1,5 @@
 // The game menu's buttons. A game button shows its game, the players
-// buttons ask the menu controller for the start, the back button for the
-// main menu.
+// buttons ask the menu controller for the start.
 #include "GameMenuButtons.h"
 
 #include <cstdint>
@@ -9,7 +8,6 @@
 #include "Bitmap.h"
 #include "Categories.h"
 #include "GameMenuScreen.h"
-#include "MainMenuScreen.h"
 #include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "TouchInput.h"
@@ -188,31 +186,5 @@ int NumPlayerButton::SpriteClick()
         SetBmp(PressedBmp, 0);
         SetBmp(NormalBmp, 90);
     }
-    return 1;
-}
-
-BackToMenuButton::BackToMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), Menu(0)
-{
-}
-
-int BackToMenuButton::SpriteClick()
-{
-    static int running = 0;
-    if (!running) {
-        ++running;
-        Flash(this);
-        PlayPreWave("return", kFlagsPlain);
-        if (OnTournamentScreen()) Controller()->LeaveTournamentScreens();
-        ControllerRole* menu = Controller();
-        menu->SetGameID(255);
-        if (Menu == 0)
-            menu->ChangeScreens(MainMenuScreen::GetInstance());
-        else if (menu->CurrentScreen)
-            menu->CurrentScreen->ClearDialogs();
-        GameMenuScreen::GetInstance()->ResetPage = 1;
-        --running;
-    }
-    // Touches made while the screen changes must not reach the next one.
-    QueFlush();
     return 1;
 }

@@ -1,5 +1,6 @@
 // The game menu's buttons: a game of the category (and the page turn), the
-// preview, the information pop-up, the players buttons and the way back.
+// preview, the information pop-up, and the players buttons (the way back is
+// ScreenButtons.h's).
 #pragma once
 #include <cstdint>
 
@@ -42,12 +43,4 @@ public:
     int SpriteClick() override;
     int Value; // 1..4 players, PLAYERS_CHALLENGE or PLAYERS_TOURNAMENT
     Bitmap* PressedBmp;
-};
-
-class BackToMenuButton : public MenuButton {
-public:
-    BackToMenuButton(Bitmap* a, Bitmap* b);
-    int SpriteClick() override;
-    void SetMenu(unsigned char m) { Menu = m; }
-    uint8_t Menu;
 };

@@ -11,13 +11,13 @@
 #include "Categories.h"
 #include "CreditsDisplay.h"
 #include "GameAvailability.h"
-#include "MainMenuScreen.h"
 #include "GameMenuButtons.h"
 #include "JukeboxButtons.h"
 #include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "MenuLayout.h"
 #include "NVRAMImage.h"
+#include "ScreenButtons.h"
 #include "Sprite.h"
 #include "TextBitmaps.h"
 #include "TextSystem.h"
@@ -445,9 +445,10 @@ GameMenuButton* GameMenuScreen::GameMenuButtonFactory(unsigned char game, unsign
         b->ChangeText(new Sprite(CreateText(more, 60, 48, true, 0), 0), 13, 0, 500);
     } else {
         if (game >= GAME_LOGO_COUNT || !GameLogos[game]) return nullptr;
-        static_assert(MainMenuScreen::PRICE_TEXT_SIZE <= 256, "the price text fits the button's buffer");
+        static_assert(HomeScreenRole::PRICE_TEXT_SIZE <= 256, "the price text fits the button's buffer");
         char price[256] = {0};
-        MainMenuScreen::GetGamePriceString(price, game, 0);
+        if (const HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU))
+            home->GamePriceText(price, game);
         price[sizeof(price) - 1] = 0;
         b = new GameMenuButton(cat, GameLogos[game], GameButtBmp, GameButtHiliteBmp);
         if (!b->Members) b->Members = new List();
@@ -649,6 +650,16 @@ void GameMenuScreen::RefreshNumPlayers()
 {
     GameData* g = SelectedGameData(Controller()->GetGameID());
     if (g) NumPlayerSelect(g, 1, PLAYERS_X, PLAYERS_Y);
+}
+
+int GameMenuScreen::GamesIn(unsigned char category) const
+{
+    return category < sizeof GameCount / sizeof GameCount[0] ? GameCount[category] : 0;
+}
+
+Sprite* GameMenuScreen::JukeboxSideButton() const
+{
+    return JukeboxButton;
 }
 
 void GameMenuScreen::ClearScores()

@@ -20,7 +20,7 @@ class NumPlayerButton;
 class PreviewButton;
 struct GameData;
 
-class GameMenuScreen : public BaseScreen, public GameListRole {
+class GameMenuScreen : public BaseScreen, public GameListRole, public GamePanelsRole {
 public:
     static GameMenuScreen* GetInstance();
     static void DeleteInstance();
@@ -49,23 +49,26 @@ public:
     void UnHiliteButtons(unsigned char delay);
     void ShowGameLogo(GameMenuButton* b);
     void HideGameLogo(int delay);
-    void NumPlayerSelect(GameData* g, int always, int x, int y);
+    void NumPlayerSelect(GameData* g, int always, int x, int y) override;
+    Sprite* PlayersPanel() const override { return MasterSprite; }
     void RefreshNumPlayers() override;
-    void ClearScores();
+    void ClearScores() override;
+    int GamesIn(unsigned char category) const override;
+    Sprite* JukeboxSideButton() const override;
 
     // Game details: high-score panel, information pop-up and preview.
-    void CreateHighScores(unsigned char game, int x, int y);
+    void CreateHighScores(unsigned char game, int x, int y) override;
     // The selected game's help text as a container sprite of text lines;
     // the caller owns it. The file is outside input: it is read up to a
     // size limit and every line is shown as text, never as markup. The
     // lines are broken to `width` and drawn smaller when they would run
     // below `room` (both in pixels): the text stays inside its window.
-    static constexpr int INFO_TEXT_W = 345;
+    // (INFO_TEXT_W is the role's.)
     static constexpr int INFO_TEXT_ROOM = 245;
-    Sprite* LoadInfo(int width = INFO_TEXT_W, int room = INFO_TEXT_ROOM);
+    Sprite* LoadInfo(int width = INFO_TEXT_W, int room = INFO_TEXT_ROOM) override;
     void InfoPopUp();
     void StartPreview(bool loop);
-    void StopPreview(bool show);
+    void StopPreview(bool show) override;
     void ShowOneFrame();
     // One attempt at the preview's next frame (Idle, at most every 10 ms).
     void AdvancePreview();

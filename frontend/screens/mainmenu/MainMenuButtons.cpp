@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "GameMenuScreen.h"
 #include "MainMenuScreen.h"
 #include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
+#include "ScreenRegistry.h"
 #include "TextBitmaps.h"
 #include "World.h"
 #include "audiokit.h"
@@ -32,24 +32,12 @@ MainMenuButton::~MainMenuButton()
 int MainMenuButton::SpriteClick()
 {
     Flash(this);
-    GameMenuScreen* games = GameMenuScreen::GetInstance();
+    BaseScreen* games = ScreenOf(SCREENTYPE_GAME_MENU);
     if (Category < NUM_CATEGORIES) {
         PlayPreWave("category", kFlagsPlain);
-        games->Category = Category;
+        if (auto* list = dynamic_cast<GameListRole*>(games)) list->ShowCategory(Category);
     }
     Controller()->ChangeScreens(games);
-    return 1;
-}
-
-OrvelInfoButton::OrvelInfoButton() : MenuButton(nullptr, nullptr, nullptr, nullptr)
-{
-    SetSize(62, 55);
-    Flags |= SF_CLICKABLE;
-}
-
-int OrvelInfoButton::SpriteClick()
-{
-    MainMenuScreen::GetInstance()->OrvelInfoPopUp();
     return 1;
 }
 

@@ -16,12 +16,6 @@ public:
     uint8_t Category;
 };
 
-class OrvelInfoButton : public MenuButton {
-public:
-    OrvelInfoButton();
-    int SpriteClick() override;
-};
-
 class OptionsButton : public MenuButton {
 public:
     OptionsButton(Bitmap* a, Bitmap* b);

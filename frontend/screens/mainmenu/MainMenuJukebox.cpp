@@ -5,7 +5,6 @@
 #include <allegro.h>
 
 #include "Bitmap.h"
-#include "GameMenuScreen.h"
 #include "JukeboxButtons.h"
 #include "MainMenuScreen.h"
 #include "MenuButton.h"
@@ -83,7 +82,8 @@ void MainMenuScreen::FollowJukeboxSideBar()
     // With neither content games nor tournaments the right bar carries the
     // second jukebox button and moves with the left one.
     const bool both = SKYL == 0 && !TournamentsShown();
-    MelovendraStdButton* gameMenuButton = GameMenuScreen::GetInstance()->JukeboxButton;
+    const GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU);
+    Sprite* gameMenuButton = games != nullptr ? games->JukeboxSideButton() : nullptr;
 
     if (mx == nullptr || !mx->Visable()) {
         if (gameMenuButton != nullptr) gameMenuButton->Disable(0, false);

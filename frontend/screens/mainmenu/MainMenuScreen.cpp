@@ -12,23 +12,21 @@
 #include "CreditsDisplay.h"
 #include "DownloadableContent.h"
 #include "GameAvailability.h"
-#include "GameMenuScreen.h"
 #include "JukeboxButtons.h"
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
 #include "ProgramReport.h"
+#include "ScreenButtons.h"
 #include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "MenuLayout.h"
 #include "NVRAMImage.h"
-#include "SkylSideBars.h"
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "StartWork.h"
 #include "TextBitmaps.h"
 #include "TextFitCache.h"
 #include "TextSystem.h"
-#include "RalvoButtons.h"
 #include "TournamentLink.h"
 #include "World.h"
 #include "audiokit.h"
@@ -539,12 +537,12 @@ void MainMenuScreen::RefreshCategories(bool show)
     CategoryCount = 0;
     LinkCategoryBtn = nullptr;
     int r = 0;
-    GameMenuScreen* gameMenu = GameMenuScreen::GetInstance();
+    const GameListRole* gameMenu = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU);
     for (int i = 0; i < GRID_CATEGORIES; ++i) {
         const uint8_t c = KGlob.CategoryOrder[i];
         if (c >= GRID_CATEGORIES) continue; // no picture, no game-menu pages
         if (c == CAT_EROTIC && !SexCanBeOn) continue;
-        if (gameMenu->GameCount[c] <= 0) continue;
+        if (gameMenu == nullptr || gameMenu->GamesIn(c) <= 0) continue;
 
         const char* picture = CategoryPictures[c];
         if (c == CAT_NEW) picture = EditionIsDunro() ? "main/cats/dunro2k3" : "main/cats/zoltquil";
@@ -609,7 +607,10 @@ void MainMenuScreen::RefreshSideBars()
             LeftBar->AddElementAt(filler(), 5, 99, 10);
         }
     }
-    if (SKYL > 0) LeftBarBtn = FillNetworkSideBars(LeftBar, RightBar, slots, tourn, !JukeboxVisible());
+    if (SKYL > 0) {
+        if (NetGamesRole* net = ScreenAs<NetGamesRole>(SCREENTYPE_NET_MENU))
+            LeftBarBtn = net->FillSideBars(LeftBar, RightBar, slots, tourn, !JukeboxVisible());
+    }
 
     LeftBar->SetCord(LEFT_BAR_X, BAR_Y, 2, 0);
     RightBar->SetCord(RIGHT_BAR_X, BAR_Y, 2, 0);

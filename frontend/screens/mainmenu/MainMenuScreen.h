@@ -80,7 +80,7 @@ public:
     void PricePopUp(bool first);
     void HighScorePopUp(bool first);
     void LanguagePopUp();
-    void OrvelInfoPopUp();
+    void OrvelInfoPopUp() override;
     void QuickopPopUp();
     void QuickopPopDown() override;
     void CheckQuickop(int digit);
@@ -98,8 +98,10 @@ public:
     void ClearCurrHighGame();
     // The price text of a game's button; `out` must hold PRICE_TEXT_SIZE bytes.
     // The third argument (a tournament channel) does not change the text.
-    static constexpr int PRICE_TEXT_SIZE = 64;
+    // (PRICE_TEXT_SIZE is the role's.)
     static char* GetGamePriceString(char* out, unsigned char game, int channel);
+    void GamePriceText(char* out, unsigned char game) const override { GetGamePriceString(out, game, 0); }
+    bool TournamentsOffered() const override { return TournamentsShown(); }
     // Games priced at 0 credits are switched off (GameAvailability.h).
     static void DisableUnpricedGames() { ::DisableUnpricedGames(); }
     // Where the next price and high-score rows start in GameList.
@@ -108,6 +110,9 @@ public:
     void SetScrollText();
     void SetBotScrollText(const char* text) override;
     void TopScrollText(bool reload = false);
+    void RunTopTicker() override { TopScrollText(); }
+    void HideTopTicker(bool strip) override;
+    void RedrawTickerStrip() override;
     void BottomScrollText(bool reload = false);
 
     // The jukebox's volume bar, side bar and list buttons.

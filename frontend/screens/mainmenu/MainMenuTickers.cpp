@@ -153,6 +153,17 @@ void MainMenuScreen::TopScrollText(bool)
     if (MoveEnded(TopTicker)) SetScrollText();
 }
 
+void MainMenuScreen::HideTopTicker(bool strip)
+{
+    if (TopTicker != nullptr) TopTicker->Disable(0, false);
+    if (strip && AlphaBar != nullptr) AlphaBar->Disable(0, false);
+}
+
+void MainMenuScreen::RedrawTickerStrip()
+{
+    if (AlphaBar != nullptr) AlphaBar->Flags |= SF_DIRTY;
+}
+
 void MainMenuScreen::BottomScrollText(bool)
 {
     if (BottomTicker == nullptr) return;

@@ -14,15 +14,12 @@
 #include "CreditsDisplay.h"
 #include "DownloadableContent.h"
 #include "GameAvailability.h"
-#include "GameMenuButtons.h"
-#include "GameMenuScreen.h"
-#include "MainMenuButtons.h"
-#include "MainMenuScreen.h"
 #include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
-#include "RalvoButtons.h"
+#include "ScreenButtons.h"
 #include "SkylButtons.h"
+#include "SkylSideBars.h"
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "TextBitmaps.h"
@@ -36,6 +33,18 @@ SkylMenuScreen* SkylMenuScreen::Instance = nullptr;
 namespace {
 
 const ScreenRegistrar<SkylMenuScreen> kRegistrar(SCREENTYPE_NET_MENU);
+
+// The game list's panels this menu shows, and the home screen's ticker and
+// price texts; null when that screen is not part of the build.
+GamePanelsRole* GamePanels()
+{
+    return ScreenAs<GamePanelsRole>(SCREENTYPE_GAME_MENU);
+}
+
+HomeScreenRole* Home()
+{
+    return ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
+}
 
 constexpr uint8_t CONTENT_CATEGORY = 11;
 constexpr int CONTENT_SLOTS = 4;
@@ -173,10 +182,11 @@ void SkylMenuScreen::LoadGraphics()
 
 void SkylMenuScreen::BuildScreen()
 {
-    GameMenuScreen* games = GameMenuScreen::GetInstance();
+    GamePanelsRole* games = GamePanels();
+    const HomeScreenRole* home = Home();
     ControllerRole* menu = Controller();
     PlayMenuFrames(3);
-    games->StopPreview(false);
+    if (games) games->StopPreview(false);
 
     Unload(Background);
     Background = Load("skylane/skylbkg", 0);
@@ -190,7 +200,7 @@ void SkylMenuScreen::BuildScreen()
     if (TopBar) TopBar->SetCord(0, 0, 600, 0);
     if (CreditsSprite) CreditsSprite->Enable(0);
     if (ScoreWindow) ScoreWindow->SetCord(166, 199, 10, 0);
-    if (games->MasterSprite) games->MasterSprite->SetCord(204, 108, 10000, 0);
+    if (Sprite* players = games ? games->PlayersPanel() : nullptr) players->SetCord(204, 108, 10000, 0);
 
     Sprite::ClicksEnabled = 0;
     PlayMenuFrames(3);
@@ -198,7 +208,7 @@ void SkylMenuScreen::BuildScreen()
 
     Doom(GameColumn);
     GameColumn = new ButtonGroup(60000, 0, 10, 640, 480, 13, 25, 0, 0);
-    if (MainMenuScreen::TournamentsShown()) {
+    if (home && home->TournamentsOffered()) {
         // Each door owns its picture, so the picture goes with the column
         // when it is deleted after its last frame.
         Sprite* door = new RALVOButton(Load("skylane/cats/ralvo", 1));
@@ -235,8 +245,8 @@ void SkylMenuScreen::BuildScreen()
         // The date comes from the content pack's files; the price is the
         // machine's own text, already in markup (its currency sign an entity).
         AddLabel(button, EscapeMarkup(updated).c_str(), 0, DATE_Y, DATE_W, DATE_SIZE, STRING_CENTRE, 0, 0, 0, 0);
-        char price[MainMenuScreen::PRICE_TEXT_SIZE] = "";
-        MainMenuScreen::GetGamePriceString(price, g, 0);
+        char price[HomeScreenRole::PRICE_TEXT_SIZE] = "";
+        if (home) home->GamePriceText(price, g);
         price[sizeof price - 1] = 0;
         AddLabel(
             button, price, PRICE_RIGHT - PRICE_W, PRICE_Y, PRICE_W, PRICE_SIZE, STRING_RIGHT, 0, 0, -255, STRING_BOLD);
@@ -256,7 +266,7 @@ void SkylMenuScreen::SelectGame(unsigned char game, int x, int y, bool)
     // The category can change while the screen is away; a game that is no
     // longer in the table is not selected.
     if (!UsableGame(game)) return;
-    GameMenuScreen* games = GameMenuScreen::GetInstance();
+    GamePanelsRole* games = GamePanels();
     ControllerRole* menu = Controller();
     SelectedGame = game;
     PlayPreWave("game", 1088);
@@ -268,9 +278,9 @@ void SkylMenuScreen::SelectGame(unsigned char game, int x, int y, bool)
     }
     Logo->SetCord(LOGO_X, LOGO_Y, 100, 0);
     menu->SetGameID(game);
-    games->NumPlayerSelect(&KGlob.Games[game], 1, PLAYERS_X, PLAYERS_Y);
+    if (games) games->NumPlayerSelect(&KGlob.Games[game], 1, PLAYERS_X, PLAYERS_Y);
     ClearDialogs();
-    games->CreateHighScores(menu->GetGameID(), SCORES_X, SCORES_Y);
+    if (games) games->CreateHighScores(menu->GetGameID(), SCORES_X, SCORES_Y);
 }
 
 void SkylMenuScreen::InfoPopUp()
@@ -287,7 +297,8 @@ void SkylMenuScreen::InfoPopUp()
     if (Logo) Logo->SetCord(LOGO_X, 122, 22000, 0);
     // The text starts below the logo that heads the window, so it has less
     // of the window's height than on the game menu.
-    HelpText = GameMenuScreen::GetInstance()->LoadInfo(GameMenuScreen::INFO_TEXT_W, HELP_TEXT_ROOM);
+    GamePanelsRole* games = GamePanels();
+    HelpText = games ? games->LoadInfo(GamePanelsRole::INFO_TEXT_W, HELP_TEXT_ROOM) : nullptr;
     if (HelpText) HelpText->SetCord(40, 180, 21000, 0);
 }
 
@@ -298,21 +309,19 @@ void SkylMenuScreen::ClearDialogs()
     Doom(HelpText);
     HelpText = nullptr;
     if (Logo) Logo->SetCord(LOGO_X, LOGO_Y, 100, 0);
-    MainMenuScreen::GetInstance()->ClearDialogs();
+    if (BaseScreen* home = ScreenOf(SCREENTYPE_MAIN_MENU)) home->ClearDialogs();
 }
 
 void SkylMenuScreen::Idle()
 {
-    MainMenuScreen::GetInstance()->TopScrollText();
-    GameMenuScreen::GetInstance()->Idle();
+    if (HomeScreenRole* home = Home()) home->RunTopTicker();
+    if (BaseScreen* games = ScreenOf(SCREENTYPE_GAME_MENU)) games->Idle();
 }
 
 void SkylMenuScreen::ClearScreen()
 {
-    MainMenuScreen* main = MainMenuScreen::GetInstance();
-    GameMenuScreen* games = GameMenuScreen::GetInstance();
-    if (main->TopTicker) main->TopTicker->Disable(0, false);
-    if (main->AlphaBar) main->AlphaBar->Disable(0, false);
+    GamePanelsRole* games = GamePanels();
+    if (HomeScreenRole* home = Home()) home->HideTopTicker(true);
     ClearDialogs();
     if (CreditsSprite) CreditsSprite->Disable(0, false);
 
@@ -322,10 +331,18 @@ void SkylMenuScreen::ClearScreen()
     const unsigned long later = 2 * move_delay;
     Park(TopBar, later);
     Park(Arrow, later);
-    games->ClearScores();
-    Park(games->MasterSprite, later);
+    if (games) {
+        games->ClearScores();
+        Park(games->PlayersPanel(), later);
+    }
     Park(Logo, 0);
     Park(ScoreWindow, later);
 
     Unload(Background);
+}
+
+MenuButton* SkylMenuScreen::FillSideBars(
+    ButtonGroup* left, ButtonGroup* right, const int slots[4], bool tournaments, bool leftFree)
+{
+    return FillNetworkSideBars(left, right, slots, tournaments, leftFree);
 }

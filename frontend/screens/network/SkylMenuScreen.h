@@ -14,6 +14,7 @@
 class Bitmap;
 class Sprite;
 class ButtonGroup;
+class MenuButton;
 
 class SkylMenuScreen : public BaseScreen, public NetGamesRole {
 public:
@@ -32,6 +33,8 @@ public:
     // Opens the help pop-up, or closes the dialogs when it is open.
     void InfoPopUp();
     void OpenOnGame(unsigned char game) override { SelectedGame = game; }
+    MenuButton* FillSideBars(
+        ButtonGroup* left, ButtonGroup* right, const int slots[4], bool tournaments, bool leftFree) override;
 
     Bitmap* Background;
     uint8_t SelectedGame; // 255 = the first content game

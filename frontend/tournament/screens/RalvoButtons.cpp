@@ -71,31 +71,6 @@ void MenuButtonParts::LeaveTournamentScreens()
 
 // --- Entries from the other menus ------------------------------------------
 
-RALVOButton::RALVOButton(Bitmap* picture) : MenuButton(picture, nullptr, nullptr, nullptr)
-{
-}
-
-int RALVOButton::SpriteClick()
-{
-    Hilite(200, 0);
-    PlayPreWave("category", kClick);
-    Controller()->ChangeScreens(Menu());
-    return 1;
-}
-
-RALVORankingButton::RALVORankingButton(Bitmap* picture) : MenuButton(picture, nullptr, nullptr, nullptr)
-{
-}
-
-int RALVORankingButton::SpriteClick()
-{
-    Hilite(200, 0);
-    PlayPreWave("category", kClick);
-    Controller()->ChangeScreens(Menu());
-    Menu()->RankingsPopUp(200);
-    return 1;
-}
-
 BackToRalvoMenuButton::BackToRalvoMenuButton(int w, int h, Bitmap* normal, Bitmap* lit)
     : MenuButton(normal, lit, nullptr, nullptr)
 {

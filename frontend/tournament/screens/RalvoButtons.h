@@ -20,18 +20,6 @@ namespace MenuButtonParts {
 void LeaveTournamentScreens();
 } // namespace MenuButtonParts
 
-class RALVOButton : public MenuButton {
-public:
-    explicit RALVOButton(Bitmap* picture);
-    int SpriteClick() override;
-};
-
-class RALVORankingButton : public MenuButton {
-public:
-    explicit RALVORankingButton(Bitmap* picture);
-    int SpriteClick() override;
-};
-
 class BackToRalvoMenuButton : public MenuButton {
 public:
     BackToRalvoMenuButton(int w, int h, Bitmap* normal, Bitmap* lit);

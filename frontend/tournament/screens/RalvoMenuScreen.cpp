@@ -15,9 +15,7 @@
 #include "audiokit.h"
 #include "CreditsDisplay.h"
 #include "Credits.h"
-#include "GameMenuButtons.h"
-#include "MainMenuButtons.h"
-#include "MainMenuScreen.h"
+#include "ScreenButtons.h"
 #include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "NTPlayerRecord.h"
@@ -332,12 +330,12 @@ void RalvoMenuScreen::BuildScreen()
     BigAnnounce->Disable(0, false);
     if (CreditsSprite) CreditsSprite->Enable(0);
     AnnounceEnd = 0;
-    MainMenuScreen* main = MainMenuScreen::GetInstance();
-    main->TopScrollText(false);
+    HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
+    if (home) home->RunTopTicker();
     // The background drawn below over the whole screen (after the login's,
     // with the ticker's strip still shown) takes the strip with it: it is
     // drawn again, or the ticker would run bare under the MENU button.
-    if (main->AlphaBar) main->AlphaBar->Flags |= SF_DIRTY;
+    if (home) home->RedrawTickerStrip();
     if (!Background) Background = Load("ralvo/ralvobkg", 0);
 
     ControllerRole* menu = Controller();
@@ -403,9 +401,7 @@ void RalvoMenuScreen::EnterPlayScore(uint32_t score)
 void RalvoMenuScreen::ClearScreen()
 {
     Doom(BigAnnounce);
-    if (MainMenuScreen* main = MainMenuScreen::GetInstance()) {
-        if (main->TopTicker) main->TopTicker->Disable(0, false);
-    }
+    if (HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU)) home->HideTopTicker(false);
     if (CreditsSprite) CreditsSprite->Disable(0, false);
     ClearDialogs();
     if (TopBar) TopBar->SetCord(SPRITE_HIDDEN_X, 0, 600, move_delay);
@@ -419,7 +415,7 @@ void RalvoMenuScreen::ClearDialogs()
     if (Scroller) Scroller->Disable(0, false);
     PopUpState = 0;
     Park(LevelMarker);
-    MainMenuScreen::GetInstance()->ClearDialogs();
+    if (BaseScreen* home = ScreenOf(SCREENTYPE_MAIN_MENU)) home->ClearDialogs();
     Doom(HelpWin);
     Doom(ThumbPage);
     Park(RulesMarker);
@@ -450,7 +446,7 @@ void RalvoMenuScreen::ClearDialogs()
 
 void RalvoMenuScreen::Idle()
 {
-    MainMenuScreen::GetInstance()->TopScrollText(false);
+    if (HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU)) home->RunTopTicker();
 }
 
 void RalvoMenuScreen::RequestLogin()

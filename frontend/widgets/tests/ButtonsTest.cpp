@@ -25,6 +25,7 @@
 #include "MenuDefs.h"
 #include "MenuWorld.h"
 #include "OfflineRoot.h"
+#include "ScreenButtons.h"
 #include "TouchInput.h"
 #include "World.h"
 #include "kglob.h"

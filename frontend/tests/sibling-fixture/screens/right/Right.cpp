@@ -1,0 +1,8 @@
+#include "Right.h"
+
+#include "Base.h"
+
+int Right()
+{
+    return Base();
+}
