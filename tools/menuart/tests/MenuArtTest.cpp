@@ -366,7 +366,6 @@ TEST(MenuArt, GameLogosKeepTheirTitleClearOfTheBadge)
         ++logos;
         const auto text = TextPixels(f);
         EXPECT_GT(text.size(), 60u) << f.Name << " carries no title";
-        int touching = 0;
         int badge = 0, price = 0;
         for (const auto& p : text) {
             badge += p.first < kBadgeW + kGap && p.second < kBadgeH + kGap;
