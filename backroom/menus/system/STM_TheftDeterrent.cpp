@@ -10,7 +10,6 @@
 #include "Security.h"
 #include "kglob.h"
 
-const char STM_TheftDeterrent::KBCharCode[12] = "123456789<0";
 const int STM_TheftDeterrent::CursorArm[9][3] = {{165, 178, 1005}, {148, 178, 1005}, {140, 178, 1005}, {133, 178, 1005},
     {127, 178, 1005}, {120, 178, 1005}, {113, 178, 1005}, {107, 178, 1005}, {100, 178, 1005}};
 const int STM_TheftDeterrent::CursorCheck[9][3] = {{325, 178, 1005}, {308, 178, 1005}, {300, 178, 1005},
@@ -33,11 +32,8 @@ constexpr int WEEK_GROUP = 9699;
 constexpr int DONE = 9700;
 // Arming may be abandoned until a PIN is accepted; the option then stays off.
 constexpr int CANCEL = 9701;
-constexpr int KEY_DELETE = 9;
-constexpr int KEY_ENTER = 11;
 constexpr int KEY_NEW_PIN = 12;
 constexpr int MIN_DIGITS = 4;
-constexpr int MAX_DIGITS = 8;
 
 void Sound(const char* name)
 {
@@ -92,17 +88,12 @@ int STM_TheftDeterrent::ProcessCommand(int layer, int ctrlId, int command)
     return TK_FALSE;
 }
 
-int STM_TheftDeterrent::Length() const
-{
-    return static_cast<int>(strnlen(mEntry, sizeof mEntry));
-}
-
 void STM_TheftDeterrent::UpdateTheftDetPIN()
 {
-    char stars[sizeof mEntry + 1];
-    KG_MakePasswordString(mEntry, stars);
+    char stars[sizeof mKeys.entry];
+    KG_MakePasswordString(mKeys.entry, stars);
     SetItemText(LAYER_DIALOG, DISPLAY, stars, 4);
-    EnableEnterButton(Length() >= MIN_DIGITS ? TK_TRUE : TK_FALSE);
+    EnableEnterButton(mKeys.Length() >= MIN_DIGITS ? TK_TRUE : TK_FALSE);
     // Once a PIN is accepted the dialog is left with done, not abandoned.
     ShowItem(LAYER_DIALOG, CANCEL, !mMode && !mValid ? 0 : 1);
     UpdateFlashingCursor(-1);
@@ -110,36 +101,28 @@ void STM_TheftDeterrent::UpdateTheftDetPIN()
 
 void STM_TheftDeterrent::ProcessKeyboardPress(int index)
 {
-    const int n = Length();
     if (index == KEY_NEW_PIN) {
-        mEntry[0] = 0;
+        mKeys.Clear();
         UpdateTheftDetPIN();
         ChangeEnterPINText("Enter new PIN with 4-8 digits:");
         UpdateWeekSelection(0);
         EnableSetButton(0);
         return;
     }
-    if (index == KEY_ENTER) {
+    if (mKeys.Press(index))
         EnterTheftDetPIN();
-        return;
-    }
-    if (index == KEY_DELETE) {
-        if (n > 0) mEntry[n - 1] = 0;
-    } else if (index >= 0 && index < KEY_ENTER && n < MAX_DIGITS) {
-        mEntry[n] = KBCharCode[index];
-        mEntry[n + 1] = 0;
-    }
-    UpdateTheftDetPIN();
+    else
+        UpdateTheftDetPIN();
 }
 
 void STM_TheftDeterrent::EnterTheftDetPIN()
 {
-    const int n = Length();
+    const int n = mKeys.Length();
     if (mConfirmPending) {
-        if (std::strcmp(mEntry, mFirstEntry) == 0) {
+        if (std::strcmp(mKeys.entry, mFirstEntry) == 0) {
             ChangeEnterPINText("PIN Code Accepted");
             Sound("bong1");
-            std::memcpy(NVRAMData.TheftDetPIN, mEntry, sizeof NVRAMData.TheftDetPIN);
+            std::memcpy(NVRAMData.TheftDetPIN, mKeys.entry, sizeof NVRAMData.TheftDetPIN);
             NVRAMData.TheftDetTime = static_cast<nvtime32_t>(time(nullptr));
             SetTheftDetWeek(1);
             EnableSetButton(-1);
@@ -155,7 +138,7 @@ void STM_TheftDeterrent::EnterTheftDetPIN()
     } else if (mMode) {
         char stored[sizeof NVRAMData.TheftDetPIN + 1] = {};
         std::memcpy(stored, NVRAMData.TheftDetPIN, sizeof NVRAMData.TheftDetPIN);
-        if (std::strcmp(mEntry, stored) == 0) {
+        if (std::strcmp(mKeys.entry, stored) == 0) {
             Sound("bong1");
             mValid = -1;
         } else {
@@ -163,12 +146,12 @@ void STM_TheftDeterrent::EnterTheftDetPIN()
             mValid = 0;
         }
         SetExit(TK_TRUE, 0);
-    } else if (n >= MIN_DIGITS && n <= MAX_DIGITS) {
+    } else if (n >= MIN_DIGITS && n <= PinKeypad::MAX_DIGITS) {
         ChangeEnterPINText("Re-Enter PIN To Confirm");
-        std::memcpy(mFirstEntry, mEntry, sizeof mFirstEntry);
+        std::memcpy(mFirstEntry, mKeys.entry, sizeof mFirstEntry);
         mConfirmPending = -1;
     }
-    mEntry[0] = 0;
+    mKeys.Clear();
     UpdateTheftDetPIN();
 }
 
@@ -212,7 +195,7 @@ void STM_TheftDeterrent::EnableSetButton(int on)
 void STM_TheftDeterrent::UpdateFlashingCursor(int tick)
 {
     mCursorBlink = mCursorBlink ? 0 : -1;
-    const int n = Length();
+    const int n = mKeys.Length();
     if (n > 7) {
         ShowItem(LAYER_DIALOG, CURSOR, 1);
         return;
