@@ -8,6 +8,7 @@
 #include "KGSupport.h"
 #include "NVRAMImage.h"
 #include "Security.h"
+#include "SystemControls.h"
 #include "kglob.h"
 
 const int STM_TheftDeterrent::CursorArm[9][3] = {{165, 178, 1005}, {148, 178, 1005}, {140, 178, 1005}, {133, 178, 1005},
@@ -17,21 +18,14 @@ const int STM_TheftDeterrent::CursorCheck[9][3] = {{325, 178, 1005}, {308, 178, 
 
 namespace {
 
-constexpr const char* ARM_LAYOUT = "system.theftdeterrent.layout";
-constexpr const char* CHECK_LAYOUT = "system.theftdetpincheck.layout";
-constexpr int PROMPT = 9401;
-constexpr int DISPLAY = 9402;
-constexpr int FIRST_KEY = 9410;
-constexpr int ENTER_KEY = 9421;
-constexpr int NEW_PIN_KEY = 9422;
-constexpr int CURSOR = 9500;
-constexpr int BLINK_TIMER = 9501;
-constexpr int FIRST_WEEK = 9600;
-constexpr int LAST_WEEK = 9605;
+// Both modes' layouts give the keypad the same ids.
+using namespace SystemTheftDeterrent;
+namespace Check = SystemTheftDetPinCheck;
+static_assert(DISPLAY == Check::DISPLAY && FIRST_KEY == Check::FIRST_KEY && ENTER_KEY == Check::ENTER_KEY
+    && CURSOR == Check::CURSOR && BLINK_TIMER == Check::BLINK_TIMER);
+constexpr const char* ARM_LAYOUT = SystemTheftDeterrent::LAYOUT;
+constexpr const char* CHECK_LAYOUT = Check::LAYOUT;
 constexpr int WEEK_GROUP = 9699;
-constexpr int DONE = 9700;
-// Arming may be abandoned until a PIN is accepted; the option then stays off.
-constexpr int CANCEL = 9701;
 constexpr int KEY_NEW_PIN = 12;
 constexpr int MIN_DIGITS = 4;
 
@@ -48,6 +42,28 @@ STM_TheftDeterrent::STM_TheftDeterrent(KorbaGlobals* globals, int mode) : MenuSy
 
 void STM_TheftDeterrent::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_DIALOG, CMD_CREATE, 0,
+            [this] {
+                UpdateTheftDetPIN();
+                UpdateWeekSelection(0);
+                EnableSetButton(0);
+            }),
+        OnClick(LAYER_DIALOG, FIRST_KEY, NEW_PIN_KEY, [this](int ctrlId) { ProcessKeyboardPress(ctrlId - FIRST_KEY); }),
+        OnClick(LAYER_DIALOG, FIRST_WEEK, LAST_WEEK, [this](int ctrlId) { SetTheftDetWeek(ctrlId - FIRST_WEEK + 1); }),
+        OnClick(LAYER_DIALOG, DONE, [this] { SetExit(TK_TRUE, 0); }),
+        // Arming may be abandoned until a PIN is accepted; the option then
+        // stays off.
+        OnClick(LAYER_DIALOG, CANCEL,
+            [this] {
+                if (mMode || mValid) return TK_FALSE;
+                SetExit(TK_TRUE, 0);
+                return TK_TRUE;
+            }),
+        // Every other touch on the dialog is its own.
+        OnAnyClick(LAYER_DIALOG, [] {}),
+        OnCommand(LAYER_DIALOG, CMD_TIMER_TICK, BLINK_TIMER, [this] { UpdateFlashingCursor(0); }),
+    });
     MenuSystem::Open();
     const char* file = mMode ? CHECK_LAYOUT : ARM_LAYOUT;
     // Without its keypad the dialog cannot be answered: it ends at once.
@@ -64,28 +80,9 @@ STM_TheftDeterrent::~STM_TheftDeterrent()
 
 int STM_TheftDeterrent::ProcessCommand(int layer, int ctrlId, int command)
 {
+    // A modal dialog: back, help and exit never reach it.
     if (layer != LAYER_DIALOG) return TK_FALSE;
-    if (command == CMD_CREATE && ctrlId == 0) {
-        UpdateTheftDetPIN();
-        UpdateWeekSelection(0);
-        EnableSetButton(0);
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT) {
-        if (ctrlId >= FIRST_KEY && ctrlId <= NEW_PIN_KEY) {
-            ProcessKeyboardPress(ctrlId - FIRST_KEY);
-        } else if (ctrlId >= FIRST_WEEK && ctrlId <= LAST_WEEK) {
-            SetTheftDetWeek(ctrlId - FIRST_WEEK + 1);
-        } else if (ctrlId == DONE || (ctrlId == CANCEL && !mMode && !mValid)) {
-            SetExit(TK_TRUE, 0);
-        }
-        return TK_TRUE;
-    }
-    if (command == CMD_TIMER_TICK && ctrlId == BLINK_TIMER) {
-        UpdateFlashingCursor(0);
-        return TK_TRUE;
-    }
-    return TK_FALSE;
+    return DispatchCommand(layer, ctrlId, command);
 }
 
 void STM_TheftDeterrent::UpdateTheftDetPIN()
