@@ -68,8 +68,9 @@ int MenuSystem::GetNextMenu()
     return mNextMenu;
 }
 
-int MenuSystem::ProcessCommand(int, int, int command)
+int MenuSystem::ProcessCommand(int layer, int ctrlId, int command)
 {
+    if (mCommands.Dispatch(layer, ctrlId, command)) return TK_TRUE;
     switch (command) {
     case CMD_HELP:
         if (mSubMenu)

@@ -8,8 +8,10 @@
 // its way down. A screen names the next screen of its level with
 // SetExit(-1, id); the parent's sub-menu loop (RunSubMenus) then starts it.
 //
-// Screens override ProcessCommand, handle what they know and pass the rest
-// to MenuSystem::ProcessCommand.
+// Screens declare the commands they handle as rows (AddCommands, see
+// CommandTable.h), which ProcessCommand tries before the navigation; a
+// screen that overrides ProcessCommand handles what the rows cannot and
+// passes the rest to MenuSystem::ProcessCommand.
 //
 // A menu is built in two steps: its constructors, which only set fields, and
 // Open(), which loads its layouts once the whole object exists, so that the
@@ -19,6 +21,7 @@
 #pragma once
 #include <utility>
 
+#include "CommandTable.h"
 #include "Layout.h"
 
 enum : int {
@@ -52,6 +55,12 @@ protected:
     // calls its base's Open() first.
     virtual void Open() { }
 
+    // The screen's command rows: first thing in Open() (CommandTable.h).
+    void AddCommands(std::initializer_list<CommandRow> rows) { mCommands.Add(rows); }
+    // The rows alone, without the navigation: for a screen whose
+    // ProcessCommand does not pass on to MenuSystem::ProcessCommand.
+    int DispatchCommand(int layer, int ctrlId, int command) const { return mCommands.Dispatch(layer, ctrlId, command); }
+
     // The sub-menu loop of a menu that has sub-menus, from MENU_MAIN until
     // an id 0 comes back or this menu's exit flag is set; the exit code.
     int RunSubMenus();
@@ -67,6 +76,9 @@ protected:
     int mDefaultSub = 0;
     int mExit = 0;
     int mExitCode = 0;
+
+private:
+    CommandTable mCommands;
 };
 
 // A menu of class Menu, opened as soon as its constructors have run.

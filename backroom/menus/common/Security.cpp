@@ -50,7 +50,7 @@ bool PinKeypad::Press(int index)
     const int n = Length();
     if (index == KEY_DELETE) {
         if (n > 0) entry[n - 1] = 0;
-    } else if (index >= 0 && index < KEY_ENTER && n < PIN_DIGITS) {
+    } else if (index >= 0 && index < KEY_ENTER && n < maxDigits) {
         entry[n] = KBCharCode[index];
         entry[n + 1] = 0;
     }
@@ -64,7 +64,7 @@ int PinKeypad::Length() const
 
 void PinKeypad::Display(char* out, int size) const
 {
-    char stars[PIN_DIGITS + 1];
+    char stars[MAX_DIGITS + 1];
     KG_MakePasswordString(const_cast<char*>(entry), stars);
     std::snprintf(out, static_cast<size_t>(size), cursorOn ? "_%s" : " %s", stars);
 }

@@ -30,12 +30,16 @@ void ResetSecurityRun();
 // the same numeric value (an empty stored PIN takes "0000").
 bool PinMatches(const char* entry);
 
-// The four-digit keypad both PIN screens share: keys 0..8 type 1..9, key 9
+// The digit keypad every PIN screen shares: keys 0..8 type 1..9, key 9
 // deletes, key 10 types 0, key 11 is enter. Shown as stars after a cursor
-// that blinks.
+// that blinks. The security PINs take four digits; the theft deterrent's up
+// to eight.
 struct PinKeypad {
+    static constexpr int MAX_DIGITS = 8;
     static const char KBCharCode[13];
-    char entry[PIN_DIGITS + 1] = {};
+    explicit PinKeypad(int maxDigits = PIN_DIGITS) : maxDigits(maxDigits) { }
+    int maxDigits;
+    char entry[MAX_DIGITS + 1] = {};
     int cursorOn = -1;
 
     // True for the enter key; other keys change the entry.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "CreditsControls.h"
 #include "CreditsMenu.h"
 #include "Dialogs.h"
 #include "FactoryConfig.h"
@@ -13,10 +14,10 @@
 
 namespace {
 
-constexpr int FIRST_CHANNEL = 3300;
 constexpr int CHANNEL_STEP = 100;
 constexpr int CURRENCY_BUTTON = 2, VALUE = 5, COINS = 9, CREDITS = 13, PULSES = 17;
-constexpr int FACTORY_DEFAULTS = 3950;
+constexpr int FIRST_CHANNEL = CreditsCoinIn::FIRST_CURRENCY_BUTTON - CURRENCY_BUTTON;
+using CreditsCoinIn::FACTORY_DEFAULTS;
 constexpr int CHANNEL_FORMAT_SIZE = sizeof NVRAMData.ChannelCurrencyType[0];
 
 // A channel's stored format as a text: the field need not hold its NUL.
@@ -109,7 +110,7 @@ void CSM_CoinIn::Open()
         return;
     }
     mOpened = true;
-    if (!LoadCreditsLayout(*this, LAYER_SCREEN, "credits.coinin.layout")) SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadCreditsLayout(*this, LAYER_SCREEN, CreditsCoinIn::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 CSM_CoinIn::~CSM_CoinIn()

@@ -1,6 +1,7 @@
 #include "CSM_Options.h"
 
 #include "CreditsMenu.h"
+#include "CreditsControls.h"
 #include "Dialogs.h"
 #include "NVRAMImage.h"
 #include "OptionModel.h"
@@ -8,10 +9,9 @@
 
 namespace {
 
-constexpr int PRICE_IN_CREDITS = 3202, PRICE_IN_MONEY = 3203;
+using namespace CreditsOptions;
 constexpr int PRICE_LABELS = 3208, PRICE_CHOICE = 3209;
-constexpr int FREE_PLAY = 3212, FREE_PLAY_GROUP = 3219;
-constexpr int FIRST_HELP = 3300;
+constexpr int FREE_PLAY_GROUP = 3219;
 constexpr int HELP_BUTTONS = 2;
 constexpr int PRICE_BIT = 1, FREE_PLAY_BIT = 2;
 constexpr int HELP_FORMAT = 4;
@@ -30,44 +30,39 @@ CSM_Options::CSM_Options(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void CSM_Options::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0,
+            [this] {
+                EnableOptionHelp(NVRAMData.CurrentLanguage == 1);
+                UpdateOptions(255);
+            }),
+        OnClick(LAYER_SCREEN, PRICE_IN_CREDITS, PRICE_IN_MONEY,
+            [this] {
+                SetOptionValue(OptPriceInCredits, IsPressed(PRICE_IN_CREDITS) ? TK_TRUE : TK_FALSE);
+                UpdateOptions(PRICE_BIT);
+            }),
+        OnClick(LAYER_SCREEN, FREE_PLAY,
+            [this] {
+                SetOptionValue(OptFreePlay, IsPressed(FREE_PLAY) ? TK_TRUE : TK_FALSE);
+                UpdateOptions(FREE_PLAY_BIT);
+            }),
+        OnClick(LAYER_SCREEN, FIRST_HELP, FIRST_HELP + HELP_BUTTONS - 1,
+            [this](int ctrlId) {
+                if (mHelpEnabled) DialogBox(const_cast<char*>(OptionHelp[ctrlId - FIRST_HELP]), HELP_FORMAT, 0);
+            }),
+    });
     MenuSystem::Open();
     if (SecurityIsLocked(SECURE_OPTIONS)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }
     mOpened = true;
-    if (!LoadCreditsLayout(*this, LAYER_SCREEN, "credits.options.layout")) SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadCreditsLayout(*this, LAYER_SCREEN, LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 CSM_Options::~CSM_Options()
 {
     if (mOpened) RemoveLayout(LAYER_SCREEN);
-}
-
-int CSM_Options::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE && ctrlId == 0) {
-        EnableOptionHelp(NVRAMData.CurrentLanguage == 1);
-        UpdateOptions(255);
-        return TK_TRUE;
-    }
-    if (command != CMD_CLICK_LEFT) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (ctrlId == PRICE_IN_CREDITS || ctrlId == PRICE_IN_MONEY) {
-        SetOptionValue(OptPriceInCredits, IsPressed(PRICE_IN_CREDITS) ? TK_TRUE : TK_FALSE);
-        UpdateOptions(PRICE_BIT);
-        return TK_TRUE;
-    }
-    if (ctrlId == FREE_PLAY) {
-        SetOptionValue(OptFreePlay, IsPressed(FREE_PLAY) ? TK_TRUE : TK_FALSE);
-        UpdateOptions(FREE_PLAY_BIT);
-        return TK_TRUE;
-    }
-    if (ctrlId >= FIRST_HELP && ctrlId < FIRST_HELP + HELP_BUTTONS) {
-        if (mHelpEnabled) DialogBox(const_cast<char*>(OptionHelp[ctrlId - FIRST_HELP]), HELP_FORMAT, 0);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void CSM_Options::EnableOptionHelp(bool on)

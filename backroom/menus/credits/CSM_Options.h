@@ -6,7 +6,6 @@ class CSM_Options : public MenuSystem {
 public:
     CSM_Options(KorbaGlobals* globals, MenuSystem* parent);
     ~CSM_Options() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     static const char* const OptionHelp[2];
 

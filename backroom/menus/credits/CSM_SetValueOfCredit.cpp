@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CreditsControls.h"
 #include "CreditsMenu.h"
 #include "NVRAMImage.h"
 
 namespace {
 
-constexpr int SIGN_TEXT = 3250;
-constexpr int NEXT_CURRENCY = 3251;
-constexpr int FIRST_DIGIT = 3303;
+using namespace CreditsSetValue;
 constexpr int DIGIT_STEP = 10;
 constexpr int MAX_HUNDREDTHS = 999999;
 constexpr int TEXT_CENTRE = 4;
@@ -56,33 +55,27 @@ CSM_SetValueOfCredit::CSM_SetValueOfCredit(KorbaGlobals* globals, MenuSystem* pa
 
 void CSM_SetValueOfCredit::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0,
+            [this] {
+                UpdateCurrencyType();
+                UpdateCurrencyValue();
+            }),
+        OnClick(LAYER_SCREEN, NEXT_CURRENCY, [this] { NextCurrencyType(); }),
+        OnCommand(LAYER_SCREEN, CMD_SPINNER_CHANGE, FIRST_DIGIT, FIRST_DIGIT + DIGIT_STEP * (CREDIT_VALUE_DIGITS - 1),
+            [this](int ctrlId) {
+                if ((ctrlId - FIRST_DIGIT) % DIGIT_STEP) return TK_FALSE;
+                SetCurrencyValue();
+                return TK_TRUE;
+            }),
+    });
     MenuSystem::Open();
-    if (!LoadCreditsLayout(*this, LAYER_SCREEN, "credits.setvalueofcredit.layout")) SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadCreditsLayout(*this, LAYER_SCREEN, LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 CSM_SetValueOfCredit::~CSM_SetValueOfCredit()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int CSM_SetValueOfCredit::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE && ctrlId == 0) {
-        UpdateCurrencyType();
-        UpdateCurrencyValue();
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT && ctrlId == NEXT_CURRENCY) {
-        NextCurrencyType();
-        return TK_TRUE;
-    }
-    if (command == CMD_SPINNER_CHANGE && ctrlId >= FIRST_DIGIT
-        && ctrlId < FIRST_DIGIT + DIGIT_STEP * CREDIT_VALUE_DIGITS && (ctrlId - FIRST_DIGIT) % DIGIT_STEP == 0) {
-        SetCurrencyValue();
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 Spinner* CSM_SetValueOfCredit::Digit(int d) const

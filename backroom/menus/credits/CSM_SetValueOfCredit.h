@@ -16,7 +16,6 @@ class CSM_SetValueOfCredit : public MenuSystem {
 public:
     CSM_SetValueOfCredit(KorbaGlobals* globals, MenuSystem* parent);
     ~CSM_SetValueOfCredit() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     int ShownType() const { return mShownType; }
 

@@ -1,7 +1,9 @@
 #include "CreditsMenu.h"
 
 #include <cstdio>
+#include <limits>
 
+#include "CreditsControls.h"
 #include "RootSubMenus.h"
 #include "CSM_CoinIn.h"
 #include "CSM_Options.h"
@@ -17,9 +19,7 @@ namespace {
 
 RootSubMenuRegistrar<CreditsMenu> s_Registered(OperatorRoot::Backroom, MENU_CREDITS);
 
-constexpr int FRAME_BACK = 2200;
-constexpr int TO_COIN_IN = 3200, TO_VALUE = 3201, TO_OPTIONS = 3202;
-constexpr int CLEAR = 3300, ADD_ONE = 3301, COUNTER = 3302;
+using namespace CreditsMain;
 constexpr int CREDIT_LIMIT = 65535;
 constexpr int TEXT_CENTRE = 4;
 
@@ -38,8 +38,12 @@ CreditsMenu::CreditsMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void CreditsMenu::Open()
 {
+    AddCommands({OnClick(LAYER_CATEGORY, CreditsFrame::BACK, [this] {
+        SetExit(TK_TRUE, MENU_MAIN);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+    })});
     MenuSystem::Open();
-    LoadCreditsLayout(*this, LAYER_CATEGORY, "credits.layout");
+    LoadCreditsLayout(*this, LAYER_CATEGORY, CreditsFrame::LAYOUT);
 }
 
 CreditsMenu::~CreditsMenu()
@@ -69,66 +73,38 @@ MenuSystem* CreditsMenu::StartupSubMenu(int id)
     }
 }
 
-int CreditsMenu::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 CSM_Main::CSM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
 }
 
 void CSM_Main::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0,
+            [this] {
+                ShowItem(LAYER_SCREEN, ADD_ONE, IsOptionOn(OptAddCredits) ? 1 : 0);
+                UpdateCredits();
+            }),
+        // The counter follows coins dropped while the screen is up.
+        OnCommand(LAYER_SCREEN, CMD_TIMER_TICK, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+            [this] { UpdateCredits(); }),
+        OnClick(LAYER_SCREEN, TO_COIN_IN, [this] { SetExit(TK_TRUE, CREDITS_COIN_IN); }),
+        OnClick(LAYER_SCREEN, TO_VALUE, [this] { SetExit(TK_TRUE, CREDITS_VALUE_OF_CREDIT); }),
+        OnClick(LAYER_SCREEN, TO_OPTIONS, [this] { SetExit(TK_TRUE, CREDITS_OPTIONS); }),
+        OnClick(LAYER_SCREEN, CLEAR,
+            [this] {
+                ClearCredits();
+                UpdateCredits();
+            }),
+        OnClick(LAYER_SCREEN, ADD_ONE, [this] { IncrementCredits(); }),
+    });
     MenuSystem::Open();
-    LoadCreditsLayout(*this, LAYER_SCREEN, "credits.main.layout");
+    LoadCreditsLayout(*this, LAYER_SCREEN, LAYOUT);
 }
 
 CSM_Main::~CSM_Main()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int CSM_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE && ctrlId == 0) {
-        ShowItem(LAYER_SCREEN, ADD_ONE, IsOptionOn(OptAddCredits) ? 1 : 0);
-        UpdateCredits();
-        return TK_TRUE;
-    }
-    if (command == CMD_TIMER_TICK) {
-        UpdateCredits();
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT) {
-        switch (ctrlId) {
-        case TO_COIN_IN:
-            SetExit(TK_TRUE, CREDITS_COIN_IN);
-            return TK_TRUE;
-        case TO_VALUE:
-            SetExit(TK_TRUE, CREDITS_VALUE_OF_CREDIT);
-            return TK_TRUE;
-        case TO_OPTIONS:
-            SetExit(TK_TRUE, CREDITS_OPTIONS);
-            return TK_TRUE;
-        case CLEAR:
-            ClearCredits();
-            UpdateCredits();
-            return TK_TRUE;
-        case ADD_ONE:
-            IncrementCredits();
-            return TK_TRUE;
-        default:
-            break;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void CSM_Main::UpdateCredits()

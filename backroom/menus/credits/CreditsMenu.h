@@ -18,7 +18,6 @@ class CreditsMenu : public MenuSystem {
 public:
     CreditsMenu(KorbaGlobals* globals, MenuSystem* parent);
     ~CreditsMenu() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
 
 protected:
@@ -32,7 +31,6 @@ class CSM_Main : public MenuSystem {
 public:
     CSM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~CSM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     static void ClearCredits();
     // Adds one credit to the counter and the added-credit books, never past

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Categories.h"
+#include "HiScoresControls.h"
 #include "HiScoresMenu.h"
 #include "KGSupport.h"
 #include "MachineRoot.h"
@@ -16,24 +17,16 @@ int HSM_ES_Main::save_ag_index = 0;
 namespace {
 
 constexpr const char* EDIT_LAYOUT = "hiscores.editscores.layout";
-constexpr const char* LIST_LAYOUT = "hiscores.editscores.main.layout";
-constexpr const char* GAME_LAYOUT = "hiscores.editscores.game.layout";
+constexpr const char* LIST_LAYOUT = HiScoresEditList::LAYOUT;
+constexpr const char* GAME_LAYOUT = HiScoresEditGame::LAYOUT;
 
-constexpr int FIRST_GAME_BUTTON = 4200;
-constexpr int NEXT_PAGE = 4299;
-constexpr int CLEAR_ALL = 4300;
+using HiScoresEditList::CLEAR_ALL;
+using HiScoresEditList::FIRST_GAME_BUTTON;
+using HiScoresEditList::NEXT_PAGE;
 
-constexpr int NAME_TEXT = 4300;
-constexpr int SCORE_TEXT = 4310;
-constexpr int DATE_TEXT = 4320;
-constexpr int FIRST_ENTRY = 4400;
+using namespace HiScoresEditGame;
 constexpr int ENTRY_GROUP = 4499;
-constexpr int CLEAR_TABLE = 4200;
-constexpr int CLEAR_ENTRY = 4201;
 constexpr int LOGO = 4299;
-constexpr int CATEGORY_TITLE = 4500;
-constexpr int PREV_CATEGORY = 4501;
-constexpr int NEXT_CATEGORY = 4502;
 // Table 4 of the quiz games is never shown: the category buttons step over it.
 constexpr int SKIPPED_CATEGORY = 4;
 constexpr int LAST_CATEGORY = NVRAM_QUIZ_CATEGORIES - 1;
@@ -114,6 +107,15 @@ HSM_ES_Main::HSM_ES_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void HSM_ES_Main::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SUBSCREEN, FIRST_GAME_BUTTON, FIRST_GAME_BUTTON + HISCORE_GAME_BUTTONS - 1,
+            [this](int ctrlId) {
+                mSelectedGame = mButtonGames[ctrlId - FIRST_GAME_BUTTON];
+                SetExit(TK_TRUE, EDITSCORES_GAME);
+            }),
+        OnClick(LAYER_SUBSCREEN, NEXT_PAGE, [this] { UpdateGameButtons(0, 0); }),
+        OnClick(LAYER_SUBSCREEN, CLEAR_ALL, [this] { ClearHighScores(); }),
+    });
     MenuSystem::Open();
     if (!AppendLayout(LAYER_SUBSCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(LIST_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, LIST_LAYOUT);
@@ -130,26 +132,6 @@ void HSM_ES_Main::Initialize(int restore)
         UpdateGameButtons(TK_TRUE, 0);
     else
         UpdateGameButtons(0, restore);
-}
-
-int HSM_ES_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SUBSCREEN && command == CMD_CLICK_LEFT) {
-        if (ctrlId >= FIRST_GAME_BUTTON && ctrlId < FIRST_GAME_BUTTON + HISCORE_GAME_BUTTONS) {
-            mSelectedGame = mButtonGames[ctrlId - FIRST_GAME_BUTTON];
-            SetExit(TK_TRUE, EDITSCORES_GAME);
-            return TK_TRUE;
-        }
-        if (ctrlId == NEXT_PAGE) {
-            UpdateGameButtons(0, 0);
-            return TK_TRUE;
-        }
-        if (ctrlId == CLEAR_ALL) {
-            ClearHighScores();
-            return TK_TRUE;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void HSM_ES_Main::UpdateGameButtons(int reset, int restore)
@@ -201,6 +183,12 @@ HSM_ES_Game::HSM_ES_Game(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void HSM_ES_Game::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SUBSCREEN, CLEAR_TABLE, [this] { ClearCurrent(); }),
+        OnClick(LAYER_SUBSCREEN, CLEAR_ENTRY, [this] { ClearOne(); }),
+        OnClick(LAYER_SUBSCREEN, PREV_CATEGORY, [this] { PrevGameCategory(); }),
+        OnClick(LAYER_SUBSCREEN, NEXT_CATEGORY, [this] { NextGameCategory(); }),
+    });
     MenuSystem::Open();
     if (!AppendLayout(LAYER_SUBSCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(GAME_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, GAME_LAYOUT);
@@ -226,24 +214,6 @@ int HSM_ES_Game::ProcessCommand(int layer, int ctrlId, int command)
             LoadGameLogo();
         }
         return TK_TRUE;
-    }
-    if (layer == LAYER_SUBSCREEN && command == CMD_CLICK_LEFT) {
-        switch (ctrlId) {
-        case CLEAR_TABLE:
-            ClearCurrent();
-            return TK_TRUE;
-        case CLEAR_ENTRY:
-            ClearOne();
-            return TK_TRUE;
-        case PREV_CATEGORY:
-            PrevGameCategory();
-            return TK_TRUE;
-        case NEXT_CATEGORY:
-            NextGameCategory();
-            return TK_TRUE;
-        default:
-            break;
-        }
     }
     return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }

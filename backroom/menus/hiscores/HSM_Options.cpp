@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "Dialogs.h"
+#include "HiScoresControls.h"
 #include "HiScoresMenu.h"
 #include "NVRAMImage.h"
 #include "OptionModel.h"
@@ -8,16 +9,11 @@
 
 namespace {
 
-constexpr const char* OPTIONS_LAYOUT = "hiscores.options.layout";
-constexpr int AUTO_CLEAR = 3202;
+using namespace HiScoresOptions;
+constexpr const char* OPTIONS_LAYOUT = LAYOUT;
 constexpr int AUTO_CLEAR_GROUP = 3204;
-constexpr int FIRST_WEEK = 3205;
-constexpr int LAST_WEEK = 3208;
 constexpr int WEEK_GROUP = 3209;
-constexpr int NO_NAMES = 3252;
 constexpr int NO_NAMES_GROUP = 3259;
-constexpr int FIRST_HELP = 3300;
-constexpr int LAST_HELP = 3301;
 constexpr int ENGLISH = 1;
 
 } // namespace
@@ -34,6 +30,35 @@ HSM_Options::HSM_Options(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void HSM_Options::Open()
 {
+    auto toggleOption = [this](int ctrlId) {
+        const _LayoutItem* item = GetItem(LAYER_SCREEN, ctrlId);
+        const ToggleButton* toggle = item ? dynamic_cast<ToggleButton*>(item->control) : nullptr;
+        if (!toggle) return TK_FALSE;
+        const int option = ctrlId == AUTO_CLEAR ? OptAutoClearHiScores : OptNoNamesInHiScores;
+        SetOptionValue(option, toggle->IsPressed());
+        UpdateOptions(ctrlId == AUTO_CLEAR ? 3 : 4);
+        return TK_TRUE;
+    };
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0,
+            [this] {
+                EnableOptionHelp(NVRAMData.CurrentLanguage == ENGLISH ? TK_TRUE : TK_FALSE);
+                UpdateOptions(255);
+            }),
+        OnClick(LAYER_SCREEN, AUTO_CLEAR, toggleOption),
+        OnClick(LAYER_SCREEN, NO_NAMES, toggleOption),
+        OnClick(LAYER_SCREEN, FIRST_WEEK, LAST_WEEK,
+            [this] {
+                const _LayoutGroupList* g = GetGroup(LAYER_SCREEN, WEEK_GROUP);
+                const ToggleGroup* weeks = g ? dynamic_cast<ToggleGroup*>(g->group) : nullptr;
+                if (!weeks) return TK_FALSE;
+                const int offset = ((weeks->GetSelection() - FIRST_WEEK) % 4 + 4) % 4;
+                NVRAMData.AutoClearHiScoresWeek = static_cast<uint16_t>(offset + 1);
+                UpdateOptions(2);
+                return TK_TRUE;
+            }),
+        OnClick(LAYER_SCREEN, FIRST_HELP, LAST_HELP, [this](int ctrlId) { ShowOptionHelp(ctrlId - FIRST_HELP); }),
+    });
     MenuSystem::Open();
     if (SecurityIsLocked(SECURE_OPTIONS)) {
         SetExit(TK_TRUE, MENU_MAIN);
@@ -48,40 +73,6 @@ void HSM_Options::Open()
 HSM_Options::~HSM_Options()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int HSM_Options::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE && ctrlId == 0) {
-        EnableOptionHelp(NVRAMData.CurrentLanguage == ENGLISH ? TK_TRUE : TK_FALSE);
-        UpdateOptions(255);
-        return TK_TRUE;
-    }
-    if (command != CMD_CLICK_LEFT) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (ctrlId == AUTO_CLEAR || ctrlId == NO_NAMES) {
-        const _LayoutItem* item = GetItem(LAYER_SCREEN, ctrlId);
-        const ToggleButton* toggle = item ? dynamic_cast<ToggleButton*>(item->control) : nullptr;
-        if (!toggle) return TK_FALSE;
-        const int option = ctrlId == AUTO_CLEAR ? OptAutoClearHiScores : OptNoNamesInHiScores;
-        SetOptionValue(option, toggle->IsPressed());
-        UpdateOptions(ctrlId == AUTO_CLEAR ? 3 : 4);
-        return TK_TRUE;
-    }
-    if (ctrlId >= FIRST_WEEK && ctrlId <= LAST_WEEK) {
-        const _LayoutGroupList* g = GetGroup(LAYER_SCREEN, WEEK_GROUP);
-        const ToggleGroup* weeks = g ? dynamic_cast<ToggleGroup*>(g->group) : nullptr;
-        if (!weeks) return TK_FALSE;
-        const int offset = ((weeks->GetSelection() - FIRST_WEEK) % 4 + 4) % 4;
-        NVRAMData.AutoClearHiScoresWeek = static_cast<uint16_t>(offset + 1);
-        UpdateOptions(2);
-        return TK_TRUE;
-    }
-    if (ctrlId >= FIRST_HELP && ctrlId <= LAST_HELP) {
-        ShowOptionHelp(ctrlId - FIRST_HELP);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void HSM_Options::UpdateOptions(int mask)

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "HiScoresControls.h"
 #include "RootSubMenus.h"
 #include "NVRAMImage.h"
 #include "Security.h"
@@ -13,11 +14,8 @@ namespace {
 
 RootSubMenuRegistrar<HiScoresMenu> s_Registered(OperatorRoot::Backroom, MENU_HISCORES);
 
-constexpr const char* FRAME_LAYOUT = "hiscores.layout";
-constexpr const char* MAIN_LAYOUT = "hiscores.main.layout";
-constexpr int FRAME_BACK = 2200;
-constexpr int MAIN_EDIT = 3200;
-constexpr int MAIN_OPTIONS = 3201;
+constexpr const char* FRAME_LAYOUT = HiScoresFrame::LAYOUT;
+constexpr const char* MAIN_LAYOUT = HiScoresMain::LAYOUT;
 
 } // namespace
 
@@ -36,6 +34,10 @@ HiScoresMenu::HiScoresMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSyst
 
 void HiScoresMenu::Open()
 {
+    AddCommands({OnClick(LAYER_CATEGORY, HiScoresFrame::BACK, [this] {
+        SetExit(TK_TRUE, MENU_MAIN);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+    })});
     MenuSystem::Open();
     if (SecurityIsLocked(SECURE_HISCORES)) {
         SetExit(TK_TRUE, MENU_MAIN);
@@ -70,22 +72,16 @@ MenuSystem* HiScoresMenu::StartupSubMenu(int id)
     }
 }
 
-int HiScoresMenu::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 HSM_Main::HSM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
 }
 
 void HSM_Main::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SCREEN, HiScoresMain::EDIT, [this] { SetExit(TK_TRUE, HISCORES_EDIT); }),
+        OnClick(LAYER_SCREEN, HiScoresMain::OPTIONS, [this] { SetExit(TK_TRUE, HISCORES_OPTIONS); }),
+    });
     MenuSystem::Open();
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(MAIN_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, MAIN_LAYOUT);
@@ -94,19 +90,4 @@ void HSM_Main::Open()
 HSM_Main::~HSM_Main()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int HSM_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        if (ctrlId == MAIN_EDIT) {
-            SetExit(TK_TRUE, HISCORES_EDIT);
-            return TK_TRUE;
-        }
-        if (ctrlId == MAIN_OPTIONS) {
-            SetExit(TK_TRUE, HISCORES_OPTIONS);
-            return TK_TRUE;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }

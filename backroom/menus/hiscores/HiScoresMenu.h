@@ -35,7 +35,6 @@ class HiScoresMenu : public MenuSystem {
 public:
     HiScoresMenu(KorbaGlobals* globals, MenuSystem* parent);
     ~HiScoresMenu() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
 
 protected:
@@ -47,7 +46,6 @@ class HSM_Main : public MenuSystem {
 public:
     HSM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~HSM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
@@ -70,7 +68,6 @@ class HSM_ES_Main : public MenuSystem {
 public:
     HSM_ES_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~HSM_ES_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     // restore 0: the first page; else the page shown last.
     void Initialize(int restore);
@@ -129,7 +126,6 @@ class HSM_Options : public MenuSystem {
 public:
     HSM_Options(KorbaGlobals* globals, MenuSystem* parent);
     ~HSM_Options() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     static const char* const OptionHelp[2];
 

@@ -9,26 +9,29 @@
 #include "STM_SelectLanguages.h"
 #include "STM_TheftDeterrent.h"
 #include "Security.h"
+#include "SystemControls.h"
 #include "kglob.h"
 
 namespace {
 
-constexpr const char* OPTIONS_LAYOUT = "system.options.layout";
-constexpr const char* PAGE1_LAYOUT = "system.options.page1.layout";
-constexpr const char* PAGE2_LAYOUT = "system.options.page2.layout";
-constexpr int PREVIOUS_PAGE = 3200;
-constexpr int NEXT_PAGE = 3201;
-constexpr int FIRST_PAGE_TOGGLE = 3300;
+constexpr const char* OPTIONS_LAYOUT = SystemOptions::LAYOUT;
+constexpr const char* PAGE1_LAYOUT = SystemOptionsPage1::LAYOUT;
+constexpr const char* PAGE2_LAYOUT = SystemOptionsPage2::LAYOUT;
+constexpr int PREVIOUS_PAGE = SystemOptions::PREVIOUS_PAGE;
+constexpr int NEXT_PAGE = SystemOptions::NEXT_PAGE;
+constexpr int FIRST_PAGE_TOGGLE = SystemOptions::FIRST_PAGE_TOGGLE;
 constexpr int PAGE_GROUP = 3399;
 constexpr int PAGES = 2;
 constexpr int SCREEN_PAGE1 = 100;
 constexpr int SCREEN_PAGE2 = 101;
 constexpr int SCREEN_LANGUAGES = 102;
 constexpr int COMMAND_LANGUAGES = 0;
-constexpr int FIRST_HELP_AREA = 4300;
+// Both pages' help areas start at the same id.
+constexpr int FIRST_HELP_AREA = SystemOptionsPage1::FIRST_HELP_AREA;
+static_assert(FIRST_HELP_AREA == SystemOptionsPage2::FIRST_HELP_AREA);
 
-constexpr int OPEN_LANGUAGES = 4103;
-constexpr int DEFAULT_LANGUAGE = 4112;
+constexpr int OPEN_LANGUAGES = SystemOptionsPage2::OPEN_LANGUAGES;
+constexpr int DEFAULT_LANGUAGE = SystemOptionsPage2::DEFAULT_LANGUAGE;
 constexpr int NO_OPTION = -1;
 
 const STM_OptionPage::Row PAGE1_ROWS[] = {
@@ -86,6 +89,18 @@ STM_Options::STM_Options(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void STM_Options::Open()
 {
+    AddCommands({
+        // The languages screen is asked for by page 2, through its parent.
+        OnCommand(0, COMMAND_LANGUAGES, 0,
+            [this] {
+                if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+                mNextScreen = SCREEN_LANGUAGES;
+            }),
+        OnClick(LAYER_SCREEN, PREVIOUS_PAGE, [this] { SetPage(mPage == 0 ? PAGES - 1 : mPage - 1); }),
+        OnClick(LAYER_SCREEN, NEXT_PAGE, [this] { SetPage(mPage == PAGES - 1 ? 0 : mPage + 1); }),
+        OnClick(LAYER_SCREEN, FIRST_PAGE_TOGGLE, FIRST_PAGE_TOGGLE + PAGES - 1,
+            [this](int ctrlId) { SetPage(ctrlId - FIRST_PAGE_TOGGLE); }),
+    });
     MenuSystem::Open();
     if (SecurityIsLocked(SECURE_OPTIONS)) {
         SetExit(TK_TRUE, MENU_MAIN);
@@ -145,32 +160,10 @@ void STM_Options::SetPage(int page)
 
 int STM_Options::ProcessCommand(int layer, int ctrlId, int command)
 {
-    if (layer == 0 && ctrlId == 0 && command == COMMAND_LANGUAGES) {
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-        mNextScreen = SCREEN_LANGUAGES;
-        return TK_TRUE;
-    }
     if (command == CMD_BACK) {
         int current = 0, defaultId = 0;
         GetSubMenus(&current, &defaultId);
         if (current != SCREEN_LANGUAGES) SetExit(TK_TRUE, MENU_MAIN);
-        return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    }
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        switch (ctrlId) {
-        case PREVIOUS_PAGE:
-            SetPage(mPage == 0 ? PAGES - 1 : mPage - 1);
-            return TK_TRUE;
-        case NEXT_PAGE:
-            SetPage(mPage == PAGES - 1 ? 0 : mPage + 1);
-            return TK_TRUE;
-        case FIRST_PAGE_TOGGLE:
-        case FIRST_PAGE_TOGGLE + 1:
-            SetPage(ctrlId - FIRST_PAGE_TOGGLE);
-            return TK_TRUE;
-        default:
-            break;
-        }
     }
     return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
@@ -226,15 +219,17 @@ ToggleButton* STM_OptionPage::Toggle(int ctrlId) const
     return item ? dynamic_cast<ToggleButton*>(item->control) : nullptr;
 }
 
-int STM_OptionPage::ProcessCommand(int layer, int ctrlId, int command)
+void STM_OptionPage::Open()
 {
-    if (layer == LAYER_SUBSCREEN && command == CMD_CREATE && ctrlId == 0) {
-        EnableOptionHelp(NVRAMData.CurrentLanguage == 1 ? -1 : 0);
-        UpdateOptions(ALL_ROWS);
-        return TK_TRUE;
-    }
-    if (layer == LAYER_SUBSCREEN && command == CMD_CLICK_LEFT && ProcessTouch(ctrlId)) return TK_TRUE;
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    AddCommands({
+        OnCommand(LAYER_SUBSCREEN, CMD_CREATE, 0,
+            [this] {
+                EnableOptionHelp(NVRAMData.CurrentLanguage == 1 ? -1 : 0);
+                UpdateOptions(ALL_ROWS);
+            }),
+        OnAnyClick(LAYER_SUBSCREEN, [this](int ctrlId) { return ProcessTouch(ctrlId); }),
+    });
+    MenuSystem::Open();
 }
 
 int STM_OptionPage::ProcessTouch(int ctrlId)
@@ -320,6 +315,13 @@ STM_OP_Page2::STM_OP_Page2(KorbaGlobals* globals, MenuSystem* parent)
 
 void STM_OP_Page2::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SUBSCREEN, DEFAULT_LANGUAGE, [this] { SetNextDefaultLanguage(); }),
+        OnClick(LAYER_SUBSCREEN, OPEN_LANGUAGES,
+            [this] {
+                if (mParent) SendCommand(mParent, COMMAND_LANGUAGES);
+            }),
+    });
     STM_OptionPage::Open();
     Load(PAGE2_LAYOUT);
 }
@@ -369,19 +371,6 @@ void STM_OP_Page2::ToggleRow(int row, int pressed)
     else
         SetOptionValue(OptTheftDeterrent, TheftDeterrent(-1) ? 0 : 1);
     UpdateOptions(8);
-}
-
-int STM_OP_Page2::ProcessTouch(int ctrlId)
-{
-    if (ctrlId == DEFAULT_LANGUAGE) {
-        SetNextDefaultLanguage();
-        return TK_TRUE;
-    }
-    if (ctrlId == OPEN_LANGUAGES) {
-        if (mParent) SendCommand(mParent, COMMAND_LANGUAGES);
-        return TK_TRUE;
-    }
-    return STM_OptionPage::ProcessTouch(ctrlId);
 }
 
 void STM_OP_Page2::SetNextDefaultLanguage()

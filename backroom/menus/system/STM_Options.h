@@ -38,14 +38,14 @@ public:
     STM_OptionPage(KorbaGlobals* globals, MenuSystem* parent, const Row* rows, int rowCount, const char* const* help,
         int helpCount);
     ~STM_OptionPage() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
+    void Open() override;
     void Load(const char* file);
     virtual void UpdateOptions(int mask);
     // Handles a touch on the row's toggle (pressed: its state now).
     virtual void ToggleRow(int row, int pressed);
-    virtual int ProcessTouch(int ctrlId);
+    int ProcessTouch(int ctrlId);
     void EnableOptionHelp(int on);
     void ShowOptionHelp(int index);
     ToggleButton* Toggle(int ctrlId) const;
@@ -81,7 +81,6 @@ protected:
     void Open() override;
     void UpdateOptions(int mask) override;
     void ToggleRow(int row, int pressed) override;
-    int ProcessTouch(int ctrlId) override;
 
 private:
     void SetNextDefaultLanguage();

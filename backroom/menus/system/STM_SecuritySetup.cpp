@@ -5,20 +5,15 @@
 
 #include "KGSound.h"
 #include "NVRAMImage.h"
+#include "SystemControls.h"
 #include "cabkit.h"
 #include "kglob.h"
 
 namespace {
 
-constexpr const char* SETUP_LAYOUT = "system.securitysetup.layout";
-constexpr int PROMPT = 3200;
-constexpr int DISPLAY = 3201;
-constexpr int FIRST_KEY = 3210;
-constexpr int ENTER_KEY = 3221;
-constexpr int LOCK_HEADING = 3300;
-constexpr int FIRST_LOCK = 3301;
+using namespace SystemSecuritySetup;
+constexpr const char* SETUP_LAYOUT = LAYOUT;
 constexpr int LOCK_BITS = 7;
-constexpr int BLINK_TIMER = 3501;
 // Cabinet state byte 2, bit 1: the operator holds the PIN reset.
 constexpr unsigned char PIN_RESET_INPUT = 0x02;
 
@@ -35,6 +30,22 @@ STM_SecuritySetup::STM_SecuritySetup(KorbaGlobals* globals, MenuSystem* parent) 
 
 void STM_SecuritySetup::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SCREEN, FIRST_KEY, ENTER_KEY, [this](int ctrlId) { ProcessKeyboardPress(ctrlId - FIRST_KEY); }),
+        OnClick(LAYER_SCREEN, FIRST_LOCK, FIRST_LOCK + 2 * (LOCK_BITS - 1),
+            [this](int ctrlId) {
+                if ((ctrlId - FIRST_LOCK) % 2) return TK_FALSE;
+                const int k = (ctrlId - FIRST_LOCK) / 2;
+                NVRAMData.SecurityLocks ^= 1u << k;
+                UpdateLockedButtons(1 << k);
+                return TK_TRUE;
+            }),
+        OnCommand(LAYER_SCREEN, CMD_TIMER_TICK, BLINK_TIMER,
+            [this] {
+                mKeys.cursorOn = !mKeys.cursorOn;
+                UpdateSecurityPIN();
+            }),
+    });
     MenuSystem::Open();
     if (IO[2].load() & PIN_RESET_INPUT) {
         std::memset(NVRAMData.SecurityPIN, 0, sizeof NVRAMData.SecurityPIN);
@@ -51,28 +62,6 @@ void STM_SecuritySetup::Open()
 STM_SecuritySetup::~STM_SecuritySetup()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int STM_SecuritySetup::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        if (ctrlId >= FIRST_KEY && ctrlId <= ENTER_KEY) {
-            ProcessKeyboardPress(ctrlId - FIRST_KEY);
-            return TK_TRUE;
-        }
-        for (int k = 0; k < LOCK_BITS; ++k) {
-            if (ctrlId != FIRST_LOCK + 2 * k) continue;
-            NVRAMData.SecurityLocks ^= 1u << k;
-            UpdateLockedButtons(1 << k);
-            return TK_TRUE;
-        }
-    }
-    if (layer == LAYER_SCREEN && command == CMD_TIMER_TICK && ctrlId == BLINK_TIMER) {
-        mKeys.cursorOn = !mKeys.cursorOn;
-        UpdateSecurityPIN();
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void STM_SecuritySetup::ProcessKeyboardPress(int index)

@@ -9,7 +9,6 @@ class STM_SecuritySetup : public MenuSystem {
 public:
     STM_SecuritySetup(KorbaGlobals* globals, MenuSystem* parent);
     ~STM_SecuritySetup() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;

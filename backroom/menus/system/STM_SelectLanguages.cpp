@@ -5,19 +5,17 @@
 #include "KGSupport.h"
 #include "NVRAMImage.h"
 #include "Security.h"
+#include "SystemControls.h"
 #include "kglob.h"
 
 namespace {
 
-constexpr const char* LANGUAGES_LAYOUT = "system.selectlanguages.layout";
-constexpr int FIRST_AVAILABLE = 3201;
+using namespace SystemSelectLanguages;
+constexpr const char* LANGUAGES_LAYOUT = LAYOUT;
 constexpr int PER_PAGE = 10;
 constexpr int AVAILABLE_GROUP = 3250;
-constexpr int FIRST_SLOT = 3301;
 constexpr int SLOTS = 8;
 constexpr int SLOT_GROUP = 3350;
-constexpr int MORE_LANGUAGES = 3400;
-constexpr int CLEAR_LANGUAGE = 3401;
 constexpr int AVAILABLE_MAX = 32;
 constexpr int PAGES = 4;
 constexpr int WHITE = 0xFFFFFF;
@@ -50,6 +48,24 @@ STM_SelectLanguages::STM_SelectLanguages(KorbaGlobals* globals, MenuSystem* pare
 
 void STM_SelectLanguages::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0,
+            [this] {
+                LoadAvailableLanguages();
+                UpdateAvailableLanguages();
+                UpdateSelectedLanguages();
+                UpdateMoreLanguages();
+            }),
+        // Every touch first settles the choice; the two buttons act after.
+        OnAnyClick(LAYER_SCREEN,
+            [this](int ctrlId) {
+                DisableDoubleLangs();
+                if (SetLanguage()) return;
+                EnableClearLanguage();
+                if (ctrlId == MORE_LANGUAGES) NextAvailablePage();
+                if (ctrlId == CLEAR_LANGUAGE) ClearLanguage();
+            }),
+    });
     MenuSystem::Open();
     CheckPlayerSelLanguages(mGlobals ? mGlobals->AvailableLanguages : KGlob.AvailableLanguages);
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(LANGUAGES_LAYOUT))) {
@@ -63,26 +79,6 @@ void STM_SelectLanguages::Open()
 STM_SelectLanguages::~STM_SelectLanguages()
 {
     if (mLoaded) RemoveLayout(LAYER_SCREEN);
-}
-
-int STM_SelectLanguages::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
-        LoadAvailableLanguages();
-        UpdateAvailableLanguages();
-        UpdateSelectedLanguages();
-        UpdateMoreLanguages();
-        return TK_TRUE;
-    }
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        DisableDoubleLangs();
-        if (SetLanguage()) return TK_TRUE;
-        EnableClearLanguage();
-        if (ctrlId == MORE_LANGUAGES) NextAvailablePage();
-        if (ctrlId == CLEAR_LANGUAGE) ClearLanguage();
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 ToggleGroup* STM_SelectLanguages::Group(int ctrlId) const

@@ -11,7 +11,6 @@ class STM_SelectLanguages : public MenuSystem {
 public:
     STM_SelectLanguages(KorbaGlobals* globals, MenuSystem* parent);
     ~STM_SelectLanguages() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     int Page() const { return mPage; }
     // Empties the player slots whose language is not installed or was

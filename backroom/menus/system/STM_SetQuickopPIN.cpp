@@ -5,14 +5,12 @@
 #include "KGSound.h"
 #include "NVRAMImage.h"
 #include "Security.h"
+#include "SystemControls.h"
 
 namespace {
 
-constexpr const char* QUICKOP_PIN_LAYOUT = "system.setquickoppin.layout";
-constexpr int FIRST_DIGIT = 3200;
-constexpr int LAST_DIGIT = 3205;
-constexpr int DISPLAY = 3301;
-constexpr int STORE = 3400;
+using namespace SystemSetQuickopPin;
+constexpr const char* QUICKOP_PIN_LAYOUT = LAYOUT;
 constexpr int MAX_DIGITS = 6;
 
 } // namespace
@@ -23,6 +21,12 @@ STM_SetQuickopPIN::STM_SetQuickopPIN(KorbaGlobals* globals, MenuSystem* parent) 
 
 void STM_SetQuickopPIN::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0, [this] { UpdateQuickopPIN(); }),
+        OnClick(LAYER_SCREEN, FIRST_DIGIT, LAST_DIGIT,
+            [this](int ctrlId) { AddDigitToQuickopPIN(ctrlId - FIRST_DIGIT + 1); }),
+        OnClick(LAYER_SCREEN, STORE, [this] { SetNewQuickopPIN(); }),
+    });
     MenuSystem::Open();
     if (SecurityIsLocked(SECURE_QUICKOP_PIN)) {
         SetExit(TK_TRUE, MENU_MAIN);
@@ -40,25 +44,6 @@ void STM_SetQuickopPIN::Open()
 STM_SetQuickopPIN::~STM_SetQuickopPIN()
 {
     if (mLoaded) RemoveLayout(LAYER_SCREEN);
-}
-
-int STM_SetQuickopPIN::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
-        UpdateQuickopPIN();
-        return TK_TRUE;
-    }
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        if (ctrlId >= FIRST_DIGIT && ctrlId <= LAST_DIGIT) {
-            AddDigitToQuickopPIN(ctrlId - FIRST_DIGIT + 1);
-            return TK_TRUE;
-        }
-        if (ctrlId == STORE) {
-            SetNewQuickopPIN();
-            return TK_TRUE;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void STM_SetQuickopPIN::UpdateQuickopPIN()

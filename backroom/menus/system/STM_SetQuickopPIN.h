@@ -9,7 +9,6 @@ class STM_SetQuickopPIN : public MenuSystem {
 public:
     STM_SetQuickopPIN(KorbaGlobals* globals, MenuSystem* parent);
     ~STM_SetQuickopPIN() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     uint32_t Code() const { return mCode; }
 

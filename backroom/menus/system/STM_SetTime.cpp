@@ -12,20 +12,17 @@
 #include "NVRAMImage.h"
 #include "OptionModel.h"
 #include "Security.h"
+#include "SystemControls.h"
 #include "cabkit.h"
 #include "kglob.h"
 
 const int STM_SetTime::MonthDayTbl[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 const int STM_SetTime::LayoutId = 3000;
-const char* const STM_SetTime::LayoutFile = "system.settime.layout";
+const char* const STM_SetTime::LayoutFile = SystemSetTime::LAYOUT;
 
 namespace {
 
-constexpr int HOUR = 3205;
-constexpr int MINUTE = 3215;
-constexpr int MONTH = 3225;
-constexpr int DAY = 3235;
-constexpr int YEAR = 3245;
+using namespace SystemSetTime;
 
 // The graphics library's handlers run on the wall clock: they must not run
 // while the time jumps.
@@ -55,6 +52,14 @@ STM_SetTime::STM_SetTime(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void STM_SetTime::Open()
 {
+    AddCommands({
+        OnCommand(LayoutId, CMD_CREATE, 0, [this] { UpdateSystemTime(); }),
+        OnCommand(LayoutId, CMD_SPINNER_CHANGE, HOUR, [this] { ChangeSystemTimeHour(); }),
+        OnCommand(LayoutId, CMD_SPINNER_CHANGE, MINUTE, [this] { ChangeSystemTimeMinute(); }),
+        OnCommand(LayoutId, CMD_SPINNER_CHANGE, MONTH, [this] { ChangeSystemTimeMonth(); }),
+        OnCommand(LayoutId, CMD_SPINNER_CHANGE, DAY, [this] { ChangeSystemTimeDay(); }),
+        OnCommand(LayoutId, CMD_SPINNER_CHANGE, YEAR, [this] { ChangeSystemTimeYear(); }),
+    });
     MenuSystem::Open();
     const time_t now = time(nullptr);
     localtime_r(&now, &mTime);
@@ -73,32 +78,6 @@ int STM_SetTime::ProcessCommand(int layer, int ctrlId, int command)
 {
     if (command == CMD_EXIT_ALL || command == CMD_BACK) {
         SetSystemClock();
-        return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    }
-    if (layer == LayoutId && command == CMD_CREATE && ctrlId == 0) {
-        UpdateSystemTime();
-        return TK_TRUE;
-    }
-    if (layer == LayoutId && command == CMD_SPINNER_CHANGE) {
-        switch (ctrlId) {
-        case HOUR:
-            ChangeSystemTimeHour();
-            return TK_TRUE;
-        case MINUTE:
-            ChangeSystemTimeMinute();
-            return TK_TRUE;
-        case MONTH:
-            ChangeSystemTimeMonth();
-            return TK_TRUE;
-        case DAY:
-            ChangeSystemTimeDay();
-            return TK_TRUE;
-        case YEAR:
-            ChangeSystemTimeYear();
-            return TK_TRUE;
-        default:
-            break;
-        }
     }
     return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }

@@ -8,9 +8,9 @@
 #include "KGSupport.h"
 #include "NVRAMImage.h"
 #include "Security.h"
+#include "SystemControls.h"
 #include "kglob.h"
 
-const char STM_TheftDeterrent::KBCharCode[12] = "123456789<0";
 const int STM_TheftDeterrent::CursorArm[9][3] = {{165, 178, 1005}, {148, 178, 1005}, {140, 178, 1005}, {133, 178, 1005},
     {127, 178, 1005}, {120, 178, 1005}, {113, 178, 1005}, {107, 178, 1005}, {100, 178, 1005}};
 const int STM_TheftDeterrent::CursorCheck[9][3] = {{325, 178, 1005}, {308, 178, 1005}, {300, 178, 1005},
@@ -18,26 +18,16 @@ const int STM_TheftDeterrent::CursorCheck[9][3] = {{325, 178, 1005}, {308, 178, 
 
 namespace {
 
-constexpr const char* ARM_LAYOUT = "system.theftdeterrent.layout";
-constexpr const char* CHECK_LAYOUT = "system.theftdetpincheck.layout";
-constexpr int PROMPT = 9401;
-constexpr int DISPLAY = 9402;
-constexpr int FIRST_KEY = 9410;
-constexpr int ENTER_KEY = 9421;
-constexpr int NEW_PIN_KEY = 9422;
-constexpr int CURSOR = 9500;
-constexpr int BLINK_TIMER = 9501;
-constexpr int FIRST_WEEK = 9600;
-constexpr int LAST_WEEK = 9605;
+// Both modes' layouts give the keypad the same ids.
+using namespace SystemTheftDeterrent;
+namespace Check = SystemTheftDetPinCheck;
+static_assert(DISPLAY == Check::DISPLAY && FIRST_KEY == Check::FIRST_KEY && ENTER_KEY == Check::ENTER_KEY
+    && CURSOR == Check::CURSOR && BLINK_TIMER == Check::BLINK_TIMER);
+constexpr const char* ARM_LAYOUT = SystemTheftDeterrent::LAYOUT;
+constexpr const char* CHECK_LAYOUT = Check::LAYOUT;
 constexpr int WEEK_GROUP = 9699;
-constexpr int DONE = 9700;
-// Arming may be abandoned until a PIN is accepted; the option then stays off.
-constexpr int CANCEL = 9701;
-constexpr int KEY_DELETE = 9;
-constexpr int KEY_ENTER = 11;
 constexpr int KEY_NEW_PIN = 12;
 constexpr int MIN_DIGITS = 4;
-constexpr int MAX_DIGITS = 8;
 
 void Sound(const char* name)
 {
@@ -52,6 +42,28 @@ STM_TheftDeterrent::STM_TheftDeterrent(KorbaGlobals* globals, int mode) : MenuSy
 
 void STM_TheftDeterrent::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_DIALOG, CMD_CREATE, 0,
+            [this] {
+                UpdateTheftDetPIN();
+                UpdateWeekSelection(0);
+                EnableSetButton(0);
+            }),
+        OnClick(LAYER_DIALOG, FIRST_KEY, NEW_PIN_KEY, [this](int ctrlId) { ProcessKeyboardPress(ctrlId - FIRST_KEY); }),
+        OnClick(LAYER_DIALOG, FIRST_WEEK, LAST_WEEK, [this](int ctrlId) { SetTheftDetWeek(ctrlId - FIRST_WEEK + 1); }),
+        OnClick(LAYER_DIALOG, DONE, [this] { SetExit(TK_TRUE, 0); }),
+        // Arming may be abandoned until a PIN is accepted; the option then
+        // stays off.
+        OnClick(LAYER_DIALOG, CANCEL,
+            [this] {
+                if (mMode || mValid) return TK_FALSE;
+                SetExit(TK_TRUE, 0);
+                return TK_TRUE;
+            }),
+        // Every other touch on the dialog is its own.
+        OnAnyClick(LAYER_DIALOG, [] {}),
+        OnCommand(LAYER_DIALOG, CMD_TIMER_TICK, BLINK_TIMER, [this] { UpdateFlashingCursor(0); }),
+    });
     MenuSystem::Open();
     const char* file = mMode ? CHECK_LAYOUT : ARM_LAYOUT;
     // Without its keypad the dialog cannot be answered: it ends at once.
@@ -68,41 +80,17 @@ STM_TheftDeterrent::~STM_TheftDeterrent()
 
 int STM_TheftDeterrent::ProcessCommand(int layer, int ctrlId, int command)
 {
+    // A modal dialog: back, help and exit never reach it.
     if (layer != LAYER_DIALOG) return TK_FALSE;
-    if (command == CMD_CREATE && ctrlId == 0) {
-        UpdateTheftDetPIN();
-        UpdateWeekSelection(0);
-        EnableSetButton(0);
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT) {
-        if (ctrlId >= FIRST_KEY && ctrlId <= NEW_PIN_KEY) {
-            ProcessKeyboardPress(ctrlId - FIRST_KEY);
-        } else if (ctrlId >= FIRST_WEEK && ctrlId <= LAST_WEEK) {
-            SetTheftDetWeek(ctrlId - FIRST_WEEK + 1);
-        } else if (ctrlId == DONE || (ctrlId == CANCEL && !mMode && !mValid)) {
-            SetExit(TK_TRUE, 0);
-        }
-        return TK_TRUE;
-    }
-    if (command == CMD_TIMER_TICK && ctrlId == BLINK_TIMER) {
-        UpdateFlashingCursor(0);
-        return TK_TRUE;
-    }
-    return TK_FALSE;
-}
-
-int STM_TheftDeterrent::Length() const
-{
-    return static_cast<int>(strnlen(mEntry, sizeof mEntry));
+    return DispatchCommand(layer, ctrlId, command);
 }
 
 void STM_TheftDeterrent::UpdateTheftDetPIN()
 {
-    char stars[sizeof mEntry + 1];
-    KG_MakePasswordString(mEntry, stars);
+    char stars[sizeof mKeys.entry];
+    KG_MakePasswordString(mKeys.entry, stars);
     SetItemText(LAYER_DIALOG, DISPLAY, stars, 4);
-    EnableEnterButton(Length() >= MIN_DIGITS ? TK_TRUE : TK_FALSE);
+    EnableEnterButton(mKeys.Length() >= MIN_DIGITS ? TK_TRUE : TK_FALSE);
     // Once a PIN is accepted the dialog is left with done, not abandoned.
     ShowItem(LAYER_DIALOG, CANCEL, !mMode && !mValid ? 0 : 1);
     UpdateFlashingCursor(-1);
@@ -110,36 +98,28 @@ void STM_TheftDeterrent::UpdateTheftDetPIN()
 
 void STM_TheftDeterrent::ProcessKeyboardPress(int index)
 {
-    const int n = Length();
     if (index == KEY_NEW_PIN) {
-        mEntry[0] = 0;
+        mKeys.Clear();
         UpdateTheftDetPIN();
         ChangeEnterPINText("Enter new PIN with 4-8 digits:");
         UpdateWeekSelection(0);
         EnableSetButton(0);
         return;
     }
-    if (index == KEY_ENTER) {
+    if (mKeys.Press(index))
         EnterTheftDetPIN();
-        return;
-    }
-    if (index == KEY_DELETE) {
-        if (n > 0) mEntry[n - 1] = 0;
-    } else if (index >= 0 && index < KEY_ENTER && n < MAX_DIGITS) {
-        mEntry[n] = KBCharCode[index];
-        mEntry[n + 1] = 0;
-    }
-    UpdateTheftDetPIN();
+    else
+        UpdateTheftDetPIN();
 }
 
 void STM_TheftDeterrent::EnterTheftDetPIN()
 {
-    const int n = Length();
+    const int n = mKeys.Length();
     if (mConfirmPending) {
-        if (std::strcmp(mEntry, mFirstEntry) == 0) {
+        if (std::strcmp(mKeys.entry, mFirstEntry) == 0) {
             ChangeEnterPINText("PIN Code Accepted");
             Sound("bong1");
-            std::memcpy(NVRAMData.TheftDetPIN, mEntry, sizeof NVRAMData.TheftDetPIN);
+            std::memcpy(NVRAMData.TheftDetPIN, mKeys.entry, sizeof NVRAMData.TheftDetPIN);
             NVRAMData.TheftDetTime = static_cast<nvtime32_t>(time(nullptr));
             SetTheftDetWeek(1);
             EnableSetButton(-1);
@@ -155,7 +135,7 @@ void STM_TheftDeterrent::EnterTheftDetPIN()
     } else if (mMode) {
         char stored[sizeof NVRAMData.TheftDetPIN + 1] = {};
         std::memcpy(stored, NVRAMData.TheftDetPIN, sizeof NVRAMData.TheftDetPIN);
-        if (std::strcmp(mEntry, stored) == 0) {
+        if (std::strcmp(mKeys.entry, stored) == 0) {
             Sound("bong1");
             mValid = -1;
         } else {
@@ -163,12 +143,12 @@ void STM_TheftDeterrent::EnterTheftDetPIN()
             mValid = 0;
         }
         SetExit(TK_TRUE, 0);
-    } else if (n >= MIN_DIGITS && n <= MAX_DIGITS) {
+    } else if (n >= MIN_DIGITS && n <= PinKeypad::MAX_DIGITS) {
         ChangeEnterPINText("Re-Enter PIN To Confirm");
-        std::memcpy(mFirstEntry, mEntry, sizeof mFirstEntry);
+        std::memcpy(mFirstEntry, mKeys.entry, sizeof mFirstEntry);
         mConfirmPending = -1;
     }
-    mEntry[0] = 0;
+    mKeys.Clear();
     UpdateTheftDetPIN();
 }
 
@@ -212,7 +192,7 @@ void STM_TheftDeterrent::EnableSetButton(int on)
 void STM_TheftDeterrent::UpdateFlashingCursor(int tick)
 {
     mCursorBlink = mCursorBlink ? 0 : -1;
-    const int n = Length();
+    const int n = mKeys.Length();
     if (n > 7) {
         ShowItem(LAYER_DIALOG, CURSOR, 1);
         return;

@@ -4,6 +4,7 @@
 // stored PIN once. The lock itself is the front end's.
 #pragma once
 #include "MenuSystem.h"
+#include "Security.h"
 
 class STM_TheftDeterrent : public MenuSystem {
 public:
@@ -13,7 +14,6 @@ public:
     int ProcessCommand(int layer, int ctrlId, int command) override;
     int IsPINValid() const { return mValid; }
 
-    static const char KBCharCode[12];
     static const int CursorArm[9][3];
     static const int CursorCheck[9][3];
 
@@ -30,11 +30,10 @@ private:
     void EnableEnterButton(int on);
     void EnableSetButton(int on);
     void UpdateFlashingCursor(int tick);
-    int Length() const;
 
     ModalScope mModal;
-    char mEntry[9] = {};
-    char mFirstEntry[9] = {};
+    PinKeypad mKeys{PinKeypad::MAX_DIGITS};
+    char mFirstEntry[PinKeypad::MAX_DIGITS + 1] = {};
     int mConfirmPending = 0;
     int mValid = 0;
     int mMode;

@@ -14,16 +14,15 @@
 #include "OperatorLinks.h"
 #include "STM_VolumeControl.h"
 #include "Security.h"
+#include "SystemControls.h"
 
 namespace {
 
 RootSubMenuRegistrar<SystemMenu> s_Registered(OperatorRoot::Backroom, MENU_SYSTEM);
 
-constexpr const char* FRAME_LAYOUT = "system.layout";
-constexpr const char* MAIN_LAYOUT = "system.main.layout";
-constexpr int FRAME_BACK = 2200;
-constexpr int FIRST_BUTTON = 3200;
-constexpr int BUTTONS = 7;
+constexpr const char* FRAME_LAYOUT = SystemFrame::LAYOUT;
+constexpr const char* MAIN_LAYOUT = SystemMain::LAYOUT;
+constexpr int BUTTONS = SystemMain::LAST_BUTTON - SystemMain::FIRST_BUTTON + 1;
 const int BUTTON_SCREENS[BUTTONS] = {
     SYSTEM_SETTIME, SYSTEM_SECURITY, SYSTEM_SERIAL, SYSTEM_VOLUME, SYSTEM_QUICKOP_PIN, SYSTEM_ADVERTS, SYSTEM_OPTIONS};
 
@@ -35,6 +34,10 @@ SystemMenu::SystemMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(g
 
 void SystemMenu::Open()
 {
+    AddCommands({OnClick(LAYER_CATEGORY, SystemFrame::BACK, [this] {
+        SetExit(TK_TRUE, MENU_MAIN);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+    })});
     MenuSystem::Open();
     if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(FRAME_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, FRAME_LAYOUT);
@@ -92,22 +95,23 @@ MenuSystem* SystemMenu::StartupSubMenu(int id)
     }
 }
 
-int SystemMenu::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 STM_Main::STM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
 }
 
 void STM_Main::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0, [this] { EnableSubMenus(); }),
+        OnClick(LAYER_SCREEN, SystemMain::FIRST_BUTTON, SystemMain::LAST_BUTTON,
+            [this](int ctrlId) {
+                const int id = BUTTON_SCREENS[ctrlId - SystemMain::FIRST_BUTTON];
+                if (SystemMenu::HasScreen(id))
+                    SetExit(TK_TRUE, id);
+                else
+                    KG_PlayWAV(const_cast<char*>("misc"), const_cast<char*>("menunot"));
+            }),
+    });
     MenuSystem::Open();
     if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(MAIN_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, MAIN_LAYOUT);
@@ -118,31 +122,13 @@ STM_Main::~STM_Main()
     RemoveLayout(LAYER_SCREEN);
 }
 
-int STM_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
-        EnableSubMenus();
-        return TK_TRUE;
-    }
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT && ctrlId >= FIRST_BUTTON
-        && ctrlId < FIRST_BUTTON + BUTTONS) {
-        const int id = BUTTON_SCREENS[ctrlId - FIRST_BUTTON];
-        if (SystemMenu::HasScreen(id))
-            SetExit(TK_TRUE, id);
-        else
-            KG_PlayWAV(const_cast<char*>("misc"), const_cast<char*>("menunot"));
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 void STM_Main::EnableSubMenus()
 {
     _LayoutItem* items[BUTTONS + 1] = {};
     int shown[BUTTONS + 1] = {};
     int n = 0;
     for (int i = 0; i < BUTTONS; ++i) {
-        _LayoutItem* item = GetItem(LAYER_SCREEN, FIRST_BUTTON + i);
+        _LayoutItem* item = GetItem(LAYER_SCREEN, SystemMain::FIRST_BUTTON + i);
         if (!item) continue;
         const int id = BUTTON_SCREENS[i];
         items[n] = item;

@@ -22,7 +22,6 @@ class SystemMenu : public MenuSystem {
 public:
     SystemMenu(KorbaGlobals* globals, MenuSystem* parent);
     ~SystemMenu() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
     // Whether the menu makes a screen of this id.
     static bool HasScreen(int id);
@@ -38,7 +37,6 @@ class STM_Main : public MenuSystem {
 public:
     STM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~STM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;

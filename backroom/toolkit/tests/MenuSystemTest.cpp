@@ -199,3 +199,79 @@ TEST_F(Menus, ABuiltScreenIsToldOfItsControlsAndLayerThroughItsOwnHandler)
 }
 
 } // namespace
+
+namespace {
+
+// A screen whose commands are rows, and one extending it with rows of its
+// own: the extension's rows come first, a row may pass a command on, and
+// what no row takes reaches the navigation.
+class RowScreen : public LoadingScreen {
+public:
+    using LoadingScreen::LoadingScreen;
+    std::vector<std::string> took;
+
+protected:
+    void Open() override
+    {
+        AddCommands({
+            OnClick(3000, 21, [this] { took.push_back("base 21"); }),
+            OnClick(3000, 30, 39, [this](int id) { took.push_back("base range " + std::to_string(id)); }),
+            OnCommand(3000, CMD_CREATE, 0, [this] { took.push_back("layer made"); }),
+        });
+        LoadingScreen::Open();
+    }
+};
+
+class ExtendedRowScreen : public RowScreen {
+public:
+    using RowScreen::RowScreen;
+    bool passOn = false;
+
+protected:
+    void Open() override
+    {
+        AddCommands({OnClick(3000, 21, [this] {
+            took.push_back("extension 21");
+            return passOn ? TK_FALSE : TK_TRUE;
+        })});
+        RowScreen::Open();
+    }
+};
+
+} // namespace
+
+TEST_F(Menus, CommandRowsTakeTheirControlsAheadOfTheNavigation)
+{
+    WriteLayout("../backroom/test/", "one.layout", "ACTIVEAREA: \"CTRLID=21\" \"WIDTH=30\" \"HEIGHT=30\"\n");
+    Category category(nullptr, {});
+    std::unique_ptr<MenuSystem> sub(OpenMenu<ExtendedRowScreen>(&category));
+    auto* screen = static_cast<ExtendedRowScreen*>(sub.get());
+    EXPECT_EQ(std::vector<std::string>({"layer made"}), screen->took);
+    screen->took.clear();
+    Tap(5, 5);
+    EXPECT_EQ(std::vector<std::string>({"extension 21"}), screen->took);
+
+    const struct {
+        int layer, ctrlId, command;
+        bool passOn;
+        int answer;
+        std::vector<std::string> took;
+    } cases[] = {
+        {3000, 21, CMD_CLICK_LEFT, true, TK_TRUE, {"extension 21", "base 21"}},
+        {3000, 30, CMD_CLICK_LEFT, false, TK_TRUE, {"base range 30"}},
+        {3000, 39, CMD_CLICK_LEFT, false, TK_TRUE, {"base range 39"}},
+        {3000, 40, CMD_CLICK_LEFT, false, TK_FALSE, {}},
+        {3000, 29, CMD_CLICK_LEFT, false, TK_FALSE, {}},
+        {4000, 21, CMD_CLICK_LEFT, false, TK_FALSE, {}},
+        {3000, 21, CMD_TIMER_TICK, false, TK_FALSE, {}},
+    };
+    for (const auto& c : cases) {
+        screen->took.clear();
+        screen->passOn = c.passOn;
+        EXPECT_EQ(c.answer, screen->ProcessCommand(c.layer, c.ctrlId, c.command)) << c.ctrlId;
+        EXPECT_EQ(c.took, screen->took) << c.ctrlId;
+    }
+    EXPECT_FALSE(screen->IsExiting());
+    EXPECT_EQ(TK_TRUE, screen->ProcessCommand(0, 0, CMD_BACK));
+    EXPECT_TRUE(screen->IsExiting());
+}

@@ -251,6 +251,21 @@ TEST_F(OperatorModel, PinKeypadTypesDeletesAndStopsAtFourDigits)
     EXPECT_STREQ("", keys.entry);
 }
 
+TEST_F(OperatorModel, PinKeypadStopsAtItsOwnDigitLimit)
+{
+    const struct {
+        int limit;
+        const char* typed;
+    } cases[] = {{4, "1234"}, {8, "12345678"}};
+    for (const auto& c : cases) {
+        PinKeypad keys(c.limit);
+        for (int i = 0; i < 12; ++i) keys.Press(i % 9);
+        EXPECT_STREQ(c.typed, keys.entry) << c.limit;
+        keys.Press(9);
+        EXPECT_EQ(c.limit - 1, keys.Length()) << c.limit;
+    }
+}
+
 TEST_F(OperatorModel, VolumeSliderPositions)
 {
     const int cases[][2] = {{100, 20}, {133, 20}, {563, 100}, {700, 100}, {348, 60}};
