@@ -18,13 +18,10 @@ const int STM_TheftDeterrent::CursorCheck[9][3] = {{325, 178, 1005}, {308, 178, 
 
 namespace {
 
-// Both modes' layouts give the keypad the same ids.
+// Both modes' layouts carry the one keypad list (THEFT_KEYPAD_CONTROLS).
 using namespace SystemTheftDeterrent;
-namespace Check = SystemTheftDetPinCheck;
-static_assert(DISPLAY == Check::DISPLAY && FIRST_KEY == Check::FIRST_KEY && ENTER_KEY == Check::ENTER_KEY
-    && CURSOR == Check::CURSOR && BLINK_TIMER == Check::BLINK_TIMER);
 constexpr const char* ARM_LAYOUT = SystemTheftDeterrent::LAYOUT;
-constexpr const char* CHECK_LAYOUT = Check::LAYOUT;
+constexpr const char* CHECK_LAYOUT = SystemTheftDetPinCheck::LAYOUT;
 constexpr int WEEK_GROUP = 9699;
 constexpr int KEY_NEW_PIN = 12;
 constexpr int MIN_DIGITS = 4;

@@ -60,25 +60,21 @@ LAYOUT_CONTROLS(SystemOptionsPage1, "system.options.page1.layout", SYSTEM_OPTION
     X(FIRST_HELP_AREA, 4300)
 LAYOUT_CONTROLS(SystemOptionsPage2, "system.options.page2.layout", SYSTEM_OPTIONS_PAGE2_CONTROLS)
 
-// Keys FIRST_KEY..NEW_PIN_KEY (ENTER_KEY among them), weeks FIRST_WEEK..LAST_WEEK.
+// The PIN keypad both theft-deterrent layouts carry, with the same ids:
+// keys FIRST_KEY..ENTER_KEY.
+#define THEFT_KEYPAD_CONTROLS(X)                                                                                       \
+    X(DISPLAY, 9402) X(FIRST_KEY, 9410) X(ENTER_KEY, 9421) X(CURSOR, 9500) X(BLINK_TIMER, 9501)
+
+// Arming: the keypad with its new-PIN key (NEW_PIN_KEY), weeks
+// FIRST_WEEK..LAST_WEEK.
 #define SYSTEM_THEFTDETERRENT_CONTROLS(X)                                                                              \
+    THEFT_KEYPAD_CONTROLS(X)                                                                                           \
     X(PROMPT, 9401)                                                                                                    \
-    X(DISPLAY, 9402)                                                                                                   \
-    X(FIRST_KEY, 9410)                                                                                                 \
-    X(ENTER_KEY, 9421)                                                                                                 \
     X(NEW_PIN_KEY, 9422)                                                                                               \
-    X(CURSOR, 9500)                                                                                                    \
-    X(BLINK_TIMER, 9501)                                                                                               \
     X(FIRST_WEEK, 9600)                                                                                                \
     X(LAST_WEEK, 9605)                                                                                                 \
     X(DONE, 9700)                                                                                                      \
     X(CANCEL, 9701)
 LAYOUT_CONTROLS(SystemTheftDeterrent, "system.theftdeterrent.layout", SYSTEM_THEFTDETERRENT_CONTROLS)
 
-#define SYSTEM_THEFTDETPINCHECK_CONTROLS(X)                                                                            \
-    X(DISPLAY, 9402)                                                                                                   \
-    X(FIRST_KEY, 9410)                                                                                                 \
-    X(ENTER_KEY, 9421)                                                                                                 \
-    X(CURSOR, 9500)                                                                                                    \
-    X(BLINK_TIMER, 9501)
-LAYOUT_CONTROLS(SystemTheftDetPinCheck, "system.theftdetpincheck.layout", SYSTEM_THEFTDETPINCHECK_CONTROLS)
+LAYOUT_CONTROLS(SystemTheftDetPinCheck, "system.theftdetpincheck.layout", THEFT_KEYPAD_CONTROLS)
