@@ -725,49 +725,51 @@ bool CRallyvantaSocket::Process()
     return false;
 }
 
-// Every request the service may send, with the area that answers it; any
-// other type is a protocol error that ends the session.
-const CRallyvantaSocket::RequestRoute CRallyvantaSocket::kRequestRoutes[] = {
-    {PKT_LOGIN_REQUEST, RequestArea::Login},
-    {PKT_TOURN, RequestArea::Login},
-    {PKT_LIST_REQUEST, RequestArea::Login},
-    {PKT_NEW_PLAYER_REQUEST, RequestArea::Login},
-    {PKT_LOCAL_SCORES_REQUEST, RequestArea::Login},
-    {PKT_GROUP_RANK, RequestArea::Login},
-    {PKT_PLAYERS, RequestArea::Login},
-    {PKT_MACHINE_OPTIONS, RequestArea::Books},
-    {PKT_BOOKS_REQUEST, RequestArea::Books},
-    {PKT_ADDITIONAL_BOOKS_REQUEST, RequestArea::Books},
-    {PKT_LOCATION, RequestArea::Books},
-    {PKT_COMM_LOG_REQUEST, RequestArea::Books},
-    {PKT_FTP_SEND_REQUEST, RequestArea::Transfer},
-    {PKT_FTP_SEND_ACK, RequestArea::Transfer},
-    {PKT_FTP_RECV_REQUEST, RequestArea::Transfer},
-    {PKT_FTP_RECV_DATA, RequestArea::Transfer},
-    {PKT_FTP_DELETE_REQUEST, RequestArea::Transfer},
-    {PKT_SETUP_OPTIONS, RequestArea::Books},
-    {PKT_GAME_PRICING, RequestArea::Books},
-    {PKT_DIALING_OPTIONS, RequestArea::Books},
-    {PKT_LOGIN_INFO, RequestArea::Books},
-    {PKT_BILLING_INFO, RequestArea::Books},
-    {PKT_GOODBYE, RequestArea::Session},
-    {PKT_IGNORED, RequestArea::Session},
-};
-
-RequestHandler& CRallyvantaSocket::HandlerOf(RequestArea area)
+template <auto Area, auto Handler> bool CRallyvantaSocket::AreaAnswers(CRallyvantaSocket& session)
 {
-    switch (area) {
-    case RequestArea::Login:
-        return *LoginArea;
-    case RequestArea::Books:
-        return *BooksArea;
-    case RequestArea::Transfer:
-        return *TransferArea;
-    case RequestArea::Session:
-        break;
-    }
-    return *this;
+    return ((*(session.*Area)).*Handler)();
 }
+
+bool CRallyvantaSocket::AnswerGoodbye(CRallyvantaSocket& session)
+{
+    return session.HandleGoodbye();
+}
+
+// The service sends it only to keep the line; nothing is answered.
+bool CRallyvantaSocket::IgnoreRequest(CRallyvantaSocket&)
+{
+    return true;
+}
+
+// Every request the service may send, with its handler; any other type is a
+// protocol error that ends the session.
+const CRallyvantaSocket::RequestRoute CRallyvantaSocket::kRequestRoutes[] = {
+    {PKT_LOGIN_REQUEST, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_Login_Request>},
+    {PKT_TOURN, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_Tourn_Request>},
+    {PKT_LIST_REQUEST, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_List_Request>},
+    {PKT_NEW_PLAYER_REQUEST, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_New_Player_Request>},
+    {PKT_LOCAL_SCORES_REQUEST, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_Local_Score_Request>},
+    {PKT_GROUP_RANK, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_Rank_Request>},
+    {PKT_PLAYERS, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_Player_Request>},
+    {PKT_MACHINE_OPTIONS, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Machine_Options>},
+    {PKT_BOOKS_REQUEST, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Books_Request>},
+    {PKT_ADDITIONAL_BOOKS_REQUEST,
+        AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Additional_Books_Request>},
+    {PKT_LOCATION, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Location_Request>},
+    {PKT_COMM_LOG_REQUEST, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Comm_Log_Request>},
+    {PKT_FTP_SEND_REQUEST, AreaAnswers<&CRallyvantaSocket::TransferArea, &TransferRequests::Process_FTP_Send_Req>},
+    {PKT_FTP_SEND_ACK, AreaAnswers<&CRallyvantaSocket::TransferArea, &TransferRequests::Process_FTP_Send_ACK>},
+    {PKT_FTP_RECV_REQUEST, AreaAnswers<&CRallyvantaSocket::TransferArea, &TransferRequests::Process_FTP_Recv_Req>},
+    {PKT_FTP_RECV_DATA, AreaAnswers<&CRallyvantaSocket::TransferArea, &TransferRequests::Process_FTP_Recv_Resp>},
+    {PKT_FTP_DELETE_REQUEST, AreaAnswers<&CRallyvantaSocket::TransferArea, &TransferRequests::Process_FTP_Delete_Req>},
+    {PKT_SETUP_OPTIONS, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Setup_Options_Request>},
+    {PKT_GAME_PRICING, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Game_Pricing_Request>},
+    {PKT_DIALING_OPTIONS, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Dialing_Options_Request>},
+    {PKT_LOGIN_INFO, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Login_Info_Request>},
+    {PKT_BILLING_INFO, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Billing_Info_Request>},
+    {PKT_GOODBYE, AnswerGoodbye},
+    {PKT_IGNORED, IgnoreRequest},
+};
 
 bool CRallyvantaSocket::DispatchPacket(const uint8_t* packet, int length)
 {
@@ -789,17 +791,10 @@ bool CRallyvantaSocket::Dispatch()
     if (RxPacket.Type != PKT_IGNORED) LastRequest = g_call_clock_ms();
     if (ClearBooksPending) Clear_Server_Books();
     for (const RequestRoute& route : kRequestRoutes)
-        if (route.Type == RxPacket.Type) return HandlerOf(route.Area).Handle(route.Type);
+        if (route.Type == RxPacket.Type) return route.Answer(*this);
     Process_Goodbye_Request();
     Output("SERVER ERROR REPORTED");
     return false;
-}
-
-// The session's own requests: the goodbye, and the packet the service sends
-// only to keep the line (nothing is answered).
-bool CRallyvantaSocket::Handle(uint16_t type)
-{
-    return type == PKT_GOODBYE ? HandleGoodbye() : type == PKT_IGNORED;
 }
 
 bool CRallyvantaSocket::HandleGoodbye()

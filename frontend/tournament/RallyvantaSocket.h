@@ -3,11 +3,11 @@
 // The machine is the TCP client; once connected the service drives the
 // exchange: it sends requests, and the session answers each one. The
 // session frames the stream into packets (4-byte header: u16 type, u16 total
-// length, little-endian; 4..16,383 bytes), hands each to the handler of its
-// request area (login and tournament data, books and settings, file
-// transfer), which sees the session only through SessionPort and
-// SessionState; it keeps the tables open for them and protects the table files:
-// they are backed up before the exchange and restored by the destructor
+// length, little-endian; 4..16,383 bytes) and hands each to the handler of
+// its request area (login and tournament data; books, settings and logs;
+// file transfer), which sees the session only through SessionPort and
+// SessionState. It keeps the tables open for them and protects the table
+// files: they are backed up before the exchange and restored by the destructor
 // unless the session committed (a goodbye other than "SERVER ERROR.", or the
 // first file request).
 //
@@ -21,7 +21,8 @@
 // rolls back plays made since.
 //
 // Owns its socket, its open tables, its in-memory trees and its request
-// areas (the transfer area owns the open transfer file). One session at a time (g_pCTournSocket); not thread-safe.
+// areas (the transfer area owns the open transfer file). One session at a
+// time (g_pCTournSocket); not thread-safe.
 #pragma once
 #include <cerrno>
 #include <cstddef>
@@ -215,18 +216,11 @@ public:
     virtual void DeleteTournLists() = 0;
 };
 
-// One request area: the session hands it every request of its types.
-class RequestHandler {
-public:
-    virtual ~RequestHandler() = default;
-    virtual bool Handle(uint16_t type) = 0;
-};
-
 class LoginRequests;
 class BooksRequests;
 class TransferRequests;
 
-class CRallyvantaSocket : public CPointToPointSocket, public SessionState, private SessionPort, private RequestHandler {
+class CRallyvantaSocket : public CPointToPointSocket, public SessionState, private SessionPort {
 public:
     explicit CRallyvantaSocket(long port);
     ~CRallyvantaSocket() override;
@@ -309,21 +303,21 @@ public:
     uint32_t LastRequest = 0;
 
 private:
-    // The request areas; the session answers the goodbye and the ignored
-    // packet itself.
-    enum class RequestArea : uint8_t { Session, Login, Books, Transfer };
-    // Which area takes each request type (RallyvantaSession.cpp): a new
-    // request is a line there and a case in its area's handler.
+    // Which handler answers each request type (RallyvantaSession.cpp): a
+    // new request is a line there. Most are a handler of a request area;
+    // the goodbye and the ignored packet are the session's own.
     struct RequestRoute {
         uint16_t Type;
-        RequestArea Area;
+        bool (*Answer)(CRallyvantaSocket& session);
     };
     static const RequestRoute kRequestRoutes[];
-    RequestHandler& HandlerOf(RequestArea area);
+    // The route to `Handler` of the area the session holds in `Area`.
+    template <auto Area, auto Handler> static bool AreaAnswers(CRallyvantaSocket& session);
+    static bool AnswerGoodbye(CRallyvantaSocket& session);
+    static bool IgnoreRequest(CRallyvantaSocket& session);
 
     int ReceiveStep();
     bool Dispatch();
-    bool Handle(uint16_t type) override;
     bool HandleGoodbye();
     uint8_t* Request() override;
     size_t RequestLength() const override;

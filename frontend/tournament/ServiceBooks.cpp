@@ -71,34 +71,6 @@ BooksRequests::BooksRequests(SessionPort& session, SessionState& state) : Sessio
 {
 }
 
-bool BooksRequests::Handle(uint16_t type)
-{
-    switch (type) {
-    case PKT_BOOKS_REQUEST:
-        return Process_Books_Request();
-    case PKT_ADDITIONAL_BOOKS_REQUEST:
-        return Process_Additional_Books_Request();
-    case PKT_LOCATION:
-        return Process_Location_Request();
-    case PKT_MACHINE_OPTIONS:
-        return Process_Machine_Options();
-    case PKT_SETUP_OPTIONS:
-        return Process_Setup_Options_Request();
-    case PKT_GAME_PRICING:
-        return Process_Game_Pricing_Request();
-    case PKT_DIALING_OPTIONS:
-        return Process_Dialing_Options_Request();
-    case PKT_COMM_LOG_REQUEST:
-        return Process_Comm_Log_Request();
-    case PKT_LOGIN_INFO:
-        return Process_Login_Info_Request();
-    case PKT_BILLING_INFO:
-        return Process_Billing_Info_Request();
-    default:
-        return false;
-    }
-}
-
 bool BooksRequests::Process_Books_Request()
 {
     int games[MAX_GAMES];

@@ -6,11 +6,9 @@
 
 #include "RallyvantaSocket.h"
 
-class BooksRequests : public RequestHandler {
+class BooksRequests {
 public:
     BooksRequests(SessionPort& session, SessionState& state);
-
-    bool Handle(uint16_t type) override;
 
     bool Process_Books_Request();
     bool Process_Additional_Books_Request();

@@ -49,24 +49,6 @@ void TransferRequests::CloseFile()
     XferFile = nullptr;
 }
 
-bool TransferRequests::Handle(uint16_t type)
-{
-    switch (type) {
-    case PKT_FTP_SEND_REQUEST:
-        return Process_FTP_Send_Req();
-    case PKT_FTP_SEND_ACK:
-        return Process_FTP_Send_ACK();
-    case PKT_FTP_RECV_REQUEST:
-        return Process_FTP_Recv_Req();
-    case PKT_FTP_RECV_DATA:
-        return Process_FTP_Recv_Resp();
-    case PKT_FTP_DELETE_REQUEST:
-        return Process_FTP_Delete_Req();
-    default:
-        return false;
-    }
-}
-
 bool TransferRequests::Log_File_Transfer(long kind, const char* path, const char* result)
 {
     Session.Output("NO ERROR");

@@ -8,12 +8,10 @@
 
 #include "RallyvantaSocket.h"
 
-class TransferRequests : public RequestHandler {
+class TransferRequests {
 public:
     TransferRequests(SessionPort& session, SessionState& state);
-    ~TransferRequests() override;
-
-    bool Handle(uint16_t type) override;
+    ~TransferRequests();
 
     bool Process_FTP_Send_Req();
     bool Process_FTP_Send_ACK();

@@ -57,28 +57,6 @@ LoginRequests::LoginRequests(SessionPort& session, SessionState& state) : Sessio
     memset(&LocalScores, 0, sizeof LocalScores);
 }
 
-bool LoginRequests::Handle(uint16_t type)
-{
-    switch (type) {
-    case PKT_LOGIN_REQUEST:
-        return Process_Login_Request();
-    case PKT_TOURN:
-        return Process_Tourn_Request();
-    case PKT_LIST_REQUEST:
-        return Process_List_Request();
-    case PKT_NEW_PLAYER_REQUEST:
-        return Process_New_Player_Request();
-    case PKT_LOCAL_SCORES_REQUEST:
-        return Process_Local_Score_Request();
-    case PKT_GROUP_RANK:
-        return Process_Rank_Request();
-    case PKT_PLAYERS:
-        return Process_Player_Request();
-    default:
-        return false;
-    }
-}
-
 bool LoginRequests::Process_Login_Request()
 {
     Session.Output("LOGGING IN TO RALLYVANTA SERVER");

@@ -7,11 +7,9 @@
 
 #include "RallyvantaSocket.h"
 
-class LoginRequests : public RequestHandler {
+class LoginRequests {
 public:
     LoginRequests(SessionPort& session, SessionState& state);
-
-    bool Handle(uint16_t type) override;
 
     bool Process_Login_Request();
     bool Process_Tourn_Request();

@@ -1,12 +1,11 @@
-// The request areas seen through a session of their own making: what an
+// The request areas seen through a session port of the test's own: what an
 // area answers depends only on the request, the shared state and what the
-// session port lets it do, so a port that records the replies is enough.
+// port lets it do, so a port that records the replies is enough.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "ServiceBooks.h"
 #include "ServiceFileTransfer.h"
 #include "ServiceLogin.h"
 #include "ServicePackets.h"
@@ -73,12 +72,13 @@ TEST(ServiceAreas, TransferStepsWithNoFileOpenAreRefused)
     const std::vector<uint8_t> chunk(packet.begin() + kPacketHeader, packet.end());
     struct Case {
         uint16_t Type;
+        bool (TransferRequests::*Answer)();
         std::vector<uint8_t> Body;
         uint16_t Refusal;
     } cases[] = {
-        {PKT_FTP_SEND_ACK, {}, PKT_FTP_SEND_NAK},
-        {PKT_FTP_RECV_DATA, chunk, PKT_FTP_RECV_NAK},
-        {PKT_FTP_RECV_DATA, {}, PKT_FTP_RECV_NAK},
+        {PKT_FTP_SEND_ACK, &TransferRequests::Process_FTP_Send_ACK, {}, PKT_FTP_SEND_NAK},
+        {PKT_FTP_RECV_DATA, &TransferRequests::Process_FTP_Recv_Resp, chunk, PKT_FTP_RECV_NAK},
+        {PKT_FTP_RECV_DATA, &TransferRequests::Process_FTP_Recv_Resp, {}, PKT_FTP_RECV_NAK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Type);
@@ -87,7 +87,7 @@ TEST(ServiceAreas, TransferStepsWithNoFileOpenAreRefused)
         state.Committed = 0;
         TransferRequests transfer(port, state);
         port.Receive(c.Type, c.Body);
-        EXPECT_TRUE(transfer.Handle(c.Type));
+        EXPECT_TRUE((transfer.*c.Answer)());
         ASSERT_EQ(1u, port.Sent.size());
         EXPECT_EQ(c.Refusal, TypeOf(port.Sent[0]));
         EXPECT_EQ(size_t(kPacketHeader), port.Sent[0].size());
@@ -96,34 +96,21 @@ TEST(ServiceAreas, TransferStepsWithNoFileOpenAreRefused)
     }
 }
 
-TEST(ServiceAreas, AnAreaAnswersNoTypeOfAnother)
+TEST(ServiceAreas, LocalScoresAskedBeforeTheNewPlayerWalkGetAWholePacket)
 {
-    // A route to the wrong area must show as a failed request, never as a
-    // reply of some other kind.
+    // The walk builds the first scores packet as it ends; asked before that,
+    // the area must still send a packet its header describes, never one of
+    // no length that would leave the service waiting.
     RecordingPort port;
     SessionState state;
+    state.ScoresPhase = 1;
     LoginRequests login(port, state);
-    BooksRequests books(port, state);
-    TransferRequests transfer(port, state);
-    struct Case {
-        RequestHandler* Area;
-        uint16_t Type;
-    } cases[] = {
-        {&login, PKT_BOOKS_REQUEST},
-        {&login, PKT_FTP_SEND_REQUEST},
-        {&books, PKT_LOGIN_REQUEST},
-        {&books, PKT_FTP_DELETE_REQUEST},
-        {&transfer, PKT_TOURN},
-        {&transfer, PKT_SETUP_OPTIONS},
-        {&login, PKT_GOODBYE},
-        {&books, PKT_IGNORED},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Type);
-        port.Receive(c.Type, {});
-        EXPECT_FALSE(c.Area->Handle(c.Type));
-        EXPECT_TRUE(port.Sent.empty());
-    }
+    port.Receive(PKT_LOCAL_SCORES_REQUEST, {});
+    login.Process_Local_Score_Request();
+    ASSERT_EQ(1u, port.Sent.size());
+    ASSERT_EQ(size_t(kPacketHeader), port.Sent[0].size());
+    EXPECT_EQ(PKT_LOCAL_SCORES_REPLY, TypeOf(port.Sent[0]));
+    EXPECT_EQ(uint32_t(kPacketHeader), Get<PacketHeader::Length>(port.Sent[0].data(), port.Sent[0].size()));
 }
 
 } // namespace
