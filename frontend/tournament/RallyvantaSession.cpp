@@ -27,7 +27,10 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NTSysSetup.h"
+#include "ServiceBooks.h"
 #include "ServiceConnection.h"
+#include "ServiceFileTransfer.h"
+#include "ServiceLogin.h"
 #include "ServicePackets.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -178,9 +181,10 @@ void PutText(uint8_t* p, size_t off, size_t width, const char* text)
 }
 
 CRallyvantaSocket::CRallyvantaSocket(long port)
+    : LoginArea(new LoginRequests(*this, *this)), BooksArea(new BooksRequests(*this, *this)),
+      TransferArea(new TransferRequests(*this, *this))
 {
     memset(&RxPacket, 0, sizeof RxPacket);
-    memset(&LocalScores, 0, sizeof LocalScores);
     ServerPort = int(port);
     KGlob.DialIn.LastSessionOk = 0;
     PacketText(reinterpret_cast<const uint8_t*>(KGlob.DialIn.ServerAddress), 0, sizeof KGlob.DialIn.ServerAddress,
@@ -213,8 +217,7 @@ CRallyvantaSocket::~CRallyvantaSocket()
         // leave no backup behind: the next start-up would roll the tables
         // back over plays made since.
         for (const TableFiles& t : kTables) remove(Db(t.Backup).c_str());
-    if (XferFile) fclose(XferFile);
-    XferFile = nullptr;
+    TransferArea->CloseFile();
     fflush(nullptr);
     sync();
     if (RebootRequested) {
@@ -239,7 +242,7 @@ void CRallyvantaSocket::DeleteTournLists()
             t = nullptr;
         }
     delete TournLists;
-    TournLists = CurrentTournItem = nullptr;
+    TournLists = nullptr;
 }
 
 void CRallyvantaSocket::RestoreTables()
@@ -277,6 +280,21 @@ void CRallyvantaSocket::Set_NT_Modem_Error(char code)
     NT_last_attempt_error = uint8_t(code);
     NT_SysSetup setup;
     if (code == 0 || setup.GetLastAttemptErr() == 0) setup.SetLastAttemptErr(code);
+}
+
+uint8_t* CRallyvantaSocket::Request()
+{
+    return reinterpret_cast<uint8_t*>(&RxPacket);
+}
+
+size_t CRallyvantaSocket::RequestLength() const
+{
+    return RxLength;
+}
+
+int CRallyvantaSocket::SendError()
+{
+    return GetLastError();
 }
 
 bool CRallyvantaSocket::SendPacket(const uint8_t* p, int length)
@@ -602,7 +620,7 @@ int CRallyvantaSocket::ReceiveStep()
     if (RxCount < uint32_t(kPacketHeader)) {
         want = kPacketHeader - int(RxCount);
     } else {
-        want = int(PacketU16(base, 2, kPacketHeader)) - int(RxCount);
+        want = int(Get<PacketHeader::Length>(base, kPacketHeader)) - int(RxCount);
     }
     if (want <= 0) return 0;
     int got = Receive(base + RxCount, want, 0);
@@ -660,10 +678,10 @@ bool CRallyvantaSocket::Process()
         BytesReceived += uint32_t(got);
         LastActivity = g_call_clock_ms();
         const uint8_t* base = reinterpret_cast<const uint8_t*>(&RxPacket);
-        int total = PacketU16(base, 2, kPacketHeader);
+        int total = int(Get<PacketHeader::Length>(base, kPacketHeader));
         if (RxCount >= uint32_t(kPacketHeader) && (total < kPacketHeader || total > kPacketMax)) {
             fprintf(stderr, "CRallyvantaSocket: packet of type %u announces %d bytes; ending the session\n",
-                unsigned(PacketU16(base, 0, kPacketHeader)), total);
+                unsigned(Get<PacketHeader::Type>(base, kPacketHeader)), total);
             result = false;
         } else if (RxCount >= uint32_t(kPacketHeader) && RxCount == uint32_t(total)) {
             RxCount = 0;
@@ -707,38 +725,57 @@ bool CRallyvantaSocket::Process()
     return false;
 }
 
+template <auto Area, auto Handler> bool CRallyvantaSocket::AreaAnswers(CRallyvantaSocket& session)
+{
+    return ((*(session.*Area)).*Handler)();
+}
+
+bool CRallyvantaSocket::AnswerGoodbye(CRallyvantaSocket& session)
+{
+    return session.HandleGoodbye();
+}
+
+// The service sends it only to keep the line; nothing is answered.
+bool CRallyvantaSocket::IgnoreRequest(CRallyvantaSocket&)
+{
+    return true;
+}
+
 // Every request the service may send, with its handler; any other type is a
 // protocol error that ends the session.
 const CRallyvantaSocket::RequestRoute CRallyvantaSocket::kRequestRoutes[] = {
-    {PKT_LOGIN_REQUEST, &CRallyvantaSocket::Process_Login_Request},
-    {PKT_TOURN, &CRallyvantaSocket::Process_Tourn_Request},
-    {PKT_LIST_REQUEST, &CRallyvantaSocket::Process_List_Request},
-    {PKT_NEW_PLAYER_REQUEST, &CRallyvantaSocket::Process_New_Player_Request},
-    {PKT_LOCAL_SCORES_REQUEST, &CRallyvantaSocket::Process_Local_Score_Request},
-    {PKT_GROUP_RANK, &CRallyvantaSocket::Process_Rank_Request},
-    {PKT_PLAYERS, &CRallyvantaSocket::Process_Player_Request},
-    {PKT_MACHINE_OPTIONS, &CRallyvantaSocket::Process_Machine_Options},
-    {PKT_BOOKS_REQUEST, &CRallyvantaSocket::Process_Books_Request},
-    {PKT_ADDITIONAL_BOOKS_REQUEST, &CRallyvantaSocket::Process_Additional_Books_Request},
-    {PKT_LOCATION, &CRallyvantaSocket::Process_Location_Request},
-    {PKT_COMM_LOG_REQUEST, &CRallyvantaSocket::Process_Comm_Log_Request},
-    {PKT_FTP_SEND_REQUEST, &CRallyvantaSocket::Process_FTP_Send_Req},
-    {PKT_FTP_SEND_ACK, &CRallyvantaSocket::Process_FTP_Send_ACK},
-    {PKT_FTP_RECV_REQUEST, &CRallyvantaSocket::Process_FTP_Recv_Req},
-    {PKT_FTP_RECV_DATA, &CRallyvantaSocket::Process_FTP_Recv_Resp},
-    {PKT_FTP_DELETE_REQUEST, &CRallyvantaSocket::Process_FTP_Delete_Req},
-    {PKT_SETUP_OPTIONS, &CRallyvantaSocket::Process_Setup_Options_Request},
-    {PKT_GAME_PRICING, &CRallyvantaSocket::Process_Game_Pricing_Request},
-    {PKT_DIALING_OPTIONS, &CRallyvantaSocket::Process_Dialing_Options_Request},
-    {PKT_LOGIN_INFO, &CRallyvantaSocket::Process_Login_Info_Request},
-    {PKT_BILLING_INFO, &CRallyvantaSocket::Process_Billing_Info_Request},
-    {PKT_GOODBYE, &CRallyvantaSocket::HandleGoodbye},
-    {PKT_IGNORED, &CRallyvantaSocket::IgnoreRequest},
+    {PKT_LOGIN_REQUEST, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_Login_Request>},
+    {PKT_TOURN, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_Tourn_Request>},
+    {PKT_LIST_REQUEST, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_List_Request>},
+    {PKT_NEW_PLAYER_REQUEST, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_New_Player_Request>},
+    {PKT_LOCAL_SCORES_REQUEST, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_Local_Score_Request>},
+    {PKT_GROUP_RANK, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_Rank_Request>},
+    {PKT_PLAYERS, AreaAnswers<&CRallyvantaSocket::LoginArea, &LoginRequests::Process_Player_Request>},
+    {PKT_MACHINE_OPTIONS, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Machine_Options>},
+    {PKT_BOOKS_REQUEST, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Books_Request>},
+    {PKT_ADDITIONAL_BOOKS_REQUEST,
+        AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Additional_Books_Request>},
+    {PKT_LOCATION, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Location_Request>},
+    {PKT_COMM_LOG_REQUEST, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Comm_Log_Request>},
+    {PKT_FTP_SEND_REQUEST, AreaAnswers<&CRallyvantaSocket::TransferArea, &TransferRequests::Process_FTP_Send_Req>},
+    {PKT_FTP_SEND_ACK, AreaAnswers<&CRallyvantaSocket::TransferArea, &TransferRequests::Process_FTP_Send_ACK>},
+    {PKT_FTP_RECV_REQUEST, AreaAnswers<&CRallyvantaSocket::TransferArea, &TransferRequests::Process_FTP_Recv_Req>},
+    {PKT_FTP_RECV_DATA, AreaAnswers<&CRallyvantaSocket::TransferArea, &TransferRequests::Process_FTP_Recv_Resp>},
+    {PKT_FTP_DELETE_REQUEST, AreaAnswers<&CRallyvantaSocket::TransferArea, &TransferRequests::Process_FTP_Delete_Req>},
+    {PKT_SETUP_OPTIONS, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Setup_Options_Request>},
+    {PKT_GAME_PRICING, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Game_Pricing_Request>},
+    {PKT_DIALING_OPTIONS, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Dialing_Options_Request>},
+    {PKT_LOGIN_INFO, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Login_Info_Request>},
+    {PKT_BILLING_INFO, AreaAnswers<&CRallyvantaSocket::BooksArea, &BooksRequests::Process_Billing_Info_Request>},
+    {PKT_GOODBYE, AnswerGoodbye},
+    {PKT_IGNORED, IgnoreRequest},
 };
 
 bool CRallyvantaSocket::DispatchPacket(const uint8_t* packet, int length)
 {
-    if (length < kPacketHeader || length > kPacketMax || PacketU16(packet, 2, size_t(length)) != length) return false;
+    if (length < kPacketHeader || length > kPacketMax
+        || Get<PacketHeader::Length>(packet, size_t(length)) != uint32_t(length))
+        return false;
     memcpy(&RxPacket, packet, size_t(length));
     return Dispatch();
 }
@@ -746,23 +783,18 @@ bool CRallyvantaSocket::DispatchPacket(const uint8_t* packet, int length)
 bool CRallyvantaSocket::Dispatch()
 {
     uint8_t* base = reinterpret_cast<uint8_t*>(&RxPacket);
-    size_t length = PacketU16(base, 2, kPacketHeader);
+    size_t length = Get<PacketHeader::Length>(base, kPacketHeader);
     // Replies are built over the request: nothing of an earlier, longer
     // packet may show through.
     memset(base + length, 0, sizeof RxPacket - length);
-    RxEnd = base + length;
+    RxLength = length;
     if (RxPacket.Type != PKT_IGNORED) LastRequest = g_call_clock_ms();
     if (ClearBooksPending) Clear_Server_Books();
     for (const RequestRoute& route : kRequestRoutes)
-        if (route.Type == RxPacket.Type) return (this->*route.Handle)();
+        if (route.Type == RxPacket.Type) return route.Answer(*this);
     Process_Goodbye_Request();
     Output("SERVER ERROR REPORTED");
     return false;
-}
-
-bool CRallyvantaSocket::IgnoreRequest()
-{
-    return true;
 }
 
 bool CRallyvantaSocket::HandleGoodbye()
@@ -774,7 +806,7 @@ bool CRallyvantaSocket::HandleGoodbye()
     Process_Goodbye_Request();
     const uint8_t* base = reinterpret_cast<const uint8_t*>(&RxPacket);
     char text[GoodbyePacket::Text.Size];
-    GetText<GoodbyePacket::Text>(base, size_t(RxEnd - base), text, sizeof text);
+    GetText<GoodbyePacket::Text>(base, RxLength, text, sizeof text);
     if (g_output_fn) {
         char server[128], said[256];
         KGlob.TournamentPhrases.Trans(server, "SERVER");
@@ -805,4 +837,106 @@ bool CRallyvantaSocket::HandleGoodbye()
         Set_NT_Modem_Error(33);
     }
     return false;
+}
+
+// The requests by name, each answered by its area.
+bool CRallyvantaSocket::Process_Login_Request()
+{
+    return LoginArea->Process_Login_Request();
+}
+bool CRallyvantaSocket::Process_Tourn_Request()
+{
+    return LoginArea->Process_Tourn_Request();
+}
+bool CRallyvantaSocket::Process_List_Request()
+{
+    return LoginArea->Process_List_Request();
+}
+bool CRallyvantaSocket::Process_New_Player_Request()
+{
+    return LoginArea->Process_New_Player_Request();
+}
+void CRallyvantaSocket::Build_Local_Scores_Packet()
+{
+    LoginArea->Build_Local_Scores_Packet();
+}
+bool CRallyvantaSocket::Process_Local_Score_Request()
+{
+    return LoginArea->Process_Local_Score_Request();
+}
+bool CRallyvantaSocket::Process_Player_Request()
+{
+    return LoginArea->Process_Player_Request();
+}
+bool CRallyvantaSocket::Process_Rank_Request()
+{
+    return LoginArea->Process_Rank_Request();
+}
+bool CRallyvantaSocket::Process_Books_Request()
+{
+    return BooksArea->Process_Books_Request();
+}
+bool CRallyvantaSocket::Process_Additional_Books_Request()
+{
+    return BooksArea->Process_Additional_Books_Request();
+}
+void CRallyvantaSocket::Clear_Server_Books()
+{
+    BooksArea->Clear_Server_Books();
+}
+bool CRallyvantaSocket::Process_Location_Request()
+{
+    return BooksArea->Process_Location_Request();
+}
+bool CRallyvantaSocket::Process_Machine_Options()
+{
+    return BooksArea->Process_Machine_Options();
+}
+bool CRallyvantaSocket::Process_Setup_Options_Request()
+{
+    return BooksArea->Process_Setup_Options_Request();
+}
+bool CRallyvantaSocket::Process_Game_Pricing_Request()
+{
+    return BooksArea->Process_Game_Pricing_Request();
+}
+bool CRallyvantaSocket::Process_Dialing_Options_Request()
+{
+    return BooksArea->Process_Dialing_Options_Request();
+}
+bool CRallyvantaSocket::Process_Comm_Log_Request()
+{
+    return BooksArea->Process_Comm_Log_Request();
+}
+bool CRallyvantaSocket::Process_Login_Info_Request()
+{
+    return BooksArea->Process_Login_Info_Request();
+}
+bool CRallyvantaSocket::Process_Billing_Info_Request()
+{
+    return BooksArea->Process_Billing_Info_Request();
+}
+bool CRallyvantaSocket::Process_FTP_Send_Req()
+{
+    return TransferArea->Process_FTP_Send_Req();
+}
+bool CRallyvantaSocket::Process_FTP_Send_ACK()
+{
+    return TransferArea->Process_FTP_Send_ACK();
+}
+bool CRallyvantaSocket::Process_FTP_Recv_Req()
+{
+    return TransferArea->Process_FTP_Recv_Req();
+}
+bool CRallyvantaSocket::Process_FTP_Recv_Resp()
+{
+    return TransferArea->Process_FTP_Recv_Resp();
+}
+bool CRallyvantaSocket::Process_FTP_Delete_Req()
+{
+    return TransferArea->Process_FTP_Delete_Req();
+}
+bool CRallyvantaSocket::Log_File_Transfer(long kind, const char* path, const char* result)
+{
+    return TransferArea->Log_File_Transfer(kind, path, result);
 }

@@ -3,9 +3,11 @@
 // The machine is the TCP client; once connected the service drives the
 // exchange: it sends requests, and the session answers each one. The
 // session frames the stream into packets (4-byte header: u16 type, u16 total
-// length, little-endian; 4..16,383 bytes), dispatches them to the request
-// handlers, keeps the tables open for them and protects the table files:
-// they are backed up before the exchange and restored by the destructor
+// length, little-endian; 4..16,383 bytes) and hands each to the handler of
+// its request area (login and tournament data; books, settings and logs;
+// file transfer), which sees the session only through SessionPort and
+// SessionState. It keeps the tables open for them and protects the table
+// files: they are backed up before the exchange and restored by the destructor
 // unless the session committed (a goodbye other than "SERVER ERROR.", or the
 // first file request).
 //
@@ -18,14 +20,16 @@
 // are removed when the next session starts, so that a later start-up never
 // rolls back plays made since.
 //
-// Owns its socket, its open tables, its in-memory trees and an open transfer
-// file. One session at a time (g_pCTournSocket); not thread-safe.
+// Owns its socket, its open tables, its in-memory trees and its request
+// areas (the transfer area owns the open transfer file). One session at a
+// time (g_pCTournSocket); not thread-safe.
 #pragma once
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "wirekit.h"
 
@@ -153,87 +157,15 @@ void PacketText(const uint8_t* p, size_t off, size_t width, size_t limit, char* 
 // NUL-padded.
 void PutText(uint8_t* p, size_t off, size_t width, const char* text);
 
-class CRallyvantaSocket : public CPointToPointSocket {
-public:
-    explicit CRallyvantaSocket(long port);
-    ~CRallyvantaSocket() override;
-
-    // One step of the session: true = call again, false = it has ended.
-    virtual bool Process();
-
-    bool Init_Files();
-    void Close_All_Databases();
-    bool Build_Player_Info_Index();
-    bool Build_Location_Info_Index();
-    bool Add_Player_Node(SPlayer*& root, long key, long value);
-    long Find_Player_ID(SPlayer* root, long key);
-    SPlayer* Find_Player_Struct(SPlayer* root, long key);
-    STournListItem* Find_Tourn_Lists(long tournamentId);
-    void Delete_Player_Index(SPlayer* root);
-    void Set_NT_Modem_Error(char code);
-    bool Process_Goodbye_Request();
-
-    // Connection stages (ServiceConnection.cpp).
-    bool Connect_PPP();
-    bool Get_Server_By_Name();
-    bool Connect_Server();
-
-    // Login and tournament data (ServiceLogin.cpp).
-    bool Process_Login_Request();
-    bool Process_Tourn_Request();
-    bool Process_List_Request();
-    bool Process_New_Player_Request();
-    void Build_Local_Scores_Packet();
-    bool Process_Local_Score_Request();
-    bool Process_Player_Request();
-    bool Process_Rank_Request();
-
-    // Books, settings and logs (ServiceBooks.cpp).
-    bool Process_Books_Request();
-    bool Process_Additional_Books_Request();
-    void Clear_Server_Books();
-    bool Process_Location_Request();
-    bool Process_Machine_Options();
-    bool Process_Setup_Options_Request();
-    bool Process_Game_Pricing_Request();
-    bool Process_Dialing_Options_Request();
-    bool Process_Comm_Log_Request();
-    bool Process_Login_Info_Request();
-    bool Process_Billing_Info_Request();
-
-    // File transfer (ServiceFileTransfer.cpp).
-    bool Process_FTP_Send_Req();
-    bool Process_FTP_Send_ACK();
-    bool Process_FTP_Recv_Req();
-    bool Process_FTP_Recv_Resp();
-    bool Process_FTP_Delete_Req();
-    bool Log_File_Transfer(long kind, const char* path, const char* result);
-
-    // Hands one complete packet (as received) to its handler, as Process does
-    // once the packet's last byte is in. The fuzz target enters here.
-    bool DispatchPacket(const uint8_t* packet, int length);
-
-    // The session's output of a progress line: translated, then g_output_fn.
-    void Output(const char* english);
-    void OutputPair(const char* english, const char* detail);
-    void ProgressStep();
-    // Commit: backups removed, tables closed when `closeTables`, snapshot.
-    void Commit(bool closeTables);
-
+// The state a session shares with its request areas: the open tables, the
+// in-memory trees and the flags of the exchange's phases. Each area reads
+// and changes it as its requests need; what only one area needs lives in
+// that area's handler.
+struct SessionState {
     uint32_t LastActivity = 0;
-    IPAddr ServerIp;
-    int ServerPort = 0;
-    int ConnectResult = ENOTCONN; // as errno, the point-to-point socket's Connect answers
-    uint8_t ConnectState = 0;
     uint8_t LoggedIn = 0;
-    uint8_t SessionDone = 0;
-    UserBitmap* ProgressBitmap = nullptr;
-    int ProgressX = 0;
-    int ProgressY = 0;
-    uint32_t BytesReceived = 0;
-    uint8_t DirectLan = 0;
-    Network_Info_Packet RxPacket;
-    Local_Scores_Packet LocalScores;
+    // The overall limit of a logged-in session (ms since it logged in).
+    uint32_t LoggedInSince = 0;
     uint8_t ClearBooksPending = 0;
     char LoginCheck[9] = {};
     CDBPlayer* PlayerTable = nullptr;
@@ -248,56 +180,159 @@ public:
     uint32_t MaxPlayerId = 0;
     uint32_t MaxLocationId = 0;
     int32_t NextTempId = kNoTempId;
-    uint32_t CurrentRankTourn = 0;
     SPlayer* PlayerIndex = nullptr;
     SPlayer* LocationIndex = nullptr;
-    STournListItem* CurrentTournItem = nullptr;
     STournListItem* TournLists = nullptr;
+};
+
+// What a request area sees of the session besides the shared state: the
+// request being answered, the way to answer it, the progress line, and the
+// session's steps an area may take (commit, goodbye, the trees).
+class SessionPort {
+public:
+    virtual ~SessionPort() = default;
+
+    // The receive buffer (kPacketMax bytes) holding the request; past its
+    // received length it is zero, so a reply may be built over it.
+    virtual uint8_t* Request() = 0;
+    virtual size_t RequestLength() const = 0;
+    virtual bool SendPacket(const uint8_t* p, int length) = 0;
+    virtual bool SendBare(uint16_t type) = 0;
+    // The socket's error after a failed send.
+    virtual int SendError() = 0;
+
+    virtual void Output(const char* english) = 0;
+    virtual void OutputPair(const char* english, const char* detail) = 0;
+    virtual void ProgressStep() = 0;
+
+    virtual void Commit(bool closeTables) = 0;
+    virtual bool Process_Goodbye_Request() = 0;
+    virtual bool Build_Player_Info_Index() = 0;
+    virtual bool Build_Location_Info_Index() = 0;
+    virtual bool Add_Player_Node(SPlayer*& root, long key, long value) = 0;
+    virtual SPlayer* Find_Player_Struct(SPlayer* root, long key) = 0;
+    virtual long Find_Player_ID(SPlayer* root, long key) = 0;
+    virtual STournListItem* Find_Tourn_Lists(long tournamentId) = 0;
+    virtual void DeleteTournLists() = 0;
+};
+
+class LoginRequests;
+class BooksRequests;
+class TransferRequests;
+
+class CRallyvantaSocket : public CPointToPointSocket, public SessionState, private SessionPort {
+public:
+    explicit CRallyvantaSocket(long port);
+    ~CRallyvantaSocket() override;
+
+    // One step of the session: true = call again, false = it has ended.
+    virtual bool Process();
+
+    bool Init_Files();
+    void Close_All_Databases();
+    bool Build_Player_Info_Index() override;
+    bool Build_Location_Info_Index() override;
+    bool Add_Player_Node(SPlayer*& root, long key, long value) override;
+    long Find_Player_ID(SPlayer* root, long key) override;
+    SPlayer* Find_Player_Struct(SPlayer* root, long key) override;
+    STournListItem* Find_Tourn_Lists(long tournamentId) override;
+    void Delete_Player_Index(SPlayer* root);
+    void Set_NT_Modem_Error(char code);
+    bool Process_Goodbye_Request() override;
+
+    // Connection stages (ServiceConnection.cpp).
+    bool Connect_PPP();
+    bool Get_Server_By_Name();
+    bool Connect_Server();
+
+    // The requests by name; each hands the received packet to its area's
+    // handler (ServiceLogin.cpp, ServiceBooks.cpp, ServiceFileTransfer.cpp).
+    bool Process_Login_Request();
+    bool Process_Tourn_Request();
+    bool Process_List_Request();
+    bool Process_New_Player_Request();
+    void Build_Local_Scores_Packet();
+    bool Process_Local_Score_Request();
+    bool Process_Player_Request();
+    bool Process_Rank_Request();
+    bool Process_Books_Request();
+    bool Process_Additional_Books_Request();
+    void Clear_Server_Books();
+    bool Process_Location_Request();
+    bool Process_Machine_Options();
+    bool Process_Setup_Options_Request();
+    bool Process_Game_Pricing_Request();
+    bool Process_Dialing_Options_Request();
+    bool Process_Comm_Log_Request();
+    bool Process_Login_Info_Request();
+    bool Process_Billing_Info_Request();
+    bool Process_FTP_Send_Req();
+    bool Process_FTP_Send_ACK();
+    bool Process_FTP_Recv_Req();
+    bool Process_FTP_Recv_Resp();
+    bool Process_FTP_Delete_Req();
+    bool Log_File_Transfer(long kind, const char* path, const char* result);
+
+    // Hands one complete packet (as received) to its handler, as Process does
+    // once the packet's last byte is in. The fuzz target enters here.
+    bool DispatchPacket(const uint8_t* packet, int length);
+
+    // The session's output of a progress line: translated, then g_output_fn.
+    void Output(const char* english) override;
+    void OutputPair(const char* english, const char* detail) override;
+    void ProgressStep() override;
+    // Commit: backups removed, tables closed when `closeTables`, snapshot.
+    void Commit(bool closeTables) override;
+
+    IPAddr ServerIp;
+    int ServerPort = 0;
+    int ConnectResult = ENOTCONN; // as errno, the point-to-point socket's Connect answers
+    uint8_t ConnectState = 0;
+    uint8_t SessionDone = 0;
+    UserBitmap* ProgressBitmap = nullptr;
+    int ProgressX = 0;
+    int ProgressY = 0;
+    uint32_t BytesReceived = 0;
+    uint8_t DirectLan = 0;
+    Network_Info_Packet RxPacket;
     char ServerName[256] = {};
     uint32_t RxCount = 0;
-    uint32_t XferSize = 0;
-    uint32_t XferDone = 0;
-    uint32_t RxFileBytes = 0;
-    FILE* XferFile = nullptr;
-    char XferName[kXferNameMax + 1] = {};
     uint8_t InProcess = 1;
-    // The overall limit of a logged-in session (ms since it logged in).
-    uint32_t LoggedInSince = 0;
     // When the last packet other than an ignored one came (ms): a
     // logged-in session that brings no request for a minute is ended.
     uint32_t LastRequest = 0;
 
 private:
-    // The request types and their handlers (RallyvantaSession.cpp): a new
-    // request is a line there.
+    // Which handler answers each request type (RallyvantaSession.cpp): a
+    // new request is a line there. Most are a handler of a request area;
+    // the goodbye and the ignored packet are the session's own.
     struct RequestRoute {
         uint16_t Type;
-        bool (CRallyvantaSocket::*Handle)();
+        bool (*Answer)(CRallyvantaSocket& session);
     };
     static const RequestRoute kRequestRoutes[];
+    // The route to `Handler` of the area the session holds in `Area`.
+    template <auto Area, auto Handler> static bool AreaAnswers(CRallyvantaSocket& session);
+    static bool AnswerGoodbye(CRallyvantaSocket& session);
+    static bool IgnoreRequest(CRallyvantaSocket& session);
 
     int ReceiveStep();
     bool Dispatch();
     bool HandleGoodbye();
-    bool IgnoreRequest();
-    bool SendPacket(const uint8_t* p, int length);
-    bool SendBare(uint16_t type);
+    uint8_t* Request() override;
+    size_t RequestLength() const override;
+    bool SendPacket(const uint8_t* p, int length) override;
+    bool SendBare(uint16_t type) override;
+    int SendError() override;
     void RestoreTables();
     void BackupTable(const char* table, const char* backup);
     bool OpenOrCreate(int which);
-    void DeleteTournLists();
-    // Applies a new player's permanent ID to the score records (new players).
-    void ApplyPermanentId(int32_t tempId, int32_t id, const uint8_t* answer, size_t limit, bool rewriteAll);
-    bool ReplyNextNewPlayer();
-    void RecordsForSetupOptions(uint8_t* p, size_t limit);
-    bool NextSendChunk();
-    // Resolves a path from the service inside the allow-list; false (logged)
-    // when it lies outside.
-    bool ConfinedPath(const char* servicePath, long kind, char* out, size_t outSize);
+    void DeleteTournLists() override;
 
-    uint32_t NewPlayerRecord = 0; // the record sent last by the new-player walk
-    int32_t NewPlayerTemp = 0;
-    uint8_t* RxEnd = nullptr;
+    size_t RxLength = 0; // of the request being answered
+    std::unique_ptr<LoginRequests> LoginArea;
+    std::unique_ptr<BooksRequests> BooksArea;
+    std::unique_ptr<TransferRequests> TransferArea;
 };
 
 // The live session, owned by the connection (NT_Connect_To_Server).

@@ -1,5 +1,7 @@
-// The session's handlers that read the machine's books and call log and set
-// its options, prices, dial-up settings, location lines and billing text.
+// The request area that reads the machine's books and call log and sets its
+// options, prices, dial-up settings, location lines and billing text.
+#include "ServiceBooks.h"
+
 #include <allegro.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -65,7 +67,11 @@ bool QuickMenuCodeCanBeTyped(uint32_t code)
 
 } // namespace
 
-bool CRallyvantaSocket::Process_Books_Request()
+BooksRequests::BooksRequests(SessionPort& session, SessionState& state) : Session(session), State(state)
+{
+}
+
+bool BooksRequests::Process_Books_Request()
 {
     int games[MAX_GAMES];
     int n = 0;
@@ -122,16 +128,16 @@ bool CRallyvantaSocket::Process_Books_Request()
             Put<E::LinkPlays>(e, st.LinkPlays);
             for (unsigned k = 0; k < E::PlayerPlays.Count; k++) Put<E::PlayerPlays>(e, st.PlayerPlays[k], k);
         }
-        ok = SendPacket(buf, total);
+        ok = Session.SendPacket(buf, total);
         if (!ok)
             KGlob.System.FileDebug(life ? "Error sending lifetime book information (%d)\n"
                                         : "Error sending current book information (%d)\n",
-                GetLastError());
+                Session.SendError());
     }
     return ok;
 }
 
-bool CRallyvantaSocket::Process_Additional_Books_Request()
+bool BooksRequests::Process_Additional_Books_Request()
 {
     using E = AdditionalBooksEntry;
     uint8_t buf[kPacketHeader + E::kLength * E::kMaxEntries] = {};
@@ -165,11 +171,11 @@ bool CRallyvantaSocket::Process_Additional_Books_Request()
     addDdc(52, 0, NVRAMData.DDCCurrPlays52, NVRAMData.DDCLifePlays52, NVRAMData.DDCServerPlays52);
     addDdc(53, 0, NVRAMData.DDCCurrPlays53, NVRAMData.DDCLifePlays53, NVRAMData.DDCServerPlays53);
     PutHeader(buf, PKT_ADDITIONAL_BOOKS_ACK, uint16_t(kPacketHeader + E::kLength * n));
-    if (server) ClearBooksPending = 1;
-    return SendPacket(buf, kPacketHeader + E::kLength * n);
+    if (server) State.ClearBooksPending = 1;
+    return Session.SendPacket(buf, kPacketHeader + E::kLength * n);
 }
 
-void CRallyvantaSocket::Clear_Server_Books()
+void BooksRequests::Clear_Server_Books()
 {
     memset(NVRAMData.DDCServerPlays83, 0, sizeof NVRAMData.DDCServerPlays83);
     memset(NVRAMData.DDCServerPlays69, 0, sizeof NVRAMData.DDCServerPlays69);
@@ -178,19 +184,19 @@ void CRallyvantaSocket::Clear_Server_Books()
     PutNVRAM();
 }
 
-bool CRallyvantaSocket::Process_Location_Request()
+bool BooksRequests::Process_Location_Request()
 {
-    bool ok = SendBare(PKT_LOCATION_ACK);
-    if (!LocationTable) return ok;
-    if (!LocationIndex) Build_Location_Info_Index();
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    bool ok = Session.SendBare(PKT_LOCATION_ACK);
+    if (!State.LocationTable) return ok;
+    if (!State.LocationIndex) Session.Build_Location_Info_Index();
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     using E = LocationEntry;
     for (size_t off = kPacketHeader; off + E::kLength <= n; off += E::kLength) {
         const uint8_t* e = p + off;
         int32_t id = int32_t(Get<E::Id>(e, E::kLength));
-        CDBLocation& l = *LocationTable;
-        long rec = Find_Player_ID(LocationIndex, id);
+        CDBLocation& l = *State.LocationTable;
+        long rec = Session.Find_Player_ID(State.LocationIndex, id);
         bool fresh = rec == 0 || !l.Read_Record(rec);
         if (fresh) l.New_Record();
         l.ID = id;
@@ -200,18 +206,18 @@ bool CRallyvantaSocket::Process_Location_Request()
         GetText<E::Country>(e, E::kLength, l.Country, sizeof l.Country);
         l.Write_Record();
         if (fresh) {
-            Add_Player_Node(LocationIndex, id, l.CurrentRecord);
-            if (uint32_t(id) > MaxLocationId) MaxLocationId = uint32_t(id);
+            Session.Add_Player_Node(State.LocationIndex, id, l.CurrentRecord);
+            if (uint32_t(id) > State.MaxLocationId) State.MaxLocationId = uint32_t(id);
         }
         if (!l.Name[0]) l.Delete();
     }
     return ok;
 }
 
-bool CRallyvantaSocket::Process_Machine_Options()
+bool BooksRequests::Process_Machine_Options()
 {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     NT_SysSetup setup;
     using M = MachineOptionsPacket;
     for (unsigned i = 0; i < M::Skip.Count; i++)
@@ -224,10 +230,10 @@ bool CRallyvantaSocket::Process_Machine_Options()
     return true;
 }
 
-bool CRallyvantaSocket::Process_Setup_Options_Request()
+bool BooksRequests::Process_Setup_Options_Request()
 {
-    uint8_t* p = reinterpret_cast<uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     using S = SetupOptionsPacket;
     uint8_t* o = NVRAMData.Options;
     if (n > size_t(kPacketHeader)) {
@@ -296,12 +302,11 @@ bool CRallyvantaSocket::Process_Setup_Options_Request()
     Put<S::AutoClear>(p, o[OptAutoClearHiScores] ? 1 : 0);
     Put<S::AutoClearWeeks>(p, uint8_t(NVRAMData.AutoClearHiScoresWeek));
     PutBytes<S::Options>(p, NVRAMData.Options);
-    RxEnd = p + S::kReplyLength;
-    return SendPacket(p, S::kReplyLength);
+    return Session.SendPacket(p, S::kReplyLength);
 }
 
 // The high-score clearing list of a setup-options request.
-void CRallyvantaSocket::RecordsForSetupOptions(uint8_t* p, size_t n)
+void BooksRequests::RecordsForSetupOptions(uint8_t* p, size_t n)
 {
     using S = SetupOptionsPacket;
     const uint8_t* list = p + S::ClearList.Offset;
@@ -330,10 +335,10 @@ void CRallyvantaSocket::RecordsForSetupOptions(uint8_t* p, size_t n)
     }
 }
 
-bool CRallyvantaSocket::Process_Game_Pricing_Request()
+bool BooksRequests::Process_Game_Pricing_Request()
 {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     if (n > size_t(kPacketHeader)) {
         using G = GamePricingPacket;
         const uint8_t* pairs = p + G::Pairs.Offset;
@@ -353,13 +358,13 @@ bool CRallyvantaSocket::Process_Game_Pricing_Request()
         At<G::Pairs>(r)[2 * g] = uint8_t(g);
         At<G::Pairs>(r)[2 * g + 1] = NVRAMData.Games[g].Price;
     }
-    return SendPacket(r, G::kReplyLength);
+    return Session.SendPacket(r, G::kReplyLength);
 }
 
-bool CRallyvantaSocket::Process_Dialing_Options_Request()
+bool BooksRequests::Process_Dialing_Options_Request()
 {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     using D = DialingOptionsPacket;
     _DIALINFO& d = KGlob.DialIn;
     if (n > size_t(kPacketHeader)) {
@@ -425,10 +430,10 @@ bool CRallyvantaSocket::Process_Dialing_Options_Request()
     Put<D::IncludeAreaCode>(r, d.IncludeAreaCode);
     Put<D::WaitForDialTone>(r, d.WaitForDialTone);
     Put<D::DialingMethod>(r, d.DialingMethod);
-    return SendPacket(r, sizeof r);
+    return Session.SendPacket(r, sizeof r);
 }
 
-bool CRallyvantaSocket::Process_Comm_Log_Request()
+bool BooksRequests::Process_Comm_Log_Request()
 {
     NT_SysSetup setup;
     using E = CommLogEntry;
@@ -442,15 +447,15 @@ bool CRallyvantaSocket::Process_Comm_Log_Request()
         Put<E::Error>(e, uint8_t(setup.GetIndexedAttemptErr(char(i))));
         Put<E::Info>(e, uint32_t(setup.GetIndexedAttemptInfo(char(i))));
     }
-    return SendPacket(r, sizeof r);
+    return Session.SendPacket(r, sizeof r);
 }
 
-bool CRallyvantaSocket::Process_Login_Info_Request()
+bool BooksRequests::Process_Login_Info_Request()
 {
     _DIALINFO& d = KGlob.DialIn;
     if (!d.ServiceAccount) return true;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     using L = LoginInfoPacket;
     char user[41], pass[41];
     GetText<L::UserName>(p, n, user, sizeof user);
@@ -462,10 +467,10 @@ bool CRallyvantaSocket::Process_Login_Info_Request()
     return true;
 }
 
-bool CRallyvantaSocket::Process_Billing_Info_Request()
+bool BooksRequests::Process_Billing_Info_Request()
 {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     using B = BillingInfoPacket;
     uint8_t text[B::Text.Size] = {};
     if (n > B::Text.Offset)

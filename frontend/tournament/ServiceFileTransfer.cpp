@@ -1,6 +1,8 @@
-// The session's file transfer: the service fetches, sends and deletes files
-// of the machine, within the folders the installation allows, and every
-// transfer is logged in xferlog.txt.
+// The request area of file transfer: the service fetches, sends and deletes
+// files of the machine, within the folders the installation allows, and
+// every transfer is logged in xferlog.txt.
+#include "ServiceFileTransfer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,9 +34,24 @@ std::string Updates(const char* name)
 
 } // namespace
 
-bool CRallyvantaSocket::Log_File_Transfer(long kind, const char* path, const char* result)
+TransferRequests::TransferRequests(SessionPort& session, SessionState& state) : Session(session), State(state)
 {
-    Output("NO ERROR");
+}
+
+TransferRequests::~TransferRequests()
+{
+    CloseFile();
+}
+
+void TransferRequests::CloseFile()
+{
+    if (XferFile) fclose(XferFile);
+    XferFile = nullptr;
+}
+
+bool TransferRequests::Log_File_Transfer(long kind, const char* path, const char* result)
+{
+    Session.Output("NO ERROR");
     FILE* f = OpenStreamNoFollow(Updates("xferlog.txt"), O_WRONLY | O_CREAT | O_APPEND, 0644, "a");
     if (!f) return false;
     time_t now = time(nullptr);
@@ -55,7 +72,7 @@ bool CRallyvantaSocket::Log_File_Transfer(long kind, const char* path, const cha
     return true;
 }
 
-bool CRallyvantaSocket::ConfinedPath(const char* servicePath, long kind, char* out, size_t outSize)
+bool TransferRequests::ConfinedPath(const char* servicePath, long kind, char* out, size_t outSize)
 {
     std::string host, why;
     if (ConfineServicePath(servicePath, host, why) && host.size() < outSize) {
@@ -83,7 +100,7 @@ static bool RequestPath(const uint8_t* p, size_t n, char* out)
     return at + i < n || i == 0;
 }
 
-bool CRallyvantaSocket::NextSendChunk()
+bool TransferRequests::NextSendChunk()
 {
     using F = FileDataPacket;
     static uint8_t buf[F::kHeadLength + kXferChunkMax];
@@ -98,69 +115,69 @@ bool CRallyvantaSocket::NextSendChunk()
     Put<F::ChunkLength>(buf, uint32_t(got));
     char pct[16];
     snprintf(pct, sizeof pct, "%u%%", XferSize ? unsigned(uint64_t(XferDone) * 100 / XferSize) : 100u);
-    OutputPair("SENDING FILE", pct);
+    Session.OutputPair("SENDING FILE", pct);
     if (got == 0) Log_File_Transfer(PKT_FTP_SEND_REQUEST, XferName, "");
     XferDone += uint32_t(got);
-    return SendPacket(buf, int(F::kHeadLength + got));
+    return Session.SendPacket(buf, int(F::kHeadLength + got));
 }
 
-bool CRallyvantaSocket::Process_FTP_Send_Req()
+bool TransferRequests::Process_FTP_Send_Req()
 {
-    if (!Committed) Commit(true);
+    if (!State.Committed) Session.Commit(true);
     if (XferFile) fclose(XferFile);
     XferFile = nullptr;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     char path[kXferNameMax + 1], host[4096];
     if (!RequestPath(p, n, path) || !path[0] || !ConfinedPath(path, PKT_FTP_SEND_REQUEST, host, sizeof host))
-        return SendBare(PKT_FTP_SEND_NAK);
+        return Session.SendBare(PKT_FTP_SEND_NAK);
     struct stat st;
     FILE* f = fopen(host, "rb");
     if (!f || fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)
         || uint64_t(st.st_size) > ReadServiceTransferSettings().MaxFileBytes) {
         if (f) fclose(f);
-        return SendBare(PKT_FTP_SEND_NAK);
+        return Session.SendBare(PKT_FTP_SEND_NAK);
     }
     XferFile = f;
     XferDone = 0;
     XferSize = uint32_t(st.st_size);
     strcpy(XferName, path);
-    OutputPair("SENDING FILE", path);
+    Session.OutputPair("SENDING FILE", path);
     return NextSendChunk();
 }
 
-bool CRallyvantaSocket::Process_FTP_Send_ACK()
+bool TransferRequests::Process_FTP_Send_ACK()
 {
     // An acknowledgement with no send going on is answered like a refused
     // file: nothing is read from a closed file.
-    if (!XferFile) return SendBare(PKT_FTP_SEND_NAK);
+    if (!XferFile) return Session.SendBare(PKT_FTP_SEND_NAK);
     return NextSendChunk();
 }
 
-bool CRallyvantaSocket::Process_FTP_Recv_Req()
+bool TransferRequests::Process_FTP_Recv_Req()
 {
-    if (!Committed) Commit(true);
+    if (!State.Committed) Session.Commit(true);
     if (XferFile) fclose(XferFile);
     XferFile = nullptr;
     RxFileBytes = 0;
     XferName[0] = 0;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     char path[kXferNameMax + 1], host[4096];
     if (!RequestPath(p, n, path) || !path[0] || !ConfinedPath(path, PKT_FTP_RECV_REQUEST, host, sizeof host))
-        return SendBare(PKT_FTP_RECV_NAK);
+        return Session.SendBare(PKT_FTP_RECV_NAK);
     strcpy(XferName, path);
     XferFile = OpenStreamNoFollow(Updates("ftptemp.dat"), O_RDWR | O_CREAT | O_TRUNC, 0644, "w+b");
-    if (!XferFile) return SendBare(PKT_FTP_RECV_NAK);
-    OutputPair("RECEIVING FILE", path);
-    return SendBare(PKT_FTP_RECV_ACK);
+    if (!XferFile) return Session.SendBare(PKT_FTP_RECV_NAK);
+    Session.OutputPair("RECEIVING FILE", path);
+    return Session.SendBare(PKT_FTP_RECV_ACK);
 }
 
-bool CRallyvantaSocket::Process_FTP_Recv_Resp()
+bool TransferRequests::Process_FTP_Recv_Resp()
 {
-    if (!XferFile || !XferName[0]) return SendBare(PKT_FTP_RECV_NAK);
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    if (!XferFile || !XferName[0]) return Session.SendBare(PKT_FTP_RECV_NAK);
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     using F = FileDataPacket;
     uint32_t offset = Get<F::Offset>(p, n), size = Get<F::FileSize>(p, n), chunk = Get<F::ChunkLength>(p, n);
     uint32_t cap = ReadServiceTransferSettings().MaxFileBytes;
@@ -173,15 +190,15 @@ bool CRallyvantaSocket::Process_FTP_Recv_Resp()
             XferFile = nullptr;
             remove(Updates("ftptemp.dat").c_str());
             Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, "Refused: bad chunk");
-            return SendBare(PKT_FTP_RECV_NAK);
+            return Session.SendBare(PKT_FTP_RECV_NAK);
         }
-        bool ok = SendBare(PKT_FTP_RECV_ACK);
+        bool ok = Session.SendBare(PKT_FTP_RECV_ACK);
         RxFileBytes += chunk;
         if (fseek(XferFile, long(offset), SEEK_SET) != 0 || fwrite(p + F::kHeadLength, 1, chunk, XferFile) != chunk)
             fprintf(stderr, "Rallyvanta: writing the received file failed\n");
         char pct[16];
         snprintf(pct, sizeof pct, "%u%%", size ? unsigned(uint64_t(RxFileBytes) * 100 / size) : 100u);
-        OutputPair("RECEIVING FILE", pct);
+        Session.OutputPair("RECEIVING FILE", pct);
         return ok;
     }
     std::string tmp = Updates("ftptemp.dat");
@@ -197,25 +214,25 @@ bool CRallyvantaSocket::Process_FTP_Recv_Resp()
             const char* why = strerror(errno);
             Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, why);
             XferName[0] = 0;
-            return SendBare(PKT_FTP_RECV_NAK);
+            return Session.SendBare(PKT_FTP_RECV_NAK);
         }
     }
     if (ok) Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, "");
     XferName[0] = 0;
-    return SendBare(ok ? PKT_FTP_RECV_ACK : PKT_FTP_RECV_NAK);
+    return Session.SendBare(ok ? PKT_FTP_RECV_ACK : PKT_FTP_RECV_NAK);
 }
 
-bool CRallyvantaSocket::Process_FTP_Delete_Req()
+bool TransferRequests::Process_FTP_Delete_Req()
 {
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
-    RebootRequested = uint8_t(Get<FileRequestPacket::Reboot>(p, n));
-    if (!Committed) Commit(true);
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
+    State.RebootRequested = uint8_t(Get<FileRequestPacket::Reboot>(p, n));
+    if (!State.Committed) Session.Commit(true);
     char path[kXferNameMax + 1], host[4096];
-    if (!RequestPath(p, n, path)) return SendBare(PKT_FTP_DELETE_REPLY);
+    if (!RequestPath(p, n, path)) return Session.SendBare(PKT_FTP_DELETE_REPLY);
     if (path[0] && ConfinedPath(path, PKT_FTP_DELETE_REQUEST, host, sizeof host)) {
         remove(host);
         Log_File_Transfer(PKT_FTP_DELETE_REQUEST, path, "");
     }
-    return SendBare(PKT_FTP_DELETE_REPLY);
+    return Session.SendBare(PKT_FTP_DELETE_REPLY);
 }

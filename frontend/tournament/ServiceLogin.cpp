@@ -1,6 +1,8 @@
-// The session's handlers of the login and of the tournament tables'
-// exchange: tournaments, the tournament list, new and known players, local
-// scores out and group rankings in.
+// The request area of the login and of the tournament tables' exchange:
+// tournaments, the tournament list, new and known players, local scores out
+// and group rankings in.
+#include "ServiceLogin.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -50,13 +52,18 @@ time_t NT_ServiceClockTarget(time_t now, int serverMinute)
     return ServiceClockTarget(now, serverMinute);
 }
 
-bool CRallyvantaSocket::Process_Login_Request()
+LoginRequests::LoginRequests(SessionPort& session, SessionState& state) : Session(session), State(state)
 {
-    Output("LOGGING IN TO RALLYVANTA SERVER");
-    LoggedIn = 1;
-    LoggedInSince = g_call_clock_ms();
-    const uint8_t* req = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t reqLength = size_t(RxEnd - req);
+    memset(&LocalScores, 0, sizeof LocalScores);
+}
+
+bool LoginRequests::Process_Login_Request()
+{
+    Session.Output("LOGGING IN TO RALLYVANTA SERVER");
+    State.LoggedIn = 1;
+    State.LoggedInSince = g_call_clock_ms();
+    const uint8_t* req = Session.Request();
+    size_t reqLength = Session.RequestLength();
     using Q = LoginRequestPacket;
     using R = LoginReplyPacket;
     bool hasMinute = reqLength >= Q::Minute.End();
@@ -74,7 +81,7 @@ bool CRallyvantaSocket::Process_Login_Request()
     sscanf(kVersionString, "QK7151 V%d.%d", &major, &minor);
     Put<R::Major>(r, uint32_t(major));
     Put<R::Minor>(r, uint32_t(minor));
-    PutBytes<R::Check>(r, LoginCheck);
+    PutBytes<R::Check>(r, State.LoginCheck);
     At<R::Check>(r)[R::Check.Size - 1] = 0;
     Put<R::Time>(r, uint32_t(time(nullptr)));
     const _DIALINFO& d = KGlob.DialIn;
@@ -103,23 +110,23 @@ bool CRallyvantaSocket::Process_Login_Request()
                 NVRAMData.TheftDetTime = 1;
                 PutNVRAM();
             }
-            LastActivity = g_call_clock_ms();
+            State.LastActivity = g_call_clock_ms();
         }
     }
-    return SendPacket(r, sizeof r);
+    return Session.SendPacket(r, sizeof r);
 }
 
-bool CRallyvantaSocket::Process_Tourn_Request()
+bool LoginRequests::Process_Tourn_Request()
 {
-    if (!TournTable) return false;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    if (!State.TournTable) return false;
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     using T = TournPacket;
     long id = long(Get<T::Id>(p, n));
     uint32_t status = Get<T::Status>(p, n);
     time_t now = time(nullptr);
     auto fill = [&](bool all) {
-        CDBTournament& t = *TournTable;
+        CDBTournament& t = *State.TournTable;
         t.ID = int32_t(id);
         t.Game = int32_t(Get<T::Game>(p, n));
         t.Start = now + int32_t(Get<T::Start>(p, n));
@@ -140,86 +147,87 @@ bool CRallyvantaSocket::Process_Tourn_Request()
         }
     };
     if (status == TOURN_STATUS_CLOSED || status == TOURN_STATUS_DELETED) {
-        if (TournTable->Find_ID(id, FIND_FIRST)) {
-            if (TournTable->Status != TOURN_STATUS_CLOSED) {
+        if (State.TournTable->Find_ID(id, FIND_FIRST)) {
+            if (State.TournTable->Status != TOURN_STATUS_CLOSED) {
                 fill(false);
-                TournTable->Status = TOURN_STATUS_CLOSED;
-                TournTable->Write_Record();
-                if (ScoresTable) ScoresTable->Delete_Tournament_Records(id);
+                State.TournTable->Status = TOURN_STATUS_CLOSED;
+                State.TournTable->Write_Record();
+                if (State.ScoresTable) State.ScoresTable->Delete_Tournament_Records(id);
             } else if (status == TOURN_STATUS_DELETED) {
-                TournTable->Delete();
+                State.TournTable->Delete();
                 char name[32];
                 CDBPlayerScores::TournamentTableName(id, name, sizeof name);
                 remove((std::string(CDBase::DatabaseFolder()) + name).c_str());
             }
         }
     } else if (status >= TOURN_STATUS_SCHEDULED && status <= TOURN_STATUS_ENDED) {
-        bool found = TournTable->Find_ID(id, FIND_FIRST);
-        int32_t plays = found ? TournTable->TotPlays : 0, credits = found ? TournTable->TotCredits : 0;
+        bool found = State.TournTable->Find_ID(id, FIND_FIRST);
+        int32_t plays = found ? State.TournTable->TotPlays : 0, credits = found ? State.TournTable->TotCredits : 0;
         if (!found) {
-            TournTable->New_Record();
-            memset(TournTable->Name, 0, sizeof TournTable->Name);
+            State.TournTable->New_Record();
+            memset(State.TournTable->Name, 0, sizeof State.TournTable->Name);
         }
         fill(true);
-        TournTable->Status = int32_t(status);
-        TournTable->TotPlays = plays;
-        TournTable->TotCredits = credits;
-        TournTable->Write_Record();
+        State.TournTable->Status = int32_t(status);
+        State.TournTable->TotPlays = plays;
+        State.TournTable->TotCredits = credits;
+        State.TournTable->Write_Record();
     }
-    return SendBare(PKT_TOURN_ACK);
+    return Session.SendBare(PKT_TOURN_ACK);
 }
 
-bool CRallyvantaSocket::Process_List_Request()
+bool LoginRequests::Process_List_Request()
 {
-    Output("PROCESSING TOURNAMENT INFORMATION");
-    if (!TournTable) return false;
+    Session.Output("PROCESSING TOURNAMENT INFORMATION");
+    if (!State.TournTable) return false;
     using L = ListReplyPacket;
     uint8_t r[L::kLength] = {};
     PutHeader(r, PKT_LIST_REPLY, sizeof r);
-    Put<L::MaxPlayerId>(r, MaxPlayerId);
-    Put<L::MaxLocationId>(r, MaxLocationId);
+    Put<L::MaxPlayerId>(r, State.MaxPlayerId);
+    Put<L::MaxLocationId>(r, State.MaxLocationId);
     PutText<L::LastUpdt>(r, "00000000");
     static const long order[] = {TOURN_STATUS_RUNNING, TOURN_STATUS_ENDED, TOURN_STATUS_SCHEDULED, TOURN_STATUS_CLOSED};
     unsigned count = 0;
     for (long status : order) {
-        for (bool f = TournTable->Find_Status(status, FIND_FIRST); f && count < L::TournId.Count;
-             f = TournTable->Find_Status(status, FIND_NEXT)) {
+        for (bool f = State.TournTable->Find_Status(status, FIND_FIRST); f && count < L::TournId.Count;
+             f = State.TournTable->Find_Status(status, FIND_NEXT)) {
             // The date's eight characters as stored, whatever they hold.
-            if (count == 0) memcpy(At<L::LastUpdt>(r), TournTable->LastUpdt, L::LastUpdt.Size - 1);
-            Put<L::TournId>(r, uint32_t(TournTable->ID), count);
-            Put<L::TotCredits>(r, uint32_t(TournTable->TotCredits), count);
-            Put<L::TotPlays>(r, uint32_t(TournTable->TotPlays), count);
+            if (count == 0) memcpy(At<L::LastUpdt>(r), State.TournTable->LastUpdt, L::LastUpdt.Size - 1);
+            Put<L::TournId>(r, uint32_t(State.TournTable->ID), count);
+            Put<L::TotCredits>(r, uint32_t(State.TournTable->TotCredits), count);
+            Put<L::TotPlays>(r, uint32_t(State.TournTable->TotPlays), count);
             count++;
         }
     }
-    return SendPacket(r, sizeof r);
+    return Session.SendPacket(r, sizeof r);
 }
 
 // The next new player (a TEMPID at or above NextTempId), or the bare header.
-bool CRallyvantaSocket::ReplyNextNewPlayer()
+bool LoginRequests::ReplyNextNewPlayer()
 {
     using R = NewPlayerReplyPacket;
     uint8_t r[R::kLength] = {};
-    while (NextTempId != kNoTempId && PlayerTable) {
+    while (State.NextTempId != kNoTempId && State.PlayerTable) {
         // The walk steps to the next larger temporary ID that exists, not +1:
         // temporary IDs have gaps.
         SPlayer* best = nullptr;
-        for (SPlayer* n = PlayerIndex; n;) {
-            if (n->Key >= NextTempId) {
+        for (SPlayer* n = State.PlayerIndex; n;) {
+            if (n->Key >= State.NextTempId) {
                 if (!best || n->Key < best->Key) best = n;
                 n = n->Left;
             } else {
                 n = n->Right;
             }
         }
-        ProgressStep();
+        Session.ProgressStep();
         if (!best) break;
         // Of equal temporary IDs, the one inserted first, as a search finds it.
-        best = FindPlayerNode(PlayerIndex, best->Key);
-        NextTempId = best->Key == kNoTempId ? kNoTempId : best->Key + 1;
-        if (!PlayerTable->Read_Record(best->Value) || PlayerTable->TempID != best->Key || PlayerTable->ID != 0)
+        best = FindPlayerNode(State.PlayerIndex, best->Key);
+        State.NextTempId = best->Key == kNoTempId ? kNoTempId : best->Key + 1;
+        if (!State.PlayerTable->Read_Record(best->Value) || State.PlayerTable->TempID != best->Key
+            || State.PlayerTable->ID != 0)
             continue;
-        CDBPlayer& pl = *PlayerTable;
+        CDBPlayer& pl = *State.PlayerTable;
         NewPlayerRecord = best->Value;
         NewPlayerTemp = pl.TempID;
         PutHeader(r, PKT_NEW_PLAYER_REPLY, sizeof r);
@@ -241,32 +249,32 @@ bool CRallyvantaSocket::ReplyNextNewPlayer()
         PutText<R::Email>(r, pl.Email);
         PutText<R::Optional>(r, pl.Optional);
         Put<R::Sex>(r, uint8_t(pl.Sex[0]));
-        return SendPacket(r, sizeof r);
+        return Session.SendPacket(r, sizeof r);
     }
     NewPlayerRecord = 0;
-    if (ScoresTable) {
-        ScoresTable->Read_First_Record();
+    if (State.ScoresTable) {
+        State.ScoresTable->Read_First_Record();
         Build_Local_Scores_Packet();
     }
-    return SendBare(PKT_NEW_PLAYER_REPLY);
+    return Session.SendBare(PKT_NEW_PLAYER_REPLY);
 }
 
-void CRallyvantaSocket::ApplyPermanentId(int32_t tempId, int32_t id, const uint8_t* p, size_t n, bool rewriteAll)
+void LoginRequests::ApplyPermanentId(int32_t tempId, int32_t id, const uint8_t* p, size_t n, bool rewriteAll)
 {
-    if (!ScoresTable) return;
+    if (!State.ScoresTable) return;
     // The current score record becomes the permanent player's, as answered.
     auto rewriteFromAnswer = [&]() {
-        ScoresTable->PlayerID = id;
+        State.ScoresTable->PlayerID = id;
         using A = NewPlayerAnswerPacket;
-        ScoresTable->Language = int32_t(Get<A::Language>(p, n));
-        GetText<A::Handle>(p, n, ScoresTable->Handle, sizeof ScoresTable->Handle);
-        GetText<A::City>(p, n, ScoresTable->City, sizeof ScoresTable->City);
-        GetText<A::State>(p, n, ScoresTable->State, sizeof ScoresTable->State);
-        ScoresTable->Write_Record();
+        State.ScoresTable->Language = int32_t(Get<A::Language>(p, n));
+        GetText<A::Handle>(p, n, State.ScoresTable->Handle, sizeof State.ScoresTable->Handle);
+        GetText<A::City>(p, n, State.ScoresTable->City, sizeof State.ScoresTable->City);
+        GetText<A::State>(p, n, State.ScoresTable->State, sizeof State.ScoresTable->State);
+        State.ScoresTable->Write_Record();
     };
-    for (STournListItem* item = TournLists; item; item = item->Next) {
-        SPlayer* node = Find_Player_Struct(item->Trees[0], tempId);
-        if (!node || !ScoresTable->Read_Record(node->Value)) continue;
+    for (STournListItem* item = State.TournLists; item; item = item->Next) {
+        SPlayer* node = Session.Find_Player_Struct(item->Trees[0], tempId);
+        if (!node || !State.ScoresTable->Read_Record(node->Value)) continue;
         rewriteFromAnswer();
         int entries = (LocalScores.Length - kPacketHeader) / kLocalScoreEntry;
         for (int e = 0; e < entries; e++) {
@@ -274,33 +282,33 @@ void CRallyvantaSocket::ApplyPermanentId(int32_t tempId, int32_t id, const uint8
             if (int32_t(Get<LocalScoreEntry::PlayerId>(entry, kLocalScoreEntry)) == tempId)
                 Put<LocalScoreEntry::PlayerId>(entry, uint32_t(id));
         }
-        Add_Player_Node(item->Trees[0], id, node->Value);
+        Session.Add_Player_Node(item->Trees[0], id, node->Value);
     }
     if (!rewriteAll) {
-        if (tempId != 0 && tempId != id) ScoresTable->Update_Player_ID(id, tempId);
+        if (tempId != 0 && tempId != id) State.ScoresTable->Update_Player_ID(id, tempId);
         return;
     }
-    for (bool f = ScoresTable->Find_Player_ID(tempId, 0); f; f = ScoresTable->Find_Player_ID(tempId, 1)) {
+    for (bool f = State.ScoresTable->Find_Player_ID(tempId, 0); f; f = State.ScoresTable->Find_Player_ID(tempId, 1)) {
         rewriteFromAnswer();
     }
 }
 
-bool CRallyvantaSocket::Process_New_Player_Request()
+bool LoginRequests::Process_New_Player_Request()
 {
-    if (!PlayersAnnounced) {
-        Output("PROCESSING PLAYER INFORMATION");
-        PlayersAnnounced = 1;
+    if (!State.PlayersAnnounced) {
+        Session.Output("PROCESSING PLAYER INFORMATION");
+        State.PlayersAnnounced = 1;
     }
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     using A = NewPlayerAnswerPacket;
     if (n <= size_t(kPacketHeader)) return ReplyNextNewPlayer();
     int32_t id = int32_t(Get<A::Id>(p, n));
-    if (id == 0 || !PlayerTable) return false;
+    if (id == 0 || !State.PlayerTable) return false;
     // The answer is about the player sent last; without one there is
     // nothing to apply it to.
-    if (NewPlayerRecord == 0 || !PlayerTable->Read_Record(NewPlayerRecord)) return ReplyNextNewPlayer();
-    CDBPlayer& pl = *PlayerTable;
+    if (NewPlayerRecord == 0 || !State.PlayerTable->Read_Record(NewPlayerRecord)) return ReplyNextNewPlayer();
+    CDBPlayer& pl = *State.PlayerTable;
     int32_t temp = NewPlayerTemp;
     char handle[A::Handle.Size], pin[A::Pin.Size];
     GetText<A::Handle>(p, n, handle, sizeof handle);
@@ -314,7 +322,7 @@ bool CRallyvantaSocket::Process_New_Player_Request()
         }
         ApplyPermanentId(temp, id, p, n, !same);
         // The score updates moved the table's current record.
-        PlayerTable->Read_Record(NewPlayerRecord);
+        State.PlayerTable->Read_Record(NewPlayerRecord);
         if (!same) {
             strcpy(pl.Handle, handle);
             strcpy(pl.PIN, pin);
@@ -335,25 +343,25 @@ bool CRallyvantaSocket::Process_New_Player_Request()
     GetText<A::LastUpdate>(p, n, pl.LastUpdate, sizeof pl.LastUpdate);
     pl.Write_Record();
     if (pl.Handle[0]) {
-        Add_Player_Node(PlayerIndex, id, NewPlayerRecord);
-        if (uint32_t(id) > MaxPlayerId) MaxPlayerId = uint32_t(id);
+        Session.Add_Player_Node(State.PlayerIndex, id, NewPlayerRecord);
+        if (uint32_t(id) > State.MaxPlayerId) State.MaxPlayerId = uint32_t(id);
     } else {
         pl.Delete();
     }
     return ReplyNextNewPlayer();
 }
 
-void CRallyvantaSocket::Build_Local_Scores_Packet()
+void LoginRequests::Build_Local_Scores_Packet()
 {
     memset(&LocalScores, 0, sizeof LocalScores);
     LocalScores.Type = PKT_LOCAL_SCORES_REPLY;
     LocalScores.Length = kPacketHeader;
-    if (!ScoresTable || ScoresTable->AtEnd || ScoresTable->CurrentRecord == 0) return;
-    if (!TournLists) Find_Tourn_Lists(ScoresTable->TournID);
+    if (!State.ScoresTable || State.ScoresTable->AtEnd || State.ScoresTable->CurrentRecord == 0) return;
+    if (!State.TournLists) Session.Find_Tourn_Lists(State.ScoresTable->TournID);
     int count = 0;
     bool ok = true;
     do {
-        CDBPlayerScores& s = *ScoresTable;
+        CDBPlayerScores& s = *State.ScoresTable;
         if (s.Dirty) {
             uint8_t* e = LocalScores.Entries + count * kLocalScoreEntry;
             using E = LocalScoreEntry;
@@ -378,42 +386,42 @@ void CRallyvantaSocket::Build_Local_Scores_Packet()
             count++;
             LocalScores.Length = uint16_t(kPacketHeader + count * kLocalScoreEntry);
         }
-        STournListItem* item = Find_Tourn_Lists(s.TournID);
-        ok = Add_Player_Node(item->Trees[0], s.PlayerID, s.CurrentRecord) && ok;
-    } while (count < kLocalScoresMax && ScoresTable->Read_Next_Record());
-    if (!ok) Process_Goodbye_Request();
+        STournListItem* item = Session.Find_Tourn_Lists(s.TournID);
+        ok = Session.Add_Player_Node(item->Trees[0], s.PlayerID, s.CurrentRecord) && ok;
+    } while (count < kLocalScoresMax && State.ScoresTable->Read_Next_Record());
+    if (!ok) Session.Process_Goodbye_Request();
 }
 
-bool CRallyvantaSocket::Process_Local_Score_Request()
+bool LoginRequests::Process_Local_Score_Request()
 {
-    if (!ScoresPhase) {
-        Output("PROCESSING SCORES");
-        ScoresPhase = 1;
-        if (!ScoresTable) return SendBare(PKT_LOCAL_SCORES_REPLY);
+    if (!State.ScoresPhase) {
+        Session.Output("PROCESSING SCORES");
+        State.ScoresPhase = 1;
+        if (!State.ScoresTable) return Session.SendBare(PKT_LOCAL_SCORES_REPLY);
     }
     // Asked before the new players were all through: the first packet was
     // never built, and a packet of no length would leave the service waiting.
     if (LocalScores.Length < kPacketHeader) {
-        if (!ScoresTable) return SendBare(PKT_LOCAL_SCORES_REPLY);
-        ScoresTable->Read_First_Record();
+        if (!State.ScoresTable) return Session.SendBare(PKT_LOCAL_SCORES_REPLY);
+        State.ScoresTable->Read_First_Record();
         Build_Local_Scores_Packet();
     }
-    bool ok = SendPacket(reinterpret_cast<const uint8_t*>(&LocalScores), LocalScores.Length);
+    bool ok = Session.SendPacket(reinterpret_cast<const uint8_t*>(&LocalScores), LocalScores.Length);
     Build_Local_Scores_Packet();
     return ok;
 }
 
-bool CRallyvantaSocket::Process_Player_Request()
+bool LoginRequests::Process_Player_Request()
 {
-    if (ScoresPhase) {
-        Output("PROCESSING PLAYER INFORMATION");
-        ScoresPhase = 0;
+    if (State.ScoresPhase) {
+        Session.Output("PROCESSING PLAYER INFORMATION");
+        State.ScoresPhase = 0;
     }
-    bool ok = SendBare(PKT_PLAYERS_ACK);
-    if (!PlayerIndex) Build_Player_Info_Index();
-    if (!PlayerTable) return ok;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    bool ok = Session.SendBare(PKT_PLAYERS_ACK);
+    if (!State.PlayerIndex) Session.Build_Player_Info_Index();
+    if (!State.PlayerTable) return ok;
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     using E = PlayerEntry;
     for (size_t off = kPacketHeader; off + E::kLength <= n; off += E::kLength) {
         const uint8_t* e = p + off;
@@ -421,8 +429,8 @@ bool CRallyvantaSocket::Process_Player_Request()
         if (id == 0) continue;
         char handle[E::Handle.Size];
         GetText<E::Handle>(e, E::kLength, handle, sizeof handle);
-        long rec = Find_Player_ID(PlayerIndex, id);
-        CDBPlayer& pl = *PlayerTable;
+        long rec = Session.Find_Player_ID(State.PlayerIndex, id);
+        CDBPlayer& pl = *State.PlayerTable;
         if (rec == 0 || !pl.Read_Record(rec)) {
             if (!handle[0]) continue;
             pl.New_Record();
@@ -439,34 +447,35 @@ bool CRallyvantaSocket::Process_Player_Request()
         GetText<E::State>(e, E::kLength, pl.State, sizeof pl.State);
         pl.Write_Record();
         if (rec == 0) {
-            Add_Player_Node(PlayerIndex, id, pl.CurrentRecord);
-            if (uint32_t(id) > MaxPlayerId) MaxPlayerId = uint32_t(id);
+            Session.Add_Player_Node(State.PlayerIndex, id, pl.CurrentRecord);
+            if (uint32_t(id) > State.MaxPlayerId) State.MaxPlayerId = uint32_t(id);
         }
         if (!pl.Handle[0] || !pl.PIN[0]) pl.Delete();
     }
     return ok;
 }
 
-bool CRallyvantaSocket::Process_Rank_Request()
+bool LoginRequests::Process_Rank_Request()
 {
-    if (!RankingsAnnounced || !ScoresPhase) {
-        Output("PROCESSING RANKINGS");
-        RankingsAnnounced = ScoresPhase = 1;
-        delete ScoresTable;
-        ScoresTable = nullptr;
+    if (!State.RankingsAnnounced || !State.ScoresPhase) {
+        Session.Output("PROCESSING RANKINGS");
+        State.RankingsAnnounced = State.ScoresPhase = 1;
+        delete State.ScoresTable;
+        State.ScoresTable = nullptr;
         remove((std::string(CDBase::DatabaseFolder()) + "scores.dbf").c_str());
-        ScoresTable = new CDBPlayerScores();
-        if (!ScoresTable->Create() || !ScoresTable->Open()) {
-            delete ScoresTable;
-            ScoresTable = nullptr;
+        State.ScoresTable = new CDBPlayerScores();
+        if (!State.ScoresTable->Create() || !State.ScoresTable->Open()) {
+            delete State.ScoresTable;
+            State.ScoresTable = nullptr;
         }
-        DeleteTournLists();
+        Session.DeleteTournLists();
+        CurrentTournItem = nullptr;
         CurrentRankTourn = 0;
     }
-    bool ok = SendBare(PKT_GROUP_RANK_ACK);
-    if (!ScoresTable) return ok;
-    const uint8_t* p = reinterpret_cast<const uint8_t*>(&RxPacket);
-    size_t n = size_t(RxEnd - p);
+    bool ok = Session.SendBare(PKT_GROUP_RANK_ACK);
+    if (!State.ScoresTable) return ok;
+    const uint8_t* p = Session.Request();
+    size_t n = Session.RequestLength();
     int done = 0;
     using E = RankEntry;
     for (size_t off = kPacketHeader; off + E::kLength <= n && done < E::kMaxEntries; off += E::kLength, done++) {
@@ -479,12 +488,12 @@ bool CRallyvantaSocket::Process_Rank_Request()
         if (group < 0 || group > 2) continue;
         if (tourn != CurrentRankTourn) {
             CurrentRankTourn = tourn;
-            CurrentTournItem = Find_Tourn_Lists(long(tourn));
-            if (!PlayerIndex) Build_Player_Info_Index();
+            CurrentTournItem = Session.Find_Tourn_Lists(long(tourn));
+            if (!State.PlayerIndex) Session.Build_Player_Info_Index();
         }
         STournListItem* item = CurrentTournItem;
-        CDBPlayerScores& s = *ScoresTable;
-        uint32_t rec = uint32_t(Find_Player_ID(item->Trees[0], player));
+        CDBPlayerScores& s = *State.ScoresTable;
+        uint32_t rec = uint32_t(Session.Find_Player_ID(item->Trees[0], player));
         if (rec > kSuspiciousRecord) {
             KGlob.System.FileDebug("Suspicious record number in player ranking (%d)\n", int(rec));
             rec = 0;
@@ -497,16 +506,16 @@ bool CRallyvantaSocket::Process_Rank_Request()
             memset(s.ScDate, 0, sizeof s.ScDate);
             s.NumPlays = s.NewPlays = 0;
             for (int g = 0; g < 3; g++) s.Rank[g] = s.Total[g] = -1;
-            long prec = Find_Player_ID(PlayerIndex, player);
-            if (prec && PlayerTable && PlayerTable->Read_Record(prec)) {
-                s.Language = PlayerTable->Language;
-                snprintf(s.Handle, sizeof s.Handle, "%.12s", PlayerTable->Handle);
-                snprintf(s.City, sizeof s.City, "%.30s", PlayerTable->City);
-                snprintf(s.State, sizeof s.State, "%.35s", PlayerTable->State);
+            long prec = Session.Find_Player_ID(State.PlayerIndex, player);
+            if (prec && State.PlayerTable && State.PlayerTable->Read_Record(prec)) {
+                s.Language = State.PlayerTable->Language;
+                snprintf(s.Handle, sizeof s.Handle, "%.12s", State.PlayerTable->Handle);
+                snprintf(s.City, sizeof s.City, "%.30s", State.PlayerTable->City);
+                snprintf(s.State, sizeof s.State, "%.35s", State.PlayerTable->State);
                 s.Location[0] = 0;
-                long lrec = Find_Player_ID(LocationIndex, PlayerTable->Location);
-                if (lrec && LocationTable && LocationTable->Read_Record(lrec))
-                    snprintf(s.Location, sizeof s.Location, "%s", LocationTable->Name);
+                long lrec = Session.Find_Player_ID(State.LocationIndex, State.PlayerTable->Location);
+                if (lrec && State.LocationTable && State.LocationTable->Read_Record(lrec))
+                    snprintf(s.Location, sizeof s.Location, "%s", State.LocationTable->Name);
             } else {
                 s.Language = 0;
                 strcpy(s.Handle, "PLAYER");
@@ -515,8 +524,8 @@ bool CRallyvantaSocket::Process_Rank_Request()
             // Written first so the record has its number for the tree.
             s.Dirty = 0;
             s.Write_Record();
-            if (!Add_Player_Node(item->Trees[0], player, s.CurrentRecord)) {
-                Process_Goodbye_Request();
+            if (!Session.Add_Player_Node(item->Trees[0], player, s.CurrentRecord)) {
+                Session.Process_Goodbye_Request();
                 return false;
             }
         }
@@ -528,11 +537,11 @@ bool CRallyvantaSocket::Process_Rank_Request()
         s.Total[group] = int32_t(total);
         int32_t r = rank;
         SPlayer* holder;
-        while ((holder = Find_Player_Struct(item->Trees[group + 1], r)) && int32_t(holder->Value) != player
+        while ((holder = Session.Find_Player_Struct(item->Trees[group + 1], r)) && int32_t(holder->Value) != player
             && r < 0x7FFFFFFF)
             r++;
         s.Rank[group] = r;
-        if (!holder) Add_Player_Node(item->Trees[group + 1], r, uint32_t(player));
+        if (!holder) Session.Add_Player_Node(item->Trees[group + 1], r, uint32_t(player));
         s.Dirty = 0;
         s.Write_Record();
     }
