@@ -21,8 +21,6 @@
 #include "skylane.h"
 #include "wirekit.h"
 
-TandemixSlaveScreen* TandemixSlaveScreen::Instance = nullptr;
-
 namespace {
 
 ScreenRegistrar<TandemixSlaveScreen> s_register(SCREENTYPE_LINK, 1);
@@ -39,33 +37,10 @@ const int32_t LAST_CONFIRM_COUNTDOWN = 5;
 
 } // namespace
 
-TandemixSlaveScreen* TandemixSlaveScreen::GetInstance()
-{
-    if (Instance == nullptr) Instance = new TandemixSlaveScreen();
-    return Instance;
-}
-
-void TandemixSlaveScreen::DeleteInstance()
-{
-    delete Instance;
-    Instance = nullptr;
-}
-
-TandemixSlaveScreen::~TandemixSlaveScreen()
-{
-    delete AcceptBtn;
-    delete DeclineBtn;
-    delete Title;
-    delete Question;
-    delete Waiting;
-}
-
 void TandemixSlaveScreen::LoadGraphics()
 {
-    AcceptBtn = new FlaggedButton(
-        LoadPicture("tandemix/accept"), LoadPicture("tandemix/accept1"), 350, 355, &Command, CMD_ACCEPT);
-    DeclineBtn = new FlaggedButton(
-        LoadPicture("tandemix/decline"), LoadPicture("tandemix/decline1"), 215, 355, &Command, CMD_DECLINE);
+    AcceptBtn = MakeButton("accept", 350, 355, CMD_ACCEPT);
+    DeclineBtn = MakeButton("decline", 215, 355, CMD_DECLINE);
     Title = MakeText("You Have Been Challenged!", 512, 50);
     Question = MakeText("Do You Accept?", 200, 50);
     Waiting = MakeText("Waiting for Other Players", 200, 150);
@@ -76,7 +51,7 @@ void TandemixSlaveScreen::LoadGraphics()
 void TandemixSlaveScreen::BuildScreen()
 {
     Command = 0;
-    if (!KGlob.NetworkUp || GameNumber == 255) {
+    if (!KGlob.NetworkUp || GameNumber == NO_GAME) {
         Controller()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
         return;
     }
@@ -96,11 +71,6 @@ void TandemixSlaveScreen::BuildScreen()
 
 void TandemixSlaveScreen::ClearScreen()
 {
-    Hide(AcceptBtn);
-    Hide(DeclineBtn);
-    Hide(Title);
-    Hide(Question);
-    Hide(Waiting);
     HideShared();
 }
 
@@ -142,15 +112,13 @@ void TandemixSlaveScreen::Idle()
 
 void TandemixSlaveScreen::InitChallenge()
 {
-    delete g_pCConnects_game;
-    g_pCConnects_game = new CConnections(120);
+    OpenConnections();
     const int started = g_pCConnects_game->BeginConnect(ChallengeMasterAddress.load(), LINK_GAME_PORT);
     if (started != 0 && started != 115) {
         State = 22;
         return;
     }
-    std::memset(WhoWeArePlaying, 255, sizeof WhoWeArePlaying);
-    LinkedWithCnt = 0;
+    ForgetPlayers();
     Countdown = LINK_COUNTDOWN;
     KGlob.LinkGameActive = 0;
     LastPacket = Now();
@@ -192,17 +160,13 @@ void TandemixSlaveScreen::SendAccept()
     Hide(Title);
     Hide(Question);
     Show(Waiting, 220, 300, 6);
-    uint8_t packet[LINK_SHORT_SIZE];
-    BuildShortPacket(packet, sizeof packet, GetMaster(), GetMyId(), LINK_PKT_ACCEPT);
-    if (SendPacket(packet) == 0) EndPart(true, "the accept could not be sent");
+    if (SendShort(GetMaster(), LINK_PKT_ACCEPT) == 0) EndPart(true, "the accept could not be sent");
 }
 
 void TandemixSlaveScreen::SendDecline()
 {
     PlayWave("cow3", 0x40);
-    uint8_t packet[LINK_SHORT_SIZE];
-    BuildShortPacket(packet, sizeof packet, GetMaster(), GetMyId(), LINK_PKT_DECLINE);
-    SendPacket(packet);
+    SendShort(GetMaster(), LINK_PKT_DECLINE);
     EndPart(true, "declined");
 }
 
@@ -213,7 +177,7 @@ void TandemixSlaveScreen::EndPart(bool noGame, const char* why)
     LinkedWithCnt = 0;
     if (noGame) {
         Countdown = 0;
-        PlayGame = 255;
+        PlayGame = NO_GAME;
     }
     State = 22;
 }
@@ -276,11 +240,8 @@ void TandemixSlaveScreen::TakeOnePacket()
 {
     uint8_t packet[LINK_MAX_PACKET];
     int error = 0;
-    if (PeekPackets(packet, LINK_HEADER_SIZE, &error) < 0) {
-        if (error != 11) EndPart(true, "the connection was lost");
-        return;
-    }
-    const int n = GetPackets(packet, sizeof packet, &error);
+    const int n = TakePacket(packet, sizeof packet, &error);
+    if (n < 0 && error != 11) EndPart(true, "the connection was lost");
     if (n <= 0) return;
     LastPacket = Now();
     const uint8_t me = GetMyId();
@@ -298,8 +259,8 @@ void TandemixSlaveScreen::TakeOnePacket()
     } else if (ParseChallengeData(packet, n, &data)) {
         Countdown = data.countdown < LINK_COUNTDOWN ? data.countdown : LINK_COUNTDOWN;
         const int count = data.machines < LINK_MAX_IDS ? data.machines : LINK_MAX_IDS;
+        ForgetPlayers();
         LinkedWithCnt = static_cast<uint8_t>(count);
-        std::memset(WhoWeArePlaying, 255, sizeof WhoWeArePlaying);
         std::memcpy(WhoWeArePlaying, data.ids, static_cast<size_t>(count));
         const bool counted = NotInList(me) == 0;
         KGlob.LinkGameActive = counted ? 1 : 0;
@@ -320,27 +281,17 @@ void TandemixSlaveScreen::DrawSlavePlaces()
 
 void TandemixSlaveScreen::RunLinkGame()
 {
-    ControllerRole* menu = Controller();
     FlushChallengePackets();
-    KGlob.NumPlayers = 1;
-    KGlob.PlayModeFlag = 0;
-    menu->SetGameID(GameNumber);
-    menu->SetFlag(MF_START_GAME);
-    Link_GetSeedValue();
-    std::printf("Tandemix: joining linked game %d with %d machines\n", GameNumber, LinkedWithCnt);
-    std::fflush(stdout);
+    StartLinkedGame("joining linked game", LinkedWithCnt);
     State = 0;
 }
 
 void TandemixSlaveScreen::AbortLinkGame()
 {
     FlushChallengePackets();
-    delete g_pCConnects_game;
-    g_pCConnects_game = nullptr;
-    LinkedWithCnt = 0;
-    KGlob.LinkGameActive = 0;
+    DropConnections();
     ControllerRole* menu = Controller();
-    menu->SetGameID(255);
+    menu->SetGameID(NO_GAME);
     menu->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
     State = 0;
 }
