@@ -52,7 +52,7 @@ void TandemixMasterScreen::LoadGraphics()
 void TandemixMasterScreen::BuildScreen()
 {
     Command = 0;
-    State = 1;
+    State = LINK_NEW;
     SetMaster(GetMyId());
     ForgetPlayers();
     Declines = 0;
@@ -65,7 +65,7 @@ void TandemixMasterScreen::BuildScreen()
         Controller()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
         return;
     }
-    State = 2;
+    State = LINK_OPENING;
     OpenVisit();
     Show(WithdrawBtn, 220, 360, 4);
     Show(HornBtn, 495, 410, 4);
@@ -83,34 +83,25 @@ void TandemixMasterScreen::ClearScreen()
 
 void TandemixMasterScreen::Idle()
 {
-    switch (State) {
-    case 2:
-        IssueChallenge();
-        break;
-    case 4:
-        ProcessChallenge();
-        break;
-    case 8:
-        RunLinkGame();
-        break;
-    case 22:
-        AbortLinkGame();
-        break;
-    default:
-        State = 22;
-        break;
-    }
+    StepChallenge();
     // Two touches within one pass cancel each other: the word is taken
     // whole.
-    if (Command == CMD_START_NOW && State == 4) {
+    if (Command == CMD_START_NOW && State == LINK_COUNTING) {
         StartNow();
-    } else if (Command == CMD_WITHDRAW && State == 4) {
+    } else if (Command == CMD_WITHDRAW && State == LINK_COUNTING) {
         Send_Challenge_Data(0);
-        State = 22;
+        State = LINK_ENDING;
     } else if (Command == CMD_HORN) {
         SendHorn();
     }
     Command = 0;
+}
+
+bool TandemixMasterScreen::OpeningStep()
+{
+    if (State != LINK_OPENING) return false;
+    IssueChallenge();
+    return true;
 }
 
 void TandemixMasterScreen::IssueChallenge()
@@ -120,19 +111,19 @@ void TandemixMasterScreen::IssueChallenge()
     if (listening != 0) std::fprintf(stderr, "Tandemix: cannot listen for joiners (%d)\n", listening);
     Request_Link(GameNumber);
     LastBroadcast = Now();
-    State = 4;
+    State = LINK_COUNTING;
 }
 
 void TandemixMasterScreen::ProcessChallenge()
 {
     RefreshCreditsIfChanged();
     if (Countdown == 0) {
-        State = 22;
+        State = LINK_ENDING;
         return;
     }
     CConnections* conns = g_pCConnects_game;
     if (conns == nullptr) {
-        State = 22;
+        State = LINK_ENDING;
         return;
     }
     const int accepted = conns->Accept();
@@ -146,12 +137,12 @@ void TandemixMasterScreen::ProcessChallenge()
         } else {
             ++Accepted;
             if (!Send_Challenge_Data(static_cast<unsigned char>(Countdown))) {
-                State = 22;
+                State = LINK_ENDING;
                 return;
             }
         }
     } else if (accepted != 11) {
-        State = 22;
+        State = LINK_ENDING;
         return;
     }
 
@@ -166,12 +157,12 @@ void TandemixMasterScreen::ProcessChallenge()
         DrawLights();
         DrawMasterPlaces();
         if (Accepted != 0 && !Send_Challenge_Data(static_cast<unsigned char>(Countdown))) {
-            State = 22;
+            State = LINK_ENDING;
             return;
         }
     }
     if (Accepted != 0) TakeOnePacket();
-    if (State != 4) return;
+    if (State != LINK_COUNTING) return;
 
     const int joined = LinkedWithCnt;
     const bool full = joined + 1 >= LinkPlayers();
@@ -179,7 +170,7 @@ void TandemixMasterScreen::ProcessChallenge()
     const bool lateAndSettled = Countdown <= 11 && conns->Get_Socket_Count() == joined;
     if (full || everyoneAnswered || lateAndSettled) {
         Send_Challenge_Data(0);
-        State = joined != 0 ? 8 : 22;
+        State = joined != 0 ? LINK_GO : LINK_ENDING;
     }
 }
 
@@ -230,15 +221,15 @@ void TandemixMasterScreen::StartNow()
 {
     const uint32_t touched = Now();
     horrible_master_hack = touched + START_NOW_GRACE_MS;
-    while (State == 4) {
+    while (State == LINK_COUNTING) {
         const uint32_t now = Now();
         if (static_cast<int32_t>(now - horrible_master_hack) >= 0 || now - touched >= START_NOW_CAP_MS) break;
         ProcessChallenge();
         WorldDelay(1);
     }
-    if (State != 4 && State != 8) return;
+    if (State != LINK_COUNTING && State != LINK_GO) return;
     Send_Challenge_Data(0);
-    State = LinkedWithCnt != 0 ? 8 : 22;
+    State = LinkedWithCnt != 0 ? LINK_GO : LINK_ENDING;
 }
 
 void TandemixMasterScreen::ShowStartNow()

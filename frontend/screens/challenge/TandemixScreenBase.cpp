@@ -51,6 +51,24 @@ uint32_t TandemixScreenBase::Now()
     return WorldTimer();
 }
 
+void TandemixScreenBase::StepChallenge()
+{
+    switch (State) {
+    case LINK_COUNTING:
+        ProcessChallenge();
+        break;
+    case LINK_GO:
+        RunLinkGame();
+        break;
+    case LINK_ENDING:
+        AbortLinkGame();
+        break;
+    default:
+        if (!OpeningStep()) State = LINK_ENDING;
+        break;
+    }
+}
+
 Bitmap* TandemixScreenBase::LoadPicture(const char* name, unsigned char trans)
 {
     return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f) : nullptr;

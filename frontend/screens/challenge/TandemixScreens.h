@@ -37,12 +37,26 @@ public:
 // the link's connections and the start of the linked game.
 class TandemixScreenBase : public BaseScreen, public ChallengeScreenRole {
 public:
+    // Where a visit stands in the challenge.
+    enum : int {
+        LINK_DONE = 0,     // the joiner has handed over; nothing more to do
+        LINK_NEW = 1,      // built, the link not opened yet
+        LINK_OPENING = 2,  // the master is to broadcast; the joiner connects
+        LINK_COUNTING = 4, // counting down, answers coming and going
+        LINK_GO = 8,       // the linked game starts
+        LINK_ENDING = 22,  // no linked game: back to the menus
+    };
+
     void SetChallengeGame(unsigned char game) override { GameNumber = game; }
     void ClearDialogs() override { }
 
+    virtual void ProcessChallenge() = 0;
+    virtual void RunLinkGame() = 0;
+    virtual void AbortLinkGame() = 0;
+
     unsigned char GameNumber = NO_GAME;
     unsigned long Command = 0;
-    int State = 1;
+    int State = LINK_NEW;
     int32_t Countdown = LINK_COUNTDOWN;
 
 protected:
@@ -50,6 +64,12 @@ protected:
     // The raw timer, not the world clock: the world moves its clock's offset
     // around pauses, and a protocol time-out must never see time run back.
     static uint32_t Now();
+    // One step of the challenge in the state it stands in; the steps before
+    // the countdown are each screen's own (OpeningStep), and a state neither
+    // knows ends the challenge.
+    void StepChallenge();
+    // The screen's step for State: false when the state is not one of its own.
+    virtual bool OpeningStep() = 0;
     // The buttons, lights and player figures are shapes on a background
     // they must not show (it would stand as a black box on the backdrop):
     // they are loaded with their background see-through; the backdrop,
@@ -139,11 +159,11 @@ public:
     void LoadGraphics() override;
 
     void IssueChallenge();
-    void ProcessChallenge();
+    void ProcessChallenge() override;
     bool Send_Challenge_Data(unsigned char countdown);
     bool SendHorn();
-    void RunLinkGame();
-    void AbortLinkGame();
+    void RunLinkGame() override;
+    void AbortLinkGame() override;
 
     uint32_t TickTime = 0;
     int32_t Declines = 0;
@@ -154,6 +174,7 @@ private:
     TandemixMasterScreen() = default;
     ~TandemixMasterScreen() override = default;
 
+    bool OpeningStep() override;
     // Machines the challenged game takes (0: none, or no such game).
     int LinkPlayers() const;
     void DrawMasterPlaces();
@@ -181,11 +202,11 @@ public:
     void LoadGraphics() override;
 
     void InitChallenge();
-    void ProcessChallenge();
+    void ProcessChallenge() override;
     void SendAccept();
     void SendDecline();
-    void RunLinkGame();
-    void AbortLinkGame();
+    void RunLinkGame() override;
+    void AbortLinkGame() override;
 
     uint32_t LastPacket = 0;
     bool CoinsNeeded = false;
@@ -196,6 +217,7 @@ private:
     TandemixSlaveScreen() = default;
     ~TandemixSlaveScreen() override = default;
 
+    bool OpeningStep() override;
     // `why` goes to the program report, so a run that ends early says which way.
     void EndPart(bool noGame, const char* why);
     void DrawSlavePlaces();

@@ -55,7 +55,7 @@ void TandemixSlaveScreen::BuildScreen()
         Controller()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
         return;
     }
-    State = 1;
+    State = LINK_NEW;
     Countdown = LINK_COUNTDOWN;
     Connecting = false;
     Confirmed = false;
@@ -79,34 +79,29 @@ void TandemixSlaveScreen::Idle()
     // Two touches within one pass cancel each other: the word is taken
     // whole. While the connect is still going on there is nobody to answer
     // yet, so a touch waits for it.
-    if (State == 4) {
+    if (State == LINK_COUNTING) {
         if (Command == CMD_DECLINE)
             SendDecline();
         else if (Command == CMD_ACCEPT && MayAccept)
             SendAccept();
     }
-    if (State != 2) Command = 0;
+    if (State != LINK_OPENING) Command = 0;
+    StepChallenge();
+}
+
+bool TandemixSlaveScreen::OpeningStep()
+{
     switch (State) {
-    case 1:
+    case LINK_NEW:
         InitChallenge();
-        break;
-    case 2:
+        return true;
+    case LINK_OPENING:
         PollConnect();
-        break;
-    case 4:
-        ProcessChallenge();
-        break;
-    case 8:
-        RunLinkGame();
-        break;
-    case 22:
-        AbortLinkGame();
-        break;
-    case 0:
-        break;
+        return true;
+    case LINK_DONE:
+        return true;
     default:
-        State = 22;
-        break;
+        return false;
     }
 }
 
@@ -115,7 +110,7 @@ void TandemixSlaveScreen::InitChallenge()
     OpenConnections();
     const int started = g_pCConnects_game->BeginConnect(ChallengeMasterAddress.load(), LINK_GAME_PORT);
     if (started != 0 && started != 115) {
-        State = 22;
+        State = LINK_ENDING;
         return;
     }
     ForgetPlayers();
@@ -136,7 +131,7 @@ void TandemixSlaveScreen::InitChallenge()
     }
     ShownCredits = NVRAMData.Credits;
     PlayWave("tandemix/bugle", 0x440);
-    State = started == 0 ? 4 : 2;
+    State = started == 0 ? LINK_COUNTING : LINK_OPENING;
 }
 
 void TandemixSlaveScreen::PollConnect()
@@ -144,11 +139,11 @@ void TandemixSlaveScreen::PollConnect()
     const int r = g_pCConnects_game != nullptr ? g_pCConnects_game->PollConnect(0) : 107;
     if (r == 0) {
         LastPacket = Now();
-        State = 4;
+        State = LINK_COUNTING;
     } else if (r != 115 || Now() - ConnectStart >= CONNECT_MS) {
         std::fprintf(stderr, "Tandemix: cannot reach the challenger (%d)\n", r);
         if (g_pCConnects_game != nullptr) g_pCConnects_game->DropPending();
-        State = 22;
+        State = LINK_ENDING;
     }
 }
 
@@ -179,13 +174,13 @@ void TandemixSlaveScreen::EndPart(bool noGame, const char* why)
         Countdown = 0;
         PlayGame = NO_GAME;
     }
-    State = 22;
+    State = LINK_ENDING;
 }
 
 void TandemixSlaveScreen::ProcessChallenge()
 {
     if (Countdown == 0) {
-        State = KGlob.LinkGameActive ? 8 : 22;
+        State = KGlob.LinkGameActive ? LINK_GO : LINK_ENDING;
         return;
     }
     if (LinkedWithCnt != ShownCount) {
@@ -283,7 +278,7 @@ void TandemixSlaveScreen::RunLinkGame()
 {
     FlushChallengePackets();
     StartLinkedGame("joining linked game", LinkedWithCnt);
-    State = 0;
+    State = LINK_DONE;
 }
 
 void TandemixSlaveScreen::AbortLinkGame()
@@ -293,5 +288,5 @@ void TandemixSlaveScreen::AbortLinkGame()
     ControllerRole* menu = Controller();
     menu->SetGameID(NO_GAME);
     menu->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
-    State = 0;
+    State = LINK_DONE;
 }
