@@ -212,22 +212,27 @@ Sprite* MainMenuScreen::LinkedPlayButton() const
     return LinkCategoryBtn;
 }
 
+namespace {
+
+void SetEnabled(Sprite* button, bool enabled)
+{
+    if (button == nullptr) return;
+    if (enabled)
+        button->Enable(0);
+    else
+        button->Disable(0, false);
+}
+
+} // namespace
+
 void MainMenuScreen::EnableAdvertButton(bool enabled)
 {
-    if (AdvertBtn == nullptr) return;
-    if (enabled)
-        AdvertBtn->Enable(0);
-    else
-        AdvertBtn->Disable(0, false);
+    SetEnabled(AdvertBtn, enabled);
 }
 
 void MainMenuScreen::EnableLanguageButton(bool enabled)
 {
-    if (LanguageBtn == nullptr) return;
-    if (enabled)
-        LanguageBtn->Enable(0);
-    else
-        LanguageBtn->Disable(0, false);
+    SetEnabled(LanguageBtn, enabled);
 }
 
 void MainMenuScreen::ReloadTickers()
