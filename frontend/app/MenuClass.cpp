@@ -457,7 +457,7 @@ void MenuClass::FindCatGame()
     ClearFlag(MF_FIND_CAT_GAME);
     if (CatGame == NO_GAME) return;
     const unsigned char c = FindGameInCategory(CatGame);
-    if (c == 255) return;
+    if (c == NO_CATEGORY) return;
     if (c != CAT_CONTENT) {
         const bool dunro = EditionIsDunro();
         BaseScreen* gameMenu = ScreenOf(SCREENTYPE_GAME_MENU);
@@ -627,7 +627,8 @@ void Poll_Timer()
     };
     const bool challengeOrTournament
         = challengeOrTournamentScreen(menu->CurrentScreen) || challengeOrTournamentScreen(menu->PendingScreen);
-    if (challengeOrTournament || (mainFlags & (0x10 | 0x08)) != 0 || KGlob.CurrentGame == 255) {
+    if (challengeOrTournament || (mainFlags & (0x10 | 0x08)) != 0
+        || KGlob.CurrentGame == static_cast<uint8_t>(MODULE_BACKROOM)) {
         FlushChallengePackets();
         return;
     }

@@ -32,7 +32,7 @@ void BookGameStats(GameStats* s, uint32_t seconds, unsigned players, bool linkRa
         s->AvgTime = AtMost(avg, STATS_AVG_TIME_MAX);
         // More than four players have no counter of their own: they count
         // with the four-player games.
-        const unsigned slot = players > 4 ? 3 : players - 1;
+        const unsigned slot = players > PLAYERS_MOST ? PLAYERS_MOST - 1 : players - 1;
         ++s->PlayerPlays[slot];
     } else {
         if (linkOnly) {

@@ -116,6 +116,12 @@ bool CheckForChallenge(unsigned char* game)
     return taken;
 }
 
+void ForgetPlayers()
+{
+    std::memset(WhoWeArePlaying, 255, sizeof WhoWeArePlaying);
+    LinkedWithCnt = 0;
+}
+
 int NotInList(int id)
 {
     const int n = LinkedWithCnt < LINK_MAX_IDS ? LinkedWithCnt : LINK_MAX_IDS;

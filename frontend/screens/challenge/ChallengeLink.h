@@ -35,6 +35,8 @@ int Request_Link(unsigned char game);
 int GetChallengePackets(char* buffer, uint32_t* sender = nullptr);
 // True when another machine challenged this one; *game is then the game.
 bool CheckForChallenge(unsigned char* game);
+// Empties the game's machines: no entries, every one 255.
+void ForgetPlayers();
 // 1 when id is not among the first LinkedWithCnt entries of WhoWeArePlaying.
 int NotInList(int id);
 

@@ -4,7 +4,6 @@
 #include "TandemixScreens.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "Bitmap.h"
 #include "ControllerRole.h"
@@ -18,8 +17,6 @@
 #include "kglob.h"
 #include "skylane.h"
 #include "wirekit.h"
-
-TandemixMasterScreen* TandemixMasterScreen::Instance = nullptr;
 
 namespace {
 
@@ -39,35 +36,11 @@ const uint32_t START_NOW_CAP_MS = 2000;
 
 } // namespace
 
-TandemixMasterScreen* TandemixMasterScreen::GetInstance()
-{
-    if (Instance == nullptr) Instance = new TandemixMasterScreen();
-    return Instance;
-}
-
-void TandemixMasterScreen::DeleteInstance()
-{
-    delete Instance;
-    Instance = nullptr;
-}
-
-TandemixMasterScreen::~TandemixMasterScreen()
-{
-    delete WithdrawBtn;
-    delete StartNowBtn;
-    delete HornBtn;
-    delete StartNowLabel;
-    delete WithdrawLabel;
-}
-
 void TandemixMasterScreen::LoadGraphics()
 {
-    WithdrawBtn = new FlaggedButton(
-        LoadPicture("tandemix/withdraw"), LoadPicture("tandemix/withdraw1"), 220, 360, &Command, CMD_WITHDRAW);
-    StartNowBtn = new FlaggedButton(
-        LoadPicture("tandemix/startnow"), LoadPicture("tandemix/startnow1"), 220, 360, &Command, CMD_START_NOW);
-    HornBtn
-        = new FlaggedButton(LoadPicture("tandemix/horn"), LoadPicture("tandemix/horn1"), 495, 410, &Command, CMD_HORN);
+    WithdrawBtn = MakeButton("withdraw", 220, 360, CMD_WITHDRAW);
+    StartNowBtn = MakeButton("startnow", 220, 360, CMD_START_NOW);
+    HornBtn = MakeButton("horn", 495, 410, CMD_HORN);
     const int w = StartNowBtn->NormalBmp != nullptr ? StartNowBtn->NormalBmp->Width : 200;
     const int h = StartNowBtn->NormalBmp != nullptr ? StartNowBtn->NormalBmp->Height : 56;
     StartNowLabel = MakeText("Startnow", w, h);
@@ -79,10 +52,9 @@ void TandemixMasterScreen::LoadGraphics()
 void TandemixMasterScreen::BuildScreen()
 {
     Command = 0;
-    State = 1;
+    State = LINK_NEW;
     SetMaster(GetMyId());
-    LinkedWithCnt = 0;
-    std::memset(WhoWeArePlaying, 255, sizeof WhoWeArePlaying);
+    ForgetPlayers();
     Declines = 0;
     Countdown = LINK_COUNTDOWN;
     Accepted = 0;
@@ -93,7 +65,7 @@ void TandemixMasterScreen::BuildScreen()
         Controller()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
         return;
     }
-    State = 2;
+    State = LINK_OPENING;
     OpenVisit();
     Show(WithdrawBtn, 220, 360, 4);
     Show(HornBtn, 495, 410, 4);
@@ -105,73 +77,53 @@ void TandemixMasterScreen::BuildScreen()
 
 void TandemixMasterScreen::ClearScreen()
 {
-    if (!KGlob.LinkGameActive || LinkedWithCnt == 0) {
-        delete g_pCConnects_game;
-        g_pCConnects_game = nullptr;
-        LinkedWithCnt = 0;
-        KGlob.LinkGameActive = 0;
-    }
-    Hide(WithdrawBtn);
-    Hide(StartNowBtn);
-    Hide(HornBtn);
-    Hide(StartNowLabel);
-    Hide(WithdrawLabel);
+    if (!KGlob.LinkGameActive || LinkedWithCnt == 0) DropConnections();
     HideShared();
 }
 
 void TandemixMasterScreen::Idle()
 {
-    switch (State) {
-    case 2:
-        IssueChallenge();
-        break;
-    case 4:
-        ProcessChallenge();
-        break;
-    case 8:
-        RunLinkGame();
-        break;
-    case 22:
-        AbortLinkGame();
-        break;
-    default:
-        State = 22;
-        break;
-    }
+    StepChallenge();
     // Two touches within one pass cancel each other: the word is taken
     // whole.
-    if (Command == CMD_START_NOW && State == 4) {
+    if (Command == CMD_START_NOW && State == LINK_COUNTING) {
         StartNow();
-    } else if (Command == CMD_WITHDRAW && State == 4) {
+    } else if (Command == CMD_WITHDRAW && State == LINK_COUNTING) {
         Send_Challenge_Data(0);
-        State = 22;
+        State = LINK_ENDING;
     } else if (Command == CMD_HORN) {
         SendHorn();
     }
     Command = 0;
 }
 
+bool TandemixMasterScreen::OpeningStep()
+{
+    if (State != LINK_OPENING) return false;
+    IssueChallenge();
+    return true;
+}
+
 void TandemixMasterScreen::IssueChallenge()
 {
-    delete g_pCConnects_game;
-    g_pCConnects_game = new CConnections(120);
+    OpenConnections();
     const int listening = g_pCConnects_game->Listen(LINK_GAME_PORT);
     if (listening != 0) std::fprintf(stderr, "Tandemix: cannot listen for joiners (%d)\n", listening);
     Request_Link(GameNumber);
     LastBroadcast = Now();
-    State = 4;
+    State = LINK_COUNTING;
 }
 
 void TandemixMasterScreen::ProcessChallenge()
 {
     RefreshCreditsIfChanged();
     if (Countdown == 0) {
-        State = 22;
+        State = LINK_ENDING;
         return;
     }
     CConnections* conns = g_pCConnects_game;
     if (conns == nullptr) {
-        State = 22;
+        State = LINK_ENDING;
         return;
     }
     const int accepted = conns->Accept();
@@ -185,12 +137,12 @@ void TandemixMasterScreen::ProcessChallenge()
         } else {
             ++Accepted;
             if (!Send_Challenge_Data(static_cast<unsigned char>(Countdown))) {
-                State = 22;
+                State = LINK_ENDING;
                 return;
             }
         }
     } else if (accepted != 11) {
-        State = 22;
+        State = LINK_ENDING;
         return;
     }
 
@@ -205,21 +157,20 @@ void TandemixMasterScreen::ProcessChallenge()
         DrawLights();
         DrawMasterPlaces();
         if (Accepted != 0 && !Send_Challenge_Data(static_cast<unsigned char>(Countdown))) {
-            State = 22;
+            State = LINK_ENDING;
             return;
         }
     }
     if (Accepted != 0) TakeOnePacket();
-    if (State != 4) return;
+    if (State != LINK_COUNTING) return;
 
     const int joined = LinkedWithCnt;
-    const int linkPlayers = GameNumber < LoadedGames() ? KGlob.Games[GameNumber].LinkPlayers : 0;
-    const bool full = joined + 1 >= linkPlayers;
+    const bool full = joined + 1 >= LinkPlayers();
     const bool everyoneAnswered = joined + Declines + 1 >= KGlob.LinkedUnits;
     const bool lateAndSettled = Countdown <= 11 && conns->Get_Socket_Count() == joined;
     if (full || everyoneAnswered || lateAndSettled) {
         Send_Challenge_Data(0);
-        State = joined != 0 ? 8 : 22;
+        State = joined != 0 ? LINK_GO : LINK_ENDING;
     }
 }
 
@@ -227,27 +178,20 @@ void TandemixMasterScreen::TakeOnePacket()
 {
     uint8_t packet[LINK_MAX_PACKET];
     int error = 0;
-    if (PeekPackets(packet, LINK_HEADER_SIZE, &error) < 0) {
-        if (error == 107) Accepted = 0;
-        return;
-    }
-    const int n = GetPackets(packet, sizeof packet, &error);
+    const int n = TakePacket(packet, sizeof packet, &error);
+    if (n < 0 && error == 107) Accepted = 0;
     if (n <= 0) return;
     horrible_master_hack = Now() + START_NOW_GRACE_MS;
     const uint8_t me = GetMyId();
     const uint8_t from = packet[1];
     if (ParseShortPacket(packet, n, LINK_PKT_ACCEPT) && packet[0] == me && from != me && NotInList(from)) {
-        const int linkPlayers = GameNumber < LoadedGames() ? KGlob.Games[GameNumber].LinkPlayers : 0;
-        uint8_t answer[LINK_SHORT_SIZE];
-        if (LinkedWithCnt + 1 >= linkPlayers || LinkedWithCnt >= LINK_MAX_IDS) {
-            BuildShortPacket(answer, sizeof answer, from, me, LINK_PKT_DECLINE);
-            SendPacket(answer);
+        if (LinkedWithCnt + 1 >= LinkPlayers() || LinkedWithCnt >= LINK_MAX_IDS) {
+            SendShort(from, LINK_PKT_DECLINE);
             return;
         }
         if (LinkedWithCnt == 0) ShowStartNow();
         WhoWeArePlaying[LinkedWithCnt++] = from;
-        BuildShortPacket(answer, sizeof answer, from, me, LINK_PKT_ACCEPT);
-        SendPacket(answer);
+        SendShort(from, LINK_PKT_ACCEPT);
         Send_Challenge_Data(static_cast<unsigned char>(Countdown));
     } else if (ParseShortPacket(packet, n, LINK_PKT_DECLINE) && packet[0] == me) {
         ++Declines;
@@ -270,24 +214,22 @@ bool TandemixMasterScreen::SendHorn()
     Countdown = LINK_COUNTDOWN;
     DrawLights();
     PlayWave("tandemix/horn", 0x440);
-    uint8_t packet[LINK_SHORT_SIZE];
-    BuildShortPacket(packet, sizeof packet, GetMyId(), GetMyId(), LINK_PKT_HORN);
-    return SendPacket(packet) == 1;
+    return SendShort(GetMyId(), LINK_PKT_HORN) == 1;
 }
 
 void TandemixMasterScreen::StartNow()
 {
     const uint32_t touched = Now();
     horrible_master_hack = touched + START_NOW_GRACE_MS;
-    while (State == 4) {
+    while (State == LINK_COUNTING) {
         const uint32_t now = Now();
         if (static_cast<int32_t>(now - horrible_master_hack) >= 0 || now - touched >= START_NOW_CAP_MS) break;
         ProcessChallenge();
         WorldDelay(1);
     }
-    if (State != 4 && State != 8) return;
+    if (State != LINK_COUNTING && State != LINK_GO) return;
     Send_Challenge_Data(0);
-    State = LinkedWithCnt != 0 ? 8 : 22;
+    State = LinkedWithCnt != 0 ? LINK_GO : LINK_ENDING;
 }
 
 void TandemixMasterScreen::ShowStartNow()
@@ -302,7 +244,7 @@ void TandemixMasterScreen::ShowStartNow()
 void TandemixMasterScreen::DrawMasterPlaces()
 {
     Bitmap* pictures[8] = {};
-    const int linkPlayers = GameNumber < LoadedGames() ? KGlob.Games[GameNumber].LinkPlayers : 0;
+    const int linkPlayers = LinkPlayers();
     const int open = KGlob.LinkedUnits < linkPlayers ? KGlob.LinkedUnits : linkPlayers;
     int i = 0;
     for (; i < 8 && i <= LinkedWithCnt; ++i) pictures[i] = Joined;
@@ -311,26 +253,27 @@ void TandemixMasterScreen::DrawMasterPlaces()
     DrawPlaces(pictures);
 }
 
+int TandemixMasterScreen::LinkPlayers() const
+{
+    return GameNumber < LoadedGames() ? KGlob.Games[GameNumber].LinkPlayers : 0;
+}
+
+bool TandemixMasterScreen::EndChallenge()
+{
+    if (Started) return false;
+    Started = true;
+    if (g_pCConnects_game != nullptr) g_pCConnects_game->Close(g_pCConnects_game->GetListenSocket());
+    return true;
+}
+
 void TandemixMasterScreen::RunLinkGame()
 {
-    if (Started) return;
-    Started = true;
-    ControllerRole* menu = Controller();
-    KGlob.NumPlayers = 1;
+    if (!EndChallenge()) return;
     KGlob.LinkGameActive = 1;
-    KGlob.PlayModeFlag = 0;
-    if (g_pCConnects_game != nullptr) g_pCConnects_game->Close(g_pCConnects_game->GetListenSocket());
-    menu->SetGameID(GameNumber);
-    menu->SetFlag(MF_START_GAME);
-    Link_GetSeedValue();
-    std::printf("Tandemix: linked game %d with %d machines\n", GameNumber, LinkedWithCnt + 1);
-    std::fflush(stdout);
+    StartLinkedGame("linked game", LinkedWithCnt + 1);
 }
 
 void TandemixMasterScreen::AbortLinkGame()
 {
-    if (Started) return;
-    Started = true;
-    if (g_pCConnects_game != nullptr) g_pCConnects_game->Close(g_pCConnects_game->GetListenSocket());
-    Controller()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
+    if (EndChallenge()) Controller()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
 }

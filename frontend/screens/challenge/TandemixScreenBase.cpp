@@ -1,6 +1,6 @@
 // What the two challenge screens share: their pictures, the eight player
-// places, the twenty countdown lights, the game's logo and the opening of a
-// visit.
+// places, the twenty countdown lights, the game's logo, the opening of a
+// visit, the link's connections and the start of the linked game.
 #include "TandemixScreens.h"
 
 #include <cstdio>
@@ -14,6 +14,8 @@
 #include "TextBitmaps.h"
 #include "World.h"
 #include "kglob.h"
+#include "skylane.h"
+#include "wirekit.h"
 
 namespace {
 
@@ -49,6 +51,24 @@ uint32_t TandemixScreenBase::Now()
     return WorldTimer();
 }
 
+void TandemixScreenBase::StepChallenge()
+{
+    switch (State) {
+    case LINK_COUNTING:
+        ProcessChallenge();
+        break;
+    case LINK_GO:
+        RunLinkGame();
+        break;
+    case LINK_ENDING:
+        AbortLinkGame();
+        break;
+    default:
+        if (!OpeningStep()) State = LINK_ENDING;
+        break;
+    }
+}
+
 Bitmap* TandemixScreenBase::LoadPicture(const char* name, unsigned char trans)
 {
     return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f) : nullptr;
@@ -62,11 +82,21 @@ Sprite* TandemixScreenBase::MakeText(const char* text, int w, int h)
     s->AssignString(
         new String(const_cast<char*>("menu"), 64, const_cast<char*>(text), STRING_CENTRE, 0, 0, 0, 0, 0, 1, 0));
     s->SetCord(PARKED_X, 0, 6, 0);
-    return s;
+    return Keep(s);
+}
+
+FlaggedButton* TandemixScreenBase::MakeButton(const char* name, float x, float y, unsigned long flag)
+{
+    char normal[64];
+    char pressed[64];
+    std::snprintf(normal, sizeof normal, "tandemix/%s", name);
+    std::snprintf(pressed, sizeof pressed, "tandemix/%s1", name);
+    return Keep(new FlaggedButton(LoadPicture(normal), LoadPicture(pressed), x, y, &Command, flag));
 }
 
 TandemixScreenBase::~TandemixScreenBase()
 {
+    for (Sprite* s : Kept) delete s;
     for (Sprite*& s : Places) {
         delete s;
         s = nullptr;
@@ -144,6 +174,7 @@ void TandemixScreenBase::ShowShared()
 
 void TandemixScreenBase::HideShared()
 {
+    for (Sprite* s : Kept) Hide(s);
     for (Sprite* s : Places) {
         if (s == nullptr) continue;
         s->SetBmp(nullptr, 0);
@@ -191,4 +222,45 @@ void TandemixScreenBase::RefreshCreditsIfChanged()
     if (NVRAMData.Credits == ShownCredits) return;
     ShownCredits = NVRAMData.Credits;
     Controller()->RefreshCredits(nullptr, true);
+}
+
+void TandemixScreenBase::OpenConnections()
+{
+    delete g_pCConnects_game;
+    g_pCConnects_game = new CConnections(120);
+}
+
+void TandemixScreenBase::DropConnections()
+{
+    delete g_pCConnects_game;
+    g_pCConnects_game = nullptr;
+    LinkedWithCnt = 0;
+    KGlob.LinkGameActive = 0;
+}
+
+int TandemixScreenBase::SendShort(uint8_t to, uint8_t type)
+{
+    uint8_t packet[LINK_SHORT_SIZE];
+    BuildShortPacket(packet, sizeof packet, to, GetMyId(), type);
+    return SendPacket(packet);
+}
+
+int TandemixScreenBase::TakePacket(uint8_t* packet, int room, int* error)
+{
+    *error = 0;
+    if (PeekPackets(packet, LINK_HEADER_SIZE, error) < 0) return -1;
+    const int n = GetPackets(packet, room, error);
+    return n > 0 ? n : 0;
+}
+
+void TandemixScreenBase::StartLinkedGame(const char* what, int machines)
+{
+    ControllerRole* menu = Controller();
+    KGlob.NumPlayers = 1;
+    KGlob.PlayModeFlag = 0;
+    menu->SetGameID(GameNumber);
+    menu->SetFlag(MF_START_GAME);
+    Link_GetSeedValue();
+    std::printf("Tandemix: %s %d with %d machines\n", what, GameNumber, machines);
+    std::fflush(stdout);
 }

@@ -11,10 +11,12 @@
 // polled, and the master's start-now wait has a fixed cap.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "BaseScreen.h"
 #include "ChallengeLink.h"
 #include "Sprite.h"
+#include "kglob.h"
 
 class Bitmap;
 
@@ -31,15 +33,30 @@ public:
     unsigned long Flag;
 };
 
-// What both screens share: the pictures, the places, the lights and the logo.
+// What both screens share: the pictures, the places, the lights, the logo,
+// the link's connections and the start of the linked game.
 class TandemixScreenBase : public BaseScreen, public ChallengeScreenRole {
 public:
+    // Where a visit stands in the challenge.
+    enum : int {
+        LINK_DONE = 0,     // the joiner has handed over; nothing more to do
+        LINK_NEW = 1,      // built, the link not opened yet
+        LINK_OPENING = 2,  // the master is to broadcast; the joiner connects
+        LINK_COUNTING = 4, // counting down, answers coming and going
+        LINK_GO = 8,       // the linked game starts
+        LINK_ENDING = 22,  // no linked game: back to the menus
+    };
+
     void SetChallengeGame(unsigned char game) override { GameNumber = game; }
     void ClearDialogs() override { }
 
-    unsigned char GameNumber = 255;
+    virtual void ProcessChallenge() = 0;
+    virtual void RunLinkGame() = 0;
+    virtual void AbortLinkGame() = 0;
+
+    unsigned char GameNumber = NO_GAME;
     unsigned long Command = 0;
-    int State = 1;
+    int State = LINK_NEW;
     int32_t Countdown = LINK_COUNTDOWN;
 
 protected:
@@ -47,17 +64,28 @@ protected:
     // The raw timer, not the world clock: the world moves its clock's offset
     // around pauses, and a protocol time-out must never see time run back.
     static uint32_t Now();
+    // One step of the challenge in the state it stands in; the steps before
+    // the countdown are each screen's own (OpeningStep), and a state neither
+    // knows ends the challenge.
+    void StepChallenge();
+    // The screen's step for State: false when the state is not one of its own.
+    virtual bool OpeningStep() = 0;
     // The buttons, lights and player figures are shapes on a background
     // they must not show (it would stand as a black box on the backdrop):
     // they are loaded with their background see-through; the backdrop,
     // which fills the screen, is not.
     static Bitmap* LoadPicture(const char* name, unsigned char trans = 1);
-    // A centred caption in the menu font, hidden until shown.
-    static Sprite* MakeText(const char* text, int w, int h);
+    // A centred caption in the menu font, hidden until shown; the screen
+    // keeps it (see Keep).
+    Sprite* MakeText(const char* text, int w, int h);
+    // The button of "tandemix/<name>" (pressed: "tandemix/<name>1") that
+    // leaves `flag` in Command; the screen keeps it (see Keep).
+    FlaggedButton* MakeButton(const char* name, float x, float y, unsigned long flag);
     void LoadShared();
     // Background, wipe, screen type and the game's logo of a visit.
     void OpenVisit();
     void ShowShared();
+    // Hides the shared sprites and every one the screen keeps.
     void HideShared();
     void DrawLights();
     // Place i shows pictures[i] (null: hidden).
@@ -65,6 +93,19 @@ protected:
     void Show(Sprite* s, float x, float y, float z);
     static void Hide(Sprite* s);
     void RefreshCreditsIfChanged();
+
+    // Fresh game connections for a visit, the old ones closed.
+    static void OpenConnections();
+    // Closes the game connections and forgets the game's machines.
+    static void DropConnections();
+    // Sends a six-byte packet of `type` from this machine: SendPacket's answer.
+    static int SendShort(uint8_t to, uint8_t type);
+    // Takes the next whole packet into `packet`: its bytes, 0 when it could
+    // not be taken, -1 when none waits (*error says why).
+    static int TakePacket(uint8_t* packet, int room, int* error);
+    // Hands the linked game to the controller and tells the program's output
+    // `what` started with how many machines.
+    void StartLinkedGame(const char* what, int machines);
 
     Bitmap* Background = nullptr;
     Sprite* Places[8] = {};
@@ -77,38 +118,71 @@ protected:
     Bitmap* Declined = nullptr;
     Bitmap* Open = nullptr;
     uint16_t ShownCredits = 0xFFFF;
+
+private:
+    // The screen's own buttons and captions: hidden with the shared sprites
+    // and deleted with the screen.
+    template <class T> T* Keep(T* s)
+    {
+        Kept.push_back(s);
+        return s;
+    }
+    std::vector<Sprite*> Kept;
 };
 
-class TandemixMasterScreen : public TandemixScreenBase {
+// The one instance of each challenge screen, made by the registry.
+template <class S> class TandemixScreen : public TandemixScreenBase {
 public:
-    static TandemixMasterScreen* GetInstance();
-    static void DeleteInstance();
+    static S* GetInstance()
+    {
+        if (Instance == nullptr) Instance = new S();
+        return Instance;
+    }
+    static void DeleteInstance()
+    {
+        delete Instance;
+        Instance = nullptr;
+    }
 
+protected:
+    ~TandemixScreen() override = default;
+
+private:
+    inline static S* Instance = nullptr;
+};
+
+class TandemixMasterScreen : public TandemixScreen<TandemixMasterScreen> {
+public:
     void ClearScreen() override;
     void BuildScreen() override;
     void Idle() override;
     void LoadGraphics() override;
 
     void IssueChallenge();
-    void ProcessChallenge();
+    void ProcessChallenge() override;
     bool Send_Challenge_Data(unsigned char countdown);
     bool SendHorn();
-    void RunLinkGame();
-    void AbortLinkGame();
+    void RunLinkGame() override;
+    void AbortLinkGame() override;
 
     uint32_t TickTime = 0;
     int32_t Declines = 0;
     uint8_t Accepted = 0;
 
 private:
+    friend class TandemixScreen<TandemixMasterScreen>;
     TandemixMasterScreen() = default;
-    ~TandemixMasterScreen() override;
-    static TandemixMasterScreen* Instance;
+    ~TandemixMasterScreen() override = default;
 
+    bool OpeningStep() override;
+    // Machines the challenged game takes (0: none, or no such game).
+    int LinkPlayers() const;
     void DrawMasterPlaces();
     void TakeOnePacket();
     void StartNow();
     void ShowStartNow();
+    // True the first time only: the challenge ends once, whichever way.
+    bool EndChallenge();
 
     uint32_t Ticks = 0;
     uint32_t LastBroadcast = 0;
@@ -120,32 +194,30 @@ private:
     Sprite* WithdrawLabel = nullptr;
 };
 
-class TandemixSlaveScreen : public TandemixScreenBase {
+class TandemixSlaveScreen : public TandemixScreen<TandemixSlaveScreen> {
 public:
-    static TandemixSlaveScreen* GetInstance();
-    static void DeleteInstance();
-
     void ClearScreen() override;
     void BuildScreen() override;
     void Idle() override;
     void LoadGraphics() override;
 
     void InitChallenge();
-    void ProcessChallenge();
+    void ProcessChallenge() override;
     void SendAccept();
     void SendDecline();
-    void RunLinkGame();
-    void AbortLinkGame();
+    void RunLinkGame() override;
+    void AbortLinkGame() override;
 
     uint32_t LastPacket = 0;
     bool CoinsNeeded = false;
     bool MayAccept = false;
 
 private:
+    friend class TandemixScreen<TandemixSlaveScreen>;
     TandemixSlaveScreen() = default;
-    ~TandemixSlaveScreen() override;
-    static TandemixSlaveScreen* Instance;
+    ~TandemixSlaveScreen() override = default;
 
+    bool OpeningStep() override;
     // `why` goes to the program report, so a run that ends early says which way.
     void EndPart(bool noGame, const char* why);
     void DrawSlavePlaces();

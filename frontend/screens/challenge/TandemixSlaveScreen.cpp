@@ -21,8 +21,6 @@
 #include "skylane.h"
 #include "wirekit.h"
 
-TandemixSlaveScreen* TandemixSlaveScreen::Instance = nullptr;
-
 namespace {
 
 ScreenRegistrar<TandemixSlaveScreen> s_register(SCREENTYPE_LINK, 1);
@@ -39,33 +37,10 @@ const int32_t LAST_CONFIRM_COUNTDOWN = 5;
 
 } // namespace
 
-TandemixSlaveScreen* TandemixSlaveScreen::GetInstance()
-{
-    if (Instance == nullptr) Instance = new TandemixSlaveScreen();
-    return Instance;
-}
-
-void TandemixSlaveScreen::DeleteInstance()
-{
-    delete Instance;
-    Instance = nullptr;
-}
-
-TandemixSlaveScreen::~TandemixSlaveScreen()
-{
-    delete AcceptBtn;
-    delete DeclineBtn;
-    delete Title;
-    delete Question;
-    delete Waiting;
-}
-
 void TandemixSlaveScreen::LoadGraphics()
 {
-    AcceptBtn = new FlaggedButton(
-        LoadPicture("tandemix/accept"), LoadPicture("tandemix/accept1"), 350, 355, &Command, CMD_ACCEPT);
-    DeclineBtn = new FlaggedButton(
-        LoadPicture("tandemix/decline"), LoadPicture("tandemix/decline1"), 215, 355, &Command, CMD_DECLINE);
+    AcceptBtn = MakeButton("accept", 350, 355, CMD_ACCEPT);
+    DeclineBtn = MakeButton("decline", 215, 355, CMD_DECLINE);
     Title = MakeText("You Have Been Challenged!", 512, 50);
     Question = MakeText("Do You Accept?", 200, 50);
     Waiting = MakeText("Waiting for Other Players", 200, 150);
@@ -76,11 +51,11 @@ void TandemixSlaveScreen::LoadGraphics()
 void TandemixSlaveScreen::BuildScreen()
 {
     Command = 0;
-    if (!KGlob.NetworkUp || GameNumber == 255) {
+    if (!KGlob.NetworkUp || GameNumber == NO_GAME) {
         Controller()->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
         return;
     }
-    State = 1;
+    State = LINK_NEW;
     Countdown = LINK_COUNTDOWN;
     Connecting = false;
     Confirmed = false;
@@ -96,11 +71,6 @@ void TandemixSlaveScreen::BuildScreen()
 
 void TandemixSlaveScreen::ClearScreen()
 {
-    Hide(AcceptBtn);
-    Hide(DeclineBtn);
-    Hide(Title);
-    Hide(Question);
-    Hide(Waiting);
     HideShared();
 }
 
@@ -109,48 +79,41 @@ void TandemixSlaveScreen::Idle()
     // Two touches within one pass cancel each other: the word is taken
     // whole. While the connect is still going on there is nobody to answer
     // yet, so a touch waits for it.
-    if (State == 4) {
+    if (State == LINK_COUNTING) {
         if (Command == CMD_DECLINE)
             SendDecline();
         else if (Command == CMD_ACCEPT && MayAccept)
             SendAccept();
     }
-    if (State != 2) Command = 0;
+    if (State != LINK_OPENING) Command = 0;
+    StepChallenge();
+}
+
+bool TandemixSlaveScreen::OpeningStep()
+{
     switch (State) {
-    case 1:
+    case LINK_NEW:
         InitChallenge();
-        break;
-    case 2:
+        return true;
+    case LINK_OPENING:
         PollConnect();
-        break;
-    case 4:
-        ProcessChallenge();
-        break;
-    case 8:
-        RunLinkGame();
-        break;
-    case 22:
-        AbortLinkGame();
-        break;
-    case 0:
-        break;
+        return true;
+    case LINK_DONE:
+        return true;
     default:
-        State = 22;
-        break;
+        return false;
     }
 }
 
 void TandemixSlaveScreen::InitChallenge()
 {
-    delete g_pCConnects_game;
-    g_pCConnects_game = new CConnections(120);
+    OpenConnections();
     const int started = g_pCConnects_game->BeginConnect(ChallengeMasterAddress.load(), LINK_GAME_PORT);
     if (started != 0 && started != 115) {
-        State = 22;
+        State = LINK_ENDING;
         return;
     }
-    std::memset(WhoWeArePlaying, 255, sizeof WhoWeArePlaying);
-    LinkedWithCnt = 0;
+    ForgetPlayers();
     Countdown = LINK_COUNTDOWN;
     KGlob.LinkGameActive = 0;
     LastPacket = Now();
@@ -168,7 +131,7 @@ void TandemixSlaveScreen::InitChallenge()
     }
     ShownCredits = NVRAMData.Credits;
     PlayWave("tandemix/bugle", 0x440);
-    State = started == 0 ? 4 : 2;
+    State = started == 0 ? LINK_COUNTING : LINK_OPENING;
 }
 
 void TandemixSlaveScreen::PollConnect()
@@ -176,11 +139,11 @@ void TandemixSlaveScreen::PollConnect()
     const int r = g_pCConnects_game != nullptr ? g_pCConnects_game->PollConnect(0) : 107;
     if (r == 0) {
         LastPacket = Now();
-        State = 4;
+        State = LINK_COUNTING;
     } else if (r != 115 || Now() - ConnectStart >= CONNECT_MS) {
         std::fprintf(stderr, "Tandemix: cannot reach the challenger (%d)\n", r);
         if (g_pCConnects_game != nullptr) g_pCConnects_game->DropPending();
-        State = 22;
+        State = LINK_ENDING;
     }
 }
 
@@ -192,17 +155,13 @@ void TandemixSlaveScreen::SendAccept()
     Hide(Title);
     Hide(Question);
     Show(Waiting, 220, 300, 6);
-    uint8_t packet[LINK_SHORT_SIZE];
-    BuildShortPacket(packet, sizeof packet, GetMaster(), GetMyId(), LINK_PKT_ACCEPT);
-    if (SendPacket(packet) == 0) EndPart(true, "the accept could not be sent");
+    if (SendShort(GetMaster(), LINK_PKT_ACCEPT) == 0) EndPart(true, "the accept could not be sent");
 }
 
 void TandemixSlaveScreen::SendDecline()
 {
     PlayWave("cow3", 0x40);
-    uint8_t packet[LINK_SHORT_SIZE];
-    BuildShortPacket(packet, sizeof packet, GetMaster(), GetMyId(), LINK_PKT_DECLINE);
-    SendPacket(packet);
+    SendShort(GetMaster(), LINK_PKT_DECLINE);
     EndPart(true, "declined");
 }
 
@@ -213,15 +172,15 @@ void TandemixSlaveScreen::EndPart(bool noGame, const char* why)
     LinkedWithCnt = 0;
     if (noGame) {
         Countdown = 0;
-        PlayGame = 255;
+        PlayGame = NO_GAME;
     }
-    State = 22;
+    State = LINK_ENDING;
 }
 
 void TandemixSlaveScreen::ProcessChallenge()
 {
     if (Countdown == 0) {
-        State = KGlob.LinkGameActive ? 8 : 22;
+        State = KGlob.LinkGameActive ? LINK_GO : LINK_ENDING;
         return;
     }
     if (LinkedWithCnt != ShownCount) {
@@ -276,11 +235,8 @@ void TandemixSlaveScreen::TakeOnePacket()
 {
     uint8_t packet[LINK_MAX_PACKET];
     int error = 0;
-    if (PeekPackets(packet, LINK_HEADER_SIZE, &error) < 0) {
-        if (error != 11) EndPart(true, "the connection was lost");
-        return;
-    }
-    const int n = GetPackets(packet, sizeof packet, &error);
+    const int n = TakePacket(packet, sizeof packet, &error);
+    if (n < 0 && error != 11) EndPart(true, "the connection was lost");
     if (n <= 0) return;
     LastPacket = Now();
     const uint8_t me = GetMyId();
@@ -298,8 +254,8 @@ void TandemixSlaveScreen::TakeOnePacket()
     } else if (ParseChallengeData(packet, n, &data)) {
         Countdown = data.countdown < LINK_COUNTDOWN ? data.countdown : LINK_COUNTDOWN;
         const int count = data.machines < LINK_MAX_IDS ? data.machines : LINK_MAX_IDS;
+        ForgetPlayers();
         LinkedWithCnt = static_cast<uint8_t>(count);
-        std::memset(WhoWeArePlaying, 255, sizeof WhoWeArePlaying);
         std::memcpy(WhoWeArePlaying, data.ids, static_cast<size_t>(count));
         const bool counted = NotInList(me) == 0;
         KGlob.LinkGameActive = counted ? 1 : 0;
@@ -320,27 +276,17 @@ void TandemixSlaveScreen::DrawSlavePlaces()
 
 void TandemixSlaveScreen::RunLinkGame()
 {
-    ControllerRole* menu = Controller();
     FlushChallengePackets();
-    KGlob.NumPlayers = 1;
-    KGlob.PlayModeFlag = 0;
-    menu->SetGameID(GameNumber);
-    menu->SetFlag(MF_START_GAME);
-    Link_GetSeedValue();
-    std::printf("Tandemix: joining linked game %d with %d machines\n", GameNumber, LinkedWithCnt);
-    std::fflush(stdout);
-    State = 0;
+    StartLinkedGame("joining linked game", LinkedWithCnt);
+    State = LINK_DONE;
 }
 
 void TandemixSlaveScreen::AbortLinkGame()
 {
     FlushChallengePackets();
-    delete g_pCConnects_game;
-    g_pCConnects_game = nullptr;
-    LinkedWithCnt = 0;
-    KGlob.LinkGameActive = 0;
+    DropConnections();
     ControllerRole* menu = Controller();
-    menu->SetGameID(255);
+    menu->SetGameID(NO_GAME);
     menu->ChangeScreens(ScreenOf(SCREENTYPE_MAIN_MENU));
-    State = 0;
+    State = LINK_DONE;
 }

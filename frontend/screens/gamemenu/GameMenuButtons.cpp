@@ -28,10 +28,10 @@ constexpr uint32_t kQuizTableMs = 5000;
 
 // --- Game menu buttons ----------------------------------------------------
 
-uint8_t GameMenuButton::LastGameID = 255;
+uint8_t GameMenuButton::LastGameID = NO_GAME;
 
 GameMenuButton::GameMenuButton(unsigned char category, Bitmap* normal, Bitmap* clickBkg, Bitmap* clickBkgHilite)
-    : MenuButton(normal, nullptr, clickBkg, clickBkgHilite), Category(category), GameID(255)
+    : MenuButton(normal, nullptr, clickBkg, clickBkgHilite), Category(category), GameID(NO_GAME)
 {
     if (!Members) Members = new List();
 }
@@ -41,10 +41,10 @@ int GameMenuButton::SpriteClick()
     GameMenuScreen* games = GameMenuScreen::GetInstance();
     KGlob.HiScoreCategory = 0;
     games->ScoreTime = WorldClock() + kQuizTableMs;
-    if (GameID == 255) {
+    if (GameID == NO_GAME) {
         // The page-turn button.
         games->NextPage(Category);
-        LastGameID = 255;
+        LastGameID = NO_GAME;
         return 1;
     }
     if (!firstclick) PlayPreWave("game", kFlagsPlain);
@@ -147,7 +147,7 @@ NumPlayerButton::~NumPlayerButton()
     Bmp = nullptr;
     DeletePicture(NormalBmp);
     NormalBmp = nullptr;
-    if (Value <= 4) DeletePicture(PressedBmp);
+    if (Value <= PLAYERS_MOST) DeletePicture(PressedBmp);
     PressedBmp = nullptr;
 }
 
@@ -158,7 +158,7 @@ int NumPlayerButton::SpriteClick()
     KGlob.System.Delay(80);
 
     GameMenuScreen* games = GameMenuScreen::GetInstance();
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i <= GameMenuScreen::CHALLENGE_BUTTON; ++i) {
         NumPlayerButton* other = games->PlayerButtons[i];
         if (!other || i == Value - 1) continue;
         if (other->TimedEvents) other->TimedEvents->Clear(LIST_DELETE_ENGINE);

@@ -15,7 +15,7 @@ public:
 
     uint8_t Category;
     uint8_t GameID;
-    static uint8_t LastGameID; // 255 = none
+    static uint8_t LastGameID; // NO_GAME = none
     // firstclick (1 while program code simulates a touch) is MenuButton's:
     // the shared button group sets it too.
 };

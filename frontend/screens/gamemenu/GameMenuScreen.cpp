@@ -33,8 +33,6 @@ namespace {
 
 constexpr int GAMES_PER_PAGE = 10;
 constexpr int BADGE_ROOM = 32;
-constexpr int MENU_PAGE_CATEGORIES = 9;
-constexpr uint8_t HEAD_TO_HEAD_CATEGORY = 4;
 constexpr uint8_t PREVIEW_PLAYING = 2;
 constexpr uint8_t TWO_PLAYERS_ONLY = 1;
 constexpr uint8_t BADGE_FLAG = 2;
@@ -179,7 +177,7 @@ void GameMenuScreen::DeleteInstance()
 }
 
 GameMenuScreen::GameMenuScreen()
-    : Background(nullptr), Category(255), InfoDialog(nullptr), InfoText(nullptr), MasterSprite(nullptr),
+    : Background(nullptr), Category(NO_CATEGORY), InfoDialog(nullptr), InfoText(nullptr), MasterSprite(nullptr),
       JukeboxButton(nullptr), SelectedButton(nullptr), ScoreTime(0), ResetPage(1), PulseTime(0), BadgeTime(0),
       PulseOn(0), ShownPlayers(0), BadgeCount(0), PreviewFlags(0), BadgeBmp1(nullptr), BadgeBmp2(nullptr),
       PreviewFrame(nullptr), PreviewBmp(nullptr), PreviewBtn(nullptr), PreviewSprite(nullptr), PreviewBorder(nullptr),
@@ -200,7 +198,7 @@ GameMenuScreen::GameMenuScreen()
 
 GameMenuScreen::~GameMenuScreen()
 {
-    for (unsigned char c = 0; c < MENU_PAGE_CATEGORIES; ++c) DeleteCategory(c);
+    for (unsigned char c = 0; c < CAT_STANDARD_COUNT; ++c) DeleteCategory(c);
     Unload(MenuBackBmp);
     Unload(GameButtBmp);
     Unload(GameButtHiliteBmp);
@@ -269,7 +267,7 @@ void GameMenuScreen::LoadShared()
 void GameMenuScreen::CountGames()
 {
     const int loaded = LoadedGames();
-    for (unsigned char cat = 0; cat < MENU_PAGE_CATEGORIES; ++cat) {
+    for (unsigned char cat = 0; cat < CAT_STANDARD_COUNT; ++cat) {
         GameCount[cat] = 0;
         for (int s = 0; s < CATEGORY_SLOTS; ++s)
             if (GetsButton(NVRAMData.Categories[cat][s], loaded)) ++GameCount[cat];
@@ -310,16 +308,17 @@ void GameMenuScreen::LoadGraphics()
     JukeboxButton->Disable(0, false);
     SideBar->AddElementAt(JukeboxButton, 146, 6, 10);
 
-    static const char* const kPlayerPictures[4][2] = {
+    static const char* const kPlayerPictures[PLAYERS_MOST][2] = {
         {"game/buttons/p1butt", "game/buttons/p1butta"},
         {"game/buttons/p2butt", "game/buttons/p2butta"},
         {"game/buttons/p3butt", "game/buttons/p3butta"},
         {"game/buttons/p4butt", "game/buttons/p4butta"},
     };
-    for (int n = 0; n < 4; ++n)
+    for (int n = 0; n < PLAYERS_MOST; ++n)
         PlayerButtons[n] = new NumPlayerButton(Load(kPlayerPictures[n][0], 1), Load(kPlayerPictures[n][1], 1), n + 1);
-    PlayerButtons[4] = new NumPlayerButton(Load("game/buttons/rvbuttg", 1), nullptr, PLAYERS_TOURNAMENT);
-    PlayerButtons[5] = new NumPlayerButton(Load("game/buttons/tdbuttg", 1), nullptr, PLAYERS_CHALLENGE);
+    PlayerButtons[TOURNAMENT_BUTTON]
+        = new NumPlayerButton(Load("game/buttons/rvbuttg", 1), nullptr, PLAYERS_TOURNAMENT);
+    PlayerButtons[CHALLENGE_BUTTON] = new NumPlayerButton(Load("game/buttons/tdbuttg", 1), nullptr, PLAYERS_CHALLENGE);
     loader(0, 190, 360);
 
     GameButtBmp = Load("game/buttons/gamebutt", 1);
@@ -341,7 +340,7 @@ void GameMenuScreen::LoadGraphics()
 
 void GameMenuScreen::RefreshCategory(unsigned char cat)
 {
-    if (cat >= MENU_PAGE_CATEGORIES) return;
+    if (cat >= CAT_STANDARD_COUNT) return;
     // Each category takes its own badges with it when its pages go, so the
     // table never has to be emptied wholesale here.
     if (PageGroup[cat]) DeleteCategory(cat);
@@ -376,7 +375,7 @@ void GameMenuScreen::RefreshCategory(unsigned char cat)
         // The break comes before the language test: a page may hold fewer
         // than ten games.
         if (onPage >= GAMES_PER_PAGE) {
-            page->AddElementAt(GameMenuButtonFactory(255, cat), PAGE_TURN_X, PAGE_TURN_Y, 10);
+            page->AddElementAt(GameMenuButtonFactory(NO_GAME, cat), PAGE_TURN_X, PAGE_TURN_Y, 10);
             ButtonGroup* next = new ButtonGroup(-640, GAME_LIST_Y, 10, 320, 480, 8, 9, 0, 0);
             page->NextPage = next;
             next->NextPage = first;
@@ -393,12 +392,12 @@ void GameMenuScreen::RefreshCategory(unsigned char cat)
         ++onPage;
         ++GameCount[cat];
     }
-    if (pages > 1) page->AddElementAt(GameMenuButtonFactory(255, cat), PAGE_TURN_X, PAGE_TURN_Y, 10);
+    if (pages > 1) page->AddElementAt(GameMenuButtonFactory(NO_GAME, cat), PAGE_TURN_X, PAGE_TURN_Y, 10);
 }
 
 void GameMenuScreen::DeleteCategory(unsigned char cat)
 {
-    if (cat >= 12) return;
+    if (cat >= NUM_CATEGORIES) return;
     ButtonGroup* page = FirstPageOf(PageGroup[cat]);
     if (!page) page = PageGroup[cat];
     for (int i = 0; page && i < MAX_PAGES; ++i) {
@@ -433,7 +432,7 @@ void GameMenuScreen::DeleteCategory(unsigned char cat)
 GameMenuButton* GameMenuScreen::GameMenuButtonFactory(unsigned char game, unsigned char cat)
 {
     GameMenuButton* b = nullptr;
-    if (game == 255) {
+    if (game == NO_GAME) {
         char more[128];
         Translate(KGlob.System.Phrases ? KGlob.System.Phrases : Trans, more, sizeof(more), "More");
         textDesc.SetPointSize(38);
@@ -475,9 +474,9 @@ GameMenuButton* GameMenuScreen::GameMenuButtonFactory(unsigned char game, unsign
 
 void GameMenuScreen::NextPage(unsigned char cat)
 {
-    if (cat >= 12 || !PageGroup[cat]) return;
+    if (cat >= NUM_CATEGORIES || !PageGroup[cat]) return;
     CreateScoresOn = 0;
-    Controller()->SetGameID(255);
+    Controller()->SetGameID(NO_GAME);
     UnHiliteButtons(0);
     PlayPreWave("nextpage", 64);
     ButtonGroup* old = PageGroup[cat];
@@ -491,7 +490,7 @@ void GameMenuScreen::NextPage(unsigned char cat)
 
 void GameMenuScreen::SelectGameInCurrentCategory(unsigned char game)
 {
-    if (Category >= 12 || !PageGroup[Category]) return;
+    if (Category >= NUM_CATEGORIES || !PageGroup[Category]) return;
     ButtonGroup* shown = PageGroup[Category];
     ButtonGroup* page = shown;
     int lastPassings = 0;
@@ -541,12 +540,12 @@ bool GameMenuScreen::HasCategory(unsigned char category) const
 
 void GameMenuScreen::ForgetLastTouch()
 {
-    GameMenuButton::LastGameID = 255;
+    GameMenuButton::LastGameID = NO_GAME;
 }
 
 void GameMenuScreen::TouchSelectedAgain()
 {
-    GameMenuButton::LastGameID = 255;
+    GameMenuButton::LastGameID = NO_GAME;
     GameMenuButton::firstclick = 1;
     if (SelectedButton != nullptr)
         SelectedButton->SpriteClick();
@@ -598,16 +597,16 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
     int n = g->MaxPlayers;
     const bool linkable = g->LinkPlayers != 0;
     const bool twoOnly = (g->ButtonFlags & TWO_PLAYERS_ONLY) != 0;
-    if (n > 4) n = 4;
+    if (n > PLAYERS_MOST) n = PLAYERS_MOST;
 
     // The head-to-head limit belongs to the game menu's own category; a game
     // chosen on the network games menu keeps its own number of players,
     // whichever category the game menu showed last.
-    const bool headToHead = Category == HEAD_TO_HEAD_CATEGORY && Controller()->GetScreenType() != SCREENTYPE_NET_MENU;
+    const bool headToHead = Category == CAT_HEAD2HEAD && Controller()->GetScreenType() != SCREENTYPE_NET_MENU;
     if (headToHead || twoOnly) {
         n = 2;
         ShownPlayers = 2;
-        for (int i = 0; i < 4; ++i) Park(PlayerButtons[i], 0);
+        for (int i = 0; i < PLAYERS_MOST; ++i) Park(PlayerButtons[i], 0);
         if (PlayerButtons[1]) PlayerButtons[1]->SetCord(x + 129, y, 10, 0);
         always = 1;
     }
@@ -618,7 +617,7 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
     }
     if (always || ShownPlayers != n) {
         if (!twoOnly) {
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < PLAYERS_MOST; ++i) {
                 if (!PlayerButtons[i]) continue;
                 if (i < n)
                     PlayerButtons[i]->SetCord(x + (320 - 80 * n) / 2 + 80 * i + 9, y, 10, 0);
@@ -630,8 +629,8 @@ void GameMenuScreen::NumPlayerSelect(GameData* g, int always, int x, int y)
         const bool link
             = OptionOn(OptLinkedGames) && linkable && g_pSystemSocket && g_pSystemSocket->Get_Linked_Count() != 0;
         const bool running = NT_IsNTRunningGame(Controller()->GetGameID());
-        NumPlayerButton* tournBtn = PlayerButtons[4];
-        NumPlayerButton* challengeBtn = PlayerButtons[5];
+        NumPlayerButton* tournBtn = PlayerButtons[TOURNAMENT_BUTTON];
+        NumPlayerButton* challengeBtn = PlayerButtons[CHALLENGE_BUTTON];
         if (tourn && link && running) {
             if (tournBtn) tournBtn->SetCord(351, 422, 10, 0);
             if (challengeBtn) challengeBtn->SetCord(466, 422, 10, 0);
@@ -687,7 +686,7 @@ void GameMenuScreen::BuildScreen()
     PulseOn = 1;
     SetBack(Background);
     if (CreditsSprite) CreditsSprite->Enable(0);
-    GameMenuButton::LastGameID = 255;
+    GameMenuButton::LastGameID = NO_GAME;
     ShownPlayers = 0;
     BadgeTime = Now() + 3000;
 
@@ -724,16 +723,16 @@ void GameMenuScreen::Idle()
 
     if (PulseOn && Passed(PulseTime)) {
         int t = 0;
-        for (int i = 0; i < ShownPlayers && i < 4; ++i) {
+        for (int i = 0; i < ShownPlayers && i < PLAYERS_MOST; ++i) {
             if (PlayerButtons[i]) PlayerButtons[i]->Hilite(150, t);
             t += 150;
         }
-        if (TournamentOffered() && PlayerButtons[4]) {
-            PlayerButtons[4]->Hilite(150, t);
+        if (TournamentOffered() && PlayerButtons[TOURNAMENT_BUTTON]) {
+            PlayerButtons[TOURNAMENT_BUTTON]->Hilite(150, t);
             t += 150;
         }
-        if (OptionOn(OptLinkedGames) && PlayerButtons[5]) {
-            PlayerButtons[5]->Hilite(150, t);
+        if (OptionOn(OptLinkedGames) && PlayerButtons[CHALLENGE_BUTTON]) {
+            PlayerButtons[CHALLENGE_BUTTON]->Hilite(150, t);
             t += 150;
         }
         PulseTime = Now() + static_cast<uint32_t>(t) + 3000;
@@ -790,7 +789,7 @@ void GameMenuScreen::ClearScreen()
     }
     Park(PreviewFrame, later);
 
-    Controller()->SetGameID(255);
+    Controller()->SetGameID(NO_GAME);
     ClearScores();
     Unload(Background);
 

@@ -8,6 +8,7 @@
 
 #include "TextBitmaps.h"
 #include "BaseScreen.h"
+#include "Categories.h"
 #include "ScreenRegistry.h"
 #include "kglob.h"
 
@@ -78,7 +79,7 @@ public:
     uint8_t Category;
     ButtonGroup* PageGroup[NUM_CATEGORIES];
     Sprite* CategoryTitle[NUM_CATEGORIES];
-    int GameCount[12];
+    int GameCount[NUM_CATEGORIES];
     // The pictures shared with the home screen and the logos are loaded.
     bool SharedLoaded = false;
     ButtonGroup* InfoDialog;
@@ -91,7 +92,11 @@ public:
     uint32_t PulseTime;
     uint32_t BadgeTime;
     uint8_t PulseOn;
-    NumPlayerButton* PlayerButtons[6];
+    // The player counts 1 up to PLAYERS_MOST, then tournament play and the
+    // challenge.
+    static constexpr int TOURNAMENT_BUTTON = PLAYERS_MOST;
+    static constexpr int CHALLENGE_BUTTON = PLAYERS_MOST + 1;
+    NumPlayerButton* PlayerButtons[CHALLENGE_BUTTON + 1];
     uint8_t ShownPlayers;
     int BadgeCount;
     Sprite* Badges[32];

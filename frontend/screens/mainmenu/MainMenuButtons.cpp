@@ -198,7 +198,7 @@ int AdvertButton::SpriteClick()
     return 1;
 }
 
-GotoGameMenuButton::GotoGameMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), Game(255)
+GotoGameMenuButton::GotoGameMenuButton(Bitmap* a, Bitmap* b) : MenuButton(a, b, nullptr, nullptr), Game(NO_GAME)
 {
     Flags |= SF_CLICKABLE;
 }

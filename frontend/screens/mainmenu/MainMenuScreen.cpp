@@ -161,6 +161,10 @@ bool JukeboxVisible()
     return s_MelvexIface && s_MelvexIface->Visable();
 }
 
+// The game whose R-rated pictures need the nudity option besides the adult
+// window.
+constexpr uint8_t NUDITY_GAME = 9;
+
 bool IsAdultOnlyGame(unsigned char g)
 {
     switch (g) {
@@ -208,22 +212,27 @@ Sprite* MainMenuScreen::LinkedPlayButton() const
     return LinkCategoryBtn;
 }
 
+namespace {
+
+void SetEnabled(Sprite* button, bool enabled)
+{
+    if (button == nullptr) return;
+    if (enabled)
+        button->Enable(0);
+    else
+        button->Disable(0, false);
+}
+
+} // namespace
+
 void MainMenuScreen::EnableAdvertButton(bool enabled)
 {
-    if (AdvertBtn == nullptr) return;
-    if (enabled)
-        AdvertBtn->Enable(0);
-    else
-        AdvertBtn->Disable(0, false);
+    SetEnabled(AdvertBtn, enabled);
 }
 
 void MainMenuScreen::EnableLanguageButton(bool enabled)
 {
-    if (LanguageBtn == nullptr) return;
-    if (enabled)
-        LanguageBtn->Enable(0);
-    else
-        LanguageBtn->Disable(0, false);
+    SetEnabled(LanguageBtn, enabled);
 }
 
 void MainMenuScreen::ReloadTickers()
@@ -360,7 +369,7 @@ bool MainMenuScreen::GameListedNow(unsigned char g)
 {
     if (g >= LoadedGames() || g >= GAME_LOGO_COUNT) return false;
     if (NVRAMData.Games[g].Status != 3) return false;
-    if (g == 9 && !(SexCanBeOn && NVRAMData.Options[OptAllowNudity])) return false;
+    if (g == NUDITY_GAME && !(SexCanBeOn && NVRAMData.Options[OptAllowNudity])) return false;
     if (IsAdultOnlyGame(g) && !SexCanBeOn) return false;
     if (!GameLogos[g]) return false;
     const DownloadableContent* ddc = KGlob.DDC;
@@ -526,7 +535,7 @@ void MainMenuScreen::RefreshCategories(bool show)
     }
 
     GameCount = 0;
-    std::memset(GameList, 255, sizeof GameList);
+    std::memset(GameList, EMPTY_SLOT, sizeof GameList);
     const int games = LoadedGames();
     for (int g = 0; g < games && GameCount < sizeof GameList; ++g)
         if (GameListedNow(static_cast<unsigned char>(g))) GameList[GameCount++] = static_cast<uint8_t>(g);

@@ -8,7 +8,7 @@
 
 class SkylButton : public MenuButton {
 public:
-    // game: the content game the menu opens on; 255 = its first game.
+    // game: the content game the menu opens on; NO_GAME = its first game.
     SkylButton(Bitmap* a, Bitmap* b, unsigned char game);
     int SpriteClick() override;
     uint8_t Game;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Bitmap.h"
+#include "Categories.h"
 #include "CreditsDisplay.h"
 #include "DownloadableContent.h"
 #include "GameAvailability.h"
@@ -46,7 +47,6 @@ HomeScreenRole* Home()
     return ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
 }
 
-constexpr uint8_t CONTENT_CATEGORY = 11;
 constexpr int CONTENT_SLOTS = 4;
 constexpr int COLUMN_X = 14, COLUMN_Y = 128;
 constexpr int FIRST_ROW_Y = 132, RIGHT_COLUMN_X = 504;
@@ -136,8 +136,8 @@ void SkylMenuScreen::DeleteInstance()
 }
 
 SkylMenuScreen::SkylMenuScreen()
-    : Background(nullptr), SelectedGame(255), TopBar(nullptr), HelpDialog(nullptr), GameColumn(nullptr), Arrow(nullptr),
-      Logo(nullptr), HelpText(nullptr), ScoreWindow(nullptr)
+    : Background(nullptr), SelectedGame(NO_GAME), TopBar(nullptr), HelpDialog(nullptr), GameColumn(nullptr),
+      Arrow(nullptr), Logo(nullptr), HelpText(nullptr), ScoreWindow(nullptr)
 {
 }
 
@@ -227,7 +227,7 @@ void SkylMenuScreen::BuildScreen()
     SkylSelectButton* chosen = nullptr;
     int made = 0;
     for (int i = 0; i < CONTENT_SLOTS && ddc; ++i) {
-        const uint8_t g = KGlob.CategoryGames[CONTENT_CATEGORY][i];
+        const uint8_t g = KGlob.CategoryGames[CAT_CONTENT][i];
         // A game switched off is not offered here either.
         if (!UsableGame(g) || !GameAvailable(g)) continue;
         char date[DATE_ROOM] = "";
@@ -257,7 +257,7 @@ void SkylMenuScreen::BuildScreen()
     }
     GameColumn->SetCord(COLUMN_X, COLUMN_Y, 5, 0);
 
-    SkylSelectButton* select = SelectedGame == 255 ? first : chosen;
+    SkylSelectButton* select = SelectedGame == NO_GAME ? first : chosen;
     if (select) SelectGame(select->Game, static_cast<int>(select->X), static_cast<int>(select->Y), true);
 }
 

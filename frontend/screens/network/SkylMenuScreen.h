@@ -37,7 +37,7 @@ public:
         ButtonGroup* left, ButtonGroup* right, const int slots[4], bool tournaments, bool leftFree) override;
 
     Bitmap* Background;
-    uint8_t SelectedGame; // 255 = the first content game
+    uint8_t SelectedGame; // NO_GAME = the first content game
     ButtonGroup* TopBar;
     ButtonGroup* HelpDialog;
     ButtonGroup* GameColumn;

@@ -43,7 +43,7 @@ SkylButton* ContentButton(int game)
 
 SkylButton* NetworkButton()
 {
-    return Owning(new SkylButton(Load("main/buttons/skylbutt"), nullptr, 255));
+    return Owning(new SkylButton(Load("main/buttons/skylbutt"), nullptr, NO_GAME));
 }
 
 Sprite* Filler()
@@ -81,7 +81,7 @@ Sprite* LeftPlace(int game, Bitmap* rightPicture, int rightGame)
     Bitmap* copy = rightPicture && KGlob.World
         ? KGlob.World->CopyCompBitmap(rightPicture, 255, 0, 0, 0, 255, 0, 0, 0, 255, 9999999)
         : nullptr;
-    return Owning(new SkylButton(copy, nullptr, Active(rightGame) ? static_cast<unsigned char>(rightGame) : 255));
+    return Owning(new SkylButton(copy, nullptr, Active(rightGame) ? static_cast<unsigned char>(rightGame) : NO_GAME));
 }
 
 } // namespace

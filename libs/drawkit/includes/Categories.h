@@ -27,9 +27,13 @@ enum {
 // title: CAT_ACTION up to CAT_LINKED.
 constexpr int CAT_STANDARD_COUNT = CAT_LINKED + 1;
 
-// What a player button of the game menu starts: a player count (1..4), or
-// one of these.
+// No category: a game that stands in none, or a game menu that shows none yet.
+constexpr uint8_t NO_CATEGORY = 255;
+
+// What a player button of the game menu starts: a player count (1 up to
+// PLAYERS_MOST), or one of the others.
 enum : int {
+    PLAYERS_MOST = 4,         // the most players of one play
     PLAYERS_CHALLENGE = 254,  // a challenge over the link
     PLAYERS_TOURNAMENT = 255, // a tournament play
 };
