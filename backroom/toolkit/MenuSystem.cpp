@@ -42,6 +42,14 @@ void MenuSystem::SetExit(int code, int next)
     mNextMenu = next;
 }
 
+CommandRow MenuSystem::OnLeaveCategory(int ctrlId)
+{
+    return OnClick(LAYER_CATEGORY, ctrlId, [this] {
+        SetExit(TK_TRUE, MENU_MAIN);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+    });
+}
+
 int MenuSystem::SendCommand(MenuSystem* menu, int command)
 {
     if (menu) menu->ProcessCommand(0, 0, command);

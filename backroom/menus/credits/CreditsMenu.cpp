@@ -38,10 +38,7 @@ CreditsMenu::CreditsMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void CreditsMenu::Open()
 {
-    AddCommands({OnClick(LAYER_CATEGORY, CreditsFrame::BACK, [this] {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-    })});
+    AddCommands({OnLeaveCategory(CreditsFrame::BACK)});
     MenuSystem::Open();
     LoadCreditsLayout(*this, LAYER_CATEGORY, CreditsFrame::LAYOUT);
 }

@@ -34,10 +34,7 @@ HiScoresMenu::HiScoresMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSyst
 
 void HiScoresMenu::Open()
 {
-    AddCommands({OnClick(LAYER_CATEGORY, HiScoresFrame::BACK, [this] {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-    })});
+    AddCommands({OnLeaveCategory(HiScoresFrame::BACK)});
     MenuSystem::Open();
     if (SecurityIsLocked(SECURE_HISCORES)) {
         SetExit(TK_TRUE, MENU_MAIN);

@@ -34,10 +34,7 @@ SystemMenu::SystemMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(g
 
 void SystemMenu::Open()
 {
-    AddCommands({OnClick(LAYER_CATEGORY, SystemFrame::BACK, [this] {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-    })});
+    AddCommands({OnLeaveCategory(SystemFrame::BACK)});
     MenuSystem::Open();
     if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(FRAME_LAYOUT)))
         std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, FRAME_LAYOUT);
