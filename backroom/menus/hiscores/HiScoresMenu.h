@@ -6,6 +6,7 @@
 // when it closes.
 #pragma once
 #include "MenuSystem.h"
+#include "OptionPage.h"
 
 struct HScores;
 
@@ -122,20 +123,13 @@ private:
     int mCategory = 0;
 };
 
-class HSM_Options : public MenuSystem {
+class HSM_Options : public OptionPage {
 public:
     HSM_Options(KorbaGlobals* globals, MenuSystem* parent);
-    ~HSM_Options() override;
+    void UpdateOptions(int mask) override;
 
     static const char* const OptionHelp[2];
 
 protected:
     void Open() override;
-
-private:
-    void UpdateOptions(int mask);
-    void EnableOptionHelp(int on);
-    void ShowOptionHelp(int i);
-
-    int mHelpEnabled = 0;
 };
