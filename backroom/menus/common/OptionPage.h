@@ -75,7 +75,8 @@ private:
 };
 
 // The rows of a table, counted.
-template <int N> constexpr OptionSheet MakeOptionSheet(
+template <int N>
+constexpr OptionSheet MakeOptionSheet(
     int layer, const OptionRow (&rows)[N], const char* const* help, int helpCount, int firstHelp, bool hideHelp = false)
 {
     return {layer, rows, N, help, helpCount, firstHelp, hideHelp};

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Dialogs.h"
+#include "GamesControls.h"
 #include "GamesMenu.h"
 #include "NVRAMImage.h"
 #include "OptionModel.h"
@@ -10,23 +11,13 @@
 
 namespace {
 
-constexpr int PREV_PAGE = 3200;
-constexpr int NEXT_PAGE = 3201;
-constexpr int FIRST_PAGE_BUTTON = 3300;
+using namespace GamesOptions;
+using namespace GamesOptionsPage1;
 constexpr int PAGE_GROUP = 3399;
 constexpr int PAGES = 4;
 
-constexpr int FIRST_HELP = 4300;
 constexpr int NONE = -1;
 
-// Page 1's own controls beside its rows.
-constexpr int EROTIC_TOGGLE = 4202;
-constexpr int EROTIC_TIMER = 4203;
-constexpr int EROTIC_HOURS_TEXT = 4204;
-constexpr int EROTIC_START = 4213;
-constexpr int EROTIC_END = 4218;
-constexpr int CONTINUE_TOGGLE = 4262;
-constexpr int CONTINUE_COST = 4275;
 const int CONTINUE_ITEMS[] = {4263, 4270, 4271, CONTINUE_COST};
 constexpr int FACTORY_START_HOUR = 22;
 constexpr int FACTORY_END_HOUR = 6;
@@ -138,12 +129,18 @@ GSM_Options::GSM_Options(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void GSM_Options::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SCREEN, PREV_PAGE, [this] { SetPrevPage(); }),
+        OnClick(LAYER_SCREEN, NEXT_PAGE, [this] { SetNextPage(); }),
+        OnClick(LAYER_SCREEN, FIRST_PAGE_BUTTON, FIRST_PAGE_BUTTON + PAGES - 1,
+            [this](int ctrlId) { SetPage(ctrlId - FIRST_PAGE_BUTTON); }),
+    });
     MenuSystem::Open();
     if (SecurityIsLocked(SECURE_OPTIONS)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }
-    LoadGamesLayout(*this, LAYER_SCREEN, "games.options.layout");
+    LoadGamesLayout(*this, LAYER_SCREEN, GamesOptions::LAYOUT);
 }
 
 GSM_Options::~GSM_Options()
@@ -180,20 +177,6 @@ int GSM_Options::ProcessCommand(int layer, int ctrlId, int command)
         SetExit(TK_TRUE, MENU_MAIN);
         if (mSubMenu) SendCommand(mSubMenu, CMD_BACK);
         return TK_TRUE;
-    }
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        if (ctrlId == PREV_PAGE) {
-            SetPrevPage();
-            return TK_TRUE;
-        }
-        if (ctrlId == NEXT_PAGE) {
-            SetNextPage();
-            return TK_TRUE;
-        }
-        if (ctrlId >= FIRST_PAGE_BUTTON && ctrlId < FIRST_PAGE_BUTTON + PAGES) {
-            SetPage(ctrlId - FIRST_PAGE_BUTTON);
-            return TK_TRUE;
-        }
     }
     return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
@@ -250,7 +233,7 @@ void GSM_OP_Page1::Open()
         OnCommand(LAYER_SUBSCREEN, CMD_SPINNER_CHANGE, CONTINUE_COST, [this] { SetContinueCost(); }),
     });
     OptionPage::Open();
-    LoadPage(GAMES_DIR, "games.options.page1.layout");
+    LoadPage(GAMES_DIR, GamesOptionsPage1::LAYOUT);
 }
 
 void GSM_OP_Page1::UpdateOptions(int mask)

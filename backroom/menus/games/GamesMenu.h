@@ -29,7 +29,6 @@ class GamesMenu : public MenuSystem {
 public:
     GamesMenu(KorbaGlobals* globals, MenuSystem* parent);
     ~GamesMenu() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
 
 protected:
@@ -42,7 +41,6 @@ class GSM_Main : public MenuSystem {
 public:
     GSM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~GSM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
@@ -76,7 +74,6 @@ class GSM_GM_Main : public MenuSystem {
 public:
     GSM_GM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~GSM_GM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int GetSelectedCategory() const { return mCategory; }
 
 protected:
