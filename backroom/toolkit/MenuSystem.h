@@ -32,6 +32,13 @@ enum : int {
     MENU_MAIN = 100,
 };
 
+// The id of the screen that entry n (from 1) of a category's first screen
+// opens: n itself, but for entry 1, whose number is MENU_BACK, MENU_MAIN + 1.
+constexpr int EntryScreen(int entry)
+{
+    return entry == MENU_BACK ? MENU_MAIN + entry : entry;
+}
+
 class MenuSystem : public Layout {
 public:
     MenuSystem(KorbaGlobals* globals, MenuSystem* parent);

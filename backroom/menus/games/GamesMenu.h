@@ -14,9 +14,10 @@
 #include "kglob.h"
 
 enum : int {
-    GAMES_GAMEMENU = 101,
-    GAMES_OPTIONS = 2,
-    GAMEMENU_CATEGORY = 101,
+    GAMES_GAMEMENU = EntryScreen(1),
+    GAMES_OPTIONS = EntryScreen(2),
+    // The game menu's category editor, after its chooser (MENU_MAIN).
+    GAMEMENU_CATEGORY = MENU_MAIN + 1,
 };
 
 // Layout folder of the games category's screens.

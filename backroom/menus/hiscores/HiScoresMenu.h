@@ -11,8 +11,8 @@
 struct HScores;
 
 enum : int {
-    HISCORES_EDIT = 101,
-    HISCORES_OPTIONS = 2,
+    HISCORES_EDIT = EntryScreen(1),
+    HISCORES_OPTIONS = EntryScreen(2),
 };
 
 // The score editor's two screens inside it.

@@ -23,8 +23,13 @@ RootSubMenuRegistrar<SystemMenu> s_Registered(OperatorRoot::Backroom, MENU_SYSTE
 constexpr const char* FRAME_LAYOUT = SystemFrame::LAYOUT;
 constexpr const char* MAIN_LAYOUT = SystemMain::LAYOUT;
 constexpr int BUTTONS = SystemMain::LAST_BUTTON - SystemMain::FIRST_BUTTON + 1;
-const int BUTTON_SCREENS[BUTTONS] = {
-    SYSTEM_SETTIME, SYSTEM_SECURITY, SYSTEM_SERIAL, SYSTEM_VOLUME, SYSTEM_QUICKOP_PIN, SYSTEM_ADVERTS, SYSTEM_OPTIONS};
+static_assert(EntryScreen(BUTTONS) == SYSTEM_OPTIONS, "a button for each screen");
+
+// Button i (from 0) is entry i + 1.
+constexpr int ButtonScreen(int i)
+{
+    return EntryScreen(i + 1);
+}
 
 } // namespace
 
@@ -102,7 +107,7 @@ void STM_Main::Open()
         OnCommand(LAYER_SCREEN, CMD_CREATE, 0, [this] { EnableSubMenus(); }),
         OnClick(LAYER_SCREEN, SystemMain::FIRST_BUTTON, SystemMain::LAST_BUTTON,
             [this](int ctrlId) {
-                const int id = BUTTON_SCREENS[ctrlId - SystemMain::FIRST_BUTTON];
+                const int id = ButtonScreen(ctrlId - SystemMain::FIRST_BUTTON);
                 if (SystemMenu::HasScreen(id))
                     SetExit(TK_TRUE, id);
                 else
@@ -127,7 +132,7 @@ void STM_Main::EnableSubMenus()
     for (int i = 0; i < BUTTONS; ++i) {
         _LayoutItem* item = GetItem(LAYER_SCREEN, SystemMain::FIRST_BUTTON + i);
         if (!item) continue;
-        const int id = BUTTON_SCREENS[i];
+        const int id = ButtonScreen(i);
         items[n] = item;
         shown[n++] = id != SYSTEM_QUICKOP_PIN || IsOptionOn(OptEnableQuickops) ? TK_TRUE : TK_FALSE;
     }

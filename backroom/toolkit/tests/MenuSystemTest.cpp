@@ -108,6 +108,8 @@ public:
 // A screen cannot be made but through OpenedMenu, which opens it.
 static_assert(std::is_abstract_v<MenuSystem> && std::is_abstract_v<RecordingScreen>);
 static_assert(!std::is_abstract_v<OpenedMenu<RecordingScreen>> && !std::is_abstract_v<OpenedMenu<MenuSystem>>);
+// No entry of a first screen may name the way back or the first screen.
+static_assert(EntryScreen(1) == MENU_MAIN + 1 && EntryScreen(2) == 2 && EntryScreen(7) == 7);
 
 class Menus : public ToolkitWorld {
 protected:
