@@ -1,5 +1,7 @@
 #include "MenuSystem.h"
 
+#include <cstdio>
+
 #include "World.h"
 #include "kglob.h"
 
@@ -129,4 +131,11 @@ int MenuSystem::RunSubMenus()
         ShutdownSubMenu(sub);
     }
     return mExitCode;
+}
+
+bool LoadMenuLayout(Layout& screen, int layer, const char* dir, const char* file)
+{
+    if (screen.AppendLayout(layer, const_cast<char*>(dir), const_cast<char*>(file))) return true;
+    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", dir, file);
+    return false;
 }

@@ -96,6 +96,10 @@ private:
     CommandTable mCommands;
 };
 
+// Loads a layout file of dir into a layer of a screen; a file that cannot
+// be loaded is named on standard error, and the screen decides what follows.
+bool LoadMenuLayout(Layout& screen, int layer, const char* dir, const char* file);
+
 // A menu of class Menu, opened as soon as its constructors have run.
 template <class Menu> class OpenedMenu final : public Menu {
 public:

@@ -19,9 +19,7 @@ RootSubMenuRegistrar<BooksMenu> s_Registered(OperatorRoot::Backroom, MENU_BOOKS)
 
 bool LoadBooksLayout(MenuSystem& menu, int layer, const char* file)
 {
-    if (menu.AppendLayout(layer, const_cast<char*>(BOOKS_DIR), const_cast<char*>(file))) return true;
-    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", BOOKS_DIR, file);
-    return false;
+    return LoadMenuLayout(menu, layer, BOOKS_DIR, file);
 }
 
 BooksMenu::BooksMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)

@@ -43,8 +43,7 @@ void OptionPage::Open()
 
 bool OptionPage::LoadPage(const char* dir, const char* file)
 {
-    mLoaded = AppendLayout(mSheet.layer, const_cast<char*>(dir), const_cast<char*>(file)) != 0;
-    if (!mLoaded) std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", dir, file);
+    mLoaded = LoadMenuLayout(*this, mSheet.layer, dir, file);
     return mLoaded;
 }
 

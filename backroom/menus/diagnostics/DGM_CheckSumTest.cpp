@@ -56,8 +56,7 @@ void DGM_CheckSumTest::Open()
         std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", loc.c_str());
         ProgressBar = mGlobals->World->LoadBmp(const_cast<char*>("chkbar"), 1, 1.0f);
     }
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(CHECKSUM_LAYOUT)))
-        ReportMissingLayout(DIAGNOSTICS_DIR, CHECKSUM_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SCREEN, DIAGNOSTICS_DIR, CHECKSUM_LAYOUT);
     OpenCheckSumFile();
 }
 

@@ -84,8 +84,7 @@ void DGM_IOTest::Open()
     });
     MenuSystem::Open();
     CoinEnable = 0;
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(IOTEST_LAYOUT)))
-        ReportMissingLayout(DIAGNOSTICS_DIR, IOTEST_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SCREEN, DIAGNOSTICS_DIR, IOTEST_LAYOUT);
     OpenLockoutState();
 }
 

@@ -58,8 +58,7 @@ void DGM_SystemInfo::Open()
         OnAnyClick(LAYER_SCREEN, [this] { SetExit(TK_TRUE, MENU_MAIN); }),
     });
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(INFO_LAYOUT))) {
-        ReportMissingLayout(DIAGNOSTICS_DIR, INFO_LAYOUT);
+    if (!LoadMenuLayout(*this, LAYER_SCREEN, DIAGNOSTICS_DIR, INFO_LAYOUT)) {
         SetExit(TK_TRUE, MENU_MAIN);
     }
 }

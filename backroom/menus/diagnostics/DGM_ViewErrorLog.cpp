@@ -72,8 +72,7 @@ void DGM_ViewErrorLog::Open()
     LoadErrorLogFile();
     GotoLastLine();
     if (mExit) return;
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(LOG_LAYOUT))) {
-        ReportMissingLayout(DIAGNOSTICS_DIR, LOG_LAYOUT);
+    if (!LoadMenuLayout(*this, LAYER_SCREEN, DIAGNOSTICS_DIR, LOG_LAYOUT)) {
         SetExit(TK_TRUE, MENU_MAIN);
     }
 }

@@ -22,11 +22,6 @@ constexpr const char* MAIN_LAYOUT = DiagnosticsMain::LAYOUT;
 
 } // namespace
 
-void ReportMissingLayout(const char* dir, const char* file)
-{
-    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", dir, file);
-}
-
 DiagnosticsMenu::DiagnosticsMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
 }
@@ -35,8 +30,7 @@ void DiagnosticsMenu::Open()
 {
     AddCommands({OnLeaveCategory(DiagnosticsFrame::BACK)});
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(FRAME_LAYOUT)))
-        ReportMissingLayout(DIAGNOSTICS_DIR, FRAME_LAYOUT);
+    LoadMenuLayout(*this, LAYER_CATEGORY, DIAGNOSTICS_DIR, FRAME_LAYOUT);
 }
 
 DiagnosticsMenu::~DiagnosticsMenu()
@@ -83,8 +77,7 @@ void DGM_Main::Open()
     AddCommands({OnClick(LAYER_SCREEN, DiagnosticsMain::FIRST_BUTTON, DiagnosticsMain::LAST_BUTTON,
         [this](int ctrlId) { SetExit(TK_TRUE, DIAG_VIDEO + (ctrlId - DiagnosticsMain::FIRST_BUTTON)); })});
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(MAIN_LAYOUT)))
-        ReportMissingLayout(DIAGNOSTICS_DIR, MAIN_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SCREEN, DIAGNOSTICS_DIR, MAIN_LAYOUT);
 }
 
 DGM_Main::~DGM_Main()

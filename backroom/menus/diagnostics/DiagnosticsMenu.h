@@ -35,7 +35,3 @@ public:
 protected:
     void Open() override;
 };
-
-// Reports a layout that could not be loaded; a screen then goes back to the
-// category's first screen.
-void ReportMissingLayout(const char* dir, const char* file);

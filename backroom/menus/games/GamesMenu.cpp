@@ -64,9 +64,7 @@ void StoreCoinPreset(const CoinPreset (&preset)[NVRAM_COIN_CHANNELS])
 
 bool LoadGamesLayout(Layout& screen, int layer, const char* file)
 {
-    if (screen.AppendLayout(layer, const_cast<char*>(GAMES_DIR), const_cast<char*>(file))) return true;
-    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", GAMES_DIR, file);
-    return false;
+    return LoadMenuLayout(screen, layer, GAMES_DIR, file);
 }
 
 void SetAllCategoryGames(const uint8_t (&source)[NUM_CATEGORIES][CATEGORY_SLOTS])

@@ -40,8 +40,7 @@ void HiScoresMenu::Open()
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }
-    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(HISCORES_DIR), const_cast<char*>(FRAME_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, FRAME_LAYOUT);
+    LoadMenuLayout(*this, LAYER_CATEGORY, HISCORES_DIR, FRAME_LAYOUT);
 }
 
 HiScoresMenu::~HiScoresMenu()
@@ -80,8 +79,7 @@ void HSM_Main::Open()
         OnClick(LAYER_SCREEN, HiScoresMain::OPTIONS, [this] { SetExit(TK_TRUE, HISCORES_OPTIONS); }),
     });
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(MAIN_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, MAIN_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SCREEN, HISCORES_DIR, MAIN_LAYOUT);
 }
 
 HSM_Main::~HSM_Main()

@@ -105,8 +105,7 @@ void STM_Options::Open()
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(OPTIONS_LAYOUT))) {
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, OPTIONS_LAYOUT);
+    if (!LoadMenuLayout(*this, LAYER_SCREEN, SYSTEM_DIR, OPTIONS_LAYOUT)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }

@@ -41,8 +41,7 @@ void SystemMenu::Open()
 {
     AddCommands({OnLeaveCategory(SystemFrame::BACK)});
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(FRAME_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, FRAME_LAYOUT);
+    LoadMenuLayout(*this, LAYER_CATEGORY, SYSTEM_DIR, FRAME_LAYOUT);
 }
 
 SystemMenu::~SystemMenu()
@@ -115,8 +114,7 @@ void STM_Main::Open()
             }),
     });
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(MAIN_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, MAIN_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SCREEN, SYSTEM_DIR, MAIN_LAYOUT);
 }
 
 STM_Main::~STM_Main()
