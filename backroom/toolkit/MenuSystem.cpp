@@ -1,5 +1,7 @@
 #include "MenuSystem.h"
 
+#include <cstdio>
+
 #include "World.h"
 #include "kglob.h"
 
@@ -40,6 +42,14 @@ void MenuSystem::SetExit(int code, int next)
     mExit = TK_TRUE;
     mExitCode = code;
     mNextMenu = next;
+}
+
+CommandRow MenuSystem::OnLeaveCategory(int ctrlId)
+{
+    return OnClick(LAYER_CATEGORY, ctrlId, [this] {
+        SetExit(TK_TRUE, MENU_MAIN);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+    });
 }
 
 int MenuSystem::SendCommand(MenuSystem* menu, int command)
@@ -121,4 +131,11 @@ int MenuSystem::RunSubMenus()
         ShutdownSubMenu(sub);
     }
     return mExitCode;
+}
+
+bool LoadMenuLayout(Layout& screen, int layer, const char* dir, const char* file)
+{
+    if (screen.AppendLayout(layer, const_cast<char*>(dir), const_cast<char*>(file))) return true;
+    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", dir, file);
+    return false;
 }

@@ -17,7 +17,9 @@
 // Open(), which loads its layouts once the whole object exists, so that the
 // CMD_CREATE of every control and layer reaches the most derived screen.
 // Every menu is made through OpenedMenu (on the stack) or OpenMenu (on the
-// heap), which take both steps; a menu constructed any other way is empty.
+// heap), which take both steps: every menu class stays abstract until
+// OpenedMenu completes it, so one constructed any other way, which would
+// stay empty, does not compile.
 #pragma once
 #include <utility>
 
@@ -29,6 +31,13 @@ enum : int {
     MENU_BACK = 1,
     MENU_MAIN = 100,
 };
+
+// The id of the screen that entry n (from 1) of a category's first screen
+// opens: n itself, but for entry 1, whose number is MENU_BACK, MENU_MAIN + 1.
+constexpr int EntryScreen(int entry)
+{
+    return entry == MENU_BACK ? MENU_MAIN + entry : entry;
+}
 
 class MenuSystem : public Layout {
 public:
@@ -60,6 +69,9 @@ protected:
     // The rows alone, without the navigation: for a screen whose
     // ProcessCommand does not pass on to MenuSystem::ProcessCommand.
     int DispatchCommand(int layer, int ctrlId, int command) const { return mCommands.Dispatch(layer, ctrlId, command); }
+    // The row of a category frame's button that leaves the category: the
+    // category ends for the main menu and takes its running screen along.
+    CommandRow OnLeaveCategory(int ctrlId);
 
     // The sub-menu loop of a menu that has sub-menus, from MENU_MAIN until
     // an id 0 comes back or this menu's exit flag is set; the exit code.
@@ -78,13 +90,23 @@ protected:
     int mExitCode = 0;
 
 private:
+    // Overridden by OpenedMenu alone.
+    virtual void MadeThroughOpenedMenu() = 0;
+
     CommandTable mCommands;
 };
+
+// Loads a layout file of dir into a layer of a screen; a file that cannot
+// be loaded is named on standard error, and the screen decides what follows.
+bool LoadMenuLayout(Layout& screen, int layer, const char* dir, const char* file);
 
 // A menu of class Menu, opened as soon as its constructors have run.
 template <class Menu> class OpenedMenu final : public Menu {
 public:
     template <class... Args> explicit OpenedMenu(Args&&... args) : Menu(std::forward<Args>(args)...) { this->Open(); }
+
+private:
+    void MadeThroughOpenedMenu() final { }
 };
 
 // The heap form of OpenedMenu, for sub-menus and dialogs deleted through

@@ -1,4 +1,5 @@
 #include "BSM_BD_ExGameInfo.h"
+#include "BooksControls.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,12 +12,7 @@
 
 namespace {
 
-constexpr int TITLE = 9400;
-constexpr int FIRST_PLAYER_ROW = 9410;
-constexpr int LINK_ROW = 9450;
-constexpr int TOTAL_ROW = 9460;
-constexpr int SHORTEST_ROW = 9470, AVERAGE_ROW = 9480, LONGEST_ROW = 9490;
-constexpr int CLOSE = 9500;
+using namespace BooksExGameInfo;
 constexpr int MAX_PLAYERS = 4;
 constexpr int TEXT_CENTRE = 4;
 
@@ -34,12 +30,16 @@ BSM_BD_ExGameInfo::BSM_BD_ExGameInfo(KorbaGlobals* globals, int game) : MenuSyst
 
 void BSM_BD_ExGameInfo::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_DIALOG, CMD_CREATE, 0, [this] { UpdateGameInfo(); }),
+        OnClick(LAYER_DIALOG, CLOSE, [this] { SetExit(TK_TRUE, 0); }),
+    });
     MenuSystem::Open();
     if (mGame < 0 || mGame >= BOOK_GAMES) {
         SetExit(TK_TRUE, 0);
         return;
     }
-    mLoaded = LoadBooksLayout(*this, LAYER_DIALOG, "books.booksdisplay.exgameinfo.layout");
+    mLoaded = LoadBooksLayout(*this, LAYER_DIALOG, BooksExGameInfo::LAYOUT);
     if (!mLoaded) SetExit(TK_TRUE, 0);
 }
 
@@ -48,18 +48,10 @@ BSM_BD_ExGameInfo::~BSM_BD_ExGameInfo()
     if (mLoaded) RemoveLayout(LAYER_DIALOG);
 }
 
+// A modal dialog: back and help do not reach it.
 int BSM_BD_ExGameInfo::ProcessCommand(int layer, int ctrlId, int command)
 {
-    if (layer != LAYER_DIALOG) return TK_FALSE;
-    if (command == CMD_CREATE && ctrlId == 0) {
-        UpdateGameInfo();
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT && ctrlId == CLOSE) {
-        SetExit(TK_TRUE, 0);
-        return TK_TRUE;
-    }
-    return TK_FALSE;
+    return DispatchCommand(layer, ctrlId, command);
 }
 
 int BSM_BD_ExGameInfo::Players() const

@@ -1,4 +1,5 @@
 #include "BSM_BD_Main.h"
+#include "BooksControls.h"
 
 #include <climits>
 #include <cstdio>
@@ -16,17 +17,8 @@
 
 namespace {
 
-constexpr int AMUSEMENT_CURRENT = 4211, AMUSEMENT_LIFETIME = 4212;
-constexpr int TOURNAMENT_HEADING = 4220, TOURNAMENT_CURRENT = 4221, TOURNAMENT_LIFETIME = 4222;
-constexpr int JUKEBOX_CURRENT = 4231, JUKEBOX_LIFETIME = 4232;
-constexpr int FIRST_ROW_TEXT = 4303;
-constexpr int FIRST_ROW_BUTTON = 4351;
-constexpr int COIN_HEADING_CURRENT = 4400, COIN_HEADING_LIFETIME = 4401;
-constexpr int FIRST_COIN_ROW = 4410;
+using namespace BooksDisplayMain;
 constexpr int COIN_ROWS = 6;
-constexpr int FIRST_SOURCE = 4501;
-constexpr int NEXT_PAGE = 4600, SORT_BUTTON = 4601, CLEAR_BUTTON = 4602, TO_TOURNAMENT = 4603;
-constexpr int LIFETIME_ARM = 4199;
 
 constexpr int TEXT_LEFT = 2;
 constexpr int TEXT_CENTRE = 4;
@@ -153,40 +145,39 @@ BSM_BD_Main::BSM_BD_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void BSM_BD_Main::Open()
 {
+    // Every touch on the page disarms the clearing of the lifetime books
+    // but the arming one's own: the touches' rows pass on to the last row.
+    auto passOn = [](auto f) {
+        return [f](int ctrlId) {
+            f(ctrlId);
+            return TK_FALSE;
+        };
+    };
+    AddCommands({
+        OnCommand(LAYER_SUBSCREEN, CMD_CREATE, 0,
+            [this] {
+                EnableDisableButtons();
+                RefreshTotalPlayCnt();
+                CreateAvailableTable();
+                CreateCurrentSortedTable();
+                CreateLifetimeSortedTable();
+                UpdateAllCredits();
+            }),
+        OnClick(LAYER_SUBSCREEN, FIRST_ROW_BUTTON, FIRST_ROW_BUTTON + BOOK_ROWS - 1,
+            passOn([this](int ctrlId) { OpenGameRow(ctrlId - FIRST_ROW_BUTTON); })),
+        OnClick(LAYER_SUBSCREEN, NEXT_PAGE, passOn([this](int) { NextPage(); })),
+        OnClick(LAYER_SUBSCREEN, SORT_BUTTON, passOn([this](int) { DoNextSort(); })),
+        OnClick(LAYER_SUBSCREEN, CLEAR_BUTTON, passOn([this](int) { ClearCurrent(); })),
+        OnClick(LAYER_SUBSCREEN, TO_TOURNAMENT, passOn([this](int) { SetExit(TK_TRUE, BOOKS_TOURNAMENT); })),
+        OnAnyClick(LAYER_SUBSCREEN, [this](int ctrlId) { mLifeClearArmed = ctrlId == LIFETIME_ARM ? -1 : 0; }),
+    });
     MenuSystem::Open();
-    if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, "books.booksdisplay.main.layout")) SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, BooksDisplayMain::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 BSM_BD_Main::~BSM_BD_Main()
 {
     RemoveLayout(LAYER_SUBSCREEN);
-}
-
-int BSM_BD_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SUBSCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE && ctrlId == 0) {
-        EnableDisableButtons();
-        RefreshTotalPlayCnt();
-        CreateAvailableTable();
-        CreateCurrentSortedTable();
-        CreateLifetimeSortedTable();
-        UpdateAllCredits();
-        return TK_TRUE;
-    }
-    if (command != CMD_CLICK_LEFT) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (ctrlId >= FIRST_ROW_BUTTON && ctrlId < FIRST_ROW_BUTTON + BOOK_ROWS)
-        OpenGameRow(ctrlId - FIRST_ROW_BUTTON);
-    else if (ctrlId == NEXT_PAGE)
-        NextPage();
-    else if (ctrlId == SORT_BUTTON)
-        DoNextSort();
-    else if (ctrlId == CLEAR_BUTTON)
-        ClearCurrent();
-    else if (ctrlId == TO_TOURNAMENT)
-        SetExit(TK_TRUE, BOOKS_TOURNAMENT);
-    mLifeClearArmed = ctrlId == LIFETIME_ARM ? -1 : 0;
-    return TK_TRUE;
 }
 
 int BSM_BD_Main::GetSortedGame(int index) const

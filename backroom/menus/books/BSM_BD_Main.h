@@ -33,7 +33,6 @@ class BSM_BD_Main : public MenuSystem {
 public:
     BSM_BD_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~BSM_BD_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     int GetSortedGame(int index) const;
     int SortMode() const { return mSortMode; }

@@ -1,4 +1,5 @@
 #include "BSM_BD_Rallyvanta.h"
+#include "BooksControls.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,11 +13,7 @@
 
 namespace {
 
-constexpr int LIFETIME_TEXT = 4100;
-constexpr int FIRST_MONTH = 4110;
-constexpr int DATE_TEXT = 4150;
-constexpr int FIRST_TOURNAMENT = 4160;
-constexpr int BACK = 4201, SCROLL_UP = 4202, SCROLL_DOWN = 4203;
+using namespace BooksRallyvanta;
 constexpr int MONTHS = 12;
 constexpr int TEXT_LEFT = 2;
 constexpr int TEXT_CENTRE = 4;
@@ -50,43 +47,31 @@ BSM_BD_Rallyvanta::BSM_BD_Rallyvanta(KorbaGlobals* globals, MenuSystem* parent) 
 
 void BSM_BD_Rallyvanta::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SUBSCREEN, CMD_CREATE, 0,
+            [this] {
+                LoadTournTotalTbls();
+                UpdateGlobalText();
+                UpdateMonthlyCreditHistory();
+                UpdateTournamentTotals(0);
+            }),
+        OnClick(LAYER_SUBSCREEN, BACK, [this] { SetExit(TK_TRUE, MENU_MAIN); }),
+        OnClick(LAYER_SUBSCREEN, SCROLL_UP, [this] { UpdateTournamentTotals(mFirst > 0 ? mFirst - 1 : 0); }),
+        OnClick(LAYER_SUBSCREEN, SCROLL_DOWN,
+            [this] {
+                int first = mFirst + 1;
+                if (first > mCount - 1) first = mCount - 1;
+                if (first < 0) first = 0;
+                UpdateTournamentTotals(first);
+            }),
+    });
     MenuSystem::Open();
-    if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, "books.booksdisplay.rallyvanta.layout")) SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, BooksRallyvanta::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 BSM_BD_Rallyvanta::~BSM_BD_Rallyvanta()
 {
     RemoveLayout(LAYER_SUBSCREEN);
-}
-
-int BSM_BD_Rallyvanta::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SUBSCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE && ctrlId == 0) {
-        LoadTournTotalTbls();
-        UpdateGlobalText();
-        UpdateMonthlyCreditHistory();
-        UpdateTournamentTotals(0);
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT) {
-        if (ctrlId == BACK) {
-            SetExit(TK_TRUE, MENU_MAIN);
-            return TK_TRUE;
-        }
-        if (ctrlId == SCROLL_UP) {
-            UpdateTournamentTotals(mFirst > 0 ? mFirst - 1 : 0);
-            return TK_TRUE;
-        }
-        if (ctrlId == SCROLL_DOWN) {
-            int first = mFirst + 1;
-            if (first > mCount - 1) first = mCount - 1;
-            if (first < 0) first = 0;
-            UpdateTournamentTotals(first);
-            return TK_TRUE;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void BSM_BD_Rallyvanta::LoadTournTotalTbls()

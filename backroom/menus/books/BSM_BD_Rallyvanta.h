@@ -15,7 +15,6 @@ class BSM_BD_Rallyvanta : public MenuSystem {
 public:
     BSM_BD_Rallyvanta(KorbaGlobals* globals, MenuSystem* parent);
     ~BSM_BD_Rallyvanta() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     int Count() const { return mCount; }
     int FirstShown() const { return mFirst; }

@@ -1,4 +1,5 @@
 #include "BSM_CashSettlement.h"
+#include "BooksControls.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,23 +16,18 @@
 
 namespace {
 
+using namespace BooksSettlementMain;
+using namespace BooksSettlementFees;
+using namespace BooksSettlementSelection;
+// A fee row's button, and a selection row's toggle, is its third control.
+constexpr int ROW_BUTTON = 2;
 constexpr int SETTLEMENT_FEES = 101;
-
-constexpr int AM_REVENUE = 4401, AM_PERCENT = 4405, AM_SHARE = 4406;
-constexpr int RV_REVENUE = 4411, RV_PERCENT = 4415, RV_SHARE = 4416;
-constexpr int TO_FEES = 4420, FEE_TOTAL = 4421, FEE_DEDUCTED = 4422;
-constexpr int NET_TEXT = 4431, KEPT_TEXT = 4433;
 
 constexpr int FEE_ROWS = 4;
 constexpr int FEE_PAGES = 3;
-constexpr int FIRST_FEE_NAME = 4100;
-constexpr int PREVIOUS_PAGE = 4200, NEXT_PAGE = 4201, SELECT_FEES = 4202;
-constexpr int FEES_TOTAL = 4302;
 
 constexpr int SELECT_ROWS = 6;
 constexpr int SELECT_PAGES = 2;
-constexpr int FIRST_SELECT_ROW = 9400;
-constexpr int SELECT_PREVIOUS = 9500, SELECT_CLOSE = 9501, SELECT_NEXT = 9502;
 
 constexpr int TEXT_LEFT = 2;
 constexpr int TEXT_CENTRE = 4;
@@ -159,36 +155,21 @@ BSM_CS_Main::BSM_CS_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void BSM_CS_Main::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SUBSCREEN, CMD_CREATE, 0, [this] { UpdateCashSettlement(); }),
+        OnCommand(LAYER_SUBSCREEN, CMD_SPINNER_CHANGE, AM_PERCENT,
+            [this] { ChangeOpPercent(AM_PERCENT, NVRAMData.AMOpPercent); }),
+        OnCommand(LAYER_SUBSCREEN, CMD_SPINNER_CHANGE, RV_PERCENT,
+            [this] { ChangeOpPercent(RV_PERCENT, NVRAMData.RVOpPercent); }),
+        OnClick(LAYER_SUBSCREEN, TO_FEES, [this] { SetExit(TK_TRUE, SETTLEMENT_FEES); }),
+    });
     MenuSystem::Open();
-    if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, "books.cashsettlement.main.layout")) SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, BooksSettlementMain::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 BSM_CS_Main::~BSM_CS_Main()
 {
     RemoveLayout(LAYER_SUBSCREEN);
-}
-
-int BSM_CS_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SUBSCREEN) {
-        if (command == CMD_CREATE && ctrlId == 0) {
-            UpdateCashSettlement();
-            return TK_TRUE;
-        }
-        if (command == CMD_SPINNER_CHANGE && ctrlId == AM_PERCENT) {
-            ChangeOpPercent(AM_PERCENT, NVRAMData.AMOpPercent);
-            return TK_TRUE;
-        }
-        if (command == CMD_SPINNER_CHANGE && ctrlId == RV_PERCENT) {
-            ChangeOpPercent(RV_PERCENT, NVRAMData.RVOpPercent);
-            return TK_TRUE;
-        }
-        if (command == CMD_CLICK_LEFT && ctrlId == TO_FEES) {
-            SetExit(TK_TRUE, SETTLEMENT_FEES);
-            return TK_TRUE;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void BSM_CS_Main::ChangeOpPercent(int spinner, uint32_t& field)
@@ -230,42 +211,31 @@ BSM_CS_Fees::BSM_CS_Fees(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void BSM_CS_Fees::Open()
 {
+    for (int r = 0; r < FEE_ROWS; ++r)
+        AddCommands(
+            {OnClick(LAYER_SUBSCREEN, FIRST_FEE_NAME + ROW_BUTTON + 10 * r, [this, r] { ChangeOperatorFeeValue(r); })});
+    AddCommands({
+        OnCommand(LAYER_SUBSCREEN, CMD_CREATE, 0,
+            [this] {
+                BuildFeeIndexTable();
+                UpdateOperatorFees();
+            }),
+        OnClick(LAYER_SUBSCREEN, PREVIOUS_PAGE, [this] { StepPage(-1); }),
+        OnClick(LAYER_SUBSCREEN, NEXT_PAGE, [this] { StepPage(1); }),
+        OnClick(LAYER_SUBSCREEN, SELECT_FEES,
+            [this] {
+                SelectFees();
+                BuildFeeIndexTable();
+                UpdateOperatorFees();
+            }),
+    });
     MenuSystem::Open();
-    if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, "books.cashsettlement.fees.layout")) SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadBooksLayout(*this, LAYER_SUBSCREEN, BooksSettlementFees::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 BSM_CS_Fees::~BSM_CS_Fees()
 {
     RemoveLayout(LAYER_SUBSCREEN);
-}
-
-int BSM_CS_Fees::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SUBSCREEN) {
-        if (command == CMD_CREATE && ctrlId == 0) {
-            BuildFeeIndexTable();
-            UpdateOperatorFees();
-            return TK_TRUE;
-        }
-        if (command == CMD_CLICK_LEFT) {
-            for (int r = 0; r < FEE_ROWS; ++r)
-                if (ctrlId == FIRST_FEE_NAME + 2 + 10 * r) {
-                    ChangeOperatorFeeValue(r);
-                    return TK_TRUE;
-                }
-            if (ctrlId == PREVIOUS_PAGE || ctrlId == NEXT_PAGE) {
-                StepPage(ctrlId == NEXT_PAGE ? 1 : -1);
-                return TK_TRUE;
-            }
-            if (ctrlId == SELECT_FEES) {
-                SelectFees();
-                BuildFeeIndexTable();
-                UpdateOperatorFees();
-                return TK_TRUE;
-            }
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void BSM_CS_Fees::SelectFees()
@@ -319,7 +289,7 @@ void BSM_CS_Fees::UpdateOperatorFees()
     char text[256], money[160];
     for (int r = 0; r < FEE_ROWS; ++r) {
         const int nameId = FIRST_FEE_NAME + 10 * r;
-        _LayoutItem* button = GetItem(LAYER_SUBSCREEN, nameId + 2);
+        _LayoutItem* button = GetItem(LAYER_SUBSCREEN, nameId + ROW_BUTTON);
         if (!GetItem(LAYER_SUBSCREEN, nameId) || !GetItem(LAYER_SUBSCREEN, nameId + 1) || !button) continue;
         const int fee = GetOperatorFeeIndex(r);
         for (int k = 0; k < 3; ++k) ShowItem(LAYER_SUBSCREEN, nameId + k, fee < 0 ? 1 : 0);
@@ -363,8 +333,23 @@ BSM_CS_SelectFees::BSM_CS_SelectFees(KorbaGlobals* globals) : MenuSystem(globals
 
 void BSM_CS_SelectFees::Open()
 {
+    for (int r = 0; r < SELECT_ROWS; ++r)
+        AddCommands({OnClick(LAYER_DIALOG, FIRST_SELECT_ROW + ROW_BUTTON + 10 * r, [this, r] { ToggleFee(r); })});
+    AddCommands({
+        OnCommand(LAYER_DIALOG, CMD_CREATE, 0,
+            [this] {
+                BuildFeeIndexTable();
+                UpdateSelectableFees();
+            }),
+        // The two page buttons both turn to the other page.
+        OnClick(LAYER_DIALOG, SELECT_PREVIOUS, [this] { TurnPage(); }),
+        OnClick(LAYER_DIALOG, SELECT_NEXT, [this] { TurnPage(); }),
+        OnClick(LAYER_DIALOG, SELECT_CLOSE, [this] { SetExit(TK_TRUE, 0); }),
+        // Touches elsewhere in the dialog end there.
+        OnAnyClick(LAYER_DIALOG, [] {}),
+    });
     MenuSystem::Open();
-    mLoaded = LoadBooksLayout(*this, LAYER_DIALOG, "books.cashsettlement.fees.selection.layout");
+    mLoaded = LoadBooksLayout(*this, LAYER_DIALOG, BooksSettlementSelection::LAYOUT);
     if (!mLoaded) SetExit(TK_TRUE, 0);
 }
 
@@ -373,27 +358,16 @@ BSM_CS_SelectFees::~BSM_CS_SelectFees()
     if (mLoaded) RemoveLayout(LAYER_DIALOG);
 }
 
+// A modal dialog: back and help do not reach it.
 int BSM_CS_SelectFees::ProcessCommand(int layer, int ctrlId, int command)
 {
-    if (layer != LAYER_DIALOG) return TK_FALSE;
-    if (command == CMD_CREATE && ctrlId == 0) {
-        BuildFeeIndexTable();
-        UpdateSelectableFees();
-        return TK_TRUE;
-    }
-    if (command != CMD_CLICK_LEFT) return TK_FALSE;
-    for (int r = 0; r < SELECT_ROWS; ++r)
-        if (ctrlId == FIRST_SELECT_ROW + 2 + 10 * r) {
-            ToggleFee(r);
-            return TK_TRUE;
-        }
-    if (ctrlId == SELECT_PREVIOUS || ctrlId == SELECT_NEXT) {
-        mPage = (mPage + 1) % SELECT_PAGES;
-        UpdateSelectableFees();
-    } else if (ctrlId == SELECT_CLOSE) {
-        SetExit(TK_TRUE, 0);
-    }
-    return TK_TRUE;
+    return DispatchCommand(layer, ctrlId, command);
+}
+
+void BSM_CS_SelectFees::TurnPage()
+{
+    mPage = (mPage + 1) % SELECT_PAGES;
+    UpdateSelectableFees();
 }
 
 void BSM_CS_SelectFees::BuildFeeIndexTable()
@@ -405,7 +379,7 @@ void BSM_CS_SelectFees::UpdateSelectableFees()
 {
     for (int r = 0; r < SELECT_ROWS; ++r) {
         const int row = FIRST_SELECT_ROW + 10 * r;
-        _LayoutItem* toggle = GetItem(LAYER_DIALOG, row + 2);
+        _LayoutItem* toggle = GetItem(LAYER_DIALOG, row + ROW_BUTTON);
         if (!GetItem(LAYER_DIALOG, row) || !GetItem(LAYER_DIALOG, row + 1) || !toggle) continue;
         const int fee = mPage * SELECT_ROWS + r;
         for (int k = 0; k < 3; ++k) ShowItem(LAYER_DIALOG, row + k, fee >= FEE_COUNT_BOOKS ? 1 : 0);

@@ -45,7 +45,6 @@ class BSM_CS_Main : public MenuSystem {
 public:
     BSM_CS_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~BSM_CS_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
@@ -59,7 +58,6 @@ class BSM_CS_Fees : public MenuSystem {
 public:
     BSM_CS_Fees(KorbaGlobals* globals, MenuSystem* parent);
     ~BSM_CS_Fees() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     int GetOperatorFeeIndex(int row) const;
     int Page() const { return mPage; }
@@ -96,6 +94,7 @@ private:
     void BuildFeeIndexTable();
     void UpdateSelectableFees();
     void ToggleFee(int row);
+    void TurnPage();
 
     ModalScope mModal;
     int32_t mFees[FEE_COUNT_BOOKS];

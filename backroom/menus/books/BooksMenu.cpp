@@ -1,4 +1,5 @@
 #include "BooksMenu.h"
+#include "BooksControls.h"
 
 #include <cstdio>
 
@@ -14,17 +15,11 @@ namespace {
 
 RootSubMenuRegistrar<BooksMenu> s_Registered(OperatorRoot::Backroom, MENU_BOOKS);
 
-constexpr int FRAME_BACK = 2200;
-constexpr int TO_DISPLAY = 3201;
-constexpr int TO_SETTLEMENT = 3202;
-
 } // namespace
 
 bool LoadBooksLayout(MenuSystem& menu, int layer, const char* file)
 {
-    if (menu.AppendLayout(layer, const_cast<char*>(BOOKS_DIR), const_cast<char*>(file))) return true;
-    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", BOOKS_DIR, file);
-    return false;
+    return LoadMenuLayout(menu, layer, BOOKS_DIR, file);
 }
 
 BooksMenu::BooksMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
@@ -33,13 +28,14 @@ BooksMenu::BooksMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(glo
 
 void BooksMenu::Open()
 {
+    AddCommands({OnLeaveCategory(BooksFrame::BACK)});
     MenuSystem::Open();
     if (SecurityIsLocked(SECURE_BOOKS)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }
     mOpened = true;
-    LoadBooksLayout(*this, LAYER_CATEGORY, "books.layout");
+    LoadBooksLayout(*this, LAYER_CATEGORY, BooksFrame::LAYOUT);
 }
 
 BooksMenu::~BooksMenu()
@@ -68,38 +64,23 @@ MenuSystem* BooksMenu::StartupSubMenu(int id)
     }
 }
 
-int BooksMenu::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 BSM_Main::BSM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
 }
 
 void BSM_Main::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SCREEN, BooksMain::TO_DISPLAY, [this] { SetExit(TK_TRUE, BOOKS_DISPLAY); }),
+        OnClick(LAYER_SCREEN, BooksMain::TO_SETTLEMENT, [this] { SetExit(TK_TRUE, BOOKS_CASH_SETTLEMENT); }),
+    });
     MenuSystem::Open();
-    LoadBooksLayout(*this, LAYER_SCREEN, "books.main.layout");
+    LoadBooksLayout(*this, LAYER_SCREEN, BooksMain::LAYOUT);
 }
 
 BSM_Main::~BSM_Main()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int BSM_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT && (ctrlId == TO_DISPLAY || ctrlId == TO_SETTLEMENT)) {
-        SetExit(TK_TRUE, ctrlId == TO_DISPLAY ? BOOKS_DISPLAY : BOOKS_CASH_SETTLEMENT);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 BSM_BooksDisplay::BSM_BooksDisplay(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)

@@ -21,7 +21,6 @@ class BooksMenu : public MenuSystem {
 public:
     BooksMenu(KorbaGlobals* globals, MenuSystem* parent);
     ~BooksMenu() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
 
 protected:
@@ -37,7 +36,6 @@ class BSM_Main : public MenuSystem {
 public:
     BSM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~BSM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;

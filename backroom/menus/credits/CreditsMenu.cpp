@@ -27,9 +27,7 @@ constexpr int TEXT_CENTRE = 4;
 
 bool LoadCreditsLayout(MenuSystem& menu, int layer, const char* file)
 {
-    if (menu.AppendLayout(layer, const_cast<char*>(CREDITS_DIR), const_cast<char*>(file))) return true;
-    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", CREDITS_DIR, file);
-    return false;
+    return LoadMenuLayout(menu, layer, CREDITS_DIR, file);
 }
 
 CreditsMenu::CreditsMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
@@ -38,10 +36,7 @@ CreditsMenu::CreditsMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void CreditsMenu::Open()
 {
-    AddCommands({OnClick(LAYER_CATEGORY, CreditsFrame::BACK, [this] {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-    })});
+    AddCommands({OnLeaveCategory(CreditsFrame::BACK)});
     MenuSystem::Open();
     LoadCreditsLayout(*this, LAYER_CATEGORY, CreditsFrame::LAYOUT);
 }

@@ -1,4 +1,5 @@
 #include "DGM_CheckSumTest.h"
+#include "DiagnosticsControls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,15 +24,10 @@ void ResetChecksumRun()
 
 namespace {
 
-constexpr const char* CHECKSUM_LAYOUT = "diagnostics.checksumtest.layout";
+using namespace DiagnosticsCheckSumTest;
+constexpr const char* CHECKSUM_LAYOUT = LAYOUT;
 constexpr char CHECKSUM_LIST[] = "/root/checksum";
-constexpr int BAR = 3202;
-constexpr int FAILED_PATH = 3301;
-constexpr int ERROR_COUNT = 3303;
-constexpr int STOP_ON = 3401;
-constexpr int STOP_OFF = 3402;
 constexpr int STOP_GROUP = 3403;
-constexpr int LEAVE = 3500;
 constexpr int SHOWN_PATH_MAX = 1024;
 
 } // namespace
@@ -42,14 +38,25 @@ DGM_CheckSumTest::DGM_CheckSumTest(KorbaGlobals* globals, MenuSystem* parent) : 
 
 void DGM_CheckSumTest::Open()
 {
+    AddCommands({
+        // The buttons show the setting the test starts with.
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0,
+            [this] {
+                if (_LayoutGroupList* g = GetGroup(LAYER_SCREEN, STOP_GROUP))
+                    if (ToggleGroup* group = dynamic_cast<ToggleGroup*>(g->group))
+                        group->SetSelection(mStopOnErrors ? STOP_ON : STOP_OFF);
+            }),
+        OnClick(LAYER_SCREEN, STOP_ON, [this] { SetStopOnErrors(TK_TRUE); }),
+        OnClick(LAYER_SCREEN, STOP_OFF, [this] { SetStopOnErrors(TK_FALSE); }),
+        OnClick(LAYER_SCREEN, LEAVE, [this] { SetExit(TK_TRUE, MENU_MAIN); }),
+    });
     MenuSystem::Open();
     if (!ProgressBar && mGlobals && mGlobals->World) {
         const std::string loc = MachinePath(std::string(LAYOUT_BASE) + DIAGNOSTICS_DIR);
         std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", loc.c_str());
         ProgressBar = mGlobals->World->LoadBmp(const_cast<char*>("chkbar"), 1, 1.0f);
     }
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(CHECKSUM_LAYOUT)))
-        ReportMissingLayout(DIAGNOSTICS_DIR, CHECKSUM_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SCREEN, DIAGNOSTICS_DIR, CHECKSUM_LAYOUT);
     OpenCheckSumFile();
 }
 
@@ -57,34 +64,6 @@ DGM_CheckSumTest::~DGM_CheckSumTest()
 {
     mList.Close();
     RemoveLayout(LAYER_SCREEN);
-}
-
-int DGM_CheckSumTest::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE && ctrlId == 0) {
-        // The buttons show the setting the test starts with.
-        if (_LayoutGroupList* g = GetGroup(LAYER_SCREEN, STOP_GROUP))
-            if (ToggleGroup* group = dynamic_cast<ToggleGroup*>(g->group))
-                group->SetSelection(mStopOnErrors ? STOP_ON : STOP_OFF);
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT) {
-        switch (ctrlId) {
-        case STOP_ON:
-            SetStopOnErrors(TK_TRUE);
-            return TK_TRUE;
-        case STOP_OFF:
-            SetStopOnErrors(TK_FALSE);
-            return TK_TRUE;
-        case LEAVE:
-            SetExit(TK_TRUE, MENU_MAIN);
-            return TK_TRUE;
-        default:
-            break;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void DGM_CheckSumTest::OpenCheckSumFile()

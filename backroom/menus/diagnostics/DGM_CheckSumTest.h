@@ -14,7 +14,6 @@ class DGM_CheckSumTest : public MenuSystem {
 public:
     DGM_CheckSumTest(KorbaGlobals* globals, MenuSystem* parent);
     ~DGM_CheckSumTest() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
 
     // The bar's frame chain, loaded once per plug-in run (the entry forgets

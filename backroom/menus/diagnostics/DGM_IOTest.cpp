@@ -1,4 +1,5 @@
 #include "DGM_IOTest.h"
+#include "DiagnosticsControls.h"
 
 #include <time.h>
 
@@ -19,19 +20,9 @@
 
 namespace {
 
-constexpr const char* IOTEST_LAYOUT = "diagnostics.iotest.layout";
-constexpr int LAMP_OFF = 4005;
-constexpr int LAMP_ON = 4006;
-constexpr int FIRST_LAMP = 4102;
-constexpr int FIRST_COUNT = 4103;
+using namespace DiagnosticsIOTest;
+constexpr const char* IOTEST_LAYOUT = LAYOUT;
 constexpr int INPUT_STEP = 10;
-constexpr int SWITCH_OPEN = 4001;
-constexpr int SWITCH_CLOSED = 4002;
-constexpr int FIRST_BANK1_SWITCH = 4210;
-constexpr int FIRST_BANK2_SWITCH = 4260;
-constexpr int LOCKOUT_LAMP = 4302;
-constexpr int LOCKOUT_BUTTON = 4300;
-constexpr int METER_BUTTON = 4301;
 constexpr unsigned char METER_BIT = 0x80;
 constexpr unsigned char LOCKOUT_BITS = 0x03;
 constexpr long METER_PULSE_NS = 50000;
@@ -87,10 +78,13 @@ DGM_IOTest::DGM_IOTest(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(g
 
 void DGM_IOTest::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SCREEN, LOCKOUT_BUTTON, [this] { PerformCoinLockout(); }),
+        OnClick(LAYER_SCREEN, METER_BUTTON, [this] { IncrementCoinMeter(); }),
+    });
     MenuSystem::Open();
     CoinEnable = 0;
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(IOTEST_LAYOUT)))
-        ReportMissingLayout(DIAGNOSTICS_DIR, IOTEST_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SCREEN, DIAGNOSTICS_DIR, IOTEST_LAYOUT);
     OpenLockoutState();
 }
 
@@ -100,21 +94,6 @@ DGM_IOTest::~DGM_IOTest()
     RemoveLayout(LAYER_SCREEN);
     // A machine without a playable game keeps refusing coins after the test.
     CoinEnable = NoPlayableGame() ? 0 : 1;
-}
-
-int DGM_IOTest::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        if (ctrlId == LOCKOUT_BUTTON) {
-            PerformCoinLockout();
-            return TK_TRUE;
-        }
-        if (ctrlId == METER_BUTTON) {
-            IncrementCoinMeter();
-            return TK_TRUE;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 int DGM_IOTest::Run()

@@ -13,7 +13,6 @@ class DGM_IOTest : public MenuSystem {
 public:
     DGM_IOTest(KorbaGlobals* globals, MenuSystem* parent);
     ~DGM_IOTest() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
 
     uint32_t InputCount(int k) const { return k >= 0 && k < 8 ? mInputCounts[k] : 0; }

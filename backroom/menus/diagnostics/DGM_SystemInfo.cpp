@@ -1,4 +1,5 @@
 #include "DGM_SystemInfo.h"
+#include "DiagnosticsControls.h"
 
 #include <unistd.h>
 
@@ -13,16 +14,10 @@
 
 namespace {
 
-constexpr const char* INFO_LAYOUT = "diagnostics.systeminfo.layout";
+using namespace DiagnosticsSystemInfo;
+constexpr const char* INFO_LAYOUT = LAYOUT;
 constexpr char CPU_INFO[] = "/proc/cpuinfo";
 constexpr char MEM_INFO[] = "/proc/meminfo";
-constexpr int PROCESSOR = 3201;
-constexpr int BOARD = 3202;
-constexpr int MEMORY = 3203;
-constexpr int NETWORK = 3204;
-constexpr int SOUND = 3205;
-constexpr int VIDEO = 3206;
-constexpr int TOUCH = 3207;
 // A clock rate beyond this is garbage, not a processor.
 constexpr double MHZ_MAX = 1e6;
 
@@ -57,9 +52,13 @@ DGM_SystemInfo::DGM_SystemInfo(KorbaGlobals* globals, MenuSystem* parent) : Menu
 
 void DGM_SystemInfo::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0, [this] { UpdateSystemInfo(); }),
+        // A touch anywhere on the page leaves it.
+        OnAnyClick(LAYER_SCREEN, [this] { SetExit(TK_TRUE, MENU_MAIN); }),
+    });
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(INFO_LAYOUT))) {
-        ReportMissingLayout(DIAGNOSTICS_DIR, INFO_LAYOUT);
+    if (!LoadMenuLayout(*this, LAYER_SCREEN, DIAGNOSTICS_DIR, INFO_LAYOUT)) {
         SetExit(TK_TRUE, MENU_MAIN);
     }
 }
@@ -67,19 +66,6 @@ void DGM_SystemInfo::Open()
 DGM_SystemInfo::~DGM_SystemInfo()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int DGM_SystemInfo::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
-        UpdateSystemInfo();
-        return TK_TRUE;
-    }
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        SetExit(TK_TRUE, MENU_MAIN);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void DGM_SystemInfo::FormatProcessor(const char* vendor, const char* model, const char* mhz, char* out, int size)

@@ -8,7 +8,6 @@ class DGM_SystemInfo : public MenuSystem {
 public:
     DGM_SystemInfo(KorbaGlobals* globals, MenuSystem* parent);
     ~DGM_SystemInfo() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     // The processor line from the three values of /proc/cpuinfo.
     static void FormatProcessor(const char* vendor, const char* model, const char* mhz, char* out, int size);

@@ -1,4 +1,5 @@
 #include "DGM_ViewErrorLog.h"
+#include "DiagnosticsControls.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,13 +28,8 @@ int DGM_ViewErrorLog::scroll_dir = 0;
 
 namespace {
 
-constexpr const char* LOG_LAYOUT = "diagnostics.viewerrorlog.layout";
-constexpr int FIRST_LINE = 3200;
-constexpr int THUMB = 3104;
-constexpr int LAST_CLEARED = 3300;
-constexpr int CLEAR_BUTTON = 3301;
-constexpr int SCROLL_UP = 3302;
-constexpr int SCROLL_DOWN = 3303;
+using namespace DiagnosticsViewErrorLog;
+constexpr const char* LOG_LAYOUT = LAYOUT;
 constexpr int THUMB_TOP = 150;
 constexpr double THUMB_TRACK = 155.0;
 constexpr int SCROLL_BUILD = 400;
@@ -55,12 +51,28 @@ DGM_ViewErrorLog::DGM_ViewErrorLog(KorbaGlobals* globals, MenuSystem* parent) : 
 
 void DGM_ViewErrorLog::Open()
 {
+    // The scroll buttons repeat while held.
+    auto holds = [this](int ctrlId) {
+        if (_LayoutItem* item = GetItem(LAYER_SCREEN, ctrlId))
+            if (ActiveArea* area = dynamic_cast<ActiveArea*>(item->control)) area->EnableHold(TK_TRUE);
+    };
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0,
+            [this] {
+                UpdateTextWindow();
+                UpdateLastCleared();
+            }),
+        OnCommand(LAYER_SCREEN, CMD_CREATE, SCROLL_UP, holds),
+        OnCommand(LAYER_SCREEN, CMD_CREATE, SCROLL_DOWN, holds),
+        OnClick(LAYER_SCREEN, CLEAR_BUTTON, [this] { ClearErrorLogFile(); }),
+        OnClick(LAYER_SCREEN, SCROLL_UP, [this] { Scroll(-1); }),
+        OnClick(LAYER_SCREEN, SCROLL_DOWN, [this] { Scroll(1); }),
+    });
     MenuSystem::Open();
     LoadErrorLogFile();
     GotoLastLine();
     if (mExit) return;
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(LOG_LAYOUT))) {
-        ReportMissingLayout(DIAGNOSTICS_DIR, LOG_LAYOUT);
+    if (!LoadMenuLayout(*this, LAYER_SCREEN, DIAGNOSTICS_DIR, LOG_LAYOUT)) {
         SetExit(TK_TRUE, MENU_MAIN);
     }
 }
@@ -69,39 +81,6 @@ DGM_ViewErrorLog::~DGM_ViewErrorLog()
 {
     RemoveLayout(LAYER_SCREEN);
     FreeErrorLogFile();
-}
-
-int DGM_ViewErrorLog::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE) {
-        if (ctrlId == 0) {
-            UpdateTextWindow();
-            UpdateLastCleared();
-            return TK_TRUE;
-        }
-        if (ctrlId == SCROLL_UP || ctrlId == SCROLL_DOWN) {
-            if (_LayoutItem* item = GetItem(LAYER_SCREEN, ctrlId))
-                if (ActiveArea* area = dynamic_cast<ActiveArea*>(item->control)) area->EnableHold(TK_TRUE);
-            return TK_TRUE;
-        }
-    }
-    if (command == CMD_CLICK_LEFT) {
-        switch (ctrlId) {
-        case CLEAR_BUTTON:
-            ClearErrorLogFile();
-            return TK_TRUE;
-        case SCROLL_UP:
-            Scroll(-1);
-            return TK_TRUE;
-        case SCROLL_DOWN:
-            Scroll(1);
-            return TK_TRUE;
-        default:
-            break;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void DGM_ViewErrorLog::LoadErrorLogFile()

@@ -16,7 +16,6 @@ class DGM_ViewErrorLog : public MenuSystem {
 public:
     DGM_ViewErrorLog(KorbaGlobals* globals, MenuSystem* parent);
     ~DGM_ViewErrorLog() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     static constexpr int LINES = 17;
     static constexpr int LINE_MAX = 99;

@@ -1,4 +1,5 @@
 #include "DiagnosticsMenu.h"
+#include "DiagnosticsControls.h"
 
 #include <cstdio>
 
@@ -16,18 +17,10 @@ namespace {
 
 RootSubMenuRegistrar<DiagnosticsMenu> s_Registered(OperatorRoot::Backroom, MENU_DIAGNOSTICS);
 
-constexpr const char* FRAME_LAYOUT = "diagnostics.layout";
-constexpr const char* MAIN_LAYOUT = "diagnostics.main.layout";
-constexpr int FRAME_BACK = 2200;
-constexpr int FIRST_BUTTON = 3200;
-constexpr int LAST_BUTTON = 3206;
+constexpr const char* FRAME_LAYOUT = DiagnosticsFrame::LAYOUT;
+constexpr const char* MAIN_LAYOUT = DiagnosticsMain::LAYOUT;
 
 } // namespace
-
-void ReportMissingLayout(const char* dir, const char* file)
-{
-    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", dir, file);
-}
 
 DiagnosticsMenu::DiagnosticsMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
@@ -35,9 +28,9 @@ DiagnosticsMenu::DiagnosticsMenu(KorbaGlobals* globals, MenuSystem* parent) : Me
 
 void DiagnosticsMenu::Open()
 {
+    AddCommands({OnLeaveCategory(DiagnosticsFrame::BACK)});
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(FRAME_LAYOUT)))
-        ReportMissingLayout(DIAGNOSTICS_DIR, FRAME_LAYOUT);
+    LoadMenuLayout(*this, LAYER_CATEGORY, DIAGNOSTICS_DIR, FRAME_LAYOUT);
 }
 
 DiagnosticsMenu::~DiagnosticsMenu()
@@ -75,37 +68,19 @@ MenuSystem* DiagnosticsMenu::StartupSubMenu(int id)
     }
 }
 
-int DiagnosticsMenu::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 DGM_Main::DGM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
 }
 
 void DGM_Main::Open()
 {
+    AddCommands({OnClick(LAYER_SCREEN, DiagnosticsMain::FIRST_BUTTON, DiagnosticsMain::LAST_BUTTON,
+        [this](int ctrlId) { SetExit(TK_TRUE, DIAG_VIDEO + (ctrlId - DiagnosticsMain::FIRST_BUTTON)); })});
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(DIAGNOSTICS_DIR), const_cast<char*>(MAIN_LAYOUT)))
-        ReportMissingLayout(DIAGNOSTICS_DIR, MAIN_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SCREEN, DIAGNOSTICS_DIR, MAIN_LAYOUT);
 }
 
 DGM_Main::~DGM_Main()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int DGM_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT && ctrlId >= FIRST_BUTTON && ctrlId <= LAST_BUTTON) {
-        SetExit(TK_TRUE, DIAG_VIDEO + (ctrlId - FIRST_BUTTON));
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }

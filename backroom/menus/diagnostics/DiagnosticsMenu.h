@@ -20,7 +20,6 @@ class DiagnosticsMenu : public MenuSystem {
 public:
     DiagnosticsMenu(KorbaGlobals* globals, MenuSystem* parent);
     ~DiagnosticsMenu() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
 
 protected:
@@ -32,12 +31,7 @@ class DGM_Main : public MenuSystem {
 public:
     DGM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~DGM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
 };
-
-// Reports a layout that could not be loaded; a screen then goes back to the
-// category's first screen.
-void ReportMissingLayout(const char* dir, const char* file);

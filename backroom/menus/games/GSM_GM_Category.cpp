@@ -2,40 +2,27 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "Categories.h"
 #include "FactoryConfig.h"
+#include "GamesControls.h"
 #include "GamesMenu.h"
 #include "KGSupport.h"
 #include "NVRAMImage.h"
 
 namespace {
 
-constexpr int NAME_BOX = 4200;
-constexpr int FIRST_SLOT = 4300;
+using namespace GamesCategory;
 constexpr int SLOTS_SHOWN = 10;
 constexpr int SLOT_PAGES = 3;
 constexpr int SLOT_GROUP = 4319;
-constexpr int NEXT_SLOT_PAGE = 4325;
 // Price spinner of slot button i: FIRST_PRICE + PRICE_STRIDE * i; its value
 // is printed in text box PRICE_DISPLAY + i.
-constexpr int FIRST_PRICE = 4352;
 constexpr int PRICE_STRIDE = 3;
-constexpr int PRICE_DISPLAY = 4600;
-constexpr int FIRST_GAME = 4400;
 constexpr int GAMES_SHOWN = 12;
 constexpr int AVAILABLE_PAGES = 9;
 constexpr int GAME_GROUP = 4419;
-constexpr int GAME_BMP = 4110;
-constexpr int GAME_BMP_DOWN = 4111;
-constexpr int USED_GAME_BMP = 4112;
-constexpr int PREV_GAMES = 4498;
-constexpr int NEXT_GAMES = 4499;
-constexpr int DEFAULT_GAMES = 4500;
-constexpr int CLEAR_ONE = 4501;
-constexpr int CLEAR_ALL = 4502;
-constexpr int ELIGIBLE_GAMES = 4503;
-constexpr int DONE = 4504;
 
 constexpr uint8_t PLACED = 3;
 constexpr uint8_t ENABLED = 2;
@@ -70,8 +57,34 @@ GSM_GM_Category::GSM_GM_Category(KorbaGlobals* globals, MenuSystem* parent) : Me
 
 void GSM_GM_Category::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SUBSCREEN, CMD_UPDATE, 0,
+            [this] {
+                UpdateCategoryText();
+                UpdateCategoryGames(0);
+                UpdateSelectedGames(0);
+            }),
+        OnCommand(LAYER_SUBSCREEN, CMD_SPINNER_CHANGE, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+            [this](int ctrlId) {
+                const int offset = ctrlId - FIRST_PRICE;
+                if (offset >= 0 && offset % PRICE_STRIDE == 0 && offset / PRICE_STRIDE < SLOTS_SHOWN)
+                    SetGameCost(offset / PRICE_STRIDE);
+            }),
+        OnClick(LAYER_SUBSCREEN, NEXT_SLOT_PAGE, [this] { UpdateSelectedGames((mSlotPage + 1) % SLOT_PAGES); }),
+        OnClick(LAYER_SUBSCREEN, PREV_GAMES, [this] { StepAvailablePage(-1); }),
+        OnClick(LAYER_SUBSCREEN, NEXT_GAMES, [this] { StepAvailablePage(1); }),
+        OnClick(LAYER_SUBSCREEN, DEFAULT_GAMES, [this] { SetCategoryGames(KGlob.CategoryDefaults); }),
+        OnClick(LAYER_SUBSCREEN, CLEAR_ONE,
+            [this] {
+                const int i = SelectedIndex(SLOT_GROUP, FIRST_SLOT, SLOTS_SHOWN);
+                if (i >= 0) ClearOneGame(i);
+            }),
+        OnClick(LAYER_SUBSCREEN, CLEAR_ALL, [this] { ClearGames(); }),
+        OnClick(LAYER_SUBSCREEN, ELIGIBLE_GAMES, [this] { SetCategoryGames(KGlob.CategoryEligible); }),
+        OnClick(LAYER_SUBSCREEN, DONE, [this] { SetExit(TK_TRUE, MENU_MAIN); }),
+    });
     MenuSystem::Open();
-    LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.gamemenu.category.layout");
+    LoadGamesLayout(*this, LAYER_SUBSCREEN, LAYOUT);
 }
 
 GSM_GM_Category::~GSM_GM_Category()
@@ -88,52 +101,14 @@ void GSM_GM_Category::Initialize(int category)
 
 int GSM_GM_Category::ProcessCommand(int layer, int ctrlId, int command)
 {
-    if (layer != LAYER_SUBSCREEN || mCategory < 0) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_UPDATE && ctrlId == 0) {
-        UpdateCategoryText();
-        UpdateCategoryGames(0);
-        UpdateSelectedGames(0);
-        return TK_TRUE;
+    if (layer == LAYER_SUBSCREEN) {
+        // The screen takes nothing before it is told its category; with a
+        // slot and a game both chosen, whatever was touched places the game
+        // and does nothing more.
+        if (mCategory < 0) return TK_FALSE;
+        if (command == CMD_CLICK_LEFT && MoveGame()) return TK_FALSE;
     }
-    if (command == CMD_SPINNER_CHANGE) {
-        const int offset = ctrlId - FIRST_PRICE;
-        if (offset >= 0 && offset % PRICE_STRIDE == 0 && offset / PRICE_STRIDE < SLOTS_SHOWN)
-            SetGameCost(offset / PRICE_STRIDE);
-        return TK_TRUE;
-    }
-    if (command != CMD_CLICK_LEFT) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    // A slot and a game both chosen: whatever was touched, the game is placed.
-    if (MoveGame()) return TK_FALSE;
-    switch (ctrlId) {
-    case NEXT_SLOT_PAGE:
-        UpdateSelectedGames((mSlotPage + 1) % SLOT_PAGES);
-        return TK_TRUE;
-    case PREV_GAMES:
-        StepAvailablePage(-1);
-        return TK_TRUE;
-    case NEXT_GAMES:
-        StepAvailablePage(1);
-        return TK_TRUE;
-    case DEFAULT_GAMES:
-        SetCategoryGames(KGlob.CategoryDefaults);
-        return TK_TRUE;
-    case CLEAR_ONE: {
-        const int i = SelectedIndex(SLOT_GROUP, FIRST_SLOT, SLOTS_SHOWN);
-        if (i >= 0) ClearOneGame(i);
-        return TK_TRUE;
-    }
-    case CLEAR_ALL:
-        ClearGames();
-        return TK_TRUE;
-    case ELIGIBLE_GAMES:
-        SetCategoryGames(KGlob.CategoryEligible);
-        return TK_TRUE;
-    case DONE:
-        SetExit(TK_TRUE, MENU_MAIN);
-        return TK_TRUE;
-    default:
-        return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    }
+    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void GSM_GM_Category::LoadCategoryGames()

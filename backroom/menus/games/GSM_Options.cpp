@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Dialogs.h"
+#include "GamesControls.h"
 #include "GamesMenu.h"
 #include "NVRAMImage.h"
 #include "OptionModel.h"
@@ -10,25 +11,13 @@
 
 namespace {
 
-constexpr int PREV_PAGE = 3200;
-constexpr int NEXT_PAGE = 3201;
-constexpr int FIRST_PAGE_BUTTON = 3300;
+using namespace GamesOptions;
+using namespace GamesOptionsPage1;
 constexpr int PAGE_GROUP = 3399;
 constexpr int PAGES = 4;
 
-constexpr int FIRST_HELP = 4300;
-constexpr int HELP_BUTTONS = 6;
-constexpr uint32_t ENGLISH = 1;
 constexpr int NONE = -1;
 
-// Page 1's own controls beside its rows.
-constexpr int EROTIC_TOGGLE = 4202;
-constexpr int EROTIC_TIMER = 4203;
-constexpr int EROTIC_HOURS_TEXT = 4204;
-constexpr int EROTIC_START = 4213;
-constexpr int EROTIC_END = 4218;
-constexpr int CONTINUE_TOGGLE = 4262;
-constexpr int CONTINUE_COST = 4275;
 const int CONTINUE_ITEMS[] = {4263, 4270, 4271, CONTINUE_COST};
 constexpr int FACTORY_START_HOUR = 22;
 constexpr int FACTORY_END_HOUR = 6;
@@ -140,12 +129,18 @@ GSM_Options::GSM_Options(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void GSM_Options::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SCREEN, PREV_PAGE, [this] { SetPrevPage(); }),
+        OnClick(LAYER_SCREEN, NEXT_PAGE, [this] { SetNextPage(); }),
+        OnClick(LAYER_SCREEN, FIRST_PAGE_BUTTON, FIRST_PAGE_BUTTON + PAGES - 1,
+            [this](int ctrlId) { SetPage(ctrlId - FIRST_PAGE_BUTTON); }),
+    });
     MenuSystem::Open();
     if (SecurityIsLocked(SECURE_OPTIONS)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }
-    LoadGamesLayout(*this, LAYER_SCREEN, "games.options.layout");
+    LoadGamesLayout(*this, LAYER_SCREEN, GamesOptions::LAYOUT);
 }
 
 GSM_Options::~GSM_Options()
@@ -182,20 +177,6 @@ int GSM_Options::ProcessCommand(int layer, int ctrlId, int command)
         SetExit(TK_TRUE, MENU_MAIN);
         if (mSubMenu) SendCommand(mSubMenu, CMD_BACK);
         return TK_TRUE;
-    }
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        if (ctrlId == PREV_PAGE) {
-            SetPrevPage();
-            return TK_TRUE;
-        }
-        if (ctrlId == NEXT_PAGE) {
-            SetNextPage();
-            return TK_TRUE;
-        }
-        if (ctrlId >= FIRST_PAGE_BUTTON && ctrlId < FIRST_PAGE_BUTTON + PAGES) {
-            SetPage(ctrlId - FIRST_PAGE_BUTTON);
-            return TK_TRUE;
-        }
     }
     return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
@@ -237,136 +218,27 @@ int GSM_Options::Run()
     return mExitCode;
 }
 
-GSM_OP_Page::GSM_OP_Page(KorbaGlobals* globals, MenuSystem* parent, const OptionRow* rows, int rowCount,
-    const char* const* help, int helpCount)
-    : MenuSystem(globals, parent), mRows(rows), mRowCount(rowCount), mHelp(help), mHelpCount(helpCount)
-{
-}
-
-GSM_OP_Page::~GSM_OP_Page()
-{
-    RemoveLayout(LAYER_SUBSCREEN);
-}
-
-ToggleButton* GSM_OP_Page::Toggle(int ctrlId) const
-{
-    _LayoutItem* item = GetItem(LAYER_SUBSCREEN, ctrlId);
-    return item ? dynamic_cast<ToggleButton*>(item->control) : nullptr;
-}
-
-Spinner* GSM_OP_Page::SpinnerAt(int ctrlId) const
-{
-    _LayoutItem* item = GetItem(LAYER_SUBSCREEN, ctrlId);
-    return item ? dynamic_cast<Spinner*>(item->control) : nullptr;
-}
-
-bool GSM_OP_Page::IsPressed(int ctrlId) const
-{
-    ToggleButton* t = Toggle(ctrlId);
-    return t && t->IsPressed();
-}
-
-void GSM_OP_Page::SetPressed(int ctrlId, bool pressed)
-{
-    if (ToggleButton* t = Toggle(ctrlId)) t->SetPressed(pressed ? TK_TRUE : TK_FALSE);
-}
-
-int GSM_OP_Page::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SUBSCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE && ctrlId == 0) {
-        EnableOptionHelp(NVRAMData.CurrentLanguage == ENGLISH);
-        UpdateOptions(255);
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT) {
-        if (ctrlId >= FIRST_HELP && ctrlId < FIRST_HELP + mHelpCount) {
-            ShowOptionHelp(ctrlId - FIRST_HELP);
-            return TK_TRUE;
-        }
-        for (int r = 0; r < mRowCount; ++r)
-            if (ctrlId == mRows[r].toggles[0] || (mRows[r].toggles[1] && ctrlId == mRows[r].toggles[1])) {
-                ToggleRow(mRows[r]);
-                return TK_TRUE;
-            }
-    }
-    if ((command == CMD_CLICK_LEFT || command == CMD_SPINNER_CHANGE) && OtherCommand(ctrlId, command)) return TK_TRUE;
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
-void GSM_OP_Page::EnableOptionHelp(int on)
-{
-    mHelpEnabled = on ? TK_TRUE : TK_FALSE;
-    for (int i = 0; i < HELP_BUTTONS; ++i) {
-        _LayoutItem* item = GetItem(LAYER_SUBSCREEN, FIRST_HELP + i);
-        if (ActiveArea* area = item ? dynamic_cast<ActiveArea*>(item->control) : nullptr) area->SoundOn(mHelpEnabled);
-    }
-}
-
-void GSM_OP_Page::ShowOptionHelp(int i)
-{
-    if (!mHelpEnabled || i < 0 || i >= mHelpCount) return;
-    DialogBox(const_cast<char*>(mHelp[i]), 4, DIALOG_KIND_OK);
-}
-
-void GSM_OP_Page::UpdateOptions(int mask)
-{
-    for (int r = 0; r < mRowCount; ++r)
-        if (mask & mRows[r].bit) UpdateRow(mRows[r]);
-}
-
-void GSM_OP_Page::UpdateRow(const OptionRow& row)
-{
-    bool inUse = true;
-    ToggleGroup* pair = nullptr;
-    for (int g : row.groups) {
-        if (!g) continue;
-        _LayoutGroupList* entry = GetGroup(LAYER_SUBSCREEN, g);
-        GControl* group = entry ? entry->group : nullptr;
-        const bool used = SetupOption(row.option, row.dependency, dynamic_cast<LayoutCtrlGroup*>(group)) != 0;
-        inUse = inUse && used;
-        // A pair's buttons route through their toggle group, so they cannot
-        // sit in the row's control group: the toggle group is shown and
-        // hidden beside it by the same rule.
-        if (ToggleGroup* toggles = dynamic_cast<ToggleGroup*>(group)) {
-            pair = toggles;
-            const bool controllingOn = row.dependency < 0 || IsOptionOn(row.dependency);
-            toggles->ShowState(used && controllingOn ? 0 : 1);
-        }
-    }
-    if (!inUse) return;
-    const bool on = IsOptionOn(row.option) != 0;
-    if (!row.toggles[1])
-        SetPressed(row.toggles[0], on);
-    else if (pair)
-        pair->SetSelection(on ? row.toggles[0] : row.toggles[1]);
-}
-
-void GSM_OP_Page::ToggleRow(const OptionRow& row)
-{
-    SetOptionValue(row.option, IsPressed(row.toggles[0]) ? TK_TRUE : TK_FALSE);
-    UpdateOptions(row.mask);
-}
-
-bool GSM_OP_Page::OtherCommand(int, int)
-{
-    return false;
-}
-
 GSM_OP_Page1::GSM_OP_Page1(KorbaGlobals* globals, MenuSystem* parent)
-    : GSM_OP_Page(globals, parent, PAGE1_ROWS, Count(PAGE1_ROWS), OptionHelp, Count(OptionHelp))
+    : OptionPage(
+        globals, parent, MakeOptionSheet(LAYER_SUBSCREEN, PAGE1_ROWS, OptionHelp, Count(OptionHelp), FIRST_HELP))
 {
 }
 
 void GSM_OP_Page1::Open()
 {
-    GSM_OP_Page::Open();
-    LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.options.page1.layout");
+    AddCommands({
+        OnClick(LAYER_SUBSCREEN, EROTIC_TIMER, [this] { SetEroticTimes(-1); }),
+        OnCommand(LAYER_SUBSCREEN, CMD_SPINNER_CHANGE, EROTIC_START, [this] { SetEroticTimes(0); }),
+        OnCommand(LAYER_SUBSCREEN, CMD_SPINNER_CHANGE, EROTIC_END, [this] { SetEroticTimes(0); }),
+        OnCommand(LAYER_SUBSCREEN, CMD_SPINNER_CHANGE, CONTINUE_COST, [this] { SetContinueCost(); }),
+    });
+    OptionPage::Open();
+    LoadPage(GAMES_DIR, GamesOptionsPage1::LAYOUT);
 }
 
 void GSM_OP_Page1::UpdateOptions(int mask)
 {
-    GSM_OP_Page::UpdateOptions(mask);
+    OptionPage::UpdateOptions(mask);
     if (mask & EROTIC_ROW) {
         const uint8_t erotic = NVRAMData.Options[OptEroticGames];
         ShowItem(LAYER_SUBSCREEN, EROTIC_TIMER, erotic ? 0 : 1);
@@ -393,25 +265,7 @@ void GSM_OP_Page1::ToggleRow(const OptionRow& row)
     else if (row.bit == CONTINUE_ROW)
         ToggleAllowGameContinue();
     else
-        GSM_OP_Page::ToggleRow(row);
-}
-
-bool GSM_OP_Page1::OtherCommand(int ctrlId, int command)
-{
-    if (command == CMD_CLICK_LEFT && ctrlId == EROTIC_TIMER) {
-        SetEroticTimes(-1);
-        return true;
-    }
-    if (command != CMD_SPINNER_CHANGE) return false;
-    if (ctrlId == EROTIC_START || ctrlId == EROTIC_END) {
-        SetEroticTimes(0);
-        return true;
-    }
-    if (ctrlId == CONTINUE_COST) {
-        SetContinueCost();
-        return true;
-    }
-    return false;
+        OptionPage::ToggleRow(row);
 }
 
 void GSM_OP_Page1::ToggleEroticGames()
@@ -459,34 +313,37 @@ void GSM_OP_Page1::SetContinueCost()
 }
 
 GSM_OP_Page2::GSM_OP_Page2(KorbaGlobals* globals, MenuSystem* parent)
-    : GSM_OP_Page(globals, parent, PAGE2_ROWS, Count(PAGE2_ROWS), OptionHelp, Count(OptionHelp))
+    : OptionPage(
+        globals, parent, MakeOptionSheet(LAYER_SUBSCREEN, PAGE2_ROWS, OptionHelp, Count(OptionHelp), FIRST_HELP))
 {
 }
 
 void GSM_OP_Page2::Open()
 {
-    GSM_OP_Page::Open();
-    LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.options.page2.layout");
+    OptionPage::Open();
+    LoadPage(GAMES_DIR, "games.options.page2.layout");
 }
 
 GSM_OP_Page3::GSM_OP_Page3(KorbaGlobals* globals, MenuSystem* parent)
-    : GSM_OP_Page(globals, parent, PAGE3_ROWS, Count(PAGE3_ROWS), OptionHelp, Count(OptionHelp))
+    : OptionPage(
+        globals, parent, MakeOptionSheet(LAYER_SUBSCREEN, PAGE3_ROWS, OptionHelp, Count(OptionHelp), FIRST_HELP))
 {
 }
 
 void GSM_OP_Page3::Open()
 {
-    GSM_OP_Page::Open();
-    LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.options.page3.layout");
+    OptionPage::Open();
+    LoadPage(GAMES_DIR, "games.options.page3.layout");
 }
 
 GSM_OP_Page4::GSM_OP_Page4(KorbaGlobals* globals, MenuSystem* parent)
-    : GSM_OP_Page(globals, parent, PAGE4_ROWS, Count(PAGE4_ROWS), OptionHelp, Count(OptionHelp))
+    : OptionPage(
+        globals, parent, MakeOptionSheet(LAYER_SUBSCREEN, PAGE4_ROWS, OptionHelp, Count(OptionHelp), FIRST_HELP))
 {
 }
 
 void GSM_OP_Page4::Open()
 {
-    GSM_OP_Page::Open();
-    LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.options.page4.layout");
+    OptionPage::Open();
+    LoadPage(GAMES_DIR, "games.options.page4.layout");
 }

@@ -8,10 +8,7 @@
 // state from the image again.
 #pragma once
 #include "MenuSystem.h"
-
-class GControl;
-class Spinner;
-class ToggleButton;
+#include "OptionPage.h"
 
 class GSM_Options : public MenuSystem {
 public:
@@ -36,55 +33,7 @@ private:
     int mNextPage = MENU_MAIN;
 };
 
-// One row of a page: its control group(s), its toggle (or the two buttons of
-// a pair, on and off), the option it writes, the option that must be on for
-// the row to show (-1: none), and the rows refreshed after a touch.
-struct OptionRow {
-    int bit;
-    int groups[2];
-    int toggles[2];
-    int option;
-    int dependency;
-    int mask;
-};
-
-class GSM_OP_Page : public MenuSystem {
-public:
-    ~GSM_OP_Page() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
-
-    void EnableOptionHelp(int on);
-    void ShowOptionHelp(int i);
-    // Refreshes the rows whose bit is set in the mask.
-    virtual void UpdateOptions(int mask);
-    int HelpEnabled() const { return mHelpEnabled; }
-
-protected:
-    // Each page's Open() loads its own layout; the layer's creation reaches
-    // the page's overrides.
-    GSM_OP_Page(KorbaGlobals* globals, MenuSystem* parent, const OptionRow* rows, int rowCount, const char* const* help,
-        int helpCount);
-    // A touch on a row's toggle; pages with rows of their own override it.
-    virtual void ToggleRow(const OptionRow& row);
-    // A touch or spinner change the rows do not take; true when handled.
-    virtual bool OtherCommand(int ctrlId, int command);
-
-    ToggleButton* Toggle(int ctrlId) const;
-    Spinner* SpinnerAt(int ctrlId) const;
-    bool IsPressed(int ctrlId) const;
-    void SetPressed(int ctrlId, bool pressed);
-
-private:
-    void UpdateRow(const OptionRow& row);
-
-    const OptionRow* mRows;
-    int mRowCount;
-    const char* const* mHelp;
-    int mHelpCount;
-    int mHelpEnabled = 0;
-};
-
-class GSM_OP_Page1 : public GSM_OP_Page {
+class GSM_OP_Page1 : public OptionPage {
 public:
     GSM_OP_Page1(KorbaGlobals* globals, MenuSystem* parent);
     void UpdateOptions(int mask) override;
@@ -99,10 +48,9 @@ public:
 protected:
     void Open() override;
     void ToggleRow(const OptionRow& row) override;
-    bool OtherCommand(int ctrlId, int command) override;
 };
 
-class GSM_OP_Page2 : public GSM_OP_Page {
+class GSM_OP_Page2 : public OptionPage {
 public:
     GSM_OP_Page2(KorbaGlobals* globals, MenuSystem* parent);
     static const char* const OptionHelp[6];
@@ -111,7 +59,7 @@ protected:
     void Open() override;
 };
 
-class GSM_OP_Page3 : public GSM_OP_Page {
+class GSM_OP_Page3 : public OptionPage {
 public:
     GSM_OP_Page3(KorbaGlobals* globals, MenuSystem* parent);
     static const char* const OptionHelp[6];
@@ -120,7 +68,7 @@ protected:
     void Open() override;
 };
 
-class GSM_OP_Page4 : public GSM_OP_Page {
+class GSM_OP_Page4 : public OptionPage {
 public:
     GSM_OP_Page4(KorbaGlobals* globals, MenuSystem* parent);
     static const char* const OptionHelp[5];

@@ -9,6 +9,7 @@
 #include "DownloadableContent.h"
 #include "FactoryConfig.h"
 #include "GSM_GM_Category.h"
+#include "GamesControls.h"
 #include "GSM_Options.h"
 #include "KGSupport.h"
 #include "OptionModel.h"
@@ -21,21 +22,13 @@ namespace {
 
 RootSubMenuRegistrar<GamesMenu> s_Registered(OperatorRoot::Backroom, MENU_GAMES);
 
-constexpr int FRAME_BACK = 2200;
-constexpr int TO_GAME_MENU = 2201;
-constexpr int TO_OPTIONS = 2202;
-
-constexpr int FIRST_CATEGORY_BUTTON = 4200;
-constexpr int CATEGORY_BUTTONS = 10;
+using namespace GamesGameMenuMain;
+constexpr int CATEGORY_BUTTONS = LAST_CATEGORY_BUTTON - FIRST_CATEGORY_BUTTON + 1;
 // The category each button of the chooser opens, in button order.
 const int BUTTON_CATEGORY[CATEGORY_BUTTONS] = {CAT_ACTION, CAT_CARDS, CAT_EROTIC, CAT_STRATEGY, CAT_LINKED,
     CAT_HEAD2HEAD, CAT_NEW, CAT_SPORTS, CAT_QUIZ, CAT_CONTENT};
 constexpr int BUTTONS_CENTRE_X = 250;
 constexpr int BUTTONS_CENTRE_Y = 250;
-constexpr int ENABLE_ALL = 4250;
-constexpr int DEFAULT_ALL = 4251;
-constexpr int THREE_FOR_A_DOLLAR = 4252;
-constexpr int FOUR_FOR_A_DOLLAR = 4253;
 
 // One coin channel of a preset.
 struct CoinPreset {
@@ -71,9 +64,7 @@ void StoreCoinPreset(const CoinPreset (&preset)[NVRAM_COIN_CHANNELS])
 
 bool LoadGamesLayout(Layout& screen, int layer, const char* file)
 {
-    if (screen.AppendLayout(layer, const_cast<char*>(GAMES_DIR), const_cast<char*>(file))) return true;
-    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", GAMES_DIR, file);
-    return false;
+    return LoadMenuLayout(screen, layer, GAMES_DIR, file);
 }
 
 void SetAllCategoryGames(const uint8_t (&source)[NUM_CATEGORIES][CATEGORY_SLOTS])
@@ -117,12 +108,13 @@ GamesMenu::GamesMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(glo
 
 void GamesMenu::Open()
 {
+    AddCommands({OnLeaveCategory(GamesFrame::BACK)});
     MenuSystem::Open();
     if (SecurityIsLocked(SECURE_GAMES)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }
-    LoadGamesLayout(*this, LAYER_CATEGORY, "games.layout");
+    LoadGamesLayout(*this, LAYER_CATEGORY, GamesFrame::LAYOUT);
 }
 
 GamesMenu::~GamesMenu()
@@ -150,38 +142,23 @@ MenuSystem* GamesMenu::StartupSubMenu(int id)
     }
 }
 
-int GamesMenu::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 GSM_Main::GSM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
 }
 
 void GSM_Main::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SCREEN, GamesMain::TO_GAME_MENU, [this] { SetExit(TK_TRUE, GAMES_GAMEMENU); }),
+        OnClick(LAYER_SCREEN, GamesMain::TO_OPTIONS, [this] { SetExit(TK_TRUE, GAMES_OPTIONS); }),
+    });
     MenuSystem::Open();
-    LoadGamesLayout(*this, LAYER_SCREEN, "games.main.layout");
+    LoadGamesLayout(*this, LAYER_SCREEN, GamesMain::LAYOUT);
 }
 
 GSM_Main::~GSM_Main()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int GSM_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT && (ctrlId == TO_GAME_MENU || ctrlId == TO_OPTIONS)) {
-        SetExit(TK_TRUE, ctrlId == TO_GAME_MENU ? GAMES_GAMEMENU : GAMES_OPTIONS);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 GSM_GameMenu::GSM_GameMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
@@ -255,44 +232,25 @@ GSM_GM_Main::GSM_GM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void GSM_GM_Main::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SUBSCREEN, CMD_CREATE, 0, [this] { EnableCategoryButtons(); }),
+        OnClick(LAYER_SUBSCREEN, FIRST_CATEGORY_BUTTON, LAST_CATEGORY_BUTTON,
+            [this](int ctrlId) {
+                mCategory = BUTTON_CATEGORY[ctrlId - FIRST_CATEGORY_BUTTON];
+                SetExit(TK_TRUE, GAMEMENU_CATEGORY);
+            }),
+        OnClick(LAYER_SUBSCREEN, ENABLE_ALL, [this] { EnableAllGames(); }),
+        OnClick(LAYER_SUBSCREEN, DEFAULT_ALL, [this] { DefaultAllGames(); }),
+        OnClick(LAYER_SUBSCREEN, THREE_FOR_A_DOLLAR, [this] { Set3GamesForADollar(); }),
+        OnClick(LAYER_SUBSCREEN, FOUR_FOR_A_DOLLAR, [this] { Set4GamesForADollar(); }),
+    });
     MenuSystem::Open();
-    LoadGamesLayout(*this, LAYER_SUBSCREEN, "games.gamemenu.main.layout");
+    LoadGamesLayout(*this, LAYER_SUBSCREEN, LAYOUT);
 }
 
 GSM_GM_Main::~GSM_GM_Main()
 {
     RemoveLayout(LAYER_SUBSCREEN);
-}
-
-int GSM_GM_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SUBSCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE && ctrlId == 0) {
-        EnableCategoryButtons();
-        return TK_TRUE;
-    }
-    if (command != CMD_CLICK_LEFT) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (ctrlId >= FIRST_CATEGORY_BUTTON && ctrlId < FIRST_CATEGORY_BUTTON + CATEGORY_BUTTONS) {
-        mCategory = BUTTON_CATEGORY[ctrlId - FIRST_CATEGORY_BUTTON];
-        SetExit(TK_TRUE, GAMEMENU_CATEGORY);
-        return TK_TRUE;
-    }
-    switch (ctrlId) {
-    case ENABLE_ALL:
-        EnableAllGames();
-        return TK_TRUE;
-    case DEFAULT_ALL:
-        DefaultAllGames();
-        return TK_TRUE;
-    case THREE_FOR_A_DOLLAR:
-        Set3GamesForADollar();
-        return TK_TRUE;
-    case FOUR_FOR_A_DOLLAR:
-        Set4GamesForADollar();
-        return TK_TRUE;
-    default:
-        return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    }
 }
 
 void GSM_GM_Main::EnableCategoryButtons()

@@ -14,9 +14,10 @@
 #include "kglob.h"
 
 enum : int {
-    GAMES_GAMEMENU = 101,
-    GAMES_OPTIONS = 2,
-    GAMEMENU_CATEGORY = 101,
+    GAMES_GAMEMENU = EntryScreen(1),
+    GAMES_OPTIONS = EntryScreen(2),
+    // The game menu's category editor, after its chooser (MENU_MAIN).
+    GAMEMENU_CATEGORY = MENU_MAIN + 1,
 };
 
 // Layout folder of the games category's screens.
@@ -29,7 +30,6 @@ class GamesMenu : public MenuSystem {
 public:
     GamesMenu(KorbaGlobals* globals, MenuSystem* parent);
     ~GamesMenu() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
 
 protected:
@@ -42,7 +42,6 @@ class GSM_Main : public MenuSystem {
 public:
     GSM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~GSM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
@@ -76,7 +75,6 @@ class GSM_GM_Main : public MenuSystem {
 public:
     GSM_GM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~GSM_GM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int GetSelectedCategory() const { return mCategory; }
 
 protected:

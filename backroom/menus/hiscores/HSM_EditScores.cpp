@@ -58,8 +58,7 @@ HSM_EditScores::HSM_EditScores(KorbaGlobals* globals, MenuSystem* parent) : Menu
 void HSM_EditScores::Open()
 {
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(EDIT_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, EDIT_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SCREEN, HISCORES_DIR, EDIT_LAYOUT);
 }
 
 HSM_EditScores::~HSM_EditScores()
@@ -117,8 +116,7 @@ void HSM_ES_Main::Open()
         OnClick(LAYER_SUBSCREEN, CLEAR_ALL, [this] { ClearHighScores(); }),
     });
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_SUBSCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(LIST_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, LIST_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SUBSCREEN, HISCORES_DIR, LIST_LAYOUT);
 }
 
 HSM_ES_Main::~HSM_ES_Main()
@@ -190,8 +188,7 @@ void HSM_ES_Game::Open()
         OnClick(LAYER_SUBSCREEN, NEXT_CATEGORY, [this] { NextGameCategory(); }),
     });
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_SUBSCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(GAME_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, GAME_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SUBSCREEN, HISCORES_DIR, GAME_LAYOUT);
 }
 
 HSM_ES_Game::~HSM_ES_Game()

@@ -1,6 +1,3 @@
-#include <cstdio>
-
-#include "Dialogs.h"
 #include "HiScoresControls.h"
 #include "HiScoresMenu.h"
 #include "NVRAMImage.h"
@@ -10,11 +7,16 @@
 namespace {
 
 using namespace HiScoresOptions;
-constexpr const char* OPTIONS_LAYOUT = LAYOUT;
 constexpr int AUTO_CLEAR_GROUP = 3204;
 constexpr int WEEK_GROUP = 3209;
 constexpr int NO_NAMES_GROUP = 3259;
-constexpr int ENGLISH = 1;
+constexpr int AUTO_CLEAR_BIT = 1, WEEKS_BIT = 2, NO_NAMES_BIT = 4;
+
+// The weeks are no row of their own: they follow the automatic clearing.
+const OptionRow ROWS[] = {
+    {AUTO_CLEAR_BIT, {AUTO_CLEAR_GROUP, 0}, {AUTO_CLEAR, 0}, OptAutoClearHiScores, -1, AUTO_CLEAR_BIT | WEEKS_BIT},
+    {NO_NAMES_BIT, {NO_NAMES_GROUP, 0}, {NO_NAMES, 0}, OptNoNamesInHiScores, -1, NO_NAMES_BIT},
+};
 
 } // namespace
 
@@ -24,29 +26,15 @@ const char* const HSM_Options::OptionHelp[2] = {
     "<b>No Names in Hi Scores</b>|Check this box to display only scores in the high score list.",
 };
 
-HSM_Options::HSM_Options(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
+HSM_Options::HSM_Options(KorbaGlobals* globals, MenuSystem* parent)
+    : OptionPage(
+        globals, parent, MakeOptionSheet(LAYER_SCREEN, ROWS, OptionHelp, LAST_HELP - FIRST_HELP + 1, FIRST_HELP))
 {
 }
 
 void HSM_Options::Open()
 {
-    auto toggleOption = [this](int ctrlId) {
-        const _LayoutItem* item = GetItem(LAYER_SCREEN, ctrlId);
-        const ToggleButton* toggle = item ? dynamic_cast<ToggleButton*>(item->control) : nullptr;
-        if (!toggle) return TK_FALSE;
-        const int option = ctrlId == AUTO_CLEAR ? OptAutoClearHiScores : OptNoNamesInHiScores;
-        SetOptionValue(option, toggle->IsPressed());
-        UpdateOptions(ctrlId == AUTO_CLEAR ? 3 : 4);
-        return TK_TRUE;
-    };
     AddCommands({
-        OnCommand(LAYER_SCREEN, CMD_CREATE, 0,
-            [this] {
-                EnableOptionHelp(NVRAMData.CurrentLanguage == ENGLISH ? TK_TRUE : TK_FALSE);
-                UpdateOptions(255);
-            }),
-        OnClick(LAYER_SCREEN, AUTO_CLEAR, toggleOption),
-        OnClick(LAYER_SCREEN, NO_NAMES, toggleOption),
         OnClick(LAYER_SCREEN, FIRST_WEEK, LAST_WEEK,
             [this] {
                 const _LayoutGroupList* g = GetGroup(LAYER_SCREEN, WEEK_GROUP);
@@ -54,38 +42,22 @@ void HSM_Options::Open()
                 if (!weeks) return TK_FALSE;
                 const int offset = ((weeks->GetSelection() - FIRST_WEEK) % 4 + 4) % 4;
                 NVRAMData.AutoClearHiScoresWeek = static_cast<uint16_t>(offset + 1);
-                UpdateOptions(2);
+                UpdateOptions(WEEKS_BIT);
                 return TK_TRUE;
             }),
-        OnClick(LAYER_SCREEN, FIRST_HELP, LAST_HELP, [this](int ctrlId) { ShowOptionHelp(ctrlId - FIRST_HELP); }),
     });
-    MenuSystem::Open();
+    OptionPage::Open();
     if (SecurityIsLocked(SECURE_OPTIONS)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(OPTIONS_LAYOUT))) {
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, OPTIONS_LAYOUT);
-        SetExit(TK_TRUE, MENU_MAIN);
-    }
-}
-
-HSM_Options::~HSM_Options()
-{
-    RemoveLayout(LAYER_SCREEN);
+    if (!LoadPage(HISCORES_DIR, LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 void HSM_Options::UpdateOptions(int mask)
 {
-    if (mask & 1) {
-        _LayoutGroupList* g = GetGroup(LAYER_SCREEN, AUTO_CLEAR_GROUP);
-        LayoutCtrlGroup* group = g ? dynamic_cast<LayoutCtrlGroup*>(g->group) : nullptr;
-        if (SetupOption(OptAutoClearHiScores, -1, group))
-            if (_LayoutItem* item = GetItem(LAYER_SCREEN, AUTO_CLEAR))
-                if (ToggleButton* t = dynamic_cast<ToggleButton*>(item->control))
-                    t->SetPressed(IsOptionOn(OptAutoClearHiScores));
-    }
-    if (mask & 2) {
+    OptionPage::UpdateOptions(mask);
+    if (mask & WEEKS_BIT) {
         // The week buttons are a toggle group, which the option model's
         // group helper does not take: the same rule, shown while the
         // automatic clearing is on.
@@ -95,26 +67,4 @@ void HSM_Options::UpdateOptions(int mask)
             weeks->SetSelection(FIRST_WEEK - 1 + NVRAMData.AutoClearHiScoresWeek);
         }
     }
-    if (mask & 4) {
-        _LayoutGroupList* g = GetGroup(LAYER_SCREEN, NO_NAMES_GROUP);
-        LayoutCtrlGroup* group = g ? dynamic_cast<LayoutCtrlGroup*>(g->group) : nullptr;
-        if (SetupOption(OptNoNamesInHiScores, -1, group))
-            if (_LayoutItem* item = GetItem(LAYER_SCREEN, NO_NAMES))
-                if (ToggleButton* t = dynamic_cast<ToggleButton*>(item->control))
-                    t->SetPressed(IsOptionOn(OptNoNamesInHiScores));
-    }
-}
-
-void HSM_Options::EnableOptionHelp(int on)
-{
-    mHelpEnabled = on ? TK_TRUE : TK_FALSE;
-    for (int id = FIRST_HELP; id <= LAST_HELP; ++id)
-        if (_LayoutItem* item = GetItem(LAYER_SCREEN, id))
-            if (ActiveArea* area = dynamic_cast<ActiveArea*>(item->control)) area->SoundOn(mHelpEnabled);
-}
-
-void HSM_Options::ShowOptionHelp(int i)
-{
-    if (!mHelpEnabled || i < 0 || i > 1) return;
-    DialogBox(const_cast<char*>(OptionHelp[i]), 4, DIALOG_KIND_OK);
 }

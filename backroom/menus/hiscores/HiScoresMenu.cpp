@@ -34,17 +34,13 @@ HiScoresMenu::HiScoresMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSyst
 
 void HiScoresMenu::Open()
 {
-    AddCommands({OnClick(LAYER_CATEGORY, HiScoresFrame::BACK, [this] {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-    })});
+    AddCommands({OnLeaveCategory(HiScoresFrame::BACK)});
     MenuSystem::Open();
     if (SecurityIsLocked(SECURE_HISCORES)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }
-    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(HISCORES_DIR), const_cast<char*>(FRAME_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, FRAME_LAYOUT);
+    LoadMenuLayout(*this, LAYER_CATEGORY, HISCORES_DIR, FRAME_LAYOUT);
 }
 
 HiScoresMenu::~HiScoresMenu()
@@ -83,8 +79,7 @@ void HSM_Main::Open()
         OnClick(LAYER_SCREEN, HiScoresMain::OPTIONS, [this] { SetExit(TK_TRUE, HISCORES_OPTIONS); }),
     });
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(HISCORES_DIR), const_cast<char*>(MAIN_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", HISCORES_DIR, MAIN_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SCREEN, HISCORES_DIR, MAIN_LAYOUT);
 }
 
 HSM_Main::~HSM_Main()

@@ -6,12 +6,13 @@
 // when it closes.
 #pragma once
 #include "MenuSystem.h"
+#include "OptionPage.h"
 
 struct HScores;
 
 enum : int {
-    HISCORES_EDIT = 101,
-    HISCORES_OPTIONS = 2,
+    HISCORES_EDIT = EntryScreen(1),
+    HISCORES_OPTIONS = EntryScreen(2),
 };
 
 // The score editor's two screens inside it.
@@ -122,20 +123,13 @@ private:
     int mCategory = 0;
 };
 
-class HSM_Options : public MenuSystem {
+class HSM_Options : public OptionPage {
 public:
     HSM_Options(KorbaGlobals* globals, MenuSystem* parent);
-    ~HSM_Options() override;
+    void UpdateOptions(int mask) override;
 
     static const char* const OptionHelp[2];
 
 protected:
     void Open() override;
-
-private:
-    void UpdateOptions(int mask);
-    void EnableOptionHelp(int on);
-    void ShowOptionHelp(int i);
-
-    int mHelpEnabled = 0;
 };

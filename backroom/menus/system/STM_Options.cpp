@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "Dialogs.h"
 #include "KGSupport.h"
 #include "NVRAMImage.h"
 #include "OptionModel.h"
@@ -34,24 +33,24 @@ constexpr int OPEN_LANGUAGES = SystemOptionsPage2::OPEN_LANGUAGES;
 constexpr int DEFAULT_LANGUAGE = SystemOptionsPage2::DEFAULT_LANGUAGE;
 constexpr int NO_OPTION = -1;
 
-const STM_OptionPage::Row PAGE1_ROWS[] = {
-    {4102, 4109, OptEnableQuickops, NO_OPTION, 0},
-    {4112, 4119, OptQuickopHiScores, OptEnableQuickops, 1},
-    {4122, 4129, OptQuickopVBB, OptEnableQuickops, 2},
-    {4132, 4139, OptQuickopVolume, OptEnableQuickops, 3},
-    {4142, 4149, OptQuickopCalibration, OptEnableQuickops, 4},
-    {4152, 4159, OptQuickopUpdate, OptEnableQuickops, 5},
-};
-// Page 2's mask bit 2 is the default-language button, not a row.
-const STM_OptionPage::Row PAGE2_ROWS[] = {
-    {4102, 4109, OptPlrSelLanguage, NO_OPTION, 0},
-    {0, 0, NO_OPTION, NO_OPTION, 1},
-    {4122, 4129, OptLangFlags, NO_OPTION, 2},
-    {4132, 4139, OptTheftDeterrent, NO_OPTION, 3},
-};
-constexpr int PAGE1_ROW_COUNT = sizeof PAGE1_ROWS / sizeof PAGE1_ROWS[0];
-constexpr int PAGE2_ROW_COUNT = sizeof PAGE2_ROWS / sizeof PAGE2_ROWS[0];
 constexpr int ALL_ROWS = 63;
+// Switching the quick menu shows or hides every row under it.
+const OptionRow PAGE1_ROWS[] = {
+    {1, {4109, 0}, {4102, 0}, OptEnableQuickops, NO_OPTION, ALL_ROWS},
+    {2, {4119, 0}, {4112, 0}, OptQuickopHiScores, OptEnableQuickops, 2},
+    {4, {4129, 0}, {4122, 0}, OptQuickopVBB, OptEnableQuickops, 4},
+    {8, {4139, 0}, {4132, 0}, OptQuickopVolume, OptEnableQuickops, 8},
+    {16, {4149, 0}, {4142, 0}, OptQuickopCalibration, OptEnableQuickops, 16},
+    {32, {4159, 0}, {4152, 0}, OptQuickopUpdate, OptEnableQuickops, 32},
+};
+// Page 2's bit 2 is the default-language button, not a row.
+constexpr int DEFAULT_LANGUAGE_BIT = 2;
+constexpr int THEFT_DETERRENT_BIT = 8;
+const OptionRow PAGE2_ROWS[] = {
+    {1, {4109, 0}, {4102, 0}, OptPlrSelLanguage, NO_OPTION, 1},
+    {4, {4129, 0}, {4122, 0}, OptLangFlags, NO_OPTION, 4},
+    {THEFT_DETERRENT_BIT, {4139, 0}, {4132, 0}, OptTheftDeterrent, NO_OPTION, THEFT_DETERRENT_BIT},
+};
 constexpr int LANGUAGE_SLOTS = 8;
 
 } // namespace
@@ -106,8 +105,7 @@ void STM_Options::Open()
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(OPTIONS_LAYOUT))) {
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, OPTIONS_LAYOUT);
+    if (!LoadMenuLayout(*this, LAYER_SCREEN, SYSTEM_DIR, OPTIONS_LAYOUT)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }
@@ -191,105 +189,15 @@ int STM_Options::RunSelectLanguages()
     return SCREEN_PAGE2;
 }
 
-STM_OptionPage::STM_OptionPage(
-    KorbaGlobals* globals, MenuSystem* parent, const Row* rows, int rowCount, const char* const* help, int helpCount)
-    : MenuSystem(globals, parent), mRows(rows), mRowCount(rowCount), mHelp(help), mHelpCount(helpCount)
-{
-}
-
-// Called by each page's own Open(): each page names its own layout file.
-void STM_OptionPage::Load(const char* file)
-{
-    if (!AppendLayout(LAYER_SUBSCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(file))) {
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, file);
-        SetExit(TK_TRUE, MENU_MAIN);
-        return;
-    }
-    mLoaded = true;
-}
-
-STM_OptionPage::~STM_OptionPage()
-{
-    if (mLoaded) RemoveLayout(LAYER_SUBSCREEN);
-}
-
-ToggleButton* STM_OptionPage::Toggle(int ctrlId) const
-{
-    _LayoutItem* item = GetItem(LAYER_SUBSCREEN, ctrlId);
-    return item ? dynamic_cast<ToggleButton*>(item->control) : nullptr;
-}
-
-void STM_OptionPage::Open()
-{
-    AddCommands({
-        OnCommand(LAYER_SUBSCREEN, CMD_CREATE, 0,
-            [this] {
-                EnableOptionHelp(NVRAMData.CurrentLanguage == 1 ? -1 : 0);
-                UpdateOptions(ALL_ROWS);
-            }),
-        OnAnyClick(LAYER_SUBSCREEN, [this](int ctrlId) { return ProcessTouch(ctrlId); }),
-    });
-    MenuSystem::Open();
-}
-
-int STM_OptionPage::ProcessTouch(int ctrlId)
-{
-    for (int row = 0; row < mRowCount; ++row) {
-        if (!mRows[row].toggle || ctrlId != mRows[row].toggle) continue;
-        ToggleButton* toggle = Toggle(ctrlId);
-        ToggleRow(row, toggle ? toggle->IsPressed() : TK_FALSE);
-        return TK_TRUE;
-    }
-    if (ctrlId >= FIRST_HELP_AREA && ctrlId < FIRST_HELP_AREA + mHelpCount) {
-        ShowOptionHelp(ctrlId - FIRST_HELP_AREA);
-        return TK_TRUE;
-    }
-    return TK_FALSE;
-}
-
-void STM_OptionPage::ToggleRow(int row, int pressed)
-{
-    SetOptionValue(mRows[row].option, pressed ? 1 : 0);
-    UpdateOptions(1 << row);
-}
-
-void STM_OptionPage::UpdateOptions(int mask)
-{
-    for (int row = 0; row < mRowCount; ++row) {
-        const Row& r = mRows[row];
-        if (!(mask & (1 << row)) || r.option == NO_OPTION) continue;
-        _LayoutGroupList* group = GetGroup(LAYER_SUBSCREEN, r.group);
-        auto* rowGroup = group ? dynamic_cast<LayoutCtrlGroup*>(group->group) : nullptr;
-        if (SetupOption(r.option, r.parent, rowGroup))
-            if (ToggleButton* toggle = Toggle(r.toggle)) toggle->SetPressed(IsOptionOn(r.option) ? TK_TRUE : TK_FALSE);
-    }
-}
-
-void STM_OptionPage::EnableOptionHelp(int on)
-{
-    mHelpEnabled = on;
-    for (int i = 0; i < mHelpCount; ++i) {
-        _LayoutItem* item = GetItem(LAYER_SUBSCREEN, FIRST_HELP_AREA + i);
-        if (!item) continue;
-        if (auto* area = dynamic_cast<ActiveArea*>(item->control)) area->SoundOn(on ? TK_TRUE : TK_FALSE);
-    }
-}
-
-void STM_OptionPage::ShowOptionHelp(int index)
-{
-    if (!mHelpEnabled || index < 0 || index >= mHelpCount) return;
-    DialogBox(const_cast<char*>(mHelp[index]), 4, DIALOG_KIND_OK);
-}
-
 STM_OP_Page1::STM_OP_Page1(KorbaGlobals* globals, MenuSystem* parent)
-    : STM_OptionPage(globals, parent, PAGE1_ROWS, PAGE1_ROW_COUNT, OptionHelp, 6)
+    : OptionPage(globals, parent, MakeOptionSheet(LAYER_SUBSCREEN, PAGE1_ROWS, OptionHelp, 6, FIRST_HELP_AREA))
 {
 }
 
 void STM_OP_Page1::Open()
 {
-    STM_OptionPage::Open();
-    Load(PAGE1_LAYOUT);
+    OptionPage::Open();
+    if (!LoadPage(SYSTEM_DIR, PAGE1_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 // A quick menu without functions is not offered.
@@ -302,14 +210,8 @@ STM_OP_Page1::~STM_OP_Page1()
     if (!any) SetOptionValue(OptEnableQuickops, 0);
 }
 
-void STM_OP_Page1::ToggleRow(int row, int pressed)
-{
-    SetOptionValue(PAGE1_ROWS[row].option, pressed ? 1 : 0);
-    UpdateOptions(PAGE1_ROWS[row].option == OptEnableQuickops ? ALL_ROWS : 1 << row);
-}
-
 STM_OP_Page2::STM_OP_Page2(KorbaGlobals* globals, MenuSystem* parent)
-    : STM_OptionPage(globals, parent, PAGE2_ROWS, PAGE2_ROW_COUNT, OptionHelp, 4)
+    : OptionPage(globals, parent, MakeOptionSheet(LAYER_SUBSCREEN, PAGE2_ROWS, OptionHelp, 4, FIRST_HELP_AREA))
 {
 }
 
@@ -322,8 +224,8 @@ void STM_OP_Page2::Open()
                 if (mParent) SendCommand(mParent, COMMAND_LANGUAGES);
             }),
     });
-    STM_OptionPage::Open();
-    Load(PAGE2_LAYOUT);
+    OptionPage::Open();
+    if (!LoadPage(SYSTEM_DIR, PAGE2_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 uint32_t STM_OP_Page2::GetFirstPlayerSelectableLang(uint32_t lang)
@@ -345,9 +247,9 @@ uint32_t STM_OP_Page2::GetFirstPlayerSelectableLang(uint32_t lang)
 
 void STM_OP_Page2::UpdateOptions(int mask)
 {
-    STM_OptionPage::UpdateOptions(mask);
+    OptionPage::UpdateOptions(mask);
     if (mask & 1) ShowItem(LAYER_SUBSCREEN, OPEN_LANGUAGES, IsOptionOn(OptPlrSelLanguage) ? 0 : 1);
-    if (mask & 2) {
+    if (mask & DEFAULT_LANGUAGE_BIT) {
         bool listed = false;
         for (uint32_t slot : NVRAMData.PlrSelLanguages) listed = listed || (slot && slot == NVRAMData.DefaultLanguage);
         if (!listed) NVRAMData.DefaultLanguage = GetFirstPlayerSelectableLang(0);
@@ -358,19 +260,20 @@ void STM_OP_Page2::UpdateOptions(int mask)
     }
 }
 
-void STM_OP_Page2::ToggleRow(int row, int pressed)
+void STM_OP_Page2::ToggleRow(const OptionRow& row)
 {
-    if (PAGE2_ROWS[row].option != OptTheftDeterrent) {
-        STM_OptionPage::ToggleRow(row, pressed);
+    if (row.option != OptTheftDeterrent) {
+        OptionPage::ToggleRow(row);
         return;
     }
+    const bool pressed = IsPressed(row.toggles[0]);
     // Arming sets a PIN and a period; disarming needs the PIN. An abandoned
     // arming leaves the option off, a wrong PIN leaves it on.
     if (pressed)
         SetOptionValue(OptTheftDeterrent, TheftDeterrent(0) ? 1 : 0);
     else
         SetOptionValue(OptTheftDeterrent, TheftDeterrent(-1) ? 0 : 1);
-    UpdateOptions(8);
+    UpdateOptions(THEFT_DETERRENT_BIT);
 }
 
 void STM_OP_Page2::SetNextDefaultLanguage()
@@ -378,5 +281,5 @@ void STM_OP_Page2::SetNextDefaultLanguage()
     uint32_t next = GetFirstPlayerSelectableLang(NVRAMData.DefaultLanguage);
     if (!next) next = GetFirstPlayerSelectableLang(0);
     NVRAMData.DefaultLanguage = next;
-    UpdateOptions(2);
+    UpdateOptions(DEFAULT_LANGUAGE_BIT);
 }

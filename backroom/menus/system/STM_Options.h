@@ -4,6 +4,7 @@
 // player languages and the theft deterrent are switched here.
 #pragma once
 #include "MenuSystem.h"
+#include "OptionPage.h"
 
 class STM_Options : public MenuSystem {
 public:
@@ -28,37 +29,7 @@ private:
     bool mLoaded = false;
 };
 
-// What the two pages share: rows of an option switch in a group, shown by
-// the option model, and help areas that open the row's help text.
-class STM_OptionPage : public MenuSystem {
-public:
-    struct Row {
-        int toggle, group, option, parent, help;
-    };
-    STM_OptionPage(KorbaGlobals* globals, MenuSystem* parent, const Row* rows, int rowCount, const char* const* help,
-        int helpCount);
-    ~STM_OptionPage() override;
-
-protected:
-    void Open() override;
-    void Load(const char* file);
-    virtual void UpdateOptions(int mask);
-    // Handles a touch on the row's toggle (pressed: its state now).
-    virtual void ToggleRow(int row, int pressed);
-    int ProcessTouch(int ctrlId);
-    void EnableOptionHelp(int on);
-    void ShowOptionHelp(int index);
-    ToggleButton* Toggle(int ctrlId) const;
-
-    const Row* mRows;
-    int mRowCount;
-    const char* const* mHelp;
-    int mHelpCount;
-    int mHelpEnabled = 0;
-    bool mLoaded = false;
-};
-
-class STM_OP_Page1 : public STM_OptionPage {
+class STM_OP_Page1 : public OptionPage {
 public:
     STM_OP_Page1(KorbaGlobals* globals, MenuSystem* parent);
     ~STM_OP_Page1() override;
@@ -66,10 +37,9 @@ public:
 
 protected:
     void Open() override;
-    void ToggleRow(int row, int pressed) override;
 };
 
-class STM_OP_Page2 : public STM_OptionPage {
+class STM_OP_Page2 : public OptionPage {
 public:
     STM_OP_Page2(KorbaGlobals* globals, MenuSystem* parent);
     static const char* const OptionHelp[4];
@@ -80,7 +50,7 @@ public:
 protected:
     void Open() override;
     void UpdateOptions(int mask) override;
-    void ToggleRow(int row, int pressed) override;
+    void ToggleRow(const OptionRow& row) override;
 
 private:
     void SetNextDefaultLanguage();

@@ -51,8 +51,7 @@ void STM_SecuritySetup::Open()
         std::memset(NVRAMData.SecurityPIN, 0, sizeof NVRAMData.SecurityPIN);
         KGlob.System.FileDebug("Security PIN reset from the cabinet\n");
     }
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(SETUP_LAYOUT))) {
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, SETUP_LAYOUT);
+    if (!LoadMenuLayout(*this, LAYER_SCREEN, SYSTEM_DIR, SETUP_LAYOUT)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }

@@ -68,8 +68,7 @@ void STM_SelectLanguages::Open()
     });
     MenuSystem::Open();
     CheckPlayerSelLanguages(mGlobals ? mGlobals->AvailableLanguages : KGlob.AvailableLanguages);
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(LANGUAGES_LAYOUT))) {
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, LANGUAGES_LAYOUT);
+    if (!LoadMenuLayout(*this, LAYER_SCREEN, SYSTEM_DIR, LANGUAGES_LAYOUT)) {
         SetExit(TK_TRUE, MENU_BACK);
         return;
     }

@@ -33,8 +33,7 @@ void STM_SetQuickopPIN::Open()
         return;
     }
     mCode = NVRAMData.QuickopPIN;
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(QUICKOP_PIN_LAYOUT))) {
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, QUICKOP_PIN_LAYOUT);
+    if (!LoadMenuLayout(*this, LAYER_SCREEN, SYSTEM_DIR, QUICKOP_PIN_LAYOUT)) {
         SetExit(TK_TRUE, MENU_MAIN);
         return;
     }

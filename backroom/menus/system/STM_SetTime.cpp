@@ -63,8 +63,7 @@ void STM_SetTime::Open()
     MenuSystem::Open();
     const time_t now = time(nullptr);
     localtime_r(&now, &mTime);
-    if (!AppendLayout(LayoutId, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(LayoutFile))) {
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, LayoutFile);
+    if (!LoadMenuLayout(*this, LayoutId, SYSTEM_DIR, LayoutFile)) {
         SetExit(TK_TRUE, MENU_MAIN);
     }
 }

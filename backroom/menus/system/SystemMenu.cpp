@@ -23,8 +23,13 @@ RootSubMenuRegistrar<SystemMenu> s_Registered(OperatorRoot::Backroom, MENU_SYSTE
 constexpr const char* FRAME_LAYOUT = SystemFrame::LAYOUT;
 constexpr const char* MAIN_LAYOUT = SystemMain::LAYOUT;
 constexpr int BUTTONS = SystemMain::LAST_BUTTON - SystemMain::FIRST_BUTTON + 1;
-const int BUTTON_SCREENS[BUTTONS] = {
-    SYSTEM_SETTIME, SYSTEM_SECURITY, SYSTEM_SERIAL, SYSTEM_VOLUME, SYSTEM_QUICKOP_PIN, SYSTEM_ADVERTS, SYSTEM_OPTIONS};
+static_assert(EntryScreen(BUTTONS) == SYSTEM_OPTIONS, "a button for each screen");
+
+// Button i (from 0) is entry i + 1.
+constexpr int ButtonScreen(int i)
+{
+    return EntryScreen(i + 1);
+}
 
 } // namespace
 
@@ -34,13 +39,9 @@ SystemMenu::SystemMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(g
 
 void SystemMenu::Open()
 {
-    AddCommands({OnClick(LAYER_CATEGORY, SystemFrame::BACK, [this] {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-    })});
+    AddCommands({OnLeaveCategory(SystemFrame::BACK)});
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(FRAME_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, FRAME_LAYOUT);
+    LoadMenuLayout(*this, LAYER_CATEGORY, SYSTEM_DIR, FRAME_LAYOUT);
 }
 
 SystemMenu::~SystemMenu()
@@ -105,7 +106,7 @@ void STM_Main::Open()
         OnCommand(LAYER_SCREEN, CMD_CREATE, 0, [this] { EnableSubMenus(); }),
         OnClick(LAYER_SCREEN, SystemMain::FIRST_BUTTON, SystemMain::LAST_BUTTON,
             [this](int ctrlId) {
-                const int id = BUTTON_SCREENS[ctrlId - SystemMain::FIRST_BUTTON];
+                const int id = ButtonScreen(ctrlId - SystemMain::FIRST_BUTTON);
                 if (SystemMenu::HasScreen(id))
                     SetExit(TK_TRUE, id);
                 else
@@ -113,8 +114,7 @@ void STM_Main::Open()
             }),
     });
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(MAIN_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, MAIN_LAYOUT);
+    LoadMenuLayout(*this, LAYER_SCREEN, SYSTEM_DIR, MAIN_LAYOUT);
 }
 
 STM_Main::~STM_Main()
@@ -130,7 +130,7 @@ void STM_Main::EnableSubMenus()
     for (int i = 0; i < BUTTONS; ++i) {
         _LayoutItem* item = GetItem(LAYER_SCREEN, SystemMain::FIRST_BUTTON + i);
         if (!item) continue;
-        const int id = BUTTON_SCREENS[i];
+        const int id = ButtonScreen(i);
         items[n] = item;
         shown[n++] = id != SYSTEM_QUICKOP_PIN || IsOptionOn(OptEnableQuickops) ? TK_TRUE : TK_FALSE;
     }

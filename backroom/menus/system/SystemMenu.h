@@ -5,17 +5,16 @@
 #pragma once
 #include "MenuSystem.h"
 
-// The screens' numbers are the entries of STM_Main that open them; the
-// clock is 101 because entry 1 is taken by the category's own first screen
-// (100), which every category starts on.
+// The screens are numbered by the entries of STM_Main that open them, in
+// the order of its buttons.
 enum : int {
-    SYSTEM_SETTIME = 101,
-    SYSTEM_SECURITY = 2,
-    SYSTEM_SERIAL = 3,
-    SYSTEM_VOLUME = 4,
-    SYSTEM_QUICKOP_PIN = 5,
-    SYSTEM_ADVERTS = 6,
-    SYSTEM_OPTIONS = 7,
+    SYSTEM_SETTIME = EntryScreen(1),
+    SYSTEM_SECURITY = EntryScreen(2),
+    SYSTEM_SERIAL = EntryScreen(3),
+    SYSTEM_VOLUME = EntryScreen(4),
+    SYSTEM_QUICKOP_PIN = EntryScreen(5),
+    SYSTEM_ADVERTS = EntryScreen(6),
+    SYSTEM_OPTIONS = EntryScreen(7),
 };
 
 class SystemMenu : public MenuSystem {

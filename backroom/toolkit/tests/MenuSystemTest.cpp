@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -48,13 +49,12 @@ private:
     std::function<void(ScriptScreen*)> mScript;
 };
 
+using Scripts = std::map<int, std::function<void(ScriptScreen*)>>;
+
 // A category: its screens 100 and 101 follow the scripts of the table.
 class Category : public MenuSystem {
 public:
-    Category(MenuSystem* parent, std::map<int, std::function<void(ScriptScreen*)>> scripts)
-        : MenuSystem(&KGlob, parent), mScripts(std::move(scripts))
-    {
-    }
+    Category(MenuSystem* parent, Scripts scripts) : MenuSystem(&KGlob, parent), mScripts(std::move(scripts)) { }
     int Run() override { return RunSubMenus(); }
     int ProcessCommand(int layer, int ctrlId, int command) override
     {
@@ -70,11 +70,11 @@ protected:
     {
         auto s = mScripts.find(id);
         if (s == mScripts.end()) return MenuSystem::StartupSubMenu(id);
-        return new ScriptScreen(this, id, s->second);
+        return OpenMenu<ScriptScreen>(this, id, s->second);
     }
 
 private:
-    std::map<int, std::function<void(ScriptScreen*)>> mScripts;
+    Scripts mScripts;
 };
 
 // A screen that loads a one-area layout into layer 3000, and a screen that
@@ -105,6 +105,12 @@ public:
     std::vector<std::pair<int, int>> got;
 };
 
+// A screen cannot be made but through OpenedMenu, which opens it.
+static_assert(std::is_abstract_v<MenuSystem> && std::is_abstract_v<RecordingScreen>);
+static_assert(!std::is_abstract_v<OpenedMenu<RecordingScreen>> && !std::is_abstract_v<OpenedMenu<MenuSystem>>);
+// No entry of a first screen may name the way back or the first screen.
+static_assert(EntryScreen(1) == MENU_MAIN + 1 && EntryScreen(2) == 2 && EntryScreen(7) == 7);
+
 class Menus : public ToolkitWorld {
 protected:
     void SetUp() override
@@ -117,8 +123,8 @@ protected:
 TEST_F(Menus, BackFromASecondScreenReturnsToTheFirstAndFromTheFirstClosesTheLevel)
 {
     int firstRuns = 0;
-    Category category(nullptr,
-        {
+    OpenedMenu<Category> category(nullptr,
+        Scripts{
             {100,
                 [&](ScriptScreen* s) {
                     if (++firstRuns == 1)
@@ -134,7 +140,7 @@ TEST_F(Menus, BackFromASecondScreenReturnsToTheFirstAndFromTheFirstClosesTheLeve
 
 TEST_F(Menus, UnknownIdEndsTheMenuWithExitCodeZero)
 {
-    Category category(nullptr, {{100, [](ScriptScreen* s) { s->SetExit(TK_TRUE, 105); }}});
+    OpenedMenu<Category> category(nullptr, Scripts{{100, [](ScriptScreen* s) { s->SetExit(TK_TRUE, 105); }}});
     EXPECT_EQ(0, category.Run());
     int next = category.GetNextMenu();
     EXPECT_EQ(0, next);
@@ -143,10 +149,11 @@ TEST_F(Menus, UnknownIdEndsTheMenuWithExitCodeZero)
 
 TEST_F(Menus, ExitAllClosesEveryLevelInOneGo)
 {
-    Category root(nullptr, {});
+    OpenedMenu<Category> root(nullptr, Scripts{});
     Category* inner = nullptr;
     std::unique_ptr<Category> owned;
-    owned.reset(new Category(&root, {{100, [&](ScriptScreen*) { root.ProcessCommand(0, 0, CMD_EXIT_ALL); }}}));
+    owned.reset(
+        OpenMenu<Category>(&root, Scripts{{100, [&](ScriptScreen*) { root.ProcessCommand(0, 0, CMD_EXIT_ALL); }}}));
     inner = owned.get();
     root.SetSubMenu(inner, 105, 100);
     EXPECT_EQ(TK_TRUE, inner->Run());
@@ -158,24 +165,24 @@ TEST_F(Menus, ExitAllClosesEveryLevelInOneGo)
 
 TEST_F(Menus, HelpGoesDownToTheDeepestMenuAndUnhandledHelpClimbsBack)
 {
-    Category category(nullptr, {{100, [](ScriptScreen* s) {
-                                     s->GetParent()->ProcessCommand(0, 0, CMD_HELP);
-                                     s->mHandlesHelp = true;
-                                     s->GetParent()->ProcessCommand(0, 0, CMD_HELP);
-                                     s->SetExit(TK_TRUE, MENU_EXIT);
-                                 }}});
+    OpenedMenu<Category> category(nullptr, Scripts{{100, [](ScriptScreen* s) {
+                                                        s->GetParent()->ProcessCommand(0, 0, CMD_HELP);
+                                                        s->mHandlesHelp = true;
+                                                        s->GetParent()->ProcessCommand(0, 0, CMD_HELP);
+                                                        s->SetExit(TK_TRUE, MENU_EXIT);
+                                                    }}});
     category.Run();
     EXPECT_EQ(std::vector<std::string>({"run 100", "help category", "help 100"}), journal);
 }
 
 TEST_F(Menus, RunOfAMenuAlreadyToldToExitReturnsAtOnce)
 {
-    MenuSystem menu(&KGlob, nullptr);
+    OpenedMenu<MenuSystem> menu(&KGlob, nullptr);
     menu.SetExit(7, MENU_EXIT);
     const uint32_t before = world->Now;
     EXPECT_EQ(7, menu.Run());
     EXPECT_EQ(before, world->Now);
-    MenuSystem alone(nullptr, nullptr);
+    OpenedMenu<MenuSystem> alone(nullptr, nullptr);
     EXPECT_EQ(0, alone.Run());
 }
 
@@ -189,7 +196,7 @@ TEST_F(Menus, ABuiltScreenIsToldOfItsControlsAndLayerThroughItsOwnHandler)
         EXPECT_EQ(created, screen.got);
     }
     // A sub-menu made on the heap, as a menu's StartupSubMenu makes it.
-    Category category(nullptr, {});
+    OpenedMenu<Category> category(nullptr, Scripts{});
     std::unique_ptr<MenuSystem> sub(OpenMenu<RecordingScreen>(&category));
     auto* screen = static_cast<RecordingScreen*>(sub.get());
     EXPECT_EQ(created, screen->got);
@@ -243,7 +250,7 @@ protected:
 TEST_F(Menus, CommandRowsTakeTheirControlsAheadOfTheNavigation)
 {
     WriteLayout("../backroom/test/", "one.layout", "ACTIVEAREA: \"CTRLID=21\" \"WIDTH=30\" \"HEIGHT=30\"\n");
-    Category category(nullptr, {});
+    OpenedMenu<Category> category(nullptr, Scripts{});
     std::unique_ptr<MenuSystem> sub(OpenMenu<ExtendedRowScreen>(&category));
     auto* screen = static_cast<ExtendedRowScreen*>(sub.get());
     EXPECT_EQ(std::vector<std::string>({"layer made"}), screen->took);
@@ -274,4 +281,45 @@ TEST_F(Menus, CommandRowsTakeTheirControlsAheadOfTheNavigation)
     EXPECT_FALSE(screen->IsExiting());
     EXPECT_EQ(TK_TRUE, screen->ProcessCommand(0, 0, CMD_BACK));
     EXPECT_TRUE(screen->IsExiting());
+}
+
+namespace {
+
+// A category whose frame carries the button that leaves it (id 2200).
+class LeavingCategory : public Category {
+public:
+    using Category::Category;
+
+protected:
+    void Open() override
+    {
+        AddCommands({OnLeaveCategory(2200)});
+        Category::Open();
+    }
+};
+
+} // namespace
+
+TEST_F(Menus, TheFramesLeaveButtonEndsTheCategoryForTheMainMenuAndStopsItsScreen)
+{
+    int answer = TK_FALSE;
+    std::unique_ptr<MenuSystem> category(OpenMenu<LeavingCategory>(nullptr,
+        Scripts{
+            {100,
+                [&](ScriptScreen* s) {
+                    MenuSystem* frame = s->GetParent();
+                    // Only the frame's own button on the frame's layer leaves.
+                    EXPECT_EQ(TK_FALSE, frame->ProcessCommand(LAYER_SCREEN, 2200, CMD_CLICK_LEFT));
+                    EXPECT_EQ(TK_FALSE, frame->ProcessCommand(LAYER_CATEGORY, 2201, CMD_CLICK_LEFT));
+                    EXPECT_FALSE(frame->IsExiting());
+                    answer = frame->ProcessCommand(LAYER_CATEGORY, 2200, CMD_CLICK_LEFT);
+                    EXPECT_TRUE(s->IsExiting());
+                    if (!s->IsExiting()) s->SetExit(TK_TRUE, MENU_EXIT);
+                }},
+            {101, [](ScriptScreen* s) { s->SetExit(TK_TRUE, MENU_EXIT); }},
+        }));
+    EXPECT_EQ(TK_TRUE, category->Run());
+    EXPECT_EQ(TK_TRUE, answer);
+    EXPECT_EQ(std::vector<std::string>({"run 100"}), journal);
+    EXPECT_EQ(MENU_MAIN, category->GetNextMenu());
 }

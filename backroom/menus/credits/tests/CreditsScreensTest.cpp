@@ -11,12 +11,14 @@
 #include <string>
 
 #include "CSM_CoinIn.h"
+#include "CSM_Options.h"
 #include "CSM_SetValueOfCredit.h"
 #include "CreditsMenu.h"
 #include "FactoryConfig.h"
 #include "MachineRoot.h"
 #include "MoneyScreens.h"
 #include "NVRAMImage.h"
+#include "OptionModel.h"
 #include "Security.h"
 #include "ToolkitWorld.h"
 #include "cabkit.h"
@@ -50,6 +52,21 @@ protected:
         return item ? dynamic_cast<Spinner*>(item->control) : nullptr;
     }
     static void Touch(MenuSystem& screen, int id) { CategoryWorld::Touch(screen, LAYER_SCREEN, id); }
+    static bool Shown(MenuSystem& screen, int id)
+    {
+        _LayoutItem* item = screen.GetItem(LAYER_SCREEN, id);
+        Sprite* sprite = item ? item->control->GetSprite() : nullptr;
+        return sprite && !(sprite->Flags & SF_DISABLED);
+    }
+    // A touch on a toggle as the toggle takes it: its state flips first.
+    static void Flip(MenuSystem& screen, int id, bool pressed)
+    {
+        _LayoutItem* item = screen.GetItem(LAYER_SCREEN, id);
+        auto* toggle = item ? dynamic_cast<ToggleButton*>(item->control) : nullptr;
+        ASSERT_NE(nullptr, toggle) << id;
+        toggle->SetPressed(pressed ? TK_TRUE : TK_FALSE);
+        Touch(screen, id);
+    }
 };
 
 TEST_F(CreditsScreens, AddingACreditStopsAtTheCounterLimitAndBooksWhatItAdds)
@@ -200,3 +217,36 @@ TEST_F(CreditsScreens, ValueOfCreditSpinnersAndTheCurrenciesOffered)
 }
 
 } // namespace
+
+TEST_F(CreditsScreens, OptionsShowAndStoreThePriceDisplayAndFreePlayWithHelpOnlyInEnglish)
+{
+    const struct {
+        uint32_t language;
+        bool helpShown;
+    } languages[] = {{1, true}, {2, false}};
+    for (const auto& l : languages) {
+        NVRAMData.CurrentLanguage = l.language;
+        NVRAMData.Options[OptPriceInCredits] = 255;
+        NVRAMData.Options[OptFreePlay] = 0;
+        OpenedMenu<CSM_Options> options(&KGlob, nullptr);
+        ASSERT_FALSE(options.IsExiting());
+        EXPECT_EQ(l.helpShown, Shown(options, 3300)) << l.language;
+        EXPECT_EQ(l.helpShown, Shown(options, 3301)) << l.language;
+        EXPECT_EQ(l.helpShown ? TK_TRUE : TK_FALSE, options.HelpEnabled()) << l.language;
+        _LayoutGroupList* pair = options.GetGroup(LAYER_SCREEN, 3209);
+        ASSERT_NE(nullptr, pair);
+        EXPECT_EQ(3202, dynamic_cast<ToggleGroup*>(pair->group)->GetSelection()) << "prices in credits";
+
+        // The money button leaves the credits button unpressed.
+        dynamic_cast<ToggleGroup*>(pair->group)->SetSelection(3203);
+        Touch(options, 3203);
+        EXPECT_EQ(0, NVRAMData.Options[OptPriceInCredits]);
+        dynamic_cast<ToggleGroup*>(pair->group)->SetSelection(3202);
+        Touch(options, 3202);
+        EXPECT_EQ(255, NVRAMData.Options[OptPriceInCredits]);
+        Flip(options, 3212, true);
+        EXPECT_EQ(255, NVRAMData.Options[OptFreePlay]);
+        Flip(options, 3212, false);
+        EXPECT_EQ(0, NVRAMData.Options[OptFreePlay]);
+    }
+}

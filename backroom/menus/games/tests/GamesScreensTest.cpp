@@ -607,7 +607,7 @@ TEST_F(OptionPages, EveryRowWritesItsOwnOption)
             {3, 4252, OptSplitColumnG16}, {4, 4202, OptFreeGameG16}, {4, 4212, OptCategorySameG33},
             {4, 4222, OptConsolationG33}, {4, 4232, OptWomenPlayersG21}, {4, 4242, OptFaceUpCardsG6}};
     for (const auto& r : rows) {
-        std::unique_ptr<GSM_OP_Page> page;
+        std::unique_ptr<OptionPage> page;
         switch (r.page) {
         case 1:
             page.reset(OpenMenu<GSM_OP_Page1>(&KGlob, nullptr));
@@ -645,7 +645,7 @@ TEST_F(OptionPages, PairsSelectTheirFirstButtonForOnAndHideWithTheirRow)
     for (const auto& p : pairs) {
         if (p.dependency >= 0) NVRAMData.Options[p.dependency] = 255;
         NVRAMData.Options[p.option] = 255;
-        std::unique_ptr<GSM_OP_Page> page;
+        std::unique_ptr<OptionPage> page;
         if (p.page == 2)
             page.reset(OpenMenu<GSM_OP_Page2>(&KGlob, nullptr));
         else
