@@ -26,14 +26,14 @@
 #include "audiokit.h"
 #include "kglob.h"
 
-static_assert(SCREENTYPE_ADVERT_SHOW > SCREENTYPE_LINK, "the advert show would take a shown screen's place in the registry");
+static_assert(
+    SCREENTYPE_ADVERT_SHOW > SCREENTYPE_LINK, "the advert show would take a shown screen's place in the registry");
 
 AdvertShowScreen* AdvertShowScreen::Instance = nullptr;
 
 namespace {
 
 const ScreenRegistrar<AdvertShowScreen> kRegistrar(SCREENTYPE_ADVERT_SHOW);
-
 
 // Pictures 1 to kShownPictures of each folder are shown; the button counts
 // up to kCountedPictures.
@@ -201,8 +201,8 @@ unsigned AdvertShowScreen::CountAdverts()
     return count;
 }
 
-uint32_t AdvertShowScreen::ShowOneAdvert(const char* path, unsigned char isJpeg, unsigned long timeoutMs, Sprite* background,
-    Sprite* exitFlash, Sprite* nextFlash)
+uint32_t AdvertShowScreen::ShowOneAdvert(const char* path, unsigned char isJpeg, unsigned long timeoutMs,
+    Sprite* background, Sprite* exitFlash, Sprite* nextFlash)
 {
     auto* picture = new Bitmap(1, 1, 0, &KGlob.Video, 16);
     const int loaded = isJpeg ? picture->LoadJPEG(path, -1, 2, 0) : picture->LoadPCX(path, -1, 8, 0);
