@@ -31,7 +31,6 @@
 #include "TextBitmaps.h"
 #include "TextDesc.h"
 #include "TextSystem.h"
-#include "TheftDeterrent.h"
 #include "TournamentLink.h"
 #include "World.h"
 #include "audiokit.h"
@@ -60,6 +59,17 @@ const struct {
 };
 // The widgets and the screens find the controller as their host.
 const ScreenHostProvider kHost([]() -> ScreenHost* { return MenuClass::GetInstance(); });
+
+// The theft lock and the advert show; null when not part of the build.
+TheftLockRole* TheftLock()
+{
+    return ScreenAs<TheftLockRole>(SCREENTYPE_THEFT_LOCK);
+}
+
+AdvertShowRole* AdvertShow()
+{
+    return ScreenAs<AdvertShowRole>(SCREENTYPE_ADVERT_SHOW);
+}
 } // namespace
 
 MenuClass* MenuClass::GetInstance()
@@ -75,9 +85,8 @@ void MenuClass::DeleteInstance()
 }
 
 MenuClass::MenuClass()
-    : LockKeypad(nullptr), LockUnlocked(nullptr), LockPinButtons{}, LockHelpButton(nullptr), LockHelpOk(nullptr),
-      LockHelpInfo(nullptr), LockCorners{}, LockPinText(nullptr), CreditsText(nullptr), Locked(0), CatGame(NO_GAME),
-      ReplayWon(0), PassKey(0), PassShift(false), SimGame(0), SimPlays(0), SimPlaysPerGame(2)
+    : CreditsText(nullptr), CatGame(NO_GAME), ReplayWon(0), PassKey(0), PassShift(false), SimGame(0), SimPlays(0),
+      SimPlaysPerGame(2)
 {
     GameID = NO_GAME;
     KGlob.NumPlayers = 0;
@@ -154,6 +163,35 @@ void MenuClass::CheckScreenChange()
     ResetTimer();
     Sprite::ClicksEnabled = 1;
     ScreenStandsCheck();
+}
+
+// ---------------------------------------------------------------------------
+// The theft lock and the advert show hold the loop in their own frames.
+
+void MenuClass::CheckTheftDeterrent()
+{
+    if (TheftLockRole* lock = TheftLock()) lock->HoldLocked();
+}
+
+unsigned MenuClass::DetermineAdvertCount()
+{
+    AdvertShowRole* show = AdvertShow();
+    return show != nullptr ? show->CountAdverts() : 0;
+}
+
+void MenuClass::ShowAdverts()
+{
+    if (AdvertShowRole* show = AdvertShow())
+        show->ShowAdverts();
+    else
+        ClearFlag(MF_ADVERTS);
+}
+
+uint32_t MenuClass::ShowOneAdvert(const char* path, unsigned char isJpeg, unsigned long timeoutMs, Sprite* background,
+    Sprite* exitFlash, Sprite* nextFlash)
+{
+    AdvertShowRole* show = AdvertShow();
+    return show != nullptr ? show->ShowOneAdvert(path, isJpeg, timeoutMs, background, exitFlash, nextFlash) : 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -254,7 +292,8 @@ bool MenuClass::RunPass()
     if (!ServiceKeys()) return false;
 
     // The lock screen holds the loop once the theft-deterrent time is up.
-    if (TheftLockDue()) CheckTheftDeterrent();
+    if (TheftLockRole* lock = TheftLock())
+        if (lock->LockDue()) CheckTheftDeterrent();
     // A stop request ended the lock: nothing else may run on a locked machine.
     if (MenuRunning == 0) return true;
 

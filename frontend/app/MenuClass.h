@@ -1,7 +1,7 @@
 // MenuClass: the front end's controller. One object, created on first use,
 // owns the current and pending screen, the selected game, the request flags
-// that buttons, timers and modules set, the credits display and the lock
-// screen. StartMenu is the program's main loop.
+// that buttons, timers and modules set and the credits display. StartMenu is
+// the program's main loop.
 //
 // Buttons and timers never run a game or switch screens themselves: they
 // call SetFlag or ChangeScreens and the loop acts on it later in the pass.
@@ -54,12 +54,10 @@ public:
     void CheckMelvex() override;
     void CheckIdle();
     void CheckIOButtons();
+    // The theft lock and the advert show are screens of their own, reached
+    // through the registry; these hand over to them (without them there is
+    // nothing to lock and no advert to count or show).
     void CheckTheftDeterrent();
-    // The lock screen's keypad: revealed, its prompt line, one key, help.
-    void TheftDeterrentGetPIN() override;
-    void UpdatePIN(const char* text) override;
-    void TheftPINClick(const char* label) override;
-    void ShowHelp(bool show) override;
     unsigned DetermineAdvertCount() override;
     void ShowAdverts();
     // One operator picture of the advert show; 1 ends the show, 0 goes on.
@@ -79,16 +77,7 @@ public:
     void ChangeLanguage() override;
     void CreditsScreen();
 
-    Sprite* LockKeypad;
-    Sprite* LockUnlocked;
-    Sprite* LockPinButtons[12];
-    Sprite* LockHelpButton;
-    Sprite* LockHelpOk;
-    Sprite* LockHelpInfo;
-    Sprite* LockCorners[4];
-    Sprite* LockPinText;
     Sprite* CreditsText;
-    uint8_t Locked;
     uint8_t CatGame;
     uint8_t ReplayWon;
 

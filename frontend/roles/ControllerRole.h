@@ -1,9 +1,8 @@
 // ControllerRole: what the screens ask of the front end's controller beyond
 // the widgets' host (ScreenHost): screen changes, the selected game, the
-// credits display, the language, the jukebox check, the advert pages and the
-// theft lock's keypad. The controller plays it; a screen reaches it through
-// Controller() and never names the controller's class, so the screens build
-// below it.
+// credits display, the language, the jukebox check and the advert pages. The
+// controller plays it; a screen reaches it through Controller() and never
+// names the controller's class, so the screens build below it.
 #pragma once
 #include <cstdint>
 
@@ -43,13 +42,6 @@ public:
     static constexpr int ADVERT_PATH_SIZE = 255;
     static char AdvertPaths[ADVERT_PATHS][ADVERT_PATH_SIZE];
     static unsigned char AdvertCount;
-
-    // The lock screen's keypad: revealed, its prompt line, one key, help.
-    virtual void TheftDeterrentGetPIN() = 0;
-    virtual void UpdatePIN(const char* text) = 0;
-    virtual void TheftPINClick(const char* label) = 0;
-    virtual void ShowHelp(bool show) = 0;
-    char PinEntry[9] = {};
 
     // Written by the network poll timer too.
     volatile uint8_t GameID = 0;

@@ -5,6 +5,7 @@
 // change its parts, or be left out of the build, without those callers
 // noticing.
 #pragma once
+#include <cstdint>
 
 class Bitmap;
 class ButtonGroup;
@@ -177,4 +178,46 @@ public:
 
 protected:
     ~JukeboxPanelRole() = default;
+};
+
+// The two screens that hold the main loop inside themselves rather than take
+// their turn as the shown screen: the registry knows them under these types,
+// which the controller's ScreenType never takes.
+enum : unsigned char {
+    SCREENTYPE_THEFT_LOCK = 9,
+    SCREENTYPE_ADVERT_SHOW = 10,
+};
+
+// The theft-deterrent lock: what the main loop asks of it.
+class TheftLockRole {
+public:
+    // Whether the lock is to run now: armed, with a usable PIN, and its
+    // period over (or the clock set back before it began).
+    virtual bool LockDue() const = 0;
+    // Freezes the shown picture in grey under the lock and returns once the
+    // operator's PIN unlocked the machine (the shown screen built again) or
+    // a stop request ended the main loop (the machine stays locked).
+    virtual void HoldLocked() = 0;
+
+protected:
+    ~TheftLockRole() = default;
+};
+
+// The advert show a player asks for from the home screen, and the count its
+// button and the tournament announcements go by.
+class AdvertShowRole {
+public:
+    // Counts the advert pages and lists the first of them in the
+    // controller's AdvertPaths.
+    virtual unsigned CountAdverts() = 0;
+    // The whole show; it ends with the controller's MF_ADVERTS request
+    // cleared.
+    virtual void ShowAdverts() = 0;
+    // One operator picture on `background`; 1 ends the show, 0 goes on.
+    virtual uint32_t ShowOneAdvert(const char* path, unsigned char isJpeg, unsigned long timeoutMs, Sprite* background,
+        Sprite* exitFlash, Sprite* nextFlash)
+        = 0;
+
+protected:
+    ~AdvertShowRole() = default;
 };

@@ -4,12 +4,14 @@
 // replaces the first nor leaks past ReleaseScreens.
 #include <gtest/gtest.h>
 
+#include "AdvertShowScreen.h"
 #include "BaseScreen.h"
 #include "GameMenuScreen.h"
 #include "MainMenuScreen.h"
 #include "MenuDefs.h"
 #include "OfflineRoot.h"
 #include "ScreenRegistry.h"
+#include "TheftLockScreen.h"
 
 namespace {
 
@@ -65,6 +67,17 @@ TEST(ScreenRegistry, TheMenusAreFoundByTypeAndPlayTheirRoles)
     EXPECT_EQ(ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU), static_cast<GameListRole*>(GameMenuScreen::GetInstance()));
     EXPECT_EQ(ScreenAs<GameListRole>(SCREENTYPE_MAIN_MENU), nullptr);
     EXPECT_EQ(ScreenOf(kTestType), nullptr);
+}
+
+// The controller holds neither: it finds them by their registry types alone.
+TEST(ScreenRegistry, TheLockAndTheAdvertShowAreFoundByTypeAndPlayTheirRoles)
+{
+    EXPECT_EQ(
+        ScreenAs<TheftLockRole>(SCREENTYPE_THEFT_LOCK), static_cast<TheftLockRole*>(TheftLockScreen::GetInstance()));
+    EXPECT_EQ(ScreenAs<AdvertShowRole>(SCREENTYPE_ADVERT_SHOW),
+        static_cast<AdvertShowRole*>(AdvertShowScreen::GetInstance()));
+    EXPECT_EQ(ScreenAs<TheftLockRole>(SCREENTYPE_ADVERT_SHOW), nullptr);
+    EXPECT_EQ(ScreenAs<AdvertShowRole>(SCREENTYPE_MAIN_MENU), nullptr);
 }
 
 TEST(ScreenRegistry, ASecondRegistrationKeepsTheFirstAndReleaseDeletesWhatExists)

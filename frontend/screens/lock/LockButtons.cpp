@@ -1,5 +1,5 @@
 // The lock screen's buttons. They only flash, sound and hand the touch to
-// the controller, which holds the lock's state.
+// the lock screen, which holds the lock's state.
 #include <algorithm>
 
 #include "LockButtons.h"
@@ -8,10 +8,10 @@
 
 #include "Bitmap.h"
 #include "Lists.h"
-#include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "TextBitmaps.h"
 #include "TextSystem.h"
+#include "TheftLockScreen.h"
 #include "audiokit.h"
 #include "kglob.h"
 
@@ -55,7 +55,7 @@ int TheftDeterrentButton::SpriteClick()
         ++curr_order;
     else
         curr_order = n == 1 ? 1 : 0;
-    if (curr_order == 4) Controller()->TheftDeterrentGetPIN();
+    if (curr_order == 4) TheftLockScreen::GetInstance()->TheftDeterrentGetPIN();
     return 1;
 }
 
@@ -70,7 +70,7 @@ int TheftDeterrentHelpButton::SpriteClick()
     PlayPreWave("butpush", 0x440);
     Flash(this, lit);
     shown = !shown;
-    Controller()->ShowHelp(shown);
+    TheftLockScreen::GetInstance()->ShowHelp(shown);
     return 1;
 }
 
@@ -95,13 +95,13 @@ int TheftDeterrentPINButton::SpriteClick()
 {
     PlayPreWave("butpush", 0x440);
     Flash(this, lit);
-    ControllerRole* menu = Controller();
-    menu->TheftPINClick(label.c_str());
-    const size_t typed = strnlen(menu->PinEntry, sizeof menu->PinEntry);
+    TheftLockScreen* lock = TheftLockScreen::GetInstance();
+    lock->TheftPINClick(label.c_str());
+    const size_t typed = strnlen(lock->PinEntry, sizeof lock->PinEntry);
     if (typed > 0) {
-        char stars[sizeof menu->PinEntry] = {};
+        char stars[sizeof lock->PinEntry] = {};
         std::memset(stars, '*', typed < sizeof stars ? typed : sizeof stars - 1);
-        menu->UpdatePIN(stars);
+        lock->UpdatePIN(stars);
     }
     return 1;
 }

@@ -26,6 +26,7 @@
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "TheftDeterrent.h"
+#include "TheftLockScreen.h"
 #include "World.h"
 #include "kglob.h"
 
@@ -168,6 +169,7 @@ protected:
         MenuWorld::SetUp();
         g_script.clear();
         menu = MenuClass::GetInstance();
+        lock = TheftLockScreen::GetInstance();
         NVRAMData.Options[OptTheftDeterrent] = 1;
         NVRAMData.TheftDetTime = 1000;
         NVRAMData.TheftDetWeek = 1;
@@ -186,7 +188,7 @@ protected:
         // Whatever the script does, the test must end.
         g_script.push_back({600000,
             [] {
-                MenuClass::GetInstance()->Locked = 0;
+                TheftLockScreen::GetInstance()->Locked = 0;
                 ADD_FAILURE() << "the script did not unlock";
             },
             false});
@@ -204,10 +206,10 @@ protected:
         ASSERT_NE(s, nullptr) << "no such button";
         s->SpriteClick();
     }
-    static Sprite* Corner(int n) { return MenuClass::GetInstance()->LockCorners[n - 1]; }
+    static Sprite* Corner(int n) { return TheftLockScreen::GetInstance()->LockCorners[n - 1]; }
     static Sprite* Key(const char* label)
     {
-        for (Sprite* s : MenuClass::GetInstance()->LockPinButtons) {
+        for (Sprite* s : TheftLockScreen::GetInstance()->LockPinButtons) {
             auto* b = dynamic_cast<TheftDeterrentPINButton*>(s);
             if (b != nullptr && b->label == label) return b;
         }
@@ -245,6 +247,7 @@ protected:
     }
 
     MenuClass* menu = nullptr;
+    TheftLockScreen* lock = nullptr;
     std::string stdout_, stderr_;
 };
 
@@ -252,10 +255,10 @@ TEST_F(Lock, CornersInOrderRevealTheKeypadAndTheRightPinUnlocksAndIsSavedAtOnce)
 {
     bool keypadBefore = true, keypadAfter = false, cornersHidden = false;
     Corners(100, {2});
-    At(400, [&] { keypadBefore = Shown(menu->LockKeypad) || Shown(menu->LockPinButtons[0]); });
+    At(400, [&] { keypadBefore = Shown(lock->LockKeypad) || Shown(lock->LockPinButtons[0]); });
     Corners(500, {1, 2, 3, 4});
     At(1200, [&] {
-        keypadAfter = Shown(menu->LockKeypad) && Shown(menu->LockPinButtons[0]) && Shown(menu->LockHelpButton);
+        keypadAfter = Shown(lock->LockKeypad) && Shown(lock->LockPinButtons[0]) && Shown(lock->LockHelpButton);
         cornersHidden = !Shown(Corner(1)) && !Shown(Corner(4));
     });
     Type(1300, "2580");
@@ -267,7 +270,7 @@ TEST_F(Lock, CornersInOrderRevealTheKeypadAndTheRightPinUnlocksAndIsSavedAtOnce)
     EXPECT_FALSE(keypadBefore) << "corner 2 alone opened the keypad";
     EXPECT_TRUE(keypadAfter) << "the corner sequence did not open the keypad";
     EXPECT_TRUE(cornersHidden);
-    EXPECT_EQ(menu->Locked, 0);
+    EXPECT_EQ(lock->Locked, 0);
     EXPECT_GE(NVRAMData.TheftDetTime, static_cast<int32_t>(before));
     EXPECT_EQ(IdleTime, 0);
     EXPECT_EQ(KGlob.NVRAMDirty, 0);
@@ -298,7 +301,7 @@ TEST_F(Lock, StopRequestEndsTheLockAndTheMachineStaysLocked)
     const bool stopped = MenuRunning == 0;
     MenuRunning = 1;
     EXPECT_TRUE(stopped);
-    EXPECT_EQ(menu->Locked, 1) << "the stop request unlocked the machine";
+    EXPECT_EQ(lock->Locked, 1) << "the stop request unlocked the machine";
     EXPECT_EQ(NVRAMData.TheftDetTime, due);
     EXPECT_NE(stdout_.find("stopped while locked"), std::string::npos) << stdout_;
     EXPECT_LT(g_now - g_start, 60000u) << "the lock went on after the stop request";
@@ -323,7 +326,7 @@ TEST_F(Lock, CornerSequences)
         g_script.clear();
         bool opened = false;
         Corners(100, c.corners);
-        At(100 + 100 * static_cast<uint32_t>(c.corners.size()) + 400, [&] { opened = Shown(menu->LockKeypad); });
+        At(100 + 100 * static_cast<uint32_t>(c.corners.size()) + 400, [&] { opened = Shown(lock->LockKeypad); });
         Corners(5000, {1, 2, 3, 4});
         Type(5600, "2580");
         At(6100, [] { Click(Key("DONE")); });
@@ -339,14 +342,14 @@ TEST_F(Lock, WrongPinHidesTheKeypadAndTheNextOpeningStartsEmpty)
     std::string afterNine;
     Corners(100, {1, 2, 3, 4});
     Type(600, "123456789"); // a ninth digit is ignored
-    At(1600, [&] { afterNine = menu->PinEntry; });
+    At(1600, [&] { afterNine = lock->PinEntry; });
     At(1700, [] { Click(Key("DONE")); });
     At(2000, [&] {
-        hidden = !Shown(menu->LockKeypad) && !Shown(menu->LockPinButtons[0]) && !Shown(menu->LockPinText);
+        hidden = !Shown(lock->LockKeypad) && !Shown(lock->LockPinButtons[0]) && !Shown(lock->LockPinText);
         cornersBack = Shown(Corner(1)) && Shown(Corner(3));
     });
     Corners(2100, {1, 2, 3, 4});
-    At(2600, [&] { typedAgain = menu->PinEntry; });
+    At(2600, [&] { typedAgain = lock->PinEntry; });
     Type(2700, "99");
     At(3000, [] { Click(Key("CLEAR")); });
     Type(3100, "2580");
@@ -356,7 +359,7 @@ TEST_F(Lock, WrongPinHidesTheKeypadAndTheNextOpeningStartsEmpty)
     EXPECT_TRUE(hidden) << "a wrong PIN left the keypad up";
     EXPECT_TRUE(cornersBack);
     EXPECT_EQ(typedAgain, "") << "the reopened keypad kept the old digits";
-    EXPECT_EQ(menu->Locked, 0);
+    EXPECT_EQ(lock->Locked, 0);
     EXPECT_NE(stderr_.find("wrong PIN"), std::string::npos);
 }
 
@@ -385,8 +388,8 @@ TEST_F(Lock, TitleAndContactLineGoWhileTheKeypadIsUp)
                 + (TextShown("CONTACT YOUR LOCAL AUTHORIZED DEALER") ? "contact" : "-");
         });
     Corners(100, {1, 2, 3, 4});
-    At(1100, [this] { Click(menu->LockHelpButton); });
-    At(1500, [this] { Click(menu->LockHelpOk); });
+    At(1100, [this] { Click(lock->LockHelpButton); });
+    At(1500, [this] { Click(lock->LockHelpOk); });
     Type(1900, "11");
     At(2200, [] { Click(Key("DONE")); });
     Corners(2800, {1, 2, 3, 4});
@@ -395,7 +398,7 @@ TEST_F(Lock, TitleAndContactLineGoWhileTheKeypadIsUp)
     RunLock();
     for (size_t i = 0; i < std::size(looks); ++i)
         EXPECT_EQ(seen[i], looks[i].shown ? "title/contact" : "-/-") << looks[i].what;
-    EXPECT_EQ(menu->Locked, 0);
+    EXPECT_EQ(lock->Locked, 0);
 }
 
 TEST_F(Lock, ThreeWrongPinsMakeTheRightOneWait)
@@ -413,13 +416,13 @@ TEST_F(Lock, ThreeWrongPinsMakeTheRightOneWait)
     Corners(t, {1, 2, 3, 4});
     Type(t + 500, "2580");
     At(t + 1000, [] { Click(Key("DONE")); });
-    At(t + 1200, [&] { stillLocked = MenuClass::GetInstance()->Locked == 1; });
+    At(t + 1200, [&] { stillLocked = TheftLockScreen::GetInstance()->Locked == 1; });
     const uint32_t later = t + 1000 + 30000;
     Type(later, "2580");
     At(later + 500, [] { Click(Key("DONE")); });
     RunLock();
     EXPECT_TRUE(stillLocked) << "the right PIN was taken within the wait";
-    EXPECT_EQ(menu->Locked, 0);
+    EXPECT_EQ(lock->Locked, 0);
     EXPECT_LT(g_now - g_start, 600000u) << "the lock ended only through the fallback";
 }
 

@@ -1,43 +1,32 @@
 // The theft-deterrent lock screen. The main loop is held here, on a grey
 // copy of the last picture, until the operator's PIN is typed on a keypad
 // that only the four hidden corners, touched in order, reveal.
+#include "TheftLockScreen.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "BaseScreen.h"
 #include "Bitmap.h"
+#include "ControllerRole.h"
 #include "IdleTimer.h"
 #include "LockButtons.h"
-#include "MenuClass.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
 #include "NVRAMImage.h"
-#include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "TextFit.h"
-#include "TheftDeterrent.h"
 #include "World.h"
 #include "kglob.h"
 
+static_assert(SCREENTYPE_THEFT_LOCK > SCREENTYPE_LINK, "the lock would take a shown screen's place in the registry");
+
+TheftLockScreen* TheftLockScreen::Instance = nullptr;
+
 namespace {
 
-// What the lock screen holds besides the controller's own fields.
-struct LockScene {
-    Bitmap* copy = nullptr;
-    Sprite* background = nullptr;
-    Sprite* lockPicture = nullptr;
-    Sprite* title = nullptr;
-    Sprite* contact = nullptr;
-    Bitmap* pinLit = nullptr;
-    Bitmap* buttonLit = nullptr;
-    Bitmap* helpLit = nullptr;
-    Sprite* helpTexts[4] = {};
-};
-
-LockScene g_lock;
-PinAttempts g_attempts;
+const ScreenRegistrar<TheftLockScreen> kRegistrar(SCREENTYPE_THEFT_LOCK);
 
 Bitmap* LoadPicture(const char* name)
 {
@@ -99,67 +88,43 @@ void ReleasePicture(Bitmap*& b)
     b = nullptr;
 }
 
+// The screen the lock freezes and gives back; null without one (or without
+// a controller).
+BaseScreen* ShownScreen()
+{
+    ControllerRole* menu = Controller();
+    return menu != nullptr ? menu->CurrentScreen : nullptr;
+}
+
 } // namespace
 
-void MenuClass::CheckTheftDeterrent()
+TheftLockScreen* TheftLockScreen::GetInstance()
+{
+    if (Instance == nullptr) Instance = new TheftLockScreen();
+    return Instance;
+}
+
+void TheftLockScreen::DeleteInstance()
+{
+    delete Instance;
+    Instance = nullptr;
+}
+
+bool TheftLockScreen::LockDue() const
+{
+    return TheftLockDue();
+}
+
+void TheftLockScreen::HoldLocked()
 {
     Sprite::ClicksEnabled = 0;
-    if (CurrentScreen != nullptr) {
-        CurrentScreen->ClearDialogs();
-        CurrentScreen->ClearScreen();
+    if (BaseScreen* shown = ShownScreen()) {
+        shown->ClearDialogs();
+        shown->ClearScreen();
         PlayMenuFrames(6);
     }
     SetTextReportScreen("theftlock");
-
-    // The frozen picture: an untouched copy to put back, a grey one to show.
-    g_lock.copy = new Bitmap(640, 480, 0, &KGlob.Video, 16);
-    g_lock.copy->CopyFromScreen(0, 0);
-    auto* grey = new Bitmap(640, 480, 0, &KGlob.Video, 16);
-    g_lock.copy->CopyToBitmap(grey, 0, 0, 640, 480, 0, 0);
-    grey->GreyBmp();
-    g_lock.background = new Sprite(grey, SF_ONSCREEN | SF_OWNBMP);
-    g_lock.background->Flags |= SF_CLICKABLE | SF_DIRTY;
-    g_lock.background->SetCord(0, 0, 30000, 0);
-
-    g_lock.lockPicture = Picture("shutdown/lock", 163, 39, 30001, true);
-    g_lock.title = TextBox("SYSTEM SHUTDOWN", 90, 110, 320, 30001, 422, 100, 0, 0, 0);
-    // The contact line's box ends where the keypad and the help picture end
-    // (from y 24, 440 high): in front of it they hide it whole, where a box
-    // down to the screen's edge left its second line half seen below them.
-    g_lock.contact = TextBox("CONTACT YOUR LOCAL AUTHORIZED DEALER", 40, 110, 383, 30001, 422, 81, 0, 0, -255);
-    static const int kCorners[4][2] = {{570, 0}, {570, 410}, {0, 410}, {0, 0}};
-    for (int i = 0; i < 4; ++i) LockCorners[i] = new TheftDeterrentButton(kCorners[i][0], kCorners[i][1], i + 1);
-    LockKeypad = Picture("shutdown/keypad", 113, 24, 30020, false);
-    LockUnlocked = Picture("shutdown/unlock", 283, 88, 30090, false);
-    g_lock.pinLit = LoadPicture("shutdown/pinlit");
-    g_lock.buttonLit = LoadPicture("shutdown/buttlit");
-    g_lock.helpLit = LoadPicture("shutdown/helplit");
-    LockHelpInfo = Picture("shutdown/helpinfo", 113, 24, 30100, false);
-    LockPinText = new Sprite(nullptr, SF_ONSCREEN);
-    LockPinText->SetCord(142, 222, 30021, 0);
-    LockPinText->SetSize(358, 28);
-
-    // Digits 1 to 9 left to right from x 155 in steps of 70, wrapping to
-    // the next row once x passes 435; "0" closes the second row.
-    int x = 155, y = 263;
-    for (int d = 1; d <= 10; ++d) {
-        char label[2] = {static_cast<char>('0' + d % 10), '\0'};
-        LockPinButtons[d - 1] = new TheftDeterrentPINButton(x, y, 51, 51, label, g_lock.pinLit);
-        x += 70;
-        if (x > 435) {
-            x = 155;
-            y += 65;
-        }
-    }
-    LockPinButtons[10] = new TheftDeterrentPINButton(136, 390, 167, 52, "CLEAR", g_lock.buttonLit);
-    LockPinButtons[11] = new TheftDeterrentPINButton(338, 390, 167, 52, "DONE", g_lock.buttonLit);
-    for (Sprite* key : LockPinButtons) key->Disable(0, false);
-    LockHelpButton = new TheftDeterrentHelpButton(454, 45, 51, 81, g_lock.helpLit);
-    LockHelpButton->Disable(0, false);
-    LockHelpOk = new TheftDeterrentHelpButton(237, 390, 167, 52, g_lock.buttonLit);
-    LockHelpOk->Disable(0, false);
-    TheftDeterrentButton::curr_order = 0;
-    TheftDeterrentHelpButton::shown = false;
+    BuildScreen();
 
     std::printf("Theft deterrent: the machine is locked\n");
     Sprite::ClicksEnabled = 1;
@@ -176,26 +141,7 @@ void MenuClass::CheckTheftDeterrent()
         PlayMenuFrames(30);
         Sprite::ClicksEnabled = 1;
     }
-
-    for (Sprite*& key : LockPinButtons) RemoveKey(key);
-    RemoveKey(LockHelpButton);
-    RemoveKey(LockHelpOk);
-    for (Sprite*& corner : LockCorners) Remove(corner);
-    for (Sprite*& text : g_lock.helpTexts) Remove(text);
-    Remove(LockKeypad);
-    Remove(LockUnlocked);
-    Remove(LockHelpInfo);
-    Remove(LockPinText);
-    Remove(g_lock.lockPicture);
-    Remove(g_lock.title);
-    Remove(g_lock.contact);
-    Remove(g_lock.background);
-    if (KGlob.World != nullptr) KGlob.World->SetBack(g_lock.copy, 0);
-    ReleasePicture(g_lock.pinLit);
-    ReleasePicture(g_lock.buttonLit);
-    ReleasePicture(g_lock.helpLit);
-    delete g_lock.copy;
-    g_lock.copy = nullptr;
+    ClearScreen();
     if (stopped) {
         std::printf("Theft deterrent: stopped while locked\n");
         Sprite::ClicksEnabled = 1;
@@ -206,16 +152,92 @@ void MenuClass::CheckTheftDeterrent()
     Sprite::ClicksEnabled = 0;
     PlayMenuFrames(15);
     Sprite::ClicksEnabled = 1;
-    if (CurrentScreen != nullptr) {
-        CurrentScreen->BuildScreen();
-        ScreenBuilt(CurrentScreen);
+    if (BaseScreen* shown = ShownScreen()) {
+        shown->BuildScreen();
+        ScreenBuilt(shown);
         PlayMenuFrames(6);
         ScreenStandsCheck();
     }
     IdleTime = 0;
 }
 
-void MenuClass::TheftDeterrentGetPIN()
+void TheftLockScreen::BuildScreen()
+{
+    // The frozen picture: an untouched copy to put back, a grey one to show.
+    copy_ = new Bitmap(640, 480, 0, &KGlob.Video, 16);
+    copy_->CopyFromScreen(0, 0);
+    auto* grey = new Bitmap(640, 480, 0, &KGlob.Video, 16);
+    copy_->CopyToBitmap(grey, 0, 0, 640, 480, 0, 0);
+    grey->GreyBmp();
+    background_ = new Sprite(grey, SF_ONSCREEN | SF_OWNBMP);
+    background_->Flags |= SF_CLICKABLE | SF_DIRTY;
+    background_->SetCord(0, 0, 30000, 0);
+
+    lockPicture_ = Picture("shutdown/lock", 163, 39, 30001, true);
+    title_ = TextBox("SYSTEM SHUTDOWN", 90, 110, 320, 30001, 422, 100, 0, 0, 0);
+    // The contact line's box ends where the keypad and the help picture end
+    // (from y 24, 440 high): in front of it they hide it whole, where a box
+    // down to the screen's edge left its second line half seen below them.
+    contact_ = TextBox("CONTACT YOUR LOCAL AUTHORIZED DEALER", 40, 110, 383, 30001, 422, 81, 0, 0, -255);
+    static const int kCorners[4][2] = {{570, 0}, {570, 410}, {0, 410}, {0, 0}};
+    for (int i = 0; i < 4; ++i) LockCorners[i] = new TheftDeterrentButton(kCorners[i][0], kCorners[i][1], i + 1);
+    LockKeypad = Picture("shutdown/keypad", 113, 24, 30020, false);
+    LockUnlocked = Picture("shutdown/unlock", 283, 88, 30090, false);
+    pinLit_ = LoadPicture("shutdown/pinlit");
+    buttonLit_ = LoadPicture("shutdown/buttlit");
+    helpLit_ = LoadPicture("shutdown/helplit");
+    LockHelpInfo = Picture("shutdown/helpinfo", 113, 24, 30100, false);
+    LockPinText = new Sprite(nullptr, SF_ONSCREEN);
+    LockPinText->SetCord(142, 222, 30021, 0);
+    LockPinText->SetSize(358, 28);
+
+    // Digits 1 to 9 left to right from x 155 in steps of 70, wrapping to
+    // the next row once x passes 435; "0" closes the second row.
+    int x = 155, y = 263;
+    for (int d = 1; d <= 10; ++d) {
+        char label[2] = {static_cast<char>('0' + d % 10), '\0'};
+        LockPinButtons[d - 1] = new TheftDeterrentPINButton(x, y, 51, 51, label, pinLit_);
+        x += 70;
+        if (x > 435) {
+            x = 155;
+            y += 65;
+        }
+    }
+    LockPinButtons[10] = new TheftDeterrentPINButton(136, 390, 167, 52, "CLEAR", buttonLit_);
+    LockPinButtons[11] = new TheftDeterrentPINButton(338, 390, 167, 52, "DONE", buttonLit_);
+    for (Sprite* key : LockPinButtons) key->Disable(0, false);
+    LockHelpButton = new TheftDeterrentHelpButton(454, 45, 51, 81, helpLit_);
+    LockHelpButton->Disable(0, false);
+    LockHelpOk = new TheftDeterrentHelpButton(237, 390, 167, 52, buttonLit_);
+    LockHelpOk->Disable(0, false);
+    TheftDeterrentButton::curr_order = 0;
+    TheftDeterrentHelpButton::shown = false;
+}
+
+void TheftLockScreen::ClearScreen()
+{
+    for (Sprite*& key : LockPinButtons) RemoveKey(key);
+    RemoveKey(LockHelpButton);
+    RemoveKey(LockHelpOk);
+    for (Sprite*& corner : LockCorners) Remove(corner);
+    for (Sprite*& text : helpTexts_) Remove(text);
+    Remove(LockKeypad);
+    Remove(LockUnlocked);
+    Remove(LockHelpInfo);
+    Remove(LockPinText);
+    Remove(lockPicture_);
+    Remove(title_);
+    Remove(contact_);
+    Remove(background_);
+    if (KGlob.World != nullptr) KGlob.World->SetBack(copy_, 0);
+    ReleasePicture(pinLit_);
+    ReleasePicture(buttonLit_);
+    ReleasePicture(helpLit_);
+    delete copy_;
+    copy_ = nullptr;
+}
+
+void TheftLockScreen::TheftDeterrentGetPIN()
 {
     std::memset(PinEntry, 0, sizeof PinEntry);
     for (Sprite* corner : LockCorners) HideAfter(corner, 0);
@@ -226,33 +248,33 @@ void MenuClass::TheftDeterrentGetPIN()
     // their letters reach a few pixels past its edges and rounded corners:
     // the keys and the help window would stand on those scraps. They go
     // while the keypad is up and come back with the corners.
-    HideAfter(g_lock.title, 200);
-    HideAfter(g_lock.contact, 200);
+    HideAfter(title_, 200);
+    HideAfter(contact_, 200);
     UpdatePIN("ENTER PIN NUMBER");
     HideAfter(LockPinText, 0);
     ShowAfter(LockPinText, 200);
 }
 
-void MenuClass::UpdatePIN(const char* text)
+void TheftLockScreen::UpdatePIN(const char* text)
 {
     if (text == nullptr || LockPinText == nullptr) return;
     LockPinText->AssignString(new String("default", 40, text, STRING_CENTRE, 0, 0, 0, 0, 0, 0, 0));
 }
 
-void MenuClass::TheftPINClick(const char* label)
+void TheftLockScreen::TheftPINClick(const char* label)
 {
     if (label == nullptr) return;
     if (strcasecmp(label, "DONE") == 0) {
         // The world's timer is the millisecond clock (a test's virtual one).
         const uint32_t now = WorldTimer();
-        if (g_attempts.WaitLeft(now) > 0) {
+        if (attempts_.WaitLeft(now) > 0) {
             // Too many wrong PINs: this entry is not even compared.
             std::memset(PinEntry, 0, sizeof PinEntry);
             UpdatePIN("PLEASE WAIT");
             return;
         }
         if (TheftPinMatches(PinEntry, NVRAMData.TheftDetPIN, sizeof NVRAMData.TheftDetPIN)) {
-            g_attempts.Right();
+            attempts_.Right();
             Locked = 0;
             NVRAMData.TheftDetTime = static_cast<nvtime32_t>(std::time(nullptr));
             // A power cut right after the unlock must not lock the machine again.
@@ -260,14 +282,14 @@ void MenuClass::TheftPINClick(const char* label)
             PutNVRAM();
             return;
         }
-        g_attempts.Wrong(now);
-        std::fprintf(stderr, "Theft deterrent: wrong PIN (%u in a row)\n", g_attempts.Failures());
+        attempts_.Wrong(now);
+        std::fprintf(stderr, "Theft deterrent: wrong PIN (%u in a row)\n", attempts_.Failures());
         HideAfter(LockKeypad, 100);
         HideAfter(LockHelpButton, 100);
         for (Sprite* key : LockPinButtons) HideAfter(key, 100);
         for (Sprite* corner : LockCorners) ShowAfter(corner, 0);
-        ShowAfter(g_lock.title, 100);
-        ShowAfter(g_lock.contact, 100);
+        ShowAfter(title_, 100);
+        ShowAfter(contact_, 100);
         HideAfter(LockPinText, 0);
         return;
     }
@@ -283,7 +305,7 @@ void MenuClass::TheftPINClick(const char* label)
     }
 }
 
-void MenuClass::ShowHelp(bool show)
+void TheftLockScreen::ShowHelp(bool show)
 {
     if (show) {
         ShowAfter(LockHelpInfo, 100);
@@ -303,15 +325,15 @@ void MenuClass::ShowHelp(bool show)
             {"OK", 237, 390, 167, 52, 0, 0, 0},
         };
         for (int i = 0; i < 4; ++i) {
-            Remove(g_lock.helpTexts[i]);
+            Remove(helpTexts_[i]);
             const auto& l = kLines[i];
-            g_lock.helpTexts[i] = TextBox(l.text, 36, l.x, l.y, 30300, l.w, l.h, l.r, l.g, l.b);
-            g_lock.helpTexts[i]->Disable(0, false);
-            g_lock.helpTexts[i]->Enable(100);
+            helpTexts_[i] = TextBox(l.text, 36, l.x, l.y, 30300, l.w, l.h, l.r, l.g, l.b);
+            helpTexts_[i]->Disable(0, false);
+            helpTexts_[i]->Enable(100);
         }
         return;
     }
-    for (Sprite*& text : g_lock.helpTexts) Remove(text);
+    for (Sprite*& text : helpTexts_) Remove(text);
     HideAfter(LockHelpOk, 100);
     HideAfter(LockHelpInfo, 100);
     TheftDeterrentGetPIN();

@@ -1,8 +1,10 @@
-// The advert show a player asks for from the main menu: the rendered advert
-// screens for their stored times, then the operator's own pictures (with
-// their own background first, then those without), each until a touch or a
-// minute has passed. A touch in the top right corner ends the show, any
-// other touch goes on to the next picture.
+// The advert show a player asks for from the home screen: the rendered
+// advert screens for their stored times, then the operator's own pictures
+// (with their own background first, then those without), each until a touch
+// or a minute has passed. A touch in the top right corner ends the show,
+// any other touch goes on to the next picture.
+#include "AdvertShowScreen.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -11,10 +13,11 @@
 
 #include "AdvertTable.h"
 #include "Bitmap.h"
+#include "ControllerRole.h"
 #include "IdleTimer.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
-#include "MenuClass.h"
+#include "MenuDefs.h"
 #include "MenuFrames.h"
 #include "ProgramReport.h"
 #include "Sprite.h"
@@ -23,7 +26,14 @@
 #include "audiokit.h"
 #include "kglob.h"
 
+static_assert(
+    SCREENTYPE_ADVERT_SHOW > SCREENTYPE_LINK, "the advert show would take a shown screen's place in the registry");
+
+AdvertShowScreen* AdvertShowScreen::Instance = nullptr;
+
 namespace {
+
+const ScreenRegistrar<AdvertShowScreen> kRegistrar(SCREENTYPE_ADVERT_SHOW);
 
 // Pictures 1 to kShownPictures of each folder are shown; the button counts
 // up to kCountedPictures.
@@ -138,28 +148,36 @@ void Unshow(Bitmap* picture)
     g_retired = picture;
 }
 
-} // namespace
-
-namespace {
-
 // A path that does not fit its slot is left out of the list rather than
 // listed cut, which would name another file.
 void ListAdvert(const char* path)
 {
-    if (MenuClass::AdvertCount >= MenuClass::ADVERT_PATHS) return;
-    if (std::strlen(path) >= static_cast<size_t>(MenuClass::ADVERT_PATH_SIZE)) {
+    if (ControllerRole::AdvertCount >= ControllerRole::ADVERT_PATHS) return;
+    if (std::strlen(path) >= static_cast<size_t>(ControllerRole::ADVERT_PATH_SIZE)) {
         std::fprintf(stderr, "%s: advert path too long for the announcement list; left out\n", path);
         return;
     }
-    std::strcpy(MenuClass::AdvertPaths[MenuClass::AdvertCount++], path);
+    std::strcpy(ControllerRole::AdvertPaths[ControllerRole::AdvertCount++], path);
 }
 
 } // namespace
 
-unsigned MenuClass::DetermineAdvertCount()
+AdvertShowScreen* AdvertShowScreen::GetInstance()
+{
+    if (Instance == nullptr) Instance = new AdvertShowScreen();
+    return Instance;
+}
+
+void AdvertShowScreen::DeleteInstance()
+{
+    delete Instance;
+    Instance = nullptr;
+}
+
+unsigned AdvertShowScreen::CountAdverts()
 {
     unsigned count = 0;
-    AdvertCount = 0;
+    ControllerRole::AdvertCount = 0;
     uint32_t seconds[kAdvertScreens];
     if (ReadAdvertTable(seconds)) {
         for (int i = 0; i < kAdvertScreens; ++i) {
@@ -183,8 +201,8 @@ unsigned MenuClass::DetermineAdvertCount()
     return count;
 }
 
-uint32_t MenuClass::ShowOneAdvert(const char* path, unsigned char isJpeg, unsigned long timeoutMs, Sprite* background,
-    Sprite* exitFlash, Sprite* nextFlash)
+uint32_t AdvertShowScreen::ShowOneAdvert(const char* path, unsigned char isJpeg, unsigned long timeoutMs,
+    Sprite* background, Sprite* exitFlash, Sprite* nextFlash)
 {
     auto* picture = new Bitmap(1, 1, 0, &KGlob.Video, 16);
     const int loaded = isJpeg ? picture->LoadJPEG(path, -1, 2, 0) : picture->LoadPCX(path, -1, 8, 0);
@@ -208,16 +226,9 @@ uint32_t MenuClass::ShowOneAdvert(const char* path, unsigned char isJpeg, unsign
     return result;
 }
 
-void MenuClass::ShowAdverts()
+void AdvertShowScreen::ShowAdverts()
 {
-    auto* background = new Sprite(nullptr, SF_ONSCREEN);
-    background->Flags |= SF_CLICKABLE;
-    background->SetCord(0, 0, 30000, 0);
-    background->SetSize(640, 480);
-    Sprite* exitButton = ShowPicture("ads/exit", 560, 15, 30100, true);
-    Sprite* exitNext = ShowPicture("ads/exitnext", 560, 15, 30200, true);
-    Sprite* exitFlash = ShowPicture("ads/litexit", 571, 27, 30300, false);
-    Sprite* nextFlash = ShowPicture("ads/lithelp", 571, 97, 30300, false);
+    BuildScreen();
     Sprite::ClicksEnabled = 1;
 
     QueFlush();
@@ -238,14 +249,14 @@ void MenuClass::ShowAdverts()
             delete screenBmp;
             continue;
         }
-        Show(background, screenBmp);
+        Show(background_, screenBmp);
         const uint32_t start = WorldTimer();
         PlayMenuFrames(1);
         ProgramReport("screen advertshow.screen%d stands", i + 1);
         DropRetired();
         QueFlush();
         int x = 0, y = 0;
-        if (WaitForTouch(start, seconds[i] * 1000u, x, y)) ended = TakeTouch(x, y, exitFlash, nextFlash);
+        if (WaitForTouch(start, seconds[i] * 1000u, x, y)) ended = TakeTouch(x, y, exitFlash_, nextFlash_);
         Unshow(screenBmp);
     }
 
@@ -253,24 +264,43 @@ void MenuClass::ShowAdverts()
         for (int n = 1; n <= kShownPictures && !ended; ++n) {
             const std::string pcx = OperatorPicture(folder, n, "pcx");
             if (FileExists(pcx)
-                && ShowOneAdvert(pcx.c_str(), 0, kPictureTimeoutMs, background, exitFlash, nextFlash) == 1)
+                && ShowOneAdvert(pcx.c_str(), 0, kPictureTimeoutMs, background_, exitFlash_, nextFlash_) == 1)
                 ended = true;
             if (ended) break;
             const std::string jpg = OperatorPicture(folder, n, "jpg");
             if (FileExists(jpg)
-                && ShowOneAdvert(jpg.c_str(), 1, kPictureTimeoutMs, background, exitFlash, nextFlash) == 1)
+                && ShowOneAdvert(jpg.c_str(), 1, kPictureTimeoutMs, background_, exitFlash_, nextFlash_) == 1)
                 ended = true;
         }
     }
 
-    background->SetBmp(nullptr, 0);
-    for (Sprite* s : {background, exitButton, exitNext, exitFlash, nextFlash}) {
-        s->Disable(0, false);
-        s->Flags |= SF_DELETE;
-    }
+    ClearScreen();
     PlayMenuFrames(1);
     DropRetired();
-    ClearFlag(MF_ADVERTS);
+    if (ControllerRole* menu = Controller()) menu->ClearFlag(MF_ADVERTS);
     IdleTime = 0;
     QueFlush();
+}
+
+void AdvertShowScreen::BuildScreen()
+{
+    background_ = new Sprite(nullptr, SF_ONSCREEN);
+    background_->Flags |= SF_CLICKABLE;
+    background_->SetCord(0, 0, 30000, 0);
+    background_->SetSize(640, 480);
+    exitButton_ = ShowPicture("ads/exit", 560, 15, 30100, true);
+    exitNext_ = ShowPicture("ads/exitnext", 560, 15, 30200, true);
+    exitFlash_ = ShowPicture("ads/litexit", 571, 27, 30300, false);
+    nextFlash_ = ShowPicture("ads/lithelp", 571, 97, 30300, false);
+}
+
+void AdvertShowScreen::ClearScreen()
+{
+    if (background_ != nullptr) background_->SetBmp(nullptr, 0);
+    for (Sprite** s : {&background_, &exitButton_, &exitNext_, &exitFlash_, &nextFlash_}) {
+        if (*s == nullptr) continue;
+        (*s)->Disable(0, false);
+        (*s)->Flags |= SF_DELETE;
+        *s = nullptr;
+    }
 }
