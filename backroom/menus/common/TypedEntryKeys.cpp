@@ -5,8 +5,8 @@
 
 #include "Dialogs.h"
 
-CommandRow TypedKeysRow(
-    int layer, const TypedKeyboard& keyboard, TypedEntry& value, std::function<void()> enter, std::function<void()> show)
+CommandRow TypedKeysRow(int layer, const TypedKeyboard& keyboard, TypedEntry& value, std::function<void()> enter,
+    std::function<void()> show)
 {
     return OnClick(layer, keyboard.first, keyboard.first + keyboard.enterKey,
         [&keyboard, &value, enter = std::move(enter), show = std::move(show)](int ctrlId) {

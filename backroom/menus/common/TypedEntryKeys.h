@@ -11,8 +11,8 @@
 
 // enter: the screen takes the value (its own check, store and next step);
 // show: the value is drawn again after any other key.
-CommandRow TypedKeysRow(
-    int layer, const TypedKeyboard& keyboard, TypedEntry& value, std::function<void()> enter, std::function<void()> show);
+CommandRow TypedKeysRow(int layer, const TypedKeyboard& keyboard, TypedEntry& value, std::function<void()> enter,
+    std::function<void()> show);
 // The cursor flips between shown (non-zero) and hidden at each tick.
 CommandRow CursorBlinkRow(int layer, int timerId, int& cursor, std::function<void()> show);
 

@@ -3,8 +3,7 @@
 #pragma once
 #include "LayoutControls.h"
 
-#define RALLYVANTA_FRAME_CONTROLS(X)                                                                                   \
-    X(BACK, 2200)
+#define RALLYVANTA_FRAME_CONTROLS(X) X(BACK, 2200)
 LAYOUT_CONTROLS(RallyvantaFrame, "rallyvanta.layout", RALLYVANTA_FRAME_CONTROLS)
 
 #define RALLYVANTA_MAIN_CONTROLS(X)                                                                                    \
@@ -31,7 +30,8 @@ LAYOUT_CONTROLS(RallyvantaDialUpMain, "rallyvanta.dialupnetwork.main.layout", RA
 #define RALLYVANTA_INITIAL_CONNECTION_CONTROLS(X)                                                                      \
     X(START, 4201)                                                                                                     \
     X(CANCEL, 4202)
-LAYOUT_CONTROLS(RallyvantaInitialConnection, "rallyvanta.dialupnetwork.initialconnection.layout", RALLYVANTA_INITIAL_CONNECTION_CONTROLS)
+LAYOUT_CONTROLS(RallyvantaInitialConnection, "rallyvanta.dialupnetwork.initialconnection.layout",
+    RALLYVANTA_INITIAL_CONNECTION_CONTROLS)
 
 // The stored items every second id from FIRST_ITEM to LAST_ITEM; the
 // keyboard's keys from FIRST_KEY.
@@ -86,8 +86,7 @@ LAYOUT_CONTROLS(RallyvantaConnectionLog, "rallyvanta.connectionlog.layout", RALL
 LAYOUT_CONTROLS(RallyvantaUpdateTime, "rallyvanta.setupdatetime.layout", RALLYVANTA_UPDATE_TIME_CONTROLS)
 
 // TITLE is the quick menu's title over the screen.
-#define RALLYVANTA_UPDATE_NOW_CONTROLS(X)                                                                              \
-    X(TITLE, 3000)
+#define RALLYVANTA_UPDATE_NOW_CONTROLS(X) X(TITLE, 3000)
 LAYOUT_CONTROLS(RallyvantaUpdateNow, "rallyvanta.updatefromserver.layout", RALLYVANTA_UPDATE_NOW_CONTROLS)
 
 #define RALLYVANTA_CLEAR_TABLES_CONTROLS(X)                                                                            \
