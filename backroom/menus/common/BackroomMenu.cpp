@@ -4,6 +4,7 @@
 #include <ctime>
 #include <string>
 
+#include "CommonControls.h"
 #include "Dialogs.h"
 #include "KGSupport.h"
 #include "MachineRoot.h"
@@ -15,14 +16,6 @@ const char* const BACKROOM_DIR = "../backroom/";
 
 namespace {
 
-constexpr const char* ROOT_LAYOUT = "opmenu.layout";
-constexpr int DATE_TEXT = 1100;
-constexpr int TIME_TEXT = 1110;
-constexpr int VERSION_TEXT = 1120;
-constexpr int BACK_BUTTON = 1200;
-constexpr int EXIT_BUTTON = 1210;
-constexpr int HELP_BUTTON = 1301;
-constexpr int CLOCK_TIMER = 1400;
 constexpr const char* PART_AND_VERSION = "QK7151 V10.02";
 
 } // namespace
@@ -33,9 +26,43 @@ BackroomMenu::BackroomMenu(KorbaGlobals* globals) : MenuSystem(globals, nullptr)
 
 void BackroomMenu::Open()
 {
+    AddCommands({
+        // The help requests climb up to the root, which shows or hides its
+        // help button; without one the request stays unanswered.
+        OnCommand(0, CMD_SHOW_HELP, 0,
+            [this] {
+                ShowHelpButton(0);
+                return GetItem(LAYER_ROOT, RootFrame::HELP) ? TK_TRUE : TK_FALSE;
+            }),
+        OnCommand(0, CMD_HIDE_HELP, 0,
+            [this] {
+                ShowHelpButton(1);
+                return GetItem(LAYER_ROOT, RootFrame::HELP) ? TK_TRUE : TK_FALSE;
+            }),
+        OnCommand(LAYER_ROOT, CMD_CREATE, RootFrame::DATE_TEXT, [this] { ShowDate(); }),
+        OnCommand(LAYER_ROOT, CMD_CREATE, RootFrame::TIME_TEXT, [this] { ShowTime(); }),
+        OnCommand(LAYER_ROOT, CMD_CREATE, RootFrame::VERSION_TEXT, [this] { ShowVersion(); }),
+        OnCommand(LAYER_ROOT, CMD_TIMER_TICK, RootFrame::CLOCK_TIMER,
+            [this] {
+                ShowTime();
+                ShowDate();
+            }),
+        OnClick(LAYER_ROOT, RootFrame::BACK,
+            [this] {
+                // On a category the back button steps back one level; only the
+                // main menu asks before the operator setup closes.
+                if (mCurrentSub != MENU_MAIN || AskExit()) SendCommand(this, CMD_BACK);
+            }),
+        OnClick(LAYER_ROOT, RootFrame::EXIT,
+            [this] {
+                if (AskExit()) SendCommand(this, CMD_EXIT_ALL);
+            }),
+        OnClick(LAYER_ROOT, RootFrame::HELP, [this] { SendCommand(this, CMD_HELP); }),
+    });
     MenuSystem::Open();
-    mMade = AppendLayout(LAYER_ROOT, const_cast<char*>(BACKROOM_DIR), const_cast<char*>(ROOT_LAYOUT));
-    if (!mMade) std::fprintf(stderr, "operator menu: the frame %s%s cannot be loaded\n", BACKROOM_DIR, ROOT_LAYOUT);
+    mMade = AppendLayout(LAYER_ROOT, const_cast<char*>(BACKROOM_DIR), const_cast<char*>(RootFrame::LAYOUT));
+    if (!mMade)
+        std::fprintf(stderr, "operator menu: the frame %s%s cannot be loaded\n", BACKROOM_DIR, RootFrame::LAYOUT);
 }
 
 BackroomMenu::~BackroomMenu()
@@ -64,70 +91,6 @@ MenuSystem* BackroomMenu::StartupSubMenu(int id)
     return nullptr;
 }
 
-int BackroomMenu::ProcessCommand(int layer, int ctrlId, int command)
-{
-    switch (command) {
-    case CMD_SHOW_HELP:
-        ShowHelpButton(0);
-        return GetItem(LAYER_ROOT, HELP_BUTTON) ? TK_TRUE : TK_FALSE;
-    case CMD_HIDE_HELP:
-        ShowHelpButton(1);
-        return GetItem(LAYER_ROOT, HELP_BUTTON) ? TK_TRUE : TK_FALSE;
-    case CMD_CREATE:
-        if (layer == LAYER_ROOT && CommandCreate(ctrlId)) return TK_TRUE;
-        break;
-    case CMD_CLICK_LEFT:
-        if (layer == LAYER_ROOT && CommandClickLeft(ctrlId)) return TK_TRUE;
-        break;
-    case CMD_TIMER_TICK:
-        if (layer == LAYER_ROOT && ctrlId == CLOCK_TIMER) {
-            ShowTime();
-            ShowDate();
-            return TK_TRUE;
-        }
-        break;
-    default:
-        break;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
-int BackroomMenu::CommandCreate(int ctrlId)
-{
-    switch (ctrlId) {
-    case DATE_TEXT:
-        ShowDate();
-        return TK_TRUE;
-    case TIME_TEXT:
-        ShowTime();
-        return TK_TRUE;
-    case VERSION_TEXT:
-        ShowVersion();
-        return TK_TRUE;
-    default:
-        return TK_FALSE;
-    }
-}
-
-int BackroomMenu::CommandClickLeft(int ctrlId)
-{
-    switch (ctrlId) {
-    case BACK_BUTTON:
-        // On a category the back button steps back one level; only the main
-        // menu asks before the operator setup closes.
-        if (mCurrentSub != MENU_MAIN || AskExit()) SendCommand(this, CMD_BACK);
-        return TK_TRUE;
-    case EXIT_BUTTON:
-        if (AskExit()) SendCommand(this, CMD_EXIT_ALL);
-        return TK_TRUE;
-    case HELP_BUTTON:
-        SendCommand(this, CMD_HELP);
-        return TK_TRUE;
-    default:
-        return TK_FALSE;
-    }
-}
-
 bool BackroomMenu::AskExit()
 {
     return MessageBox(const_cast<char*>("Do you want to exit?"), DIALOG_KIND_YESNO, 0) == DIALOG_YES;
@@ -135,7 +98,7 @@ bool BackroomMenu::AskExit()
 
 void BackroomMenu::ShowHelpButton(int state)
 {
-    if (_LayoutItem* item = GetItem(LAYER_ROOT, HELP_BUTTON)) item->control->ShowState(state);
+    if (_LayoutItem* item = GetItem(LAYER_ROOT, RootFrame::HELP)) item->control->ShowState(state);
 }
 
 namespace {
@@ -153,19 +116,19 @@ void BackroomMenu::ShowDate()
 {
     char text[KG_TEXT_CLEAR];
     KG_FormatDate(static_cast<long>(time(nullptr)), text, 2);
-    SetRootText(this, DATE_TEXT, text, 4);
+    SetRootText(this, RootFrame::DATE_TEXT, text, 4);
 }
 
 void BackroomMenu::ShowTime()
 {
     char text[KG_TEXT_CLEAR];
     KG_FormatTime(static_cast<long>(time(nullptr)), text, 1);
-    SetRootText(this, TIME_TEXT, text, 8);
+    SetRootText(this, RootFrame::TIME_TEXT, text, 8);
 }
 
 void BackroomMenu::ShowVersion()
 {
     char text[128];
     std::snprintf(text, sizeof text, "VER:  %s                  BUILD:  %s  %s", PART_AND_VERSION, __DATE__, __TIME__);
-    SetRootText(this, VERSION_TEXT, text, 2);
+    SetRootText(this, RootFrame::VERSION_TEXT, text, 2);
 }

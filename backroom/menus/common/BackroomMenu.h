@@ -17,7 +17,6 @@ public:
     explicit BackroomMenu(KorbaGlobals* globals);
     ~BackroomMenu() override;
 
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
     bool IsMade() const { return mMade != 0; }
     virtual OperatorRoot Kind() const { return OperatorRoot::Backroom; }
@@ -30,8 +29,6 @@ protected:
     int RunFrom(const char* folder, const char* background);
 
 private:
-    int CommandCreate(int ctrlId);
-    int CommandClickLeft(int ctrlId);
     void ShowDate();
     void ShowTime();
     void ShowVersion();

@@ -3,24 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CommonControls.h"
 #include "DialInfo.h"
 #include "KGSound.h"
 #include "NVRAMImage.h"
+#include "ScreenLayout.h"
 #include "Security.h"
 #include "kglob.h"
 
 const char STM_SetGameSerialNo::KBCharCode[39] = "1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ<";
-
-namespace {
-
-constexpr const char* SERIAL_LAYOUT = "system.setgameserialno.layout";
-constexpr int DISPLAY = 3201;
-constexpr int FIRST_KEY = 3300;
-constexpr int DELETE_KEY = 3336;
-constexpr int CANCEL = 3337;
-constexpr int ENTER = 3338;
-
-} // namespace
 
 STM_SetGameSerialNo::STM_SetGameSerialNo(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
@@ -28,12 +19,17 @@ STM_SetGameSerialNo::STM_SetGameSerialNo(KorbaGlobals* globals, MenuSystem* pare
 
 void STM_SetGameSerialNo::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0, [this] { UpdateSerialNumber(); }),
+        OnClick(LAYER_SCREEN, SerialNumber::FIRST_KEY, SerialNumber::DELETE_KEY - 1,
+            [this](int ctrlId) { AddCharacter(KBCharCode[ctrlId - SerialNumber::FIRST_KEY]); }),
+        OnClick(LAYER_SCREEN, SerialNumber::DELETE_KEY, [this] { RemoveCharacter(); }),
+        OnClick(LAYER_SCREEN, SerialNumber::CANCEL, [this] { CancelSerialNumber(); }),
+        OnClick(LAYER_SCREEN, SerialNumber::ENTER, [this] { EnterSerialNumber(); }),
+    });
     MenuSystem::Open();
     LoadStored();
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(SERIAL_LAYOUT))) {
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, SERIAL_LAYOUT);
-        SetExit(TK_TRUE, MENU_MAIN);
-    }
+    if (!LoadScreenLayout(this, LAYER_SCREEN, SYSTEM_DIR, SerialNumber::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 STM_SetGameSerialNo::~STM_SetGameSerialNo()
@@ -48,39 +44,11 @@ void STM_SetGameSerialNo::LoadStored()
     mShowingStored = -1;
 }
 
-int STM_SetGameSerialNo::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
-        UpdateSerialNumber();
-        return TK_TRUE;
-    }
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        if (ctrlId >= FIRST_KEY && ctrlId < DELETE_KEY) {
-            AddCharacter(KBCharCode[ctrlId - FIRST_KEY]);
-            return TK_TRUE;
-        }
-        switch (ctrlId) {
-        case DELETE_KEY:
-            RemoveCharacter();
-            return TK_TRUE;
-        case CANCEL:
-            CancelSerialNumber();
-            return TK_TRUE;
-        case ENTER:
-            EnterSerialNumber();
-            return TK_TRUE;
-        default:
-            break;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 void STM_SetGameSerialNo::UpdateSerialNumber()
 {
     char text[SERIAL_MAX + 3];
     std::snprintf(text, sizeof text, "  %s", mSerial);
-    SetItemText(LAYER_SCREEN, DISPLAY, text, 4);
+    SetItemText(LAYER_SCREEN, SerialNumber::DISPLAY, text, 4);
 }
 
 void STM_SetGameSerialNo::AddCharacter(char c)

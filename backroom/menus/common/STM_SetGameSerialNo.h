@@ -10,7 +10,6 @@ class STM_SetGameSerialNo : public MenuSystem {
 public:
     STM_SetGameSerialNo(KorbaGlobals* globals, MenuSystem* parent);
     ~STM_SetGameSerialNo() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     static const char KBCharCode[39];
 

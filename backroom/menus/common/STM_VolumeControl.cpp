@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "CommonControls.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
+#include "ScreenLayout.h"
 #include "Security.h"
 #include "Sprite.h"
 #include "TouchInput.h"
@@ -19,10 +21,6 @@ Bitmap* STM_VolumeControl::VolumeBar = nullptr;
 
 namespace {
 
-constexpr const char* VOLUME_LAYOUT = "system.volumecontrol.layout";
-constexpr int PERCENT_TEXT = 3201;
-constexpr int SLIDER = 3202;
-constexpr int KNOB = 3203;
 constexpr int TRACK_LEFT = 133;
 constexpr int TRACK_RIGHT = 563;
 constexpr int TRACK_WIDTH = TRACK_RIGHT - TRACK_LEFT;
@@ -61,12 +59,16 @@ STM_VolumeControl::STM_VolumeControl(KorbaGlobals* globals, MenuSystem* parent) 
 
 void STM_VolumeControl::Open()
 {
+    AddCommands({OnCommand(LAYER_SCREEN, CMD_CREATE, 0, [this] {
+        if (mGlobals && mGlobals->World && !VolumeBar) {
+            PointAtSystemFolder();
+            VolumeBar = mGlobals->World->LoadBmp(const_cast<char*>("slider"), 1, 1.0f);
+        }
+        UpdateSystemVolume();
+    })});
     MenuSystem::Open();
     CheckCurrentVolume();
-    if (!AppendLayout(LAYER_SCREEN, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(VOLUME_LAYOUT))) {
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", SYSTEM_DIR, VOLUME_LAYOUT);
-        SetExit(TK_TRUE, MENU_MAIN);
-    }
+    if (!LoadScreenLayout(this, LAYER_SCREEN, SYSTEM_DIR, VolumeControl::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
     PointAtSystemFolder();
     AddPreWave(const_cast<char*>("volloop"), 0);
     PlayPreWave(const_cast<char*>("volloop"), 0x840);
@@ -77,19 +79,6 @@ STM_VolumeControl::~STM_VolumeControl()
     PlayPreWave(const_cast<char*>("volloop"), 0x1000);
     ClearAPreWave(const_cast<char*>("volloop"));
     RemoveLayout(LAYER_SCREEN);
-}
-
-int STM_VolumeControl::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
-        if (mGlobals && mGlobals->World && !VolumeBar) {
-            PointAtSystemFolder();
-            VolumeBar = mGlobals->World->LoadBmp(const_cast<char*>("slider"), 1, 1.0f);
-        }
-        UpdateSystemVolume();
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 int STM_VolumeControl::Run()
@@ -130,12 +119,12 @@ void STM_VolumeControl::UpdateSystemVolume()
     const int percent = PercentOf(NVRAMData.SystemVolume);
     char text[16];
     std::snprintf(text, sizeof text, "%d", percent);
-    SetItemText(LAYER_SCREEN, PERCENT_TEXT, text, 8);
+    SetItemText(LAYER_SCREEN, VolumeControl::PERCENT_TEXT, text, 8);
     if (VolumeBar) {
-        if (_LayoutItem* item = GetItem(LAYER_SCREEN, SLIDER))
+        if (_LayoutItem* item = GetItem(LAYER_SCREEN, VolumeControl::SLIDER))
             if (Sprite* s = item->control->GetSprite()) s->RunAnim(VolumeBar, 100 - percent, 100 - percent, 1, 0, 0.0f);
     }
-    if (_LayoutItem* item = GetItem(LAYER_SCREEN, KNOB)) {
+    if (_LayoutItem* item = GetItem(LAYER_SCREEN, VolumeControl::KNOB)) {
         int x = 0, y = 0, z = 0;
         item->control->GetLoc(&x, &y, &z);
         item->control->SetLoc(static_cast<int>(percent / 100.0 * TRACK_WIDTH + 0.5) + TRACK_LEFT, y, z);

@@ -13,7 +13,6 @@ class STM_VolumeControl : public MenuSystem {
 public:
     STM_VolumeControl(KorbaGlobals* globals, MenuSystem* parent);
     ~STM_VolumeControl() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
 
     // The slider's frame chain, loaded once per plug-in run (the entry

@@ -41,7 +41,8 @@ private:
 // The keys of a typed-entry keyboard: one row of controls from `first`; key
 // k types chars[k], except the delete key, the blank key (-1 where the
 // characters hold the blank) and the enter key, the last, which the screen
-// itself answers.
+// itself answers. A screen takes the keys through the rows of
+// TypedEntryKeys.h.
 struct TypedKeyboard {
     int first;
     const char* chars;

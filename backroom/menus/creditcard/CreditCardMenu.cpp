@@ -5,7 +5,10 @@
 
 #include "RootSubMenus.h"
 #include "Dialogs.h"
+#include "CreditCardControls.h"
 #include "NVRAMImage.h"
+#include "ScreenLayout.h"
+#include "TypedEntryKeys.h"
 #include "World.h"
 #include "cabkit.h"
 #include "kglob.h"
@@ -18,25 +21,9 @@ namespace {
 RootSubMenuRegistrar<CreditCardMenu> s_Registered(OperatorRoot::Backroom, MENU_CREDITCARD);
 
 constexpr const char* CREDITCARD_DIR = "../backroom/cats/creditcard/";
-constexpr const char* FRAME_LAYOUT = "creditcard.layout";
-constexpr const char* MAIN_LAYOUT = "creditcard.main.layout";
-constexpr const char* SETUP_LAYOUT = "creditcard.creditcardsetup.layout";
-constexpr const char* TEST_LAYOUT = "creditcard.creditcardtest.layout";
 
-constexpr int FRAME_BACK = 2200;
-constexpr int FIRST_MAIN_BUTTON = 2200;
-
-constexpr int PROMPT = 4312;
-constexpr int VALUE = 4313;
-const TypedKeyboard KEYBOARD{4400, CCM_CreditCardSetup::KBCharCode, 48, 50, 49};
-constexpr int DONE = 4500;
-constexpr int HELP = 4501;
-constexpr int CURSOR_TIMER = 4900;
+const TypedKeyboard KEYBOARD{CreditCardSetup::FIRST_KEY, CCM_CreditCardSetup::KBCharCode, 48, 50, 49};
 constexpr int LOGIN_ITEM = 1;
-
-constexpr int DIALIN_TITLE = 4000;
-constexpr int TEST_BUSY_A = 3102;
-constexpr int TEST_BUSY_B = 3103;
 
 struct SetupItem {
     char* field;
@@ -45,11 +32,11 @@ struct SetupItem {
     bool secret;
 };
 const SetupItem SETUP_ITEMS[CCM_CreditCardSetup::ITEMS] = {
-    {NVRAMData.CCISPPhone, "Enter ISP Phone #", 4301, false},
-    {NVRAMData.CCISPLogin, "Enter ISP Login", 4303, false},
-    {NVRAMData.CCISPPassword, "Enter ISP Password", 4305, true},
-    {NVRAMData.CCMerchantLogin, "Enter Credit Card Login", 4307, false},
-    {NVRAMData.CCMerchantPassword, "Enter Credit Card Password", 4309, true},
+    {NVRAMData.CCISPPhone, "Enter ISP Phone #", CreditCardSetup::FIRST_ITEM, false},
+    {NVRAMData.CCISPLogin, "Enter ISP Login", CreditCardSetup::FIRST_ITEM + 2, false},
+    {NVRAMData.CCISPPassword, "Enter ISP Password", CreditCardSetup::FIRST_ITEM + 4, true},
+    {NVRAMData.CCMerchantLogin, "Enter Credit Card Login", CreditCardSetup::FIRST_ITEM + 6, false},
+    {NVRAMData.CCMerchantPassword, "Enter Credit Card Password", CreditCardSetup::LAST_ITEM, true},
 };
 constexpr size_t FIELD_SIZE = sizeof NVRAMData.CCISPPhone;
 
@@ -63,9 +50,7 @@ const char* const HELP_TEXT
 
 bool Load(MenuSystem* screen, int layer, const char* file)
 {
-    if (screen->AppendLayout(layer, const_cast<char*>(CREDITCARD_DIR), const_cast<char*>(file))) return true;
-    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", CREDITCARD_DIR, file);
-    return false;
+    return LoadScreenLayout(screen, layer, CREDITCARD_DIR, file);
 }
 
 // A stored field as a text (the field need not be ended).
@@ -82,8 +67,12 @@ CreditCardMenu::CreditCardMenu(KorbaGlobals* globals, MenuSystem* parent) : Menu
 
 void CreditCardMenu::Open()
 {
+    AddCommands({OnClick(LAYER_CATEGORY, CreditCardFrame::BACK, [this] {
+        SetExit(TK_TRUE, MENU_MAIN);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+    })});
     MenuSystem::Open();
-    Load(this, LAYER_CATEGORY, FRAME_LAYOUT);
+    Load(this, LAYER_CATEGORY, CreditCardFrame::LAYOUT);
 }
 
 CreditCardMenu::~CreditCardMenu()
@@ -113,39 +102,21 @@ MenuSystem* CreditCardMenu::StartupSubMenu(int id)
     }
 }
 
-int CreditCardMenu::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 CCM_Main::CCM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
 }
 
 void CCM_Main::Open()
 {
+    AddCommands({OnClick(LAYER_SCREEN, CreditCardMain::SETUP, CreditCardMain::TEST,
+        [this](int ctrlId) { SetExit(TK_TRUE, CREDITCARD_SETUP + ctrlId - CreditCardMain::SETUP); })});
     MenuSystem::Open();
-    Load(this, LAYER_SCREEN, MAIN_LAYOUT);
+    Load(this, LAYER_SCREEN, CreditCardMain::LAYOUT);
 }
 
 CCM_Main::~CCM_Main()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int CCM_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT && ctrlId >= FIRST_MAIN_BUTTON
-        && ctrlId <= FIRST_MAIN_BUTTON + 2) {
-        SetExit(TK_TRUE, CREDITCARD_SETUP + ctrlId - FIRST_MAIN_BUTTON);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 CCM_CreditCardSetup::CCM_CreditCardSetup(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
@@ -154,8 +125,25 @@ CCM_CreditCardSetup::CCM_CreditCardSetup(KorbaGlobals* globals, MenuSystem* pare
 
 void CCM_CreditCardSetup::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0,
+            [this] {
+                LoadDialUpItem(0);
+                ShowStored();
+            }),
+        CursorBlinkRow(LAYER_SCREEN, CreditCardSetup::CURSOR_TIMER, mCursor, [this] { ShowValue(); }),
+        TypedKeysRow(
+            LAYER_SCREEN, KEYBOARD, mValue,
+            [this] {
+                if (SaveDialUpItem()) LoadDialUpItem(mItem + 1);
+            },
+            [this] { ShowValue(); }),
+        OnClick(LAYER_SCREEN, CreditCardSetup::DONE, [this] { SetExit(TK_TRUE, MENU_MAIN); }),
+        OnClick(
+            LAYER_SCREEN, CreditCardSetup::HELP, [] { DialogBox(const_cast<char*>(HELP_TEXT), 2, DIALOG_KIND_OK); }),
+    });
     MenuSystem::Open();
-    if (!Load(this, LAYER_SCREEN, SETUP_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
+    if (!Load(this, LAYER_SCREEN, CreditCardSetup::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 CCM_CreditCardSetup::~CCM_CreditCardSetup()
@@ -185,7 +173,7 @@ void CCM_CreditCardSetup::ShowValue()
 {
     char text[6 * FIELD_SIZE];
     mValue.Render(text, sizeof text, SETUP_ITEMS[mItem].secret, mCursor != 0);
-    SetItemText(LAYER_SCREEN, VALUE, text, 4);
+    SetItemText(LAYER_SCREEN, CreditCardSetup::VALUE, text, 4);
 }
 
 void CCM_CreditCardSetup::LoadDialUpItem(int item)
@@ -195,7 +183,7 @@ void CCM_CreditCardSetup::LoadDialUpItem(int item)
         return;
     }
     mItem = item;
-    SetItemText(LAYER_SCREEN, PROMPT, SETUP_ITEMS[item].prompt, 4);
+    SetItemText(LAYER_SCREEN, CreditCardSetup::PROMPT, SETUP_ITEMS[item].prompt, 4);
     char stored[FIELD_SIZE];
     ReadField(SETUP_ITEMS[item].field, stored);
     mValue.Load(stored);
@@ -206,71 +194,16 @@ void CCM_CreditCardSetup::LoadDialUpItem(int item)
 bool CCM_CreditCardSetup::SaveDialUpItem()
 {
     const SetupItem& item = SETUP_ITEMS[mItem];
-    if (mItem == LOGIN_ITEM && mValue.Text()[0]
-        && strncmp(mValue.Text(), KGlob.DialIn.UserName, sizeof KGlob.DialIn.UserName - 1) == 0) {
-        MessageBox(
-            const_cast<char*>("Your Credit Card and RALVO ISP accounts cannot be the same!\n"), DIALOG_KIND_OK, 0);
+    if (mItem == LOGIN_ITEM
+        && !LoginDiffersFromOtherAccount(mValue, KGlob.DialIn.UserName, sizeof KGlob.DialIn.UserName))
         return false;
-    }
     if (!(item.secret && mValue.Fresh())) CopyText(item.field, FIELD_SIZE, mValue.Text());
     ShowStored();
     return true;
 }
 
-void CCM_CreditCardSetup::Key(int k)
+CCM_DialInSetup::CCM_DialInSetup(KorbaGlobals* globals, MenuSystem* parent) : TitledScreen(globals, parent)
 {
-    if (KEYBOARD.Press(mValue, k)) {
-        if (SaveDialUpItem()) LoadDialUpItem(mItem + 1);
-        return;
-    }
-    ShowValue();
-}
-
-int CCM_CreditCardSetup::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE && ctrlId == 0) {
-        LoadDialUpItem(0);
-        ShowStored();
-        return TK_TRUE;
-    }
-    if (command == CMD_TIMER_TICK && ctrlId == CURSOR_TIMER) {
-        mCursor = !mCursor;
-        ShowValue();
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT) {
-        if (KEYBOARD.KeyOf(ctrlId) >= 0) {
-            Key(KEYBOARD.KeyOf(ctrlId));
-            return TK_TRUE;
-        }
-        if (ctrlId == DONE) {
-            SetExit(TK_TRUE, MENU_MAIN);
-            return TK_TRUE;
-        }
-        if (ctrlId == HELP) {
-            DialogBox(const_cast<char*>(HELP_TEXT), 2, DIALOG_KIND_OK);
-            return TK_TRUE;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
-CCM_DialInSetup::CCM_DialInSetup(KorbaGlobals* globals, MenuSystem* parent) : RVM_DN_DialInSetup(globals, parent)
-{
-}
-
-int CCM_DialInSetup::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (command == CMD_UPDATE) {
-        SetItemText(LAYER_SUBSCREEN, DIALIN_TITLE, "CREDIT CARD MENU:  Dial-In Setup", 4, TEXT_WHITE);
-        ShowItem(LAYER_SUBSCREEN, DIALIN_TITLE, 0);
-        return TK_TRUE;
-    }
-    const int handled = RVM_DN_DialInSetup::ProcessCommand(layer, ctrlId, command);
-    // Once the base has filled its layer, the title goes on top.
-    if (layer == LAYER_SUBSCREEN && command == CMD_CREATE && ctrlId == 0) SendCommand(this, CMD_UPDATE);
-    return handled;
 }
 
 CCM_CreditCardTest::CCM_CreditCardTest(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
@@ -280,7 +213,7 @@ CCM_CreditCardTest::CCM_CreditCardTest(KorbaGlobals* globals, MenuSystem* parent
 void CCM_CreditCardTest::Open()
 {
     MenuSystem::Open();
-    if (!Load(this, LAYER_SCREEN, TEST_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
+    if (!Load(this, LAYER_SCREEN, CreditCardTest::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 CCM_CreditCardTest::~CCM_CreditCardTest()
@@ -307,12 +240,12 @@ int CCM_CreditCardTest::Run()
             mSwipeLength = length;
             WipeBytes(board->CardSwipeData, sizeof board->CardSwipeData);
             board->CardSwipeLength = 0;
-            ShowItem(LAYER_SCREEN, TEST_BUSY_A, 0);
-            ShowItem(LAYER_SCREEN, TEST_BUSY_B, 0);
+            ShowItem(LAYER_SCREEN, CreditCardTest::BUSY_A, 0);
+            ShowItem(LAYER_SCREEN, CreditCardTest::BUSY_B, 0);
             if (mGlobals->World) mGlobals->World->PlayMovie(1, 0, nullptr, 0);
             RunTransaction();
-            ShowItem(LAYER_SCREEN, TEST_BUSY_A, 1);
-            ShowItem(LAYER_SCREEN, TEST_BUSY_B, 1);
+            ShowItem(LAYER_SCREEN, CreditCardTest::BUSY_A, 1);
+            ShowItem(LAYER_SCREEN, CreditCardTest::BUSY_B, 1);
             mExit = TK_TRUE;
         } else if (mGlobals && mGlobals->World) {
             mGlobals->World->PlayMovie(1, 0, nullptr, 0);

@@ -3,8 +3,10 @@
 // merchant credentials of the card payments, the dialing options and a test
 // transaction with a swiped card.
 #pragma once
+#include "CommonControls.h"
 #include "DialInSetup.h"
 #include "MenuSystem.h"
+#include "TitledScreen.h"
 #include "TypedEntry.h"
 
 enum : int {
@@ -17,7 +19,6 @@ class CreditCardMenu : public MenuSystem {
 public:
     CreditCardMenu(KorbaGlobals* globals, MenuSystem* parent);
     ~CreditCardMenu() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
 
 protected:
@@ -29,7 +30,6 @@ class CCM_Main : public MenuSystem {
 public:
     CCM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~CCM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
@@ -41,7 +41,6 @@ class CCM_CreditCardSetup : public MenuSystem {
 public:
     CCM_CreditCardSetup(KorbaGlobals* globals, MenuSystem* parent);
     ~CCM_CreditCardSetup() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     static const char KBCharCode[49];
     static constexpr int ITEMS = 5;
@@ -55,17 +54,18 @@ private:
     bool SaveDialUpItem();
     void ShowStored();
     void ShowValue();
-    void Key(int k);
 
     int mItem = 0;
     int mCursor = 0;
     TypedEntry mValue{VALUE_MAX};
 };
 
-class CCM_DialInSetup : public RVM_DN_DialInSetup {
+class CCM_DialInSetup : public TitledScreen<RVM_DN_DialInSetup, LAYER_SUBSCREEN, DialInSetup::TITLE> {
 public:
     CCM_DialInSetup(KorbaGlobals* globals, MenuSystem* parent);
-    int ProcessCommand(int layer, int ctrlId, int command) override;
+
+protected:
+    const char* Title() const override { return "CREDIT CARD MENU:  Dial-In Setup"; }
 };
 
 class CCM_CreditCardTest : public MenuSystem {

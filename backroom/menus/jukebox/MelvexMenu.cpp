@@ -6,6 +6,8 @@
 #include "RootSubMenus.h"
 #include "Dialogs.h"
 #include "FrontEndLinks.h"
+#include "JukeboxControls.h"
+#include "ScreenLayout.h"
 #include "TypedEntry.h"
 #include "melvex.h"
 
@@ -14,27 +16,12 @@ namespace {
 RootSubMenuRegistrar<MelvexMenu> s_Registered(OperatorRoot::Backroom, MENU_JUKEBOX);
 
 constexpr const char* MELVEX_DIR = "../backroom/cats/melvex/";
-constexpr const char* FRAME_LAYOUT = "melvex.layout";
-constexpr const char* MAIN_LAYOUT = "melvex.main.layout";
-constexpr const char* INFO_LAYOUT = "melvex.viewinfo.layout";
-constexpr const char* LOG_LAYOUT = "melvex.viewerrorlog.layout";
-
-constexpr int FRAME_BACK = 2200;
-constexpr int SETUP_BUTTON = 3200;
-constexpr int INFO_BUTTON = 3201;
-constexpr int LOG_BUTTON = 3202;
-constexpr int REVISION = 4201;
-constexpr int HARDWARE = 4203;
-constexpr int DONE = 4500;
-constexpr int FIRST_LOG_LINE = 4100;
 
 const char* const HARDWARE_NAMES[] = {"Jukebox", "Wall Mount", "Kit", "Unit", "Sonorra//Combo", "Unknown"};
 
 bool Load(MenuSystem* screen, int layer, const char* file)
 {
-    if (screen->AppendLayout(layer, const_cast<char*>(MELVEX_DIR), const_cast<char*>(file))) return true;
-    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", MELVEX_DIR, file);
-    return false;
+    return LoadScreenLayout(screen, layer, MELVEX_DIR, file);
 }
 
 } // namespace
@@ -53,8 +40,12 @@ MelvexMenu::MelvexMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(g
 
 void MelvexMenu::Open()
 {
+    AddCommands({OnClick(LAYER_CATEGORY, JukeboxFrame::BACK, [this] {
+        SetExit(TK_TRUE, MENU_MAIN);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+    })});
     MenuSystem::Open();
-    Load(this, LAYER_CATEGORY, FRAME_LAYOUT);
+    Load(this, LAYER_CATEGORY, JukeboxFrame::LAYOUT);
 }
 
 MelvexMenu::~MelvexMenu()
@@ -84,54 +75,33 @@ MenuSystem* MelvexMenu::StartupSubMenu(int id)
     }
 }
 
-int MelvexMenu::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 MXM_Main::MXM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
 }
 
 void MXM_Main::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SCREEN, JukeboxMain::SETUP,
+            [this] {
+                if (MessageBox(
+                        const_cast<char*>("<b>STOP!</b>\n\nThis option does not work with DUNRO Classic games. "
+                                          "If you continue, the monitor will not display the setup correctly and "
+                                          "you will have to reboot to fix it.\n\nDo you wish to continue?"),
+                        DIALOG_KIND_YESNO, 0)
+                    == DIALOG_YES)
+                    SetExit(TK_TRUE, MELVEX_SETUP);
+            }),
+        OnClick(LAYER_SCREEN, JukeboxMain::INFO, [this] { SetExit(TK_TRUE, MELVEX_INFO); }),
+        OnClick(LAYER_SCREEN, JukeboxMain::ERROR_LOG, [this] { SetExit(TK_TRUE, MELVEX_ERRORLOG); }),
+    });
     MenuSystem::Open();
-    Load(this, LAYER_SCREEN, MAIN_LAYOUT);
+    Load(this, LAYER_SCREEN, JukeboxMain::LAYOUT);
 }
 
 MXM_Main::~MXM_Main()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int MXM_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        switch (ctrlId) {
-        case SETUP_BUTTON:
-            if (MessageBox(const_cast<char*>("<b>STOP!</b>\n\nThis option does not work with DUNRO Classic games. If "
-                                             "you continue, the monitor will not display the setup correctly and you "
-                                             "will have to reboot to fix it.\n\nDo you wish to continue?"),
-                    DIALOG_KIND_YESNO, 0)
-                == DIALOG_YES)
-                SetExit(TK_TRUE, MELVEX_SETUP);
-            return TK_TRUE;
-        case INFO_BUTTON:
-            SetExit(TK_TRUE, MELVEX_INFO);
-            return TK_TRUE;
-        case LOG_BUTTON:
-            SetExit(TK_TRUE, MELVEX_ERRORLOG);
-            return TK_TRUE;
-        default:
-            break;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 int MXM_MelvexSetup::Run()
@@ -148,8 +118,12 @@ MXM_ViewInfo::MXM_ViewInfo(KorbaGlobals* globals, MenuSystem* parent) : MenuSyst
 
 void MXM_ViewInfo::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SUBSCREEN, CMD_CREATE, 0, [this] { ShowInfo(); }),
+        OnClick(LAYER_SUBSCREEN, JukeboxInfo::DONE, [this] { SetExit(TK_TRUE, MENU_MAIN); }),
+    });
     MenuSystem::Open();
-    if (!Load(this, LAYER_SUBSCREEN, INFO_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
+    if (!Load(this, LAYER_SUBSCREEN, JukeboxInfo::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 MXM_ViewInfo::~MXM_ViewInfo()
@@ -157,23 +131,15 @@ MXM_ViewInfo::~MXM_ViewInfo()
     RemoveLayout(LAYER_SUBSCREEN);
 }
 
-int MXM_ViewInfo::ProcessCommand(int layer, int ctrlId, int command)
+void MXM_ViewInfo::ShowInfo()
 {
-    if (layer == LAYER_SUBSCREEN && command == CMD_CREATE && ctrlId == 0) {
-        char revision[32] = {}, hardware[32] = {};
-        if (s_MelvexIface) {
-            std::snprintf(revision, sizeof revision, "Revision #%d", s_MelvexIface->Revision);
-            MelvexHardwareText(s_MelvexIface->HardwareType, hardware, sizeof hardware);
-        }
-        SetItemText(LAYER_SUBSCREEN, REVISION, revision, 2);
-        SetItemText(LAYER_SUBSCREEN, HARDWARE, hardware, 2);
-        return TK_TRUE;
+    char revision[32] = {}, hardware[32] = {};
+    if (s_MelvexIface) {
+        std::snprintf(revision, sizeof revision, "Revision #%d", s_MelvexIface->Revision);
+        MelvexHardwareText(s_MelvexIface->HardwareType, hardware, sizeof hardware);
     }
-    if (layer == LAYER_SUBSCREEN && command == CMD_CLICK_LEFT && ctrlId == DONE) {
-        SetExit(TK_TRUE, MENU_MAIN);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    SetItemText(LAYER_SUBSCREEN, JukeboxInfo::REVISION, revision, 2);
+    SetItemText(LAYER_SUBSCREEN, JukeboxInfo::HARDWARE, hardware, 2);
 }
 
 MXM_ViewErrorLog::MXM_ViewErrorLog(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
@@ -182,8 +148,9 @@ MXM_ViewErrorLog::MXM_ViewErrorLog(KorbaGlobals* globals, MenuSystem* parent) : 
 
 void MXM_ViewErrorLog::Open()
 {
+    AddCommands({OnCommand(LAYER_SUBSCREEN, CMD_CREATE, 0, [this] { ShowLog(); })});
     MenuSystem::Open();
-    if (!Load(this, LAYER_SUBSCREEN, LOG_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
+    if (!Load(this, LAYER_SUBSCREEN, JukeboxErrorLog::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 MXM_ViewErrorLog::~MXM_ViewErrorLog()
@@ -191,19 +158,15 @@ MXM_ViewErrorLog::~MXM_ViewErrorLog()
     RemoveLayout(LAYER_SUBSCREEN);
 }
 
-int MXM_ViewErrorLog::ProcessCommand(int layer, int ctrlId, int command)
+void MXM_ViewErrorLog::ShowLog()
 {
-    if (layer == LAYER_SUBSCREEN && command == CMD_CREATE && ctrlId == 0) {
-        int line = 0;
-        for (const std::string& entry : mx_error_log) {
-            const int ctrl = FIRST_LOG_LINE + line++;
-            if (!GetItem(LAYER_SUBSCREEN, ctrl)) continue;
-            // The jukebox's texts are drawn as they are, never read as markup.
-            char text[6 * 256];
-            EscapeMarkup(entry.c_str(), text, sizeof text);
-            SetItemText(LAYER_SUBSCREEN, ctrl, text, 2);
-        }
-        return TK_TRUE;
+    int line = 0;
+    for (const std::string& entry : mx_error_log) {
+        const int ctrl = JukeboxErrorLog::FIRST_LINE + line++;
+        if (!GetItem(LAYER_SUBSCREEN, ctrl)) continue;
+        // The jukebox's texts are drawn as they are, never read as markup.
+        char text[6 * 256];
+        EscapeMarkup(entry.c_str(), text, sizeof text);
+        SetItemText(LAYER_SUBSCREEN, ctrl, text, 2);
     }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }

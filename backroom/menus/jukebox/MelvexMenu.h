@@ -15,7 +15,6 @@ class MelvexMenu : public MenuSystem {
 public:
     MelvexMenu(KorbaGlobals* globals, MenuSystem* parent);
     ~MelvexMenu() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
 
 protected:
@@ -27,7 +26,6 @@ class MXM_Main : public MenuSystem {
 public:
     MXM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~MXM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
@@ -44,20 +42,24 @@ class MXM_ViewInfo : public MenuSystem {
 public:
     MXM_ViewInfo(KorbaGlobals* globals, MenuSystem* parent);
     ~MXM_ViewInfo() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
+
+private:
+    void ShowInfo();
 };
 
 class MXM_ViewErrorLog : public MenuSystem {
 public:
     MXM_ViewErrorLog(KorbaGlobals* globals, MenuSystem* parent);
     ~MXM_ViewErrorLog() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
+
+private:
+    void ShowLog();
 };
 
 // The display name of a jukebox hardware type.

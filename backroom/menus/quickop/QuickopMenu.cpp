@@ -1,19 +1,16 @@
 #include "QuickopMenu.h"
 
-#include <cstdio>
-
 #include "NVRAMImage.h"
 #include "OptionModel.h"
+#include "QuickopControls.h"
+#include "ScreenLayout.h"
+#include "TitledScreen.h"
 
 const char* const QUICKOP_DIR = "../backroom/quickop/";
 
 namespace {
-
-constexpr const char* MAIN_LAYOUT = "quickop.main.layout";
-constexpr int FIRST_BUTTON = 2201;
-constexpr int LAST_BUTTON = 2205;
-constexpr int TITLE = 3000;
-
+// The title control every borrowed screen's layout carries on its layer.
+constexpr int QUICKOP_TITLE = 3000;
 } // namespace
 
 int QuickopMenu::Run()
@@ -35,9 +32,13 @@ QKM_Main::QKM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globa
 
 void QKM_Main::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_CATEGORY, CMD_CREATE, 0, [this] { EnableDisableButtons(); }),
+        OnClick(LAYER_CATEGORY, QuickopMain::FIRST_BUTTON, QuickopMain::LAST_BUTTON,
+            [this](int ctrlId) { OpenRootSubMenu(this, QKM_HISCORES + (ctrlId - QuickopMain::FIRST_BUTTON)); }),
+    });
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(QUICKOP_DIR), const_cast<char*>(MAIN_LAYOUT)))
-        std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", QUICKOP_DIR, MAIN_LAYOUT);
+    LoadScreenLayout(this, LAYER_CATEGORY, QUICKOP_DIR, QuickopMain::LAYOUT);
 }
 
 QKM_Main::~QKM_Main()
@@ -48,43 +49,28 @@ QKM_Main::~QKM_Main()
 bool QKM_Main::IsButtonOffered(int button)
 {
     switch (button) {
-    case 2201:
+    case QuickopMain::HISCORES:
         return IsOptionOn(OptQuickopHiScores) != 0;
-    case 2202:
+    case QuickopMain::CALIBRATION:
         return IsOptionOn(OptQuickopCalibration) != 0;
-    case 2203:
+    case QuickopMain::VOLUME:
         return IsOptionOn(OptQuickopVolume) != 0;
-    case 2204:
+    case QuickopMain::ADVERTS:
         return IsOptionOn(OptQuickopVBB) != 0;
-    case 2205:
+    case QuickopMain::UPDATE:
         return IsOptionOn(OptQuickopUpdate) && IsOptionOn(OptTournament);
     default:
         return false;
     }
 }
 
-int QKM_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_CATEGORY) {
-        if (command == CMD_CREATE && ctrlId == 0) {
-            EnableDisableButtons();
-            return TK_TRUE;
-        }
-        if (command == CMD_CLICK_LEFT && ctrlId >= FIRST_BUTTON && ctrlId <= LAST_BUTTON) {
-            OpenRootSubMenu(this, QKM_HISCORES + (ctrlId - FIRST_BUTTON));
-            return TK_TRUE;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 void QKM_Main::EnableDisableButtons()
 {
-    for (int id = FIRST_BUTTON; id <= LAST_BUTTON; ++id) ShowItem(LAYER_CATEGORY, id, IsButtonOffered(id) ? 0 : 1);
+    for (int id = QuickopMain::FIRST_BUTTON; id <= QuickopMain::LAST_BUTTON; ++id)
+        ShowItem(LAYER_CATEGORY, id, IsButtonOffered(id) ? 0 : 1);
 }
 
 void ShowQuickopTitle(Layout* screen, const char* title)
 {
-    screen->SetItemText(LAYER_SCREEN, TITLE, title, 4, TEXT_WHITE);
-    screen->ShowItem(LAYER_SCREEN, TITLE, 0);
+    ShowScreenTitle(screen, LAYER_SCREEN, QUICKOP_TITLE, title);
 }

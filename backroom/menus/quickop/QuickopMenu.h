@@ -23,7 +23,6 @@ class QKM_Main : public MenuSystem {
 public:
     QKM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~QKM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     // Whether the option(s) of a button (2201-2205) are on.
     static bool IsButtonOffered(int button);
 

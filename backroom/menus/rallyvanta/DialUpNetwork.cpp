@@ -18,17 +18,7 @@
 
 namespace {
 
-constexpr const char* MAIN_LAYOUT = "rallyvanta.dialupnetwork.main.layout";
-constexpr const char* INITIAL_LAYOUT = "rallyvanta.dialupnetwork.initialconnection.layout";
-
-constexpr int SHOW_ACCESS = 4220;
-constexpr int SHOW_USER = 4221;
-constexpr int SHOW_PASSWORD = 4222;
-constexpr int SHOW_SERVER = 4223;
-constexpr int SHOW_DNS = 4224;
-
-constexpr int START = 4201;
-constexpr int CANCEL = 4202;
+// The group of the initial connection's pictures.
 constexpr int INITIAL_GROUP = 4999;
 
 constexpr long INITIAL_PORT = 15000;
@@ -106,8 +96,16 @@ RVM_DN_Main::RVM_DN_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem
 
 void RVM_DN_Main::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SUBSCREEN, CMD_CREATE, 0, [this] { ShowSettings(); }),
+        OnClick(LAYER_SUBSCREEN, DIALUP_INITIAL_CONNECTION, DIALUP_OWN_PROVIDER,
+            [this](int ctrlId) {
+                if (ConfirmAccountChange()) SetExit(TK_TRUE, ctrlId);
+            }),
+        OnClick(LAYER_SUBSCREEN, DIALUP_DIALING_OPTIONS, [this] { SetExit(TK_TRUE, DIALUP_DIALING_OPTIONS); }),
+    });
     MenuSystem::Open();
-    if (!LoadRallyvantaLayout(this, LAYER_SUBSCREEN, MAIN_LAYOUT)) SetExit(TK_TRUE, MENU_EXIT);
+    if (!LoadRallyvantaLayout(this, LAYER_SUBSCREEN, RallyvantaDialUpMain::LAYOUT)) SetExit(TK_TRUE, MENU_EXIT);
 }
 
 RVM_DN_Main::~RVM_DN_Main()
@@ -120,13 +118,14 @@ void RVM_DN_Main::ShowSettings()
     const _DIALINFO& d = KGlob.DialIn;
     char text[128];
     EscapeMarkup(d.AccessNumber, text, sizeof text);
-    SetItemText(LAYER_SUBSCREEN, SHOW_ACCESS, text, 4);
+    SetItemText(LAYER_SUBSCREEN, RallyvantaDialUpMain::SHOW_ACCESS, text, 4);
     const struct {
         int ctrl;
         const char* field;
         size_t size;
-    } hidden[] = {{SHOW_USER, d.UserName, sizeof d.UserName}, {SHOW_PASSWORD, d.Password, sizeof d.Password},
-        {SHOW_SERVER, d.ServerAddress, sizeof d.ServerAddress}};
+    } hidden[] = {{RallyvantaDialUpMain::SHOW_USER, d.UserName, sizeof d.UserName},
+        {RallyvantaDialUpMain::SHOW_PASSWORD, d.Password, sizeof d.Password},
+        {RallyvantaDialUpMain::SHOW_SERVER, d.ServerAddress, sizeof d.ServerAddress}};
     for (const auto& h : hidden) {
         const size_t n = strnlen(h.field, h.size - 1);
         std::memset(text, '*', n);
@@ -137,29 +136,7 @@ void RVM_DN_Main::ShowSettings()
     KG_DNSToString(static_cast<int>(d.Dns1), dns1);
     KG_DNSToString(static_cast<int>(d.Dns2), dns2);
     std::snprintf(text, sizeof text, "%s    (%s)", dns1, dns2);
-    SetItemText(LAYER_SUBSCREEN, SHOW_DNS, text, 4);
-}
-
-int RVM_DN_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SUBSCREEN && command == CMD_CREATE && ctrlId == 0) {
-        ShowSettings();
-        return TK_TRUE;
-    }
-    if (layer == LAYER_SUBSCREEN && command == CMD_CLICK_LEFT) {
-        switch (ctrlId) {
-        case DIALUP_INITIAL_CONNECTION:
-        case DIALUP_OWN_PROVIDER:
-            if (ConfirmAccountChange()) SetExit(TK_TRUE, ctrlId);
-            return TK_TRUE;
-        case DIALUP_DIALING_OPTIONS:
-            SetExit(TK_TRUE, ctrlId);
-            return TK_TRUE;
-        default:
-            break;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    SetItemText(LAYER_SUBSCREEN, RallyvantaDialUpMain::SHOW_DNS, text, 4);
 }
 
 RVM_DN_InitialConnection::RVM_DN_InitialConnection(KorbaGlobals* globals, MenuSystem* parent)
@@ -169,23 +146,18 @@ RVM_DN_InitialConnection::RVM_DN_InitialConnection(KorbaGlobals* globals, MenuSy
 
 void RVM_DN_InitialConnection::Open()
 {
+    AddCommands({OnClick(
+        LAYER_SUBSCREEN, RallyvantaInitialConnection::START, RallyvantaInitialConnection::CANCEL, [this](int ctrlId) {
+            mStart = ctrlId == RallyvantaInitialConnection::START ? TK_TRUE : TK_FALSE;
+            SetExit(TK_TRUE, MENU_MAIN);
+        })});
     MenuSystem::Open();
-    if (!LoadRallyvantaLayout(this, LAYER_SUBSCREEN, INITIAL_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadRallyvantaLayout(this, LAYER_SUBSCREEN, RallyvantaInitialConnection::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 RVM_DN_InitialConnection::~RVM_DN_InitialConnection()
 {
     RemoveLayout(LAYER_SUBSCREEN);
-}
-
-int RVM_DN_InitialConnection::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SUBSCREEN && command == CMD_CLICK_LEFT && (ctrlId == START || ctrlId == CANCEL)) {
-        mStart = ctrlId == START ? TK_TRUE : TK_FALSE;
-        SetExit(TK_TRUE, MENU_MAIN);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 int RVM_DN_InitialConnection::Run()

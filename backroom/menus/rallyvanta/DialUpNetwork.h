@@ -7,12 +7,14 @@
 #include "MenuSystem.h"
 #include "DialInSetup.h"
 #include "PhoneList.h"
+#include "RallyvantaControls.h"
 #include "TypedEntry.h"
 
+// The dial-up screens are named by the buttons that open them.
 enum : int {
-    DIALUP_INITIAL_CONNECTION = 4300,
-    DIALUP_OWN_PROVIDER = 4301,
-    DIALUP_DIALING_OPTIONS = 4302,
+    DIALUP_INITIAL_CONNECTION = RallyvantaDialUpMain::INITIAL_CONNECTION,
+    DIALUP_OWN_PROVIDER = RallyvantaDialUpMain::OWN_PROVIDER,
+    DIALUP_DIALING_OPTIONS = RallyvantaDialUpMain::DIALING_OPTIONS,
 };
 
 // The dial-up menu: no layout of its own; its screens lie on layer 4000.
@@ -29,7 +31,6 @@ class RVM_DN_Main : public MenuSystem {
 public:
     RVM_DN_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~RVM_DN_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
@@ -42,7 +43,6 @@ class RVM_DN_InitialConnection : public MenuSystem {
 public:
     RVM_DN_InitialConnection(KorbaGlobals* globals, MenuSystem* parent);
     ~RVM_DN_InitialConnection() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
     void Initialize(int ownProvider) { mOwnProvider = ownProvider; }
     // -1 when the machine reached the service, else 0.
@@ -63,7 +63,6 @@ class RVM_DN_UseMyOwnISP : public MenuSystem {
 public:
     RVM_DN_UseMyOwnISP(KorbaGlobals* globals, MenuSystem* parent);
     ~RVM_DN_UseMyOwnISP() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     static const char KBCharCode[51];
     static const char* const EnterMessages[6];
@@ -78,7 +77,6 @@ private:
     bool SaveItem();
     void ShowList();
     void ShowValue();
-    void Key(int k);
 
     int mItem = 0;
     int mCursor = 0;
@@ -90,7 +88,6 @@ class RVM_DN_PhoneList : public MenuSystem {
 public:
     explicit RVM_DN_PhoneList(KorbaGlobals* globals);
     ~RVM_DN_PhoneList() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     static constexpr int ENTRIES = 1000;
     static constexpr int ROWS = 6;
@@ -125,7 +122,6 @@ class RVM_DN_BillInfo : public MenuSystem {
 public:
     explicit RVM_DN_BillInfo(KorbaGlobals* globals);
     ~RVM_DN_BillInfo() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Accepted() const { return mAccepted; }
 
     static constexpr int TEXT_SIZE = 1500;

@@ -8,33 +8,19 @@
 #include "Dialogs.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "RallyvantaControls.h"
 #include "RallyvantaMenu.h"
 #include "kglob.h"
 
 namespace {
 
-constexpr const char* LIST_LAYOUT = "rallyvanta.dialupnetwork.phonelist.layout";
-constexpr const char* BILL_LAYOUT = "rallyvanta.dialupnetwork.billinfo.layout";
 constexpr const char* LIST_FILE = "phone_list.txt";
 constexpr const char* BILL_FILE = "operate.txt";
-
-constexpr int ROW_BUTTON = 9400;
-constexpr int ROW_GROUP = 9409;
-constexpr int ROW_NUMBER = 9450;
-constexpr int ROW_PLACE = 9460;
-constexpr int ROW_REST = 9470;
-constexpr int CONFIRM = 9500;
-constexpr int SCROLL_UP = 9501;
-constexpr int SCROLL_DOWN = 9502;
 
 constexpr unsigned long STEP_PAUSE_MS = 100;
 constexpr int SPEED_STEP = 400;
 constexpr int SPEED_MAX = 1000;
 constexpr int SPEED_FAST = 500;
-
-constexpr int BILL_FIRST_LINE = 9500;
-constexpr int BILL_ACCEPT = 9401;
-constexpr int BILL_DECLINE = 9402;
 
 constexpr size_t FIELD = sizeof(PhoneListEntry::Number);
 
@@ -47,9 +33,26 @@ RVM_DN_PhoneList::RVM_DN_PhoneList(KorbaGlobals* globals)
 
 void RVM_DN_PhoneList::Open()
 {
+    namespace List = RallyvantaPhoneList;
+    AddCommands({
+        // The scroll buttons repeat while held.
+        OnCommand(LAYER_DIALOG, CMD_CREATE, List::SCROLL_UP, List::SCROLL_DOWN,
+            [this](int ctrlId) {
+                if (_LayoutItem* item = GetItem(LAYER_DIALOG, ctrlId))
+                    if (auto* area = dynamic_cast<ActiveArea*>(item->control)) area->EnableHold(TK_TRUE);
+            }),
+        OnCommand(LAYER_DIALOG, CMD_CREATE, 0, [this] { ShowPage(); }),
+        OnClick(LAYER_DIALOG, List::FIRST_ROW, List::FIRST_ROW + ROWS - 1,
+            [this](int ctrlId) {
+                if (mCount) mSelected = (mTop + ctrlId - List::FIRST_ROW) % mCount;
+            }),
+        OnClick(LAYER_DIALOG, List::SCROLL_UP, [this] { Scroll(-1, ToolkitClock()); }),
+        OnClick(LAYER_DIALOG, List::SCROLL_DOWN, [this] { Scroll(1, ToolkitClock()); }),
+        OnClick(LAYER_DIALOG, List::CONFIRM, [this] { Confirm(); }),
+    });
     MenuSystem::Open();
     LoadList();
-    if (!LoadRallyvantaLayout(this, LAYER_DIALOG, LIST_LAYOUT)) SetExit(TK_FALSE, MENU_EXIT);
+    if (!LoadRallyvantaLayout(this, LAYER_DIALOG, RallyvantaPhoneList::LAYOUT)) SetExit(TK_FALSE, MENU_EXIT);
 }
 
 RVM_DN_PhoneList::~RVM_DN_PhoneList()
@@ -82,19 +85,19 @@ void RVM_DN_PhoneList::ShowPage()
         const int index = mTop + r;
         const bool shown = mCount > 0 && r < mCount;
         const int state = shown ? 0 : 1;
-        ShowItem(LAYER_DIALOG, ROW_BUTTON + r, state);
-        ShowItem(LAYER_DIALOG, ROW_NUMBER + r, state);
-        ShowItem(LAYER_DIALOG, ROW_PLACE + r, state);
-        ShowItem(LAYER_DIALOG, ROW_REST + r, state);
+        ShowItem(LAYER_DIALOG, RallyvantaPhoneList::FIRST_ROW + r, state);
+        ShowItem(LAYER_DIALOG, RallyvantaPhoneList::FIRST_NUMBER + r, state);
+        ShowItem(LAYER_DIALOG, RallyvantaPhoneList::FIRST_PLACE + r, state);
+        ShowItem(LAYER_DIALOG, RallyvantaPhoneList::FIRST_REST + r, state);
         if (!shown) continue;
         const PhoneListEntry& e = mEntries[index % mCount];
         char text[6 * FIELD];
         EscapeMarkup(e.Number, text, sizeof text);
-        SetItemText(LAYER_DIALOG, ROW_NUMBER + r, text, 2);
+        SetItemText(LAYER_DIALOG, RallyvantaPhoneList::FIRST_NUMBER + r, text, 2);
         EscapeMarkup(e.Place, text, sizeof text);
-        SetItemText(LAYER_DIALOG, ROW_PLACE + r, text, 2);
+        SetItemText(LAYER_DIALOG, RallyvantaPhoneList::FIRST_PLACE + r, text, 2);
         EscapeMarkup(e.Rest, text, sizeof text);
-        SetItemText(LAYER_DIALOG, ROW_REST + r, text, 2);
+        SetItemText(LAYER_DIALOG, RallyvantaPhoneList::FIRST_REST + r, text, 2);
     }
 }
 
@@ -134,36 +137,6 @@ void RVM_DN_PhoneList::Confirm()
     if (MessageBox(question, DIALOG_KIND_YESNO, 0) == DIALOG_YES) SetExit(TK_TRUE, MENU_EXIT);
 }
 
-int RVM_DN_PhoneList::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_DIALOG) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE) {
-        if (ctrlId == SCROLL_UP || ctrlId == SCROLL_DOWN)
-            if (_LayoutItem* item = GetItem(LAYER_DIALOG, ctrlId))
-                if (auto* area = dynamic_cast<ActiveArea*>(item->control)) area->EnableHold(TK_TRUE);
-        if (ctrlId == 0) ShowPage();
-        return TK_TRUE;
-    }
-    if (command != CMD_CLICK_LEFT) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (ctrlId >= ROW_BUTTON && ctrlId < ROW_BUTTON + ROWS) {
-        if (mCount) mSelected = (mTop + ctrlId - ROW_BUTTON) % mCount;
-        return TK_TRUE;
-    }
-    switch (ctrlId) {
-    case SCROLL_UP:
-        Scroll(-1, ToolkitClock());
-        return TK_TRUE;
-    case SCROLL_DOWN:
-        Scroll(1, ToolkitClock());
-        return TK_TRUE;
-    case CONFIRM:
-        Confirm();
-        return TK_TRUE;
-    default:
-        return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    }
-}
-
 void GetRALVOPhoneNumber(char* number)
 {
     number[0] = 0;
@@ -184,6 +157,14 @@ RVM_DN_BillInfo::RVM_DN_BillInfo(KorbaGlobals* globals) : MenuSystem(globals, nu
 
 void RVM_DN_BillInfo::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_DIALOG, CMD_CREATE, 0, [this] { ShowText(); }),
+        OnClick(LAYER_DIALOG, RallyvantaBillInfo::ACCEPT, RallyvantaBillInfo::DECLINE,
+            [this](int ctrlId) {
+                mAccepted = ctrlId == RallyvantaBillInfo::ACCEPT ? TK_TRUE : TK_FALSE;
+                SetExit(TK_TRUE, MENU_EXIT);
+            }),
+    });
     MenuSystem::Open();
     const std::string path = MachinePath(std::string(machine::kTournamentDatabaseFolder) + BILL_FILE);
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -191,7 +172,7 @@ void RVM_DN_BillInfo::Open()
         mText[n] = 0;
         std::fclose(f);
     }
-    if (!LoadRallyvantaLayout(this, LAYER_DIALOG, BILL_LAYOUT)) SetExit(TK_FALSE, MENU_EXIT);
+    if (!LoadRallyvantaLayout(this, LAYER_DIALOG, RallyvantaBillInfo::LAYOUT)) SetExit(TK_FALSE, MENU_EXIT);
 }
 
 RVM_DN_BillInfo::~RVM_DN_BillInfo()
@@ -214,22 +195,8 @@ void RVM_DN_BillInfo::ShowText()
         }
         char shown[6 * LINE];
         EscapeMarkup(line, shown, sizeof shown);
-        SetItemText(LAYER_DIALOG, BILL_FIRST_LINE + i, shown, 2);
+        SetItemText(LAYER_DIALOG, RallyvantaBillInfo::FIRST_LINE + i, shown, 2);
     }
-}
-
-int RVM_DN_BillInfo::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_DIALOG && command == CMD_CREATE && ctrlId == 0) {
-        ShowText();
-        return TK_TRUE;
-    }
-    if (layer == LAYER_DIALOG && command == CMD_CLICK_LEFT && (ctrlId == BILL_ACCEPT || ctrlId == BILL_DECLINE)) {
-        mAccepted = ctrlId == BILL_ACCEPT ? TK_TRUE : TK_FALSE;
-        SetExit(TK_TRUE, MENU_EXIT);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 int DisplayBillInfo()

@@ -6,7 +6,9 @@
 #include "Dialogs.h"
 #include "KGSupport.h"
 #include "NVRAMImage.h"
+#include "RallyvantaControls.h"
 #include "RallyvantaMenu.h"
+#include "TypedEntryKeys.h"
 #include "kglob.h"
 
 const char RVM_DN_UseMyOwnISP::KBCharCode[51] = "!&',-./:;@_~1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ< ";
@@ -15,13 +17,9 @@ const char* const RVM_DN_UseMyOwnISP::EnterMessages[ITEMS] = {"Enter Access Phon
 
 namespace {
 
-constexpr const char* ISP_LAYOUT = "rallyvanta.dialupnetwork.usemyownisp.layout";
-constexpr int LIST[RVM_DN_UseMyOwnISP::ITEMS] = {4301, 4303, 4305, 4307, 4309, 4311};
-constexpr int PROMPT = 4312;
-constexpr int VALUE = 4313;
-const TypedKeyboard KEYBOARD{4400, RVM_DN_UseMyOwnISP::KBCharCode, 48, 50};
-constexpr int DONE = 4500;
-constexpr int CURSOR_TIMER = 4900;
+namespace Own = RallyvantaOwnProvider;
+static_assert(Own::FIRST_ITEM + 2 * (RVM_DN_UseMyOwnISP::ITEMS - 1) == Own::LAST_ITEM, "one stored item per second id");
+const TypedKeyboard KEYBOARD{Own::FIRST_KEY, RVM_DN_UseMyOwnISP::KBCharCode, 48, 50};
 constexpr int PASSWORD_ITEM = 2;
 constexpr int LOGIN_ITEM = 1;
 
@@ -63,8 +61,23 @@ RVM_DN_UseMyOwnISP::RVM_DN_UseMyOwnISP(KorbaGlobals* globals, MenuSystem* parent
 
 void RVM_DN_UseMyOwnISP::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SUBSCREEN, CMD_CREATE, 0,
+            [this] {
+                ShowList();
+                LoadItem(0);
+            }),
+        CursorBlinkRow(LAYER_SUBSCREEN, Own::CURSOR_TIMER, mCursor, [this] { ShowValue(); }),
+        TypedKeysRow(
+            LAYER_SUBSCREEN, KEYBOARD, mValue,
+            [this] {
+                if (mValue.Fresh() || SaveItem()) LoadItem(mItem + 1);
+            },
+            [this] { ShowValue(); }),
+        OnClick(LAYER_SUBSCREEN, Own::DONE, [this] { SetExit(TK_TRUE, MENU_MAIN); }),
+    });
     MenuSystem::Open();
-    if (!LoadRallyvantaLayout(this, LAYER_SUBSCREEN, ISP_LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadRallyvantaLayout(this, LAYER_SUBSCREEN, Own::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 RVM_DN_UseMyOwnISP::~RVM_DN_UseMyOwnISP()
@@ -78,27 +91,27 @@ void RVM_DN_UseMyOwnISP::ShowList()
     const _DIALINFO& d = KGlob.DialIn;
     char text[3 * sizeof d.UserName];
     EscapeMarkup(d.AccessNumber, text, sizeof text);
-    SetItemText(LAYER_SUBSCREEN, LIST[0], text, 2);
+    SetItemText(LAYER_SUBSCREEN, Own::FIRST_ITEM, text, 2);
     EscapeMarkup(d.UserName, text, sizeof text);
-    SetItemText(LAYER_SUBSCREEN, LIST[1], text, 2);
+    SetItemText(LAYER_SUBSCREEN, Own::FIRST_ITEM + 2, text, 2);
     char stored[sizeof d.Password];
     CopyText(stored, sizeof stored, d.Password);
     KG_MakePasswordString(stored, text);
     WipeBytes(stored, sizeof stored);
-    SetItemText(LAYER_SUBSCREEN, LIST[2], text, 2);
+    SetItemText(LAYER_SUBSCREEN, Own::FIRST_ITEM + 4, text, 2);
     EscapeMarkup(d.ServerAddress, text, sizeof text);
-    SetItemText(LAYER_SUBSCREEN, LIST[3], text, 2);
+    SetItemText(LAYER_SUBSCREEN, Own::FIRST_ITEM + 6, text, 2);
     KG_DNSToString(static_cast<int>(d.Dns1), text);
-    SetItemText(LAYER_SUBSCREEN, LIST[4], text, 4);
+    SetItemText(LAYER_SUBSCREEN, Own::FIRST_ITEM + 8, text, 4);
     KG_DNSToString(static_cast<int>(d.Dns2), text);
-    SetItemText(LAYER_SUBSCREEN, LIST[5], text, 4);
+    SetItemText(LAYER_SUBSCREEN, Own::FIRST_ITEM + 10, text, 4);
 }
 
 void RVM_DN_UseMyOwnISP::ShowValue()
 {
     char text[8 * VALUE_MAX];
     mValue.Render(text, sizeof text, mItem == PASSWORD_ITEM, mCursor != 0);
-    SetItemText(LAYER_SUBSCREEN, VALUE, text, 4);
+    SetItemText(LAYER_SUBSCREEN, Own::VALUE, text, 4);
 }
 
 void RVM_DN_UseMyOwnISP::LoadItem(int item)
@@ -112,7 +125,7 @@ void RVM_DN_UseMyOwnISP::LoadItem(int item)
         return;
     }
     mItem = item;
-    SetItemText(LAYER_SUBSCREEN, PROMPT, EnterMessages[item], 4);
+    SetItemText(LAYER_SUBSCREEN, Own::PROMPT, EnterMessages[item], 4);
     if (const char* field = ItemField(item)) {
         char stored[sizeof(_DIALINFO::UserName)];
         CopyText(stored, sizeof stored, field);
@@ -137,49 +150,11 @@ bool RVM_DN_UseMyOwnISP::SaveItem()
         }
         *address = static_cast<uint32_t>(parsed);
     } else {
-        if (mItem == LOGIN_ITEM && mValue.Text()[0]
-            && strncmp(mValue.Text(), NVRAMData.CCISPLogin, sizeof NVRAMData.CCISPLogin - 1) == 0) {
-            MessageBox(
-                const_cast<char*>("Your Credit Card and RALVO ISP accounts cannot be the same!\n"), DIALOG_KIND_OK, 0);
+        if (mItem == LOGIN_ITEM
+            && !LoginDiffersFromOtherAccount(mValue, NVRAMData.CCISPLogin, sizeof NVRAMData.CCISPLogin))
             return false;
-        }
         CopyField(ItemField(mItem), mValue.Text());
     }
     ShowList();
     return true;
-}
-
-void RVM_DN_UseMyOwnISP::Key(int k)
-{
-    if (KEYBOARD.Press(mValue, k)) {
-        if (mValue.Fresh() || SaveItem()) LoadItem(mItem + 1);
-        return;
-    }
-    ShowValue();
-}
-
-int RVM_DN_UseMyOwnISP::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer != LAYER_SUBSCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
-    if (command == CMD_CREATE && ctrlId == 0) {
-        ShowList();
-        LoadItem(0);
-        return TK_TRUE;
-    }
-    if (command == CMD_TIMER_TICK && ctrlId == CURSOR_TIMER) {
-        mCursor = !mCursor;
-        ShowValue();
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT) {
-        if (KEYBOARD.KeyOf(ctrlId) >= 0) {
-            Key(KEYBOARD.KeyOf(ctrlId));
-            return TK_TRUE;
-        }
-        if (ctrlId == DONE) {
-            SetExit(TK_TRUE, MENU_MAIN);
-            return TK_TRUE;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }

@@ -14,6 +14,7 @@
 #include "MachineRoot.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
+#include "RallyvantaControls.h"
 #include "RallyvantaMenu.h"
 #include "ServiceConnection.h"
 #include "TournamentStartup.h"
@@ -24,36 +25,14 @@
 
 namespace {
 
-constexpr const char* INFO_LAYOUT = "rallyvanta.generalinfo.layout";
-constexpr const char* LOG_LAYOUT = "rallyvanta.connectionlog.layout";
-constexpr const char* HOURS_LAYOUT = "rallyvanta.setupdatetime.layout";
-constexpr const char* UPDATE_LAYOUT = "rallyvanta.updatefromserver.layout";
-constexpr const char* CLEAR_LAYOUT = "rallyvanta.cleardatabase.layout";
-
-constexpr int LOCATION_LINE = 3121;
-constexpr int ATTEMPT_TIME = 3211;
-constexpr int ATTEMPT_DATE = 3212;
-constexpr int ATTEMPT_RESULT = 3213;
-constexpr int SUCCESS_TIME = 3221;
-constexpr int SUCCESS_DATE = 3222;
-constexpr int INFO_HELP = 3500;
-
-constexpr int LOG_TIME = 3100;
-constexpr int LOG_DATE = 3200;
-constexpr int LOG_RESULT = 3300;
 constexpr int RED = 0xFF0000;
 constexpr int GREEN = 0x00FF00;
 constexpr int YELLOW = 0xFFFF00;
 
+// The toggle group of the hour buttons.
 constexpr int HOUR_GROUP = 3299;
-constexpr int FIRST_HOUR = 3201;
-constexpr int HOURS = 24;
-
-constexpr int CLEAR_TOURNAMENTS = 3301;
-constexpr int CLEAR_PLAYERS = 3311;
-constexpr int CLEAR_LOCATIONS = 3321;
-constexpr int CLEAR_GO = 3400;
-constexpr int CLEAR_CANCEL = 3401;
+constexpr int FIRST_HOUR = RallyvantaUpdateTime::FIRST_HOUR;
+constexpr int HOURS = RallyvantaUpdateTime::LAST_HOUR - FIRST_HOUR + 1;
 
 bool Load(MenuSystem* screen, const char* file)
 {
@@ -85,8 +64,17 @@ RVM_GeneralInfo::RVM_GeneralInfo(KorbaGlobals* globals, MenuSystem* parent) : Me
 
 void RVM_GeneralInfo::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0, [this] { ShowInfo(); }),
+        OnClick(LAYER_SCREEN, RallyvantaGeneralInfo::HELP,
+            [] {
+                MessageBox(const_cast<char*>("These options are set by the\nRallyvanta server.\nContact Rallyvanta "
+                                             "Central to modify."),
+                    DIALOG_KIND_OK, 0);
+            }),
+    });
     MenuSystem::Open();
-    Load(this, INFO_LAYOUT);
+    Load(this, RallyvantaGeneralInfo::LAYOUT);
 }
 
 RVM_GeneralInfo::~RVM_GeneralInfo()
@@ -106,46 +94,31 @@ void RVM_GeneralInfo::ShowInfo()
             EscapeMarkup(kept, text, sizeof text);
         else
             std::snprintf(text, sizeof text, "? ? ? ? ? ? ? ? ? ?");
-        SetItemText(LAYER_SCREEN, LOCATION_LINE + line, text, 4);
+        SetItemText(LAYER_SCREEN, RallyvantaGeneralInfo::FIRST_LOCATION_LINE + line, text, 4);
     }
+    namespace Info = RallyvantaGeneralInfo;
     const long attempt = setup.GetLastAttemptTime();
-    if (attempt <= 0) {
-        SetItemText(LAYER_SCREEN, ATTEMPT_TIME, "00:00:00", 2);
-        SetItemText(LAYER_SCREEN, ATTEMPT_DATE, "00/00/0000", 2);
-        SetItemText(LAYER_SCREEN, ATTEMPT_RESULT, "N/A", 2);
-    } else {
-        KG_FormatTime(attempt, text, 0);
-        SetItemText(LAYER_SCREEN, ATTEMPT_TIME, text, 2);
-        KG_FormatDate(attempt, text, 1);
-        SetItemText(LAYER_SCREEN, ATTEMPT_DATE, text, 2);
+    ShowCallTime(attempt, Info::ATTEMPT_TIME, Info::ATTEMPT_DATE);
+    if (attempt <= 0)
+        std::snprintf(text, sizeof text, "N/A");
+    else
         MessageText(setup.GetIndexedAttemptErr(0), text, sizeof text);
-        SetItemText(LAYER_SCREEN, ATTEMPT_RESULT, text, 2);
-    }
-    const long success = setup.GetLastSuccessTime();
-    if (success <= 0) {
-        SetItemText(LAYER_SCREEN, SUCCESS_TIME, "00:00:00", 2);
-        SetItemText(LAYER_SCREEN, SUCCESS_DATE, "00/00/0000", 2);
-    } else {
-        KG_FormatTime(success, text, 0);
-        SetItemText(LAYER_SCREEN, SUCCESS_TIME, text, 2);
-        KG_FormatDate(success, text, 1);
-        SetItemText(LAYER_SCREEN, SUCCESS_DATE, text, 2);
-    }
+    SetItemText(LAYER_SCREEN, Info::ATTEMPT_RESULT, text, 2);
+    ShowCallTime(setup.GetLastSuccessTime(), Info::SUCCESS_TIME, Info::SUCCESS_DATE);
 }
 
-int RVM_GeneralInfo::ProcessCommand(int layer, int ctrlId, int command)
+void RVM_GeneralInfo::ShowCallTime(long when, int timeId, int dateId)
 {
-    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
-        ShowInfo();
-        return TK_TRUE;
+    char text[KG_TEXT_CLEAR + 1];
+    if (when <= 0) {
+        SetItemText(LAYER_SCREEN, timeId, "00:00:00", 2);
+        SetItemText(LAYER_SCREEN, dateId, "00/00/0000", 2);
+        return;
     }
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT && ctrlId == INFO_HELP) {
-        MessageBox(const_cast<char*>(
-                       "These options are set by the\nRallyvanta server.\nContact Rallyvanta Central to modify."),
-            DIALOG_KIND_OK, 0);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    KG_FormatTime(when, text, 0);
+    SetItemText(LAYER_SCREEN, timeId, text, 2);
+    KG_FormatDate(when, text, 1);
+    SetItemText(LAYER_SCREEN, dateId, text, 2);
 }
 
 RVM_ConnectionLog::RVM_ConnectionLog(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
@@ -154,8 +127,9 @@ RVM_ConnectionLog::RVM_ConnectionLog(KorbaGlobals* globals, MenuSystem* parent) 
 
 void RVM_ConnectionLog::Open()
 {
+    AddCommands({OnCommand(LAYER_SCREEN, CMD_CREATE, 0, [this] { ShowLog(); })});
     MenuSystem::Open();
-    Load(this, LOG_LAYOUT);
+    Load(this, RallyvantaConnectionLog::LAYOUT);
 }
 
 RVM_ConnectionLog::~RVM_ConnectionLog()
@@ -173,39 +147,30 @@ void RVM_ConnectionLog::ShowLog()
         const int error = setup.GetIndexedAttemptErr(n);
         const int colour = error ? RED : (success ? GREEN : YELLOW);
         if (!attempt) {
-            SetItemText(LAYER_SCREEN, LOG_TIME + i, "--:--:--", 4, colour);
-            SetItemText(LAYER_SCREEN, LOG_DATE + i, "--/--/---- - 0", 4, colour);
-            SetItemText(LAYER_SCREEN, LOG_RESULT + i, "N/A", 4, colour);
+            SetItemText(LAYER_SCREEN, RallyvantaConnectionLog::FIRST_TIME + i, "--:--:--", 4, colour);
+            SetItemText(LAYER_SCREEN, RallyvantaConnectionLog::FIRST_DATE + i, "--/--/---- - 0", 4, colour);
+            SetItemText(LAYER_SCREEN, RallyvantaConnectionLog::FIRST_RESULT + i, "N/A", 4, colour);
             continue;
         }
         char text[KG_TEXT_CLEAR + 1], date[KG_TEXT_CLEAR + 1];
         char line[2 * KG_TEXT_CLEAR];
         KG_FormatTime(attempt, text, 0);
-        SetItemText(LAYER_SCREEN, LOG_TIME + i, text, 4, colour);
+        SetItemText(LAYER_SCREEN, RallyvantaConnectionLog::FIRST_TIME + i, text, 4, colour);
         KG_FormatDate(attempt, date, 1);
         const unsigned retry = setup.GetIndexedRetryCount(n);
         if (retry >= 1 && retry <= 3)
             std::snprintf(line, sizeof line, "%s - %u", date, retry);
         else
             std::snprintf(line, sizeof line, "%s - M", date);
-        SetItemText(LAYER_SCREEN, LOG_DATE + i, line, 4, colour);
+        SetItemText(LAYER_SCREEN, RallyvantaConnectionLog::FIRST_DATE + i, line, 4, colour);
         if (error)
             MessageText(error, text, sizeof text);
         else if (success)
             MessageText(0, text, sizeof text);
         else
             std::snprintf(text, sizeof text, "N/A");
-        SetItemText(LAYER_SCREEN, LOG_RESULT + i, text, 4, colour);
+        SetItemText(LAYER_SCREEN, RallyvantaConnectionLog::FIRST_RESULT + i, text, 4, colour);
     }
-}
-
-int RVM_ConnectionLog::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
-        ShowLog();
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 RVM_SetUpdateTime::RVM_SetUpdateTime(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
@@ -214,8 +179,12 @@ RVM_SetUpdateTime::RVM_SetUpdateTime(KorbaGlobals* globals, MenuSystem* parent) 
 
 void RVM_SetUpdateTime::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_SCREEN, CMD_CREATE, 0, [this] { ShowHour(); }),
+        OnClick(LAYER_SCREEN, FIRST_HOUR, FIRST_HOUR + HOURS - 1, [this](int ctrlId) { KeepHour(ctrlId); }),
+    });
     MenuSystem::Open();
-    Load(this, HOURS_LAYOUT);
+    Load(this, RallyvantaUpdateTime::LAYOUT);
 }
 
 RVM_SetUpdateTime::~RVM_SetUpdateTime()
@@ -223,33 +192,35 @@ RVM_SetUpdateTime::~RVM_SetUpdateTime()
     RemoveLayout(LAYER_SCREEN);
 }
 
-int RVM_SetUpdateTime::ProcessCommand(int layer, int ctrlId, int command)
+ToggleGroup* RVM_SetUpdateTime::HourGroup()
 {
-    if (layer != LAYER_SCREEN) return MenuSystem::ProcessCommand(layer, ctrlId, command);
     _LayoutGroupList* g = GetGroup(LAYER_SCREEN, HOUR_GROUP);
-    ToggleGroup* group = g ? dynamic_cast<ToggleGroup*>(g->group) : nullptr;
-    if (command == CMD_CREATE && ctrlId == 0) {
-        if (!group) return TK_TRUE;
-        int hour = -1;
-        for (int h = 0; h < HOURS && hour < 0; ++h)
-            if (KGlob.DialIn.UpdateHours[h] == 1) hour = h;
-        if (hour >= 0)
-            group->SetSelection(FIRST_HOUR + hour);
-        else
-            group->SetPressed(TK_FALSE);
-        return TK_TRUE;
-    }
-    if (command == CMD_CLICK_LEFT && ctrlId >= FIRST_HOUR && ctrlId < FIRST_HOUR + HOURS) {
-        // The hour touched is the one kept, also when it was already the
-        // selected one: the group never ends up without an hour, so the
-        // record in memory and the one on disk always name the same hour.
-        if (group && group->GetSelection() != ctrlId) group->SetSelection(ctrlId);
-        std::memset(KGlob.DialIn.UpdateHours, 0, sizeof KGlob.DialIn.UpdateHours);
-        KGlob.DialIn.UpdateHours[ctrlId - FIRST_HOUR] = 1;
-        WriteDialInSetup();
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
+    return g ? dynamic_cast<ToggleGroup*>(g->group) : nullptr;
+}
+
+void RVM_SetUpdateTime::ShowHour()
+{
+    ToggleGroup* group = HourGroup();
+    if (!group) return;
+    int hour = -1;
+    for (int h = 0; h < HOURS && hour < 0; ++h)
+        if (KGlob.DialIn.UpdateHours[h] == 1) hour = h;
+    if (hour >= 0)
+        group->SetSelection(FIRST_HOUR + hour);
+    else
+        group->SetPressed(TK_FALSE);
+}
+
+void RVM_SetUpdateTime::KeepHour(int button)
+{
+    // The hour touched is the one kept, also when it was already the
+    // selected one: the group never ends up without an hour, so the
+    // record in memory and the one on disk always name the same hour.
+    ToggleGroup* group = HourGroup();
+    if (group && group->GetSelection() != button) group->SetSelection(button);
+    std::memset(KGlob.DialIn.UpdateHours, 0, sizeof KGlob.DialIn.UpdateHours);
+    KGlob.DialIn.UpdateHours[button - FIRST_HOUR] = 1;
+    WriteDialInSetup();
 }
 
 RVM_UpdateFromServer::RVM_UpdateFromServer(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
@@ -259,7 +230,7 @@ RVM_UpdateFromServer::RVM_UpdateFromServer(KorbaGlobals* globals, MenuSystem* pa
 void RVM_UpdateFromServer::Open()
 {
     MenuSystem::Open();
-    Load(this, UPDATE_LAYOUT);
+    Load(this, RallyvantaUpdateNow::LAYOUT);
 }
 
 RVM_UpdateFromServer::~RVM_UpdateFromServer()
@@ -292,8 +263,16 @@ RVM_ClearDatabase::RVM_ClearDatabase(KorbaGlobals* globals, MenuSystem* parent) 
 
 void RVM_ClearDatabase::Open()
 {
+    AddCommands({
+        OnClick(LAYER_SCREEN, RallyvantaClearTables::GO,
+            [this] {
+                Clear();
+                SetExit(TK_TRUE, MENU_MAIN);
+            }),
+        OnClick(LAYER_SCREEN, RallyvantaClearTables::CANCEL, [this] { SetExit(TK_TRUE, MENU_MAIN); }),
+    });
     MenuSystem::Open();
-    Load(this, CLEAR_LAYOUT);
+    Load(this, RallyvantaClearTables::LAYOUT);
 }
 
 RVM_ClearDatabase::~RVM_ClearDatabase()
@@ -304,7 +283,8 @@ RVM_ClearDatabase::~RVM_ClearDatabase()
 void RVM_ClearDatabase::Clear()
 {
     ToggleButton* buttons[3] = {};
-    const int ids[3] = {CLEAR_TOURNAMENTS, CLEAR_PLAYERS, CLEAR_LOCATIONS};
+    const int ids[3]
+        = {RallyvantaClearTables::TOURNAMENTS, RallyvantaClearTables::PLAYERS, RallyvantaClearTables::LOCATIONS};
     for (int i = 0; i < 3; ++i) {
         _LayoutItem* item = GetItem(LAYER_SCREEN, ids[i]);
         buttons[i] = item ? dynamic_cast<ToggleButton*>(item->control) : nullptr;
@@ -336,14 +316,4 @@ void RVM_ClearDatabase::Clear()
     if (MessageBox(question, DIALOG_KIND_YESNO, 0) != DIALOG_YES) return;
     if (tournaments) RemoveTable("tourney.dbf");
     if (locations) RemoveTable("location.dbf");
-}
-
-int RVM_ClearDatabase::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT && (ctrlId == CLEAR_GO || ctrlId == CLEAR_CANCEL)) {
-        if (ctrlId == CLEAR_GO) Clear();
-        SetExit(TK_TRUE, MENU_MAIN);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }

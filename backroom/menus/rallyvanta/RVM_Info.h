@@ -9,20 +9,20 @@ class RVM_GeneralInfo : public MenuSystem {
 public:
     RVM_GeneralInfo(KorbaGlobals* globals, MenuSystem* parent);
     ~RVM_GeneralInfo() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
 
 private:
     void ShowInfo();
+    // A call's time and date, or zeros when there was none.
+    void ShowCallTime(long when, int timeId, int dateId);
 };
 
 class RVM_ConnectionLog : public MenuSystem {
 public:
     RVM_ConnectionLog(KorbaGlobals* globals, MenuSystem* parent);
     ~RVM_ConnectionLog() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
@@ -35,10 +35,14 @@ class RVM_SetUpdateTime : public MenuSystem {
 public:
     RVM_SetUpdateTime(KorbaGlobals* globals, MenuSystem* parent);
     ~RVM_SetUpdateTime() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;
+
+private:
+    ToggleGroup* HourGroup();
+    void ShowHour();
+    void KeepHour(int button);
 };
 
 // A call to the service made by the operator; no buttons of its own.
@@ -58,7 +62,6 @@ class RVM_ClearDatabase : public MenuSystem {
 public:
     RVM_ClearDatabase(KorbaGlobals* globals, MenuSystem* parent);
     ~RVM_ClearDatabase() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;

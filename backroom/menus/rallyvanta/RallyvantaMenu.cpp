@@ -14,6 +14,7 @@
 #include "NTRunning.h"
 #include "NVRAMImage.h"
 #include "RVM_Info.h"
+#include "RallyvantaControls.h"
 #include "STM_SetGameSerialNo.h"
 #include "ServiceConnection.h"
 #include "TournamentStartup.h"
@@ -26,17 +27,13 @@ namespace {
 
 RootSubMenuRegistrar<RallyvantaMenu> s_Registered(OperatorRoot::Backroom, MENU_TOURNAMENT);
 
-constexpr const char* FRAME_LAYOUT = "rallyvanta.layout";
-constexpr const char* MAIN_LAYOUT = "rallyvanta.main.layout";
-constexpr int FRAME_BACK = 2200;
-constexpr int CLEAR_BUTTON = 3251;
-
 struct ButtonScreen {
     int button, screen;
 };
-const ButtonScreen MAIN_BUTTONS[] = {{3201, RALLYVANTA_DIALUP}, {3202, RALLYVANTA_GENERALINFO},
-    {3203, RALLYVANTA_CONNECTIONLOG}, {3204, RALLYVANTA_SETUPDATETIME}, {3250, RALLYVANTA_UPDATEFROMSERVER},
-    {CLEAR_BUTTON, RALLYVANTA_CLEARDATABASE}};
+const ButtonScreen MAIN_BUTTONS[] = {{RallyvantaMain::DIALUP, RALLYVANTA_DIALUP},
+    {RallyvantaMain::GENERAL_INFO, RALLYVANTA_GENERALINFO}, {RallyvantaMain::CONNECTION_LOG, RALLYVANTA_CONNECTIONLOG},
+    {RallyvantaMain::UPDATE_TIME, RALLYVANTA_SETUPDATETIME}, {RallyvantaMain::UPDATE_NOW, RALLYVANTA_UPDATEFROMSERVER},
+    {RallyvantaMain::CLEAR_TABLES, RALLYVANTA_CLEARDATABASE}};
 
 } // namespace
 
@@ -83,8 +80,12 @@ RallyvantaMenu::RallyvantaMenu(KorbaGlobals* globals, MenuSystem* parent) : Menu
 
 void RallyvantaMenu::Open()
 {
+    AddCommands({OnClick(LAYER_CATEGORY, RallyvantaFrame::BACK, [this] {
+        SetExit(TK_TRUE, MENU_MAIN);
+        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
+    })});
     MenuSystem::Open();
-    LoadRallyvantaLayout(this, LAYER_CATEGORY, FRAME_LAYOUT);
+    LoadRallyvantaLayout(this, LAYER_CATEGORY, RallyvantaFrame::LAYOUT);
 }
 
 RallyvantaMenu::~RallyvantaMenu()
@@ -145,44 +146,23 @@ MenuSystem* RallyvantaMenu::StartupSubMenu(int id)
     }
 }
 
-int RallyvantaMenu::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_CATEGORY && command == CMD_CLICK_LEFT && ctrlId == FRAME_BACK) {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-        return TK_TRUE;
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
-}
-
 RVM_Main::RVM_Main(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)
 {
 }
 
 void RVM_Main::Open()
 {
+    AddCommands({OnCommand(LAYER_SCREEN, CMD_CREATE, 0, [this] {
+        // Clearing the tables is offered only when there is something in them.
+        if (!NTournSupported(14)) ShowItem(LAYER_SCREEN, RallyvantaMain::CLEAR_TABLES, 1);
+    })});
+    for (const ButtonScreen& b : MAIN_BUTTONS)
+        AddCommands({OnClick(LAYER_SCREEN, b.button, [this, &b] { SetExit(TK_TRUE, b.screen); })});
     MenuSystem::Open();
-    LoadRallyvantaLayout(this, LAYER_SCREEN, MAIN_LAYOUT);
+    LoadRallyvantaLayout(this, LAYER_SCREEN, RallyvantaMain::LAYOUT);
 }
 
 RVM_Main::~RVM_Main()
 {
     RemoveLayout(LAYER_SCREEN);
-}
-
-int RVM_Main::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) {
-        // Clearing the tables is offered only when there is something in them.
-        if (!NTournSupported(14)) ShowItem(LAYER_SCREEN, CLEAR_BUTTON, 1);
-        return TK_TRUE;
-    }
-    if (layer == LAYER_SCREEN && command == CMD_CLICK_LEFT) {
-        for (const ButtonScreen& b : MAIN_BUTTONS)
-            if (b.button == ctrlId) {
-                SetExit(TK_TRUE, b.screen);
-                return TK_TRUE;
-            }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }

@@ -48,7 +48,6 @@ class RallyvantaMenu : public MenuSystem {
 public:
     RallyvantaMenu(KorbaGlobals* globals, MenuSystem* parent);
     ~RallyvantaMenu() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
     int Run() override;
     // The serial number screen, run as this menu's screen; true when a
     // serial was entered (it is then saved), false when the screen was
@@ -64,7 +63,6 @@ class RVM_Main : public MenuSystem {
 public:
     RVM_Main(KorbaGlobals* globals, MenuSystem* parent);
     ~RVM_Main() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
 protected:
     void Open() override;

@@ -7,14 +7,14 @@
 #include "KGSound.h"
 #include "NVRAMImage.h"
 #include "OptionModel.h"
+#include "RootControls.h"
 #include "kglob.h"
 
 namespace {
 
 constexpr const char* MAIN_DIR = "../backroom/main/";
-constexpr const char* MAIN_LAYOUT = "main.layout";
-constexpr int FIRST_BUTTON = 2201;
-constexpr int LAST_BUTTON = 2210;
+constexpr int FIRST_BUTTON = MainMenuLayout::FIRST_BUTTON;
+constexpr int LAST_BUTTON = MainMenuLayout::LAST_BUTTON;
 constexpr int BUTTONS = LAST_BUTTON - FIRST_BUTTON + 1;
 constexpr int CENTRE_X = 246;
 constexpr int CENTRE_Y = 260;
@@ -47,9 +47,16 @@ MainMenu::MainMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globa
 
 void MainMenu::Open()
 {
+    AddCommands({
+        OnCommand(LAYER_CATEGORY, CMD_CREATE, 0, [this] { DisableCategories(); }),
+        OnClick(LAYER_CATEGORY, FIRST_BUTTON, LAST_BUTTON,
+            [this](int ctrlId) {
+                if (const int id = CategoryOf(ctrlId)) OpenRootSubMenu(this, id);
+            }),
+    });
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(MAIN_DIR), const_cast<char*>(MAIN_LAYOUT)))
-        std::fprintf(stderr, "operator menu: the main menu %s%s cannot be loaded\n", MAIN_DIR, MAIN_LAYOUT);
+    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(MAIN_DIR), const_cast<char*>(MainMenuLayout::LAYOUT)))
+        std::fprintf(stderr, "operator menu: the main menu %s%s cannot be loaded\n", MAIN_DIR, MainMenuLayout::LAYOUT);
 }
 
 MainMenu::~MainMenu()
@@ -66,30 +73,15 @@ int MainMenu::CategoryOf(int button)
 bool MainMenu::IsCategoryShown(int button)
 {
     switch (button) {
-    case 2207:
+    case MainMenuLayout::TOURNAMENT:
         return IsOptionOn(OptTournament) != 0;
-    case 2208:
+    case MainMenuLayout::JUKEBOX:
         return s_MelvexIface != nullptr && EditionIsDunro();
-    case 2209:
+    case MainMenuLayout::SPARE:
         return false;
     default:
         return button >= FIRST_BUTTON && button <= LAST_BUTTON;
     }
-}
-
-int MainMenu::ProcessCommand(int layer, int ctrlId, int command)
-{
-    if (layer == LAYER_CATEGORY) {
-        if (command == CMD_CREATE && ctrlId == 0) {
-            DisableCategories();
-            return TK_TRUE;
-        }
-        if (command == CMD_CLICK_LEFT && ctrlId >= FIRST_BUTTON && ctrlId <= LAST_BUTTON) {
-            if (const int id = CategoryOf(ctrlId)) OpenRootSubMenu(this, id);
-            return TK_TRUE;
-        }
-    }
-    return MenuSystem::ProcessCommand(layer, ctrlId, command);
 }
 
 void MainMenu::DisableCategories()

@@ -9,7 +9,6 @@ class MainMenu : public MenuSystem {
 public:
     MainMenu(KorbaGlobals* globals, MenuSystem* parent);
     ~MainMenu() override;
-    int ProcessCommand(int layer, int ctrlId, int command) override;
 
     // The category a button opens (0 for 2209 and ids outside the menu).
     static int CategoryOf(int button);

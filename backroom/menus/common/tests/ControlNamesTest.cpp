@@ -11,6 +11,15 @@
 
 #include "LayoutControls.h"
 
+// Every area's names, so that each is entered whether or not a screen of it
+// was linked in.
+#include "CommonControls.h"
+#include "CreditCardControls.h"
+#include "JukeboxControls.h"
+#include "QuickopControls.h"
+#include "RallyvantaControls.h"
+#include "RootControls.h"
+
 namespace {
 
 std::map<std::string, std::set<int>> RequiredControls()

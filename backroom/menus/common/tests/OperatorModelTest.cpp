@@ -1,5 +1,5 @@
-// The operator option model, the currency formats and the rules that gate
-// the root menus' buttons, as tables of inputs and outputs.
+// The operator option model, the currency formats, the PINs and the volume
+// slider, as tables of inputs and outputs.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,14 +7,10 @@
 
 #include "CoreGlobals.h"
 #include "CurrencyTypes.h"
-#include "FrontEndLinks.h"
-#include "MainMenu.h"
 #include "NVRAMImage.h"
 #include "OptionModel.h"
-#include "QuickopMenu.h"
 #include "STM_VolumeControl.h"
 #include "Security.h"
-#include "kglob.h"
 
 namespace {
 
@@ -169,45 +165,6 @@ TEST_F(OperatorModel, StoredCurrencyFormatIsUsedOnlyWithOneAmountAndNoOtherConve
     char unterminated[4] = {'$', '%', 'd', 'x'};
     EXPECT_STREQ("$%d", SafeCurrencyFormat(unterminated, sizeof unterminated));
     EXPECT_STREQ("$%d", SafeCurrencyFormat(nullptr, 28));
-}
-
-TEST_F(OperatorModel, MainMenuButtonsFollowTheRuleTable)
-{
-    s_MelvexIface = nullptr;
-    int shown = 0;
-    for (int b = 2201; b <= 2210; ++b) shown += MainMenu::IsCategoryShown(b) ? 1 : 0;
-    EXPECT_EQ(7, shown) << "option 20 off and no jukebox: six categories and the card reader";
-    EXPECT_FALSE(MainMenu::IsCategoryShown(2207));
-    NVRAMData.Options[OptTournament] = 255;
-    EXPECT_TRUE(MainMenu::IsCategoryShown(2207));
-    // The jukebox needs both the link and the edition.
-    alignas(8) char fake[64];
-    s_MelvexIface = reinterpret_cast<CMelvexNetInterface*>(fake);
-    KGlob.EditionCheck = [] { return false; };
-    EXPECT_FALSE(MainMenu::IsCategoryShown(2208));
-    KGlob.EditionCheck = [] { return true; };
-    EXPECT_TRUE(MainMenu::IsCategoryShown(2208));
-    s_MelvexIface = nullptr;
-    EXPECT_FALSE(MainMenu::IsCategoryShown(2208));
-    EXPECT_FALSE(MainMenu::IsCategoryShown(2209)) << "never shown";
-    EXPECT_EQ(0, MainMenu::CategoryOf(2209));
-    EXPECT_EQ(109, MainMenu::CategoryOf(2210));
-    EXPECT_EQ(104, MainMenu::CategoryOf(2203));
-    EXPECT_EQ(103, MainMenu::CategoryOf(2204));
-}
-
-TEST_F(OperatorModel, QuickMenuButtonsFollowTheirOptions)
-{
-    uint8_t* o = NVRAMData.Options;
-    o[OptQuickopHiScores] = 255;
-    o[OptQuickopVolume] = 255;
-    o[OptQuickopUpdate] = 255;
-    const bool expected[] = {true, false, true, false, false};
-    for (int b = 2201; b <= 2205; ++b) EXPECT_EQ(expected[b - 2201], QKM_Main::IsButtonOffered(b)) << b;
-    o[OptTournament] = 255;
-    EXPECT_TRUE(QKM_Main::IsButtonOffered(2205)) << "update needs options 50 and 20";
-    o[OptQuickopUpdate] = 0;
-    EXPECT_FALSE(QKM_Main::IsButtonOffered(2205));
 }
 
 TEST_F(OperatorModel, PinsCompareAsFourCharacterNumbers)
