@@ -2,7 +2,6 @@
 
 #include "CommonControls.h"
 #include "DialInfo.h"
-#include "ScreenLayout.h"
 #include "TypedEntryKeys.h"
 #include "kglob.h"
 
@@ -33,7 +32,7 @@ const LineOption LINE_OPTIONS[] = {
 
 bool LoadRallyvantaLayout(MenuSystem* screen, int layer, const char* file)
 {
-    return LoadScreenLayout(screen, layer, RALLYVANTA_DIR, file);
+    return LoadMenuLayout(*screen, layer, RALLYVANTA_DIR, file);
 }
 
 RVM_DN_DialInSetup::RVM_DN_DialInSetup(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(globals, parent)

@@ -7,7 +7,6 @@
 #include "DialInfo.h"
 #include "KGSound.h"
 #include "NVRAMImage.h"
-#include "ScreenLayout.h"
 #include "Security.h"
 #include "kglob.h"
 
@@ -29,7 +28,7 @@ void STM_SetGameSerialNo::Open()
     });
     MenuSystem::Open();
     LoadStored();
-    if (!LoadScreenLayout(this, LAYER_SCREEN, SYSTEM_DIR, SerialNumber::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadMenuLayout(*this, LAYER_SCREEN, SYSTEM_DIR, SerialNumber::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
 }
 
 STM_SetGameSerialNo::~STM_SetGameSerialNo()

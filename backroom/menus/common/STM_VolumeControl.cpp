@@ -9,7 +9,6 @@
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
-#include "ScreenLayout.h"
 #include "Security.h"
 #include "Sprite.h"
 #include "TouchInput.h"
@@ -68,7 +67,7 @@ void STM_VolumeControl::Open()
     })});
     MenuSystem::Open();
     CheckCurrentVolume();
-    if (!LoadScreenLayout(this, LAYER_SCREEN, SYSTEM_DIR, VolumeControl::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
+    if (!LoadMenuLayout(*this, LAYER_SCREEN, SYSTEM_DIR, VolumeControl::LAYOUT)) SetExit(TK_TRUE, MENU_MAIN);
     PointAtSystemFolder();
     AddPreWave(const_cast<char*>("volloop"), 0);
     PlayPreWave(const_cast<char*>("volloop"), 0x840);

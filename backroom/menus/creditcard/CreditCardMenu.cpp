@@ -7,7 +7,6 @@
 #include "Dialogs.h"
 #include "CreditCardControls.h"
 #include "NVRAMImage.h"
-#include "ScreenLayout.h"
 #include "TypedEntryKeys.h"
 #include "World.h"
 #include "cabkit.h"
@@ -50,7 +49,7 @@ const char* const HELP_TEXT
 
 bool Load(MenuSystem* screen, int layer, const char* file)
 {
-    return LoadScreenLayout(screen, layer, CREDITCARD_DIR, file);
+    return LoadMenuLayout(*screen, layer, CREDITCARD_DIR, file);
 }
 
 // A stored field as a text (the field need not be ended).
@@ -67,10 +66,7 @@ CreditCardMenu::CreditCardMenu(KorbaGlobals* globals, MenuSystem* parent) : Menu
 
 void CreditCardMenu::Open()
 {
-    AddCommands({OnClick(LAYER_CATEGORY, CreditCardFrame::BACK, [this] {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-    })});
+    AddCommands({OnLeaveCategory(CreditCardFrame::BACK)});
     MenuSystem::Open();
     Load(this, LAYER_CATEGORY, CreditCardFrame::LAYOUT);
 }

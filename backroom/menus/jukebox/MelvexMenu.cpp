@@ -7,7 +7,6 @@
 #include "Dialogs.h"
 #include "FrontEndLinks.h"
 #include "JukeboxControls.h"
-#include "ScreenLayout.h"
 #include "TypedEntry.h"
 #include "melvex.h"
 
@@ -21,7 +20,7 @@ const char* const HARDWARE_NAMES[] = {"Jukebox", "Wall Mount", "Kit", "Unit", "S
 
 bool Load(MenuSystem* screen, int layer, const char* file)
 {
-    return LoadScreenLayout(screen, layer, MELVEX_DIR, file);
+    return LoadMenuLayout(*screen, layer, MELVEX_DIR, file);
 }
 
 } // namespace
@@ -40,10 +39,7 @@ MelvexMenu::MelvexMenu(KorbaGlobals* globals, MenuSystem* parent) : MenuSystem(g
 
 void MelvexMenu::Open()
 {
-    AddCommands({OnClick(LAYER_CATEGORY, JukeboxFrame::BACK, [this] {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-    })});
+    AddCommands({OnLeaveCategory(JukeboxFrame::BACK)});
     MenuSystem::Open();
     Load(this, LAYER_CATEGORY, JukeboxFrame::LAYOUT);
 }

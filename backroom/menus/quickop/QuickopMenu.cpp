@@ -3,7 +3,6 @@
 #include "NVRAMImage.h"
 #include "OptionModel.h"
 #include "QuickopControls.h"
-#include "ScreenLayout.h"
 #include "TitledScreen.h"
 
 const char* const QUICKOP_DIR = "../backroom/quickop/";
@@ -38,7 +37,7 @@ void QKM_Main::Open()
             [this](int ctrlId) { OpenRootSubMenu(this, QKM_HISCORES + (ctrlId - QuickopMain::FIRST_BUTTON)); }),
     });
     MenuSystem::Open();
-    LoadScreenLayout(this, LAYER_CATEGORY, QUICKOP_DIR, QuickopMain::LAYOUT);
+    LoadMenuLayout(*this, LAYER_CATEGORY, QUICKOP_DIR, QuickopMain::LAYOUT);
 }
 
 QKM_Main::~QKM_Main()

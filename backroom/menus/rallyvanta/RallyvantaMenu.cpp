@@ -80,10 +80,7 @@ RallyvantaMenu::RallyvantaMenu(KorbaGlobals* globals, MenuSystem* parent) : Menu
 
 void RallyvantaMenu::Open()
 {
-    AddCommands({OnClick(LAYER_CATEGORY, RallyvantaFrame::BACK, [this] {
-        SetExit(TK_TRUE, MENU_MAIN);
-        if (mSubMenu) SendCommand(mSubMenu, CMD_EXIT_ALL);
-    })});
+    AddCommands({OnLeaveCategory(RallyvantaFrame::BACK)});
     MenuSystem::Open();
     LoadRallyvantaLayout(this, LAYER_CATEGORY, RallyvantaFrame::LAYOUT);
 }
