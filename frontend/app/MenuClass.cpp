@@ -121,14 +121,14 @@ void MenuClass::SetCatGame(unsigned char game)
 unsigned char MenuClass::FindGameInCategory(unsigned char game)
 {
     // Empty slots hold 255 too; only a real game can be found.
-    if (game >= MAX_GAMES) return 255;
-    if (NVRAMData.Games[game].Status == 0) return 255;
+    if (game >= MAX_GAMES) return NO_CATEGORY;
+    if (NVRAMData.Games[game].Status == 0) return NO_CATEGORY;
     for (unsigned char cat = CAT_ACTION; cat <= CAT_LINKED; ++cat)
         for (int slot = 0; slot < CATEGORY_SLOTS; ++slot)
             if (KGlob.CategoryGames[cat][slot] == game) return cat;
     for (int slot = 0; slot < CATEGORY_SLOTS; ++slot)
         if (KGlob.CategoryGames[CAT_CONTENT][slot] == game) return CAT_CONTENT;
-    return 255;
+    return NO_CATEGORY;
 }
 
 // ---------------------------------------------------------------------------
@@ -666,7 +666,7 @@ void Poll_Timer()
     };
     const bool challengeOrTournament
         = challengeOrTournamentScreen(menu->CurrentScreen) || challengeOrTournamentScreen(menu->PendingScreen);
-    if (challengeOrTournament || (mainFlags & (0x10 | 0x08)) != 0
+    if (challengeOrTournament || (mainFlags & HomeScreenRole::HOLDS_CHALLENGES) != 0
         || KGlob.CurrentGame == static_cast<uint8_t>(MODULE_BACKROOM)) {
         FlushChallengePackets();
         return;

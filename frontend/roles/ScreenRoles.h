@@ -40,7 +40,10 @@ public:
         = 0;
     virtual void ChangeLanguage() = 0;
     virtual void RefreshSideBars() = 0;
-    // The screen's flag byte; 0x08 and 0x10 hold back challenges.
+    // The screen's flag byte. While either bit of HOLDS_CHALLENGES is set,
+    // the network poll throws incoming challenges away; nothing in the
+    // system sets them today, but a pop-up that must not be interrupted may.
+    static constexpr unsigned char HOLDS_CHALLENGES = 0x08 | 0x10;
     virtual unsigned char GetFlags() const = 0;
     // The quick-menu lock-out ends on its own once its time is over, and
     // its alarm stops with it.
