@@ -27,6 +27,10 @@ namespace {
 
 const char kClearedName[] = "QUORVATIX";
 constexpr long kSecondsPerWeek = 604800;
+// The two quiz arts share their category tables among their games, all but
+// these two, which keep a table of their own.
+constexpr int kQuizmoraOwnTableGame = 79;
+constexpr int kQuiznovaOwnTableGame = 80;
 
 // The four games that decide their own free replay.
 bool DecidesOwnReplay(unsigned game)
@@ -77,8 +81,8 @@ void HiScr_InitVars()
     memcpy(art, ActiveGame, sizeof ActiveGame);
     art[sizeof ActiveGame] = 0;
     HiScrG->Game = KGlob.CurrentGame;
-    HiScrG->Quiz3 = strcasecmp(art, "Quizmora") == 0 && PlayGame != 79;
-    HiScrG->Quiz33 = !HiScrG->Quiz3 && strcasecmp(art, "Quiznova") == 0 && PlayGame != 80;
+    HiScrG->Quiz3 = strcasecmp(art, "Quizmora") == 0 && PlayGame != kQuizmoraOwnTableGame;
+    HiScrG->Quiz33 = !HiScrG->Quiz3 && strcasecmp(art, "Quiznova") == 0 && PlayGame != kQuiznovaOwnTableGame;
     if (HiScrG->Quiz3 || HiScrG->Quiz33)
         HiScrG->Tables = HISCORE_TABLES_MAX;
     else

@@ -269,7 +269,7 @@ unsigned char NT_GameChannel(unsigned char game)
         if (NT_Info[i].Game == game
             && (NT_Info[i].Status == TOURN_STATUS_ENDED || NT_Info[i].Status == TOURN_STATUS_SCHEDULED))
             return i;
-    return 255;
+    return NT_NO_CHANNEL;
 }
 
 unsigned char NT_TotalCurRunningGame()

@@ -67,6 +67,9 @@ bool Save_Tournament_Status(unsigned char slot);
 void NT_UpdateTournamentStatus(unsigned char slot);
 bool NT_IsNTRunningGame(unsigned char game);
 bool NT_IsNTRunningChannel(unsigned char slot);
+// The slot of a game's running tournament (else of its ended or scheduled
+// one), or NT_NO_CHANNEL.
+constexpr unsigned char NT_NO_CHANNEL = 255;
 unsigned char NT_GameChannel(unsigned char game);
 unsigned char NT_TotalCurRunningGame();
 // Credits for one play: the slot's credits, clamped to 255 (the charging

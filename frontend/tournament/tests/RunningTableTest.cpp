@@ -72,7 +72,7 @@ TEST_F(RunningTableTest, StatusesMoveForwardAsTheClockPasses)
     ASSERT_EQ(NT_Info[0].TournID, 31);
     EXPECT_FALSE(NT_IsNTRunningGame(7)) << "before the start";
     EXPECT_EQ(NT_GameChannel(7), 0);
-    EXPECT_EQ(NT_GameChannel(8), 255);
+    EXPECT_EQ(NT_GameChannel(8), NT_NO_CHANNEL);
 
     g_testNow = now + kHour;
     EXPECT_TRUE(NT_IsNTRunningGame(7));
