@@ -39,6 +39,13 @@ constexpr int kEventTextX = 125;
 constexpr int kEventLinePitch = 20;
 constexpr int kEventTextRight = 452 - 10 - 4;
 constexpr int kLampWidth = 20;
+
+// A slot's status as the running table keeps it.
+constexpr uint8_t kSlotScheduled = 1, kSlotRunning = 2;
+// The ranking levels by their group: national, regional, local.
+constexpr uint8_t kLocalLevel = 2;
+// The pop-ups the screen may have up.
+constexpr uint8_t kNoPopUp = 0, kRankingsListUp = 1;
 } // namespace
 
 Bitmap* ScrollArrowBmps[4] = {};
@@ -151,10 +158,46 @@ RalvoMenuScreen::~RalvoMenuScreen()
     Delete_Ranking_Tree(EventCopy.RankTrees);
 }
 
-void RalvoMenuScreen::LoadGraphics()
+namespace {
+
+// The loading animation moves on between the steps of the loading.
+void AdvanceLoader()
 {
     loader(0, 190, 360);
-    // Top bar.
+}
+
+// A button's lit copy, brightened as the menus light their buttons.
+Bitmap* LitCopy(Bitmap* picture)
+{
+    if (!picture || !KGlob.World) return nullptr;
+    return KGlob.World->CopyCompBitmap(picture, 450, 0, 0, 0, 450, 0, 0, 0, 450, 9999999);
+}
+
+} // namespace
+
+void RalvoMenuScreen::LoadGraphics()
+{
+    AdvanceLoader();
+    LoadTopBar();
+    AdvanceLoader();
+    LoadEventPictures();
+    AdvanceLoader();
+    LoadSideButtons();
+    AdvanceLoader();
+    LoadRulesPictures();
+    LoadListWindow(RankListWin, "ralvo/rank1/rank1win", "RANKINGS");
+    LoadListWindow(AnnounceWin, "ralvo/anncment/anncwin", "ANNOUNCEMENTS");
+    AdvanceLoader();
+    LoadGameWindow();
+    AdvanceLoader();
+    LoadRankingWindow();
+    LabelThumbnailChoice();
+    AdvanceLoader();
+}
+
+// The top bar: help, the way back to the menu, the maker's information.
+void RalvoMenuScreen::LoadTopBar()
+{
     TopBar = new ButtonGroup(SPRITE_HIDDEN_X, 0, 10, 640, 100, 10, 10, 0, 0);
     if (!button01) button01 = Load("main/buttons/button01", 1);
     if (!button01lit) button01lit = Load("main/buttons/button01a", 1);
@@ -167,22 +210,24 @@ void RalvoMenuScreen::LoadGraphics()
     TopBar->AddElementAt(BackButton, 18, 67, 10);
     TopBar->AddElementAt(new OrvelInfoButton(), 0, 0, 10);
     if (ReleaseLogo) TopBar->AddElementAt(new Sprite(ReleaseLogo, 0), 170, 0, 10);
-    loader(0, 190, 360);
+}
 
-    // Event list pictures.
+// The event list's game button and its lit copy, and the status lamps.
+void RalvoMenuScreen::LoadEventPictures()
+{
     GameButtonBmp = Load("ralvo/main/gamebutn", 1);
-    if (GameButtonBmp && KGlob.World)
-        GameButtonLit = KGlob.World->CopyCompBitmap(GameButtonBmp, 450, 0, 0, 0, 450, 0, 0, 0, 450, 9999999);
+    GameButtonLit = LitCopy(GameButtonBmp);
     Lamps[0] = Load("ralvo/main/eventon2", 1);
     Lamps[1] = Load("ralvo/main/eventon", 1);
     Lamps[2] = Load("ralvo/main/eventoff", 1);
-    loader(0, 190, 360);
+}
 
-    // Side buttons.
+// The side buttons that open the rankings, announcements and rules.
+void RalvoMenuScreen::LoadSideButtons()
+{
     SideButtons = new ButtonGroup(SPRITE_HIDDEN_X, 140, 10, 240, 400, 10, 10, 0, 0);
     SideButtonBmp = Load("ralvo/main/mainbutn", 1);
-    if (SideButtonBmp && KGlob.World)
-        SideButtonLit = KGlob.World->CopyCompBitmap(SideButtonBmp, 450, 0, 0, 0, 450, 0, 0, 0, 450, 9999999);
+    SideButtonLit = LitCopy(SideButtonBmp);
     Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
     SideButtons->AddColElement(
         new RalvoRankingsButton(CreateText("RANKINGS", 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
@@ -191,34 +236,36 @@ void RalvoMenuScreen::LoadGraphics()
         10);
     SideButtons->AddColElement(
         new RalvoRulesButton(CreateText("RULES", 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
-    loader(0, 190, 360);
+}
 
-    // Rules pictures.
+// The rules window's title button, its marker and its scroll thumb.
+void RalvoMenuScreen::LoadRulesPictures()
+{
     RulesTitleBmp = Load("ralvo/rules/rulebut1", 1);
     RulesMarker = new Sprite(Load("ralvo/rules/rulebut2", 1), SF_ONSCREEN | SF_OWNBMP);
     Park(RulesMarker);
     RulesThumb = new Sprite(Load("ralvo/rank2/position", 1), SF_ONSCREEN | SF_OWNBMP);
     Park(RulesThumb);
+}
 
-    // Rankings list window and announcements window.
-    auto window = [](ButtonGroup*& group, const char* picture, const char* title) {
-        group = new ButtonGroup(SPRITE_HIDDEN_X, 120, 1000, 640, 360, 8, 2, 22, 65);
-        group->AddClickBackground(new Sprite(Load(picture, 1), SF_OWNBMP), 0, 0, 9);
-        group->AddElementAt(new CloseDialogButton(&group, false, true, nullptr, 50, 50, nullptr), 590, 10, 10);
-        Style(48, TextDesc::ALIGN_CENTRE, Colour::white);
-        char markup[64];
-        std::snprintf(markup, sizeof markup, "<b>%s</b>", title);
-        // The window stands at x 1: its title's box ends at the screen's edge.
-        group->AddElementAt(Text(markup, 639, 30), 0, 12, 10);
-    };
-    window(RankListWin, "ralvo/rank1/rank1win", "RANKINGS");
-    window(AnnounceWin, "ralvo/anncment/anncwin", "ANNOUNCEMENTS");
-    loader(0, 190, 360);
+// A pop-up window of the side buttons (the rankings list, the
+// announcements): its picture, its close button and its title.
+void RalvoMenuScreen::LoadListWindow(ButtonGroup*& group, const char* picture, const char* title)
+{
+    group = new ButtonGroup(SPRITE_HIDDEN_X, 120, 1000, 640, 360, 8, 2, 22, 65);
+    group->AddClickBackground(new Sprite(Load(picture, 1), SF_OWNBMP), 0, 0, 9);
+    group->AddElementAt(new CloseDialogButton(&group, false, true, nullptr, 50, 50, nullptr), 590, 10, 10);
+    Style(48, TextDesc::ALIGN_CENTRE, Colour::white);
+    char markup[64];
+    std::snprintf(markup, sizeof markup, "<b>%s</b>", title);
+    // The window stands at x 1: its title's box ends at the screen's edge.
+    group->AddElementAt(Text(markup, 639, 30), 0, 12, 10);
+}
 
-    LoadGameWindow();
-    loader(0, 190, 360);
-
-    // Ranking window.
+// The ranking window of one tournament: its level buttons, its two ways
+// out, the scroller and the frames of the three levels.
+void RalvoMenuScreen::LoadRankingWindow()
+{
     RankWin = new ButtonGroup(640, 0, 1100, 640, 360, 8, 2, 10, 10);
     RankWin->AddClickBackground(new Sprite(Load("ralvo/rank2/rank2win", 1), SF_OWNBMP), 0, 0, 9);
     for (unsigned char level = 0; level < NT_GROUPS; ++level)
@@ -241,10 +288,13 @@ void RalvoMenuScreen::LoadGraphics()
     RankWin->AddElementAt(Text("Last Update:", 151, 15), 22, 294, 101);
     RankWin->AddElementAt(Text("Event:", 151, 15), 22, 312, 101);
     Park(RankWin);
+}
 
+// The announcements window asks for a thumbnail.
+void RalvoMenuScreen::LabelThumbnailChoice()
+{
     Style(32, TextDesc::ALIGN_CENTRE, Colour(208, 208, 64));
     AnnounceWin->AddElementAt(Text("<b>TOUCH THE THUMBNAIL OF YOUR CHOICE</b>", 639, 30), 0, 42, 10);
-    loader(0, 190, 360);
 }
 
 // The game pop-up's window, built once and parked until a login opens it.
@@ -347,7 +397,7 @@ void RalvoMenuScreen::BuildScreen()
             SetBack(Background);
         }
         if (type == SCREENTYPE_TOURN_LOGIN) {
-            RankingLevel = 2;
+            RankingLevel = kLocalLevel;
             for (int16_t& p : NewScorePos) p = NT_NO_NEW_SCORE;
             while (RankingLevel > 0 && tourn_channel < NT_SLOTS && !NT_Info[tourn_channel].Groups[RankingLevel][0])
                 --RankingLevel;
@@ -380,7 +430,7 @@ void RalvoMenuScreen::BuildScreen()
     // slow screen change), the clear wiped it from the display while it
     // stayed in place to be touched: an invisible window over the side
     // buttons. Drawn again here, it shows whichever came first.
-    if (PopUpState == 1) {
+    if (PopUpState == kRankingsListUp) {
         if (RankListWin) RankListWin->Flags |= SF_DIRTY;
         if (RankListPage) RankListPage->Flags |= SF_DIRTY;
     }
@@ -413,7 +463,7 @@ void RalvoMenuScreen::ClearScreen()
 void RalvoMenuScreen::ClearDialogs()
 {
     if (Scroller) Scroller->Disable(0, false);
-    PopUpState = 0;
+    PopUpState = kNoPopUp;
     Park(LevelMarker);
     if (BaseScreen* home = ScreenOf(SCREENTYPE_MAIN_MENU)) home->ClearDialogs();
     Doom(HelpWin);
@@ -495,10 +545,10 @@ void RalvoMenuScreen::BuildEvents(bool fill)
         EventList->AddElementAt(Text(name.c_str(), textW, 20), textX, 85 * i, 101);
         const char* colour;
         Bitmap* lamp;
-        if (slot.Status == 1) {
+        if (slot.Status == kSlotScheduled) {
             lamp = Lamps[0];
             colour = "#aaaaaa";
-        } else if (slot.Status == 2 && NT_IsNTRunningChannel(i)) {
+        } else if (slot.Status == kSlotRunning && NT_IsNTRunningChannel(i)) {
             lamp = Lamps[1];
             colour = "#a0a0ff";
         } else {

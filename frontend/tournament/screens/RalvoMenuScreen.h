@@ -149,7 +149,15 @@ private:
     ~RalvoMenuScreen() override;
     static RalvoMenuScreen* Instance;
 
+    // The steps of LoadGraphics, in its order.
+    void LoadTopBar();
+    void LoadEventPictures();
+    void LoadSideButtons();
+    void LoadRulesPictures();
+    void LoadListWindow(ButtonGroup*& group, const char* picture, const char* title);
     void LoadGameWindow();
+    void LoadRankingWindow();
+    void LabelThumbnailChoice();
     void LoadTournamentPicture();
     void ShowGameLevel(unsigned char level, int x, int y);
     void PlaceTexts();
