@@ -36,6 +36,8 @@ ScreenRegistrar<RalvoMenuScreen> registrar(SCREENTYPE_TOURN_MENU);
 // The event list's texts (inside the list at (10, 130)): from x 125 at the
 // least, up to just left of the side buttons at x 452; the lamps are 20 wide.
 constexpr int kEventTextX = 125;
+// The events stand this far apart, one under the other.
+constexpr int kEventPitch = 85;
 constexpr int kEventLinePitch = 20;
 constexpr int kEventTextRight = 452 - 10 - 4;
 constexpr int kLampWidth = 20;
@@ -522,6 +524,22 @@ void RalvoMenuScreen::TextDown()
 
 // --- Event list ------------------------------------------------------------------------
 
+namespace {
+
+// An event's start or end line in its lamp's colour: the phrase for a time
+// gone by or to come, and the time.
+std::string TimeLine(const char* colour, time_t when, time_t now, const char* gone, const char* toCome)
+{
+    char text[NT_TIME_STR_SIZE];
+    char line[256];
+    NT_GetTimeStr(text, when);
+    std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
+        EscapeMarkup(NT_Phrase(when < now ? gone : toCome)).c_str(), EscapeMarkup(text).c_str());
+    return line;
+}
+
+} // namespace
+
 void RalvoMenuScreen::BuildEvents(bool fill)
 {
     if (EventList) EventList->Flags |= SF_DELETE;
@@ -532,7 +550,7 @@ void RalvoMenuScreen::BuildEvents(bool fill)
     for (unsigned char i = 0; i < n && i < NT_SLOTS; ++i) {
         NT_UpdateTournamentStatus(i);
         NT_GameSetting& slot = NT_Info[i];
-        EventList->SetNext(0, 85 * i);
+        EventList->SetNext(0, kEventPitch * i);
         Sprite* button = RalvoGameButtonFactory(&slot, i, GameButtonBmp, GameButtonLit);
         EventList->AddRowElement(button, 10);
         // A game's logo runs wider than the button's place, and the lamp
@@ -542,7 +560,7 @@ void RalvoMenuScreen::BuildEvents(bool fill)
         const int textW = kEventTextRight - textX;
         Style(24, TextDesc::ALIGN_CENTRE, Colour::white, true, 2);
         const std::string name = EscapeMarkup(slot.Name);
-        EventList->AddElementAt(Text(name.c_str(), textW, 20), textX, 85 * i, 101);
+        EventList->AddElementAt(Text(name.c_str(), textW, 20), textX, kEventPitch * i, 101);
         const char* colour;
         Bitmap* lamp;
         if (slot.Status == kSlotScheduled) {
@@ -556,18 +574,12 @@ void RalvoMenuScreen::BuildEvents(bool fill)
             colour = "#fa4c4c";
         }
         EventList->AddRowElement(new Sprite(lamp, 0), 10);
-        char when[NT_TIME_STR_SIZE];
-        char line[256];
-        NT_GetTimeStr(when, slot.Start);
-        std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
-            EscapeMarkup(NT_Phrase(slot.Start < now ? "STARTED" : "STARTS")).c_str(), EscapeMarkup(when).c_str());
         // At 24 points a line's letters stand 16 high: 20 apart they keep
         // clear of the lines above and below.
-        EventList->AddElementAt(Text(line, textW, 20), textX, 85 * i + kEventLinePitch, 101);
-        NT_GetTimeStr(when, slot.End);
-        std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
-            EscapeMarkup(NT_Phrase(slot.End < now ? "ENDED" : "ENDS")).c_str(), EscapeMarkup(when).c_str());
-        EventList->AddElementAt(Text(line, textW, 20), textX, 85 * i + 2 * kEventLinePitch, 101);
+        const std::string started = TimeLine(colour, slot.Start, now, "STARTED", "STARTS");
+        EventList->AddElementAt(Text(started.c_str(), textW, 20), textX, kEventPitch * i + kEventLinePitch, 101);
+        const std::string ended = TimeLine(colour, slot.End, now, "ENDED", "ENDS");
+        EventList->AddElementAt(Text(ended.c_str(), textW, 20), textX, kEventPitch * i + 2 * kEventLinePitch, 101);
     }
 }
 
