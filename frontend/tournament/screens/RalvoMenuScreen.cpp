@@ -376,6 +376,20 @@ void RalvoMenuScreen::LoadTournamentPicture()
 
 void RalvoMenuScreen::BuildScreen()
 {
+    PrepareEntry();
+    ControllerRole* menu = Controller();
+    const bool gamePopUp = EnterFrom(menu->GetScreenType());
+    BuildEvents(true);
+    PlaceParts();
+    menu->SetShowCredits(true);
+    RedrawRankingsList();
+    if (gamePopUp && CurrentSlot && CurrentSlot->Game < GAME_LOGO_COUNT) GamePopUp(GameLogos[CurrentSlot->Game]);
+}
+
+// The full-screen announcement waits disabled, the credits show, the main
+// menu's ticker keeps running and the background is loaded.
+void RalvoMenuScreen::PrepareEntry()
+{
     Doom(BigAnnounce);
     BigAnnounce = new BigAnnounceButton();
     BigAnnounce->SetCord(0, 0, 30000, 0);
@@ -389,26 +403,25 @@ void RalvoMenuScreen::BuildScreen()
     // drawn again, or the ticker would run bare under the MENU button.
     if (home) home->RedrawTickerStrip();
     if (!Background) Background = Load("ralvo/ralvobkg", 0);
+}
 
-    ControllerRole* menu = Controller();
-    const unsigned char type = menu->GetScreenType();
-    bool gamePopUp = false;
+// The background as the screen the player comes from asks; true when the
+// player comes back to the game pop-up (after the login or a game).
+bool RalvoMenuScreen::EnterFrom(unsigned char type)
+{
     if (type == SCREENTYPE_TOURN_LOGIN || type == SCREENTYPE_MODULE) {
         if (Background) {
             Background->DeCompress();
             SetBack(Background);
         }
-        if (type == SCREENTYPE_TOURN_LOGIN) {
-            RankingLevel = kLocalLevel;
-            for (int16_t& p : NewScorePos) p = NT_NO_NEW_SCORE;
-            while (RankingLevel > 0 && tourn_channel < NT_SLOTS && !NT_Info[tourn_channel].Groups[RankingLevel][0])
-                --RankingLevel;
-        } else {
+        if (type == SCREENTYPE_TOURN_LOGIN)
+            StartAtNearestLevel();
+        else
             EnterPlayScore(KGlob.TopScore);
-        }
         KGlob.TopScore = 0;
-        gamePopUp = true;
-    } else if (type == SCREENTYPE_TOURN_RULES) {
+        return true;
+    }
+    if (type == SCREENTYPE_TOURN_RULES) {
         // The background stays as the rules window left it.
     } else if (type == SCREENTYPE_NET_MENU) {
         if (Background) SetBack(Background);
@@ -421,22 +434,36 @@ void RalvoMenuScreen::BuildScreen()
         }
         Idle();
     }
+    return false;
+}
 
-    BuildEvents(true);
+// A player just logged in sees the nearest ranking level the tournament
+// has (local, else regional, else national), and no new score yet.
+void RalvoMenuScreen::StartAtNearestLevel()
+{
+    RankingLevel = kLocalLevel;
+    for (int16_t& p : NewScorePos) p = NT_NO_NEW_SCORE;
+    while (RankingLevel > 0 && tourn_channel < NT_SLOTS && !NT_Info[tourn_channel].Groups[RankingLevel][0])
+        --RankingLevel;
+}
+
+void RalvoMenuScreen::PlaceParts()
+{
     if (EventList) EventList->SetCord(10, 130, 10, 0);
     if (SideButtons) SideButtons->SetCord(452, 140, 10, 0);
     if (TopBar) TopBar->SetCord(0, 0, 600, 0);
-    menu->SetShowCredits(true);
-    // The network menu's rankings door opens the list before this screen is
-    // built. When its delayed placement came before the world's clear (a
-    // slow screen change), the clear wiped it from the display while it
-    // stayed in place to be touched: an invisible window over the side
-    // buttons. Drawn again here, it shows whichever came first.
-    if (PopUpState == kRankingsListUp) {
-        if (RankListWin) RankListWin->Flags |= SF_DIRTY;
-        if (RankListPage) RankListPage->Flags |= SF_DIRTY;
-    }
-    if (gamePopUp && CurrentSlot && CurrentSlot->Game < GAME_LOGO_COUNT) GamePopUp(GameLogos[CurrentSlot->Game]);
+}
+
+// The network menu's rankings door opens the list before this screen is
+// built. When its delayed placement came before the world's clear (a slow
+// screen change), the clear wiped it from the display while it stayed in
+// place to be touched: an invisible window over the side buttons. Drawn
+// again here, it shows whichever came first.
+void RalvoMenuScreen::RedrawRankingsList()
+{
+    if (PopUpState != kRankingsListUp) return;
+    if (RankListWin) RankListWin->Flags |= SF_DIRTY;
+    if (RankListPage) RankListPage->Flags |= SF_DIRTY;
 }
 
 void RalvoMenuScreen::EnterPlayScore(uint32_t score)

@@ -159,6 +159,12 @@ private:
     void LoadRankingWindow();
     void LabelThumbnailChoice();
     void LoadTournamentPicture();
+    // The steps of BuildScreen, in its order.
+    void PrepareEntry();
+    bool EnterFrom(unsigned char type);
+    void StartAtNearestLevel();
+    void PlaceParts();
+    void RedrawRankingsList();
     void ShowGameLevel(unsigned char level, int x, int y);
     void PlaceTexts();
     Sprite* TextSprite(const char* markup, int w, int h);
