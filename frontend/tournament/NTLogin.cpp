@@ -43,6 +43,41 @@ constexpr unsigned long kEntryMs = 60000;
 constexpr int kSpecX = 28, kNewX = 25, kNewY = 113, kButtonsY = 420;
 constexpr int kBspaceX = 162, kSpaceX = 270, kDoneX = 488;
 constexpr unsigned char kTermsItem = 30;
+constexpr unsigned short kRefusalFlags = 64;
+constexpr int kPromptX = 320, kPinPromptX = 575, kPromptY = 110;
+constexpr unsigned kNoticeMs = 2000;
+
+// How an entry in a box ended (NT_InputLoop).
+enum InputEnd : int { kInputLeft = 0, kInputDone = 1, kInputNewPlayer = 2 };
+// How one pass of the login ended (NT_ProcessLogin).
+enum PassEnd : int { kPassCancelled = 0, kPassDone = 1, kPassAgain = 2 };
+
+// The entry items the flow treats on their own; the prompts share their
+// numbers, and the prompts past the items follow.
+constexpr unsigned char kItemHandle = 0;
+constexpr unsigned char kItemPin = 1;
+constexpr unsigned char kItemFirstName = 2;
+constexpr unsigned char kItemGender = 4;
+constexpr unsigned char kItemBirthday = 5;
+constexpr unsigned char kItemCity = 7;
+constexpr unsigned char kItemRegion = 8;
+constexpr unsigned char kItemCountry = 10;
+constexpr unsigned char kItemEmail = 12;
+constexpr unsigned char kItemCompany = 13;
+constexpr unsigned char kPromptPinAgain = 14;
+constexpr unsigned char kPromptHandleTaken = 15;
+constexpr unsigned char kPromptPinRecovery = 16;
+constexpr unsigned char kPromptNoPinFound = 18;
+constexpr unsigned char kPromptMonth = 19;
+constexpr unsigned char kPromptDay = 20;
+// An item's skip flag: it must be filled, or it is not asked at all.
+constexpr unsigned char kMustFill = 0, kNotAsked = 2;
+
+// The looks of the NEWPLAYER button, as its pictures are kept.
+enum ButtonLook : int { kLookNormal = 0, kLookLit = 1, kLookPressed = 2 };
+// Idle calls of the login boxes after which the NEWPLAYER button lights,
+// and after which it goes back to normal and the count starts again.
+constexpr unsigned long kLightAfterCalls = 10000, kDimAfterCalls = 30000;
 
 struct LoginPictures {
     Bitmap* Back = nullptr;
@@ -82,9 +117,9 @@ void LoadPictures()
     g_pics.Bspace = Load("N_TOURN/NT_BSPACE", true);
     g_pics.Space = Load("N_TOURN/NT_SPACE", true);
     g_pics.Done = Load("N_TOURN/NT_DONE", true);
-    g_pics.NewPlayer[0] = Load("N_TOURN/NT_NEWPL", true);
-    g_pics.NewPlayer[1] = Load("N_TOURN/NT_NEWPLH", true);
-    g_pics.NewPlayer[2] = Load("N_TOURN/NT_NEWPLP", true);
+    g_pics.NewPlayer[kLookNormal] = Load("N_TOURN/NT_NEWPL", true);
+    g_pics.NewPlayer[kLookLit] = Load("N_TOURN/NT_NEWPLH", true);
+    g_pics.NewPlayer[kLookPressed] = Load("N_TOURN/NT_NEWPLP", true);
     for (int i = 0; i < NT_PROMPTS; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "N_TOURN/NT_PRM%02d", i);
@@ -139,28 +174,38 @@ void Sound(const char* name, unsigned short flags = kKeyFlags)
     PlayPreWave(name, flags);
 }
 
-// The main keyboard's keys as touch zones ("A:020:238:054:050").
-void AddKeyZones(const char* const* rows, int count, char mark)
+// Walks the main keyboard's keys, row by row, with the top left of each;
+// true as soon as `visit` is done (true) with one.
+template <class Visit> bool WalkMainKeys(Visit visit)
 {
-    for (int r = 0; r < count; ++r) {
+    for (int r = 0; r < 4; ++r) {
         int x = NT_KB_X;
-        for (const char* c = rows[r]; *c; ++c) {
+        for (const char* c = NT_MAIN_KEYS[r]; *c; ++c) {
             if (*c == ' ') {
                 x += NT_KEY_PITCH_X / 2;
                 continue;
             }
-            char zone[32];
-            std::snprintf(zone, sizeof zone, "%c%c%03d:%03d:%03d:%03d", *c, mark, x, NT_KB_Y + r * NT_KEY_PITCH_Y,
-                NT_KEY_W, NT_KEY_H);
-            KGlob.Mouse.AddZone(zone, x, NT_KB_Y + r * NT_KEY_PITCH_Y, NT_KEY_W, NT_KEY_H);
+            if (visit(*c, x, NT_KB_Y + r * NT_KEY_PITCH_Y)) return true;
             x += NT_KEY_PITCH_X;
         }
     }
+    return false;
 }
 
-void ShowNewPlayerButton(int state)
+// The main keyboard's keys as touch zones ("A:020:238:054:050").
+void AddMainKeyZones()
 {
-    if (g_newPlayerShown && g_pics.NewPlayer[state]) g_pics.NewPlayer[state]->Display(kNewX, kNewY);
+    WalkMainKeys([](char c, int x, int y) {
+        char zone[32];
+        std::snprintf(zone, sizeof zone, "%c:%03d:%03d:%03d:%03d", c, x, y, NT_KEY_W, NT_KEY_H);
+        KGlob.Mouse.AddZone(zone, x, y, NT_KEY_W, NT_KEY_H);
+        return false;
+    });
+}
+
+void ShowNewPlayerButton(ButtonLook look)
+{
+    if (g_newPlayerShown && g_pics.NewPlayer[look]) g_pics.NewPlayer[look]->Display(kNewX, kNewY);
 }
 
 void RemoveNewPlayerButton()
@@ -261,11 +306,37 @@ std::string Trimmed(const char* text)
     return s;
 }
 
-void BlinkPrompt(unsigned char prompt, int x, int y)
+void ShowPrompt(unsigned char prompt, int x = kPromptX)
 {
-    NT_RemovePrompt(prompt, x, y);
+    NT_DisplayPrompt(prompt, x, kPromptY);
+}
+
+void HidePrompt(unsigned char prompt, int x = kPromptX)
+{
+    NT_RemovePrompt(prompt, x, kPromptY);
+}
+
+void BlinkPrompt(unsigned char prompt)
+{
+    HidePrompt(prompt);
     KGlob.System.Delay(100);
-    NT_DisplayPrompt(prompt, x, y);
+    ShowPrompt(prompt);
+}
+
+// A prompt that tells the player something, up for a while (with a sound
+// when one is named).
+void ShowNotice(unsigned char prompt, const char* sound = nullptr)
+{
+    ShowPrompt(prompt);
+    if (sound) Sound(sound, kRefusalFlags);
+    KGlob.System.Delay(kNoticeMs);
+    HidePrompt(prompt);
+}
+
+// Whether a touch-zone poll saw no touch to act on.
+bool Untouched(const char* zone)
+{
+    return !zone || Is(zone, "NULL") || Is(zone, "PRESS");
 }
 
 void WipePin(char* pin, size_t size)
@@ -290,18 +361,33 @@ int DaysIn(int month, int year)
     return kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
+// Whether the machine shows birthdays day first.
+bool DayFirst()
+{
+    return std::strstr(NT_BirthStr, "D/M") != nullptr;
+}
+
+// A birthday in the order the machine shows it.
+void BirthdayText(char (&text)[24], int day, int month, int year)
+{
+    if (DayFirst())
+        std::snprintf(text, sizeof text, "%d/%d/%d", day, month, year);
+    else
+        std::snprintf(text, sizeof text, "%d/%d/%d", month, day, year);
+}
+
 // Reads a number of exactly `digits` digits into a box until it lies in
 // lo..hi; false when the player left the box.
 bool AskNumber(IPB* box, size_t digits, int lo, int hi, int* value)
 {
     for (;;) {
-        if (NT_InputLoop(box, 1, 0) != 1) return false;
+        if (NT_InputLoop(box, 1, 0) != kInputDone) return false;
         const char* text = box->GetString();
         if (AllDigits(text, digits)) {
             *value = std::atoi(text);
             if (*value >= lo && *value <= hi) return true;
         }
-        Sound("menunot", 64);
+        Sound("menunot", kRefusalFlags);
         box->SetString("");
     }
 }
@@ -318,7 +404,7 @@ int NewPlayerPasses(char* preset)
     do {
         r = NT_ProcessLogin(1, preset);
         preset = nullptr;
-    } while (r == 2);
+    } while (r == kPassAgain);
     return r;
 }
 
@@ -335,22 +421,12 @@ bool NT_KeyPlace(char c, bool special, int* x, int* y)
             }
         return false;
     }
-    for (int r = 0; r < 4; ++r) {
-        int kx = NT_KB_X;
-        for (const char* k = NT_MAIN_KEYS[r]; *k; ++k) {
-            if (*k == ' ') {
-                kx += NT_KEY_PITCH_X / 2;
-                continue;
-            }
-            if (*k == c) {
-                *x = kx;
-                *y = NT_KB_Y + r * NT_KEY_PITCH_Y;
-                return true;
-            }
-            kx += NT_KEY_PITCH_X;
-        }
-    }
-    return false;
+    return WalkMainKeys([&](char k, int kx, int ky) {
+        if (k != c) return false;
+        *x = kx;
+        *y = ky;
+        return true;
+    });
 }
 
 void NT_InitSpecKeyMouse()
@@ -403,16 +479,83 @@ void NT_AnimateKeyboardPress(
 void Handle_New_Player_Button()
 {
     ++g_newPlayerCalls;
-    if (g_newPlayerCalls == 10000) ShowNewPlayerButton(1);
-    if (g_newPlayerCalls >= 30000) {
-        ShowNewPlayerButton(0);
+    if (g_newPlayerCalls == kLightAfterCalls) ShowNewPlayerButton(kLookLit);
+    if (g_newPlayerCalls >= kDimAfterCalls) {
+        ShowNewPlayerButton(kLookNormal);
         g_newPlayerCalls = 0;
     }
 }
 
+namespace {
+
+// DONE ends the entry with the box drawn once without its cursor.
+int PressDone(IPB* box)
+{
+    Sound("hsdone");
+    NT_AnimateKeyboardPress(g_pics.Done, nullptr, kDoneX, kButtonsY, g_pics.Done ? g_pics.Done->Width : 0,
+        g_pics.Done ? g_pics.Done->Height : 0, 0.8f, kDoneX, kButtonsY);
+    box->SetCursorOff();
+    box->Display();
+    box->SetCursorOn();
+    return kInputDone;
+}
+
+// NEWPLAYER flashes pressed and goes, and whoever was typed in is blanked.
+int PressNewPlayer()
+{
+    Sound("cow3");
+    ShowNewPlayerButton(kLookPressed);
+    KGlob.System.Delay(100);
+    RemoveNewPlayerButton();
+    NT_ForgetPlayer(&NT_CurRecord);
+    return kInputNewPlayer;
+}
+
+// A character key of either keyboard, pressed on screen and added; a key of
+// the special keyboard also puts the main one back.
+void TypeCharacter(IPB* box, const char* zone, bool digitsOnly)
+{
+    char c;
+    bool special;
+    if (!KeyOfZone(zone, &c, &special)) return;
+    if (digitsOnly && (c < '0' || c > '9')) return;
+    Sound("hskey");
+    int kx = 0, ky = 0;
+    if (special && NT_KeyPlace(c, true, &kx, &ky))
+        NT_AnimateKeyboardPress(
+            g_pics.SpecKeys, nullptr, kx, ky, NT_SPEC_KEY_W, NT_SPEC_KEY_H, 0.8f, kSpecLeft, kSpecTop);
+    else if (!special && NT_KeyPlace(c, false, &kx, &ky))
+        NT_AnimateKeyboardPress(g_pics.Keys, nullptr, kx, ky, NT_KEY_W, NT_KEY_H, 0.8f, NT_KB_X, NT_KB_Y);
+    box->AddAChar(c);
+    if (special) HideSpecialKeyboard();
+}
+
+// A touch that edits the box: the keyboard switch, backspace, space or a
+// character (digit entries take neither the switch nor a space).
+void PressKey(IPB* box, const char* zone, bool digitsOnly)
+{
+    if (Is(zone, "SPEC") && !digitsOnly) {
+        Sound("hskey");
+        if (IsSpecScr)
+            HideSpecialKeyboard();
+        else
+            ShowSpecialKeyboard();
+    } else if (Is(zone, "BSPACE")) {
+        Sound("hskey");
+        box->BackSpace();
+    } else if (Is(zone, "SPACE") && !digitsOnly) {
+        Sound("hskey");
+        box->AddAChar(' ');
+    } else {
+        TypeCharacter(box, zone, digitsOnly);
+    }
+}
+
+} // namespace
+
 int NT_InputLoop(IPB* box, unsigned char digitsOnly, unsigned char stars)
 {
-    if (!box) return 0;
+    if (!box) return kInputLeft;
     box->SetShowStar(stars);
     unsigned long deadline = SystemTimer() + kEntryMs;
     for (;;) {
@@ -422,58 +565,20 @@ int NT_InputLoop(IPB* box, unsigned char digitsOnly, unsigned char stars)
         const char* zone = KGlob.Mouse.CheckLoc(0);
         if (Is(zone, "ESCAPE") || SystemTimer() > deadline) {
             Sound("cow3");
-            return 0;
+            return kInputLeft;
         }
-        if (!zone || Is(zone, "NULL") || Is(zone, "PRESS")) {
+        if (Untouched(zone)) {
             std::this_thread::yield();
             continue;
         }
         deadline = SystemTimer() + kEntryMs;
-        if (Is(zone, "DONE")) {
-            Sound("hsdone");
-            NT_AnimateKeyboardPress(g_pics.Done, nullptr, kDoneX, kButtonsY, g_pics.Done ? g_pics.Done->Width : 0,
-                g_pics.Done ? g_pics.Done->Height : 0, 0.8f, kDoneX, kButtonsY);
-            box->SetCursorOff();
-            box->Display();
-            box->SetCursorOn();
-            return 1;
-        }
+        if (Is(zone, "DONE")) return PressDone(box);
+        // Any other touch is typing: the remembered login is no longer
+        // offered as it stood.
         OnlyDONEHasBeenPressed = 0;
         NT_LoginExpired = NT_Now() - 1;
-        if (Is(zone, "SPEC") && !digitsOnly) {
-            Sound("hskey");
-            if (IsSpecScr)
-                HideSpecialKeyboard();
-            else
-                ShowSpecialKeyboard();
-        } else if (Is(zone, "BSPACE")) {
-            Sound("hskey");
-            box->BackSpace();
-        } else if (Is(zone, "SPACE") && !digitsOnly) {
-            Sound("hskey");
-            box->AddAChar(' ');
-        } else if (Is(zone, "NEWPLAYER")) {
-            Sound("cow3");
-            ShowNewPlayerButton(2);
-            KGlob.System.Delay(100);
-            RemoveNewPlayerButton();
-            NT_ForgetPlayer(&NT_CurRecord);
-            return 2;
-        } else {
-            char c;
-            bool special;
-            if (!KeyOfZone(zone, &c, &special)) continue;
-            if (digitsOnly && (c < '0' || c > '9')) continue;
-            Sound("hskey");
-            int kx = 0, ky = 0;
-            if (special && NT_KeyPlace(c, true, &kx, &ky))
-                NT_AnimateKeyboardPress(
-                    g_pics.SpecKeys, nullptr, kx, ky, NT_SPEC_KEY_W, NT_SPEC_KEY_H, 0.8f, kSpecLeft, kSpecTop);
-            else if (!special && NT_KeyPlace(c, false, &kx, &ky))
-                NT_AnimateKeyboardPress(g_pics.Keys, nullptr, kx, ky, NT_KEY_W, NT_KEY_H, 0.8f, NT_KB_X, NT_KB_Y);
-            box->AddAChar(c);
-            if (special) HideSpecialKeyboard();
-        }
+        if (Is(zone, "NEWPLAYER")) return PressNewPlayer();
+        PressKey(box, zone, digitsOnly);
     }
 }
 
@@ -481,6 +586,10 @@ namespace {
 
 // The kinds of pop-up box ProcessExtraBox puts up.
 enum ExtraBoxKind : unsigned char { kMonthBox = 1, kDayBox = 2, kSexBox = 3, kReviewBox = 6, kTermsBox = 7 };
+// Answers of the boxes beside the month, day and review item picked.
+constexpr int kNoChoice = -1;
+constexpr int kFemale = 0, kMale = 1;
+constexpr int kTermsDeclined = 0, kTermsAccepted = 1;
 
 // One pop-up box over the login screen: its frame, what lay under it, its
 // buttons (each a touch zone of the box's own layer) and, on the review page,
@@ -607,8 +716,8 @@ void ExtraBox::ShowSexes()
 
 void ExtraBox::ShowReview()
 {
-    for (unsigned char item = 2; item <= 13; ++item)
-        if (SkipFlag(item) != 2) ReviewItems.push_back(item);
+    for (unsigned char item = kItemFirstName; item <= kItemCompany; ++item)
+        if (SkipFlag(item) != kNotAsked) ReviewItems.push_back(item);
     if (!ReviewItems.empty()) Selected = ReviewItems.front();
     DrawReview();
 }
@@ -624,7 +733,7 @@ void ExtraBox::DrawReview()
             Show(bar, Left + 20, y);
             delete bar;
         }
-        const char* name = item == 8 && MachineCountryCode() == 1 ? "PROVINCE" : NT_PromptStr[item];
+        const char* name = item == kItemRegion && MachineCountryCode() == 1 ? "PROVINCE" : NT_PromptStr[item];
         char line[96];
         std::snprintf(
             line, sizeof line, "%s: %s", NT_Phrase(name), Trimmed(ItemPlace(static_cast<unsigned char>(item))).c_str());
@@ -703,16 +812,16 @@ bool ExtraBox::Answer(const char* zone, int* result)
     } else if (Kind == kDayBox && strncasecmp(zone, "DAY", 3) == 0) {
         *result = std::atoi(zone + 3) + 1;
     } else if (Kind == kSexBox && (Is(zone, "FEMALE") || Is(zone, "MALE"))) {
-        *result = Is(zone, "MALE") ? 1 : 0;
+        *result = Is(zone, "MALE") ? kMale : kFemale;
     } else if (Kind == kReviewBox && (Is(zone, "P_UP") || Is(zone, "P_DN")) && !ReviewItems.empty()) {
         MoveReviewSelection(Is(zone, "P_UP"));
         return false;
     } else if (Kind == kReviewBox && Is(zone, "P_EDIT") && !ReviewItems.empty()) {
         *result = Selected;
     } else if (Kind == kReviewBox && Is(zone, "P_DONE")) {
-        *result = -1;
+        *result = kNoChoice;
     } else if (Kind == kTermsBox && (Is(zone, "AGREE") || Is(zone, "DISAGREE"))) {
-        *result = Is(zone, "AGREE") ? 1 : 0;
+        *result = Is(zone, "AGREE") ? kTermsAccepted : kTermsDeclined;
     } else {
         return false;
     }
@@ -721,16 +830,16 @@ bool ExtraBox::Answer(const char* zone, int* result)
 
 int ExtraBox::WaitForChoice(unsigned long ms)
 {
-    int result = -1;
+    int result = kNoChoice;
     unsigned long deadline = SystemTimer() + ms;
     for (;;) {
         KGlob.System.CheckKey();
         const char* zone = KGlob.Mouse.CheckLoc(0);
         if (Is(zone, "ESCAPE") || SystemTimer() > deadline) {
             Sound("cow3");
-            return Kind == kTermsBox ? 0 : -1;
+            return Kind == kTermsBox ? kTermsDeclined : kNoChoice;
         }
-        if (!zone || Is(zone, "NULL") || Is(zone, "PRESS")) {
+        if (Untouched(zone)) {
             KGlob.System.Delay(5);
             continue;
         }
@@ -747,73 +856,107 @@ int ProcessExtraBox(unsigned char kind, IPB*, unsigned long value)
     ExtraBox box(kind);
     const int result = box.WaitForChoice(box.Build(value));
     // Terms not accepted: the player who was typed in is forgotten.
-    if (kind == kTermsBox && result != 1) {
+    if (kind == kTermsBox && result != kTermsAccepted) {
         NT_LoginExpired = 0;
         NT_LastLoginName[0] = 0;
     }
     return result;
 }
 
-bool InputOneItem(unsigned char item, char* place)
+namespace {
+
+// Gender: picked in a box, stored as the first letter of the translated
+// "M" or "F"; a player who picks nothing leaves a blank where the item may
+// stay empty.
+bool AskGender(char* place, size_t width, bool must)
 {
-    if (item >= NT_ENTRY_ITEMS || !place) return false;
-    const bool must = NT_MustHasContent(item);
-    const size_t width = NT_PromptSize[item];
-    if (item == 4) {
-        NT_DisplayPrompt(4, 320, 110);
-        const int g = ProcessExtraBox(kSexBox, nullptr, 0);
-        NT_RemovePrompt(4, 320, 110);
-        if (g < 0) {
-            if (must) return false;
-            PadTo(place, width, " ");
-            return true;
-        }
-        PadTo(place, width, std::string(1, NT_Phrase(g == 1 ? "M" : "F")[0]).c_str());
+    ShowPrompt(kItemGender);
+    const int g = ProcessExtraBox(kSexBox, nullptr, 0);
+    HidePrompt(kItemGender);
+    if (g < 0) {
+        if (must) return false;
+        PadTo(place, width, " ");
         return true;
     }
-    if (item == 5) {
-        int year = 0;
-        {
-            NT_DisplayPrompt(5, 320, 110);
-            IPB box(280, 132, 4, BoxFont(), 1);
-            for (;;) {
-                const int r = NT_InputLoop(&box, 1, 0);
-                if (r != 1) {
-                    box.RestoreBack();
-                    NT_RemovePrompt(5, 320, 110);
-                    return false;
-                }
-                if (box.GetString()[0] == '?' && !must) break;
-                year = std::atoi(box.GetString());
-                if (AllDigits(box.GetString(), 4) && year >= 1900 && year <= 2100) break;
-                Sound("menunot", 64);
-            }
+    PadTo(place, width, std::string(1, NT_Phrase(g == kMale ? "M" : "F")[0]).c_str());
+    return true;
+}
+
+// The year of birth, typed; it stays as it was when the player leaves it
+// unanswered where the item may stay empty. False when the player left.
+bool AskBirthYear(bool must, int* year)
+{
+    ShowPrompt(kItemBirthday);
+    IPB box(280, 132, 4, BoxFont(), 1);
+    for (;;) {
+        const int r = NT_InputLoop(&box, 1, 0);
+        if (r != kInputDone) {
             box.RestoreBack();
-            NT_RemovePrompt(5, 320, 110);
+            HidePrompt(kItemBirthday);
+            return false;
         }
-        if (year == 0) {
-            PadTo(place, width, "");
-            return true;
-        }
-        NT_DisplayPrompt(19, 320, 110);
-        const int month = ProcessExtraBox(kMonthBox, nullptr, 0);
-        NT_RemovePrompt(19, 320, 110);
-        if (month < 1) return !must;
-        NT_DisplayPrompt(20, 320, 110);
-        const int day = ProcessExtraBox(kDayBox, nullptr, static_cast<unsigned long>(DaysIn(month, year)));
-        NT_RemovePrompt(20, 320, 110);
-        if (day < 1) return !must;
-        char text[24];
-        if (std::strstr(NT_BirthStr, "D/M"))
-            std::snprintf(text, sizeof text, "%d/%d/%d", day, month, year);
-        else
-            std::snprintf(text, sizeof text, "%d/%d/%d", month, day, year);
-        PadTo(place, width, text);
+        if (box.GetString()[0] == '?' && !must) break;
+        *year = std::atoi(box.GetString());
+        if (AllDigits(box.GetString(), 4) && *year >= 1900 && *year <= 2100) break;
+        Sound("menunot", kRefusalFlags);
+    }
+    box.RestoreBack();
+    HidePrompt(kItemBirthday);
+    return true;
+}
+
+// Month and day picked in boxes after the year; false when either is left
+// unpicked.
+bool AskMonthAndDay(int year, int* month, int* day)
+{
+    ShowPrompt(kPromptMonth);
+    *month = ProcessExtraBox(kMonthBox, nullptr, 0);
+    HidePrompt(kPromptMonth);
+    if (*month < 1) return false;
+    ShowPrompt(kPromptDay);
+    *day = ProcessExtraBox(kDayBox, nullptr, static_cast<unsigned long>(DaysIn(*month, year)));
+    HidePrompt(kPromptDay);
+    return *day >= 1;
+}
+
+// Birthday: the year typed, then month and day picked; no year leaves the
+// item blank.
+bool AskBirthday(char* place, size_t width, bool must)
+{
+    int year = 0;
+    if (!AskBirthYear(must, &year)) return false;
+    if (year == 0) {
+        PadTo(place, width, "");
         return true;
     }
-    NT_DisplayPrompt(item, 320, 110);
+    int month = 0, day = 0;
+    if (!AskMonthAndDay(year, &month, &day)) return !must;
+    char text[24];
+    BirthdayText(text, day, month, year);
+    PadTo(place, width, text);
+    return true;
+}
+
+// A box's entry as the item keeps it: right-trimmed, and nothing for a box
+// left unanswered.
+std::string EntryOf(IPB& box)
+{
+    return box.GetString()[0] == '?' ? "" : Trimmed(box.GetString());
+}
+
+// The names a player may not make foul.
+bool ScreenedForFoulWords(unsigned char item)
+{
+    return item == kItemHandle || item == kItemCity || item == kItemRegion;
+}
+
+// Any other item: typed into a box of its width (the country offered as
+// the machine's own).
+bool AskTextItem(unsigned char item, char* place, size_t width, bool must)
+{
+    ShowPrompt(item);
     IPB box(static_cast<short>(320 - 10 * static_cast<int>(width)), 132, static_cast<short>(width), BoxFont(), 1);
-    if (item == 10) {
+    if (item == kItemCountry) {
         char country[64] = {};
         GetCountry(MachineCountryCode(), country);
         country[width] = 0;
@@ -823,13 +966,13 @@ bool InputOneItem(unsigned char item, char* place)
     bool ok = false;
     for (;;) {
         const int r = NT_InputLoop(&box, 0, 0);
-        if (r != 1) break;
-        std::string text = box.GetString()[0] == '?' ? "" : Trimmed(box.GetString());
+        if (r != kInputDone) break;
+        std::string text = EntryOf(box);
         if (text.empty() && must) {
-            BlinkPrompt(item, 320, 110);
+            BlinkPrompt(item);
             continue;
         }
-        if ((item == 0 || item == 7 || item == 8) && NT_CheckBadName(const_cast<char*>(text.c_str()))) {
+        if (ScreenedForFoulWords(item) && NT_CheckBadName(const_cast<char*>(text.c_str()))) {
             NT_DisplayBadNameScold(item);
             box.SetString("");
             continue;
@@ -839,15 +982,27 @@ bool InputOneItem(unsigned char item, char* place)
         break;
     }
     box.RestoreBack();
-    NT_RemovePrompt(item, 320, 110);
+    HidePrompt(item);
     return ok;
+}
+
+} // namespace
+
+bool InputOneItem(unsigned char item, char* place)
+{
+    if (item >= NT_ENTRY_ITEMS || !place) return false;
+    const bool must = NT_MustHasContent(item);
+    const size_t width = NT_PromptSize[item];
+    if (item == kItemGender) return AskGender(place, width, must);
+    if (item == kItemBirthday) return AskBirthday(place, width, must);
+    return AskTextItem(item, place, width, must);
 }
 
 bool NT_ProcessNewPlayer()
 {
-    for (unsigned char item = 2; item <= 12; ++item) {
-        if (SkipFlag(item) == 2) {
-            if (item == 10) {
+    for (unsigned char item = kItemFirstName; item <= kItemEmail; ++item) {
+        if (SkipFlag(item) == kNotAsked) {
+            if (item == kItemCountry) {
                 char country[64] = {};
                 GetCountry(MachineCountryCode(), country);
                 PadTo(NT_CurRecord.country, 16, country);
@@ -862,8 +1017,8 @@ bool NT_ProcessNewPlayer()
 void VerifyPInfoRecord()
 {
     for (;;) {
-        const int item = ProcessExtraBox(kReviewBox, nullptr, 2);
-        if (item < 2 || item > 13) return;
+        const int item = ProcessExtraBox(kReviewBox, nullptr, kItemFirstName);
+        if (item < kItemFirstName || item > kItemCompany) return;
         InputOneItem(static_cast<unsigned char>(item), ItemPlace(static_cast<unsigned char>(item)));
     }
 }
@@ -879,9 +1034,9 @@ void OpenKeyboard()
     LoadPictures();
     KGlob.Mouse.Push();
     Show(g_pics.Back, 0, 0);
-    if (g_pics.NewPlayer[0]) {
-        g_pics.NewPlayerBack
-            = new Bitmap(g_pics.NewPlayer[0]->Width + 10, g_pics.NewPlayer[0]->Height + 10, 0, &KGlob.Video, 16);
+    if (g_pics.NewPlayer[kLookNormal]) {
+        g_pics.NewPlayerBack = new Bitmap(
+            g_pics.NewPlayer[kLookNormal]->Width + 10, g_pics.NewPlayer[kLookNormal]->Height + 10, 0, &KGlob.Video, 16);
         g_pics.NewPlayerBack->CopyFromScreen(kNewX - 5, kNewY - 5);
     }
     if (g_pics.Keys) {
@@ -889,13 +1044,13 @@ void OpenKeyboard()
         g_pics.KeysBack->CopyFromScreen(NT_KB_X, NT_KB_Y);
         g_pics.Keys->Display(NT_KB_X, NT_KB_Y);
     }
-    AddKeyZones(NT_MAIN_KEYS, 4, ':');
+    AddMainKeyZones();
     AddButton(g_pics.Spec, "SPEC", kSpecX, kButtonsY);
     AddButton(g_pics.Bspace, "BSPACE", kBspaceX, kButtonsY);
     AddButton(g_pics.Space, "SPACE", kSpaceX, kButtonsY);
     AddButton(g_pics.Done, "DONE", kDoneX, kButtonsY);
-    g_newPlayerShown = g_pics.NewPlayer[0] != nullptr;
-    AddButton(g_pics.NewPlayer[0], "NEWPLAYER", kNewX, kNewY);
+    g_newPlayerShown = g_pics.NewPlayer[kLookNormal] != nullptr;
+    AddButton(g_pics.NewPlayer[kLookNormal], "NEWPLAYER", kNewX, kNewY);
     KGlob.Mouse.AddZone("ESCAPE", 600, 0, 40, 40);
     g_newPlayerCalls = 0;
     OnlyDONEHasBeenPressed = 1;
@@ -913,18 +1068,15 @@ void CloseKeyboard()
 
 } // namespace
 
-void NT_ProcessGetPIN()
+namespace {
+
+// The birthday of a player who forgot the PIN, in three boxes in the order
+// the machine shows it; they stay up until all three agree (a 30th of
+// February is asked again) or the player leaves (false).
+bool AskBirthdayForPin(char (&birthday)[24])
 {
-    // Nothing inside the flow calls this; an outside module that does finds
-    // no keyboard up yet, so it brings its own.
-    const bool ownKeyboard = !g_keyboardOpen;
-    if (ownKeyboard) OpenKeyboard();
-    RemoveNewPlayerButton();
-    NT_DisplayPrompt(16, 320, 110);
-    // The player gives the birthday in the order the machine shows it; the
-    // three boxes stay up until all three agree (a 30th of February is
-    // asked again) or the player leaves.
-    const bool dayFirst = std::strstr(NT_BirthStr, "D/M") != nullptr;
+    ShowPrompt(kPromptPinRecovery);
+    const bool dayFirst = DayFirst();
     IPB first(240, 132, 2, BoxFont(), 1), second(300, 132, 2, BoxFont(), 1), yearBox(360, 132, 4, BoxFont(), 1);
     first.Display();
     second.Display();
@@ -942,7 +1094,7 @@ void NT_ProcessGetPIN()
             given = true;
             break;
         }
-        Sound("menunot", 64);
+        Sound("menunot", kRefusalFlags);
         first.SetString("");
         second.SetString("");
         yearBox.SetString("");
@@ -950,21 +1102,31 @@ void NT_ProcessGetPIN()
     yearBox.RestoreBack();
     second.RestoreBack();
     first.RestoreBack();
-    NT_RemovePrompt(16, 320, 110);
-    if (given) {
-        char birthday[24];
-        if (dayFirst)
-            std::snprintf(birthday, sizeof birthday, "%d/%d/%d", day, month, year);
-        else
-            std::snprintf(birthday, sizeof birthday, "%d/%d/%d", month, day, year);
-        char pin[5] = {};
-        if (!NT_GetPINFromDBF(NT_LastErrLoginName, birthday, pin)) {
-            NT_DisplayPrompt(18, 320, 110);
-            KGlob.System.Delay(2000);
-            NT_RemovePrompt(18, 320, 110);
-        }
-        WipePin(pin, sizeof pin);
-    }
+    HidePrompt(kPromptPinRecovery);
+    if (given) BirthdayText(birthday, day, month, year);
+    return given;
+}
+
+// The PIN of the last failed handle is looked up by its birthday; the
+// player is told when there is none.
+void LookUpForgottenPin(char (&birthday)[24])
+{
+    char pin[5] = {};
+    if (!NT_GetPINFromDBF(NT_LastErrLoginName, birthday, pin)) ShowNotice(kPromptNoPinFound);
+    WipePin(pin, sizeof pin);
+}
+
+} // namespace
+
+void NT_ProcessGetPIN()
+{
+    // Nothing inside the flow calls this; an outside module that does finds
+    // no keyboard up yet, so it brings its own.
+    const bool ownKeyboard = !g_keyboardOpen;
+    if (ownKeyboard) OpenKeyboard();
+    RemoveNewPlayerButton();
+    char birthday[24];
+    if (AskBirthdayForPin(birthday)) LookUpForgottenPin(birthday);
     if (ownKeyboard) CloseKeyboard();
 }
 
@@ -989,12 +1151,51 @@ void CountFailedLogin(const std::string& handle)
     std::snprintf(NT_LastErrLoginName, sizeof NT_LastErrLoginName, "%s", handle.c_str());
 }
 
+// A handle a returning player cannot have: blank, unanswered or foul.
+bool RefusedHandle(const std::string& handle)
+{
+    return handle.empty() || handle[0] == '?' || NT_CheckBadName(const_cast<char*>(handle.c_str()));
+}
+
+// The PIN box, from a blinking "????", until four digits are given or the
+// player leaves it.
+int AskPin(IPB& pin)
+{
+    pin.SetBlink(1);
+    pin.SetString("????");
+    int p = kInputLeft;
+    do {
+        p = NT_InputLoop(&pin, 1, 1);
+    } while (p == kInputDone && !AllDigits(pin.GetString(), 4));
+    return p;
+}
+
+// The handle and PIN checked against the player table: done (NT_CurRecord
+// holds the player) or, counted against the handle, to try again.
+int CheckLogin(const std::string& handle, const char* typedPin)
+{
+    NT_RECORD& rec = NT_CurRecord;
+    PadTo(rec.handle, 10, handle.c_str());
+    std::memcpy(rec.PIN, typedPin, 4);
+    rec.PIN[4] = 0;
+    if (NT_FoundRecord(tourn_channel, &rec)) {
+        RememberLogin(handle);
+        NT_ErrLoginTimes = 0;
+        return kPassDone;
+    }
+    WipePin(rec.PIN, sizeof rec.PIN);
+    Sound("menunot", kRefusalFlags);
+    CountFailedLogin(handle);
+    return kPassAgain;
+}
+
 // The handle and PIN boxes of a returning player, up until the pair is
-// checked: 1 found (NT_CurRecord holds the player), 2 not found, 0 the player
-// left; *toNewPlayer when New Player was touched instead.
+// checked: done (NT_CurRecord holds the player), to try again (not found),
+// or cancelled when the player left; *toNewPlayer when New Player was
+// touched instead.
 int AskHandleAndPin(BmpFont* font, bool fresh, std::string& handle, bool& toNewPlayer)
 {
-    int result = 0;
+    int result = kPassCancelled;
     IPB name(220, 132, 10, font, 1);
     IPB pin(530, 132, 4, font, 0);
     name.IdleAction = Handle_New_Player_Button;
@@ -1006,38 +1207,20 @@ int AskHandleAndPin(BmpFont* font, bool fresh, std::string& handle, bool& toNewP
     pin.Display();
     for (;;) {
         const int r = NT_InputLoop(&name, 0, 0);
-        if (r == 2) {
+        if (r == kInputNewPlayer) {
             toNewPlayer = true;
             break;
         }
-        if (r != 1) break;
+        if (r != kInputDone) break;
         handle = Trimmed(name.GetString());
-        if (handle.empty() || handle[0] == '?' || NT_CheckBadName(const_cast<char*>(handle.c_str()))) {
-            Sound("menunot", 64);
+        if (RefusedHandle(handle)) {
+            Sound("menunot", kRefusalFlags);
             continue;
         }
-        pin.SetBlink(1);
-        pin.SetString("????");
-        int p = 0;
-        do {
-            p = NT_InputLoop(&pin, 1, 1);
-        } while (p == 1 && !AllDigits(pin.GetString(), 4));
-        if (p == 2) toNewPlayer = true;
-        if (p != 1) break;
-        NT_RECORD& rec = NT_CurRecord;
-        PadTo(rec.handle, 10, handle.c_str());
-        std::memcpy(rec.PIN, pin.GetString(), 4);
-        rec.PIN[4] = 0;
-        if (NT_FoundRecord(tourn_channel, &rec)) {
-            RememberLogin(handle);
-            NT_ErrLoginTimes = 0;
-            result = 1;
-            break;
-        }
-        WipePin(rec.PIN, sizeof rec.PIN);
-        Sound("menunot", 64);
-        CountFailedLogin(handle);
-        result = 2;
+        const int p = AskPin(pin);
+        if (p == kInputNewPlayer) toNewPlayer = true;
+        if (p != kInputDone) break;
+        result = CheckLogin(handle, pin.GetString());
         break;
     }
     name.RestoreBack();
@@ -1054,18 +1237,18 @@ int LogInReturningPlayer(BmpFont* font)
         NT_LastLoginName[0] = 0;
     }
     const bool fresh = NT_LoginExpired > NT_Now() && NT_LastLoginName[0];
-    NT_DisplayPrompt(0, 320, 110);
-    NT_DisplayPrompt(1, 575, 110);
+    ShowPrompt(kItemHandle);
+    ShowPrompt(kItemPin, kPinPromptX);
     std::string handle;
     bool toNewPlayer = false;
     const int result = AskHandleAndPin(font, fresh, handle, toNewPlayer);
-    NT_RemovePrompt(0, 320, 110);
-    NT_RemovePrompt(1, 575, 110);
+    HidePrompt(kItemHandle);
+    HidePrompt(kItemPin, kPinPromptX);
     if (toNewPlayer) {
-        if (!NT_ProcessNewPlayer()) return 0;
+        if (!NT_ProcessNewPlayer()) return kPassCancelled;
         return NewPlayerPasses(nullptr);
     }
-    if (result == 2 && NT_LoginAsNew()) {
+    if (result == kPassAgain && NT_LoginAsNew()) {
         RemoveNewPlayerButton();
         NT_ForgetPlayer(&NT_CurRecord);
         char typed[11];
@@ -1075,67 +1258,72 @@ int LogInReturningPlayer(BmpFont* font)
     return result;
 }
 
+// Why a new player's handle is refused, if it is.
+enum class HandleRefusal { None, TooShort, Foul, Taken };
+
+HandleRefusal RefusalOfNewHandle(const std::string& handle)
+{
+    if (handle.empty() || handle.size() < 2) return HandleRefusal::TooShort;
+    if (NT_CheckBadName(const_cast<char*>(handle.c_str()))) return HandleRefusal::Foul;
+    if (NT_CheckDuplicateName(const_cast<char*>(handle.c_str()))) return HandleRefusal::Taken;
+    return HandleRefusal::None;
+}
+
 // A new player's handle: two characters or more, not foul, not taken; false
 // when the player left.
 bool AskNewHandle(BmpFont* font, char* login, std::string& handle)
 {
-    NT_DisplayPrompt(0, 320, 110);
+    ShowPrompt(kItemHandle);
     {
         IPB name(220, 132, 10, font, login ? 0 : 1);
         if (login) name.SetString(login);
         for (;;) {
-            if (NT_InputLoop(&name, 0, 0) != 1) {
+            if (NT_InputLoop(&name, 0, 0) != kInputDone) {
                 name.RestoreBack();
-                NT_RemovePrompt(0, 320, 110);
+                HidePrompt(kItemHandle);
                 return false;
             }
-            handle = name.GetString()[0] == '?' ? "" : Trimmed(name.GetString());
-            if (handle.empty() || handle.size() < 2) {
-                BlinkPrompt(0, 320, 110);
-                continue;
-            }
-            if (NT_CheckBadName(const_cast<char*>(handle.c_str()))) {
-                NT_DisplayBadNameScold(0);
+            handle = EntryOf(name);
+            const HandleRefusal refusal = RefusalOfNewHandle(handle);
+            if (refusal == HandleRefusal::None) break;
+            if (refusal == HandleRefusal::TooShort) {
+                BlinkPrompt(kItemHandle);
+            } else if (refusal == HandleRefusal::Foul) {
+                NT_DisplayBadNameScold(kItemHandle);
                 name.SetString("");
-                continue;
+            } else {
+                HidePrompt(kItemHandle);
+                ShowNotice(kPromptHandleTaken, "menunot");
+                ShowPrompt(kItemHandle);
             }
-            if (NT_CheckDuplicateName(const_cast<char*>(handle.c_str()))) {
-                NT_RemovePrompt(0, 320, 110);
-                NT_DisplayPrompt(15, 320, 110);
-                Sound("menunot", 64);
-                KGlob.System.Delay(2000);
-                NT_RemovePrompt(15, 320, 110);
-                NT_DisplayPrompt(0, 320, 110);
-                continue;
-            }
-            break;
         }
         name.RestoreBack();
     }
-    NT_RemovePrompt(0, 320, 110);
+    HidePrompt(kItemHandle);
     return true;
 }
 
-// A new player's PIN, typed twice: 1 the same both times (kept in pin), 2
-// different, 0 the player left. Nothing of a refused PIN is kept.
+// A new player's PIN, typed twice: done when the same both times (kept in
+// first), to try again when different, cancelled when the player left.
+// Nothing of a refused PIN is kept.
 int AskNewPin(BmpFont* font, char (&first)[5])
 {
     char second[5] = {};
     for (int round = 0; round < 2; ++round) {
-        const unsigned char prompt = round == 0 ? 1 : 14;
-        NT_DisplayPrompt(prompt, 575, 110);
+        const unsigned char prompt = round == 0 ? kItemPin : kPromptPinAgain;
+        ShowPrompt(prompt, kPinPromptX);
         IPB pin(530, 132, 4, font, 1);
         int r;
         do {
             r = NT_InputLoop(&pin, 1, round == 0 ? 1 : 0);
-        } while (r == 1 && !AllDigits(pin.GetString(), 4));
+        } while (r == kInputDone && !AllDigits(pin.GetString(), 4));
         std::memcpy(round == 0 ? first : second, pin.GetString(), 4);
         pin.RestoreBack();
-        NT_RemovePrompt(prompt, 575, 110);
-        if (r != 1) {
+        HidePrompt(prompt, kPinPromptX);
+        if (r != kInputDone) {
             WipePin(first, sizeof first);
             WipePin(second, sizeof second);
-            return 0;
+            return kPassCancelled;
         }
     }
     const bool same = std::memcmp(first, second, 4) == 0;
@@ -1143,13 +1331,13 @@ int AskNewPin(BmpFont* font, char (&first)[5])
     if (!same) {
         WipePin(first, sizeof first);
         Sound("menunot");
-        return 2;
+        return kPassAgain;
     }
-    return 1;
+    return kPassDone;
 }
 
 // The new player's record: filled in and reviewed, the terms accepted, then
-// stored; 1 registered, 0 not.
+// stored; done when registered, else cancelled.
 int StoreNewPlayer(const std::string& handle, char (&pin)[5])
 {
     NT_RECORD& rec = NT_CurRecord;
@@ -1159,31 +1347,31 @@ int StoreNewPlayer(const std::string& handle, char (&pin)[5])
     WipePin(pin, sizeof pin);
     RememberLogin(handle);
     VerifyPInfoRecord();
-    if (SkipFlag(kTermsItem) == 0 && ProcessExtraBox(kTermsBox, nullptr, 0) != 1) {
+    if (SkipFlag(kTermsItem) == kMustFill && ProcessExtraBox(kTermsBox, nullptr, 0) != kTermsAccepted) {
         Sound("endsong1");
         WipePin(rec.PIN, sizeof rec.PIN);
-        return 0;
+        return kPassCancelled;
     }
     // A registration that could not be stored is no registration: the
     // player-record code has shown the database-failure box.
     if (!NT_AddRecord(tourn_channel, &rec)) {
         WipePin(rec.PIN, sizeof rec.PIN);
-        return 0;
+        return kPassCancelled;
     }
     char shown[11];
     std::snprintf(shown, sizeof shown, "%s", handle.c_str());
     NT_ShowNewplayConfirmMsg(shown);
-    return 1;
+    return kPassDone;
 }
 
 // A new player: handle, PIN twice, the review, the terms, the record.
 int RegisterNewPlayer(BmpFont* font, char* login)
 {
     std::string handle;
-    if (!AskNewHandle(font, login, handle)) return 0;
+    if (!AskNewHandle(font, login, handle)) return kPassCancelled;
     char pin[5] = {};
     const int typed = AskNewPin(font, pin);
-    if (typed != 1) return typed;
+    if (typed != kPassDone) return typed;
     return StoreNewPlayer(handle, pin);
 }
 
@@ -1201,7 +1389,7 @@ int NT_Login()
     int result;
     do {
         result = NT_ProcessLogin(0, nullptr);
-    } while (result == 2);
+    } while (result == kPassAgain);
     CloseKeyboard();
     return result;
 }

@@ -40,7 +40,71 @@ namespace {
 const uint32_t kCallLimitMs = 1200000;
 const uint32_t kDialUpLimitMs = 150000;
 const uint32_t kClosingPauseMs = 3500;
+const uint32_t kAutoplayExtraPauseMs = 10000;
+const uint32_t kRebootNoticeMs = 3000;
 const long kRebootGapSeconds = 14400;
+// The progress animation steps at least this often while nothing comes in.
+const uint32_t kIdleStepMs = 251;
+// Failed modem recoveries counted by the attract module past which no call
+// is made.
+const uint8_t kBrokenModemRecoveries = 20;
+const long kIdleCallPort = 17751;
+const unsigned short kSoundFlags = 1088;
+
+// The dial-up library's message numbers that a call names itself: they are
+// its error codes too, and the line's stages (connected, dialling, dialling
+// failed, link up) are also the message service's translated texts.
+enum NetMessage : int {
+    kModemNotResponding = 1,
+    kLinkDidNotComeUp = 6,
+    kModemBroken = 10,
+    kServerNotResponding = 12,
+    kModemDeviceError = 19,
+    kLineConnected = 20,
+    kLineDialling = 21,
+    kDiallingFailed = 22,
+    kLinkUp = 32,
+    kNoServerAddress = 35,
+    kServerNameNotFound = 37,
+    kPlayerDatabaseError = 38,
+    kEndedByOperator = 39,
+};
+// What the dial-up library answers before a dial has started, and while
+// the line is not online yet.
+const int kNotDialling = 0;
+const int kNotYet = 0;
+
+// The stages of the path to the service, as the session's ConnectState.
+enum PathStage : uint8_t {
+    kStageNone = 0,
+    kStageDialling = 1,
+    kStageLineConnected = 2,
+    kStageLinkUp = 3,
+    kStageLookingUp = 4,
+    kStageServerFound = 5,
+    kStageConnecting = 8,
+    kStageConnected = 9,
+};
+
+// The attempt byte of the call log: a call hour was missed, or none; the
+// attract module's own calls count their attempts from the first.
+const unsigned char kCallMissed = 1;
+const unsigned char kNoCallMissed = 4;
+const unsigned char kFirstAttempt = 1;
+
+// Where the call screen's parts stand.
+const int kStripX = 110, kStripY = 180;
+const int kProgressX = 265, kProgressY = 336;
+const int kStatusBoxX = 120, kStatusBoxY = 400, kStatusBoxW = 400, kStatusBoxH = 60;
+struct MarkPlace {
+    int X, Y;
+};
+// The failure mark over each stage of the strip.
+const MarkPlace kModemMark = {154, 268};
+const MarkPlace kDialMark = {222, 212};
+const MarkPlace kLinkMark = {290, 208};
+const MarkPlace kNameServerMark = {366, 212};
+const MarkPlace kServerMark = {434, 268};
 
 uint8_t s_display_text = 0;
 Bitmap* s_pBitmap_bad = nullptr;
@@ -57,12 +121,30 @@ const char* const kStripNames[] = {"12345off", "1on", "12on", "123on", "1234on",
 void ShowStrip(StripPicture which)
 {
     Bitmap strip(0, 0, 0, &KGlob.Video, 16);
-    if (strip.LoadPCX(ArtPath(kStripNames[which]).c_str(), -1)) strip.Display(110, 180);
+    if (strip.LoadPCX(ArtPath(kStripNames[which]).c_str(), -1)) strip.Display(kStripX, kStripY);
 }
 
-void ShowFailureMark(int x, int y)
+void ShowFailureMark(MarkPlace at)
 {
-    if (s_pBitmap_bad && s_pBitmap_bad->AllegBmp) s_pBitmap_bad->Display(x, y);
+    if (s_pBitmap_bad && s_pBitmap_bad->AllegBmp) s_pBitmap_bad->Display(at.X, at.Y);
+}
+
+void LoadFailureMark()
+{
+    s_pBitmap_bad = new Bitmap(0, 0, 1, &KGlob.Video, 16);
+    s_pBitmap_bad->LoadPCX(ArtPath("badx").c_str(), -1);
+}
+
+// The call screen's backdrop; `bottomCentred` stands it centred on the
+// screen's bottom edge instead of at the top left.
+void ShowBackdrop(bool bottomCentred)
+{
+    Bitmap back(0, 0, 0, &KGlob.Video, 16);
+    if (!back.LoadPCX(ArtPath("ntbigback").c_str(), -1)) return;
+    if (bottomCentred)
+        back.Display(320 - back.Width / 2, 480 - back.Height);
+    else
+        back.Display(0, 0);
 }
 
 // The shared status-line font; null before the fonts are loaded (the lines
@@ -103,7 +185,38 @@ void Trans(char* out, const char* english)
     snprintf(out, 200, "%s", t);
 }
 
-// The automatic reboot of errors 10, 19 and 38: at most once in four hours.
+void OpenStatusBox()
+{
+    OutputL = new LINEINFO(kStatusBoxX, kStatusBoxY, kStatusBoxW, kStatusBoxH, nullptr);
+}
+
+// The English text, translated, as the status box's new line.
+void SayInStatusBox(const char* english)
+{
+    char t[200];
+    Trans(t, english);
+    OutputL->OutStr("%s", t);
+}
+
+// The English text, translated, as a progress line of the call.
+void OutputTranslated(const char* english)
+{
+    char t[200];
+    Trans(t, english);
+    NT_Output_Info("%s", t);
+}
+
+// The last words of a machine about to restart, where the operator finds
+// them: the debug log and standard output.
+void LogAutomaticReboot(const char* line)
+{
+    KGlob.System.FileDebug("ERROR: %s  - Automatic Reboot\n", line);
+    printf("ERROR: %s  - Automatic Reboot\n", line);
+    fflush(nullptr);
+}
+
+// The automatic reboot after an error a restart may clear: at most once in
+// four hours.
 void AutomaticReboot(const char* line)
 {
     NT_SysSetup setup;
@@ -112,18 +225,14 @@ void AutomaticReboot(const char* line)
     if (!(now < last || now - last > kRebootGapSeconds)) return;
     int code = NT_last_attempt_error;
     setup.SetLastRebootTime(now);
-    setup.SetLastAttemptErr(10);
+    setup.SetLastAttemptErr(kModemBroken);
     if (!s_display_text) {
         // A call without its status box still says why the machine restarts.
-        if (!OutputL) OutputL = new LINEINFO(120, 400, 400, 60, nullptr);
-        char t[200];
-        Trans(t, net_error[code % NET_ERROR_COUNT]);
-        OutputL->OutStr("%s", t);
+        if (!OutputL) OpenStatusBox();
+        SayInStatusBox(net_error[code % NET_ERROR_COUNT]);
     }
-    KGlob.System.FileDebug("ERROR: %s  - Automatic Reboot\n", line);
-    printf("ERROR: %s  - Automatic Reboot\n", line);
-    fflush(nullptr);
-    WaitKeepingProgress(g_pCTournSocket, 3000);
+    LogAutomaticReboot(line);
+    WaitKeepingProgress(g_pCTournSocket, kRebootNoticeMs);
     exit(1);
 }
 
@@ -244,75 +353,93 @@ void DialledNumberText(char* out, unsigned size)
     snprintf(out, size, "%s%s", d.DialPrefix, tail);
 }
 
-bool CRallyvantaSocket::Connect_PPP()
+namespace {
+
+// A stage of the path failed: the code is the call's error and its message
+// the progress line.
+bool PathFails(CRallyvantaSocket& s, int code)
 {
-    char text[200];
-    if (ConnectState == 0) {
-        ConnectState = 1;
-        if (g_output_fn) {
-            // The access number is shown masked: only its last four digits.
-            char number[64];
-            DialledNumberText(number, sizeof number);
-            size_t len = strlen(number);
-            for (size_t i = 0; i + 4 < len; i++)
-                if (number[i] >= '0' && number[i] <= '9') number[i] = '*';
-            Trans(text, net_error[21]);
-            g_output_fn("%s: %s", text, number);
-        }
-        int code = PPP_Config("Ralvo");
-        if (code != 0) {
-            Set_NT_Modem_Error(char(code));
-            Output(net_error[code % NET_ERROR_COUNT]);
-            return false;
-        }
-        code = PPP_Start("Ralvo");
-        if (code == 19) {
-            Set_NT_Modem_Error(1);
-            Output(net_error[1]);
-            return false;
-        }
-        if (code > 0) {
-            Set_NT_Modem_Error(char(code));
-            Output(net_error[code % NET_ERROR_COUNT]);
-            return false;
-        }
-    }
-    int r = ConnectState == 2 ? 20 : PPP_Is_Dialing();
-    if (r == 0) return false;
-    if (r != 20 && r != 21) {
-        Set_NT_Modem_Error(char(r));
-        Output(net_error[r % NET_ERROR_COUNT]);
-        return false;
-    }
-    int online = PPP_Is_Online();
-    if (online == 0) return true;
-    if (online != 20) {
-        Set_NT_Modem_Error(char(online));
-        Output(net_error[online % NET_ERROR_COUNT]);
-        return false;
-    }
-    if (ConnectState < 2) {
-        ConnectState = 2;
-        Output(net_error[20]);
-    }
+    s.Set_NT_Modem_Error(char(code));
+    s.Output(net_error[code % NET_ERROR_COUNT]);
+    return false;
+}
+
+// The number being dialled, masked but for its last four digits.
+void ShowDialledNumber()
+{
+    if (!g_output_fn) return;
+    char number[64], text[200];
+    DialledNumberText(number, sizeof number);
+    size_t len = strlen(number);
+    for (size_t i = 0; i + 4 < len; i++)
+        if (number[i] >= '0' && number[i] <= '9') number[i] = '*';
+    Trans(text, net_error[kLineDialling]);
+    g_output_fn("%s: %s", text, number);
+}
+
+// The dial-up line's profile read and the dial started.
+bool StartDialling(CRallyvantaSocket& s)
+{
+    int code = PPP_Config("Ralvo");
+    if (code != 0) return PathFails(s, code);
+    code = PPP_Start("Ralvo");
+    if (code == kModemDeviceError) return PathFails(s, kModemNotResponding);
+    if (code > 0) return PathFails(s, code);
+    return true;
+}
+
+// With the line connected, the dial-up link comes up, or is given up on
+// once the dial-up limit has passed.
+bool AwaitLinkUp(CRallyvantaSocket& s)
+{
     if (PPP_Is_Up() == 0) {
-        ConnectState = 3;
-        Output(net_error[32]);
+        s.ConnectState = kStageLinkUp;
+        s.Output(net_error[kLinkUp]);
         return true;
     }
-    if ((errno == ENONET || errno == EALREADY) && g_call_clock_ms() - LastActivity <= kDialUpLimitMs) {
+    if ((errno == ENONET || errno == EALREADY) && g_call_clock_ms() - s.LastActivity <= kDialUpLimitMs) {
         usleep(100 * 1000);
         return true;
     }
-    Set_NT_Modem_Error(6);
-    Output(net_error[6]);
-    return false;
+    return PathFails(s, kLinkDidNotComeUp);
+}
+
+void SayServerNotResponding(const char* serverName)
+{
+    if (!g_output_fn) return;
+    char text[200], at[200], nr[200];
+    Trans(at, "SERVER AT");
+    Trans(nr, "NOT RESPONDING");
+    snprintf(text, sizeof text, "%s %s %s", at, serverName, nr);
+    g_output_fn("%s", text);
+}
+
+} // namespace
+
+bool CRallyvantaSocket::Connect_PPP()
+{
+    if (ConnectState == kStageNone) {
+        ConnectState = kStageDialling;
+        ShowDialledNumber();
+        if (!StartDialling(*this)) return false;
+    }
+    int r = ConnectState == kStageLineConnected ? kLineConnected : PPP_Is_Dialing();
+    if (r == kNotDialling) return false;
+    if (r != kLineConnected && r != kLineDialling) return PathFails(*this, r);
+    int online = PPP_Is_Online();
+    if (online == kNotYet) return true;
+    if (online != kLineConnected) return PathFails(*this, online);
+    if (ConnectState < kStageLineConnected) {
+        ConnectState = kStageLineConnected;
+        Output(net_error[kLineConnected]);
+    }
+    return AwaitLinkUp(*this);
 }
 
 bool CRallyvantaSocket::Get_Server_By_Name()
 {
-    if (ConnectState < 4) {
-        ConnectState = 4;
+    if (ConnectState < kStageLookingUp) {
+        ConnectState = kStageLookingUp;
         OutputPair("LOOKING UP SERVER", ServerName);
     }
     addrinfo hints = {}, *res = nullptr;
@@ -321,62 +448,54 @@ bool CRallyvantaSocket::Get_Server_By_Name()
     if (ServerName[0] && getaddrinfo(ServerName, nullptr, &hints, &res) == 0 && res) {
         ServerIp.Addr = reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr;
         freeaddrinfo(res);
-        ConnectState = 5;
+        ConnectState = kStageServerFound;
         return true;
     }
-    Set_NT_Modem_Error(37);
-    OutputPair(net_error[37], ServerName);
+    Set_NT_Modem_Error(kServerNameNotFound);
+    OutputPair(net_error[kServerNameNotFound], ServerName);
     return false;
 }
 
 bool CRallyvantaSocket::Connect_Server()
 {
-    char text[200], at[200], nr[200];
-    if (ConnectState < 8) {
-        ConnectState = 8;
+    if (ConnectState < kStageConnecting) {
+        ConnectState = kStageConnecting;
         OutputPair("CONNECTING TO SERVER", ServerName);
     }
     if (g_call_clock_ms() - LastActivity <= kSilenceLimitMs) {
         ConnectResult = Connect(int(ntohl(ServerIp.Addr)), ServerPort, 10);
         if (ConnectResult == EINPROGRESS || ConnectResult == EALREADY || ConnectResult == EINTR) return true;
         if (ConnectResult == EISCONN) {
+            // Closing resets the connection rather than lingering over it.
             linger l = {1, 0};
             setsockopt(m_Socket, SOL_SOCKET, SO_LINGER, &l, sizeof l);
             LastActivity = g_call_clock_ms();
             Output("PROCESSING...");
-            ConnectState = 9;
+            ConnectState = kStageConnected;
             return true;
         }
     }
-    Set_NT_Modem_Error(12);
-    if (g_output_fn) {
-        Trans(at, "SERVER AT");
-        Trans(nr, "NOT RESPONDING");
-        snprintf(text, sizeof text, "%s %s %s", at, ServerName, nr);
-        g_output_fn("%s", text);
-    }
+    Set_NT_Modem_Error(kServerNotResponding);
+    SayServerNotResponding(ServerName);
     return false;
 }
 
-void NT_Output_Info(const char* format, ...)
+namespace {
+
+// The strip's stages lit by a progress line.
+void LightStripFor(const char* line)
 {
-    char line[200];
-    va_list ap;
-    va_start(ap, format);
-    vsnprintf(line, sizeof line, format, ap);
-    va_end(ap);
-    if (s_display_text && OutputL) OutputL->OutStr("%s", line);
     char t[200];
-    if (strstr(line, NT_Get_Translation(20))) {
+    if (strstr(line, NT_Get_Translation(kLineConnected))) {
         ShowStrip(kStrip12);
         NT_SysSetup setup;
         setup.SetLastAttemptInfo(0);
-    } else if (strcmp(line, NT_Get_Translation(32)) == 0) {
+    } else if (strcmp(line, NT_Get_Translation(kLinkUp)) == 0) {
         ShowStrip(kStrip123);
-    } else if (strcmp(line, NT_Get_Translation(21)) == 0) {
+    } else if (strcmp(line, NT_Get_Translation(kLineDialling)) == 0) {
         ShowStrip(kStrip1);
-    } else if (strcmp(line, NT_Get_Translation(22)) == 0) {
-        ShowFailureMark(222, 212);
+    } else if (strcmp(line, NT_Get_Translation(kDiallingFailed)) == 0) {
+        ShowFailureMark(kDialMark);
     } else if (Trans(t, "CONNECTING TO SERVER"), strncmp(line, t, strlen(t)) == 0) {
         ShowStrip(kStrip1234);
     } else if (Trans(t, "PROCESSING..."), strcmp(line, t) == 0) {
@@ -384,21 +503,28 @@ void NT_Output_Info(const char* format, ...)
     } else if (Trans(t, "PROCESSING TOURNAMENT INFORMATION"), strcmp(line, t) == 0) {
         ShowStrip(kStripAll2);
     }
-    switch (NT_last_attempt_error) {
+}
+
+// The stage of the strip a call's error failed at; null for an error that
+// marks none.
+const MarkPlace* FailedStage(int error)
+{
+    switch (error) {
     case 1:
     case 14:
     case 15:
     case 16:
     case 18:
     case 35:
-        ShowFailureMark(154, 268);
-        break;
+    case 10:
+    case 19:
+    case 38:
+        return &kModemMark;
     case 2:
     case 3:
     case 22:
     case 23:
-        ShowFailureMark(222, 212);
-        break;
+        return &kDialMark;
     case 4:
     case 5:
     case 6:
@@ -411,25 +537,38 @@ void NT_Output_Info(const char* format, ...)
     case 29:
     case 30:
     case 31:
-        ShowFailureMark(290, 208);
-        break;
-    case 10:
-    case 19:
-    case 38:
-        ShowFailureMark(154, 268);
-        AutomaticReboot(line);
-        break;
+        return &kLinkMark;
     case 11:
-        ShowFailureMark(366, 212);
-        break;
+        return &kNameServerMark;
     case 12:
     case 13:
     case 17:
-        ShowFailureMark(434, 268);
-        break;
+        return &kServerMark;
     default:
-        break;
+        return nullptr;
     }
+}
+
+// Errors of the machine itself, which a restart may clear.
+bool RestartMayClear(int error)
+{
+    return error == kModemBroken || error == kModemDeviceError || error == kPlayerDatabaseError;
+}
+
+} // namespace
+
+void NT_Output_Info(const char* format, ...)
+{
+    char line[200];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(line, sizeof line, format, ap);
+    va_end(ap);
+    if (s_display_text && OutputL) OutputL->OutStr("%s", line);
+    LightStripFor(line);
+    const int error = NT_last_attempt_error;
+    if (const MarkPlace* stage = FailedStage(error)) ShowFailureMark(*stage);
+    if (RestartMayClear(error)) AutomaticReboot(line);
 }
 
 namespace {
@@ -458,44 +597,40 @@ void ReleaseCallScreen(UserBitmap* progress)
 void ClosingPause(bool keep, CRallyvantaSocket* s, UserBitmap* progress)
 {
     if (!keep) return;
-    uint32_t until = kClosingPauseMs + (KGlob.Autoplay ? 10000 : 0);
+    uint32_t until = kClosingPauseMs + (KGlob.Autoplay ? kAutoplayExtraPauseMs : 0);
     uint32_t t0 = g_call_clock_ms();
     while (g_call_clock_ms() - t0 < until) {
         if (s)
             s->ProgressStep();
         else
-            StepProgress(progress, 265, 336);
+            StepProgress(progress, kProgressX, kProgressY);
         usleep(50 * 1000);
     }
 }
 
-// After 20 failed modem recoveries no call is made: error 10.
+// After too many failed modem recoveries no call is made.
 bool RefusedForBrokenModem()
 {
-    if (g_broken_count < 20) return false;
-    ShowFailureMark(154, 268);
+    if (g_broken_count < kBrokenModemRecoveries) return false;
+    ShowFailureMark(kModemMark);
     time_t now = time(nullptr);
     last_update_hour = localtime(&now)->tm_hour;
     NT_SysSetup setup;
-    setup.SetLastAttemptTime(long(now), 10, KGlob.LastConnectResult);
-    NT_last_attempt_error = 10;
-    char t[200];
-    Trans(t, "MODEM BROKEN");
-    NT_Output_Info("%s", t);
+    setup.SetLastAttemptTime(long(now), kModemBroken, KGlob.LastConnectResult);
+    NT_last_attempt_error = kModemBroken;
+    OutputTranslated("MODEM BROKEN");
     return true;
 }
 
-// Without the service's address there is nobody to call: error 35.
+// Without the service's address there is nobody to call.
 bool RefusedForMissingAddress()
 {
     if (KGlob.DialIn.ServerAddress[0] && KGlob.DialIn.ServerAddress[0] != ' ') return false;
     fprintf(stderr, "Invalid Rallyvanta Server Address - %.40s\n", KGlob.DialIn.ServerAddress);
     NT_SysSetup setup;
-    setup.SetLastAttemptTime(long(time(nullptr)), 35, KGlob.LastConnectResult);
-    NT_last_attempt_error = 35;
-    char t[200];
-    Trans(t, net_error[35]);
-    NT_Output_Info("%s", t);
+    setup.SetLastAttemptTime(long(time(nullptr)), kNoServerAddress, KGlob.LastConnectResult);
+    NT_last_attempt_error = kNoServerAddress;
+    OutputTranslated(net_error[kNoServerAddress]);
     return true;
 }
 
@@ -507,8 +642,8 @@ CRallyvantaSocket* StartSession(long port, UserBitmap* progress)
     if (!g_pCTournSocket) g_pCTournSocket = new CRallyvantaSocket(port);
     CRallyvantaSocket* s = g_pCTournSocket;
     s->ProgressBitmap = progress;
-    s->ProgressX = 265;
-    s->ProgressY = 336;
+    s->ProgressX = kProgressX;
+    s->ProgressY = kProgressY;
     if (NT_last_attempt_error == 0) {
         ShowStrip(kStrip1);
         s->ProgressStep();
@@ -520,7 +655,7 @@ CRallyvantaSocket* StartSession(long port, UserBitmap* progress)
 void AdvanceProgress(CRallyvantaSocket* s, UserBitmap* progress, uint32_t& lastStep)
 {
     uint32_t now = g_call_clock_ms();
-    if ((s->BytesReceived > progress->User && now - lastStep > 1) || now - lastStep >= 251) {
+    if ((s->BytesReceived > progress->User && now - lastStep > 1) || now - lastStep >= kIdleStepMs) {
         if (s->BytesReceived > progress->User) progress->User += (s->BytesReceived - progress->User) / 20 + 15;
         s->ProgressStep();
         lastStep = now;
@@ -534,9 +669,10 @@ bool OperatorLeavesCall(int& autoplayStep)
 {
     KGlob.System.CheckKey();
     const char* zone = KGlob.Mouse.CheckLoc(0);
-    if ((zone && strcasecmp(zone, "EXIT") == 0) || KGlob.System.LastKey == 27) {
+    const int kEscape = 27;
+    if ((zone && strcasecmp(zone, "EXIT") == 0) || KGlob.System.LastKey == kEscape) {
         KGlob.Autoplay = 0;
-        PlayPreWave("cow3", 1088);
+        PlayPreWave("cow3", kSoundFlags);
         return true;
     }
     static const char* const seq[] = {"AutoplayZone1", "AutoplayZone2", "AutoplayZone3"};
@@ -548,12 +684,12 @@ bool OperatorLeavesCall(int& autoplayStep)
                 autoplayStep = i == autoplayStep ? autoplayStep + 1 : 0;
             }
         if (!inSeq && autoplayStep == 3) {
-            PlayPreWave("cow3", 1088);
+            PlayPreWave("cow3", kSoundFlags);
             autoplayStep = 0;
             KGlob.Autoplay = !KGlob.Autoplay;
         }
     } else if (KGlob.System.LastKey == 'A') {
-        PlayPreWave("cow3", 1088);
+        PlayPreWave("cow3", kSoundFlags);
         autoplayStep = 0;
         KGlob.Autoplay = !KGlob.Autoplay;
     }
@@ -576,7 +712,8 @@ CallEnd RunSession(CRallyvantaSocket* s, UserBitmap* progress, uint32_t start)
 }
 
 // What the end of the session leaves: a finished exchange marks the
-// settings changed; an operator who left says goodbye and logs error 39.
+// settings changed; an operator who left says goodbye and logs it as the
+// call's error.
 // A session that is done with is deleted here, one still logged in after
 // the closing pause.
 void SettleSession(CallEnd end, CRallyvantaSocket* s)
@@ -584,68 +721,63 @@ void SettleSession(CallEnd end, CRallyvantaSocket* s)
     if (end == CallEnd::TimedOut) {
         delete s;
         g_pCTournSocket = nullptr;
-        if (OutputL) {
-            char t[200];
-            Trans(t, "TIMEOUT WAITING FOR CONNECTION");
-            OutputL->OutStr("%s", t);
-        }
+        if (OutputL) SayInStatusBox("TIMEOUT WAITING FOR CONNECTION");
     } else if (end == CallEnd::Ended && s->SessionDone) {
         delete s;
         g_pCTournSocket = nullptr;
         KGlob.TournSettingsChanged = 1;
-        KGlob.LastConnectResult = 4;
+        KGlob.LastConnectResult = kNoCallMissed;
     } else if (end == CallEnd::Left) {
-        s->ConnectState = 9;
+        s->ConnectState = kStageConnected;
         s->Process_Goodbye_Request();
-        s->Set_NT_Modem_Error(39);
-        if (OutputL) {
-            char t[200];
-            Trans(t, "EXIT");
-            OutputL->OutStr("%s", t);
-        }
+        s->Set_NT_Modem_Error(kEndedByOperator);
+        if (OutputL) SayInStatusBox("EXIT");
     } else if (!s->LoggedIn) {
         delete s;
         g_pCTournSocket = nullptr;
     }
 }
 
-} // namespace
-
-void NT_Connect_To_Server(unsigned char display, long port)
+// The progress animation, shown at its first step.
+UserBitmap* StartProgress()
 {
-    uint32_t start = g_call_clock_ms();
-    NT_last_attempt_error = 0;
-    s_display_text = display;
-    Bitmap back(0, 0, 0, &KGlob.Video, 16);
-    if (back.LoadPCX(ArtPath("ntbigback").c_str(), -1)) back.Display(0, 0);
-    ShowStrip(kStripOff);
-    s_pBitmap_bad = new Bitmap(0, 0, 1, &KGlob.Video, 16);
-    s_pBitmap_bad->LoadPCX(ArtPath("badx").c_str(), -1);
     UserBitmap* progress = new UserBitmap(0, 0, 0, &KGlob.Video, 16);
-    {
-        std::string name = ArtPath("progress");
-        progress->SmackAnimationLoad(&name[0], 15);
-    }
+    std::string name = ArtPath("progress");
+    progress->SmackAnimationLoad(&name[0], 15);
     progress->User = 0;
-    StepProgress(progress, 265, 336);
+    StepProgress(progress, kProgressX, kProgressY);
+    return progress;
+}
+
+// The call screen drawn straight onto the screen: the backdrop, the strip
+// with no stage lit, the progress and (when the call shows it) the status
+// box; the failure mark is loaded for later.
+UserBitmap* ShowCallScreen(bool display)
+{
+    ShowBackdrop(false);
+    ShowStrip(kStripOff);
+    LoadFailureMark();
+    UserBitmap* progress = StartProgress();
     PrepareStatusFont(display);
     if (display) {
-        OutputL = new LINEINFO(120, 400, 400, 60, nullptr);
-        char t[200];
-        Trans(t, "CONNECTING TO SERVER");
-        OutputL->OutStr("%s", t);
+        OpenStatusBox();
+        SayInStatusBox("CONNECTING TO SERVER");
     }
-    // Drawn straight onto the screen: the backdrop, the strip and the first
-    // step of the progress are on it now.
     ProgramReport("screen servicecall stands");
-    if (RefusedForBrokenModem() || RefusedForMissingAddress()) {
-        ClosingPause(display, nullptr, progress);
-        ReleaseCallScreen(progress);
-        return;
-    }
-    CRallyvantaSocket* s = StartSession(port, progress);
-    const CallEnd end = RunSession(s, progress, start);
-    SettleSession(end, s);
+    return progress;
+}
+
+// A call refused before any session still leaves its last line readable.
+void EndRefusedCall(bool display, UserBitmap* progress)
+{
+    ClosingPause(display, nullptr, progress);
+    ReleaseCallScreen(progress);
+}
+
+// The session of a call run to its end and settled; a session kept for the
+// closing pause goes after it.
+void EndSessionCall(bool display, UserBitmap* progress, CallEnd end)
+{
     ClosingPause(display || end == CallEnd::Left, g_pCTournSocket, progress);
     if (g_pCTournSocket) {
         delete g_pCTournSocket;
@@ -654,34 +786,48 @@ void NT_Connect_To_Server(unsigned char display, long port)
     ReleaseCallScreen(progress);
 }
 
+} // namespace
+
+void NT_Connect_To_Server(unsigned char display, long port)
+{
+    const uint32_t start = g_call_clock_ms();
+    NT_last_attempt_error = 0;
+    s_display_text = display;
+    UserBitmap* progress = ShowCallScreen(display);
+    if (RefusedForBrokenModem() || RefusedForMissingAddress()) {
+        EndRefusedCall(display, progress);
+        return;
+    }
+    CRallyvantaSocket* s = StartSession(port, progress);
+    const CallEnd end = RunSession(s, progress, start);
+    SettleSession(end, s);
+    EndSessionCall(display, progress, end);
+}
+
 unsigned char NT_Idle_Connect_To_Server()
 {
-    NT_Connect_To_Server(0, 17751);
+    NT_Connect_To_Server(0, kIdleCallPort);
     return NT_UpdateNTSetting() ? 1 : 0;
 }
 
 void NT_Idle_Dead_Modem_Reboot()
 {
     if (screen) clear_to_color(screen, makecol(0, 0, 0));
-    Bitmap back(0, 0, 0, &KGlob.Video, 16);
-    if (back.LoadPCX(ArtPath("ntbigback").c_str(), -1)) back.Display(320 - back.Width / 2, 480 - back.Height);
+    ShowBackdrop(true);
     ShowStrip(kStripOff);
-    s_pBitmap_bad = new Bitmap(0, 0, 1, &KGlob.Video, 16);
-    s_pBitmap_bad->LoadPCX(ArtPath("badx").c_str(), -1);
-    ShowFailureMark(154, 268);
+    LoadFailureMark();
+    ShowFailureMark(kModemMark);
     s_display_text = 1;
     PrepareStatusFont(true);
-    OutputL = new LINEINFO(120, 400, 400, 60, nullptr);
+    OpenStatusBox();
     char t[200];
     Trans(t, "MODEM BROKEN");
     OutputL->OutStr("%s", t);
     {
         NT_SysSetup setup;
-        setup.SetLastAttemptTime(long(time(nullptr)), 10, 1);
+        setup.SetLastAttemptTime(long(time(nullptr)), kModemBroken, kFirstAttempt);
     }
-    KGlob.System.FileDebug("ERROR: %s  - Automatic Reboot\n", t);
-    printf("ERROR: %s  - Automatic Reboot\n", t);
-    fflush(nullptr);
+    LogAutomaticReboot(t);
     exit(1);
 }
 
@@ -690,45 +836,68 @@ unsigned char NT_Check_For_Missed_Connection(long t)
     return MissedConnectionAt(t, time(nullptr));
 }
 
+namespace {
+
+// The newest success of the call log.
+long NewestSuccessTime()
+{
+    NT_SysSetup setup;
+    long t = setup.GetIndexedSuccessTime(0);
+    for (char i = 0; i < NT_CALL_LOG_ENTRIES; i++)
+        if (setup.GetIndexedSuccessTime(i) > t) t = setup.GetIndexedSuccessTime(i);
+    return t;
+}
+
+// The minute in its call hour at which this machine calls, spread over the
+// hour by the last character of its serial number.
+int MachineCallMinute()
+{
+    const char* serial = NVRAMData.GameSerialNo;
+    size_t len = strnlen(serial, sizeof NVRAMData.GameSerialNo);
+    return len ? (static_cast<unsigned char>(serial[len - 1]) % 10) * 6 : 0;
+}
+
+// Whether `last` and `now` fall on days in a row.
+bool DayBefore(const tm& last, const tm& now)
+{
+    tm yesterday = now;
+    yesterday.tm_mday -= 1;
+    yesterday.tm_isdst = -1;
+    time_t y = mktime(&yesterday);
+    localtime_r(&y, &yesterday);
+    return last.tm_year == yesterday.tm_year && last.tm_yday == yesterday.tm_yday;
+}
+
+} // namespace
+
 unsigned char MissedConnectionAt(long t, time_t nowT)
 {
-    if (!NTournSupported(1)) return 4;
-    if (t == 0) {
-        NT_SysSetup setup;
-        t = setup.GetIndexedSuccessTime(0);
-        // The newest success of the call log.
-        for (char i = 0; i < NT_CALL_LOG_ENTRIES; i++)
-            if (setup.GetIndexedSuccessTime(i) > t) t = setup.GetIndexedSuccessTime(i);
-    }
+    if (!NTournSupported(1)) return kNoCallMissed;
+    if (t == 0) t = NewestSuccessTime();
     time_t lastT = time_t(t);
     tm last, now;
     localtime_r(&lastT, &last);
     localtime_r(&nowT, &now);
+    // The hours strictly between `from` and `to` (counted on past midnight)
+    // are the ones whose call should have come.
     int from = last.tm_hour, to = now.tm_hour;
     const uint8_t* hours = KGlob.DialIn.UpdateHours;
     if (t == 0 || last.tm_year < now.tm_year || last.tm_yday < now.tm_yday) {
-        tm yesterday = now;
-        yesterday.tm_mday -= 1;
-        yesterday.tm_isdst = -1;
-        time_t y = mktime(&yesterday);
-        localtime_r(&y, &yesterday);
-        if (t != 0 && last.tm_year == yesterday.tm_year && last.tm_yday == yesterday.tm_yday) {
+        if (t != 0 && DayBefore(last, now)) {
             to += 24;
         } else {
             from = -1;
             to = 24;
         }
     } else if (hours[to % 24] && to > from) {
-        const char* serial = NVRAMData.GameSerialNo;
-        size_t len = strnlen(serial, sizeof NVRAMData.GameSerialNo);
-        int m = len ? (static_cast<unsigned char>(serial[len - 1]) % 10) * 6 : 0;
-        if (m + 10 < now.tm_min) to += 1;
+        // This hour's call is due once the machine's minute is well past.
+        if (MachineCallMinute() + 10 < now.tm_min) to += 1;
     } else if (to == from) {
         to -= 1;
     } else if (to < from) {
         to += 24;
     }
     for (int h = from + 1; h < to; h++)
-        if (hours[((h % 24) + 24) % 24]) return 1;
-    return 4;
+        if (hours[((h % 24) + 24) % 24]) return kCallMissed;
+    return kNoCallMissed;
 }

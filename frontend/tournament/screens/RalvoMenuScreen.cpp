@@ -36,9 +36,18 @@ ScreenRegistrar<RalvoMenuScreen> registrar(SCREENTYPE_TOURN_MENU);
 // The event list's texts (inside the list at (10, 130)): from x 125 at the
 // least, up to just left of the side buttons at x 452; the lamps are 20 wide.
 constexpr int kEventTextX = 125;
+// The events stand this far apart, one under the other.
+constexpr int kEventPitch = 85;
 constexpr int kEventLinePitch = 20;
 constexpr int kEventTextRight = 452 - 10 - 4;
 constexpr int kLampWidth = 20;
+
+// A slot's status as the running table keeps it.
+constexpr uint8_t kSlotScheduled = 1, kSlotRunning = 2;
+// The ranking levels by their group: national, regional, local.
+constexpr uint8_t kLocalLevel = 2;
+// The pop-ups the screen may have up.
+constexpr uint8_t kNoPopUp = 0, kRankingsListUp = 1;
 } // namespace
 
 Bitmap* ScrollArrowBmps[4] = {};
@@ -151,10 +160,46 @@ RalvoMenuScreen::~RalvoMenuScreen()
     Delete_Ranking_Tree(EventCopy.RankTrees);
 }
 
-void RalvoMenuScreen::LoadGraphics()
+namespace {
+
+// The loading animation moves on between the steps of the loading.
+void AdvanceLoader()
 {
     loader(0, 190, 360);
-    // Top bar.
+}
+
+// A button's lit copy, brightened as the menus light their buttons.
+Bitmap* LitCopy(Bitmap* picture)
+{
+    if (!picture || !KGlob.World) return nullptr;
+    return KGlob.World->CopyCompBitmap(picture, 450, 0, 0, 0, 450, 0, 0, 0, 450, 9999999);
+}
+
+} // namespace
+
+void RalvoMenuScreen::LoadGraphics()
+{
+    AdvanceLoader();
+    LoadTopBar();
+    AdvanceLoader();
+    LoadEventPictures();
+    AdvanceLoader();
+    LoadSideButtons();
+    AdvanceLoader();
+    LoadRulesPictures();
+    LoadListWindow(RankListWin, "ralvo/rank1/rank1win", "RANKINGS");
+    LoadListWindow(AnnounceWin, "ralvo/anncment/anncwin", "ANNOUNCEMENTS");
+    AdvanceLoader();
+    LoadGameWindow();
+    AdvanceLoader();
+    LoadRankingWindow();
+    LabelThumbnailChoice();
+    AdvanceLoader();
+}
+
+// The top bar: help, the way back to the menu, the maker's information.
+void RalvoMenuScreen::LoadTopBar()
+{
     TopBar = new ButtonGroup(SPRITE_HIDDEN_X, 0, 10, 640, 100, 10, 10, 0, 0);
     if (!button01) button01 = Load("main/buttons/button01", 1);
     if (!button01lit) button01lit = Load("main/buttons/button01a", 1);
@@ -167,22 +212,24 @@ void RalvoMenuScreen::LoadGraphics()
     TopBar->AddElementAt(BackButton, 18, 67, 10);
     TopBar->AddElementAt(new OrvelInfoButton(), 0, 0, 10);
     if (ReleaseLogo) TopBar->AddElementAt(new Sprite(ReleaseLogo, 0), 170, 0, 10);
-    loader(0, 190, 360);
+}
 
-    // Event list pictures.
+// The event list's game button and its lit copy, and the status lamps.
+void RalvoMenuScreen::LoadEventPictures()
+{
     GameButtonBmp = Load("ralvo/main/gamebutn", 1);
-    if (GameButtonBmp && KGlob.World)
-        GameButtonLit = KGlob.World->CopyCompBitmap(GameButtonBmp, 450, 0, 0, 0, 450, 0, 0, 0, 450, 9999999);
+    GameButtonLit = LitCopy(GameButtonBmp);
     Lamps[0] = Load("ralvo/main/eventon2", 1);
     Lamps[1] = Load("ralvo/main/eventon", 1);
     Lamps[2] = Load("ralvo/main/eventoff", 1);
-    loader(0, 190, 360);
+}
 
-    // Side buttons.
+// The side buttons that open the rankings, announcements and rules.
+void RalvoMenuScreen::LoadSideButtons()
+{
     SideButtons = new ButtonGroup(SPRITE_HIDDEN_X, 140, 10, 240, 400, 10, 10, 0, 0);
     SideButtonBmp = Load("ralvo/main/mainbutn", 1);
-    if (SideButtonBmp && KGlob.World)
-        SideButtonLit = KGlob.World->CopyCompBitmap(SideButtonBmp, 450, 0, 0, 0, 450, 0, 0, 0, 450, 9999999);
+    SideButtonLit = LitCopy(SideButtonBmp);
     Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
     SideButtons->AddColElement(
         new RalvoRankingsButton(CreateText("RANKINGS", 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
@@ -191,34 +238,36 @@ void RalvoMenuScreen::LoadGraphics()
         10);
     SideButtons->AddColElement(
         new RalvoRulesButton(CreateText("RULES", 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
-    loader(0, 190, 360);
+}
 
-    // Rules pictures.
+// The rules window's title button, its marker and its scroll thumb.
+void RalvoMenuScreen::LoadRulesPictures()
+{
     RulesTitleBmp = Load("ralvo/rules/rulebut1", 1);
     RulesMarker = new Sprite(Load("ralvo/rules/rulebut2", 1), SF_ONSCREEN | SF_OWNBMP);
     Park(RulesMarker);
     RulesThumb = new Sprite(Load("ralvo/rank2/position", 1), SF_ONSCREEN | SF_OWNBMP);
     Park(RulesThumb);
+}
 
-    // Rankings list window and announcements window.
-    auto window = [](ButtonGroup*& group, const char* picture, const char* title) {
-        group = new ButtonGroup(SPRITE_HIDDEN_X, 120, 1000, 640, 360, 8, 2, 22, 65);
-        group->AddClickBackground(new Sprite(Load(picture, 1), SF_OWNBMP), 0, 0, 9);
-        group->AddElementAt(new CloseDialogButton(&group, false, true, nullptr, 50, 50, nullptr), 590, 10, 10);
-        Style(48, TextDesc::ALIGN_CENTRE, Colour::white);
-        char markup[64];
-        std::snprintf(markup, sizeof markup, "<b>%s</b>", title);
-        // The window stands at x 1: its title's box ends at the screen's edge.
-        group->AddElementAt(Text(markup, 639, 30), 0, 12, 10);
-    };
-    window(RankListWin, "ralvo/rank1/rank1win", "RANKINGS");
-    window(AnnounceWin, "ralvo/anncment/anncwin", "ANNOUNCEMENTS");
-    loader(0, 190, 360);
+// A pop-up window of the side buttons (the rankings list, the
+// announcements): its picture, its close button and its title.
+void RalvoMenuScreen::LoadListWindow(ButtonGroup*& group, const char* picture, const char* title)
+{
+    group = new ButtonGroup(SPRITE_HIDDEN_X, 120, 1000, 640, 360, 8, 2, 22, 65);
+    group->AddClickBackground(new Sprite(Load(picture, 1), SF_OWNBMP), 0, 0, 9);
+    group->AddElementAt(new CloseDialogButton(&group, false, true, nullptr, 50, 50, nullptr), 590, 10, 10);
+    Style(48, TextDesc::ALIGN_CENTRE, Colour::white);
+    char markup[64];
+    std::snprintf(markup, sizeof markup, "<b>%s</b>", title);
+    // The window stands at x 1: its title's box ends at the screen's edge.
+    group->AddElementAt(Text(markup, 639, 30), 0, 12, 10);
+}
 
-    LoadGameWindow();
-    loader(0, 190, 360);
-
-    // Ranking window.
+// The ranking window of one tournament: its level buttons, its two ways
+// out, the scroller and the frames of the three levels.
+void RalvoMenuScreen::LoadRankingWindow()
+{
     RankWin = new ButtonGroup(640, 0, 1100, 640, 360, 8, 2, 10, 10);
     RankWin->AddClickBackground(new Sprite(Load("ralvo/rank2/rank2win", 1), SF_OWNBMP), 0, 0, 9);
     for (unsigned char level = 0; level < NT_GROUPS; ++level)
@@ -241,10 +290,13 @@ void RalvoMenuScreen::LoadGraphics()
     RankWin->AddElementAt(Text("Last Update:", 151, 15), 22, 294, 101);
     RankWin->AddElementAt(Text("Event:", 151, 15), 22, 312, 101);
     Park(RankWin);
+}
 
+// The announcements window asks for a thumbnail.
+void RalvoMenuScreen::LabelThumbnailChoice()
+{
     Style(32, TextDesc::ALIGN_CENTRE, Colour(208, 208, 64));
     AnnounceWin->AddElementAt(Text("<b>TOUCH THE THUMBNAIL OF YOUR CHOICE</b>", 639, 30), 0, 42, 10);
-    loader(0, 190, 360);
 }
 
 // The game pop-up's window, built once and parked until a login opens it.
@@ -324,6 +376,20 @@ void RalvoMenuScreen::LoadTournamentPicture()
 
 void RalvoMenuScreen::BuildScreen()
 {
+    PrepareEntry();
+    ControllerRole* menu = Controller();
+    const bool gamePopUp = EnterFrom(menu->GetScreenType());
+    BuildEvents(true);
+    PlaceParts();
+    menu->SetShowCredits(true);
+    RedrawRankingsList();
+    if (gamePopUp && CurrentSlot && CurrentSlot->Game < GAME_LOGO_COUNT) GamePopUp(GameLogos[CurrentSlot->Game]);
+}
+
+// The full-screen announcement waits disabled, the credits show, the main
+// menu's ticker keeps running and the background is loaded.
+void RalvoMenuScreen::PrepareEntry()
+{
     Doom(BigAnnounce);
     BigAnnounce = new BigAnnounceButton();
     BigAnnounce->SetCord(0, 0, 30000, 0);
@@ -337,26 +403,25 @@ void RalvoMenuScreen::BuildScreen()
     // drawn again, or the ticker would run bare under the MENU button.
     if (home) home->RedrawTickerStrip();
     if (!Background) Background = Load("ralvo/ralvobkg", 0);
+}
 
-    ControllerRole* menu = Controller();
-    const unsigned char type = menu->GetScreenType();
-    bool gamePopUp = false;
+// The background as the screen the player comes from asks; true when the
+// player comes back to the game pop-up (after the login or a game).
+bool RalvoMenuScreen::EnterFrom(unsigned char type)
+{
     if (type == SCREENTYPE_TOURN_LOGIN || type == SCREENTYPE_MODULE) {
         if (Background) {
             Background->DeCompress();
             SetBack(Background);
         }
-        if (type == SCREENTYPE_TOURN_LOGIN) {
-            RankingLevel = 2;
-            for (int16_t& p : NewScorePos) p = NT_NO_NEW_SCORE;
-            while (RankingLevel > 0 && tourn_channel < NT_SLOTS && !NT_Info[tourn_channel].Groups[RankingLevel][0])
-                --RankingLevel;
-        } else {
+        if (type == SCREENTYPE_TOURN_LOGIN)
+            StartAtNearestLevel();
+        else
             EnterPlayScore(KGlob.TopScore);
-        }
         KGlob.TopScore = 0;
-        gamePopUp = true;
-    } else if (type == SCREENTYPE_TOURN_RULES) {
+        return true;
+    }
+    if (type == SCREENTYPE_TOURN_RULES) {
         // The background stays as the rules window left it.
     } else if (type == SCREENTYPE_NET_MENU) {
         if (Background) SetBack(Background);
@@ -369,22 +434,36 @@ void RalvoMenuScreen::BuildScreen()
         }
         Idle();
     }
+    return false;
+}
 
-    BuildEvents(true);
+// A player just logged in sees the nearest ranking level the tournament
+// has (local, else regional, else national), and no new score yet.
+void RalvoMenuScreen::StartAtNearestLevel()
+{
+    RankingLevel = kLocalLevel;
+    for (int16_t& p : NewScorePos) p = NT_NO_NEW_SCORE;
+    while (RankingLevel > 0 && tourn_channel < NT_SLOTS && !NT_Info[tourn_channel].Groups[RankingLevel][0])
+        --RankingLevel;
+}
+
+void RalvoMenuScreen::PlaceParts()
+{
     if (EventList) EventList->SetCord(10, 130, 10, 0);
     if (SideButtons) SideButtons->SetCord(452, 140, 10, 0);
     if (TopBar) TopBar->SetCord(0, 0, 600, 0);
-    menu->SetShowCredits(true);
-    // The network menu's rankings door opens the list before this screen is
-    // built. When its delayed placement came before the world's clear (a
-    // slow screen change), the clear wiped it from the display while it
-    // stayed in place to be touched: an invisible window over the side
-    // buttons. Drawn again here, it shows whichever came first.
-    if (PopUpState == 1) {
-        if (RankListWin) RankListWin->Flags |= SF_DIRTY;
-        if (RankListPage) RankListPage->Flags |= SF_DIRTY;
-    }
-    if (gamePopUp && CurrentSlot && CurrentSlot->Game < GAME_LOGO_COUNT) GamePopUp(GameLogos[CurrentSlot->Game]);
+}
+
+// The network menu's rankings door opens the list before this screen is
+// built. When its delayed placement came before the world's clear (a slow
+// screen change), the clear wiped it from the display while it stayed in
+// place to be touched: an invisible window over the side buttons. Drawn
+// again here, it shows whichever came first.
+void RalvoMenuScreen::RedrawRankingsList()
+{
+    if (PopUpState != kRankingsListUp) return;
+    if (RankListWin) RankListWin->Flags |= SF_DIRTY;
+    if (RankListPage) RankListPage->Flags |= SF_DIRTY;
 }
 
 void RalvoMenuScreen::EnterPlayScore(uint32_t score)
@@ -413,7 +492,7 @@ void RalvoMenuScreen::ClearScreen()
 void RalvoMenuScreen::ClearDialogs()
 {
     if (Scroller) Scroller->Disable(0, false);
-    PopUpState = 0;
+    PopUpState = kNoPopUp;
     Park(LevelMarker);
     if (BaseScreen* home = ScreenOf(SCREENTYPE_MAIN_MENU)) home->ClearDialogs();
     Doom(HelpWin);
@@ -472,6 +551,22 @@ void RalvoMenuScreen::TextDown()
 
 // --- Event list ------------------------------------------------------------------------
 
+namespace {
+
+// An event's start or end line in its lamp's colour: the phrase for a time
+// gone by or to come, and the time.
+std::string TimeLine(const char* colour, time_t when, time_t now, const char* gone, const char* toCome)
+{
+    char text[NT_TIME_STR_SIZE];
+    char line[256];
+    NT_GetTimeStr(text, when);
+    std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
+        EscapeMarkup(NT_Phrase(when < now ? gone : toCome)).c_str(), EscapeMarkup(text).c_str());
+    return line;
+}
+
+} // namespace
+
 void RalvoMenuScreen::BuildEvents(bool fill)
 {
     if (EventList) EventList->Flags |= SF_DELETE;
@@ -482,7 +577,7 @@ void RalvoMenuScreen::BuildEvents(bool fill)
     for (unsigned char i = 0; i < n && i < NT_SLOTS; ++i) {
         NT_UpdateTournamentStatus(i);
         NT_GameSetting& slot = NT_Info[i];
-        EventList->SetNext(0, 85 * i);
+        EventList->SetNext(0, kEventPitch * i);
         Sprite* button = RalvoGameButtonFactory(&slot, i, GameButtonBmp, GameButtonLit);
         EventList->AddRowElement(button, 10);
         // A game's logo runs wider than the button's place, and the lamp
@@ -492,13 +587,13 @@ void RalvoMenuScreen::BuildEvents(bool fill)
         const int textW = kEventTextRight - textX;
         Style(24, TextDesc::ALIGN_CENTRE, Colour::white, true, 2);
         const std::string name = EscapeMarkup(slot.Name);
-        EventList->AddElementAt(Text(name.c_str(), textW, 20), textX, 85 * i, 101);
+        EventList->AddElementAt(Text(name.c_str(), textW, 20), textX, kEventPitch * i, 101);
         const char* colour;
         Bitmap* lamp;
-        if (slot.Status == 1) {
+        if (slot.Status == kSlotScheduled) {
             lamp = Lamps[0];
             colour = "#aaaaaa";
-        } else if (slot.Status == 2 && NT_IsNTRunningChannel(i)) {
+        } else if (slot.Status == kSlotRunning && NT_IsNTRunningChannel(i)) {
             lamp = Lamps[1];
             colour = "#a0a0ff";
         } else {
@@ -506,18 +601,12 @@ void RalvoMenuScreen::BuildEvents(bool fill)
             colour = "#fa4c4c";
         }
         EventList->AddRowElement(new Sprite(lamp, 0), 10);
-        char when[NT_TIME_STR_SIZE];
-        char line[256];
-        NT_GetTimeStr(when, slot.Start);
-        std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
-            EscapeMarkup(NT_Phrase(slot.Start < now ? "STARTED" : "STARTS")).c_str(), EscapeMarkup(when).c_str());
         // At 24 points a line's letters stand 16 high: 20 apart they keep
         // clear of the lines above and below.
-        EventList->AddElementAt(Text(line, textW, 20), textX, 85 * i + kEventLinePitch, 101);
-        NT_GetTimeStr(when, slot.End);
-        std::snprintf(line, sizeof line, "<span foreground=\"%s\">%s: %s</span>", colour,
-            EscapeMarkup(NT_Phrase(slot.End < now ? "ENDED" : "ENDS")).c_str(), EscapeMarkup(when).c_str());
-        EventList->AddElementAt(Text(line, textW, 20), textX, 85 * i + 2 * kEventLinePitch, 101);
+        const std::string started = TimeLine(colour, slot.Start, now, "STARTED", "STARTS");
+        EventList->AddElementAt(Text(started.c_str(), textW, 20), textX, kEventPitch * i + kEventLinePitch, 101);
+        const std::string ended = TimeLine(colour, slot.End, now, "ENDED", "ENDS");
+        EventList->AddElementAt(Text(ended.c_str(), textW, 20), textX, kEventPitch * i + 2 * kEventLinePitch, 101);
     }
 }
 

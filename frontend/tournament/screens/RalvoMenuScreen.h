@@ -149,8 +149,22 @@ private:
     ~RalvoMenuScreen() override;
     static RalvoMenuScreen* Instance;
 
+    // The steps of LoadGraphics, in its order.
+    void LoadTopBar();
+    void LoadEventPictures();
+    void LoadSideButtons();
+    void LoadRulesPictures();
+    void LoadListWindow(ButtonGroup*& group, const char* picture, const char* title);
     void LoadGameWindow();
+    void LoadRankingWindow();
+    void LabelThumbnailChoice();
     void LoadTournamentPicture();
+    // The steps of BuildScreen, in its order.
+    void PrepareEntry();
+    bool EnterFrom(unsigned char type);
+    void StartAtNearestLevel();
+    void PlaceParts();
+    void RedrawRankingsList();
     void ShowGameLevel(unsigned char level, int x, int y);
     void PlaceTexts();
     Sprite* TextSprite(const char* markup, int w, int h);
