@@ -648,7 +648,7 @@ bool CRallyvantaSocket::Process()
         if (!ok) return false;
     }
     if (!DirectLan) {
-        if (ConnectState < 3) {
+        if (ConnectState < kStageLinkUp) {
             if (!Connect_PPP()) return false;
             InProcess = 0;
             return true;
@@ -658,7 +658,7 @@ bool CRallyvantaSocket::Process()
             Output(net_error[7]);
         }
     }
-    if (ConnectState <= 4) {
+    if (ConnectState <= kStageLookingUp) {
         if (!Get_Server_By_Name()) return false;
         InProcess = 0;
         return true;

@@ -185,6 +185,18 @@ struct SessionState {
     STournListItem* TournLists = nullptr;
 };
 
+// The stages of the path to the service, as the session's ConnectState.
+enum PathStage : uint8_t {
+    kStageNone = 0,
+    kStageDialling = 1,
+    kStageLineConnected = 2,
+    kStageLinkUp = 3,
+    kStageLookingUp = 4,
+    kStageServerFound = 5,
+    kStageConnecting = 8,
+    kStageConnected = 9,
+};
+
 // What a request area sees of the session besides the shared state: the
 // request being answered, the way to answer it, the progress line, and the
 // session's steps an area may take (commit, goodbye, the trees).
@@ -286,8 +298,8 @@ public:
 
     IPAddr ServerIp;
     int ServerPort = 0;
-    int ConnectResult = ENOTCONN; // as errno, the point-to-point socket's Connect answers
-    uint8_t ConnectState = 0;
+    int ConnectResult = ENOTCONN;      // as errno, the point-to-point socket's Connect answers
+    uint8_t ConnectState = kStageNone; // a PathStage
     uint8_t SessionDone = 0;
     UserBitmap* ProgressBitmap = nullptr;
     int ProgressX = 0;

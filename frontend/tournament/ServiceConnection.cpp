@@ -74,18 +74,6 @@ enum NetMessage : int {
 const int kNotDialling = 0;
 const int kNotYet = 0;
 
-// The stages of the path to the service, as the session's ConnectState.
-enum PathStage : uint8_t {
-    kStageNone = 0,
-    kStageDialling = 1,
-    kStageLineConnected = 2,
-    kStageLinkUp = 3,
-    kStageLookingUp = 4,
-    kStageServerFound = 5,
-    kStageConnecting = 8,
-    kStageConnected = 9,
-};
-
 // The attempt byte of the call log: a call hour was missed, or none; the
 // attract module's own calls count their attempts from the first.
 const unsigned char kCallMissed = 1;
