@@ -77,11 +77,22 @@ TEST_P(ScreenModes, PictureReadsBackFromTheScreen)
     EXPECT_EQ(ReadText(out).find("WARNING: SIM_INPUT=YES") != std::string::npos, !window) << ReadText(out);
 
     // Find the window by its background: green everywhere the picture is not.
+    // "ready" comes once the host has drawn, but the X driver passes the
+    // window on to the server in its own time, so a shot can hold half the
+    // picture: wait, to a deadline, for the whole of it.
     Screenshot shot;
     int ox = -1, oy = -1;
+    const auto wholePicture = [&](const Screenshot& s) {
+        for (int i = 0; i < 8; ++i) {
+            const uint16_t want = kPicture[i] ? kPicture[i] : 0x07E0;
+            if (s.Pixel565(ox + 100 + i % 4, oy + 100 + i / 4) != want) return false;
+        }
+        return s.Pixel565(ox + 639, oy + 479) == 0xF81F;
+    };
     ASSERT_TRUE(WaitForScreen(x, shot, [&](const Screenshot& s) {
         return FindFirstPixel(s, 0x07E0, ox, oy) && s.Pixel565(ox + 101, oy + 100) == 0xF800;
     })) << "no window content found";
+    WaitForScreen(x, shot, [&](const Screenshot& s) { return wholePicture(s); });
     for (int i = 0; i < 8; ++i) {
         const int px = ox + 100 + i % 4, py = oy + 100 + i / 4;
         const uint16_t want = kPicture[i] ? kPicture[i] : 0x07E0; // transparent shows the background
