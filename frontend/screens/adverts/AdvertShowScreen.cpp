@@ -29,8 +29,6 @@
 static_assert(
     SCREENTYPE_ADVERT_SHOW > SCREENTYPE_LINK, "the advert show would take a shown screen's place in the registry");
 
-AdvertShowScreen* AdvertShowScreen::Instance = nullptr;
-
 namespace {
 
 const ScreenRegistrar<AdvertShowScreen> kRegistrar(SCREENTYPE_ADVERT_SHOW);
@@ -161,18 +159,6 @@ void ListAdvert(const char* path)
 }
 
 } // namespace
-
-AdvertShowScreen* AdvertShowScreen::GetInstance()
-{
-    if (Instance == nullptr) Instance = new AdvertShowScreen();
-    return Instance;
-}
-
-void AdvertShowScreen::DeleteInstance()
-{
-    delete Instance;
-    Instance = nullptr;
-}
 
 unsigned AdvertShowScreen::CountAdverts()
 {

@@ -6,15 +6,13 @@
 #include <cstdint>
 
 #include "BaseScreen.h"
+#include "SingleScreen.h"
 #include "ScreenRegistry.h"
 
 class Sprite;
 
-class AdvertShowScreen : public BaseScreen, public AdvertShowRole {
+class AdvertShowScreen : public BaseScreen, public SingleScreen<AdvertShowScreen>, public AdvertShowRole {
 public:
-    static AdvertShowScreen* GetInstance();
-    static void DeleteInstance();
-
     unsigned CountAdverts() override;
     void ShowAdverts() override;
     uint32_t ShowOneAdvert(const char* path, unsigned char isJpeg, unsigned long timeoutMs, Sprite* background,
@@ -31,7 +29,7 @@ public:
 private:
     AdvertShowScreen() = default;
     ~AdvertShowScreen() override = default;
-    static AdvertShowScreen* Instance;
+    friend class SingleScreen<AdvertShowScreen>;
 
     Sprite* background_ = nullptr;
     Sprite* exitButton_ = nullptr;

@@ -15,6 +15,7 @@
 
 #include "BaseScreen.h"
 #include "ChallengeLink.h"
+#include "SingleScreen.h"
 #include "Sprite.h"
 #include "kglob.h"
 
@@ -131,24 +132,9 @@ private:
 };
 
 // The one instance of each challenge screen, made by the registry.
-template <class S> class TandemixScreen : public TandemixScreenBase {
-public:
-    static S* GetInstance()
-    {
-        if (Instance == nullptr) Instance = new S();
-        return Instance;
-    }
-    static void DeleteInstance()
-    {
-        delete Instance;
-        Instance = nullptr;
-    }
-
+template <class S> class TandemixScreen : public TandemixScreenBase, public SingleScreen<S> {
 protected:
     ~TandemixScreen() override = default;
-
-private:
-    inline static S* Instance = nullptr;
 };
 
 class TandemixMasterScreen : public TandemixScreen<TandemixMasterScreen> {
@@ -170,7 +156,7 @@ public:
     uint8_t Accepted = 0;
 
 private:
-    friend class TandemixScreen<TandemixMasterScreen>;
+    friend class SingleScreen<TandemixMasterScreen>;
     TandemixMasterScreen() = default;
     ~TandemixMasterScreen() override = default;
 
@@ -213,7 +199,7 @@ public:
     bool MayAccept = false;
 
 private:
-    friend class TandemixScreen<TandemixSlaveScreen>;
+    friend class SingleScreen<TandemixSlaveScreen>;
     TandemixSlaveScreen() = default;
     ~TandemixSlaveScreen() override = default;
 

@@ -27,8 +27,6 @@
 #include "kglob.h"
 #include "wirekit.h"
 
-GameMenuScreen* GameMenuScreen::Instance = nullptr;
-
 namespace {
 
 constexpr int GAMES_PER_PAGE = 10;
@@ -163,18 +161,6 @@ ButtonGroup* FirstPageOf(ButtonGroup* page)
 namespace {
 const ScreenRegistrar<GameMenuScreen> kRegistrar(SCREENTYPE_GAME_MENU);
 } // namespace
-
-GameMenuScreen* GameMenuScreen::GetInstance()
-{
-    if (!Instance) Instance = new GameMenuScreen();
-    return Instance;
-}
-
-void GameMenuScreen::DeleteInstance()
-{
-    delete Instance;
-    Instance = nullptr;
-}
 
 GameMenuScreen::GameMenuScreen()
     : Background(nullptr), Category(NO_CATEGORY), InfoDialog(nullptr), InfoText(nullptr), MasterSprite(nullptr),

@@ -8,6 +8,7 @@
 
 #include "TextBitmaps.h"
 #include "BaseScreen.h"
+#include "SingleScreen.h"
 #include "Categories.h"
 #include "ScreenRegistry.h"
 #include "kglob.h"
@@ -21,11 +22,11 @@ class NumPlayerButton;
 class PreviewButton;
 struct GameData;
 
-class GameMenuScreen : public BaseScreen, public GameListRole, public GamePanelsRole {
+class GameMenuScreen : public BaseScreen,
+                       public SingleScreen<GameMenuScreen>,
+                       public GameListRole,
+                       public GamePanelsRole {
 public:
-    static GameMenuScreen* GetInstance();
-    static void DeleteInstance();
-
     void ClearScreen() override;
     void BuildScreen() override;
     void Idle() override;
@@ -124,5 +125,5 @@ public:
 private:
     GameMenuScreen();
     ~GameMenuScreen() override;
-    static GameMenuScreen* Instance;
+    friend class SingleScreen<GameMenuScreen>;
 };

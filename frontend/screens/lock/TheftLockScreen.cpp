@@ -22,8 +22,6 @@
 
 static_assert(SCREENTYPE_THEFT_LOCK > SCREENTYPE_LINK, "the lock would take a shown screen's place in the registry");
 
-TheftLockScreen* TheftLockScreen::Instance = nullptr;
-
 namespace {
 
 const ScreenRegistrar<TheftLockScreen> kRegistrar(SCREENTYPE_THEFT_LOCK);
@@ -97,18 +95,6 @@ BaseScreen* ShownScreen()
 }
 
 } // namespace
-
-TheftLockScreen* TheftLockScreen::GetInstance()
-{
-    if (Instance == nullptr) Instance = new TheftLockScreen();
-    return Instance;
-}
-
-void TheftLockScreen::DeleteInstance()
-{
-    delete Instance;
-    Instance = nullptr;
-}
 
 bool TheftLockScreen::LockDue() const
 {

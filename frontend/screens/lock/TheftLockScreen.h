@@ -7,17 +7,15 @@
 #include <cstdint>
 
 #include "BaseScreen.h"
+#include "SingleScreen.h"
 #include "ScreenRegistry.h"
 #include "TheftDeterrent.h"
 
 class Bitmap;
 class Sprite;
 
-class TheftLockScreen : public BaseScreen, public TheftLockRole {
+class TheftLockScreen : public BaseScreen, public SingleScreen<TheftLockScreen>, public TheftLockRole {
 public:
-    static TheftLockScreen* GetInstance();
-    static void DeleteInstance();
-
     bool LockDue() const override;
     void HoldLocked() override;
 
@@ -51,7 +49,7 @@ public:
 private:
     TheftLockScreen() = default;
     ~TheftLockScreen() override = default;
-    static TheftLockScreen* Instance;
+    friend class SingleScreen<TheftLockScreen>;
 
     Bitmap* copy_ = nullptr;
     Sprite* background_ = nullptr;

@@ -35,8 +35,6 @@
 #include "langtran.h"
 #include "melvex.h"
 
-MainMenuScreen* MainMenuScreen::Instance = nullptr;
-
 namespace MainMenuParts {
 
 Bitmap* Load(const char* name, unsigned char trans)
@@ -194,18 +192,6 @@ bool HasPendingEvents(const Sprite* s)
 namespace {
 const ScreenRegistrar<MainMenuScreen> kRegistrar(SCREENTYPE_MAIN_MENU);
 } // namespace
-
-MainMenuScreen* MainMenuScreen::GetInstance()
-{
-    if (!Instance) Instance = new MainMenuScreen();
-    return Instance;
-}
-
-void MainMenuScreen::DeleteInstance()
-{
-    delete Instance;
-    Instance = nullptr;
-}
 
 Sprite* MainMenuScreen::LinkedPlayButton() const
 {

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "BaseScreen.h"
+#include "SingleScreen.h"
 #include "GameAvailability.h"
 #include "ScreenRegistry.h"
 #include "ScreenRoles.h"
@@ -37,11 +38,11 @@ class AdvertButton;
 class QuickopMenuButton;
 class GotoGameMenuButton;
 
-class MainMenuScreen : public BaseScreen, public HomeScreenRole, public JukeboxPanelRole {
+class MainMenuScreen : public BaseScreen,
+                       public SingleScreen<MainMenuScreen>,
+                       public HomeScreenRole,
+                       public JukeboxPanelRole {
 public:
-    static MainMenuScreen* GetInstance();
-    static void DeleteInstance();
-
     void ClearScreen() override;
     void BuildScreen() override;
     void Idle() override;
@@ -215,5 +216,5 @@ private:
     void BuildMakerInfoDialog();
     MainMenuScreen();
     ~MainMenuScreen() override;
-    static MainMenuScreen* Instance;
+    friend class SingleScreen<MainMenuScreen>;
 };

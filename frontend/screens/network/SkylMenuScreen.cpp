@@ -29,8 +29,6 @@
 #include "audiokit.h"
 #include "kglob.h"
 
-SkylMenuScreen* SkylMenuScreen::Instance = nullptr;
-
 namespace {
 
 const ScreenRegistrar<SkylMenuScreen> kRegistrar(SCREENTYPE_NET_MENU);
@@ -122,18 +120,6 @@ bool UsableGame(unsigned char g)
 }
 
 } // namespace
-
-SkylMenuScreen* SkylMenuScreen::GetInstance()
-{
-    if (!Instance) Instance = new SkylMenuScreen();
-    return Instance;
-}
-
-void SkylMenuScreen::DeleteInstance()
-{
-    delete Instance;
-    Instance = nullptr;
-}
 
 SkylMenuScreen::SkylMenuScreen()
     : Background(nullptr), SelectedGame(NO_GAME), TopBar(nullptr), HelpDialog(nullptr), GameColumn(nullptr),

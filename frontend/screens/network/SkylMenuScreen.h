@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "BaseScreen.h"
+#include "SingleScreen.h"
 #include "ScreenRegistry.h"
 
 class Bitmap;
@@ -16,11 +17,8 @@ class Sprite;
 class ButtonGroup;
 class MenuButton;
 
-class SkylMenuScreen : public BaseScreen, public NetGamesRole {
+class SkylMenuScreen : public BaseScreen, public SingleScreen<SkylMenuScreen>, public NetGamesRole {
 public:
-    static SkylMenuScreen* GetInstance();
-    static void DeleteInstance();
-
     void ClearScreen() override;
     void BuildScreen() override;
     void Idle() override;
@@ -49,5 +47,5 @@ public:
 private:
     SkylMenuScreen();
     ~SkylMenuScreen() override;
-    static SkylMenuScreen* Instance;
+    friend class SingleScreen<SkylMenuScreen>;
 };

@@ -167,24 +167,11 @@ void RalvoLoginScreen::CursorBlink(Sprite* sprite, unsigned long interval)
 
 // --- Life of the screen -----------------------------------------------------------------
 
-RalvoLoginScreen* RalvoLoginScreen::Instance = nullptr;
 ButtonGroup* RalvoLoginScreen::PromptGroup = nullptr;
 Bitmap* RalvoLoginScreen::DisclaimerBmps[4] = {};
 uint8_t RalvoLoginScreen::PreFilled = 0;
 char RalvoLoginScreen::Title[101] = {};
 Bitmap* RalvoLoginScreen::PickButton = nullptr;
-
-RalvoLoginScreen* RalvoLoginScreen::GetInstance()
-{
-    if (!Instance) Instance = new RalvoLoginScreen();
-    return Instance;
-}
-
-void RalvoLoginScreen::DeleteInstance()
-{
-    delete Instance;
-    Instance = nullptr;
-}
 
 RalvoLoginScreen::RalvoLoginScreen()
 {

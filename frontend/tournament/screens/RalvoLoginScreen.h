@@ -17,6 +17,7 @@
 #include <ctime>
 
 #include "BaseScreen.h"
+#include "SingleScreen.h"
 #include "Events.h"
 #include "RalvoLoginRules.h"
 #include "TournamentLink.h"
@@ -43,11 +44,8 @@ public:
 // German) into out (101 bytes); returns out.
 char* GetEnterString(char* out, const char* prompt);
 
-class RalvoLoginScreen : public BaseScreen, public TournamentLoginRole {
+class RalvoLoginScreen : public BaseScreen, public SingleScreen<RalvoLoginScreen>, public TournamentLoginRole {
 public:
-    static RalvoLoginScreen* GetInstance();
-    static void DeleteInstance();
-
     void ClearScreen() override;
     void BuildScreen() override;
     void Idle() override { }
@@ -100,7 +98,7 @@ public:
 private:
     RalvoLoginScreen();
     ~RalvoLoginScreen() override;
-    static RalvoLoginScreen* Instance;
+    friend class SingleScreen<RalvoLoginScreen>;
 
     void ReadDisclaimer();
     // The report's word that the current item's page stands, said once its

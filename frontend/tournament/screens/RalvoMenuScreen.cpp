@@ -103,20 +103,6 @@ void AddMember(Sprite* parent, Sprite* member, int x, int y, int z)
 
 // --- Life of the screen -----------------------------------------------------------------
 
-RalvoMenuScreen* RalvoMenuScreen::Instance = nullptr;
-
-RalvoMenuScreen* RalvoMenuScreen::GetInstance()
-{
-    if (!Instance) Instance = new RalvoMenuScreen();
-    return Instance;
-}
-
-void RalvoMenuScreen::DeleteInstance()
-{
-    delete Instance;
-    Instance = nullptr;
-}
-
 RalvoMenuScreen::RalvoMenuScreen()
 {
     const char* arrows[4]

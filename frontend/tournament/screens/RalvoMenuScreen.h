@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "BaseScreen.h"
+#include "SingleScreen.h"
 #include "NTRanking.h"
 #include "NTRunning.h"
 #include "RalvoText.h"
@@ -50,11 +51,8 @@ extern char NT_CurLocation[51];
 // down, down lit.
 extern Bitmap* ScrollArrowBmps[4];
 
-class RalvoMenuScreen : public BaseScreen, public TournamentMenuRole {
+class RalvoMenuScreen : public BaseScreen, public SingleScreen<RalvoMenuScreen>, public TournamentMenuRole {
 public:
-    static RalvoMenuScreen* GetInstance();
-    static void DeleteInstance();
-
     void ClearScreen() override;
     void BuildScreen() override;
     void Idle() override;
@@ -147,7 +145,7 @@ public:
 private:
     RalvoMenuScreen();
     ~RalvoMenuScreen() override;
-    static RalvoMenuScreen* Instance;
+    friend class SingleScreen<RalvoMenuScreen>;
 
     // The steps of LoadGraphics, in its order.
     void LoadTopBar();
