@@ -193,20 +193,33 @@ TEST_F(ModuleRun, IdleReturnsOnATouch)
     Start("idle");
     ASSERT_TRUE(Stands("idle")) << ReadText(Output());
     // Without winners pictures the moving title's band is on the screen.
-    Screenshot shot;
-    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot, [](const Screenshot& s) {
+    const auto band = [](const Screenshot& s) {
         for (int x = 0; x < s.Width(); x += 8)
             if (s.Pixel565(x, 222) == 0x0010) return true;
         return false;
-    }));
-    ASSERT_TRUE(host_->Running()) << "the attract module returned untouched";
+    };
     // Its background hides the whole screen before it (here the loading
-    // picture in the middle) away from the band.
-    for (int y = 8; y < shot.Height(); y += 40) {
-        if (y >= 210 && y < 270) continue;
-        for (int x = 8; x < shot.Width(); x += 40)
-            ASSERT_EQ(shot.Pixel565(x, y), shot.Pixel565(4, 4)) << "the screen before shows at " << x << "," << y;
-    }
+    // picture in the middle) away from the band. The X driver hands the
+    // window to the server in its own time, so a shot may hold the band over
+    // half a background: the check waits, to a deadline, for a whole frame.
+    const auto firstUncovered = [](const Screenshot& s, int& ux, int& uy) {
+        for (int y = 8; y < s.Height(); y += 40) {
+            if (y >= 210 && y < 270) continue;
+            for (int x = 8; x < s.Width(); x += 40)
+                if (s.Pixel565(x, y) != s.Pixel565(4, 4)) {
+                    ux = x;
+                    uy = y;
+                    return true;
+                }
+        }
+        return false;
+    };
+    Screenshot shot;
+    int ux = -1, uy = -1;
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot, band));
+    testsupport::WaitForScreen(*x_, shot, [&](const Screenshot& s) { return band(s) && !firstUncovered(s, ux, uy); });
+    ASSERT_TRUE(host_->Running()) << "the attract module returned untouched";
+    ASSERT_FALSE(firstUncovered(shot, ux, uy)) << "the screen before shows at " << ux << "," << uy;
     ASSERT_TRUE(TouchTaken(320, 240)) << "the attract module read no touch";
     auto r = Finish(10000);
     ASSERT_EQ(status_, 0) << ReadText(Output());
