@@ -12,9 +12,9 @@ MenuSystem* MakeMainMenu(KorbaGlobals* globals, MenuSystem* parent);
 // Opens the sub-menu id of the root when a menu for it is registered;
 // otherwise the touch only sounds the refusal and nothing changes (root).
 void OpenRootSubMenu(MenuSystem* screen, int id);
-// Writes a quick-menu title into control 3000 of the screen layer and shows
-// it; the borrowed screens call it on CMD_UPDATE (quickop).
-void ShowQuickopTitle(Layout* screen, const char* title);
+// The title control every screen the quick menu borrows carries on its
+// screen layer (quickop).
+constexpr int QUICKOP_TITLE = 3000;
 // The advert editor, a screen of the system category (adverts).
 MenuSystem* MakeAdvertEditor(KorbaGlobals* globals, MenuSystem* parent);
 // Forgets the checksum screen's progress bar, a picture of the last

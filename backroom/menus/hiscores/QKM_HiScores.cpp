@@ -3,23 +3,16 @@
 #include "HiScoresMenu.h"
 #include "OperatorLinks.h"
 #include "RootSubMenus.h"
+#include "TitledScreen.h"
 
 namespace {
 
-class QKM_HiScores : public HSM_EditScores {
+class QKM_HiScores : public TitledScreen<HSM_EditScores, LAYER_SCREEN, QUICKOP_TITLE> {
 public:
-    QKM_HiScores(KorbaGlobals* globals, MenuSystem* parent) : HSM_EditScores(globals, parent) { }
-    int ProcessCommand(int layer, int ctrlId, int command) override
-    {
-        if (command == CMD_UPDATE) {
-            ShowQuickopTitle(this, "QUICKOP MENU:  Hi Scores");
-            return TK_TRUE;
-        }
-        const int handled = HSM_EditScores::ProcessCommand(layer, ctrlId, command);
-        // Once the base has filled its layer, the title goes on top.
-        if (layer == LAYER_SCREEN && command == CMD_CREATE && ctrlId == 0) SendCommand(this, CMD_UPDATE);
-        return handled;
-    }
+    using TitledScreen::TitledScreen;
+
+protected:
+    const char* Title() const override { return "QUICKOP MENU:  Hi Scores"; }
 };
 
 RootSubMenuRegistrar<QKM_HiScores> s_Registered(OperatorRoot::Quickop, QKM_HISCORES);

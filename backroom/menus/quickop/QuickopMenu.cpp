@@ -3,14 +3,8 @@
 #include "NVRAMImage.h"
 #include "OptionModel.h"
 #include "QuickopControls.h"
-#include "TitledScreen.h"
 
 const char* const QUICKOP_DIR = "../backroom/quickop/";
-
-namespace {
-// The title control every borrowed screen's layout carries on its layer.
-constexpr int QUICKOP_TITLE = 3000;
-} // namespace
 
 int QuickopMenu::Run()
 {
@@ -67,9 +61,4 @@ void QKM_Main::EnableDisableButtons()
 {
     for (int id = QuickopMain::FIRST_BUTTON; id <= QuickopMain::LAST_BUTTON; ++id)
         ShowItem(LAYER_CATEGORY, id, IsButtonOffered(id) ? 0 : 1);
-}
-
-void ShowQuickopTitle(Layout* screen, const char* title)
-{
-    ShowScreenTitle(screen, LAYER_SCREEN, QUICKOP_TITLE, title);
 }
