@@ -255,6 +255,9 @@ void LetGoOfExitTouch()
 template <class Position>
 void FollowUntilExit(CalibrationScreen& s, const char* who, Position position, bool cornerEnds, bool zoneEnds)
 {
+    // The targets read the pointer itself; touches the queue kept meanwhile
+    // (one on the exit corner before the targets were done) belong to them.
+    QueFlush();
     int shownX = -1, shownY = -1, lastX = 0, lastY = 0;
     bool wasDown = (PointerButtons() & 1) != 0;
     while (!Stopping()) {

@@ -12,6 +12,11 @@
 //    buffered coin, then takes at most one queued event.
 //  - A touch release is queued whenever the buttons go from pressed to none,
 //    so a touch never stays held.
+//  - The window modes read the pointer as it is, except that every change of
+//    its button word the callback saw since the last read comes first, one
+//    per read, in order and where it happened: a tap that begins and ends
+//    between two reads (inside one long frame) is still taken. QueFlush
+//    forgets those changes too.
 //  - Nothing here hangs on a silent controller when sending a command, and a
 //    malformed calibration file or recording gives a message and defaults.
 // Owns the MicroTouch device handles (mtdev0, mtdev1) between Open_MicroTouch

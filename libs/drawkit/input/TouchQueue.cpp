@@ -152,6 +152,41 @@ void PointerReport(int rawX, int rawY, int buttons)
     }
 }
 
+// The window modes report the pointer as it is at each read, and a frame
+// reads once; a press and its release that both fall between two reads (a
+// frame that takes long) would never be seen. So the producer also keeps
+// every change of the raw button word with the pointer's position at that
+// moment, and a window-mode read gives those first, one per read and in the
+// order they came, before it looks at the pointer itself. Same guard and
+// busy flag as the queue; a full ring drops its oldest change.
+struct ButtonChanges {
+    MouseEventType Slot[MOUSE_QUE_SLOTS];
+    int Head = 0, Tail = 0;
+    int LastButtons = 0; // producer's side: the last button word seen
+};
+ButtonChanges Changes;
+
+void KeepButtonChange(int x, int y, int buttons)
+{
+    std::lock_guard<std::mutex> guard(QueLock());
+    if (buttons == Changes.LastButtons) return;
+    Changes.LastButtons = buttons;
+    Que_Touch = -1;
+    Changes.Slot[Changes.Tail] = MouseEventType{x, y, buttons, 0};
+    Changes.Tail = (Changes.Tail + 1) % MOUSE_QUE_SLOTS;
+    if (Changes.Tail == Changes.Head) Changes.Head = (Changes.Head + 1) % MOUSE_QUE_SLOTS;
+    Que_Touch = 0;
+}
+
+bool TakeButtonChange(MouseEventType* event)
+{
+    std::lock_guard<std::mutex> guard(QueLock());
+    if (Changes.Head == Changes.Tail) return false;
+    *event = Changes.Slot[Changes.Head];
+    Changes.Head = (Changes.Head + 1) % MOUSE_QUE_SLOTS;
+    return true;
+}
+
 } // namespace
 
 void MouseReport(int rawX, int rawY, int buttons)
@@ -160,6 +195,7 @@ void MouseReport(int rawX, int rawY, int buttons)
         MicroTouchReport(rawX, rawY, buttons);
     else
         PointerReport(rawX, rawY, buttons);
+    KeepButtonChange(rawX, rawY, buttons);
 }
 
 namespace {
@@ -243,6 +279,7 @@ void QueFlush()
         std::lock_guard<std::mutex> guard(QueLock());
         Que_Head = Que_Tail = Que_OverFlow = 0;
         std::memset(MouseQue, 0, sizeof MouseQue);
+        Changes.Head = Changes.Tail = 0;
         Que_Touch = 0;
         Que_Flush_Flag = 1;
     }
@@ -288,6 +325,13 @@ int GetTouchCoord(int* x, int* y, int* buttons)
             }
             *buttons = old_mouse_b;
         }
+        return 1;
+    }
+    MouseEventType change{0, 0, 0, 0};
+    if (TakeButtonChange(&change)) {
+        *x = our_mouse_x = change.X;
+        *y = our_mouse_y = change.Y;
+        *buttons = change.Buttons;
         return 1;
     }
     *x = our_mouse_x = mouse_x;

@@ -126,6 +126,8 @@ void Reset()
     // Lift any finger the last test left down, so the callback's own memory
     // starts from "not touched".
     MouseReport(0, 0, 0);
+    // Nor may a button change it kept reach the next test's window-mode read.
+    QueFlush();
     KGlob.Mouse.Layer = 0;
     KGlob.Mouse.RemoveAll(0);
     MouseRemoveAllNoFlush();

@@ -5,10 +5,15 @@
 //   "zone NAME X Y"     a press edge named by the zone manager
 //   "queued X Y B"      an event taken from the touch queue
 // Prints "ready" once it polls. Runs until stopped.
+// With a frame length in ms as the second argument it behaves as a world
+// whose every frame takes that long: "frame N sleeps" before the wait, then
+// the frame's one touch sample ("sample X Y B", what the zone manager read)
+// and its zone result.
 #include <allegro.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "Graphics.h"
@@ -23,6 +28,7 @@
 int main(int argc, char** argv)
 {
     const char* mode = argc > 1 ? argv[1] : "W";
+    const int frameMs = argc > 2 ? atoi(argv[2]) : 0;
     if (install_allegro(SYSTEM_AUTODETECT, &errno, nullptr) != 0) {
         printf("no allegro\n");
         return 2;
@@ -52,12 +58,18 @@ int main(int argc, char** argv)
     QueFlush();
     printf("touch %d queue %d\nready\n", TouchScreenType, Mouse_Que_Size);
     fflush(stdout);
-    for (;;) {
+    for (unsigned frame = 1;; ++frame) {
+        if (frameMs > 0) {
+            printf("frame %u sleeps\n", frame);
+            fflush(stdout);
+            rest(frameMs);
+        }
         const char* r = KGlob.Mouse.CheckLoc(0);
+        if (frameMs > 0) printf("sample %d %d %d\n", KGlob.Mouse.LastX, KGlob.Mouse.LastY, KGlob.Mouse.LastButtons);
         if (strcmp(r, "NULL") != 0) printf("zone %s %d %d\n", r, KGlob.Mouse.LastX, KGlob.Mouse.LastY);
         MouseEventType e{};
         while (QueGetEvent(&e)) printf("queued %d %d %d\n", e.X, e.Y, e.Buttons);
         fflush(stdout);
-        rest(10);
+        if (frameMs <= 0) rest(10);
     }
 }

@@ -118,6 +118,73 @@ TEST_F(TouchQueue, WindowModesReportThePointerAsItIs)
     EXPECT_EQ(CoinsBuffered.load(), 0); // the coin is still sounded first
 }
 
+// What the window-mode reads give after the callback saw these reports and
+// the pointer then stood at (300, 310) untouched.
+struct BetweenReads {
+    const char* name;
+    std::vector<Read> reports;
+    std::vector<Read> reads;
+};
+
+class WindowModeReads : public ::testing::TestWithParam<BetweenReads> {
+protected:
+    void SetUp() override
+    {
+        Reset();
+        glob_video_mode = GFX_XWINDOWS;
+        // The window modes report raw positions; the calibration belongs to
+        // the full-screen queue.
+        const float calib[4] = {2.0f, 10.0f, 0.5f, 20.0f};
+        SetTouchCalibration(calib);
+    }
+    void TearDown() override { mouse_x = mouse_y = mouse_b = 0; }
+};
+
+TEST_P(WindowModeReads, TakeEveryButtonChangeInOrderBeforeThePointer)
+{
+    const BetweenReads& c = GetParam();
+    for (const Read& r : c.reports) MouseReport(r.x, r.y, r.b);
+    mouse_x = 300;
+    mouse_y = 310;
+    mouse_b = 0;
+    for (size_t i = 0; i < c.reads.size(); ++i) {
+        const Read r = Touch();
+        EXPECT_EQ(r.x, c.reads[i].x) << "read " << i;
+        EXPECT_EQ(r.y, c.reads[i].y) << "read " << i;
+        EXPECT_EQ(r.b, c.reads[i].b) << "read " << i;
+        EXPECT_EQ(MouseX(), c.reads[i].x) << "read " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Taps, WindowModeReads,
+    ::testing::Values(
+        BetweenReads{"OneTap", {{120, 130, 1}, {120, 130, 0}}, {{120, 130, 1}, {120, 130, 0}, {300, 310, 0}}},
+        BetweenReads{"TwoTaps", {{120, 130, 1}, {120, 130, 0}, {400, 300, 1}, {401, 301, 0}},
+            {{120, 130, 1}, {120, 130, 0}, {400, 300, 1}, {401, 301, 0}, {300, 310, 0}}},
+        // A drag keeps only where it began and ended; moves are the pointer's.
+        BetweenReads{
+            "Drag", {{50, 60, 1}, {70, 80, 1}, {90, 95, 1}, {90, 95, 0}}, {{50, 60, 1}, {90, 95, 0}, {300, 310, 0}}},
+        // Moves without a touch leave nothing behind.
+        BetweenReads{"Moves", {{50, 60, 0}, {70, 80, 0}}, {{300, 310, 0}, {300, 310, 0}}},
+        // The second button's word comes as it was.
+        BetweenReads{"SecondButton", {{10, 20, 2}, {10, 20, 0}}, {{10, 20, 2}, {10, 20, 0}, {300, 310, 0}}}),
+    [](const ::testing::TestParamInfo<BetweenReads>& info) { return std::string(info.param.name); });
+
+TEST_F(TouchQueue, AFlushForgetsTheButtonChangesOfTheWindowModes)
+{
+    glob_video_mode = GFX_XWINDOWS;
+    MouseReport(120, 130, 1);
+    MouseReport(120, 130, 0);
+    QueFlush();
+    mouse_x = 300;
+    mouse_y = 310;
+    mouse_b = 0;
+    const Read r = Touch();
+    mouse_x = mouse_y = 0;
+    EXPECT_EQ(r.x, 300);
+    EXPECT_EQ(r.b, 0);
+}
+
 TEST_F(TouchQueue, EachReadSoundsOneBufferedCoin)
 {
     CoinsBuffered = 2;
