@@ -389,11 +389,17 @@ ThumbnailButton::ThumbnailButton(const char* path) : Sprite(nullptr, SF_CLICKABL
     case ThumbKind::Pcx:
         loaded = Full->LoadPCX(path, -1) != 0;
         break;
+    case ThumbKind::Img:
+        loaded = Full->LoadData(path) != 0;
+        break;
     case ThumbKind::None:
         break;
     }
     if (loaded) Full->ReplaceTrans(false);
+    // A new surface holds whatever the memory held; a picture that did not
+    // load must leave an empty thumbnail, not that.
     Thumb = new Bitmap(112, 84, 1, &KGlob.Video, 16);
+    Thumb->Clear();
     if (loaded && Full->Width > 0 && Full->Height > 0) Full->ScaleInto(Thumb, 112, 84, 1);
     SetBmp(Thumb, 0);
     SetSize(112, 84);

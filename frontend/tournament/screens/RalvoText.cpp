@@ -248,6 +248,7 @@ ThumbKind ThumbnailKind(const char* path)
     if (!dot || (slash && slash > dot)) return ThumbKind::None;
     if (strcasecmp(dot, ".jpg") == 0) return ThumbKind::Jpeg;
     if (strcasecmp(dot, ".pcx") == 0) return ThumbKind::Pcx;
+    if (strcasecmp(dot, ".img") == 0) return ThumbKind::Img;
     return ThumbKind::None;
 }
 

@@ -79,8 +79,9 @@ bool ReadHelpText(const char* path, char* out, size_t size);
 // does not open gives one line " -- TEXT NOT FOUND --". Returns the count.
 int ReadDisclaimerLines(const char* path, char (*lines)[80], int max);
 
-// The decoder of an advert picture, by the extension that ends its name.
-enum class ThumbKind { None, Jpeg, Pcx };
+// The decoder of an advert picture, by the extension that ends its name;
+// the advert editor's rendered screens (".img") are the core's IMG pictures.
+enum class ThumbKind { None, Jpeg, Pcx, Img };
 ThumbKind ThumbnailKind(const char* path);
 
 // The language a record's line is rendered in: the record's own when its

@@ -202,8 +202,8 @@ TEST(RalvoText, ThumbnailDecoderByTheEndingExtension)
         const char* path;
         ThumbKind kind;
     } cases[] = {{"/ads/a.jpg", ThumbKind::Jpeg}, {"/ads/A.JPG", ThumbKind::Jpeg}, {"/ads/b.Pcx", ThumbKind::Pcx},
-        {"/ads/photo.gif", ThumbKind::None}, {"/ads/x.jpg.gif", ThumbKind::None}, {"/ads.jpg/noext", ThumbKind::None},
-        {nullptr, ThumbKind::None}};
+        {"/ads/vbb/vbbscrn00.img", ThumbKind::Img}, {"/ads/photo.gif", ThumbKind::None},
+        {"/ads/x.jpg.gif", ThumbKind::None}, {"/ads.jpg/noext", ThumbKind::None}, {nullptr, ThumbKind::None}};
     for (const auto& c : cases) EXPECT_EQ(ThumbnailKind(c.path), c.kind) << (c.path ? c.path : "null");
 }
 

@@ -106,19 +106,50 @@ TEST_F(TournamentMenuRun, TheGamePopUpsRanksStandOnTheirLevelButtons)
     EXPECT_TRUE(korba_->Running());
 }
 
+// A pixel of an IMG picture (the advert editor's rendered screens: width,
+// height, then 5-6-5 pixels little-endian), read straight from the file.
+uint16_t ImgPixel565(const std::string& path, int x, int y)
+{
+    const std::vector<uint8_t> bytes = testsupport::ReadBytes(path);
+    const size_t at = 8 + 2 * (static_cast<size_t>(y) * 640 + x);
+    return bytes.size() >= at + 2 ? static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8) : 0;
+}
+void AddImg(Expect& e, const std::string& path, int px, int py, int sx, int sy)
+{
+    e.screen.push_back({sx, sy});
+    e.values.push_back(ImgPixel565(path, px, py));
+}
+
+// The thumbnail at `index` (0 first) as the screenshot shows it.
+std::vector<uint16_t> ThumbPixels(const Screenshot& s, int index)
+{
+    std::vector<uint16_t> pixels;
+    for (int y = kThumbY; y < kThumbY + 84; ++y)
+        for (int x = kThumbX + index * kThumbPitch; x < kThumbX + index * kThumbPitch + 112; ++x)
+            pixels.push_back(s.Pixel565(x, y));
+    return pixels;
+}
+
 // The announcements list the machine's advert pages in the show's order:
-// the two rendered screens (no thumbnail decoder for them, so frame and date
-// only), then the operator's pictures by number, user before nbg: user/1.pcx,
-// nbg/1.pcx, user/2.jpg. A thumbnail's touch shows its picture over the
-// whole screen; a touch there takes it away.
+// the two rendered screens of the advert editor, then the operator's
+// pictures by number, user before nbg: user/1.pcx, nbg/1.pcx, user/2.jpg.
+// Every thumbnail shows its picture, the same at every opening; a
+// thumbnail's touch shows its picture over the whole screen; a touch there
+// takes it away.
 TEST_F(TournamentMenuRun, AnnouncementThumbnailsShowTheAdvertPicturesWhole)
 {
     const std::string ads = root_ + "/var/orvel/ads/";
+    const std::string rendered[2] = {ads + "vbb/vbbscrn00.img", ads + "vbb/vbbscrn01.img"};
     const int pcxThumbX = kThumbX + 2 * kThumbPitch;
     Expect thumbs;
     thumbs.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
     // The thumbnails are the pictures shrunk about six times: points of
     // their slow gradients (nbg/1.pcx stands between the two).
+    for (int n = 0; n < 2; ++n) {
+        AddImg(thumbs, rendered[n], 57, 57, kThumbX + n * kThumbPitch + 10, kThumbY + 10);
+        AddImg(thumbs, rendered[n], 57, 400, kThumbX + n * kThumbPitch + 10, kThumbY + 70);
+        AddImg(thumbs, rendered[n], 582, 440, kThumbX + n * kThumbPitch + 102, kThumbY + 77);
+    }
     thumbs.Add(ads + "user/1.pcx", 57, 57, pcxThumbX + 10, kThumbY + 10);
     thumbs.Add(ads + "user/1.pcx", 57, 400, pcxThumbX + 10, kThumbY + 70);
     thumbs.Add(ads + "user/2.jpg", 57, 57, pcxThumbX + 2 * kThumbPitch + 10, kThumbY + 10);
@@ -127,13 +158,26 @@ TEST_F(TournamentMenuRun, AnnouncementThumbnailsShowTheAdvertPicturesWhole)
     whole.Add(ads + "user/1.pcx", 20, 20, 20, 20);
     whole.Add(ads + "user/1.pcx", 620, 460, 620, 460);
     whole.Add(ads + "user/1.pcx", 320, 100, 320, 100);
+    Expect wholeRendered;
+    for (const auto& p : std::vector<std::pair<int, int>>{{20, 20}, {620, 460}, {320, 60}, {40, 400}})
+        AddImg(wholeRendered, rendered[0], p.first, p.second, p.first, p.second);
 
     Start();
     ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
     ASSERT_NO_FATAL_FAILURE(
         Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", thumbs, "RalvoAnnouncementsButton"));
+    const std::vector<uint16_t> first[2] = {ThumbPixels(shot_, 0), ThumbPixels(shot_, 1)};
+    ASSERT_NO_FATAL_FAILURE(
+        Open({kThumbX + 56, kThumbY + 42}, "tournmenu.announcement", wholeRendered, "ThumbnailButton"));
+    ASSERT_NO_FATAL_FAILURE(Open({320, 240}, "tournmenu.announcements", thumbs, "BigAnnounceButton"));
     ASSERT_NO_FATAL_FAILURE(Open({pcxThumbX + 56, kThumbY + 42}, "tournmenu.announcement", whole, "ThumbnailButton"));
     ASSERT_NO_FATAL_FAILURE(Open({320, 240}, "tournmenu.announcements", thumbs, "BigAnnounceButton"));
+
+    // Closed and opened again, the page is made anew: the same pictures.
+    ASSERT_TRUE(TapFor({1 + 590 + 25, 120 + 10 + 25}, "CloseDialogButton")) << Said();
+    ASSERT_NO_FATAL_FAILURE(
+        Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", thumbs, "RalvoAnnouncementsButton"));
+    for (int n = 0; n < 2; ++n) EXPECT_TRUE(ThumbPixels(shot_, n) == first[n]) << "thumbnail " << n + 1 << " changed";
     EXPECT_TRUE(korba_->Running());
 }
 
