@@ -23,6 +23,7 @@
 #include "MachineRoot.h"
 #include "MenuClass.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "SpriteText.h"
@@ -280,6 +281,7 @@ void MenuClass::RefreshCredits(const char* message, bool redraw)
         popup->SetCord(x, y, 30000, 0);
         popup->SetCord(SPRITE_HIDDEN_X, y, 30000, MESSAGE_SHOW_MS);
         popup->DeleteAfterLast(0);
+        ProgramReport("message %s", message);
 
         colour = Colour(253, 253, 64);
         Translate("Credits", word, sizeof word);
@@ -300,14 +302,26 @@ void MenuClass::RefreshCredits(const char* message, bool redraw)
     if (!ShowCredits) CreditsSprite->SetCord(SPRITE_HIDDEN_X, CREDITS_Y, CREDITS_Z, 0);
 }
 
-void MenuClass::InsertCoins()
+// A refused touch: the refusal sound and the message beside the credits,
+// which the next 15 frames show with touches off.
+void MenuClass::FlashRefusal(const char* message)
 {
     PlayPreWave("menunot", 64);
-    RefreshCredits("INSERT COINS", false);
+    RefreshCredits(message, false);
     Sprite::ClicksEnabled = 0;
     PlayFrames(15);
     Sprite::ClicksEnabled = 1;
     RefreshCredits(nullptr, true);
+}
+
+void MenuClass::InsertCoins()
+{
+    FlashRefusal("INSERT COINS");
+}
+
+void MenuClass::GameOutOfOrder()
+{
+    FlashRefusal("OUT OF ORDER");
 }
 
 void MenuClass::CheckForCC()

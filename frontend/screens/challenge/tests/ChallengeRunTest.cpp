@@ -348,6 +348,48 @@ TEST_F(ChallengeRun, AnAcceptedChallengeRunsTheGameOnBothAndBothBooksCountIt)
     }
 }
 
+// The challenged machine has no module for the game: at the start it takes
+// no credit and counts no linked play, lets its connections go and shows the
+// game menu with the notice; the challenger plays on alone.
+TEST_F(ChallengeRun, AJoinerWithoutTheGamesModuleTakesNoMoneyAndReturnsToTheGameMenu)
+{
+    Lay(2);
+    if (HasFatalFailure()) return;
+    Machine& a = m_[0];
+    Machine& b = m_[1];
+    ASSERT_EQ(std::remove((b.root + "/usr/local/lib/orvel/demo.so").c_str()), 0);
+    StartAll();
+    if (HasFatalFailure()) return;
+    NVRAMImage paidA, beforeB;
+    PayTwoCoins(a, paidA);
+    PayTwoCoins(b, beforeB);
+    if (HasFatalFailure()) return;
+
+    ChallengeSeenBy(a, {&b});
+    if (HasFatalFailure()) return;
+    OffersAccept(b);
+    if (HasFatalFailure()) return;
+    const size_t markB = b.report.Mark();
+    TouchButton(b, kAcceptX, kAcceptY);
+    if (HasFatalFailure()) return;
+
+    EXPECT_TRUE(LogSays(a, "Demo: linked round, seed", 30000)) << a.Said();
+    ASSERT_TRUE(b.Says("message OUT OF ORDER", 40000, markB)) << "no notice\n" << b.Said();
+    ASSERT_TRUE(b.Says("screen gamemenu stands", 15000, markB)) << "no game menu\n" << b.Said();
+    const std::string errorLog = ReadText(b.root + "/var/orvel/log");
+    EXPECT_NE(errorLog.find("/usr/local/lib/orvel/demo.so: missing"), std::string::npos) << errorLog;
+    EXPECT_EQ(b.Log().find("<<demo>>"), std::string::npos) << "the loader was entered";
+    StopWithEscape(b);
+    NVRAMImage afterB;
+    ASSERT_TRUE(ReadSettings(b, afterB));
+    const unsigned creditsBefore = beforeB.Credits, creditsAfter = afterB.Credits;
+    EXPECT_EQ(creditsAfter, creditsBefore) << "the linked play was charged";
+    // The game's whole record: its books, its play statistics with the
+    // linked plays.
+    EXPECT_EQ(0, std::memcmp(&afterB.Games[0], &beforeB.Games[0], sizeof afterB.Games[0]));
+    StopWithEscape(a);
+}
+
 TEST_F(ChallengeRun, DeclinedIgnoredAndVanishedChallengesLeaveBothMachinesInTheirMenus)
 {
     Lay(2);
