@@ -110,8 +110,12 @@ TEST_F(TournamentMenuRun, AGameWithoutItsModuleIsNotPlayedNorPaidFor)
     const std::string errorLog = root_ + "/var/orvel/log";
     EXPECT_NE(ReadText(errorLog).find("/usr/local/lib/orvel/quizmax.so: missing"), std::string::npos)
         << ReadText(errorLog);
-    // Still on the tournament menu, listening: the rankings open.
-    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
+    // Still on the game pop-up, listening: a second touch is refused the
+    // same way.
+    const size_t again = report_->Mark();
+    ASSERT_TRUE(TapFor({kPlayX, kPlayY}, "RalvoPlayButton", 400)) << "the play button took no second touch\n" << Said();
+    ASSERT_FALSE(report_->WaitFor("message OUT OF ORDER", 15000, again).empty()) << "no second notice\n" << Said();
+    EXPECT_EQ(testsupport::Count(ReadText(errorLog), "quizmax.so"), 1) << "said once in a run";
     EXPECT_EQ(Output().find("Rallyvanta game over"), std::string::npos) << "a game was run";
     EXPECT_EQ(QuizNightPlays(), "0") << "the play was booked";
     NVRAMImage after;
