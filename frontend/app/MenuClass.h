@@ -104,7 +104,10 @@ public:
     bool ServiceKeys();
 
 private:
-    void FlashRefusal(const char* message);
+    // A short message flashed beside the credits for 800 ms: over the coin
+    // picture (the coin prompt) or over a plain plate of its own.
+    void FlashMessage(const char* message, bool coinPicture);
+    void FlashRefusal(const char* message, bool coinPicture);
     // False (and said) when GameID may not be started now.
     bool StartAllowed() const;
     void StartRequestedGame();
