@@ -291,6 +291,10 @@ protected:
         });
     }
 
+    // An accepted challenge for Demo Poker whose module the challenger (or
+    // else the challenged machine) lacks.
+    void AcceptedChallengeWithoutModuleOn(bool challenger);
+
     std::vector<Machine> m_;
     std::vector<size_t> marks_;
     std::string prefix_;
@@ -348,46 +352,59 @@ TEST_F(ChallengeRun, AnAcceptedChallengeRunsTheGameOnBothAndBothBooksCountIt)
     }
 }
 
-// The challenged machine has no module for the game: at the start it takes
-// no credit and counts no linked play, lets its connections go and shows the
-// game menu with the notice; the challenger plays on alone.
-TEST_F(ChallengeRun, AJoinerWithoutTheGamesModuleTakesNoMoneyAndReturnsToTheGameMenu)
+// One machine of an accepted challenge has no module for the game: at the
+// start it takes no credit and counts no linked play, lets its connections
+// go and shows the game menu with the notice; the other plays on alone.
+void ChallengeRun::AcceptedChallengeWithoutModuleOn(bool challenger)
 {
     Lay(2);
     if (HasFatalFailure()) return;
     Machine& a = m_[0];
     Machine& b = m_[1];
-    ASSERT_EQ(std::remove((b.root + "/usr/local/lib/orvel/demo.so").c_str()), 0);
+    Machine& without = challenger ? a : b;
+    Machine& with = challenger ? b : a;
+    ASSERT_EQ(std::remove((without.root + "/usr/local/lib/orvel/demo.so").c_str()), 0);
     StartAll();
     if (HasFatalFailure()) return;
-    NVRAMImage paidA, beforeB;
+    NVRAMImage paidA, paidB;
     PayTwoCoins(a, paidA);
-    PayTwoCoins(b, beforeB);
+    PayTwoCoins(b, paidB);
     if (HasFatalFailure()) return;
+    const NVRAMImage& before = challenger ? paidA : paidB;
 
     ChallengeSeenBy(a, {&b});
     if (HasFatalFailure()) return;
     OffersAccept(b);
     if (HasFatalFailure()) return;
-    const size_t markB = b.report.Mark();
+    const size_t mark = without.report.Mark();
     TouchButton(b, kAcceptX, kAcceptY);
     if (HasFatalFailure()) return;
 
-    EXPECT_TRUE(LogSays(a, "Demo: linked round, seed", 30000)) << a.Said();
-    ASSERT_TRUE(b.Says("message OUT OF ORDER", 40000, markB)) << "no notice\n" << b.Said();
-    ASSERT_TRUE(b.Says("screen gamemenu stands", 15000, markB)) << "no game menu\n" << b.Said();
-    const std::string errorLog = ReadText(b.root + "/var/orvel/log");
+    EXPECT_TRUE(LogSays(with, "Demo: linked round, seed", 30000)) << with.Said();
+    ASSERT_TRUE(without.Says("message OUT OF ORDER", 40000, mark)) << "no notice\n" << without.Said();
+    ASSERT_TRUE(without.Says("screen gamemenu stands", 15000, mark)) << "no game menu\n" << without.Said();
+    const std::string errorLog = ReadText(without.root + "/var/orvel/log");
     EXPECT_NE(errorLog.find("/usr/local/lib/orvel/demo.so: missing"), std::string::npos) << errorLog;
-    EXPECT_EQ(b.Log().find("<<demo>>"), std::string::npos) << "the loader was entered";
-    StopWithEscape(b);
-    NVRAMImage afterB;
-    ASSERT_TRUE(ReadSettings(b, afterB));
-    const unsigned creditsBefore = beforeB.Credits, creditsAfter = afterB.Credits;
+    EXPECT_EQ(without.Log().find("<<demo>>"), std::string::npos) << "the loader was entered";
+    StopWithEscape(without);
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(without, after));
+    const unsigned creditsBefore = before.Credits, creditsAfter = after.Credits;
     EXPECT_EQ(creditsAfter, creditsBefore) << "the linked play was charged";
     // The game's whole record: its books, its play statistics with the
     // linked plays.
-    EXPECT_EQ(0, std::memcmp(&afterB.Games[0], &beforeB.Games[0], sizeof afterB.Games[0]));
-    StopWithEscape(a);
+    EXPECT_EQ(0, std::memcmp(&after.Games[0], &before.Games[0], sizeof after.Games[0]));
+    StopWithEscape(with);
+}
+
+TEST_F(ChallengeRun, AJoinerWithoutTheGamesModuleTakesNoMoneyAndReturnsToTheGameMenu)
+{
+    AcceptedChallengeWithoutModuleOn(false);
+}
+
+TEST_F(ChallengeRun, AChallengerWithoutTheGamesModuleTakesNoMoneyAndReturnsToTheGameMenu)
+{
+    AcceptedChallengeWithoutModuleOn(true);
 }
 
 TEST_F(ChallengeRun, DeclinedIgnoredAndVanishedChallengesLeaveBothMachinesInTheirMenus)
