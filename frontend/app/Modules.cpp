@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -98,7 +99,8 @@ std::string ModuleLoadFault(const char* name, const char* symbol)
     const std::string path = ModulePath(name, why);
     if (path.empty()) return why;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) return "missing";
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "missing" : std::string("unreadable: ") + strerror(errno);
     if (!S_ISREG(st.st_mode)) return "not a file";
     dlerror();
     void* handle = dlopen(path.c_str(), RTLD_NOW);
