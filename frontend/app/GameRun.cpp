@@ -12,6 +12,7 @@
 
 #include "Bitmap.h"
 #include "Categories.h"
+#include "ChallengeLink.h"
 #include "CreditsDisplay.h"
 #include "Credits.h"
 #include "Graphics.h"
@@ -304,6 +305,36 @@ void MenuClass::SetupRun()
     RefreshCredits(nullptr, true);
     if (KGlob.GameQuit) PlayPreWave("endsong1", 0x440);
     ClearFlag(MF_LINK_RECEIVED | MF_LINK_CHALLENGE);
+}
+
+void MenuClass::RefuseUnrunnableGame()
+{
+    // The tournament's play button filled the launch block for this start;
+    // the next start is nobody's tournament play.
+    KGlob.TournamentGame = 0;
+    if (KGlob.LinkGameActive) {
+        // The challenge ends on this machine as a linked game would: its
+        // connections go, and the game menu comes back on the game.
+        if (ChallengeScreenRole* link = dynamic_cast<ChallengeScreenRole*>(CurrentScreen)) link->LinkedGameNotRun();
+        KGlob.LinkGameActive = 0;
+        LeaveCurrentScreen(*this);
+        if (KGlob.World != nullptr) KGlob.World->ClearScreen();
+        ReturnToGameMenuAfterLink(*this);
+        StepMenuFrames(3);
+        if (CurrentScreen == nullptr) CurrentScreen = ScreenOf(SCREENTYPE_MAIN_MENU);
+        CurrentScreen->BuildScreen();
+        ScreenBuilt(CurrentScreen);
+        StepMenuFrames(6);
+        Sprite::ClicksEnabled = 1;
+        GameListRole* gm = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU);
+        if (gm != nullptr) gm->ResetPageOnBuild(true);
+        GameID = NO_GAME;
+        if (gm != nullptr && CurrentScreen == ScreenOf(SCREENTYPE_GAME_MENU)) gm->TouchSelectedAgain();
+        PendingScreen = nullptr;
+        ResetTimer();
+        ClearFlag(MF_LINK_RECEIVED | MF_LINK_CHALLENGE);
+    }
+    GameOutOfOrder();
 }
 
 void MenuClass::CheckIOButtons()

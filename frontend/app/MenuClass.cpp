@@ -25,6 +25,7 @@
 #include "HiScore.h"
 #include "IdleTimer.h"
 #include "MenuFrames.h"
+#include "Modules.h"
 #include "NVRAMImage.h"
 #include "ScreenRegistry.h"
 #include "Sprite.h"
@@ -417,6 +418,10 @@ void MenuClass::StartRequestedGame()
             if (NT_GameSetting* slot = tourn->CurrentEvent())
                 if (slot->Game != NT_NO_GAME) GameID = slot->Game;
         if (!StartAllowed()) return;
+        if (!GameModuleRunnable(GameID)) {
+            RefuseUnrunnableGame();
+            return;
+        }
         const uint8_t cost = NT_GetGameCost(tourn_channel);
         if (NVRAMData.Options[OptFreePlay] == 0 && cost > NVRAMData.Credits) {
             InsertCoins();
@@ -429,6 +434,12 @@ void MenuClass::StartRequestedGame()
         return;
     }
     if (!StartAllowed()) return;
+    // A game whose module cannot run takes no money and counts no play; the
+    // player hears why instead of being asked for coins.
+    if (!GameModuleRunnable(GameID)) {
+        RefuseUnrunnableGame();
+        return;
+    }
     const uint8_t cost = static_cast<uint8_t>(GetGameCost(GameID) * KGlob.NumPlayers);
     if (!GameCostValidate(KGlob.NumPlayers, GameID)) {
         InsertCoins();

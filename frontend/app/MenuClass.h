@@ -67,10 +67,18 @@ public:
     // Game runs.
     void RunGame(int number);
     void SetupRun();
+    // The start of a game whose module cannot run, refused before anything
+    // is charged or counted: a tournament play's launch is dropped, a linked
+    // game's challenge ends and the game menu comes back as after a linked
+    // game, and the player is told on the page (GameOutOfOrder).
+    void RefuseUnrunnableGame();
 
     // Credits display, prices, language and the credits screen.
     void RefreshCredits(const char* message, bool redraw) override;
     void InsertCoins() override;
+    // The out-of-order notice of a game that cannot run, flashed beside the
+    // credits as the coin prompt is.
+    void GameOutOfOrder();
     void CheckForCC();
     void ApplyPrice();
     void GetLanguageString(unsigned long language, char* out, unsigned char native) override;
@@ -96,6 +104,10 @@ public:
     bool ServiceKeys();
 
 private:
+    // A short message flashed beside the credits for 800 ms: over the coin
+    // picture (the coin prompt) or over a plain plate of its own.
+    void FlashMessage(const char* message, bool coinPicture);
+    void FlashRefusal(const char* message, bool coinPicture);
     // False (and said) when GameID may not be started now.
     bool StartAllowed() const;
     void StartRequestedGame();

@@ -23,6 +23,7 @@
 #include "MachineRoot.h"
 #include "MenuClass.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "SpriteText.h"
@@ -50,6 +51,19 @@ constexpr int CREDITS_W = 100, CREDITS_H = 12;
 constexpr int CREDITS_POINTS = 26;
 constexpr int MESSAGE_BYTES = 80; // the flashed message: 79 bytes and the NUL
 constexpr unsigned long MESSAGE_SHOW_MS = 800;
+constexpr int MESSAGE_W = 314, MESSAGE_H = 107; // the flashed message's box
+
+// A dark plate of the message's box with a yellow rim, for a message that
+// is not about coins.
+Bitmap* MessagePlate()
+{
+    Bitmap* plate = new Bitmap(MESSAGE_W, MESSAGE_H, 0, &KGlob.Video, 16);
+    if (plate->AllegBmp != nullptr) {
+        clear_to_color(plate->AllegBmp, makecol16(253, 253, 64));
+        rectfill(plate->AllegBmp, 3, 3, MESSAGE_W - 4, MESSAGE_H - 4, makecol16(16, 24, 56));
+    }
+    return plate;
+}
 
 // The menu world, in which every frame of the front end is played.
 void PlayFrames(int n)
@@ -244,43 +258,7 @@ void MenuClass::RefreshCredits(const char* message, bool redraw)
             std::snprintf(text, sizeof text, "<b>%s %u</b>", word, credits);
         }
     } else {
-        char translated[1024];
-        Translate(message, translated, sizeof translated);
-        // The message buffer holds 79 bytes of UTF-8; longer texts are cut.
-        std::string utf8 = ToUtf8(translated);
-        char shown[MESSAGE_BYTES];
-        const size_t n = utf8.size() < sizeof shown - 1 ? utf8.size() : sizeof shown - 1;
-        std::memcpy(shown, utf8.data(), n);
-        shown[n] = 0;
-        if (n < utf8.size()) CutUtf8(shown, utf8.c_str(), n);
-
-        Sprite* popup = new Sprite(nullptr, SF_ONSCREEN);
-        popup->SetSize(314, 107);
-        popup->AssignString(new String("menu", 55, shown, STRING_CENTRE, 0, 0, 0, -255, 0, 0, 0));
-
-        if (CreditsText && CreditsText->TimedEvents) CreditsText->TimedEvents->Clear(LIST_DELETE_ENGINE);
-
-        float x, y;
-        if (ScreenType == SCREENTYPE_GAME_MENU) {
-            x = 305;
-            y = 157;
-        } else if (ScreenType == SCREENTYPE_NET_MENU) {
-            x = 165;
-            y = 235;
-        } else {
-            const int width = CreditsText && CreditsText->Bmp ? CreditsText->Bmp->Width : 0;
-            x = static_cast<float>(320 - width / 2);
-            y = 285;
-        }
-        if (CreditsText) {
-            CreditsText->SetCord(x, y, 20000, 0);
-            CreditsText->Enable(0);
-            CreditsText->Disable(MESSAGE_SHOW_MS, false);
-        }
-        popup->SetCord(x, y, 30000, 0);
-        popup->SetCord(SPRITE_HIDDEN_X, y, 30000, MESSAGE_SHOW_MS);
-        popup->DeleteAfterLast(0);
-
+        FlashMessage(message, true);
         colour = Colour(253, 253, 64);
         Translate("Credits", word, sizeof word);
         std::snprintf(text, sizeof text, "<b>%s %u</b>", word, credits);
@@ -300,14 +278,78 @@ void MenuClass::RefreshCredits(const char* message, bool redraw)
     if (!ShowCredits) CreditsSprite->SetCord(SPRITE_HIDDEN_X, CREDITS_Y, CREDITS_Z, 0);
 }
 
-void MenuClass::InsertCoins()
+void MenuClass::FlashMessage(const char* message, bool coinPicture)
+{
+    char translated[1024];
+    Translate(message, translated, sizeof translated);
+    // The message buffer holds 79 bytes of UTF-8; longer texts are cut.
+    std::string utf8 = ToUtf8(translated);
+    char shown[MESSAGE_BYTES];
+    const size_t n = utf8.size() < sizeof shown - 1 ? utf8.size() : sizeof shown - 1;
+    std::memcpy(shown, utf8.data(), n);
+    shown[n] = 0;
+    if (n < utf8.size()) CutUtf8(shown, utf8.c_str(), n);
+
+    Sprite* popup = new Sprite(nullptr, SF_ONSCREEN);
+    popup->SetSize(MESSAGE_W, MESSAGE_H);
+    popup->AssignString(new String("menu", 55, shown, STRING_CENTRE, 0, 0, 0, -255, 0, 0, 0));
+
+    if (CreditsText && CreditsText->TimedEvents) CreditsText->TimedEvents->Clear(LIST_DELETE_ENGINE);
+
+    float x, y;
+    if (ScreenType == SCREENTYPE_GAME_MENU) {
+        x = 305;
+        y = 157;
+    } else if (ScreenType == SCREENTYPE_NET_MENU) {
+        x = 165;
+        y = 235;
+    } else {
+        const int width = !coinPicture ? MESSAGE_W : CreditsText && CreditsText->Bmp ? CreditsText->Bmp->Width : 0;
+        x = static_cast<float>(320 - width / 2);
+        y = 285;
+    }
+    if (coinPicture && CreditsText) {
+        CreditsText->SetCord(x, y, 20000, 0);
+        CreditsText->Enable(0);
+        CreditsText->Disable(MESSAGE_SHOW_MS, false);
+    }
+    if (!coinPicture) {
+        // The coin picture would ask for coins: a plain plate of the
+        // message's box carries the text instead.
+        Sprite* plate = new Sprite(MessagePlate(), SF_ONSCREEN | SF_OWNBMP);
+        plate->SetCord(x, y, 29999, 0);
+        plate->SetCord(SPRITE_HIDDEN_X, y, 29999, MESSAGE_SHOW_MS);
+        plate->DeleteAfterLast(0);
+    }
+    popup->SetCord(x, y, 30000, 0);
+    popup->SetCord(SPRITE_HIDDEN_X, y, 30000, MESSAGE_SHOW_MS);
+    popup->DeleteAfterLast(0);
+    ProgramReport("message %s", message);
+}
+
+// A refused touch: the refusal sound and the message beside the credits,
+// which the next 15 frames show with touches off.
+void MenuClass::FlashRefusal(const char* message, bool coinPicture)
 {
     PlayPreWave("menunot", 64);
-    RefreshCredits("INSERT COINS", false);
+    if (coinPicture)
+        RefreshCredits(message, false);
+    else
+        FlashMessage(message, false);
     Sprite::ClicksEnabled = 0;
     PlayFrames(15);
     Sprite::ClicksEnabled = 1;
     RefreshCredits(nullptr, true);
+}
+
+void MenuClass::InsertCoins()
+{
+    FlashRefusal("INSERT COINS", true);
+}
+
+void MenuClass::GameOutOfOrder()
+{
+    FlashRefusal("OUT OF ORDER", false);
 }
 
 void MenuClass::CheckForCC()

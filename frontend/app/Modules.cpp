@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,7 @@
 
 #include "Calibration.h"
 #include "Categories.h"
+#include "ErrorLog.h"
 #include "HiScore.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
@@ -73,7 +75,63 @@ std::string GameModuleName(int game)
     return std::string(name, strnlen(name, sizeof KGlob.Games[game].ModuleName));
 }
 
+// The module file's path, or an empty text (with the reason in `why`) for a
+// name the loader refuses.
+std::string ModulePath(const char* name, std::string& why)
+{
+    if (!PlainModuleName(name)) {
+        why = "module name refused";
+        return std::string();
+    }
+    const std::string path = MachinePath(machine::kModulesFolder) + name + ".so";
+    if (path.size() > kPathMax) {
+        why = "module path too long";
+        return std::string();
+    }
+    return path;
+}
+
 } // namespace
+
+std::string ModuleLoadFault(const char* name, const char* symbol)
+{
+    std::string why;
+    const std::string path = ModulePath(name, why);
+    if (path.empty()) return why;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "missing" : std::string("unreadable: ") + strerror(errno);
+    if (!S_ISREG(st.st_mode)) return "not a file";
+    dlerror();
+    void* handle = dlopen(path.c_str(), RTLD_NOW);
+    if (handle == nullptr) {
+        const char* error = dlerror();
+        return std::string("cannot be loaded: ") + (error ? error : "no reason given");
+    }
+    const char* entry = symbol ? symbol : "__EntryPoint";
+    if (dlsym(handle, entry) == nullptr) why = std::string("has no ") + entry;
+    dlclose(handle);
+    return why;
+}
+
+bool GameModuleRunnable(int game)
+{
+    if (game < 0 || game >= LoadedGames()) return false;
+    const GameData& g = KGlob.Games[game];
+    const std::string title(g.Title, strnlen(g.Title, sizeof g.Title));
+    const std::string instead
+        = "the game " + (title.empty() ? std::to_string(game) : title) + " is not started and nothing is charged";
+    const std::string name = GameModuleName(game);
+    if (name.empty()) {
+        ReportDamagedFile(machine::kModulesFolder, "no module named for game " + std::to_string(game), instead);
+        return false;
+    }
+    const std::string fault = ModuleLoadFault(name.c_str(), "__EntryPoint");
+    if (fault.empty()) return true;
+    // The machine's own name for the file, as the operator finds it.
+    ReportDamagedFile(std::string(machine::kModulesFolder) + name + ".so", fault, instead);
+    return false;
+}
 
 int DLLCall(const char* name, const char* symbol)
 {

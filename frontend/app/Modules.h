@@ -12,6 +12,7 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Runs one module file; -1 when the module did not run. `name` must be a
 // plain file name (no '/' and no ".."): anything else is refused.
@@ -20,6 +21,17 @@ int DLLCall(const char* name, const char* symbol);
 // Runs module `number` with everything around it; the entry's result for
 // MODULE_MELVEX and MODULE_IDLE, else -1.
 int ExecuteModule(int number, const char* symbol);
+
+// Why module `name` could not be run now, or an empty text when it could:
+// its file is in the module folder, loads with every symbol it needs, and
+// has `symbol`. The file is loaded and unloaded again; its entry is not
+// called. Says nothing itself.
+std::string ModuleLoadFault(const char* name, const char* symbol);
+
+// Whether game `game`'s module can be run. A game is charged only after
+// this said yes: when it says no, the error log (and standard error) names
+// the module and why, once per module and fault in a run.
+bool GameModuleRunnable(int game);
 
 // The longest module name the loader accepts (the game list's names are at
 // most 20 characters).

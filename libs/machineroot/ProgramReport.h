@@ -11,6 +11,7 @@
 //   touch <x>,<y> taken by <who> a touch reached a control (<who>: "control <id>" or a name)
 //   touch <x>,<y> held by <who>  a touch reached a control that <who> (a modal dialog) holds off
 //   sound <name>                 a sound was started
+//   message <text>               a short message flashed beside the credits (English text)
 //   save <what>                  a file was written whole (settings, backup, ...)
 //   text <verdict> ...           the text engine had to shrink, cut or place a text off screen,
 //                                or a text is spoiled by what is beside or over it:

@@ -371,20 +371,54 @@ TEST_F(FrontEndRun, AScoreThatMakesTheTableIsNamedAndSaved)
     EXPECT_GT(longest, 0u);
 }
 
-TEST_F(FrontEndRun, AMissingModuleIsReportedAndTheMenusComeBack)
+// A game whose module is not installed (Jokers Wild on a laid-out machine)
+// takes no credit and counts no play: the player is told on the game page,
+// the error log names the module, and the game beside it still starts and
+// is charged.
+TEST_F(FrontEndRun, AGameWithoutItsModuleTakesNoMoneyAndSaysSo)
 {
-    SelectCardGame(1, kJokersX, kJokersY);
+    SelectCardGame(2, kJokersX, kJokersY);
     if (HasFatalFailure()) return;
+    NVRAMImage before;
+    ASSERT_TRUE(ReadSettings(before));
+    const std::string audio = root_ + "/audio.log";
+    const int startsBefore = Count(ReadText(audio), "PlayPreWave players");
     const size_t mark = report_.Mark();
-    ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
-    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(Output()).find("not found") != std::string::npos; }, 15000))
-        << ReadText(Output());
-    ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 20000, mark).empty()) << "the menus did not come back\n"
-                                                                                 << ReadText(Output());
-    ASSERT_TRUE(WaitFor(gameMenu_, 20000)) << "the game menu is not drawn\n" << ReadText(Output());
-    EXPECT_TRUE(korba_->Running());
+    ASSERT_TRUE(TouchTaken(kOnePlayerX, kPlayersY, "NumPlayerButton"));
+    ASSERT_FALSE(report_.WaitFor("message OUT OF ORDER", 15000, mark).empty()) << "no notice\n" << Said();
+    EXPECT_EQ(report_.IndexOf("text cut \"OUT OF ORDER", mark), std::string::npos) << "the notice does not fit";
+    const std::string errorLog = root_ + "/var/orvel/log";
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] { return ReadText(errorLog).find("/usr/local/lib/orvel/jokers.so: missing") != std::string::npos; }, 5000))
+        << ReadText(errorLog);
+    EXPECT_NE(ReadText(Output()).find("jokers.so: missing"), std::string::npos) << "not on standard error";
+    EXPECT_EQ(Count(ReadText(audio), "PlayPreWave players"), startsBefore) << "the start was accepted";
+    EXPECT_EQ(ReadText(Output()).find("<<jokers>>"), std::string::npos) << "the loader was entered";
+    EXPECT_EQ(report_.IndexOf("screen gamemenu stands", mark), std::string::npos) << "the page was left";
+
+    // The game page still takes touches: Demo Poker beside it is charged
+    // and runs.
+    ASSERT_TRUE(TouchTaken(kDemoPokerX, kDemoPokerY, "GameMenuButton")) << Said();
+    const size_t play = report_.Mark();
+    ASSERT_TRUE(TouchTaken(kOnePlayerX, kPlayersY, "NumPlayerButton"));
+    ASSERT_FALSE(report_.WaitFor("screen demo stands", 15000, play).empty()) << "the game did not start\n" << Said();
+    ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 60000, report_.IndexOf("screen demo stands", play)).empty())
+        << "the menus did not come back\n"
+        << Said();
     ASSERT_TRUE(Key("Escape"));
     EXPECT_EQ(korba_->Wait(20000), 1);
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    const unsigned price = before.Games[0].Price & 0x0F;
+    ASSERT_GT(price, 0u);
+    const unsigned creditsBefore = before.Credits, creditsAfter = after.Credits;
+    EXPECT_EQ(creditsAfter + price, creditsBefore) << "only Demo Poker was charged";
+    // Jokers Wild's whole record: its books, its play statistics, its
+    // status.
+    EXPECT_EQ(0, memcmp(&after.Games[1], &before.Games[1], sizeof after.Games[1])) << "Jokers Wild's books changed";
+    EXPECT_EQ(0, memcmp(after.HiScores[1], before.HiScores[1], sizeof after.HiScores[1]));
+    const unsigned demoPlays = after.Games[0].CurrStats.PlayerPlays[0] - before.Games[0].CurrStats.PlayerPlays[0];
+    EXPECT_EQ(demoPlays, 1u);
 }
 
 // A game at price 0 is switched off when the prices are applied: it is not

@@ -41,10 +41,13 @@ void ForgetPlayers();
 int NotInList(int id);
 
 // What the controller asks of the two challenge screens: the game of the
-// challenge, handed over before the screen is built.
+// challenge, handed over before the screen is built, and the end of a
+// challenge whose game this machine cannot run (its connections go; the
+// controller takes the screen down).
 class ChallengeScreenRole {
 public:
     virtual void SetChallengeGame(unsigned char game) = 0;
+    virtual void LinkedGameNotRun() = 0;
 
 protected:
     ~ChallengeScreenRole() = default;

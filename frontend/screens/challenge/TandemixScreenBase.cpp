@@ -253,6 +253,13 @@ int TandemixScreenBase::TakePacket(uint8_t* packet, int room, int* error)
     return n > 0 ? n : 0;
 }
 
+void TandemixScreenBase::LinkedGameNotRun()
+{
+    // The machines that joined run on without this one: its connections
+    // close, and nothing of the challenge is left for the next start.
+    DropConnections();
+}
+
 void TandemixScreenBase::StartLinkedGame(const char* what, int machines)
 {
     ControllerRole* menu = Controller();

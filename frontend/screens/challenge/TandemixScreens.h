@@ -49,6 +49,7 @@ public:
     };
 
     void SetChallengeGame(unsigned char game) override { GameNumber = game; }
+    void LinkedGameNotRun() override;
     void ClearDialogs() override { }
 
     virtual void ProcessChallenge() = 0;

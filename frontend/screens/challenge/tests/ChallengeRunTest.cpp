@@ -291,6 +291,10 @@ protected:
         });
     }
 
+    // An accepted challenge for Demo Poker whose module the challenger (or
+    // else the challenged machine) lacks.
+    void AcceptedChallengeWithoutModuleOn(bool challenger);
+
     std::vector<Machine> m_;
     std::vector<size_t> marks_;
     std::string prefix_;
@@ -346,6 +350,61 @@ TEST_F(ChallengeRun, AnAcceptedChallengeRunsTheGameOnBothAndBothBooksCountIt)
         EXPECT_EQ(lifeAfter, lifeBefore + 1) << m->root;
         EXPECT_LT(creditsAfter, creditsBefore) << "the linked play is paid for";
     }
+}
+
+// One machine of an accepted challenge has no module for the game: at the
+// start it takes no credit and counts no linked play, lets its connections
+// go and shows the game menu with the notice; the other plays on alone.
+void ChallengeRun::AcceptedChallengeWithoutModuleOn(bool challenger)
+{
+    Lay(2);
+    if (HasFatalFailure()) return;
+    Machine& a = m_[0];
+    Machine& b = m_[1];
+    Machine& without = challenger ? a : b;
+    Machine& with = challenger ? b : a;
+    ASSERT_EQ(std::remove((without.root + "/usr/local/lib/orvel/demo.so").c_str()), 0);
+    StartAll();
+    if (HasFatalFailure()) return;
+    NVRAMImage paidA, paidB;
+    PayTwoCoins(a, paidA);
+    PayTwoCoins(b, paidB);
+    if (HasFatalFailure()) return;
+    const NVRAMImage& before = challenger ? paidA : paidB;
+
+    ChallengeSeenBy(a, {&b});
+    if (HasFatalFailure()) return;
+    OffersAccept(b);
+    if (HasFatalFailure()) return;
+    const size_t mark = without.report.Mark();
+    TouchButton(b, kAcceptX, kAcceptY);
+    if (HasFatalFailure()) return;
+
+    EXPECT_TRUE(LogSays(with, "Demo: linked round, seed", 30000)) << with.Said();
+    ASSERT_TRUE(without.Says("message OUT OF ORDER", 40000, mark)) << "no notice\n" << without.Said();
+    ASSERT_TRUE(without.Says("screen gamemenu stands", 15000, mark)) << "no game menu\n" << without.Said();
+    const std::string errorLog = ReadText(without.root + "/var/orvel/log");
+    EXPECT_NE(errorLog.find("/usr/local/lib/orvel/demo.so: missing"), std::string::npos) << errorLog;
+    EXPECT_EQ(without.Log().find("<<demo>>"), std::string::npos) << "the loader was entered";
+    StopWithEscape(without);
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(without, after));
+    const unsigned creditsBefore = before.Credits, creditsAfter = after.Credits;
+    EXPECT_EQ(creditsAfter, creditsBefore) << "the linked play was charged";
+    // The game's whole record: its books, its play statistics with the
+    // linked plays.
+    EXPECT_EQ(0, std::memcmp(&after.Games[0], &before.Games[0], sizeof after.Games[0]));
+    StopWithEscape(with);
+}
+
+TEST_F(ChallengeRun, AJoinerWithoutTheGamesModuleTakesNoMoneyAndReturnsToTheGameMenu)
+{
+    AcceptedChallengeWithoutModuleOn(false);
+}
+
+TEST_F(ChallengeRun, AChallengerWithoutTheGamesModuleTakesNoMoneyAndReturnsToTheGameMenu)
+{
+    AcceptedChallengeWithoutModuleOn(true);
 }
 
 TEST_F(ChallengeRun, DeclinedIgnoredAndVanishedChallengesLeaveBothMachinesInTheirMenus)

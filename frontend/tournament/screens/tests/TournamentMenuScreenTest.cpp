@@ -5,10 +5,30 @@
 // and reads the booking back from the tables.
 #include "TournamentScreenRun.h"
 
+#include <fstream>
+
+#include "NVRAMImage.h"
+
 namespace {
 
 using namespace tournrun;
-using TournamentMenuRun = TournamentRun;
+
+class TournamentMenuRun : public TournamentRun {
+protected:
+    // Quiz Night's game (quizmax) played by the sample game's module.
+    bool InstallQuizModule()
+    {
+        const std::string modules = root_ + "/usr/local/lib/orvel/";
+        const std::string copy = "cp " + modules + "demo.so " + modules + "quizmax.so";
+        return std::system(copy.c_str()) == 0;
+    }
+    bool ReadSettings(NVRAMImage& image)
+    {
+        std::ifstream in(root_ + "/var/config/nvram.dat", std::ios::binary);
+        in.read(reinterpret_cast<char*>(&image), sizeof image);
+        return in.gcount() == static_cast<std::streamsize>(sizeof image);
+    }
+};
 
 TEST_F(TournamentMenuRun, RankingsListLeadsToARankingWithItsLines)
 {
@@ -29,6 +49,7 @@ TEST_F(TournamentMenuRun, RankingsListLeadsToARankingWithItsLines)
 TEST_F(TournamentMenuRun, ALoggedInPlayerPlaysAndThePlayIsBooked)
 {
     ASSERT_EQ(QuizNightPlays(), "0");
+    ASSERT_TRUE(InstallQuizModule());
     Start();
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(machine_->Coin(0));
     ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
@@ -61,6 +82,46 @@ TEST_F(TournamentMenuRun, ALoggedInPlayerPlaysAndThePlayIsBooked)
     EXPECT_TRUE(testsupport::WaitFor([&] { return QuizNightPlays() == "1"; }, 15000))
         << "the play was not booked: " << QuizNightPlays() << " plays\n"
         << Dump("tourney.dbf") << Output();
+    EXPECT_TRUE(korba_->Running());
+}
+
+// Quiz Night's game has no module of its own on a laid-out machine: the
+// play button takes no credit and books no play, the menu says so, and the
+// error log names the module.
+TEST_F(TournamentMenuRun, AGameWithoutItsModuleIsNotPlayedNorPaidFor)
+{
+    ASSERT_EQ(QuizNightPlays(), "0");
+    Start();
+    NVRAMImage before;
+    ASSERT_TRUE(ReadSettings(before));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(machine_->Coin(0));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadSettings(before) && before.Credits >= 4; }, 10000))
+        << "the coins were not credited\n"
+        << Said();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    const size_t login = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(TypeOnScreen("DEMO", "1234"));
+    ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
+    const size_t play = report_->Mark();
+    ASSERT_TRUE(TapFor({kPlayX, kPlayY}, "RalvoPlayButton", 400)) << "the play button did not take the touch\n"
+                                                                  << Said();
+    ASSERT_FALSE(report_->WaitFor("message OUT OF ORDER", 15000, play).empty()) << "no notice\n" << Said();
+    const std::string errorLog = root_ + "/var/orvel/log";
+    EXPECT_NE(ReadText(errorLog).find("/usr/local/lib/orvel/quizmax.so: missing"), std::string::npos)
+        << ReadText(errorLog);
+    // Still on the game pop-up, listening: a second touch is refused the
+    // same way.
+    const size_t again = report_->Mark();
+    ASSERT_TRUE(TapFor({kPlayX, kPlayY}, "RalvoPlayButton", 400)) << "the play button took no second touch\n" << Said();
+    ASSERT_FALSE(report_->WaitFor("message OUT OF ORDER", 15000, again).empty()) << "no second notice\n" << Said();
+    EXPECT_EQ(testsupport::Count(ReadText(errorLog), "quizmax.so"), 1) << "said once in a run";
+    EXPECT_EQ(Output().find("Rallyvanta game over"), std::string::npos) << "a game was run";
+    EXPECT_EQ(QuizNightPlays(), "0") << "the play was booked";
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    const unsigned creditsBefore = before.Credits, creditsAfter = after.Credits;
+    EXPECT_EQ(creditsAfter, creditsBefore) << "the play was charged";
     EXPECT_TRUE(korba_->Running());
 }
 

@@ -11,7 +11,7 @@ korba_add_gtest(tournament_menu_screen_tests
 target_include_directories(tournament_menu_screen_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/tournament)
 target_compile_definitions(tournament_menu_screen_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>"
   DBFDUMP_PATH="$<TARGET_FILE:dbfdump>")
-add_dependencies(tournament_menu_screen_tests korba dbfdump module_idle)
+add_dependencies(tournament_menu_screen_tests korba dbfdump module_demo module_idle)
 korba_needs_machine_tools(tournament_menu_screen_tests)
 
 # The login screen's decisions, without a display.

@@ -1,0 +1,119 @@
+// Whether a module can be run, judged before a game is charged: a table of
+// module files (missing, empty, not a shared object, a folder, without the
+// entry, needing a symbol nobody provides, a good one) and the error log's
+// line for a game whose module cannot run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CoreGlobals.h"
+#include "MachinePaths.h"
+#include "MachineRoot.h"
+#include "Modules.h"
+#include "TempMachineRoot.h"
+#include "TestFiles.h"
+#include "kglob.h"
+
+namespace {
+
+using testsupport::Count;
+using testsupport::ReadText;
+using testsupport::WriteText;
+
+std::string ModuleFolder()
+{
+    return MachinePath(machine::kModulesFolder);
+}
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    const std::string bytes = ReadText(from);
+    return !bytes.empty() && WriteText(to, bytes);
+}
+
+class ModuleLoad : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(MakeFolders(ModuleFolder())); }
+
+    testsupport::TempMachineRoot root_{"korba-module-load"};
+    testsupport::CoreGlobalsGuard globals_;
+};
+
+struct FaultCase {
+    const char* name;
+    const char* installed; // a built file copied in; null: see `text`
+    const char* text;      // the file's bytes when nothing is copied; null: no file
+    bool folder;           // a folder of that name instead of a file
+    const char* fault;     // what the fault starts with; "" = the module can run
+    const char* detail;    // what the fault also says
+};
+
+const FaultCase kFaults[] = {
+    {"absent", nullptr, nullptr, false, "missing", ""},
+    {"empty", nullptr, "", false, "cannot be loaded: ", "empty"},
+    {"garbage", nullptr, "not an object file\n", false, "cannot be loaded: ", "garbage.so"},
+    {"folder", nullptr, nullptr, true, "not a file", ""},
+    {"noentry", NO_ENTRY_MODULE, nullptr, false, "has no __EntryPoint", ""},
+    {"unresolved", UNRESOLVED_MODULE, nullptr, false, "cannot be loaded: ", "korba_test_symbol_nobody_provides"},
+    {"../escape", nullptr, nullptr, false, "module name refused", ""},
+    {"good", ENTRY_MODULE, nullptr, false, "", ""},
+};
+
+TEST_F(ModuleLoad, EachFaultIsNamedAndOnlyAWholeModuleCanRun)
+{
+    for (const FaultCase& c : kFaults) {
+        SCOPED_TRACE(c.name);
+        const std::string path = ModuleFolder() + c.name + ".so";
+        if (c.installed != nullptr) {
+            ASSERT_TRUE(CopyFile(c.installed, path));
+        } else if (c.text != nullptr) {
+            ASSERT_TRUE(WriteText(path, c.text));
+        } else if (c.folder) {
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        }
+        const std::string fault = ModuleLoadFault(c.name, "__EntryPoint");
+        if (*c.fault == '\0') {
+            EXPECT_EQ(fault, "");
+            continue;
+        }
+        EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << fault;
+        EXPECT_NE(fault.find(c.detail), std::string::npos) << fault;
+    }
+}
+
+TEST_F(ModuleLoad, AGameThatCannotRunIsNamedInTheErrorLogOncePerFault)
+{
+    KGlob.GameCount = 3;
+    std::snprintf(KGlob.Games[0].ModuleName, sizeof KGlob.Games[0].ModuleName, "good");
+    std::snprintf(KGlob.Games[1].ModuleName, sizeof KGlob.Games[1].ModuleName, "jokers");
+    std::snprintf(KGlob.Games[1].Title, sizeof KGlob.Games[1].Title, "Jokers Wild");
+    // A name that fills its 20 bytes has no terminator in the game list.
+    std::memset(KGlob.Games[2].ModuleName, 'w', sizeof KGlob.Games[2].ModuleName);
+    ASSERT_TRUE(CopyFile(ENTRY_MODULE, ModuleFolder() + "good.so"));
+
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(GameModuleRunnable(0));
+    EXPECT_FALSE(GameModuleRunnable(1));
+    EXPECT_FALSE(GameModuleRunnable(1));
+    EXPECT_FALSE(GameModuleRunnable(2));
+    EXPECT_FALSE(GameModuleRunnable(3)) << "past the game list";
+    EXPECT_FALSE(GameModuleRunnable(-1));
+    const std::string said = testing::internal::GetCapturedStderr();
+
+    const std::string log = ReadText(MachinePath(machine::kErrorLogFile));
+    const std::string line
+        = "/usr/local/lib/orvel/jokers.so: missing; the game Jokers Wild is not started and nothing is charged";
+    EXPECT_EQ(Count(log, line), 1) << log;
+    EXPECT_EQ(Count(said, line), 1) << said;
+    EXPECT_EQ(Count(log, "/usr/local/lib/orvel/wwwwwwwwwwwwwwwwwwww.so: missing"), 1) << log;
+    EXPECT_EQ(Count(log, "good.so"), 0) << log;
+
+    // Installed while the machine runs, the module runs from the next start.
+    ASSERT_TRUE(CopyFile(ENTRY_MODULE, ModuleFolder() + "jokers.so"));
+    EXPECT_TRUE(GameModuleRunnable(1));
+}
+
+} // namespace

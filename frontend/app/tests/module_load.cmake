@@ -1,0 +1,15 @@
+# Whether a game's module can be run, judged before anything is charged:
+# small shared objects stand for a good module, one without its entry and
+# one that needs a symbol nobody provides.
+foreach(kind Entry NoEntry Unresolved)
+  add_library(test_module_${kind} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/${kind}Module.cpp)
+  set_target_properties(test_module_${kind} PROPERTIES PREFIX "")
+endforeach()
+korba_add_gtest(module_load_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModuleLoadTest.cpp
+  LIBS ${KORBA_FRONTEND_OBJECTS} testsupport)
+target_compile_definitions(module_load_tests PRIVATE
+  ENTRY_MODULE="$<TARGET_FILE:test_module_Entry>"
+  NO_ENTRY_MODULE="$<TARGET_FILE:test_module_NoEntry>"
+  UNRESOLVED_MODULE="$<TARGET_FILE:test_module_Unresolved>")
+add_dependencies(module_load_tests test_module_Entry test_module_NoEntry test_module_Unresolved)
