@@ -6,7 +6,8 @@
 // each size it prints the whole call (rallycall's start to its end, wall
 // and CPU), the ranking exchange alone (the service's first ranking packet
 // to the last one's acknowledgement), the commit (the goodbye answered to
-// the call's end: tables synced, copies removed, data snapshot), the cost
+// the call's end: tables synced, copies removed, data snapshot, and the
+// 3.5 s closing pause of a call that shows its status box), the cost
 // of one ranking line, and each step's ratio. The tables are put back as
 // seeded before each call.
 //   build-rel/bin/RankingCallBench [RUNS] [--sizes N,N,..] [--rallycall PATH]
@@ -184,7 +185,7 @@ int main(int argc, char** argv)
     row("whole call, wall", &Figures::callWall, "s ");
     row("whole call, CPU", &Figures::callCpu, "s ");
     row("ranking exchange, wall", &Figures::rankWall, "s ");
-    row("goodbye to the end (commit), wall", &Figures::commitWall, "s ");
+    row("goodbye to the end (3.5 s pause in)", &Figures::commitWall, "s ");
     row("one ranking line (exchange)", &Figures::perLineUs, "us");
     row("one ranking line (whole call)", &Figures::perLineWholeUs, "us");
     return 0;
