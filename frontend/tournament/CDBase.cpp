@@ -67,7 +67,31 @@ long ParseStoredNumber(const char* p, size_t width)
     return static_cast<long>(negative ? -v : v);
 }
 
+// Table objects live on the front end's main thread only.
+int s_SyncDeferrals = 0;
+
 } // namespace
+
+TableSyncDeferral::TableSyncDeferral()
+{
+    s_SyncDeferrals++;
+}
+
+TableSyncDeferral::~TableSyncDeferral()
+{
+    s_SyncDeferrals--;
+}
+
+bool CDBase::SyncsDeferred()
+{
+    return s_SyncDeferrals > 0;
+}
+
+bool CDBase::SyncData()
+{
+    if (!File || fflush(File) != 0) return false;
+    return fdatasync(fileno(File)) == 0;
+}
 
 const char* CDBase::DatabaseFolder()
 {
@@ -265,7 +289,7 @@ bool CDBase::Write_Header()
     }
     if (fseeko(File, 0, SEEK_SET) != 0 || fwrite(whole.data(), 1, whole.size(), File) != whole.size()) return false;
     if (fflush(File) != 0) return false;
-    if (SyncEachWrite) fdatasync(fileno(File));
+    if (SyncEachWrite && !SyncsDeferred()) fdatasync(fileno(File));
     return true;
 }
 
@@ -402,7 +426,7 @@ bool CDBase::Write_Record()
             return false;
         }
     }
-    if (SyncEachWrite) fdatasync(fileno(File));
+    if (SyncEachWrite && !SyncsDeferred()) fdatasync(fileno(File));
     if (Buffer[0] == kDbfDeleted && FirstDeleted == 0) FirstDeleted = CurrentRecord;
     return true;
 }
@@ -495,7 +519,7 @@ bool CDBase::Remove_Last_Record(unsigned long n)
         TableDebugInfo("ERROR - a removed record could not be cut off %s\n", Path);
         return false;
     }
-    fdatasync(fileno(File));
+    if (!SyncsDeferred()) fdatasync(fileno(File));
     if (FirstDeleted == n) FirstDeleted = 0;
     CurrentRecord = 0;
     AtEnd = 1;

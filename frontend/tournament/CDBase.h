@@ -12,7 +12,10 @@
 // and its typed fields in Raw_To_Real / Real_To_Raw.
 //
 // Promises: every header and record write is flushed and synced before it
-// returns (unless a tool laying out a new table cleared SyncEachWrite); nothing is cached; a header whose lengths do not add up, a record
+// returns, except while a tool laying out a new table has cleared
+// SyncEachWrite or a call to the tournament service holds a
+// TableSyncDeferral (both sync once instead: when the table closes, or at
+// SyncData); nothing is cached; a header whose lengths do not add up, a record
 // count beyond the file, a record longer than the cipher takes or more
 // fields than the header can count make the open, create or write fail
 // without touching the file. Failures are reported only by a false result.
@@ -97,6 +100,21 @@ struct DbfFieldDef {
     uint8_t Length;
 };
 
+// While one lives, the record and header writes of every table are flushed
+// but not synced. Only a call to the tournament service holds one: the call
+// keeps copies of the tables, made and synced before it starts one, and puts
+// them back when the call fails, so a record need not reach the disk before
+// the next is written; the call syncs the tables once where it commits
+// (CDBase::SyncData, and closing a table always syncs). Outside a call a
+// booked play is synced as it is written.
+class TableSyncDeferral {
+public:
+    TableSyncDeferral();
+    ~TableSyncDeferral();
+    TableSyncDeferral(const TableSyncDeferral&) = delete;
+    TableSyncDeferral& operator=(const TableSyncDeferral&) = delete;
+};
+
 class CDBase {
 public:
     // name: file name inside the database folder; null leaves the path empty
@@ -149,6 +167,11 @@ public:
     // record writes are then flushed as always but synced once, when the
     // table closes, instead of after each record. The machine never clears it.
     bool SyncEachWrite = true;
+    // Flushes the file and syncs its data now, writes left unsynced by a
+    // deferral included. False without an open file or when the sync fails.
+    bool SyncData();
+    // True while a TableSyncDeferral lives.
+    static bool SyncsDeferred();
 
     // Little-endian numbers of the service protocol and the header.
     static void ConvertFromDBF(const char* p, unsigned long& v);

@@ -71,6 +71,17 @@ std::string Db(const char* name)
     return std::string(CDBase::DatabaseFolder()) + name;
 }
 
+// Makes the names made, renamed and removed in the database folder durable:
+// the copies of the tables before the call's first write, their removal
+// after the tables are on disk.
+void SyncDatabaseFolder()
+{
+    int fd = open(CDBase::DatabaseFolder(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 bool Exists(const std::string& p)
 {
     struct stat st;
@@ -220,6 +231,7 @@ CRallyvantaSocket::~CRallyvantaSocket()
     TransferArea->CloseFile();
     fflush(nullptr);
     sync();
+    DeferredSyncs.reset();
     if (RebootRequested) {
         KGlob.System.FileDebug("Rallyvanta Server: Reboot Requested");
         fprintf(stderr, "Rallyvanta Server: Reboot Requested\n");
@@ -343,6 +355,7 @@ bool CRallyvantaSocket::OpenOrCreate(int which)
         }
         delete t;
         BackupTable(tables[which], backups[which]);
+        SyncDatabaseFolder();
         t = which == 0   ? static_cast<CDBase*>(new CDBLocation())
             : which == 1 ? static_cast<CDBase*>(new CDBTournament())
                          : static_cast<CDBase*>(new CDBPlayerScores());
@@ -371,6 +384,11 @@ bool CRallyvantaSocket::Init_Files()
     ProgressStep();
     ScoresPhase = 0;
     for (const TableFiles& t : kTables) BackupTable(t.Table, t.Backup);
+    // Each copy's data was synced as it was made; with its name durable too,
+    // a cut from here to the commit is put back from the copies, so the
+    // call's table writes need not be synced one by one.
+    SyncDatabaseFolder();
+    if (!DeferredSyncs) DeferredSyncs.reset(new TableSyncDeferral());
 
     PlayerTable = new CDBPlayer();
     if (!PlayerTable->Open() || PlayerTable->RecordCount() < KGlob.PlayerDBStatus) {
@@ -403,11 +421,30 @@ void CRallyvantaSocket::Close_All_Databases()
     LocationTable = nullptr;
 }
 
+void CRallyvantaSocket::SyncOpenTables()
+{
+    for (CDBase* t : {static_cast<CDBase*>(PlayerTable), static_cast<CDBase*>(TournTable),
+             static_cast<CDBase*>(ScoresTable), static_cast<CDBase*>(LocationTable)})
+        if (t) t->SyncData();
+    if (PlayerTable && PlayerTable->IndexFile) {
+        fflush(PlayerTable->IndexFile);
+        fdatasync(fileno(PlayerTable->IndexFile));
+    }
+}
+
+// The tables reach the disk before their copies go: a cut before the copies
+// are removed puts them back at the next start, a cut after finds the
+// tables whole.
 void CRallyvantaSocket::Commit(bool closeTables)
 {
+    if (closeTables)
+        Close_All_Databases(); // closing syncs
+    else
+        SyncOpenTables();
+    SyncDatabaseFolder(); // tables the call made anew
     Committed = 1;
     for (const TableFiles& t : kTables) remove(Db(t.Backup).c_str());
-    if (closeTables) Close_All_Databases();
+    SyncDatabaseFolder();
     TakeSnapshot();
 }
 
@@ -695,9 +732,10 @@ bool CRallyvantaSocket::Process()
         LoggedIn = 0;
         return false;
     }
-    if (LoggedIn && g_call_clock_ms() - LastRequest > kNoRequestLimitMs) {
-        // Error 9 in the call log: the service gave the machine nothing to
-        // do; the line it held is let go.
+    if (LoggedIn && IgnoredSinceRequest && g_call_clock_ms() - LastRequest > kNoRequestLimitMs) {
+        // Error 9 in the call log: the service kept the line with packets
+        // that give the machine nothing to do; the line is let go. A
+        // service that says nothing at all is given the silence limit.
         fprintf(stderr, "CRallyvantaSocket: no request acted on for %u s; ending the call\n",
             unsigned(kNoRequestLimitMs / 1000));
         Set_NT_Modem_Error(9);
@@ -788,7 +826,12 @@ bool CRallyvantaSocket::Dispatch()
     // packet may show through.
     memset(base + length, 0, sizeof RxPacket - length);
     RxLength = length;
-    if (RxPacket.Type != PKT_IGNORED) LastRequest = g_call_clock_ms();
+    if (RxPacket.Type != PKT_IGNORED) {
+        LastRequest = g_call_clock_ms();
+        IgnoredSinceRequest = false;
+    } else {
+        IgnoredSinceRequest = true;
+    }
     if (ClearBooksPending) Clear_Server_Books();
     for (const RequestRoute& route : kRequestRoutes)
         if (route.Type == RxPacket.Type) return route.Answer(*this);

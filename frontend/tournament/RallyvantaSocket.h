@@ -9,7 +9,11 @@
 // SessionState. It keeps the tables open for them and protects the table
 // files: they are backed up before the exchange and restored by the destructor
 // unless the session committed (a goodbye other than "SERVER ERROR.", or the
-// first file request).
+// first file request). The copies are on disk before the first table write
+// of the call, and the tables are on disk before the copies go at the
+// commit; in between, table writes are not synced one by one
+// (TableSyncDeferral), so a cut leaves the tables as before the call (put
+// back from the copies by the next start) or as after it.
 //
 // Promises: a header announcing fewer than 4 or more than 16,383 bytes ends
 // the session as a protocol error (tables restored); every text taken from a
@@ -37,6 +41,7 @@ class CDBPlayer;
 class CDBTournament;
 class CDBPlayerScores;
 class CDBLocation;
+class TableSyncDeferral;
 class UserBitmap;
 
 enum : uint16_t {
@@ -310,9 +315,12 @@ public:
     char ServerName[256] = {};
     uint32_t RxCount = 0;
     uint8_t InProcess = 1;
-    // When the last packet other than an ignored one came (ms): a
-    // logged-in session that brings no request for a minute is ended.
+    // When the last packet other than an ignored one came (ms), and whether
+    // an ignored one came since: a logged-in session whose service sends
+    // nothing but ignored packets for a minute is ended; plain silence is
+    // the silence limit's.
     uint32_t LastRequest = 0;
+    bool IgnoredSinceRequest = false;
 
 private:
     // Which handler answers each request type (RallyvantaSession.cpp): a
@@ -338,6 +346,8 @@ private:
     int SendError() override;
     void RestoreTables();
     void BackupTable(const char* table, const char* backup);
+    // Every open table (and the player index) on disk now.
+    void SyncOpenTables();
     bool OpenOrCreate(int which);
     void DeleteTournLists() override;
 
@@ -345,6 +355,10 @@ private:
     std::unique_ptr<LoginRequests> LoginArea;
     std::unique_ptr<BooksRequests> BooksArea;
     std::unique_ptr<TransferRequests> TransferArea;
+    // Held from the moment the tables' copies are on disk to the end of the
+    // session: until the commit a cut call is put back from the copies, so
+    // the tables are synced once there instead of after every record.
+    std::unique_ptr<TableSyncDeferral> DeferredSyncs;
 };
 
 // The live session, owned by the connection (NT_Connect_To_Server).

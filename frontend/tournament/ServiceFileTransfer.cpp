@@ -45,8 +45,17 @@ TransferRequests::~TransferRequests()
 
 void TransferRequests::CloseFile()
 {
+    DropTransferFile();
+}
+
+// A file cut off in the middle (a reset, a silence, another request) is of
+// no use, and ftptemp.dat would hold its part until the next transfer.
+void TransferRequests::DropTransferFile()
+{
     if (XferFile) fclose(XferFile);
     XferFile = nullptr;
+    if (Receiving) remove(Updates("ftptemp.dat").c_str());
+    Receiving = false;
 }
 
 bool TransferRequests::Log_File_Transfer(long kind, const char* path, const char* result)
@@ -124,8 +133,7 @@ bool TransferRequests::NextSendChunk()
 bool TransferRequests::Process_FTP_Send_Req()
 {
     if (!State.Committed) Session.Commit(true);
-    if (XferFile) fclose(XferFile);
-    XferFile = nullptr;
+    DropTransferFile();
     const uint8_t* p = Session.Request();
     size_t n = Session.RequestLength();
     char path[kXferNameMax + 1], host[4096];
@@ -157,8 +165,7 @@ bool TransferRequests::Process_FTP_Send_ACK()
 bool TransferRequests::Process_FTP_Recv_Req()
 {
     if (!State.Committed) Session.Commit(true);
-    if (XferFile) fclose(XferFile);
-    XferFile = nullptr;
+    DropTransferFile();
     RxFileBytes = 0;
     XferName[0] = 0;
     const uint8_t* p = Session.Request();
@@ -169,6 +176,7 @@ bool TransferRequests::Process_FTP_Recv_Req()
     strcpy(XferName, path);
     XferFile = OpenStreamNoFollow(Updates("ftptemp.dat"), O_RDWR | O_CREAT | O_TRUNC, 0644, "w+b");
     if (!XferFile) return Session.SendBare(PKT_FTP_RECV_NAK);
+    Receiving = true;
     Session.OutputPair("RECEIVING FILE", path);
     return Session.SendBare(PKT_FTP_RECV_ACK);
 }
@@ -186,9 +194,7 @@ bool TransferRequests::Process_FTP_Recv_Resp()
         // size it announces and the configured cap.
         if (n < F::kHeadLength || chunk != n - F::kHeadLength || size > cap || uint64_t(offset) + chunk > size) {
             fprintf(stderr, "Rallyvanta: file chunk does not fit its packet or size; refused\n");
-            fclose(XferFile);
-            XferFile = nullptr;
-            remove(Updates("ftptemp.dat").c_str());
+            DropTransferFile();
             Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, "Refused: bad chunk");
             return Session.SendBare(PKT_FTP_RECV_NAK);
         }
@@ -206,18 +212,23 @@ bool TransferRequests::Process_FTP_Recv_Resp()
     fsync(fileno(XferFile));
     fclose(XferFile);
     XferFile = nullptr;
+    Receiving = false;
     char host[4096];
     // The target is judged again: a link may have been put in its way since.
     bool ok = ConfinedPath(XferName, PKT_FTP_RECV_REQUEST, host, sizeof host);
     if (ok && rename(tmp.c_str(), host) != 0) {
         if (!CopyFile(tmp.c_str(), host)) {
-            const char* why = strerror(errno);
-            Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, why);
+            const std::string why = strerror(errno);
+            remove(tmp.c_str());
+            Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, why.c_str());
             XferName[0] = 0;
             return Session.SendBare(PKT_FTP_RECV_NAK);
         }
     }
-    if (ok) Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, "");
+    if (ok)
+        Log_File_Transfer(PKT_FTP_RECV_REQUEST, XferName, "");
+    else
+        remove(tmp.c_str());
     XferName[0] = 0;
     return Session.SendBare(ok ? PKT_FTP_RECV_ACK : PKT_FTP_RECV_NAK);
 }

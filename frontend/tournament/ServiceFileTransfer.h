@@ -19,11 +19,14 @@ public:
     bool Process_FTP_Recv_Resp();
     bool Process_FTP_Delete_Req();
     bool Log_File_Transfer(long kind, const char* path, const char* result);
-    // Closes a transfer the service left open (the session's end).
+    // Closes a transfer the service left open (the session's end); a file
+    // being received is incomplete and its temporary copy goes.
     void CloseFile();
 
 private:
     bool NextSendChunk();
+    // Closes the open transfer file; one being received is removed.
+    void DropTransferFile();
     // Resolves a path from the service inside the allow-list; false (logged)
     // when it lies outside.
     bool ConfinedPath(const char* servicePath, long kind, char* out, size_t outSize);
@@ -34,5 +37,6 @@ private:
     uint32_t XferDone = 0;
     uint32_t RxFileBytes = 0;
     FILE* XferFile = nullptr;
+    bool Receiving = false; // XferFile is ftptemp.dat of a file still arriving
     char XferName[kXferNameMax + 1] = {};
 };

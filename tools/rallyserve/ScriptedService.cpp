@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -97,10 +98,20 @@ bool ScriptedService::ReadPacket(int fd, std::vector<uint8_t>& out, int ms)
     return true;
 }
 
+std::vector<std::chrono::steady_clock::time_point> ScriptedService::Marks() const
+{
+    std::lock_guard<std::mutex> hold(marksLock_);
+    return marks_;
+}
+
 bool ScriptedService::Run(const std::string& script, int acceptMs)
 {
     failures_.clear();
     received_.clear();
+    {
+        std::lock_guard<std::mutex> hold(marksLock_);
+        marks_.clear();
+    }
     if (listener_ < 0) {
         failures_.push_back("not listening");
         return false;
@@ -163,7 +174,14 @@ bool ScriptedService::Run(const std::string& script, int acceptMs)
             int ms = 0;
             l >> ms;
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        } else if (op == "mark") {
+            std::lock_guard<std::mutex> hold(marksLock_);
+            marks_.push_back(std::chrono::steady_clock::now());
         } else if (op == "close") {
+            break;
+        } else if (op == "reset") {
+            linger now = {1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
             break;
         } else {
             failures_.push_back("line " + std::to_string(n) + ": unknown step " + op);
@@ -281,5 +299,33 @@ std::string WholeCallScript()
     s += Step("an old file removed", 289, FileRequest("/var/orvel/rallyvanta/updates/old.txt"), "expect 290 4\n");
     const char bye[] = "COMPLETE.";
     s += Step("goodbye", 65281, Payload(4 + sizeof bye).Text(4, std::string(bye, sizeof bye)), "expect 65282 4\n");
+    return s;
+}
+
+std::string RankingsCallScript(const std::vector<RankingLine>& lines)
+{
+    // The most lines a ranking packet holds, and the size of one.
+    const size_t kPerPacket = 481, kLine = 34;
+    std::string s;
+    // Without the service's minute: the machine's clock is left alone.
+    s += Step("login", 17, Payload(4), "expect 18 166\n");
+    s += Step("the machine's tournaments", 65, Payload(4), "expect 66 142\n");
+    s += Step("new players registered at the machine", 81, Payload(4), "expect 82\n");
+    s += Step("the machine's local scores", 103, Payload(4), "expect 104\n");
+    s += "# the group rankings\nmark\n";
+    for (size_t first = 0; first < lines.size(); first += kPerPacket) {
+        const size_t count = std::min(kPerPacket, lines.size() - first);
+        Payload p(4 + count * kLine);
+        for (size_t i = 0; i < count; i++) {
+            const RankingLine& l = lines[first + i];
+            const size_t at = 4 + i * kLine;
+            p.U16(at, l.Group).U32(at + 2, l.Tourn).U32(at + 6, l.Player).U32(at + 10, l.Rank);
+            for (int k = 0; k < 5; k++) p.U32(at + 14 + 4 * size_t(k), l.Scores[k]);
+        }
+        s += ScriptedService::Packet(115, p.Bytes) + "expect 116 4\nmark\n";
+    }
+    const char bye[] = "COMPLETE.";
+    s += Step(
+        "goodbye", 65281, Payload(4 + sizeof bye).Text(4, std::string(bye, sizeof bye)), "expect 65282 4\nmark\n");
     return s;
 }

@@ -7,11 +7,15 @@
 //   expect TYPE [LENGTH]  one packet from the machine, type and total length
 //                         checked (any length when not given)
 //   sleep MS              silence
+//   mark                  note the moment this point is reached (Marks())
 //   close                 hang up at once (an early goodbye)
+//   reset                 hang up with a reset of the connection
 // A failed check ends the script; Failures() says what failed.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,9 @@ public:
     const std::vector<std::string>& Failures() const { return failures_; }
     // Every packet the machine sent, whole.
     const std::vector<std::vector<uint8_t>>& Received() const { return received_; }
+    // The moments the script's marks were reached, in order; safe to read
+    // from another thread while the script runs.
+    std::vector<std::chrono::steady_clock::time_point> Marks() const;
 
     // Script helpers.
     static std::string Hex(const void* data, size_t size);
@@ -41,7 +48,23 @@ private:
     int listener_ = -1;
     std::vector<std::string> failures_;
     std::vector<std::vector<uint8_t>> received_;
+    mutable std::mutex marksLock_;
+    std::vector<std::chrono::steady_clock::time_point> marks_;
 };
 
 // The steps of a whole call as a real one makes them, for the demo.
 std::string WholeCallScript();
+
+// One line of the service's group rankings.
+struct RankingLine {
+    uint16_t Group; // 0..2
+    uint32_t Tourn;
+    uint32_t Player;
+    uint32_t Rank;
+    uint32_t Scores[5];
+};
+// A nightly call whose weight is the rankings: the login, the machine's new
+// players and local scores, then `lines` in full packets (481 lines each, a
+// mark before the first and after each packet's acknowledgement), and the
+// goodbye "COMPLETE." (a mark once it is answered).
+std::string RankingsCallScript(const std::vector<RankingLine>& lines);

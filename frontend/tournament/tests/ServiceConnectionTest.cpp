@@ -480,4 +480,54 @@ TEST_F(ServiceCall, ALoggedInCallWithoutRequestsForAMinuteEnds)
     }
 }
 
+// Plain silence is not the flood above: a logged-in service that says
+// nothing at all keeps its call for the silence limit of two minutes, and
+// only past it the call ends with error 9 (tables restored).
+TEST_F(ServiceCall, ALoggedInCallEndsAfterTwoMinutesOfSilence)
+{
+    struct Case {
+        const char* name;
+        uint32_t silentMs; // of the call's clock, run 50 times as fast
+        int error;
+    } cases[] = {
+        {"silent for 90 s, then the goodbye", 90000, 0},
+        {"silent for 130 s", 130000, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NT_last_attempt_error = 0;
+        KGlob.DialIn.LastSessionOk = 0;
+        std::string before = testsupport::ReadText(db_ + "tourney.dbf");
+        ScriptedService service;
+        std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+        s += ScriptedService::Packet(PKT_TOURN, Tourn(711, 2, "HUSHED CUP")) + "expect 34 4\n";
+        s += "sleep " + std::to_string(c.silentMs / 50) + "\n";
+        if (!c.error) s += Goodbye("COMPLETE.") + "expect 65282 4\n";
+        RunCallClockFaster(50);
+        testing::internal::CaptureStderr();
+        uint32_t started = SystemTimer();
+        if (!c.error) {
+            EXPECT_TRUE(Call(s, service));
+        } else {
+            CallIgnoringTheService(service, s);
+        }
+        uint32_t took = SystemTimer() - started;
+        g_call_clock_ms = SystemTimer;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.error, NT_last_attempt_error);
+        EXPECT_EQ(std::string::npos, log.find("no request acted on")) << log;
+        NT_SysSetup setup;
+        EXPECT_EQ(c.error, setup.GetIndexedAttemptErr(0));
+        if (c.error) {
+            // Past two minutes of the call's clock (2.4 s here), not one.
+            EXPECT_GE(took, 2400u);
+            EXPECT_EQ(before, testsupport::ReadText(db_ + "tourney.dbf"));
+            EXPECT_EQ(0, KGlob.DialIn.LastSessionOk);
+        } else {
+            EXPECT_EQ(1, KGlob.DialIn.LastSessionOk);
+            EXPECT_NE(std::string::npos, DbfDump(db_ + "tourney.dbf").find("HUSHED CUP"));
+        }
+    }
+}
+
 } // namespace

@@ -204,6 +204,53 @@ TEST_F(ServiceCall, TheTransferLogAndTemporaryCopyRefuseAPlantedLink)
     EXPECT_EQ("untouched", testsupport::ReadText(victim));
 }
 
+// A file the service sends that never arrives whole leaves nothing behind:
+// neither its target nor the temporary copy of its first part.
+TEST_F(ServiceCall, AFileCutOffMidwayLeavesNoTemporaryCopy)
+{
+    std::vector<uint8_t> recv(1, 0);
+    const std::string target = "/var/orvel/ads/half.txt";
+    recv.insert(recv.end(), target.begin(), target.end());
+    recv.push_back(0);
+    std::vector<uint8_t> part(12, 0);
+    PutU32(part.data(), 4, 10);
+    PutU32(part.data(), 8, 5);
+    part.insert(part.end(), {'h', 'e', 'l', 'l', 'o'});
+    std::vector<uint8_t> fetch(1, 0);
+    const std::string sent = "/var/orvel/ads/missing.txt";
+    fetch.insert(fetch.end(), sent.begin(), sent.end());
+    fetch.push_back(0);
+    struct Case {
+        const char* name;
+        std::string tail;
+        int error;
+    } cases[] = {
+        {"the service resets the line", "reset\n", 34},
+        {"the service hangs up", "close\n", 34},
+        {"the service asks for another file instead",
+            ScriptedService::Packet(PKT_FTP_SEND_REQUEST, fetch) + "expect 260 4\n" + Goodbye("COMPLETE.")
+                + "expect 65282 4\n",
+            0},
+    };
+    const std::string temp = MachinePath("/var/orvel/rallyvanta/updates/ftptemp.dat");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+        s += ScriptedService::Packet(PKT_FTP_RECV_REQUEST, recv) + "expect 275 4\n";
+        s += ScriptedService::Packet(PKT_FTP_RECV_DATA, part) + "expect 275 4\n";
+        s += c.tail;
+        ScriptedService service;
+        bool ok = false;
+        std::thread t([&] { ok = service.Run(s, 20000); });
+        NT_Connect_To_Server(0, service.Port());
+        t.join();
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(c.error, NT_last_attempt_error);
+        EXPECT_FALSE(testsupport::Exists(temp));
+        EXPECT_FALSE(testsupport::Exists(MachinePath(target.c_str())));
+    }
+}
+
 TEST_F(ServiceCall, CallsThatFailMidwayRestoreEveryTable)
 {
     struct Case {
