@@ -26,14 +26,9 @@ namespace {
 
 const ScreenRegistrar<TheftLockScreen> kRegistrar(SCREENTYPE_THEFT_LOCK);
 
-Bitmap* LoadPicture(const char* name)
-{
-    return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), 1, 1.0f) : nullptr;
-}
-
 Sprite* Picture(const char* name, int x, int y, int z, bool shown)
 {
-    auto* s = new Sprite(LoadPicture(name), SF_ONSCREEN | SF_OWNBMP);
+    auto* s = new Sprite(BaseScreen::LoadPicture(name), SF_ONSCREEN | SF_OWNBMP);
     s->SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
     if (!shown) s->Disable(0, false);
     return s;
@@ -74,16 +69,6 @@ void ShowAfter(Sprite* s, unsigned long delay)
 void HideAfter(Sprite* s, unsigned long delay)
 {
     if (s != nullptr) s->Disable(delay, false);
-}
-
-void ReleasePicture(Bitmap*& b)
-{
-    if (b == nullptr) return;
-    if (KGlob.World != nullptr)
-        KGlob.World->DeleteBmp(b, 0);
-    else
-        delete b;
-    b = nullptr;
 }
 
 // The screen the lock freezes and gives back; null without one (or without
@@ -169,9 +154,9 @@ void TheftLockScreen::BuildScreen()
     for (int i = 0; i < 4; ++i) LockCorners[i] = new TheftDeterrentButton(kCorners[i][0], kCorners[i][1], i + 1);
     LockKeypad = Picture("shutdown/keypad", 113, 24, 30020, false);
     LockUnlocked = Picture("shutdown/unlock", 283, 88, 30090, false);
-    pinLit_ = LoadPicture("shutdown/pinlit");
-    buttonLit_ = LoadPicture("shutdown/buttlit");
-    helpLit_ = LoadPicture("shutdown/helplit");
+    pinLit_ = BaseScreen::LoadPicture("shutdown/pinlit");
+    buttonLit_ = BaseScreen::LoadPicture("shutdown/buttlit");
+    helpLit_ = BaseScreen::LoadPicture("shutdown/helplit");
     LockHelpInfo = Picture("shutdown/helpinfo", 113, 24, 30100, false);
     LockPinText = new Sprite(nullptr, SF_ONSCREEN);
     LockPinText->SetCord(142, 222, 30021, 0);
@@ -216,9 +201,9 @@ void TheftLockScreen::ClearScreen()
     Remove(contact_);
     Remove(background_);
     if (KGlob.World != nullptr) KGlob.World->SetBack(copy_, 0);
-    ReleasePicture(pinLit_);
-    ReleasePicture(buttonLit_);
-    ReleasePicture(helpLit_);
+    BaseScreen::ReleasePicture(pinLit_);
+    BaseScreen::ReleasePicture(buttonLit_);
+    BaseScreen::ReleasePicture(helpLit_);
     delete copy_;
     copy_ = nullptr;
 }
