@@ -6,6 +6,9 @@
 // the front end then locks the machine at once.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -241,6 +244,35 @@ TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEn
     // The front end locks at once.
     Start(KORBA_BIN, {"W"});
     EXPECT_TRUE(WaitShown({163 + 100, 39 + 60}, lock_, true, 90000)) << "no lock screen\n" << Said();
+}
+
+// SET TIME on a machine whose clock log is a planted link: nothing is
+// written through the link, the operator is told at the screen, and the
+// error log names the file.
+TEST_F(SystemScreenRun, AClockSettingRefusedAtALinkIsToldOnTheScreenAndInTheErrorLog)
+{
+    FirstVisit();
+    if (HasFatalFailure()) return;
+    const std::string clockLog = root_ + MACHINE_CLOCK_LOG;
+    const std::string victim = root_ + "/victim-clock";
+    unlink(clockLog.c_str());
+    ASSERT_EQ(0, symlink(victim.c_str(), clockLog.c_str()));
+    OpenSystemMenu();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(TouchTo(SystemButton(0), "system.settime")) << "no clock\n" << Said();
+    ASSERT_TRUE(WaitShown({kYearDown.x - 24, kYearDown.y}, spin_)) << "the clock stands but is not drawn";
+    ASSERT_TRUE(Touch(kYearDown));
+    ASSERT_TRUE(TouchTo(kBackButton, "utility.messagebox.yesno")) << "no question\n" << Said();
+    ASSERT_TRUE(WaitShown(kYesEdge, yes_)) << "the question stands but its yes is not drawn";
+    ASSERT_TRUE(TouchTo(kYesButton, "utility.messagebox.ok")) << "the operator was not told\n" << Said();
+    const std::string said = std::string(MACHINE_CLOCK_LOG)
+        + ": cannot be written (a link or not a plain file); the machine leaves its clock as it was";
+    EXPECT_NE(std::string::npos, testsupport::ReadText(root_ + "/var/orvel/log").find(said))
+        << testsupport::ReadText(root_ + "/var/orvel/log");
+    EXPECT_NE(std::string::npos, testsupport::ReadText(Output()).find(said));
+    struct stat st { };
+    EXPECT_NE(0, lstat(victim.c_str(), &st)) << "written through the link";
+    program_.reset();
 }
 
 // The language bits of the test machine's other languages.
