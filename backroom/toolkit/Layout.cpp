@@ -89,7 +89,7 @@ void ReportLayoutProblems(
     std::string fault = (first.line > 0 ? "line " + std::to_string(first.line) + ": " : std::string()) + first.reason;
     if (problems.size() > 1) fault += " (and " + std::to_string(problems.size() - 1) + " more problems)";
     ReportDamagedFile(LayoutFileName(path), fault,
-        controls ? "the machine shows the operator page without the controls it could not make"
+        controls ? "the machine shows the operator page with the controls it could make"
                  : "the machine shows the operator page without its controls");
 }
 

@@ -13,6 +13,7 @@
 #include "LockButtons.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
+#include "ProgramReport.h"
 #include "NVRAMImage.h"
 #include "Sprite.h"
 #include "SpriteText.h"
@@ -100,6 +101,9 @@ void TheftLockScreen::HoldLocked()
     std::printf("Theft deterrent: the machine is locked\n");
     Sprite::ClicksEnabled = 1;
     Locked = 1;
+    // One frame shows the lock whole; then GUI runs may touch it.
+    PlayMenuFrames(1);
+    ProgramReport("screen theftlock stands");
     // A stop request ends the lock as it ends the main loop: the machine
     // stays locked (its due time is unchanged) and the main loop saves the
     // settings on its way out.
