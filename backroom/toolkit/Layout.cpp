@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ErrorLog.h"
 #include "MachineRoot.h"
 #include "ProgramReport.h"
 #include "Sprite.h"
@@ -54,6 +55,42 @@ std::string LayoutName(const char* file)
     if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
         name.erase(name.size() - suffix.size());
     return name;
+}
+
+// The operator knows a layout by where it lies, not by the graphics folder
+// the operator screens name it from.
+std::string LayoutFileName(const std::string& path)
+{
+    std::string name = path;
+    const std::string up = "/gamegraphics/../";
+    const size_t at = name.find(up);
+    if (at != std::string::npos) name.replace(at, up.size(), "/");
+    return name;
+}
+
+// The operator hears of a damaged layout in one line of the error log: its
+// first problem and how many more there are; the author finds every problem
+// with its line on standard error (and all at once with layoutcheck).
+void ReportLayoutProblems(
+    const std::string& path, const std::vector<LayoutEntry>& entries, const std::vector<LayoutProblem>& problems)
+{
+    bool controls = false;
+    for (const LayoutEntry& e : entries) controls = controls || e.type >= 0;
+    if (problems.empty() && controls) return;
+    for (size_t i = 1; i < problems.size(); ++i)
+        std::fprintf(stderr, "layout %s:%d: %s\n", path.c_str(), problems[i].line, problems[i].reason.c_str());
+    if (problems.empty()) {
+        ReportDamagedFile(LayoutFileName(path),
+            entries.empty() ? "empty (no control entries)" : "no control it names is known",
+            "the machine shows the operator page without its controls");
+        return;
+    }
+    const LayoutProblem& first = problems.front();
+    std::string fault = (first.line > 0 ? "line " + std::to_string(first.line) + ": " : std::string()) + first.reason;
+    if (problems.size() > 1) fault += " (and " + std::to_string(problems.size() - 1) + " more problems)";
+    ReportDamagedFile(LayoutFileName(path), fault,
+        controls ? "the machine shows the operator page with the controls it could make"
+                 : "the machine shows the operator page without its controls");
 }
 
 } // namespace
@@ -108,19 +145,19 @@ int Layout::AppendLayout(int layer, char* dir, char* file)
     const LayoutRead read = ReadLayoutFile(path, data, error);
     if (read == LayoutRead::Missing || read == LayoutRead::Failed) {
         std::printf("Layout::AppendLayout() - Unable to open layout file %s!\n", path.c_str());
+        ReportDamagedFile(LayoutFileName(path), error, "the machine shows the operator page without its controls");
         return TK_FALSE;
     }
     std::snprintf(FileLoc, FILE_LOC_SIZE, "%s", folder.c_str());
     if (read == LayoutRead::TooLarge) {
-        std::fprintf(stderr, "layout %s: %s\n", path.c_str(), error.c_str());
+        ReportDamagedFile(LayoutFileName(path), error, "the machine shows the operator page without its controls");
         return TK_FALSE;
     }
     std::vector<LayoutEntry> entries;
     std::vector<LayoutProblem> problems;
     const bool usable = ParseLayoutData(data.data(), data.size(), entries, problems);
     if (usable) CheckLayoutEntries(entries, problems);
-    for (const LayoutProblem& p : problems)
-        std::fprintf(stderr, "layout %s:%d: %s\n", path.c_str(), p.line, p.reason.c_str());
+    ReportLayoutProblems(path, entries, problems);
     if (!usable) return TK_FALSE;
     for (LayoutEntry& e : entries) {
         if (e.type < 0) continue;
@@ -171,12 +208,12 @@ int Layout::CreateItem(int layer, int type, _LayoutItemParam* b)
         break;
     case LIT_TEXT:
         made = new LayoutTTFText(this, layer, id, Slot(b, LP_TEXT), b->Number(LP_WIDTH), b->Number(LP_HEIGHT),
-            Slot(b, LP_FONT), b->Number(LP_SIZE), b->Number(LP_FORMAT), ColourOf(*b));
+            Slot(b, LP_FONT), LayoutTextSize(*b), b->Number(LP_FORMAT), ColourOf(*b));
         break;
     case LIT_TEXTBOX:
         if (Image* background = image(LP_REFA))
             made = new LayoutTextBox(this, layer, id, background->GetBmp(), Slot(b, LP_TEXT), Slot(b, LP_FONT),
-                b->Number(LP_SIZE), b->Number(LP_FORMAT), ColourOf(*b));
+                LayoutTextSize(*b), b->Number(LP_FORMAT), ColourOf(*b));
         break;
     case LIT_ACTIVEAREA: {
         auto* area = new LayoutActiveArea(this, layer, id, b->Number(LP_WIDTH), b->Number(LP_HEIGHT));
@@ -195,7 +232,7 @@ int Layout::CreateItem(int layer, int type, _LayoutItemParam* b)
             button = new LayoutPopButton(this, layer, id, normal->GetBmp(), pressed->GetBmp(), 100UL);
         else
             button = new LayoutToggleButton(this, layer, id, normal->GetBmp(), pressed->GetBmp());
-        if (b->Get(LP_TEXT)[0]) button->SetText(Slot(b, LP_TEXT), Slot(b, LP_FONT), b->Number(LP_SIZE), ColourOf(*b));
+        if (b->Get(LP_TEXT)[0]) button->SetText(Slot(b, LP_TEXT), Slot(b, LP_FONT), LayoutTextSize(*b), ColourOf(*b));
         button->Enable(b->Number(LP_DISABLE) ? TK_FALSE : TK_TRUE);
         made = button;
         break;

@@ -95,6 +95,11 @@ int _LayoutItemParam::Number(int slot) const
     return LayoutNumber(Value[slot]);
 }
 
+int LayoutTextSize(const _LayoutItemParam& params)
+{
+    return std::min(params.Number(LP_SIZE), LAYOUT_MAX_TEXT_SIZE);
+}
+
 void _LayoutItemParam::Set(int slot, const char* value)
 {
     std::snprintf(Value[slot], LAYOUT_VALUE_ROOM, "%s", value ? value : "");
@@ -426,6 +431,12 @@ void CheckLayoutEntries(
             continue;
         }
         bool ok = true;
+        const bool texted
+            = e.type == LIT_TEXT || e.type == LIT_TEXTBOX || e.type == LIT_POPBUTTON || e.type == LIT_TOGGLEBUTTON;
+        if (texted && e.params->Number(LP_SIZE) > LAYOUT_MAX_TEXT_SIZE)
+            problems.push_back({e.paramLine[LP_SIZE] ? e.paramLine[LP_SIZE] : e.line,
+                "SIZE=" + std::to_string(e.params->Number(LP_SIZE)) + " is larger than "
+                    + std::to_string(LAYOUT_MAX_TEXT_SIZE) + ": drawn at " + std::to_string(LAYOUT_MAX_TEXT_SIZE)});
         switch (e.type) {
         case LIT_IMAGEREF:
         case LIT_TEXTBOX:

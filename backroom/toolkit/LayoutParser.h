@@ -35,6 +35,11 @@ constexpr int LAYOUT_PARAM_COUNT = 46;
 constexpr size_t LAYOUT_VALUE_ROOM = 512; // 511 characters and the NUL
 constexpr int LAYOUT_ITEM_TYPES = 9;
 constexpr int LAYOUT_GROUP_TYPES = 2;
+// The largest text size a layout may ask for: a letter taller than the
+// screen shows nothing more, and fitting a text down from a size far past
+// it (SIZE=999999) would hold the page for seconds. A larger SIZE is drawn
+// at this one and reported.
+constexpr int LAYOUT_MAX_TEXT_SIZE = 480;
 
 // Parameter slots, in the order of LAYOUT_PARAM_TOKENS.
 enum LayoutParamSlot {
@@ -89,6 +94,10 @@ struct _LayoutItemParam {
     int Number(int slot) const;
     void Set(int slot, const char* value);
 };
+
+// The SIZE of a text, caption or text box as it is drawn: at most
+// LAYOUT_MAX_TEXT_SIZE (below 1 the control takes its own default).
+int LayoutTextSize(const _LayoutItemParam& params);
 
 // A decimal integer: optional blanks and sign, digits up to the first other
 // character; 0 when there are none; kept within the int range.
@@ -154,7 +163,8 @@ LayoutRead ReadLayoutFile(const std::string& path, std::string& data, std::strin
 
 // Checks what creating the entries in one layer would do, without making
 // anything: references to missing, later or wrong kinds of controls,
-// control id 0, duplicate ids, and a group or spinner taking over the
+// control id 0, duplicate ids, a text SIZE past LAYOUT_MAX_TEXT_SIZE,
+// and a group or spinner taking over the
 // routing of a control that a toggle group or spinner already routes.
 // made, when given, receives the ids of the controls that would be made.
 void CheckLayoutEntries(

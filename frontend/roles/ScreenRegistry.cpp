@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 
 #include "MenuDefs.h"
 #include "ProgramReport.h"
+#include "ScreenTable.h"
 #include "Sprite.h"
 #include "TextFit.h"
 #include "World.h"
@@ -27,29 +30,9 @@ std::map<std::pair<unsigned char, unsigned char>, ScreenEntry>& Screens()
     return screens;
 }
 
-struct ScreenRole {
-    unsigned char Type;
-    unsigned char Part;
-    const char* Name;
-    // The screen says "screen <name> stands" itself, once it is drawn
-    // complete and still: taking touches comes earlier and is not said.
-    bool SaysItself = false;
-};
-
-// The names the report gives each screen, by its role.
-constexpr ScreenRole kRoles[] = {
-    {SCREENTYPE_MAIN_MENU, 0, "mainmenu", true},
-    {SCREENTYPE_GAME_MENU, 0, "gamemenu"},
-    {SCREENTYPE_NET_MENU, 0, "netmenu"},
-    {SCREENTYPE_LINK, 0, "challengemaster"},
-    {SCREENTYPE_LINK, 1, "challengeslave"},
-    {SCREENTYPE_TOURN_MENU, 0, "tournmenu"},
-    {SCREENTYPE_TOURN_LOGIN, 0, "tournlogin"},
-};
-
 // The screen each role has handed out (ScreenOf); atomic, as the network
 // poll timer looks screens up beside the main loop.
-std::atomic<const BaseScreen*> g_known[sizeof kRoles / sizeof kRoles[0]];
+std::atomic<const BaseScreen*> g_known[kScreenKindCount];
 
 // The screen built last and not yet reported, and the world time when it
 // may stand: the edition that slides its side buttons in needs their 100 ms
@@ -70,13 +53,40 @@ bool RegisterScreen(unsigned char type, ScreenInstanceFn instance, ScreenRelease
     return added;
 }
 
+bool ScreenClaimAllowed(unsigned char type, unsigned char part, const char* file, std::string* why)
+{
+    const ScreenKind* kind = FindScreenKind(type, part);
+    if (kind == nullptr) {
+        *why = "screen type " + std::to_string(type) + " part " + std::to_string(part)
+            + " is not in the table of screens (frontend/roles/ScreenTable.h)";
+        return false;
+    }
+    const std::string area = std::string("frontend/") + kind->Area + "/";
+    if (file == nullptr || std::strstr(file, area.c_str()) == nullptr) {
+        *why = "screen type " + std::to_string(type) + " part " + std::to_string(part) + " belongs to " + kind->Name
+            + " in " + area + ", not to " + (file ? file : "an unnamed file");
+        return false;
+    }
+    return true;
+}
+
+void ClaimScreenType(
+    unsigned char type, unsigned char part, const char* file, ScreenInstanceFn instance, ScreenReleaseFn release)
+{
+    std::string why;
+    if (ScreenClaimAllowed(type, part, file, &why) && RegisterScreen(type, instance, release, part)) return;
+    if (why.empty()) why = "screen type " + std::to_string(type) + " part " + std::to_string(part) + " is taken";
+    std::fprintf(stderr, "korba: a screen's registrar is refused: %s\n", why.c_str());
+    std::abort();
+}
+
 BaseScreen* ScreenOf(unsigned char type, unsigned char part)
 {
     const auto found = Screens().find(std::make_pair(type, part));
     if (found == Screens().end()) return nullptr;
     BaseScreen* screen = found->second.Instance();
-    for (size_t i = 0; i < sizeof kRoles / sizeof kRoles[0]; ++i)
-        if (kRoles[i].Type == type && kRoles[i].Part == part) g_known[i] = screen;
+    for (size_t i = 0; i < kScreenKindCount; ++i)
+        if (kScreenKinds[i].Type == type && kScreenKinds[i].Part == part) g_known[i] = screen;
     return screen;
 }
 
@@ -90,8 +100,8 @@ void ReleaseScreens()
 const char* ScreenName(const BaseScreen* screen)
 {
     if (screen == nullptr) return nullptr;
-    for (size_t i = 0; i < sizeof kRoles / sizeof kRoles[0]; ++i)
-        if (g_known[i] == screen) return kRoles[i].Name;
+    for (size_t i = 0; i < kScreenKindCount; ++i)
+        if (g_known[i] == screen) return kScreenKinds[i].Name;
     return nullptr;
 }
 
@@ -112,9 +122,9 @@ void ScreenStandsCheck()
     if (KGlob.World != nullptr && static_cast<int32_t>(KGlob.World->Now - g_standsAt) < 0) return;
     const BaseScreen* built = g_building;
     g_building = nullptr;
-    for (size_t i = 0; i < sizeof kRoles / sizeof kRoles[0]; ++i)
-        if (g_known[i] == built && !kRoles[i].SaysItself) {
-            ProgramReport("screen %s stands", kRoles[i].Name);
+    for (size_t i = 0; i < kScreenKindCount; ++i)
+        if (g_known[i] == built && !kScreenKinds[i].SaysItself) {
+            ProgramReport("screen %s stands", kScreenKinds[i].Name);
             return;
         }
 }

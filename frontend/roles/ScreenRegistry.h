@@ -15,6 +15,8 @@
 // implements beside BaseScreen; ScreenAs gives null when the screen of that
 // type does not play the role.
 #pragma once
+#include <string>
+
 #include "BaseScreen.h"
 #include "ScreenRoles.h"
 
@@ -46,12 +48,24 @@ template <class Role> Role* ScreenAs(unsigned char type, unsigned char part = 0)
     return dynamic_cast<Role*>(ScreenOf(type, part));
 }
 
+// Whether a registrar in source file `file` may take the registry key: the
+// key stands in the table of screens (ScreenTable.h) and the file lies in
+// that row's area. False with the reason otherwise.
+bool ScreenClaimAllowed(unsigned char type, unsigned char part, const char* file, std::string* why);
+// The registrar's work: the claim checked, then the screen registered. A
+// refused claim or a key taken already stops the program as it starts, with
+// the reason on standard error: a screen must never silently stand in
+// another's place.
+void ClaimScreenType(
+    unsigned char type, unsigned char part, const char* file, ScreenInstanceFn instance, ScreenReleaseFn release);
+
 // Registers screen class S (with static GetInstance and DeleteInstance) when
-// the program starts; one static object of it sits in S's source file.
+// the program starts; one static object of it sits in S's source file, under
+// a key of the table of screens.
 template <class S> struct ScreenRegistrar {
-    explicit ScreenRegistrar(unsigned char type, unsigned char part = 0)
+    explicit ScreenRegistrar(unsigned char type, unsigned char part = 0, const char* file = __builtin_FILE())
     {
-        RegisterScreen(
-            type, []() -> BaseScreen* { return S::GetInstance(); }, &S::DeleteInstance, part);
+        ClaimScreenType(
+            type, part, file, []() -> BaseScreen* { return S::GetInstance(); }, &S::DeleteInstance);
     }
 };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ErrorLog.h"
 #include "SafeFiles.h"
 #include "TableDebug.h"
 
@@ -171,9 +172,16 @@ bool CDBPlayer::Open()
         // The repair lays a player header over the first 736 bytes; on a file
         // whose header has another length that would cut into its records.
         if (Header.HeaderLength != kHeaderLength) {
+            ReportDamagedFile(Path, "its header does not describe a player table",
+                "the machine switches tournament play off (the tournament table set aside as tourney.off)");
             CloseFile();
             return false;
         }
+        const long long whole = size < Header.HeaderLength ? 0 : (size - Header.HeaderLength) / kRecordLength;
+        ReportDamagedFile(Path,
+            "cut short or its record count is wrong (" + std::to_string(Header.NumRecords) + " records in the header, "
+                + std::to_string(whole) + " whole records in the file)",
+            "the machine rebuilds its header from the whole records and keeps those players");
         Rebuild_Header();
     }
     CDBase::Read_Record(1);

@@ -24,6 +24,7 @@
 #include "CDBPlayerScores.h"
 #include "CDBTournament.h"
 #include "DialInfo.h"
+#include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NTSysSetup.h"
@@ -349,6 +350,15 @@ bool CRallyvantaSocket::OpenOrCreate(int which)
         : which == 1       ? static_cast<CDBase*>(new CDBTournament())
                            : static_cast<CDBase*>(new CDBPlayerScores());
     if (!t->Open()) {
+        // The first call finds no table at all; one table gone while the
+        // others stand is a loss the operator hears of (a damaged one was
+        // named as it failed to open).
+        struct stat st;
+        bool others = false;
+        for (int k = 0; k < 3; ++k) others = others || (k != which && stat(Db(tables[k]).c_str(), &st) == 0);
+        if (others && stat(Db(tables[which]).c_str(), &st) != 0)
+            ReportDamagedFile(Db(tables[which]), "missing",
+                "the machine makes it new and empty and fills it from this call to the tournament service");
         if (!t->Create()) {
             delete t;
             return false;

@@ -10,6 +10,7 @@
 #include "CDBPlayer.h"
 #include "CDBase.h"
 #include "DialInfo.h"
+#include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
@@ -75,6 +76,11 @@ void OpenPlayerTable()
     const std::string db = CDBase::DatabaseFolder();
     CDBPlayer players(nullptr);
     if (!FileExists(db + "player.dbf")) {
+        // Before the first call no table is there; a player table gone from a
+        // machine that has its tournament table is a loss the operator hears of.
+        if (FileExists(db + "tourney.dbf"))
+            ReportDamagedFile(
+                db + "player.dbf", "missing", "the machine makes it new and empty: the players must register again");
         players.Create();
         KGlob.PlayerDBStatus = players.RecordCount();
         return;

@@ -22,3 +22,20 @@ void BaseScreen::SetBack(Bitmap* bmp)
     video.CloseVB();
     if (KGlob.World != nullptr) KGlob.World->SetBack(vb);
 }
+
+Bitmap* BaseScreen::LoadPicture(const char* name, unsigned char trans)
+{
+    if (KGlob.World == nullptr) return nullptr;
+    return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
+}
+
+void BaseScreen::ReleasePicture(Bitmap*& bmp)
+{
+    if (bmp != nullptr) {
+        if (KGlob.World != nullptr)
+            KGlob.World->DeleteBmp(bmp, 0);
+        else
+            delete bmp;
+    }
+    bmp = nullptr;
+}

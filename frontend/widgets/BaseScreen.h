@@ -24,4 +24,12 @@ public:
     // buffer, shown and handed to the world); frees bmp's pixels, the object
     // stays with the caller.
     static void SetBack(Bitmap* bmp);
+
+    // A picture of the menus' graphics, listed with the world (null without
+    // a world, or when it cannot be loaded); trans 1 keeps its transparent
+    // colour. ReleasePicture gives it back through the world that listed it
+    // (deleted outright once the world is gone: the world never frees what
+    // it listed) and leaves the pointer null.
+    static Bitmap* LoadPicture(const char* name, unsigned char trans = 1);
+    static void ReleasePicture(Bitmap*& bmp);
 };

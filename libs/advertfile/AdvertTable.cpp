@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "ProgramReport.h"
@@ -231,9 +232,25 @@ bool ReadAdvertTable(uint32_t seconds[kAdvertScreens])
     const size_t got = std::fread(image, 1, sizeof image, f);
     std::fclose(f);
     const int whole = ParseAdvertTable(image, got, seconds);
-    if (got != kAdvertTableSize)
-        std::fprintf(stderr, "%s is %zu bytes, not %zu; %d whole screen records used\n", path.c_str(), got,
-            kAdvertTableSize, whole);
+    const std::string again = "; save the adverts again in the advert editor";
+    if (got == 0) {
+        ReportDamagedFile(path, "empty", "the machine shows no advert screen from the editor" + again);
+    } else if (got != kAdvertTableSize) {
+        ReportDamagedFile(path,
+            "cut short: " + std::to_string(got) + " of " + std::to_string(kAdvertTableSize) + " bytes",
+            "the machine shows only the " + std::to_string(whole) + " whole screen records" + again);
+    }
+    // A record whose counts, times or names no editor writes is garbage
+    // (another file copied over the table, a damaged disk).
+    for (int i = 0; i < whole; ++i) {
+        AdvertScreenRecord record;
+        const uint8_t* at = image + i * sizeof(AdvertScreenData);
+        const bool sound = DecodeAdvertScreen(at, sizeof(AdvertScreenData), &record);
+        if (sound && ReadLE32(at + offsetof(AdvertScreenData, DisplaySeconds)) <= kAdvertLongestSeconds) continue;
+        ReportDamagedFile(path, "screen record " + std::to_string(i + 1) + " is garbage (not written by the editor)",
+            "the machine shows each screen for the seconds it reads (at most an hour)" + again);
+        break;
+    }
     return true;
 }
 

@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "ErrorLog.h"
 #include "MachineRoot.h"
 #include "SafeFiles.h"
 
@@ -44,11 +46,22 @@ bool ApplyMachineClock(time_t when, const MachineClockHooks& hooks)
     if (!MachineRoot().empty()) {
         const std::string log = MachinePath(MACHINE_CLOCK_LOG);
         MakeFolders(log.substr(0, log.rfind('/')));
-        return AppendToFile(log, std::to_string(static_cast<long long>(when)) + "\n");
+        errno = 0;
+        if (AppendToFile(log, std::to_string(static_cast<long long>(when)) + "\n")) return true;
+        // Every refused setting is said: the operator asked for it just now.
+        ReportDamagedFile(log,
+            errno == ELOOP || errno == EINVAL || errno == ENXIO
+                ? std::string("cannot be written (a link or not a plain file)")
+                : std::string("cannot be written (") + std::strerror(errno) + ")",
+            "the machine leaves its clock as it was", false);
+        return false;
     }
     if (hooks.beforeJump) hooks.beforeJump();
     timeval tv = {when, 0};
     const bool set = settimeofday(&tv, nullptr) == 0;
+    if (!set)
+        ReportToErrorLog(std::string("The system clock could not be set (") + std::strerror(errno)
+            + "); the machine keeps the time it had");
     if (set) {
         const int error = SetBatteryClock(when);
         if (error && hooks.rtcFailed) hooks.rtcFailed(error);

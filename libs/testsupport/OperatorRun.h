@@ -114,6 +114,21 @@ protected:
         return false;
     }
 
+    // Touched until taken, then waits for the screen the touch opens to say
+    // it stands and for the colour at `at` to show (or go) as it draws.
+    bool OpenScreen(Place p, const std::string& screen, Place at, uint16_t colour, bool shown = true)
+    {
+        return TouchTo(p, screen) && WaitShown(at, colour, shown, 8000);
+    }
+    // A program started and its first screen standing (drawn: the colour at
+    // `at`).
+    bool StartedOn(const char* program, const std::string& screen, Place at, uint16_t colour)
+    {
+        const size_t mark = report_.Mark();
+        Start(program, {"W"});
+        return !::testing::Test::HasFatalFailure() && WaitScreen(screen, mark, 60000) && WaitShown(at, colour);
+    }
+
     // Exit, answered yes; a stand-alone start ends with it.
     void ExitOperatorMenus(bool standalone = true)
     {

@@ -173,7 +173,13 @@ int STM_SetTime::SetSystemClock()
     // A clock set back must not postpone the theft deterrent: the new time
     // is compared with the time the machine had before the change.
     const time_t before = time(nullptr);
-    ApplyMachineClock(t, MachineClockHooks{StopTimeHandlers, StartTimeHandlers, BatteryClockFailed});
+    if (!ApplyMachineClock(t, MachineClockHooks{StopTimeHandlers, StartTimeHandlers, BatteryClockFailed})) {
+        // The error log has the reason; the operator at the screen hears
+        // that nothing changed.
+        char refused[] = "The System Clock could not be set.\nThe time is unchanged; see the error log.";
+        MessageBox(refused, DIALOG_KIND_OK, 0);
+        return 0;
+    }
     if (IsOptionOn(OptTheftDeterrent) && t < before) NVRAMData.TheftDetTime = 1;
     return -1;
 }

@@ -2,11 +2,25 @@
 // announcements, files read into a layer, and the two arrangement functions.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "MachineRoot.h"
+
 #include "ToolkitWorld.h"
 
 using namespace toolkit_test;
 
 namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class LayoutItems : public ToolkitWorld {
 protected:
@@ -124,6 +138,36 @@ TEST_F(LayoutItems, ACutOrNulHoldingFileStillMakesItsControls)
         EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(name)) << "reported to the author";
     }
     for (int id : {1, 2, 3, 4}) EXPECT_NE(nullptr, screen.GetItem(3000, id)) << id;
+}
+
+// A text asked for at an absurd size (SIZE=999999) would be fitted down
+// one point at a time for seconds: the loader draws it at the largest size
+// and says so, and the page stands at once.
+TEST_F(LayoutItems, AHugeTextSizeIsCappedSaidAndLoadsAtOnce)
+{
+    const auto start = std::chrono::steady_clock::now();
+    WriteLayout("../backroom/test/", "huge.layout",
+        "TEXT: \"CTRLID=1\" \"TEXT=5\" \"WIDTH=60\" \"HEIGHT=30\" \"SIZE=999999\"\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, screen.AppendLayout(3000, const_cast<char*>("../backroom/test/"), const_cast<char*>("huge.layout")));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, said.find("huge.layout: line 1: SIZE=999999 is larger than 480: drawn at 480; "))
+        << said;
+    EXPECT_NE(std::string::npos, ReadText(MachinePath("/var/orvel/log")).find("SIZE=999999 is larger than 480"));
+    ASSERT_NE(nullptr, screen.GetItem(3000, 1));
+
+    // The same size on a spinner's value box, made as a screen fills its
+    // own block, and the value stepped.
+    SolidImage(screen, 3000, 50, 80, 30, 0x0010);
+    auto box = Params({{LP_CTRLID, "51"}, {LP_REFA, "50"}, {LP_SIZE, "999999"}});
+    ASSERT_TRUE(screen.CreateItem(3000, LIT_TEXTBOX, box.get()));
+    AreaAt(screen, 3000, 52, 200, 100);
+    auto spinner = Params({{LP_CTRLID, "54"}, {LP_REFA, "51"}, {LP_REFB, "52"}, {LP_TEXT, "%d"}, {LP_MIN, "0"},
+        {LP_MAX, "99"}, {LP_VALUE, "5"}, {LP_STEP, "1"}});
+    ASSERT_TRUE(screen.CreateItem(3000, LIT_SPINNER, spinner.get()));
+    Tap(205, 105);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took.count(), 1000) << "the page took " << took.count() << " ms";
 }
 
 TEST_F(LayoutItems, ArrangePacksTheFlaggedControlsOntoTheFirstPlaces)

@@ -4,6 +4,8 @@
 // replaces the first nor leaks past ReleaseScreens.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "AdvertShowScreen.h"
 #include "BaseScreen.h"
 #include "GameMenuScreen.h"
@@ -11,6 +13,7 @@
 #include "MenuDefs.h"
 #include "OfflineRoot.h"
 #include "ScreenRegistry.h"
+#include "ScreenTable.h"
 #include "TheftLockScreen.h"
 
 namespace {
@@ -96,4 +99,47 @@ TEST(ScreenRegistry, ASecondRegistrationKeepsTheFirstAndReleaseDeletesWhatExists
     ReleaseScreens();
     EXPECT_EQ(CountedScreen::Alive, 0);
     EXPECT_EQ(CountedScreen::Instance, nullptr);
+}
+
+// A new screen given a number that looks free must not take another
+// screen's place: two rows of the table under one key fail its check (the
+// build's static_assert), and a registrar outside its row's area is refused.
+TEST(ScreenRegistry, TwoScreensUnderOneTypeFailTheTableCheck)
+{
+    constexpr ScreenKind kClash[] = {
+        {SCREENTYPE_THEFT_LOCK, 0, "screens/lock", "theftlock", true},
+        {SCREENTYPE_THEFT_LOCK, 0, "screens/newscreen", "newscreen", false},
+    };
+    constexpr ScreenKind kSameName[] = {
+        {SCREENTYPE_MAIN_MENU, 0, "screens/mainmenu", "mainmenu", true},
+        {SCREENTYPE_MAIN_MENU, 1, "screens/mainmenu", "mainmenu", true},
+    };
+    static_assert(!ScreenKindsDistinct(kClash), "a clash must fail the check");
+    static_assert(!ScreenKindsDistinct(kSameName), "one report name twice must fail the check");
+    static_assert(ScreenKindsDistinct(kScreenKinds), "the front end's own table is clean");
+    // Every row has its screen in the build.
+    testsupport::OfflineRoot root("korba-screen-table");
+    for (const ScreenKind& k : kScreenKinds) EXPECT_NE(ScreenOf(k.Type, k.Part), nullptr) << k.Name;
+}
+
+TEST(ScreenRegistry, ARegistrarOutsideItsRowsAreaOrRowIsRefused)
+{
+    std::string why;
+    EXPECT_TRUE(ScreenClaimAllowed(SCREENTYPE_THEFT_LOCK, 0, "/src/frontend/screens/lock/TheftLockScreen.cpp", &why));
+    EXPECT_FALSE(ScreenClaimAllowed(SCREENTYPE_THEFT_LOCK, 0, "/src/frontend/screens/newscreen/NewScreen.cpp", &why));
+    EXPECT_NE(why.find("theftlock"), std::string::npos) << why;
+    EXPECT_FALSE(ScreenClaimAllowed(kTestType, 0, "/src/frontend/screens/newscreen/NewScreen.cpp", &why));
+    EXPECT_NE(why.find("ScreenTable.h"), std::string::npos) << why;
+}
+
+// A second registrar of a taken key stops the program at its start, loudly.
+TEST(ScreenRegistryDeathTest, ASecondRegistrarOfOneTypeStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(ClaimScreenType(
+                     SCREENTYPE_THEFT_LOCK, 0, "/src/frontend/screens/lock/Another.cpp", &OtherInstance, &OtherRelease),
+        "registrar is refused: screen type 9 part 0 is taken");
+    EXPECT_DEATH(ClaimScreenType(SCREENTYPE_THEFT_LOCK, 0, "/src/frontend/screens/newscreen/NewScreen.cpp",
+                     &OtherInstance, &OtherRelease),
+        "belongs to theftlock");
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "AdvertTable.h"
+#include "BaseScreen.h"
 #include "Bitmap.h"
 #include "ControllerRole.h"
 #include "IdleTimer.h"
@@ -116,7 +117,7 @@ bool TakeTouch(int x, int y, Sprite* exitFlash, Sprite* nextFlash)
 
 Sprite* ShowPicture(const char* name, int x, int y, int z, bool enabled)
 {
-    Bitmap* bmp = KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), 1, 1.0f) : nullptr;
+    Bitmap* bmp = BaseScreen::LoadPicture(name);
     auto* s = new Sprite(bmp, SF_ONSCREEN | SF_OWNBMP);
     s->SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
     if (!enabled) s->Disable(0, false);

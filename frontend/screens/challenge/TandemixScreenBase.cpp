@@ -21,12 +21,6 @@ namespace {
 
 const float PARKED_X = 60000;
 
-void Unload(Bitmap*& bmp)
-{
-    if (bmp != nullptr && KGlob.World != nullptr) KGlob.World->DeleteBmp(bmp, 0);
-    bmp = nullptr;
-}
-
 float PlaceX(int i)
 {
     return static_cast<float>(50 + 40 * (i % 2));
@@ -69,11 +63,6 @@ void TandemixScreenBase::StepChallenge()
     }
 }
 
-Bitmap* TandemixScreenBase::LoadPicture(const char* name, unsigned char trans)
-{
-    return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f) : nullptr;
-}
-
 Sprite* TandemixScreenBase::MakeText(const char* text, int w, int h)
 {
     Sprite* s = new Sprite(nullptr, SF_ONSCREEN);
@@ -91,7 +80,8 @@ FlaggedButton* TandemixScreenBase::MakeButton(const char* name, float x, float y
     char pressed[64];
     std::snprintf(normal, sizeof normal, "tandemix/%s", name);
     std::snprintf(pressed, sizeof pressed, "tandemix/%s1", name);
-    return Keep(new FlaggedButton(LoadPicture(normal), LoadPicture(pressed), x, y, &Command, flag));
+    return Keep(
+        new FlaggedButton(BaseScreen::LoadPicture(normal), BaseScreen::LoadPicture(pressed), x, y, &Command, flag));
 }
 
 TandemixScreenBase::~TandemixScreenBase()
@@ -107,22 +97,22 @@ TandemixScreenBase::~TandemixScreenBase()
     }
     delete Logo;
     Logo = nullptr;
-    Unload(LogoBmp);
-    Unload(LightOff);
-    Unload(LightOn);
-    Unload(Joined);
-    Unload(Declined);
-    Unload(Open);
-    Unload(Background);
+    BaseScreen::ReleasePicture(LogoBmp);
+    BaseScreen::ReleasePicture(LightOff);
+    BaseScreen::ReleasePicture(LightOn);
+    BaseScreen::ReleasePicture(Joined);
+    BaseScreen::ReleasePicture(Declined);
+    BaseScreen::ReleasePicture(Open);
+    BaseScreen::ReleasePicture(Background);
 }
 
 void TandemixScreenBase::LoadShared()
 {
-    LightOff = LoadPicture("tandemix/itimedot");
-    LightOn = LoadPicture("tandemix/timedot");
-    Joined = LoadPicture("tandemix/dude");
-    Declined = LoadPicture("tandemix/decline_dude");
-    Open = LoadPicture("tandemix/link_dude");
+    LightOff = BaseScreen::LoadPicture("tandemix/itimedot");
+    LightOn = BaseScreen::LoadPicture("tandemix/timedot");
+    Joined = BaseScreen::LoadPicture("tandemix/dude");
+    Declined = BaseScreen::LoadPicture("tandemix/decline_dude");
+    Open = BaseScreen::LoadPicture("tandemix/link_dude");
     for (Sprite*& s : Places) {
         s = new Sprite(nullptr, SF_ONSCREEN);
         s->Flags &= ~SF_CENTRE;
@@ -140,8 +130,8 @@ void TandemixScreenBase::LoadShared()
 
 void TandemixScreenBase::OpenVisit()
 {
-    Unload(Background);
-    Background = LoadPicture("tandemix/tandembkg", 0);
+    BaseScreen::ReleasePicture(Background);
+    Background = BaseScreen::LoadPicture("tandemix/tandembkg", 0);
     PlayMenuFrames(3);
     if (Background != nullptr) {
         Background->DeCompress();
@@ -151,12 +141,12 @@ void TandemixScreenBase::OpenVisit()
     Controller()->SetScreenType(SCREENTYPE_LINK);
 
     // The logo of the game challenged, as the game menu shows it.
-    Unload(LogoBmp);
+    BaseScreen::ReleasePicture(LogoBmp);
     if (GameNumber < LoadedGames()) {
         char name[64];
         std::snprintf(name, sizeof name, "game/logos/%.*s", static_cast<int>(sizeof(KGlob.Games[0].ArtName)),
             KGlob.Games[GameNumber].ArtName);
-        LogoBmp = KGlob.World != nullptr ? KGlob.World->LoadBmp(name, 1, 1.0f) : nullptr;
+        LogoBmp = BaseScreen::LoadPicture(name);
     }
     if (Logo != nullptr) {
         Logo->SetBmp(LogoBmp, 0);
@@ -182,7 +172,7 @@ void TandemixScreenBase::HideShared()
     }
     for (Sprite* s : Lights) Hide(s);
     Hide(Logo);
-    Unload(Background);
+    BaseScreen::ReleasePicture(Background);
 }
 
 void TandemixScreenBase::DrawLights()

@@ -72,11 +72,6 @@ protected:
     void StepChallenge();
     // The screen's step for State: false when the state is not one of its own.
     virtual bool OpeningStep() = 0;
-    // The buttons, lights and player figures are shapes on a background
-    // they must not show (it would stand as a black box on the backdrop):
-    // they are loaded with their background see-through; the backdrop,
-    // which fills the screen, is not.
-    static Bitmap* LoadPicture(const char* name, unsigned char trans = 1);
     // A centred caption in the menu font, hidden until shown; the screen
     // keeps it (see Keep).
     Sprite* MakeText(const char* text, int w, int h);

@@ -8,6 +8,7 @@
 // the text reaches the text engine, and a help file is read only up to a
 // size limit.
 #include "GameMenuScreen.h"
+#include "BaseScreen.h"
 #include "GameHelpText.h"
 
 #include <allegro.h>
@@ -255,10 +256,7 @@ void GameMenuScreen::InfoPopUp()
     StopPreview(false);
     Doom(InfoDialog);
     InfoDialog = new ButtonGroup(60000, 0, 1000, 415, 300, 8, 2, 22, 65);
-    InfoDialog->AddClickBackground(
-        new Sprite(
-            KGlob.World ? KGlob.World->LoadBmp(const_cast<char*>("game/gameinfo"), 1, 1.0f) : nullptr, SF_OWNBMP),
-        0, 0, 9);
+    InfoDialog->AddClickBackground(new Sprite(BaseScreen::LoadPicture("game/gameinfo"), SF_OWNBMP), 0, 0, 9);
     InfoDialog->AddElementAt(new CloseDialogButton(&InfoDialog, false, true, nullptr, 640, 480, nullptr), 0, 0, 10);
 
     InfoDialog->SetCord(0, 76, 1000, 0);

@@ -59,18 +59,6 @@ bool Passed(uint32_t when)
     return static_cast<int32_t>(Now() - when) >= 0;
 }
 
-Bitmap* Load(const char* name, unsigned char trans)
-{
-    if (!KGlob.World) return nullptr;
-    return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
-}
-
-void Unload(Bitmap*& bmp)
-{
-    if (bmp && KGlob.World) KGlob.World->DeleteBmp(bmp, 0);
-    bmp = nullptr;
-}
-
 // Parks a sprite off screen, keeping its line and depth.
 void Park(Sprite* s, unsigned long delay)
 {
@@ -185,14 +173,14 @@ GameMenuScreen::GameMenuScreen()
 GameMenuScreen::~GameMenuScreen()
 {
     for (unsigned char c = 0; c < CAT_STANDARD_COUNT; ++c) DeleteCategory(c);
-    Unload(MenuBackBmp);
-    Unload(GameButtBmp);
-    Unload(GameButtHiliteBmp);
-    Unload(MoreBmp);
-    Unload(QuizHelpBmp);
-    Unload(BadgeBmp1);
-    Unload(BadgeBmp2);
-    Unload(Background);
+    BaseScreen::ReleasePicture(MenuBackBmp);
+    BaseScreen::ReleasePicture(GameButtBmp);
+    BaseScreen::ReleasePicture(GameButtHiliteBmp);
+    BaseScreen::ReleasePicture(MoreBmp);
+    BaseScreen::ReleasePicture(QuizHelpBmp);
+    BaseScreen::ReleasePicture(BadgeBmp1);
+    BaseScreen::ReleasePicture(BadgeBmp2);
+    BaseScreen::ReleasePicture(Background);
     delete GameLogo;
     GameLogo = nullptr;
     // Through the world, so that the preview sprite lets go of it first.
@@ -240,14 +228,14 @@ void GameMenuScreen::LoadShared()
         char name[64];
         std::snprintf(name, sizeof(name), "game/logos/%.*s", static_cast<int>(sizeof(KGlob.Games[g].ArtName)),
             KGlob.Games[g].ArtName);
-        GameLogos[g] = Load(name, 1);
+        GameLogos[g] = BaseScreen::LoadPicture(name, 1);
     }
     // The home screen's pop-ups show these; its jukebox button takes the
     // logo with the list's transparency.
-    VelaMasterBmp = Load("game/velamstr", 1);
-    if (!MelvexLogo) MelvexLogo = Load("game/buttons/melvex", 1);
-    uparrowBmp = Load("main/options/uparrow", 1);
-    dnarrowBmp = Load("main/options/dnarrow", 1);
+    VelaMasterBmp = BaseScreen::LoadPicture("game/velamstr", 1);
+    if (!MelvexLogo) MelvexLogo = BaseScreen::LoadPicture("game/buttons/melvex", 1);
+    uparrowBmp = BaseScreen::LoadPicture("main/options/uparrow", 1);
+    dnarrowBmp = BaseScreen::LoadPicture("main/options/dnarrow", 1);
 }
 
 void GameMenuScreen::CountGames()
@@ -267,18 +255,19 @@ void GameMenuScreen::LoadGraphics()
     loader(0, 190, 360);
     LoadShared();
 
-    MoreBmp = Load("game/buttons/morebutt", 1);
+    MoreBmp = BaseScreen::LoadPicture("game/buttons/morebutt", 1);
     loader(0, 190, 360);
 
     MasterSprite = new Sprite(VelaMasterBmp, SF_ONSCREEN);
 
     PreviewBar = new ButtonGroup(60000, 0, 10, 126, 36, 10, 10, 0, 0);
-    PreviewBtn = new PreviewButton(Load("game/buttons/playbutt", 1), Load("game/buttons/stopbutt", 1));
+    PreviewBtn = new PreviewButton(
+        BaseScreen::LoadPicture("game/buttons/playbutt", 1), BaseScreen::LoadPicture("game/buttons/stopbutt", 1));
     PreviewBar->AddElementAt(PreviewBtn, 47, 1, 10);
-    PreviewBar->AddElementAt(new InfoButton(Load("game/buttons/infobutt", 1)), 144, 1, 10);
+    PreviewBar->AddElementAt(new InfoButton(BaseScreen::LoadPicture("game/buttons/infobutt", 1)), 144, 1, 10);
 
     SideBar = new ButtonGroup(60000, 0, 10, 640, 100, 10, 10, 0, 0);
-    MenuBackBmp = Load("game/buttons/menuback", 1);
+    MenuBackBmp = BaseScreen::LoadPicture("game/buttons/menuback", 1);
     BackToMenuButton* back = new BackToMenuButton(MenuBackBmp, nullptr);
     if (!back->Members) back->Members = new List();
     Sprite* label = new Sprite(MenuBmpWhite, 0);
@@ -286,8 +275,8 @@ void GameMenuScreen::LoadGraphics()
     label->SetCord(16, 9, 10, 0);
     SideBar->AddElementAt(back, MENU_BACK_X, MENU_BACK_Y, 10);
 
-    BadgeBmp1 = Load("game/prosports01", 0);
-    BadgeBmp2 = Load("game/prosports02", 0);
+    BadgeBmp1 = BaseScreen::LoadPicture("game/prosports01", 0);
+    BadgeBmp2 = BaseScreen::LoadPicture("game/prosports02", 0);
     BadgeCount = 0;
 
     JukeboxButton = new MelovendraStdButton(MelvexLogo, nullptr);
@@ -301,13 +290,15 @@ void GameMenuScreen::LoadGraphics()
         {"game/buttons/p4butt", "game/buttons/p4butta"},
     };
     for (int n = 0; n < PLAYERS_MOST; ++n)
-        PlayerButtons[n] = new NumPlayerButton(Load(kPlayerPictures[n][0], 1), Load(kPlayerPictures[n][1], 1), n + 1);
+        PlayerButtons[n] = new NumPlayerButton(BaseScreen::LoadPicture(kPlayerPictures[n][0], 1),
+            BaseScreen::LoadPicture(kPlayerPictures[n][1], 1), n + 1);
     PlayerButtons[TOURNAMENT_BUTTON]
-        = new NumPlayerButton(Load("game/buttons/rvbuttg", 1), nullptr, PLAYERS_TOURNAMENT);
-    PlayerButtons[CHALLENGE_BUTTON] = new NumPlayerButton(Load("game/buttons/tdbuttg", 1), nullptr, PLAYERS_CHALLENGE);
+        = new NumPlayerButton(BaseScreen::LoadPicture("game/buttons/rvbuttg", 1), nullptr, PLAYERS_TOURNAMENT);
+    PlayerButtons[CHALLENGE_BUTTON]
+        = new NumPlayerButton(BaseScreen::LoadPicture("game/buttons/tdbuttg", 1), nullptr, PLAYERS_CHALLENGE);
     loader(0, 190, 360);
 
-    GameButtBmp = Load("game/buttons/gamebutt", 1);
+    GameButtBmp = BaseScreen::LoadPicture("game/buttons/gamebutt", 1);
     GameButtHiliteBmp = KGlob.World
         ? KGlob.World->CopyCompBitmap(GameButtBmp, 165, 165, 0, 170, 170, 0, 64, 64, 255, 9999999)
         : nullptr;
@@ -317,11 +308,11 @@ void GameMenuScreen::LoadGraphics()
     PreviewFrame = new ButtonGroup(60000, 0, 10, 256, 192, 10, 10, 0, 0);
     PreviewSprite = new Sprite(PreviewBmp, 0);
     PreviewFrame->AddElementAt(PreviewSprite, 31, 4, 10);
-    PreviewBorder = new Sprite(Load("game/border", 1), SF_OWNBMP);
+    PreviewBorder = new Sprite(BaseScreen::LoadPicture("game/border", 1), SF_OWNBMP);
     PreviewFrame->AddForeground(PreviewBorder);
 
     loader(0, 190, 360);
-    QuizHelpBmp = Load("game/trivhelp", 0);
+    QuizHelpBmp = BaseScreen::LoadPicture("game/trivhelp", 0);
 }
 
 void GameMenuScreen::RefreshCategory(unsigned char cat)
@@ -662,8 +653,8 @@ void GameMenuScreen::BuildScreen()
     StopPreview(false);
 
     const unsigned char previous = menu->GetScreenType();
-    Unload(Background);
-    Background = Load("game/gamebkg", 0);
+    BaseScreen::ReleasePicture(Background);
+    Background = BaseScreen::LoadPicture("game/gamebkg", 0);
     if (Background) {
         Background->DeCompress();
         if (Background->AllegBmp) Wipes(previous == SCREENTYPE_GAME_MENU ? 9 : 10, Background->AllegBmp, false);
@@ -777,7 +768,7 @@ void GameMenuScreen::ClearScreen()
 
     Controller()->SetGameID(NO_GAME);
     ClearScores();
-    Unload(Background);
+    BaseScreen::ReleasePicture(Background);
 
     for (int i = 0; i < BadgeCount; ++i) {
         Sprite* b = Badges[i];

@@ -13,6 +13,7 @@
 #include "LockButtons.h"
 #include "MenuDefs.h"
 #include "MenuFrames.h"
+#include "ProgramReport.h"
 #include "NVRAMImage.h"
 #include "Sprite.h"
 #include "SpriteText.h"
@@ -26,14 +27,9 @@ namespace {
 
 const ScreenRegistrar<TheftLockScreen> kRegistrar(SCREENTYPE_THEFT_LOCK);
 
-Bitmap* LoadPicture(const char* name)
-{
-    return KGlob.World != nullptr ? KGlob.World->LoadBmp(const_cast<char*>(name), 1, 1.0f) : nullptr;
-}
-
 Sprite* Picture(const char* name, int x, int y, int z, bool shown)
 {
-    auto* s = new Sprite(LoadPicture(name), SF_ONSCREEN | SF_OWNBMP);
+    auto* s = new Sprite(BaseScreen::LoadPicture(name), SF_ONSCREEN | SF_OWNBMP);
     s->SetCord(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), 0);
     if (!shown) s->Disable(0, false);
     return s;
@@ -76,16 +72,6 @@ void HideAfter(Sprite* s, unsigned long delay)
     if (s != nullptr) s->Disable(delay, false);
 }
 
-void ReleasePicture(Bitmap*& b)
-{
-    if (b == nullptr) return;
-    if (KGlob.World != nullptr)
-        KGlob.World->DeleteBmp(b, 0);
-    else
-        delete b;
-    b = nullptr;
-}
-
 // The screen the lock freezes and gives back; null without one (or without
 // a controller).
 BaseScreen* ShownScreen()
@@ -115,6 +101,9 @@ void TheftLockScreen::HoldLocked()
     std::printf("Theft deterrent: the machine is locked\n");
     Sprite::ClicksEnabled = 1;
     Locked = 1;
+    // One frame shows the lock whole; then GUI runs may touch it.
+    PlayMenuFrames(1);
+    ProgramReport("screen theftlock stands");
     // A stop request ends the lock as it ends the main loop: the machine
     // stays locked (its due time is unchanged) and the main loop saves the
     // settings on its way out.
@@ -169,9 +158,9 @@ void TheftLockScreen::BuildScreen()
     for (int i = 0; i < 4; ++i) LockCorners[i] = new TheftDeterrentButton(kCorners[i][0], kCorners[i][1], i + 1);
     LockKeypad = Picture("shutdown/keypad", 113, 24, 30020, false);
     LockUnlocked = Picture("shutdown/unlock", 283, 88, 30090, false);
-    pinLit_ = LoadPicture("shutdown/pinlit");
-    buttonLit_ = LoadPicture("shutdown/buttlit");
-    helpLit_ = LoadPicture("shutdown/helplit");
+    pinLit_ = BaseScreen::LoadPicture("shutdown/pinlit");
+    buttonLit_ = BaseScreen::LoadPicture("shutdown/buttlit");
+    helpLit_ = BaseScreen::LoadPicture("shutdown/helplit");
     LockHelpInfo = Picture("shutdown/helpinfo", 113, 24, 30100, false);
     LockPinText = new Sprite(nullptr, SF_ONSCREEN);
     LockPinText->SetCord(142, 222, 30021, 0);
@@ -216,9 +205,9 @@ void TheftLockScreen::ClearScreen()
     Remove(contact_);
     Remove(background_);
     if (KGlob.World != nullptr) KGlob.World->SetBack(copy_, 0);
-    ReleasePicture(pinLit_);
-    ReleasePicture(buttonLit_);
-    ReleasePicture(helpLit_);
+    BaseScreen::ReleasePicture(pinLit_);
+    BaseScreen::ReleasePicture(buttonLit_);
+    BaseScreen::ReleasePicture(helpLit_);
     delete copy_;
     copy_ = nullptr;
 }

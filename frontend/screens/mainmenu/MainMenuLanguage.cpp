@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Bitmap.h"
+#include "BaseScreen.h"
 #include "FactoryConfig.h"
 #include "MainMenuButtons.h"
 #include "MainMenuParts.h"
@@ -61,7 +62,7 @@ Bitmap* LoadLanguagePicture(const char* word, unsigned char trans)
 {
     char name[96];
     std::snprintf(name, sizeof name, "main/buttons/language/%s", word);
-    return Load(name, trans);
+    return BaseScreen::LoadPicture(name, trans);
 }
 
 float Whole(float v)
@@ -194,7 +195,7 @@ void MainMenuScreen::BuildMakerInfoDialog()
     MakerInfoDialog->AddElementAt(new Sprite(WindowBmp, 0), 113, 115, 2900);
     MakerInfoDialog->AddElementAt(
         new CloseDialogButton(&MakerInfoDialog, false, false, nullptr, 640, 360, nullptr), 0, 120, 3000);
-    MakerInfoDialog->AddElementAt(new Sprite(Load("main/orvel", 1), SF_OWNBMP), 193, 135, 3100);
+    MakerInfoDialog->AddElementAt(new Sprite(BaseScreen::LoadPicture("main/orvel", 1), SF_OWNBMP), 193, 135, 3100);
     auto* text = new Sprite(nullptr, 0);
     text->SetSize(400, 150);
     // The address is the installation's, read as text.

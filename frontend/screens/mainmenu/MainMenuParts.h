@@ -1,6 +1,7 @@
-// Small services the main menu's files share: pictures loaded and released
-// through the current world, the shared text description handed over, user
-// interface phrases in the current language, and member sprites placed.
+// Small services the main menu's files share: the shared text description
+// handed over, user interface phrases in the current language, and member
+// sprites placed. Pictures come and go through BaseScreen's LoadPicture and
+// ReleasePicture.
 #pragma once
 #include <cstddef>
 
@@ -9,8 +10,6 @@ class Sprite;
 
 namespace MainMenuParts {
 
-Bitmap* Load(const char* name, unsigned char trans);
-void Release(Bitmap*& bmp);
 // Centred, white, `size` points, handed to the text engine.
 void HandTextDesc(int size);
 // A phrase of the user interface, in the current language, as UTF-8 markup

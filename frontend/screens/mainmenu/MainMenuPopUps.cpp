@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Bitmap.h"
+#include "BaseScreen.h"
 #include "Formatting.h"
 #include "HiScore.h"
 #include "MainMenuButtons.h"
@@ -151,7 +152,7 @@ void MainMenuScreen::BuildOptionsDialog()
 
 void MainMenuScreen::BuildHighScoreDialog()
 {
-    HighScoreRowBmp = Load("main/options/hiscrwin", 1);
+    HighScoreRowBmp = BaseScreen::LoadPicture("main/options/hiscrwin", 1);
     HighScoreDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 18, 20, 24, 0);
     HighScoreDialog->AddElementAt(new Sprite(VelaMasterBmp, 0), 200, 100, 3000);
     HighScoreDialog->AddElementAt(new HighScorePgUpButton(uparrowBmp, nullptr), 575, 220, 10010);
@@ -184,7 +185,7 @@ void MainMenuScreen::BuildPriceDialog()
         PriceDialog->AddElementAt(CoinPriceTexts[3 + i], 320, 355 + 35 * i, 10000);
     }
     CreatePricingStrings();
-    PriceRowBmp = Load("main/options/pricewin", 1);
+    PriceRowBmp = BaseScreen::LoadPicture("main/options/pricewin", 1);
     for (auto& row : PriceRows) {
         row = new GotoGameMenuButton(PriceRowBmp, nullptr);
         row->Members = new List();

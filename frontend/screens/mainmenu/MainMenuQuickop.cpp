@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "MainMenuButtons.h"
+#include "BaseScreen.h"
 #include "MainMenuParts.h"
 #include "MainMenuScreen.h"
 #include "ControllerRole.h"
@@ -41,7 +42,7 @@ void MainMenuScreen::BuildQuickopDialog()
     textDesc.SetPointSize(60);
     textDesc.SetDefaultColour(Colour(0, 0, 223));
     if (textSystem) textSystem->SetTextDescription(textDesc);
-    StarBmp = Load("main/options/star", 1);
+    StarBmp = BaseScreen::LoadPicture("main/options/star", 1);
 
     QuickopDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 10, 10, 0, 0);
     QuickopDialog->AddClickBackground(new Sprite(Window2Bmp, 0), 0, 112, 800);

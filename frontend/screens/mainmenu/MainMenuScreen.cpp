@@ -37,23 +37,6 @@
 
 namespace MainMenuParts {
 
-Bitmap* Load(const char* name, unsigned char trans)
-{
-    if (!KGlob.World) return nullptr;
-    return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
-}
-
-void Release(Bitmap*& bmp)
-{
-    if (bmp) {
-        if (KGlob.World)
-            KGlob.World->DeleteBmp(bmp, 0);
-        else
-            delete bmp;
-    }
-    bmp = nullptr;
-}
-
 void Hide(Sprite* s, unsigned long delay)
 {
     if (s) s->SetCord(SPRITE_HIDDEN_X, s->Y, s->Z, delay);
@@ -310,21 +293,21 @@ MainMenuScreen::~MainMenuScreen()
     }
     LinkCategoryBtn = nullptr;
 
-    Release(Background);
-    Release(NewSongsBmp);
-    Release(TopSongsBmp);
-    Release(Filler2Bmp);
-    Release(VolumeBarBmp);
-    Release(VolumeTickBmp);
-    Release(SidesBmp);
-    Release(OptButtonBmp);
-    Release(OptButtonLitBmp);
-    Release(StarBmp);
-    Release(HighScoreRowBmp);
-    Release(PriceRowBmp);
-    Release(WindowBmp);
-    Release(Window2Bmp);
-    Release(SparkleBmp);
+    BaseScreen::ReleasePicture(Background);
+    BaseScreen::ReleasePicture(NewSongsBmp);
+    BaseScreen::ReleasePicture(TopSongsBmp);
+    BaseScreen::ReleasePicture(Filler2Bmp);
+    BaseScreen::ReleasePicture(VolumeBarBmp);
+    BaseScreen::ReleasePicture(VolumeTickBmp);
+    BaseScreen::ReleasePicture(SidesBmp);
+    BaseScreen::ReleasePicture(OptButtonBmp);
+    BaseScreen::ReleasePicture(OptButtonLitBmp);
+    BaseScreen::ReleasePicture(StarBmp);
+    BaseScreen::ReleasePicture(HighScoreRowBmp);
+    BaseScreen::ReleasePicture(PriceRowBmp);
+    BaseScreen::ReleasePicture(WindowBmp);
+    BaseScreen::ReleasePicture(Window2Bmp);
+    BaseScreen::ReleasePicture(SparkleBmp);
 }
 
 // ---------------------------------------------------------------------------
@@ -391,13 +374,13 @@ int MainMenuScreen::EntryWipe(unsigned char previous)
 void MainMenuScreen::LoadGraphics()
 {
     // The ticker strip, the tickers and the jukebox volume bar.
-    AlphaBar = new Sprite(Load("main/alphabar", 1), SF_ONSCREEN | SF_OWNBMP);
+    AlphaBar = new Sprite(BaseScreen::LoadPicture("main/alphabar", 1), SF_ONSCREEN | SF_OWNBMP);
     AlphaBar->SetCord(0, 87, 500, 0);
     TopTicker = new Sprite(nullptr, SF_ONSCREEN);
     BottomTicker = new Sprite(nullptr, SF_ONSCREEN);
     VolumeBar = new Sprite(nullptr, SF_ONSCREEN);
-    VolumeBarBmp = Load("melvex/buttons/volbar", 1);
-    VolumeTickBmp = Load("melvex/buttons/voltick", 1);
+    VolumeBarBmp = BaseScreen::LoadPicture("melvex/buttons/volbar", 1);
+    VolumeTickBmp = BaseScreen::LoadPicture("melvex/buttons/voltick", 1);
     const int barHeight = VolumeBarBmp ? VolumeBarBmp->Height : 0;
     VolumeBar->SetBmpCord(VolumeBarBmp, 0, 480 - barHeight, 4010, 0);
     VolumeBar->Disable(0, false);
@@ -412,14 +395,14 @@ void MainMenuScreen::LoadGraphics()
     Sprite::ClicksEnabled = 0;
 
     // The side bar picture and the left jukebox button.
-    SidesBmp = Load("main/sides", 1);
+    SidesBmp = BaseScreen::LoadPicture("main/sides", 1);
     JukeboxLeftBtn = JukeboxRightBtn = nullptr;
     JukeboxLeftNewBtn = JukeboxRightNewBtn = nullptr;
     JukeboxLeftTopBtn = JukeboxRightTopBtn = nullptr;
-    if (!MelvexLogo) MelvexLogo = Load("game/buttons/melvex", 0);
+    if (!MelvexLogo) MelvexLogo = BaseScreen::LoadPicture("game/buttons/melvex", 0);
     HandTextDesc(24);
-    NewSongsBmp = Load("melvex/buttons/newsongs", 1);
-    TopSongsBmp = Load("melvex/buttons/topsongs", 1);
+    NewSongsBmp = BaseScreen::LoadPicture("melvex/buttons/newsongs", 1);
+    TopSongsBmp = BaseScreen::LoadPicture("melvex/buttons/topsongs", 1);
     JukeboxLeftBtn = MakeJukeboxButton(NewSongsBmp, TopSongsBmp, 2, 96, 180, JukeboxLeftNewBtn, JukeboxLeftTopBtn);
 
     // Pace the loading animation by what the side bars will hold.
@@ -431,43 +414,43 @@ void MainMenuScreen::LoadGraphics()
     for (int i = 0; i < steps; ++i) loader(0, 190, 360);
 
     // The background.
-    Background = Load("main/mainbkg", 0);
+    Background = BaseScreen::LoadPicture("main/mainbkg", 0);
     loader(0, 190, 360);
 
     // The top bar with its buttons and logo, and the main panel.
     TopBar = new ButtonGroup(60000, 0, 10, 640, 100, 10, 10, 0, 0);
     TopBar->AddElementAt(new OrvelInfoButton(), 0, 0, 10);
-    MainArea = new Sprite(Load("main/mainarea", 1), SF_ONSCREEN | SF_OWNBMP);
+    MainArea = new Sprite(BaseScreen::LoadPicture("main/mainarea", 1), SF_ONSCREEN | SF_OWNBMP);
     MainArea->SetCord(76, 107, 100, 0);
     HandTextDesc(27);
-    if (!button01) button01 = Load("main/buttons/button01", 1);
-    if (!button01lit) button01lit = Load("main/buttons/button01a", 1);
+    if (!button01) button01 = BaseScreen::LoadPicture("main/buttons/button01", 1);
+    if (!button01lit) button01lit = BaseScreen::LoadPicture("main/buttons/button01a", 1);
     OptionsBtn = new OptionsButton(button01, button01lit);
     TopBar->AddElementAt(OptionsBtn, 18, 65, 10);
     LanguageBtn = new SelLanguageButton(button01, button01lit);
     TopBar->AddElementAt(LanguageBtn, 535, 65, 10);
     if (!NVRAMData.Options[OptPlrSelLanguage]) LanguageBtn->Disable(0, false);
     LanguageHilite = nullptr;
-    if (!ReleaseLogo) ReleaseLogo = Load(EditionIsDunro() ? "main/dunrologo" : "main/zoltlogo", 0);
+    if (!ReleaseLogo) ReleaseLogo = BaseScreen::LoadPicture(EditionIsDunro() ? "main/dunrologo" : "main/zoltlogo", 0);
     TopBar->AddElementAt(new Sprite(ReleaseLogo, 0), 170, 0, 10);
     TopBar->SetCord(0, 0, 10, 0);
 
     // The bottom bar and the pictures of the pop-up windows and buttons.
-    Filler2Bmp = Load("main/filler02", 1);
+    Filler2Bmp = BaseScreen::LoadPicture("main/filler02", 1);
     BottomBar = new ButtonGroup(0, 448, 10, 640, 32, 10, 10, 0, 0);
-    BottomBar->AddBackground(new Sprite(Load("main/bottbar", 1), SF_OWNBMP), 0, 0);
+    BottomBar->AddBackground(new Sprite(BaseScreen::LoadPicture("main/bottbar", 1), SF_OWNBMP), 0, 0);
     loader(0, 190, 360);
-    WindowBmp = Load("main/window", 1);
-    Window2Bmp = Load("main/window2", 1);
-    OptButtonBmp = Load("main/buttons/opbutt1", 1);
-    OptButtonLitBmp = Load("main/buttons/opbutt2", 1);
+    WindowBmp = BaseScreen::LoadPicture("main/window", 1);
+    Window2Bmp = BaseScreen::LoadPicture("main/window2", 1);
+    OptButtonBmp = BaseScreen::LoadPicture("main/buttons/opbutt1", 1);
+    OptButtonLitBmp = BaseScreen::LoadPicture("main/buttons/opbutt2", 1);
     LanguageDialog = nullptr;
 
     // The pop-ups, all parked closed.
     BuildPopUps();
 
     // The sparkle, hidden; the loading animation ends and touches count again.
-    SparkleBmp = Load("main/sparkle/sprk0000", 1);
+    SparkleBmp = BaseScreen::LoadPicture("main/sparkle/sprk0000", 1);
     Sparkle = new Sprite(SparkleBmp, SF_ONSCREEN);
     Sparkle->SetCord(HIDDEN_X, 0, 200, 0);
     loader(2, 190, 360);
@@ -541,7 +524,7 @@ void MainMenuScreen::RefreshCategories(bool show)
 
         const char* picture = CategoryPictures[c];
         if (c == CAT_NEW) picture = EditionIsDunro() ? "main/cats/dunro2k3" : "main/cats/zoltquil";
-        auto* button = new MainMenuButton(Load(picture, 1));
+        auto* button = new MainMenuButton(BaseScreen::LoadPicture(picture, 1));
         // Eight counted buttons never pass the third row; the guard only
         // keeps a damaged category order from writing past the grid.
         CategoryRows[r < 3 ? r : 2]->AddRowElement(button, 10);
@@ -586,9 +569,9 @@ void MainMenuScreen::RefreshSideBars()
 
     if (SKYL == 0 && tourn) {
         // The tournament buttons, framed by fillers.
-        auto filler = [] { return new Sprite(Load("main/filler01", 1), SF_OWNBMP); };
+        auto filler = [] { return new Sprite(BaseScreen::LoadPicture("main/filler01", 1), SF_OWNBMP); };
         auto tournament = [] {
-            auto* b = new RALVOButton(Load("main/buttons/ralvosmal", 1));
+            auto* b = new RALVOButton(BaseScreen::LoadPicture("main/buttons/ralvosmal", 1));
             b->Flags |= SF_OWNBMP;
             return b;
         };

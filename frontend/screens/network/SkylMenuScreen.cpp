@@ -63,24 +63,6 @@ constexpr size_t DATE_ROOM = 32;
 constexpr int DATE_Y = 66, DATE_W = 120, DATE_SIZE = 11;
 constexpr int PRICE_RIGHT = 69 + 54, PRICE_Y = -8, PRICE_W = 84, PRICE_SIZE = 13;
 
-Bitmap* Load(const char* name, unsigned char trans)
-{
-    if (!KGlob.World) return nullptr;
-    return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
-}
-
-// Pictures this screen loads leave through the world that listed them.
-void Unload(Bitmap*& bmp)
-{
-    if (bmp) {
-        if (KGlob.World)
-            KGlob.World->DeleteBmp(bmp, 0);
-        else
-            delete bmp;
-    }
-    bmp = nullptr;
-}
-
 void Doom(Sprite* s)
 {
     if (!s) return;
@@ -132,7 +114,7 @@ SkylMenuScreen::~SkylMenuScreen()
     for (Sprite* s : {static_cast<Sprite*>(TopBar), Arrow, ScoreWindow, static_cast<Sprite*>(HelpDialog),
              static_cast<Sprite*>(GameColumn), Logo, HelpText})
         Doom(s);
-    Unload(Background);
+    BaseScreen::ReleasePicture(Background);
 }
 
 void SkylMenuScreen::LoadGraphics()
@@ -148,21 +130,21 @@ void SkylMenuScreen::LoadGraphics()
 
     TopBar = new ButtonGroup(60000, 0, 10, 640, 100, 10, 10, 0, 0);
     TopBar->AddElementAt(new Sprite(MenuBmp, 0), 25, 72, 1000);
-    if (!button01) button01 = Load("main/buttons/button01", 1);
-    if (!button01lit) button01lit = Load("main/buttons/button01a", 1);
+    if (!button01) button01 = BaseScreen::LoadPicture("main/buttons/button01", 1);
+    if (!button01lit) button01lit = BaseScreen::LoadPicture("main/buttons/button01a", 1);
     TopBar->AddElementAt(new BackToMenuButton(button01, button01lit), 18, 67, 10);
     TopBar->AddElementAt(new Sprite(CreateText("<b>?</b>", 75, 30, true, 1), SF_OWNBMP), 547, 68, 1000);
     TopBar->AddElementAt(new SkylInfoButton(button01, button01lit), 540, 67, 10);
     TopBar->AddElementAt(new OrvelInfoButton(), 0, 0, 10);
     loader(0, 190, 360);
 
-    if (!ReleaseLogo) ReleaseLogo = Load(EditionIsDunro() ? "main/dunrologo" : "main/zoltlogo", 0);
+    if (!ReleaseLogo) ReleaseLogo = BaseScreen::LoadPicture(EditionIsDunro() ? "main/dunrologo" : "main/zoltlogo", 0);
     TopBar->AddElementAt(new Sprite(ReleaseLogo, 0), 170, 0, 10);
 
-    Arrow = new Sprite(Load("skylane/arrows", 1), SF_ONSCREEN | SF_OWNBMP);
+    Arrow = new Sprite(BaseScreen::LoadPicture("skylane/arrows", 1), SF_ONSCREEN | SF_OWNBMP);
     Park(Arrow, 0);
     loader(0, 190, 360);
-    ScoreWindow = new Sprite(Load("skylane/hiscrwin", 1), SF_ONSCREEN | SF_OWNBMP);
+    ScoreWindow = new Sprite(BaseScreen::LoadPicture("skylane/hiscrwin", 1), SF_ONSCREEN | SF_OWNBMP);
     Park(ScoreWindow, 0);
 }
 
@@ -174,8 +156,8 @@ void SkylMenuScreen::BuildScreen()
     PlayMenuFrames(3);
     if (games) games->StopPreview(false);
 
-    Unload(Background);
-    Background = Load("skylane/skylbkg", 0);
+    BaseScreen::ReleasePicture(Background);
+    Background = BaseScreen::LoadPicture("skylane/skylbkg", 0);
     if (Background) {
         Background->DeCompress();
         if (Background->AllegBmp) Wipes(18, Background->AllegBmp, false);
@@ -197,11 +179,11 @@ void SkylMenuScreen::BuildScreen()
     if (home && home->TournamentsOffered()) {
         // Each door owns its picture, so the picture goes with the column
         // when it is deleted after its last frame.
-        Sprite* door = new RALVOButton(Load("skylane/cats/ralvo", 1));
+        Sprite* door = new RALVOButton(BaseScreen::LoadPicture("skylane/cats/ralvo", 1));
         door->Flags |= SF_OWNBMP;
         GameColumn->AddColElement(door, 10);
         GameColumn->SetNext(RIGHT_COLUMN_X, 0);
-        door = new RALVORankingButton(Load("skylane/cats/rvrank", 1));
+        door = new RALVORankingButton(BaseScreen::LoadPicture("skylane/cats/rvrank", 1));
         door->Flags |= SF_OWNBMP;
         GameColumn->AddColElement(door, 10);
     }
@@ -223,7 +205,7 @@ void SkylMenuScreen::BuildScreen()
         char picture[64];
         std::snprintf(picture, sizeof picture, "skylane/cats/%.*s", static_cast<int>(sizeof KGlob.Games[g].ArtName),
             KGlob.Games[g].ArtName);
-        SkylSelectButton* button = new SkylSelectButton(g, Load(picture, 1));
+        SkylSelectButton* button = new SkylSelectButton(g, BaseScreen::LoadPicture(picture, 1));
         if (!first) first = button;
 
         char updated[DATE_ROOM + 16];
@@ -276,7 +258,7 @@ void SkylMenuScreen::InfoPopUp()
         return;
     }
     HelpDialog = new ButtonGroup(60000, 0, 1000, 415, 300, 8, 2, 22, 65);
-    HelpDialog->AddClickBackground(new Sprite(Load("skylane/helpwndw", 1), SF_OWNBMP), 0, 0, 9);
+    HelpDialog->AddClickBackground(new Sprite(BaseScreen::LoadPicture("skylane/helpwndw", 1), SF_OWNBMP), 0, 0, 9);
     HelpDialog->AddElementAt(new CloseDialogButton(&HelpDialog, false, true, nullptr, 640, 480, nullptr), 0, 0, 10);
     HelpDialog->SetCord(3, 110, 19000, 0);
     Doom(HelpText);
@@ -324,7 +306,7 @@ void SkylMenuScreen::ClearScreen()
     Park(Logo, 0);
     Park(ScoreWindow, later);
 
-    Unload(Background);
+    BaseScreen::ReleasePicture(Background);
 }
 
 MenuButton* SkylMenuScreen::FillSideBars(

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "BaseScreen.h"
 #include "Bitmap.h"
 #include "MenuButton.h"
 #include "SkylButtons.h"
@@ -15,12 +16,6 @@
 #include "kglob.h"
 
 namespace {
-
-Bitmap* Load(const char* name)
-{
-    if (!KGlob.World) return nullptr;
-    return KGlob.World->LoadBmp(const_cast<char*>(name), 1, 1.0f);
-}
 
 SkylButton* Owning(SkylButton* b)
 {
@@ -38,17 +33,17 @@ SkylButton* ContentButton(int game)
     char name[64];
     std::snprintf(name, sizeof name, "skylane/cats/scaled/%.*s", static_cast<int>(sizeof KGlob.Games[game].ArtName),
         KGlob.Games[game].ArtName);
-    return Owning(new SkylButton(Load(name), nullptr, static_cast<unsigned char>(game)));
+    return Owning(new SkylButton(BaseScreen::LoadPicture(name), nullptr, static_cast<unsigned char>(game)));
 }
 
 SkylButton* NetworkButton()
 {
-    return Owning(new SkylButton(Load("main/buttons/skylbutt"), nullptr, NO_GAME));
+    return Owning(new SkylButton(BaseScreen::LoadPicture("main/buttons/skylbutt"), nullptr, NO_GAME));
 }
 
 Sprite* Filler()
 {
-    return new Sprite(Load("main/filler01"), SF_OWNBMP);
+    return new Sprite(BaseScreen::LoadPicture("main/filler01"), SF_OWNBMP);
 }
 
 // One place of the right bar: the slot's game, or a filler. Its picture is

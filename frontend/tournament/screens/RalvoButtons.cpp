@@ -5,6 +5,7 @@
 #include <ctime>
 #include <sys/stat.h>
 
+#include "BaseScreen.h"
 #include "Bitmap.h"
 #include "GameAvailability.h"
 #include "ControllerRole.h"
@@ -329,7 +330,7 @@ RankingRankingButton::RankingRankingButton(unsigned char game, long id, int w, i
 
 int RankingRankingButton::SpriteClick()
 {
-    Bitmap* lit = KGlob.World ? KGlob.World->LoadBmp(const_cast<char*>("ralvo/rank1/curryell"), 1, 1.0f) : nullptr;
+    Bitmap* lit = BaseScreen::LoadPicture("ralvo/rank1/curryell");
     SetBmp(lit, 0);
     ShowWorld();
     PlayPreWave("click", kClick);

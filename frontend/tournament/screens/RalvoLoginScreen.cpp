@@ -198,7 +198,7 @@ RalvoLoginScreen::~RalvoLoginScreen()
     DisclaimerMarker = nullptr;
     Bitmap** pictures[] = {&Background, &KeyBmp, &SpaceBmp, &DoneBmp, &ChangeBmp, &BackBmp, &UpBmp, &DownBmp,
         &PickButton, &NoBmp, &DisclaimerBmps[0], &DisclaimerBmps[1], &DisclaimerBmps[2], &DisclaimerBmps[3]};
-    for (Bitmap** b : pictures) Unload(*b);
+    for (Bitmap** b : pictures) BaseScreen::ReleasePicture(*b);
     delete KeyPressedBmp;
     KeyPressedBmp = nullptr;
     BITMAP** surfaces[] = {&TitleWork, &SummaryWork, &CharCell, &CleanSummary, &CleanTitle};
@@ -243,12 +243,12 @@ void RalvoLoginScreen::LoadGraphics()
     if (KGlob.World && KGlob.World->ScreenList) LinkIntoList(KGlob.World->ScreenList, static_cast<Group*>(BackSpot), 1);
 
     GenderPicker = new ButtonGroup(SPRITE_HIDDEN_X, 0, 10, 640, 320, 30, 2, 140, 0);
-    GenderPicker->AddRowElement(new GenderButton('F', Load("ralvo/login/female", 1)), 10);
-    GenderPicker->AddRowElement(new GenderButton('M', Load("ralvo/login/male", 1)), 10);
+    GenderPicker->AddRowElement(new GenderButton('F', BaseScreen::LoadPicture("ralvo/login/female", 1)), 10);
+    GenderPicker->AddRowElement(new GenderButton('M', BaseScreen::LoadPicture("ralvo/login/male", 1)), 10);
 
     static const char* const kMonths[12]
         = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    if (!PickButton) PickButton = Load("ralvo/login/pickbutn", 1);
+    if (!PickButton) PickButton = BaseScreen::LoadPicture("ralvo/login/pickbutn", 1);
     MonthPicker = new ButtonGroup(SPRITE_HIDDEN_X, 0, 10, 280, 320, 10, 10, 0, 0);
     // One size for the twelve labels, the largest at which each fits its
     // button, so that no month reads larger than the others.
@@ -265,19 +265,19 @@ void RalvoLoginScreen::LoadGraphics()
         const std::string name = Phrase(kMonths[m - 1]);
         MonthPicker->AddRowElement(new MonthButton(m, ("<b>" + name + "</b>").c_str(), PickButton), 10);
     }
-    Highlight = new Sprite(Load("ralvo/login/selinfo", 1), SF_ONSCREEN | SF_OWNBMP);
+    Highlight = new Sprite(BaseScreen::LoadPicture("ralvo/login/selinfo", 1), SF_ONSCREEN | SF_OWNBMP);
     Park(Highlight);
     loader(0, 190, 360);
 
-    KeyBmp = Load("ralvo/login/kbbutton", 1);
+    KeyBmp = BaseScreen::LoadPicture("ralvo/login/kbbutton", 1);
     if (KeyBmp && KGlob.World)
         KeyPressedBmp = KGlob.World->CopyCompBitmap(KeyBmp, 240, 240, 0, 240, 240, 0, 64, 64, 255, 9999999);
-    SpaceBmp = Load("ralvo/login/space", 1);
-    DoneBmp = Load("ralvo/login/done", 1);
-    ChangeBmp = Load("ralvo/login/changekb", 1);
-    BackBmp = Load("ralvo/login/back", 1);
-    UpBmp = Load("ralvo/login/upinfo", 1);
-    DownBmp = Load("ralvo/login/downinfo", 1);
+    SpaceBmp = BaseScreen::LoadPicture("ralvo/login/space", 1);
+    DoneBmp = BaseScreen::LoadPicture("ralvo/login/done", 1);
+    ChangeBmp = BaseScreen::LoadPicture("ralvo/login/changekb", 1);
+    BackBmp = BaseScreen::LoadPicture("ralvo/login/back", 1);
+    UpBmp = BaseScreen::LoadPicture("ralvo/login/upinfo", 1);
+    DownBmp = BaseScreen::LoadPicture("ralvo/login/downinfo", 1);
 
     Keypad = new ButtonGroup(SPRITE_HIDDEN_X, 0, 10, 200, 200, 10, 10, 0, 0);
     static const char* const kPadRows[4] = {"123", "456", "789", "0\r"};
@@ -314,7 +314,7 @@ void RalvoLoginScreen::BuildScreen()
 {
     WipeSecrets();
     Pacing.Clear();
-    Background = Load("ralvo/login/loginbkg", 0);
+    Background = BaseScreen::LoadPicture("ralvo/login/loginbkg", 0);
     if (Background) {
         Background->DeCompress();
         if (Background->AllegBmp) {
@@ -334,7 +334,7 @@ void RalvoLoginScreen::BuildScreen()
     menu->SetShowCredits(false);
 
     LoginGroup = new ButtonGroup(SPRITE_HIDDEN_X, 0, 100, 640, 480, 10, 10, 0, 0);
-    auto* newPlayer = new RalvoNewPlayerButton(Load("ralvo/login/newplayr", 1));
+    auto* newPlayer = new RalvoNewPlayerButton(BaseScreen::LoadPicture("ralvo/login/newplayr", 1));
     Style(30, TextDesc::ALIGN_CENTRE, Colour::white);
     newPlayer->ChangeText(Text(("<b>" + Phrase("NEW PLAYER") + "</b>").c_str(), 144, 48), 0, 2, 500);
     LoginGroup->AddElementAt(newPlayer, 5, 108, 10);
@@ -377,7 +377,7 @@ void RalvoLoginScreen::ClearScreen()
     Controller()->SetShowCredits(true);
     if (DisclaimerGroup) {
         Doom(DisclaimerGroup);
-        for (Bitmap*& b : DisclaimerBmps) Unload(b);
+        for (Bitmap*& b : DisclaimerBmps) BaseScreen::ReleasePicture(b);
     }
     Doom(PromptGroup);
     DisclaimerMarker = nullptr;
@@ -389,7 +389,7 @@ void RalvoLoginScreen::ClearScreen()
     if (BackSpot) BackSpot->SetCord(SPRITE_HIDDEN_X, BackSpot->Y, BackSpot->Z, 2 * move_delay);
     if (Keypad) Keypad->SetCord(SPRITE_HIDDEN_X, Keypad->Y, Keypad->Z, 2 * move_delay);
     if (CreditsSprite) CreditsSprite->Enable(200);
-    Unload(Background);
+    BaseScreen::ReleasePicture(Background);
     WipeSecrets();
 }
 
@@ -691,7 +691,7 @@ void RalvoLoginScreen::NewPlayerPrompt()
     Park(Cursor);
     CursorX = 640;
     ShowButtons(99, 0);
-    if (!NoBmp) NoBmp = Load("ralvo/login/no", 1);
+    if (!NoBmp) NoBmp = BaseScreen::LoadPicture("ralvo/login/no", 1);
     PromptGroup->AddElementAt(new NewPlayerLoginButton(DoneBmp, 1), 190, 186, 4000);
     PromptGroup->AddElementAt(new NewPlayerLoginButton(NoBmp, 0), 350, 186, 4000);
     Style(34, TextDesc::ALIGN_CENTRE, Colour::white, true);
@@ -1045,14 +1045,15 @@ void RalvoLoginScreen::Disclaimer()
 {
     Doom(DisclaimerGroup);
     DisclaimerGroup = new ButtonGroup(SPRITE_HIDDEN_X, 160, 10, 640, 320, 10, 10, 0, 0);
-    DisclaimerGroup->AddClickBackground(new Sprite(Load("ralvo/login/agreemnt", 1), SF_OWNBMP), 0, 0, 9);
+    DisclaimerGroup->AddClickBackground(
+        new Sprite(BaseScreen::LoadPicture("ralvo/login/agreemnt", 1), SF_OWNBMP), 0, 0, 9);
     static const char* const kPictures[4]
         = {"ralvo/login/yes1", "ralvo/login/yes2", "ralvo/login/no1", "ralvo/login/no2"};
     for (int i = 0; i < 4; ++i)
-        if (!DisclaimerBmps[i]) DisclaimerBmps[i] = Load(kPictures[i], 1);
+        if (!DisclaimerBmps[i]) DisclaimerBmps[i] = BaseScreen::LoadPicture(kPictures[i], 1);
     Style(34, TextDesc::ALIGN_CENTRE, Colour::white, true);
     DisclaimerGroup->AddElementAt(new BackToRalvoMenuButton(150, 50, nullptr, nullptr), 132, 261, 10);
-    DisclaimerMarker = new Sprite(Load("ralvo/rank2/position", 1), SF_OWNBMP);
+    DisclaimerMarker = new Sprite(BaseScreen::LoadPicture("ralvo/rank2/position", 1), SF_OWNBMP);
     DisclaimerGroup->AddElementAt(DisclaimerMarker, 591, 52, 4000);
     DisclaimerGroup->AddElementAt(new ScrollUpButton(), 590, 17, 4000);
     DisclaimerGroup->AddElementAt(new ScrollDownButton(), 590, 223, 4000);

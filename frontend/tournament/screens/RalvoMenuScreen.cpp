@@ -56,18 +56,6 @@ Bitmap* ScrollArrowBmps[4] = {};
 
 namespace ralvo {
 
-Bitmap* Load(const char* name, unsigned char trans)
-{
-    if (!KGlob.World) return nullptr;
-    return KGlob.World->LoadBmp(const_cast<char*>(name), trans, 1.0f);
-}
-
-void Unload(Bitmap*& bmp)
-{
-    if (bmp && KGlob.World) KGlob.World->DeleteBmp(bmp, 0);
-    bmp = nullptr;
-}
-
 void Park(Sprite* s)
 {
     if (s) s->SetCord(SPRITE_HIDDEN_X, s->Y, s->Z, 0);
@@ -108,8 +96,8 @@ RalvoMenuScreen::RalvoMenuScreen()
     const char* arrows[4]
         = {"ralvo/rank1/upbutton1", "ralvo/rank1/upbutton2", "ralvo/rank1/dnbutton1", "ralvo/rank1/dnbutton2"};
     for (int i = 0; i < 4; ++i)
-        if (!ScrollArrowBmps[i]) ScrollArrowBmps[i] = Load(arrows[i], 1);
-    ThumbFrame = Load("ralvo/thumbback", 0);
+        if (!ScrollArrowBmps[i]) ScrollArrowBmps[i] = BaseScreen::LoadPicture(arrows[i], 1);
+    ThumbFrame = BaseScreen::LoadPicture("ralvo/thumbback", 0);
     RulesWindowBmp = new Bitmap(320, 232, 0, &KGlob.Video, 16);
     TextBox = new Bitmap(0, 0, 0, &KGlob.Video, 16);
 }
@@ -131,8 +119,8 @@ RalvoMenuScreen::~RalvoMenuScreen()
     Bitmap** pictures[] = {&Background, &ThumbFrame, &GameButtonBmp, &SideButtonBmp, &Lamps[0], &Lamps[1], &Lamps[2],
         &RulesTitleBmp, &TopFiveBmps[0], &TopFiveBmps[1], &TopFiveBmps[2], &FrameBmps[0], &FrameBmps[1], &FrameBmps[2],
         &LevelBmps[0], &LevelBmps[1], &LevelBmps[2], &GreyLevelBmp, &PlayBmp};
-    for (Bitmap** b : pictures) Unload(*b);
-    for (Bitmap*& b : ScrollArrowBmps) Unload(b);
+    for (Bitmap** b : pictures) BaseScreen::ReleasePicture(*b);
+    for (Bitmap*& b : ScrollArrowBmps) BaseScreen::ReleasePicture(b);
     delete GameButtonLit;
     delete SideButtonLit;
     delete RulesText;
@@ -187,8 +175,8 @@ void RalvoMenuScreen::LoadGraphics()
 void RalvoMenuScreen::LoadTopBar()
 {
     TopBar = new ButtonGroup(SPRITE_HIDDEN_X, 0, 10, 640, 100, 10, 10, 0, 0);
-    if (!button01) button01 = Load("main/buttons/button01", 1);
-    if (!button01lit) button01lit = Load("main/buttons/button01a", 1);
+    if (!button01) button01 = BaseScreen::LoadPicture("main/buttons/button01", 1);
+    if (!button01lit) button01lit = BaseScreen::LoadPicture("main/buttons/button01a", 1);
     Style(28, TextDesc::ALIGN_CENTRE, Colour(72, 98, 120), true, 2);
     TopBar->AddElementAt(Text("<b>?</b>", 75, 30), 547, 68, 100);
     TopBar->AddElementAt(new RalvoInfoButton(button01, button01lit), 540, 67, 10);
@@ -203,18 +191,18 @@ void RalvoMenuScreen::LoadTopBar()
 // The event list's game button and its lit copy, and the status lamps.
 void RalvoMenuScreen::LoadEventPictures()
 {
-    GameButtonBmp = Load("ralvo/main/gamebutn", 1);
+    GameButtonBmp = BaseScreen::LoadPicture("ralvo/main/gamebutn", 1);
     GameButtonLit = LitCopy(GameButtonBmp);
-    Lamps[0] = Load("ralvo/main/eventon2", 1);
-    Lamps[1] = Load("ralvo/main/eventon", 1);
-    Lamps[2] = Load("ralvo/main/eventoff", 1);
+    Lamps[0] = BaseScreen::LoadPicture("ralvo/main/eventon2", 1);
+    Lamps[1] = BaseScreen::LoadPicture("ralvo/main/eventon", 1);
+    Lamps[2] = BaseScreen::LoadPicture("ralvo/main/eventoff", 1);
 }
 
 // The side buttons that open the rankings, announcements and rules.
 void RalvoMenuScreen::LoadSideButtons()
 {
     SideButtons = new ButtonGroup(SPRITE_HIDDEN_X, 140, 10, 240, 400, 10, 10, 0, 0);
-    SideButtonBmp = Load("ralvo/main/mainbutn", 1);
+    SideButtonBmp = BaseScreen::LoadPicture("ralvo/main/mainbutn", 1);
     SideButtonLit = LitCopy(SideButtonBmp);
     Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
     SideButtons->AddColElement(
@@ -229,10 +217,10 @@ void RalvoMenuScreen::LoadSideButtons()
 // The rules window's title button, its marker and its scroll thumb.
 void RalvoMenuScreen::LoadRulesPictures()
 {
-    RulesTitleBmp = Load("ralvo/rules/rulebut1", 1);
-    RulesMarker = new Sprite(Load("ralvo/rules/rulebut2", 1), SF_ONSCREEN | SF_OWNBMP);
+    RulesTitleBmp = BaseScreen::LoadPicture("ralvo/rules/rulebut1", 1);
+    RulesMarker = new Sprite(BaseScreen::LoadPicture("ralvo/rules/rulebut2", 1), SF_ONSCREEN | SF_OWNBMP);
     Park(RulesMarker);
-    RulesThumb = new Sprite(Load("ralvo/rank2/position", 1), SF_ONSCREEN | SF_OWNBMP);
+    RulesThumb = new Sprite(BaseScreen::LoadPicture("ralvo/rank2/position", 1), SF_ONSCREEN | SF_OWNBMP);
     Park(RulesThumb);
 }
 
@@ -241,7 +229,7 @@ void RalvoMenuScreen::LoadRulesPictures()
 void RalvoMenuScreen::LoadListWindow(ButtonGroup*& group, const char* picture, const char* title)
 {
     group = new ButtonGroup(SPRITE_HIDDEN_X, 120, 1000, 640, 360, 8, 2, 22, 65);
-    group->AddClickBackground(new Sprite(Load(picture, 1), SF_OWNBMP), 0, 0, 9);
+    group->AddClickBackground(new Sprite(BaseScreen::LoadPicture(picture, 1), SF_OWNBMP), 0, 0, 9);
     group->AddElementAt(new CloseDialogButton(&group, false, true, nullptr, 50, 50, nullptr), 590, 10, 10);
     Style(48, TextDesc::ALIGN_CENTRE, Colour::white);
     char markup[64];
@@ -255,21 +243,21 @@ void RalvoMenuScreen::LoadListWindow(ButtonGroup*& group, const char* picture, c
 void RalvoMenuScreen::LoadRankingWindow()
 {
     RankWin = new ButtonGroup(640, 0, 1100, 640, 360, 8, 2, 10, 10);
-    RankWin->AddClickBackground(new Sprite(Load("ralvo/rank2/rank2win", 1), SF_OWNBMP), 0, 0, 9);
+    RankWin->AddClickBackground(new Sprite(BaseScreen::LoadPicture("ralvo/rank2/rank2win", 1), SF_OWNBMP), 0, 0, 9);
     for (unsigned char level = 0; level < NT_GROUPS; ++level)
         RankWin->AddRowElement(new RalvoRankingLevelButton(level, GreyLevelBmp, 8), 10);
     RankWin->AddElementAt(new CloseEventRankingButton(560, 405), 0, 75, 10);
     RankWin->AddElementAt(new CloseEventRankingButton(50, 50), 590, 10, 10);
-    Scroller = new Sprite(Load("ralvo/rank2/scroller", 1), SF_ONSCREEN | SF_OWNBMP);
+    Scroller = new Sprite(BaseScreen::LoadPicture("ralvo/rank2/scroller", 1), SF_ONSCREEN | SF_OWNBMP);
     Scroller->SetCord(589, 195, 10020, 0);
     ScrollUp = new RankScrollUpButton();
     ScrollDown = new RankScrollDownButton();
     AddMember(Scroller, ScrollUp, 4, 0, 4);
     AddMember(Scroller, ScrollDown, 4, 140, 4);
     Scroller->Disable(0, false);
-    FrameBmps[0] = Load("ralvo/rank2/natwin", 1);
-    FrameBmps[1] = Load("ralvo/rank2/regwin", 1);
-    FrameBmps[2] = Load("ralvo/rank2/locwin", 1);
+    FrameBmps[0] = BaseScreen::LoadPicture("ralvo/rank2/natwin", 1);
+    FrameBmps[1] = BaseScreen::LoadPicture("ralvo/rank2/regwin", 1);
+    FrameBmps[2] = BaseScreen::LoadPicture("ralvo/rank2/locwin", 1);
     RankFrame = new Sprite(FrameBmps[1], 0);
     RankWin->AddElementAt(RankFrame, 10, 70, 10);
     Style(26, TextDesc::ALIGN_LEFT, Colour::white);
@@ -289,14 +277,14 @@ void RalvoMenuScreen::LabelThumbnailChoice()
 void RalvoMenuScreen::LoadGameWindow()
 {
     GameWin = new ButtonGroup(SPRITE_HIDDEN_X, 112, 1000, 640, 377, 8, 10, 22, 65);
-    GameWin->AddClickBackground(new Sprite(Load("ralvo/game/gamewin", 1), SF_OWNBMP), 0, 0, 9);
-    TopFiveBmps[0] = Load("ralvo/game/nat1to5", 0);
-    TopFiveBmps[1] = Load("ralvo/game/reg1to5", 0);
-    TopFiveBmps[2] = Load("ralvo/game/loc1to5", 0);
-    LevelBmps[0] = Load("ralvo/rank2/natbutn", 1);
-    LevelBmps[1] = Load("ralvo/rank2/regbutn", 1);
-    LevelBmps[2] = Load("ralvo/rank2/locbutn", 1);
-    GreyLevelBmp = Load("ralvo/rank2/greybutn", 0);
+    GameWin->AddClickBackground(new Sprite(BaseScreen::LoadPicture("ralvo/game/gamewin", 1), SF_OWNBMP), 0, 0, 9);
+    TopFiveBmps[0] = BaseScreen::LoadPicture("ralvo/game/nat1to5", 0);
+    TopFiveBmps[1] = BaseScreen::LoadPicture("ralvo/game/reg1to5", 0);
+    TopFiveBmps[2] = BaseScreen::LoadPicture("ralvo/game/loc1to5", 0);
+    LevelBmps[0] = BaseScreen::LoadPicture("ralvo/rank2/natbutn", 1);
+    LevelBmps[1] = BaseScreen::LoadPicture("ralvo/rank2/regbutn", 1);
+    LevelBmps[2] = BaseScreen::LoadPicture("ralvo/rank2/locbutn", 1);
+    GreyLevelBmp = BaseScreen::LoadPicture("ralvo/rank2/greybutn", 0);
     TournPicture = new Sprite(nullptr, SF_OWNBMP);
     GameWin->AddElementAt(TournPicture, 10, 11, 1000);
     Style(26, TextDesc::ALIGN_CENTRE, Colour(208, 208, 96));
@@ -319,8 +307,9 @@ void RalvoMenuScreen::LoadGameWindow()
     Style(28, TextDesc::ALIGN_CENTRE, Colour::white);
     GameWin->AddElementAt(Text("<b>CHANGE GAME</b>", 200, 25), 10, 325, 200);
     GameWin->AddElementAt(
-        new CloseDialogButton(&GameWin, false, true, Load("ralvo/game/chngbutn", 1), 0, 0, nullptr), 10, 315, 10);
-    PlayBmp = Load("ralvo/game/playbutn", 1);
+        new CloseDialogButton(&GameWin, false, true, BaseScreen::LoadPicture("ralvo/game/chngbutn", 1), 0, 0, nullptr),
+        10, 315, 10);
+    PlayBmp = BaseScreen::LoadPicture("ralvo/game/playbutn", 1);
     GameWin->SetNext(460, 80);
     for (unsigned char level = 0; level < NT_GROUPS; ++level) {
         auto* b = new RalvoRankingLevelButton(level, GreyLevelBmp, 0);
@@ -388,7 +377,7 @@ void RalvoMenuScreen::PrepareEntry()
     // with the ticker's strip still shown) takes the strip with it: it is
     // drawn again, or the ticker would run bare under the MENU button.
     if (home) home->RedrawTickerStrip();
-    if (!Background) Background = Load("ralvo/ralvobkg", 0);
+    if (!Background) Background = BaseScreen::LoadPicture("ralvo/ralvobkg", 0);
 }
 
 // The background as the screen the player comes from asks; true when the
@@ -472,7 +461,7 @@ void RalvoMenuScreen::ClearScreen()
     if (TopBar) TopBar->SetCord(SPRITE_HIDDEN_X, 0, 600, move_delay);
     Park(EventList);
     Park(SideButtons);
-    Unload(Background);
+    BaseScreen::ReleasePicture(Background);
 }
 
 void RalvoMenuScreen::ClearDialogs()

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CDBPlayerScores.h"
+#include "BaseScreen.h"
 #include "CreditsDisplay.h"
 #include "GameAvailability.h"
 #include "MachinePaths.h"
@@ -171,7 +172,7 @@ void RalvoMenuScreen::RulesPopUp()
     PopUpState = 2;
     Style(48, TextDesc::ALIGN_CENTRE, Colour::white);
     RulesWin = new ButtonGroup(1, 120, 1000, 640, 400, 8, 2, 22, 65);
-    RulesWin->AddClickBackground(new Sprite(Load("ralvo/rules/ruleswin", 1), SF_OWNBMP), 0, 0, 9);
+    RulesWin->AddClickBackground(new Sprite(BaseScreen::LoadPicture("ralvo/rules/ruleswin", 1), SF_OWNBMP), 0, 0, 9);
     RulesWin->AddElementAt(new BackToRalvoMenuButton(40, 40, nullptr, nullptr), 590, 5, 10);
     RulesWin->AddElementAt(new ScrollUpButton(), 590, 38, 10);
     RulesWin->AddElementAt(new ScrollDownButton(), 590, 310, 10);
@@ -305,7 +306,7 @@ void RalvoMenuScreen::InfoPopUp()
         return;
     }
     HelpWin = new ButtonGroup(SPRITE_HIDDEN_X, 110, 1000, 415, 300, 8, 2, 22, 65);
-    HelpWin->AddClickBackground(new Sprite(Load("skylane/helpwndw", 1), SF_OWNBMP), 0, 0, 900);
+    HelpWin->AddClickBackground(new Sprite(BaseScreen::LoadPicture("skylane/helpwndw", 1), SF_OWNBMP), 0, 0, 900);
     HelpWin->AddElementAt(new CloseDialogButton(&HelpWin, true, false, nullptr, 640, 480, nullptr), 0, 0, 1000);
     char path[300];
     std::snprintf(path, sizeof path, "%s/%s/%s", MachinePath(machine::kHelpFolder).c_str(), "english",

@@ -1,5 +1,6 @@
-// Small services the tournament menu's source files share: pictures through
-// the world, parking and deleting sprites, and text in the shared style.
+// Small services the tournament menu's source files share: parking and
+// deleting sprites, and text in the shared style (pictures come and go
+// through BaseScreen's LoadPicture and ReleasePicture).
 #pragma once
 #include "Bitmap.h"
 #include "Sprite.h"
@@ -9,8 +10,6 @@ class ButtonGroup;
 
 namespace ralvo {
 
-Bitmap* Load(const char* name, unsigned char trans);
-void Unload(Bitmap*& bmp);
 // To x 60,000 at once, keeping line and depth.
 void Park(Sprite* s);
 // Marked for deletion at the end of the frame; the field is cleared.

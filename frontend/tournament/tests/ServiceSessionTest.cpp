@@ -156,6 +156,22 @@ TEST_F(ServiceCall, BuiltInScriptPlaysAWholeCall)
     EXPECT_STREQ("DEMO ARCADE", setup.GetLocationInfo(0));
 }
 
+// The first call makes every table new in silence; a table lost while the
+// others stand is named in the error log as the next call makes it again.
+TEST_F(ServiceCall, ATableLostBesideTheOthersIsNamedAsItIsMadeNew)
+{
+    const std::string said = "/var/orvel/rallyvanta/database/tourney.dbf: missing; the machine makes it new";
+    ScriptedService first;
+    ASSERT_TRUE(Call(WholeCallScript(), first));
+    EXPECT_EQ(std::string::npos, testsupport::ReadText(MachinePath("/var/orvel/log")).find("tourney.dbf"));
+    ASSERT_EQ(0, unlink((db_ + "tourney.dbf").c_str()));
+    ScriptedService second;
+    ASSERT_TRUE(Call(WholeCallScript(), second));
+    EXPECT_NE(std::string::npos, testsupport::ReadText(MachinePath("/var/orvel/log")).find(said))
+        << testsupport::ReadText(MachinePath("/var/orvel/log"));
+    EXPECT_NE(std::string::npos, DbfDump(db_ + "tourney.dbf").find("DEMO CUP"));
+}
+
 // A link planted where the call writes one of its own files must never lead
 // the write elsewhere: the billing text and the snapshot's mark are written
 // to a fresh file that replaces the link, the transfer log and the received

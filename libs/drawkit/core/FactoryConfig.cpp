@@ -93,6 +93,23 @@ void SetChannel(FactoryCoinChannel& c, uint8_t coins, uint8_t credits, uint8_t p
     c.Description[FACTORY_COIN_DESC] = 0;
 }
 
+bool FaceValueUsable(const std::string& desc)
+{
+    for (unsigned char c : desc)
+        if (c == '%' || c < ' ' || c == 0x7F) return false;
+    return true;
+}
+
+// A text from the file as the error log may show it: bytes outside the
+// printable range as "?".
+std::string Printable(const std::string& text)
+{
+    std::string shown = text;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < ' ' || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+    return shown;
+}
+
 // The address sits in a one-line text of the information pop-up.
 bool WebAddressValid(const std::string& value)
 {
@@ -160,8 +177,10 @@ bool FactoryConfig::LoadFrom(const char* path)
     bool exceptionsSeen = false;
     bool factorySeen = false;
     bool anything = false;
+    bool lastLineEnded = true;
     while (fgets(raw, sizeof raw, f)) {
         lineNo++;
+        lastLineEnded = strchr(raw, '\n') != nullptr;
         std::string line = Trim(raw);
         if (line.empty() || line[0] == '#') continue;
         anything = true;
@@ -291,11 +310,27 @@ bool FactoryConfig::LoadFrom(const char* path)
                 char* tok = strtok_r(rest, " \t", &rest);
                 ok = tok && ParseNumber(tok, 0, 255, &v[i]);
             }
-            const std::string desc = Unescape(Trim(rest ? rest : ""));
+            std::string desc = Unescape(Trim(rest ? rest : ""));
             if (!ok || desc.size() > FACTORY_COIN_DESC) {
                 Complain(path, lineNo, key.c_str(),
                     "COINS CREDITS PULSES (0..255 each) and a description of at most 8 characters");
                 continue;
+            }
+            // The description is a face value ("25c", "$1"); the coin screens
+            // make a money format of it, where a '%' or a control character
+            // would be read as a conversion or drawn as nothing.
+            if (!FaceValueUsable(desc)) {
+                const FactoryCoinChannel& builtIn = FactoryConfig().Channels[key[4] - '0'];
+                ReportLine(path, lineNo,
+                    Printf("%s description \"%.16s\" is not a face value such as 25c or $1", key.c_str(),
+                        Printable(desc).c_str())
+                        .c_str(),
+                    (builtIn.Description[0]
+                            ? Printf("the machine takes the counts %ld %ld %ld and the built-in description \"%s\"",
+                                v[0], v[1], v[2], Printable(builtIn.Description).c_str())
+                            : Printf("the machine takes the counts %ld %ld %ld and no description", v[0], v[1], v[2]))
+                        .c_str());
+                desc = builtIn.Description;
             }
             SetChannel(Channels[key[4] - '0'], static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]),
                 static_cast<uint8_t>(v[2]), desc.c_str());
@@ -325,6 +360,11 @@ bool FactoryConfig::LoadFrom(const char* path)
         }
     }
     fclose(f);
+    // Every line the machine writes ends with a line feed: a last line
+    // without one is where a copy or a write stopped.
+    if (!lastLineEnded)
+        ReportDamagedFile(path, Printf("cut short: line %d has no line end", lineNo),
+            "the machine uses what it read and the built-in defaults for the rest");
     if (!factorySeen)
         ReportDamagedFile(
             path, anything ? "no [factory] section" : "empty", "the machine uses the built-in factory defaults");

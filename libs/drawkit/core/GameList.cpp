@@ -258,10 +258,8 @@ int ReadGameList(PACKFILE* f, signed char which)
             if (which < 0 || which == l) StoreLine(g, l, line);
         }
         if (cutShort && which < 0)
-            fprintf(stderr,
-                "gamedata.dat: game %d is cut short by the end of the file; its missing lines read "
-                "empty\n",
-                records);
+            ReportDamagedFile(kGameListPath, "game " + std::to_string(records) + " is cut short by the end of the file",
+                "the machine reads its missing lines as empty", false);
         records++;
         if (which < 0 && records > MAX_GAMES)
             printf("More than MAX_GAMES in /usr/local/share/orvel/config/gamedata.dat-- most likely "

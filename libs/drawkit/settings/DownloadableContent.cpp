@@ -2,10 +2,12 @@
 // outside, so nothing is cached: the answer follows the disk.
 #include "DownloadableContent.h"
 
+#include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -192,9 +194,19 @@ void DownloadableContent::IncrementDDCPlays(unsigned char game, unsigned char pl
 
 uint8_t DownloadableContent::GetCostPerPlay() const
 {
+    const std::string instead = "the machine charges " + std::to_string(kDefaultCost) + " hundredths a content play";
     FILE* f = fopen(MachinePath(kPriceFile).c_str(), "rb");
-    if (!f) return kDefaultCost;
-    int c = fgetc(f);
+    if (!f) {
+        ReportDamagedFile(kPriceFile, errno == ENOENT ? "missing" : "cannot be read", instead);
+        return kDefaultCost;
+    }
+    unsigned char bytes[2];
+    const size_t got = fread(bytes, 1, sizeof bytes, f);
     fclose(f);
-    return c == EOF ? kDefaultCost : uint8_t(c);
+    if (got == 0) ReportDamagedFile(kPriceFile, "empty", instead);
+    // One byte is the whole file; more is another file written over it.
+    if (got > 1)
+        ReportDamagedFile(kPriceFile, "longer than its one byte",
+            "the machine reads its first byte as the price (" + std::to_string(bytes[0]) + " hundredths)");
+    return got == 0 ? kDefaultCost : bytes[0];
 }

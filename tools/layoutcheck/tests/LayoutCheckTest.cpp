@@ -89,6 +89,11 @@ TEST_F(Faulty, OversizedGarbageAndUnreadableTablesAreReported)
     auto findings = CheckLayoutFile(big, nullptr);
     ASSERT_EQ(1u, findings.size());
     EXPECT_EQ("larger than 65536 bytes", findings[0].reason);
+    const std::string huge = Write("huge.layout", "TEXT: \"CTRLID=1\" \"TEXT=5\" \"SIZE=999999\"\n");
+    findings = CheckLayoutFile(huge, nullptr);
+    ASSERT_EQ(1u, findings.size());
+    EXPECT_EQ("SIZE=999999 is larger than 480: drawn at 480", findings[0].reason);
+    EXPECT_EQ(1, findings[0].line);
     const std::string nul = Write("nul.layout", std::string("TIMER: \"CTRLID=1\"\0", 19));
     findings = CheckLayoutFile(nul, nullptr);
     ASSERT_EQ(1u, findings.size());

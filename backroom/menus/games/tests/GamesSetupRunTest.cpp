@@ -88,9 +88,8 @@ protected:
 
     void OpenSetup()
     {
-        Start(BACKROOM_STANDALONE, {"W"});
-        ASSERT_TRUE(WaitShown(kGamesButton, categoryButton_, true, 60000)) << Said();
-        ASSERT_TRUE(TouchUntil(kGamesButton, kGamesMainEdge, categoryButton_)) << "no games menu\n" << Said();
+        ASSERT_TRUE(StartedOn(BACKROOM_STANDALONE, "opmenu", kGamesButton, categoryButton_)) << Said();
+        ASSERT_TRUE(OpenScreen(kGamesButton, "games", kGamesMainEdge, categoryButton_)) << "no games menu\n" << Said();
     }
     void ExitSetup()
     {
@@ -108,18 +107,22 @@ protected:
     // Leaves the game menu with BACK; the question is answered at `answer`.
     void LeaveGameMenu(Place answer)
     {
-        ASSERT_TRUE(TouchUntil(kDone, kPuzzlesEdge, gmButton_)) << "the editor did not close\n" << Said();
-        ASSERT_TRUE(TouchUntil(kBack, kYesEdge, yes_)) << "no Save Changes? question\n" << Said();
-        ASSERT_TRUE(TouchUntil(answer, kGamesMainEdge, categoryButton_)) << Said();
+        ASSERT_TRUE(OpenScreen(kDone, "games.gamemenu.main", kPuzzlesEdge, gmButton_)) << "the editor did not close\n"
+                                                                                       << Said();
+        ASSERT_TRUE(OpenScreen(kBack, "utility.messagebox.yesno", kYesEdge, yes_)) << "no Save Changes? question\n"
+                                                                                   << Said();
+        ASSERT_TRUE(OpenScreen(answer, "games.main", kGamesMainEdge, categoryButton_)) << Said();
     }
     void OpenPuzzles()
     {
-        ASSERT_TRUE(TouchUntil(kGameMenuButton, kPuzzlesEdge, gmButton_)) << "no category chooser\n" << Said();
-        ASSERT_TRUE(TouchUntil(kPuzzles, kSlotEdge, slot_)) << "no category editor\n" << Said();
+        ASSERT_TRUE(OpenScreen(kGameMenuButton, "games.gamemenu", kPuzzlesEdge, gmButton_)) << "no category chooser\n"
+                                                                                            << Said();
+        ASSERT_TRUE(OpenScreen(kPuzzles, "games.gamemenu.category", kSlotEdge, slot_)) << "no category editor\n"
+                                                                                       << Said();
     }
     void ShowHelp(Place help)
     {
-        ASSERT_TRUE(TouchUntil(help, kOkEdge, yes_)) << "no help text\n" << Said();
+        ASSERT_TRUE(OpenScreen(help, "utility.dialogbox.ok", kOkEdge, yes_)) << "no help text\n" << Said();
         ASSERT_TRUE(TouchUntil(kOk, kOkEdge, yes_, false));
     }
 
@@ -181,13 +184,14 @@ TEST_F(GamesSetupRun, NoPutsTheCategoryBackYesKeepsItAndThePlayerMenuFollows)
     EXPECT_EQ(expected.Games[second].Price, after.Games[second].Price);
 
     // The front end leaves the emptied category out: cards take its place.
+    const size_t started = report_.Mark();
     Start(KORBA_BIN, {"W"});
     ASSERT_TRUE(testsupport::LoadCalibrationBackdrop(calibration_, root_));
-    // The machine was never calibrated, so the first-start calibration comes,
-    // but only after the main menu has shown for a frame: the menu seen
-    // first does not mean the calibration is behind it.
-    ASSERT_TRUE(WaitForBackdrop(calibration_, 60000)) << Said();
-    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
+    // The machine was never calibrated, so the first-start calibration comes.
+    ASSERT_TRUE(WaitScreen("calibration.target1", started, 60000)) << Said();
+    ASSERT_TRUE(WaitForBackdrop(calibration_)) << "the calibration stands but is not drawn\n" << Said();
+    ASSERT_TRUE(testsupport::AnswerCalibration(*x_, report_, started)) << Said();
+    ASSERT_TRUE(WaitScreen("mainmenu", report_.IndexOf(" taken by calibration.exit", started) + 1)) << Said();
     EXPECT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return cardFirst.Shown(s); }, 60000))
         << "the main menu still starts with the emptied category\n"
@@ -203,7 +207,7 @@ TEST_F(GamesSetupRun, EveryOptionPageShowsItsHelpAndStoresItsSwitches)
     ASSERT_TRUE(WriteSettings(before));
 
     OpenSetup();
-    ASSERT_TRUE(TouchUntil(kOptionsButton, HelpEdge(0), help_)) << "no option page\n" << Said();
+    ASSERT_TRUE(OpenScreen(kOptionsButton, "games.options", HelpEdge(0), help_)) << "no option page\n" << Said();
     // Page 1: adult games on, then their timer with the factory window.
     ShowHelp(Help(0));
     ASSERT_TRUE(TouchUntil(Box(0), kTimerEdge, choice_)) << "the timer did not appear";
@@ -213,14 +217,17 @@ TEST_F(GamesSetupRun, EveryOptionPageShowsItsHelpAndStoresItsSwitches)
     const struct {
         int helpRow, boxRow;
     } pages[] = {{0, 2}, {0, 0}, {4, 4}};
+    int page = 1;
     for (const auto& p : pages) {
-        ASSERT_TRUE(TouchUntil(kNextPage, kStartHourBox, spinBox_, false)) << "the page did not turn";
-        ASSERT_TRUE(WaitShown(HelpEdge(p.helpRow), help_)) << Said();
+        ASSERT_TRUE(OpenScreen(kNextPage, "games.options.page" + std::to_string(++page), HelpEdge(p.helpRow), help_))
+            << "the page did not turn\n"
+            << Said();
         ShowHelp(Help(p.helpRow));
         ASSERT_TRUE(Touch(Box(p.boxRow)));
     }
-    ASSERT_TRUE(TouchUntil(kBack, kGamesMainEdge, categoryButton_)) << "back did not lead to the games menu\n"
-                                                                    << Said();
+    ASSERT_TRUE(OpenScreen(kBack, "games.main", kGamesMainEdge, categoryButton_))
+        << "back did not lead to the games menu\n"
+        << Said();
     ExitSetup();
 
     NVRAMImage after;

@@ -6,6 +6,9 @@
 // the front end then locks the machine at once.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -112,9 +115,8 @@ protected:
     // The stand-alone setup at the system menu's first screen.
     void OpenSystemMenu()
     {
-        Start(BACKROOM_STANDALONE, {"W"});
-        ASSERT_TRUE(WaitShown(kSystemButton, categoryButton_, true, 60000)) << Said();
-        ASSERT_TRUE(TouchUntil(kSystemButton, SystemButtonEdge(6), categoryButton_)) << Said();
+        ASSERT_TRUE(StartedOn(BACKROOM_STANDALONE, "opmenu", kSystemButton, categoryButton_)) << Said();
+        ASSERT_TRUE(OpenScreen(kSystemButton, "system", SystemButtonEdge(6), categoryButton_)) << Said();
     }
 
     // A first visit writes the factory settings; then the quick menu is
@@ -122,8 +124,7 @@ protected:
     // buttons and the quick menu a function.
     void FirstVisit()
     {
-        Start(BACKROOM_STANDALONE, {"W"});
-        ASSERT_TRUE(WaitShown(kSystemButton, categoryButton_, true, 60000)) << Said();
+        ASSERT_TRUE(StartedOn(BACKROOM_STANDALONE, "opmenu", kSystemButton, categoryButton_)) << Said();
         ExitOperatorMenus();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(SetOption(OptEnableQuickops, 255));
@@ -140,14 +141,18 @@ TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
     OpenSystemMenu();
     if (HasFatalFailure()) return;
 
-    ASSERT_TRUE(TouchUntil(SystemButton(4), SystemButtonEdge(4), categoryButton_, false)) << Said();
-    ASSERT_TRUE(WaitShown({CodeDigit(1).x - 22, CodeDigit(1).y}, key_)) << "no digit keys\n" << Said();
+    ASSERT_TRUE(OpenScreen(SystemButton(4), "system.setquickoppin", {CodeDigit(1).x - 22, CodeDigit(1).y}, key_))
+        << "no digit keys\n"
+        << Said();
     for (int d : {3, 4, 2, 1, 5, 6, 6}) ASSERT_TRUE(Touch(CodeDigit(d)));
-    ASSERT_TRUE(TouchUntil(kStoreCode, SystemButtonEdge(4), categoryButton_)) << "the code screen stayed\n" << Said();
+    ASSERT_TRUE(OpenScreen(kStoreCode, "system.main", SystemButtonEdge(4), categoryButton_))
+        << "the code screen stayed\n"
+        << Said();
 
     // The volume slider shows the frame of its percent: filled to the right
     // end at 100, empty at 0 (the track's own colour left of the fill).
-    ASSERT_TRUE(TouchUntil(SystemButton(3), SystemButtonEdge(3), categoryButton_, false)) << Said();
+    ASSERT_TRUE(OpenScreen(SystemButton(3), "system.volumecontrol", SystemButtonEdge(3), categoryButton_, false))
+        << Said();
     const Place track = {126, 270}, right = {520, 270};
     auto filled = [&](bool full) {
         return testsupport::WaitForScreen(
@@ -172,8 +177,11 @@ TEST_F(SystemScreenRun, ANewQuickMenuCodeOpensTheQuickMenuFromThePlayerScreen)
     OpenQuickMenu("342156");
     if (HasFatalFailure()) return;
     EXPECT_TRUE(WaitShown(kQuickButton, categoryButton_)) << "the quick menu shows no function";
+    const size_t left = report_.Mark();
     ExitOperatorMenus(false);
-    EXPECT_TRUE(WaitForBackdrop(mainMenu_)) << "the player menus did not come back\n" << Said();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitScreen("mainmenu", left)) << "the player menus did not come back\n" << Said();
+    EXPECT_TRUE(WaitForBackdrop(mainMenu_)) << "the main menu stands but is not drawn\n" << Said();
 }
 
 TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEnd)
@@ -182,11 +190,14 @@ TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEn
     if (HasFatalFailure()) return;
     OpenSystemMenu();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(TouchUntil(SystemButton(6), SystemButtonEdge(6), categoryButton_, false)) << Said();
-    ASSERT_TRUE(TouchUntil(kPage2Tab, kTheftSwitchEdge, check_)) << "no second page\n" << Said();
+    ASSERT_TRUE(OpenScreen(SystemButton(6), "system.options", SystemButtonEdge(6), categoryButton_, false)) << Said();
+    ASSERT_TRUE(OpenScreen(kPage2Tab, "system.options.page2", kTheftSwitchEdge, check_)) << "no second page\n"
+                                                                                         << Said();
 
     auto arm = [&](const char* pin, int weeks) {
-        ASSERT_TRUE(TouchUntil(kTheftSwitch, {ArmKey(0).x - 22, ArmKey(0).y}, key_)) << "no arming keypad\n" << Said();
+        ASSERT_TRUE(OpenScreen(kTheftSwitch, "system.theftdeterrent", {ArmKey(0).x - 22, ArmKey(0).y}, key_))
+            << "no arming keypad\n"
+            << Said();
         for (int round = 0; round < 2; ++round) {
             for (const char* c = pin; *c; ++c) ASSERT_TRUE(Touch(ArmKey(KeyIndex(*c))));
             ASSERT_TRUE(Touch(ArmKey(11)));
@@ -195,7 +206,9 @@ TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEn
         ASSERT_TRUE(TouchUntil(kDone, {ArmKey(0).x - 22, ArmKey(0).y}, key_, false));
     };
     auto check = [&](const char* pin) {
-        ASSERT_TRUE(TouchUntil(kTheftSwitch, {CheckKey(0).x - 22, CheckKey(0).y}, key_)) << "no PIN check\n" << Said();
+        ASSERT_TRUE(OpenScreen(kTheftSwitch, "system.theftdetpincheck", {CheckKey(0).x - 22, CheckKey(0).y}, key_))
+            << "no PIN check\n"
+            << Said();
         for (const char* c = pin; *c; ++c) ASSERT_TRUE(Touch(CheckKey(KeyIndex(*c))));
         ASSERT_TRUE(TouchUntil(CheckKey(11), {CheckKey(0).x - 22, CheckKey(0).y}, key_, false));
     };
@@ -213,12 +226,13 @@ TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEn
     ASSERT_TRUE(TouchUntil(kFlagsSwitch, {73, 207}, checkOn_)) << "the flags switch\n" << Said();
 
     // Back to the system menu, and the clock a year back.
-    ASSERT_TRUE(TouchUntil(kBackButton, SystemButtonEdge(0), categoryButton_)) << Said();
-    ASSERT_TRUE(TouchUntil(SystemButton(0), {kYearDown.x - 24, kYearDown.y}, spin_)) << "no clock\n" << Said();
+    ASSERT_TRUE(OpenScreen(kBackButton, "system.main", SystemButtonEdge(0), categoryButton_)) << Said();
+    ASSERT_TRUE(OpenScreen(SystemButton(0), "system.settime", {kYearDown.x - 24, kYearDown.y}, spin_)) << "no clock\n"
+                                                                                                       << Said();
     const time_t before = time(nullptr);
     ASSERT_TRUE(Touch(kYearDown));
-    ASSERT_TRUE(TouchUntil(kBackButton, kYesEdge, yes_)) << "no question\n" << Said();
-    ASSERT_TRUE(TouchUntil(kYesButton, SystemButtonEdge(0), categoryButton_)) << Said();
+    ASSERT_TRUE(OpenScreen(kBackButton, "utility.messagebox.yesno", kYesEdge, yes_)) << "no question\n" << Said();
+    ASSERT_TRUE(OpenScreen(kYesButton, "system.main", SystemButtonEdge(0), categoryButton_)) << Said();
     ExitOperatorMenus();
     if (HasFatalFailure()) return;
 
@@ -239,8 +253,38 @@ TEST_F(SystemScreenRun, TheftDeterrentArmedChecksAndAClockSetBackLocksTheFrontEn
     EXPECT_EQ(1, image.TheftDetTime) << "a clock set back makes the deterrent due at once";
 
     // The front end locks at once.
+    const size_t started = report_.Mark();
     Start(KORBA_BIN, {"W"});
-    EXPECT_TRUE(WaitShown({163 + 100, 39 + 60}, lock_, true, 90000)) << "no lock screen\n" << Said();
+    ASSERT_TRUE(WaitScreen("theftlock", started, 90000)) << "no lock screen\n" << Said();
+    EXPECT_TRUE(WaitShown({163 + 100, 39 + 60}, lock_)) << "the lock stands but is not drawn\n" << Said();
+}
+
+// SET TIME on a machine whose clock log is a planted link: nothing is
+// written through the link, the operator is told at the screen, and the
+// error log names the file.
+TEST_F(SystemScreenRun, AClockSettingRefusedAtALinkIsToldOnTheScreenAndInTheErrorLog)
+{
+    FirstVisit();
+    if (HasFatalFailure()) return;
+    const std::string clockLog = root_ + MACHINE_CLOCK_LOG;
+    const std::string victim = root_ + "/victim-clock";
+    unlink(clockLog.c_str());
+    ASSERT_EQ(0, symlink(victim.c_str(), clockLog.c_str()));
+    OpenSystemMenu();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(OpenScreen(SystemButton(0), "system.settime", {kYearDown.x - 24, kYearDown.y}, spin_)) << "no clock\n"
+                                                                                                       << Said();
+    ASSERT_TRUE(Touch(kYearDown));
+    ASSERT_TRUE(OpenScreen(kBackButton, "utility.messagebox.yesno", kYesEdge, yes_)) << "no question\n" << Said();
+    ASSERT_TRUE(TouchTo(kYesButton, "utility.messagebox.ok")) << "the operator was not told\n" << Said();
+    const std::string said = std::string(MACHINE_CLOCK_LOG)
+        + ": cannot be written (a link or not a plain file); the machine leaves its clock as it was";
+    EXPECT_NE(std::string::npos, testsupport::ReadText(root_ + "/var/orvel/log").find(said))
+        << testsupport::ReadText(root_ + "/var/orvel/log");
+    EXPECT_NE(std::string::npos, testsupport::ReadText(Output()).find(said));
+    struct stat st { };
+    EXPECT_NE(0, lstat(victim.c_str(), &st)) << "written through the link";
+    program_.reset();
 }
 
 // The language bits of the test machine's other languages.
@@ -276,13 +320,18 @@ TEST_F(SystemScreenRun, PlayerLanguagesChosenInTheSetupWordTheFrontEnd)
     // Languages offered to the players, English taken out of their list.
     OpenSystemMenu();
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(TouchUntil(SystemButton(6), SystemButtonEdge(6), categoryButton_, false)) << Said();
-    ASSERT_TRUE(TouchUntil(kPage2Tab, kPlayerLanguagesEdge, check_)) << "no second page\n" << Said();
+    ASSERT_TRUE(OpenScreen(SystemButton(6), "system.options", SystemButtonEdge(6), categoryButton_, false)) << Said();
+    ASSERT_TRUE(OpenScreen(kPage2Tab, "system.options.page2", kPlayerLanguagesEdge, check_)) << "no second page\n"
+                                                                                             << Said();
     ASSERT_TRUE(TouchUntil(kPlayerLanguages, kPlayerLanguagesEdge, checkOn_)) << "the language switch";
-    ASSERT_TRUE(TouchUntil(kSetLanguages, kFirstSlotEdge, language_)) << "no language selection\n" << Said();
+    ASSERT_TRUE(OpenScreen(kSetLanguages, "system.selectlanguages", kFirstSlotEdge, language_))
+        << "no language selection\n"
+        << Said();
     ASSERT_TRUE(TouchUntil(kFirstSlot, kFirstSlotEdge, language_, false)) << "the slot not chosen";
     ASSERT_TRUE(TouchUntil(kClearSlot, kFirstSlotEdge, language_)) << "the slot not cleared";
-    ASSERT_TRUE(TouchUntil(kBackButton, kPlayerLanguagesEdge, checkOn_)) << "page 2 did not come back\n" << Said();
+    ASSERT_TRUE(OpenScreen(kBackButton, "system.options.page2", kPlayerLanguagesEdge, checkOn_))
+        << "page 2 did not come back\n"
+        << Said();
     ExitOperatorMenus();
     if (HasFatalFailure()) return;
     NVRAMImage image;
@@ -293,8 +342,10 @@ TEST_F(SystemScreenRun, PlayerLanguagesChosenInTheSetupWordTheFrontEnd)
     EXPECT_EQ(kGerman, image.DefaultLanguage) << "the default follows the first language left";
 
     // The front end starts in the players' first language.
+    const size_t again = report_.Mark();
     Start(KORBA_BIN, {"W"});
-    ASSERT_TRUE(WaitForBackdrop(mainMenu_, 60000)) << Said();
+    ASSERT_TRUE(WaitScreen("mainmenu", again, 60000)) << Said();
+    ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "the main menu stands but is not drawn\n" << Said();
     EXPECT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return mainMenu_.Shown(s) && !SameLabel(s, english); }, 30000))
         << "the main menu still speaks English\n"

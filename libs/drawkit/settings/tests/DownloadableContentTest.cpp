@@ -2,7 +2,11 @@
 #include "NVRAMImage.h"
 #include "TestMachine.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -102,12 +106,38 @@ TEST_F(ContentPacks, ClearingSavesOnlyForContentGames)
     EXPECT_EQ(NVRAMData.DDCLifePlays53, 0);
 }
 
+// A price file missing, empty or longer than its byte is named in the error
+// log with the price used instead.
 TEST_F(ContentPacks, PricePerPlayComesFromItsFile)
 {
     DownloadableContent ddc;
-    EXPECT_EQ(ddc.GetCostPerPlay(), 5);
-    WriteFile(Path("/var/orvel/ddc/nfprice.dat"), {});
-    EXPECT_EQ(ddc.GetCostPerPlay(), 5);
-    WriteFile(Path("/var/orvel/ddc/nfprice.dat"), {25, 99});
-    EXPECT_EQ(ddc.GetCostPerPlay(), 25);
+    const struct {
+        std::vector<uint8_t> bytes;
+        bool missing;
+        int price;
+        const char* said;
+    } cases[] = {
+        {{}, true, 5, "/var/orvel/ddc/nfprice.dat: missing; the machine charges 5 hundredths a content play"},
+        {{}, false, 5, "/var/orvel/ddc/nfprice.dat: empty; the machine charges 5 hundredths a content play"},
+        {{25, 99}, false, 25,
+            "/var/orvel/ddc/nfprice.dat: longer than its one byte; the machine reads its first byte as the price (25 "
+            "hundredths)"},
+        {{25}, false, 25, nullptr},
+    };
+    for (const auto& c : cases) {
+        unlink(Path("/var/orvel/ddc/nfprice.dat").c_str());
+        if (!c.missing) WriteFile(Path("/var/orvel/ddc/nfprice.dat"), c.bytes);
+        unlink(Path("/var/orvel/log").c_str());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ddc.GetCostPerPlay(), c.price);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::vector<uint8_t> logBytes = ReadFile(Path("/var/orvel/log"));
+        const std::string log(logBytes.begin(), logBytes.end());
+        if (c.said) {
+            EXPECT_NE(err.find(c.said), std::string::npos) << err;
+            EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
 }

@@ -23,6 +23,8 @@ namespace {
 
 const std::string kConfig = "/usr/local/share/orvel/config/";
 const std::string kDatabase = "/var/orvel/rallyvanta/database/";
+const std::string kAdverts = "/var/orvel/ads/vbb/vbb.dat";
+const std::string kOperatorMain = "/usr/local/share/orvel/backroom/main/main.layout";
 
 // Random-looking bytes that are no file's format.
 std::string Garbage()
@@ -73,7 +75,19 @@ struct Case {
     // The file is read once the main menu stands (the ranking trees wait
     // for it), so the first-start calibration is answered first.
     bool afterMenu = false;
+    // The program that reads the file: the front end, or the operator
+    // setup's stand-alone start for the operator pages' layouts.
+    const char* program = KORBA_BIN;
 };
+
+// Cut to its first half, a byte inside a line.
+void CutInHalf(const std::string& path)
+{
+    std::string text = testsupport::ReadText(path);
+    size_t half = text.size() / 2;
+    while (half > 1 && (text[half - 1] == '\n' || text[half] == '\n')) --half;
+    Put(path, text.substr(0, half));
+}
 
 } // namespace
 
@@ -135,6 +149,38 @@ TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
             "/var/config/country.cfg: not a country code"},
         {"country.cfg empty", true, [&](const std::string& r) { Put(r + "/var/config/country.cfg", ""); },
             "/var/config/country.cfg: empty"},
+        {"the game list cut short", false, [&](const std::string& r) { CutInside(r + kConfig + "gamedata.dat", "*"); },
+            kConfig + "gamedata.dat: game 0 is cut short"},
+        {"factory.cfg cut in half", false, [&](const std::string& r) { CutInHalf(r + factory); },
+            factory + ": cut short"},
+        {"factory.cfg with a coin description that is no face value", false,
+            [&](const std::string& r) {
+                Put(r + factory, "[factory]\ncoin2 = 1 2 2 %s%n%d5\n[tournament]\nrecord_key = K&ppW7dry?\n");
+            },
+            factory + ": line 2: coin2 description \"%s%n%d5\" is not a face value"},
+        {"vbb.dat empty", false, [&](const std::string& r) { Put(r + kAdverts, ""); }, kAdverts + ": empty"},
+        {"vbb.dat cut in half", false, [&](const std::string& r) { CutInHalf(r + kAdverts); },
+            kAdverts + ": cut short"},
+        {"vbb.dat garbage", false,
+            [&](const std::string& r) {
+                std::string g;
+                while (g.size() < 11832) g += Garbage();
+                Put(r + kAdverts, g.substr(0, 11832));
+            },
+            kAdverts + ": screen record 1 is garbage"},
+        {"player.dbf cut in half", true, [&](const std::string& r) { CutInHalf(r + kDatabase + "player.dbf"); },
+            kDatabase + "player.dbf: "},
+        {"player.dbf missing beside the tournament table", true,
+            [&](const std::string& r) { unlink((r + kDatabase + "player.dbf").c_str()); },
+            kDatabase + "player.dbf: missing"},
+        {"an operator layout missing", false, [&](const std::string& r) { unlink((r + kOperatorMain).c_str()); },
+            kOperatorMain + ": missing", false, BACKROOM_STANDALONE},
+        {"an operator layout empty", false, [&](const std::string& r) { Put(r + kOperatorMain, ""); },
+            kOperatorMain + ": empty", false, BACKROOM_STANDALONE},
+        {"an operator layout cut in half", false, [&](const std::string& r) { CutInHalf(r + kOperatorMain); },
+            kOperatorMain + ": line ", false, BACKROOM_STANDALONE},
+        {"an operator layout garbage", false, [&](const std::string& r) { Put(r + kOperatorMain, Garbage()); },
+            kOperatorMain + ": line ", false, BACKROOM_STANDALONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,7 +189,7 @@ TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
         const std::string root = machine.Root();
         if (c.tournaments) ASSERT_EQ(system(("KORBA_ROOT='" + root + "' '" TOURNEYSEED_BIN "' >/dev/null").c_str()), 0);
         c.damage(root);
-        testsupport::Program korba(x, {KORBA_BIN, "W"},
+        testsupport::Program korba(x, {c.program, "W"},
             {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
             root + "/output.txt");
         ASSERT_TRUE(korba.Started());

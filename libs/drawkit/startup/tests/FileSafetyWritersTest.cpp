@@ -99,3 +99,26 @@ TEST(FileSafety, WritersBeyondTheStartNeverWriteThroughAPlantedLink)
         }
     }
 }
+
+// A clock setting refused at a planted link is not silent: SET TIME answers
+// false, and every refusal has its line on standard error and in the error
+// log.
+TEST(FileSafety, AClockSettingRefusedAtALinkIsSaidEachTime)
+{
+    testsupport::TempMachineRoot root("korba-clock-link");
+    ASSERT_TRUE(root.Ok());
+    setenv("KORBA_ROOT", root.Path().c_str(), 1);
+    ASSERT_TRUE(MakeFolders(MachinePath("/var/config")));
+    ASSERT_EQ(symlink("/nonexistent/clock", MachinePath("/var/config/clock.log").c_str()), 0);
+    const std::string said = "/var/config/clock.log: cannot be written (a link or not a plain file); the machine "
+                             "leaves its clock as it was";
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ApplyMachineClock(1700000000, {}));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(said), std::string::npos) << attempt;
+        const std::string log = Read(MachinePath("/var/orvel/log"));
+        size_t times = 0;
+        for (size_t at = log.find(said); at != std::string::npos; at = log.find(said, at + 1)) ++times;
+        EXPECT_EQ(times, size_t(attempt)) << log;
+    }
+}
