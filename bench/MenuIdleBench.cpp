@@ -4,14 +4,19 @@
 //    is answered once, then every run is a new start on the same machine,
 //    timed to the backdrop's first pixels in screenshots and to the front
 //    end's report line "screen mainmenu stands" (MenuStart.h);
-//  - the idle main menu's CPU time, thread by thread, from
-//    /proc/<pid>/task/<tid>/stat over a window of each run, pid being the
-//    process the run started. The program's own
-//    threads are its main thread and the threads it names (the I/O board's
-//    heartbeat, "cabkit-beat"); the unnamed ones, which carry the program's
-//    name, are Allegro's: first its X event thread (made by allegro_init, it
+//  - the idle main menu's CPU time and wake-ups, thread by thread, from
+//    /proc/<pid>/task/<tid>/ (schedstat for the time on a core, stat where
+//    the kernel keeps no schedstat; status for the context switches,
+//    voluntary and involuntary, which count as its wake-ups) over a window
+//    of each run, pid being the process the run started. Every thread of the
+//    process is the program's own: its main thread, the threads it names
+//    (the I/O board's heartbeat "cabkit-beat", the settings watcher
+//    "settings-save") and the unnamed ones, which carry the program's name
+//    and are Allegro's: first its X event thread (made by allegro_init, it
 //    wakes every millisecond and handles the window every 10 ms), then its
-//    timer thread (made by install_timer).
+//    timer thread (made by install_timer). Their sum is what the idle
+//    machine costs; the goal is at most 2 % of one core, the settings
+//    watcher at most 1 wake-up a second.
 // Every figure is the median of the runs.
 //   build/bin/MenuIdleBench [RUNS [WINDOW_SECONDS]]      (default 5 runs, 10 s)
 // Use the plain build (./demo builds one): the sanitizers would multiply the
@@ -52,9 +57,17 @@ std::string ReadAll(const std::string& path)
 
 struct ThreadSample {
     std::string name;
-    double cpu = 0;                  // seconds of user + system time
-    unsigned long long switches = 0; // voluntary context switches: its wake-ups
+    double cpu = 0;                  // seconds on a core
+    unsigned long long switches = 0; // voluntary + involuntary context switches: its wake-ups
 };
+
+// Nanoseconds the thread ran, from schedstat; -1 without it.
+double ScheduledSeconds(const std::string& dir)
+{
+    std::istringstream in(ReadAll(dir + "/schedstat"));
+    unsigned long long ns = 0;
+    return in >> ns ? double(ns) / 1e9 : -1;
+}
 
 // Every thread of the process by its id.
 std::map<int, ThreadSample> SampleThreads(int pid)
@@ -79,10 +92,15 @@ std::map<int, ThreadSample> SampleThreads(int pid)
             if (i == 14) utime = std::stoull(field);
             if (i == 15) stime = std::stoull(field);
         }
-        s.cpu = double(utime + stime) / sysconf(_SC_CLK_TCK);
+        // The clock ticks of stat are 10 ms: too coarse for a thread that
+        // runs a few microseconds at a time.
+        s.cpu = ScheduledSeconds(dir);
+        if (s.cpu < 0) s.cpu = double(utime + stime) / sysconf(_SC_CLK_TCK);
         std::istringstream status(ReadAll(dir + "/status"));
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) s.switches = std::stoull(line.substr(24));
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) s.switches += std::stoull(line.substr(24));
+            if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) s.switches += std::stoull(line.substr(27));
+        }
         out[tid] = s;
     }
     closedir(d);
@@ -91,13 +109,13 @@ std::map<int, ThreadSample> SampleThreads(int pid)
 
 struct ThreadFigure {
     std::string label;
-    bool own = false;
-    double percent = 0; // of one core
-    double wakeups = 0; // a second
+    bool allegro = false; // one of the unnamed threads Allegro makes
+    double percent = 0;   // of one core
+    double wakeups = 0;   // a second
 };
 
 struct IdleRun {
-    double own = 0, allegro = 0, whole = 0;
+    double own = 0, ownWakeups = 0, allegro = 0;
     std::vector<ThreadFigure> threads;
 };
 
@@ -117,10 +135,10 @@ IdleRun MeasureIdle(int pid, double seconds)
         const double cpu = a.cpu - (b == before.end() ? 0 : b->second.cpu);
         const double wakes = double(a.switches - (b == before.end() ? 0 : b->second.switches));
         ThreadFigure f;
-        f.own = tid == pid || a.name != program;
+        f.allegro = tid != pid && a.name == program;
         if (tid == pid)
             f.label = "main";
-        else if (f.own)
+        else if (!f.allegro)
             f.label = a.name;
         else
             f.label = ++allegroCount == 1 ? "Allegro X"
@@ -128,8 +146,9 @@ IdleRun MeasureIdle(int pid, double seconds)
                                           : "Allegro #" + std::to_string(allegroCount);
         f.percent = 100.0 * cpu / wall;
         f.wakeups = wakes / wall;
-        (f.own ? run.own : run.allegro) += f.percent;
-        run.whole += f.percent;
+        if (f.allegro) run.allegro += f.percent;
+        run.own += f.percent;
+        run.ownWakeups += f.wakeups;
         run.threads.push_back(f);
     }
     return run;
@@ -183,9 +202,9 @@ int main(int argc, char** argv)
         first.Wait(20000);
     }
 
-    std::vector<double> firstFrame, stands, standsCpu, own, allegro, whole;
+    std::vector<double> firstFrame, stands, standsCpu, own, ownWakeups, allegro;
     std::map<std::string, std::vector<double>> threadPercent, threadWakeups;
-    std::map<std::string, bool> threadOwn;
+    std::map<std::string, bool> threadAllegro;
     for (int r = 0; r < runs; ++r) {
         std::remove(report.c_str());
         const auto begin = Clock::now();
@@ -207,16 +226,16 @@ int main(int argc, char** argv)
         // another user's front end may be the newest.
         const IdleRun idle = MeasureIdle(korba.Pid(), window);
         own.push_back(idle.own);
+        ownWakeups.push_back(idle.ownWakeups);
         allegro.push_back(idle.allegro);
-        whole.push_back(idle.whole);
         for (const ThreadFigure& f : idle.threads) {
             threadPercent[f.label].push_back(f.percent);
             threadWakeups[f.label].push_back(f.wakeups);
-            threadOwn[f.label] = f.own;
+            threadAllegro[f.label] = f.allegro;
         }
-        printf("run %d: backdrop %.2f s, main menu stands %.2f s (%.2f s CPU); idle: own %.2f %%, Allegro's %.2f %%, "
-               "whole %.2f %%\n",
-            r + 1, start.backdrop, start.stands, start.standsCpu, idle.own, idle.allegro, idle.whole);
+        printf("run %d: backdrop %.2f s, main menu stands %.2f s (%.2f s CPU); idle: own threads %.2f %% of a core, "
+               "%.0f wake-ups a second (Allegro's %.2f %%)\n",
+            r + 1, start.backdrop, start.stands, start.standsCpu, idle.own, idle.ownWakeups, idle.allegro);
         fflush(stdout);
         Xdotool(x, "key Escape");
         korba.Wait(20000);
@@ -228,11 +247,16 @@ int main(int argc, char** argv)
     printf("start to \"screen mainmenu stands\" (title, buttons, side buttons drawn): %.2f s, %.2f s CPU of the "
            "process by then\n",
         Median(stands), Median(standsCpu));
-    printf("idle main menu, %% of one core: own threads %.2f, Allegro's threads %.2f, whole process %.2f "
-           "(%.3f ms CPU per frame at 30 fps)\n",
-        Median(own), Median(allegro), Median(whole), Median(whole) * 10.0 / 30.0);
+    printf("idle main menu, each of the program's own threads (wake-ups: voluntary and involuntary context "
+           "switches):\n");
     for (const auto& [label, percents] : threadPercent)
         printf("  %-14s %-9s %6.2f %% of one core, %7.1f wake-ups a second\n", label.c_str(),
-            threadOwn[label] ? "own" : "Allegro's", Median(percents), Median(threadWakeups[label]));
+            threadAllegro[label] ? "Allegro's" : "", Median(percents), Median(threadWakeups[label]));
+    printf("  %-24s %6.2f %% of one core, %7.1f wake-ups a second (goal: at most 2 %%); Allegro's threads "
+           "%.2f %% of it (%.3f ms CPU per frame at 30 fps in all)\n",
+        "sum of own threads", Median(own), Median(ownWakeups), Median(allegro), Median(own) * 10.0 / 30.0);
+    const auto watcher = threadWakeups.find("settings-save");
+    if (watcher != threadWakeups.end())
+        printf("settings watcher: %.1f wake-ups a second (goal: at most 1)\n", Median(watcher->second));
     return 0;
 }

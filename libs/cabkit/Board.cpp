@@ -561,7 +561,10 @@ void PayHeld()
     if (!b.counter.Held()) return;
     unsigned room = CREDIT_MAX - __atomic_load_n(CreditWord(), __ATOMIC_SEQ_CST);
     unsigned n = b.counter.TakeHeld(room);
-    if (n) PayCredits(n);
+    if (!n) return;
+    PayCredits(n);
+    // Credits paid late are money as much as a coin: the host saves them.
+    if (Host().imageChanged) Host().imageChanged();
 }
 
 void Beat()

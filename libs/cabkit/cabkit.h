@@ -152,7 +152,8 @@ struct CabHost {
     // in one atomic step. Null: the host has none.
     uint32_t* tournamentMeter;
     // Called under the credit lock, from the heartbeat, when a coin changed
-    // the books, so the host saves its image. Null: nobody to tell.
+    // the books or credits held back by a full counter were paid, so the
+    // host saves its image. Null: nobody to tell.
     void (*imageChanged)();
     // Called with CabPartialCreditTime() whenever it changes. Null: nobody.
     void (*partialCreditTime)(uint32_t ms);

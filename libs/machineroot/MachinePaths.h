@@ -109,11 +109,15 @@ inline constexpr char kBackupConfigFolder[] = "/home/zolt/var.bak/config";
 inline constexpr char kBackupSettingsFile[] = "/home/zolt/var.bak/config/nvram.dat";
 inline constexpr char kBackupSettingsTemp[] = "/home/zolt/var.bak/config/nvram.bak";
 // The backup's own check (its length and CRC-32, and those of the copy it
-// replaced), and the backup a two-button clear found, kept for the operator.
+// replaced), the backup a two-button clear found, and a backup the check did
+// not vouch for when the start could not use the settings file, each kept
+// for the operator before a save replaces the backup.
 inline constexpr char kBackupCheckFile[] = "/home/zolt/var.bak/config/nvram.dat.check";
 inline constexpr char kBackupCheckTemp[] = "/home/zolt/var.bak/config/nvram.check.new";
 inline constexpr char kBackupBeforeClear[] = "/home/zolt/var.bak/config/nvram.dat.before-clear";
 inline constexpr char kBackupBeforeClearTemp[] = "/home/zolt/var.bak/config/nvram.before-clear.new";
+inline constexpr char kBackupUnvouched[] = "/home/zolt/var.bak/config/nvram.dat.unvouched";
+inline constexpr char kBackupUnvouchedTemp[] = "/home/zolt/var.bak/config/nvram.unvouched.new";
 inline constexpr char kDialProfilesFolder[] = "/etc/ppp/peers/";
 inline constexpr char kHostFontsFolder[] = "/usr/share/fonts/truetype/dejavu/";
 inline constexpr char kHostFontsRoot[] = "/usr/share/fonts/truetype/dejavu";

@@ -27,10 +27,12 @@ template <class T, size_t Offset> T* ImageField()
 }
 #define KORBA_IMAGE_FIELD(type, field) ImageField<type, offsetof(NVRAMImage, field)>()
 
-// The main loops and the settings saver look at this mark.
+// The main loops look at this mark; the settings saver's watcher, which
+// sleeps until told, saves the coins at once.
 void ImageChanged()
 {
     __atomic_store_n(&KGlob.NVRAMDirty, 1, __ATOMIC_SEQ_CST);
+    NVSaveWatchPoke();
 }
 
 void PartialCreditTime(uint32_t ms)

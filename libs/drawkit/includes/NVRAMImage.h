@@ -365,7 +365,11 @@ enum class NVLoadSource {
 // to the settings file at once; else it reports, just as loudly, that the
 // settings will be re-initialised, and leaves the image with Initialized 0
 // (holding the damaged file's image when the file was whole, so that the
-// re-initialisation keeps its lifetime books).
+// re-initialisation keeps its lifetime books). A backup its check does not
+// vouch for is never used, but whenever the start re-initialises (a damaged
+// or a zero-filled settings file) it is first kept as it is, 0600, as
+// nvram.dat.unvouched beside it, and the report says where; a good backup a
+// two-button clear finds is kept as nvram.dat.before-clear.
 NVLoadSource NVLoadGoodCopy();
 
 // Keeps a byte copy of the settings file as it is now, beside it
@@ -382,10 +386,13 @@ bool NVKeepOldLayoutCopy();
 // between whole steps, never half made) and starts a watcher thread that
 // saves the coins and credits not saved yet, laid over the image last saved,
 // so they reach the disk even while the main thread runs no frames (a long
-// call, a blocking routine, a module that draws without the world).
+// call, a blocking routine, a module that draws without the world). The
+// watcher sleeps until NVSaveWatchPoke tells it that money may have changed
+// (any thread, any time; cheap), and looks once a second besides.
 // NVSaveWatchStop stops the watcher and saves what is still changed.
 void NVSaveWatchStart();
 void NVSaveWatchStop();
+void NVSaveWatchPoke();
 // Saves the image when it differs from what was last saved (at most once
 // every few tens of milliseconds); true when it saved. Nothing while the
 // watch is not running. Main thread.

@@ -13,7 +13,8 @@
 // beside it holds its length and CRC-32, and those of the copy it replaces:
 // written before the backup is renamed into place, it proves whichever of
 // the two the disk holds after a power cut. A backup that fails it is never
-// used.
+// used, and never lost either: before the start re-initialises, it is kept
+// aside for the operator.
 //
 // A save costs what the disk needs and little more: the settings file and
 // the backup's check and copy are each synced once, the settings folder once;
@@ -526,6 +527,31 @@ void KeepBackupBeforeClear(const NVRAMImage& backup, char* note, size_t noteSize
             strerror(errno));
 }
 
+// Keeps the backup as it is on disk under another name when its check does
+// not vouch for it and the start cannot use the settings file either: the
+// start re-initialises and its first save replaces the backup, yet the
+// backup may well be good and hold the only record of the credits and books
+// (a lost or damaged check file is enough to leave it unvouched). It is
+// still never used; the operator decides.
+void KeepUnvouchedBackup(char* note, size_t noteSize)
+{
+    static uint8_t bytes[NVRAM_FILE_SIZE];
+    bool longer = false;
+    const long got = ReadUpTo(MachinePath(kBackupFile), bytes, sizeof bytes, &longer);
+    const std::string kept = MachinePath(machine::kBackupUnvouched);
+    if (got < 0) {
+        snprintf(
+            note, noteSize, "; the backup could NOT be read to keep it as <<%s>>: %s", kept.c_str(), strerror(errno));
+        return;
+    }
+    if (ReplaceFile(kept, MachinePath(machine::kBackupUnvouchedTemp), bytes, size_t(got), 0600, true))
+        snprintf(note, noteSize, "; the backup its check does not vouch for is kept as <<%s>>%s", kept.c_str(),
+            longer ? " (its first 65,536 bytes)" : "");
+    else
+        snprintf(note, noteSize, "; the backup its check does not vouch for could NOT be kept as <<%s>>: %s",
+            kept.c_str(), strerror(errno));
+}
+
 } // namespace
 
 namespace settingssave {
@@ -537,10 +563,16 @@ std::mutex& Lock()
     return lock;
 }
 
+const uint8_t* LastSavedImageInPlace()
+{
+    return LastSavedValid && LastSavedPath == SettingsPath() ? LastSaved : nullptr;
+}
+
 bool LastSavedImage(uint8_t* out)
 {
-    if (!LastSavedValid || LastSavedPath != SettingsPath()) return false;
-    memcpy(out, LastSaved, NVRAM_IMAGE_SIZE);
+    const uint8_t* saved = LastSavedImageInPlace();
+    if (!saved) return false;
+    memcpy(out, saved, NVRAM_IMAGE_SIZE);
     return true;
 }
 
@@ -716,7 +748,11 @@ NVLoadSource NVLoadGoodCopy()
             // The two-button clear: wanted, so it stands; but the operator
             // may want the settings back, and the books must show it.
             char kept[600] = "";
-            if (ReadGoodBackup(&copy) == BackupState::Good) KeepBackupBeforeClear(copy, kept, sizeof kept);
+            const BackupState state = ReadGoodBackup(&copy);
+            if (state == BackupState::Good)
+                KeepBackupBeforeClear(copy, kept, sizeof kept);
+            else if (state == BackupState::FailsCheck)
+                KeepUnvouchedBackup(kept, sizeof kept);
             snprintf(text, sizeof text,
                 "NVRAM file <<%s>> was cleared (two-button clear): the settings are re-initialised to factory "
                 "values%s\n",
@@ -741,9 +777,11 @@ NVLoadSource NVLoadGoodCopy()
     const char* why = state == BackupState::Missing ? "there is no backup"
         : state == BackupState::FailsCheck          ? "the backup fails its check and is not used"
                                                     : "the backup holds no settings of this layout";
+    char kept[600] = "";
+    if (state == BackupState::FailsCheck) KeepUnvouchedBackup(kept, sizeof kept);
     snprintf(text, sizeof text,
-        "NVRAM file <<%s>> is %s and %s <<%s>>: the settings are re-initialised to factory values\n", path.c_str(),
-        fault, why, backup.c_str());
+        "NVRAM file <<%s>> is %s and %s <<%s>>: the settings are re-initialised to factory values%s\n", path.c_str(),
+        fault, why, backup.c_str(), kept);
     ReportLoudly(text);
     // A whole but damaged image still lends the factory re-initialisation
     // the fields it keeps (lifetime books, serial number, PIN); marking it

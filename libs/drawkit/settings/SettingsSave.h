@@ -13,6 +13,8 @@ std::mutex& Lock();
 // The image as this process last wrote it to the present settings file;
 // false when it has written none there. Lock held.
 bool LastSavedImage(uint8_t* out);
+// The same image where it is kept, or null; valid while the lock is held.
+const uint8_t* LastSavedImageInPlace();
 // Writes `image` (a consistent snapshot) as the settings file and the
 // backup. Lock held.
 bool WriteImage(const uint8_t* image);

@@ -2,11 +2,18 @@
 // front end's menus, in a game module, in the operator plug-ins or the quick
 // menu. Each of them runs world frames, and a frame saves a changed image on
 // the main thread, between whole steps of whatever changed it. A coin is
-// saved by the watcher thread at its next look, without waiting for a frame
-// (the main thread may run none for a while: a long call, a routine that
-// blocks, a module that draws on its own): the money fields (credit counter, coin and added credit books,
-// changed only under the credit lock) laid over the image last saved, so the
-// disk never gets half of a change the main thread is still making.
+// saved by the watcher thread as soon as the board tells of it, without
+// waiting for a frame (the main thread may run none for a while: a long
+// call, a routine that blocks, a module that draws on its own): the money
+// fields (credit counter, coin and added credit books, changed only under
+// the credit lock) laid over the image last saved, so the disk never gets
+// half of a change the main thread is still making.
+//
+// The watcher sleeps until it is told (NVSaveWatchPoke: the board, the
+// jukebox and the card reader, as they mark the image changed) and looks
+// once a second besides, for money changed by someone who told nobody: an
+// idle machine is not woken dozens of times a second to compare an image
+// that has not changed.
 #include "NVRAMImage.h"
 #include "SettingsSave.h"
 
@@ -27,9 +34,8 @@ namespace {
 // A frame saves at most this often, so an image that changes every frame
 // does not wear the disk; a change waits at most this long and a frame.
 constexpr uint32_t kFrameSaveGapMs = 40;
-// The watcher looks this often and saves the coins it finds unsaved: a
-// coin is on disk at most a look and a save after it was paid.
-constexpr int kWatchMs = 25;
+// Untold, the watcher still looks this often for unsaved money.
+constexpr int kIdleLookMs = 1000;
 
 struct Span {
     size_t offset, size;
@@ -55,46 +61,63 @@ std::thread* Watcher = nullptr;
 std::mutex& WakeLock = *new std::mutex;
 std::condition_variable& Wake = *new std::condition_variable;
 bool StopAsked = false;
+// Set by NVSaveWatchPoke, cleared as the watcher wakes; under WakeLock, so a
+// poke made between the watcher's look and its sleep is never lost.
+bool Poked = false;
 
 const uint8_t* Live()
 {
     return reinterpret_cast<const uint8_t*>(&NVRAMData);
 }
 
+// Saves the money fields that differ from the last save, laid over the image
+// last saved. Only the money fields are compared: a look that finds nothing
+// copies nothing. Save lock held.
+void SaveUnsavedMoney()
+{
+    static uint8_t base[NVRAM_IMAGE_SIZE];
+    const uint8_t* saved = settingssave::LastSavedImageInPlace();
+    if (!saved) return;
+    {
+        CabCreditsGuard credits;
+        if (!settingssave::MoneyDiffers(Live(), saved)) return;
+    }
+    memcpy(base, saved, sizeof base);
+    {
+        CabCreditsGuard credits;
+        settingssave::CarryMoney(base, Live());
+    }
+    settingssave::WriteImage(base);
+}
+
 void Watch()
 {
     pthread_setname_np(pthread_self(), "settings-save");
-    static uint8_t base[NVRAM_IMAGE_SIZE];
     std::unique_lock<std::mutex> wake(WakeLock);
     while (!StopAsked) {
-        Wake.wait_for(wake, std::chrono::milliseconds(kWatchMs));
+        Wake.wait_for(wake, std::chrono::milliseconds(kIdleLookMs), [] { return StopAsked || Poked; });
         if (StopAsked) break;
+        Poked = false;
         wake.unlock();
         {
             std::lock_guard<std::mutex> saving(settingssave::Lock());
-            if (settingssave::LastSavedImage(base)) {
-                bool differs;
-                {
-                    CabCreditsGuard credits;
-                    differs = settingssave::MoneyDiffers(Live(), base);
-                    if (differs) settingssave::CarryMoney(base, Live());
-                }
-                if (differs) settingssave::WriteImage(base);
-            }
+            SaveUnsavedMoney();
         }
         wake.lock();
     }
 }
 
-// Saves the image when it differs from the last save. Save lock held.
+// Saves the image when it differs from the last save; an unchanged image is
+// compared in place, not copied. Save lock held.
 bool SaveChangedImage()
 {
-    static uint8_t image[NVRAM_IMAGE_SIZE], saved[NVRAM_IMAGE_SIZE];
+    static uint8_t image[NVRAM_IMAGE_SIZE];
+    const uint8_t* saved = settingssave::LastSavedImageInPlace();
     {
         CabCreditsGuard credits;
+        if (saved && memcmp(Live(), saved, sizeof image) == 0) return false;
         memcpy(image, Live(), sizeof image);
     }
-    if (settingssave::LastSavedImage(saved) && memcmp(image, saved, sizeof image) == 0) return false;
     return settingssave::WriteImage(image);
 }
 
@@ -116,6 +139,15 @@ void CarryMoney(uint8_t* to, const uint8_t* from)
 
 } // namespace settingssave
 
+void NVSaveWatchPoke()
+{
+    {
+        std::lock_guard<std::mutex> wake(WakeLock);
+        Poked = true;
+    }
+    Wake.notify_one();
+}
+
 bool NVSaveWatchRunning()
 {
     return Running.load();
@@ -127,6 +159,8 @@ void NVSaveWatchStart()
     {
         std::lock_guard<std::mutex> wake(WakeLock);
         StopAsked = false;
+        // Money changed before the start is looked at once at the start.
+        Poked = true;
     }
     // A process that ends without velaend stops the watcher before the
     // settings part's own objects go.

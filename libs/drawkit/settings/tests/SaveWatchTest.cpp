@@ -2,7 +2,8 @@
 // change is saved by the next world frame, and coins the board counts while
 // no frame runs are saved by the watcher within about 100 ms, laid over the
 // last saved image so that a change the main thread is still making never
-// reaches the disk half made.
+// reaches the disk half made. The watcher sleeps until told of money, and
+// looks once a second besides.
 #include "../SettingsSave.h"
 #include "NVRAMImage.h"
 #include "TestMachine.h"
@@ -10,9 +11,13 @@
 #include "cabkit.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <mutex>
 #include <string>
 #include <sys/syscall.h>
@@ -42,8 +47,9 @@ protected:
         if (file.size() >= sizeof image) memcpy(&image, file.data(), sizeof image);
         return image;
     }
-    // What the board does for one coin of one credit.
-    static void Coin()
+    // What the board does for one coin of one credit, telling the saver as
+    // it does (`told` false: money changed by someone who tells nobody).
+    static void Coin(bool told = true)
     {
         CabCreditsGuard credits;
         NVRAMData.Credits++;
@@ -51,10 +57,107 @@ protected:
         NVRAMData.CoinCreditsLifetime++;
         NVRAMData.CoinCountCurrent[0] += 1.0f;
         NVRAMData.CoinCountLifetime[0] += 1.0f;
+        if (told) NVSaveWatchPoke();
     }
 };
 
+// The /proc folder of this process's thread named `name`, empty when none.
+std::string ThreadFolder(const std::string& name)
+{
+    DIR* d = opendir("/proc/self/task");
+    if (!d) return std::string();
+    std::string found;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string dir = std::string("/proc/self/task/") + e->d_name;
+        std::string comm;
+        std::getline(std::ifstream(dir + "/comm"), comm);
+        if (comm == name) found = dir;
+    }
+    closedir(d);
+    return found;
+}
+
+// The context switches of the watcher so far: each of its wake-ups is one.
+long long WatcherSwitches()
+{
+    std::ifstream status(ThreadFolder("settings-save") + "/status");
+    long long switches = 0;
+    for (std::string line; std::getline(status, line);) {
+        std::istringstream words(line);
+        std::string key;
+        long long n = 0;
+        if (words >> key >> n && (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:"))
+            switches += n;
+    }
+    return switches;
+}
+
+// The watcher asleep (after its first look, which it takes as it starts).
+bool WatcherSleeps()
+{
+    const std::string dir = ThreadFolder("settings-save");
+    std::ifstream in(dir + "/syscall");
+    long call = -1;
+    return !dir.empty() && in >> call && call == SYS_futex;
+}
+
 } // namespace
+
+// Nothing to save: the watcher sleeps, looking once a second, instead of
+// waking the machine dozens of times a second to compare an unchanged image.
+TEST_F(SaveWatch, AnIdleWatcherWakesAtMostOnceASecond)
+{
+    ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, 2000));
+    const long long before = WatcherSwitches();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3)); // the idle time measured
+    const long long woke = WatcherSwitches() - before;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(woke, static_cast<long long>(seconds) + 2) << woke << " wake-ups in " << seconds << " s";
+}
+
+// Money changed by someone who told nobody is still saved, by the look the
+// watcher takes once a second.
+TEST_F(SaveWatch, MoneyChangedUntoldIsSavedByTheNextLook)
+{
+    ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, 2000)) << "the watcher never slept after its first look";
+    Coin(false);
+    EXPECT_TRUE(testsupport::WaitFor([&] { return OnDisk().Credits == 1; }, 2500)) << "the credit was never saved";
+}
+
+// The board itself: a coin on its control line reaches the disk while no
+// frame runs, through the board's word to the core.
+TEST_F(SaveWatch, ACoinOnTheBoardReachesTheDiskAtOnce)
+{
+    NVRAMData.ChannelCoins[0] = 1;
+    NVRAMData.ChannelCredits[0] = 1;
+    NVRAMData.ChannelMeterPulses[0] = 1;
+    SetupCreditPulseWeights();
+    io_setup_heartbeat();
+    // The board reads its control line once the heartbeat has it open.
+    int fd = -1;
+    testsupport::WaitFor(
+        [&] {
+            fd = open(Path("/var/config/cabkit.ctl").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return fd >= 0;
+        },
+        5000);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    // Past the watcher's first look, so only the board's word can wake it
+    // before its next look, a second away.
+    ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, 2000));
+    const auto paid = std::chrono::steady_clock::now();
+    ASSERT_EQ(write(fd, "coin 0\n", 7), 7);
+    close(fd);
+    const bool saved = testsupport::WaitFor([&] { return OnDisk().Credits == 1; }, 2000);
+    const auto ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - paid).count();
+    io_remove_heartbeat();
+    ASSERT_TRUE(saved) << "the coin was never saved";
+    EXPECT_LT(ms, 150) << "the coin took " << ms << " ms to reach the disk";
+    EXPECT_EQ(OnDisk().CoinCountLifetime[0], 1.0f);
+}
 
 TEST_F(SaveWatch, AFrameSavesAChangedImageOnceAndAnUnchangedOneNever)
 {

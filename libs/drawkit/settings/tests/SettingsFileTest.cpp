@@ -14,6 +14,7 @@ protected:
     std::string Backup() const { return Path("/home/zolt/var.bak/config/nvram.dat"); }
     std::string BackupCheck() const { return Path("/home/zolt/var.bak/config/nvram.dat.check"); }
     std::string KeptBeforeClear() const { return Path("/home/zolt/var.bak/config/nvram.dat.before-clear"); }
+    std::string KeptUnvouched() const { return Path("/home/zolt/var.bak/config/nvram.dat.unvouched"); }
     std::string ErrorLog() const { return Path("/var/orvel/log"); }
     void WriteCheck(const std::vector<std::vector<uint8_t>>& copies)
     {
@@ -425,6 +426,71 @@ TEST_F(SettingsFile, TheTwoButtonClearKeepsAGoodBackupAndIsLogged)
             EXPECT_NE(log.find(KeptBeforeClear()), std::string::npos) << log;
         } else {
             EXPECT_FALSE(Exists(KeptBeforeClear())) << "a backup that fails its check is not kept as good";
+            EXPECT_EQ(ReadFile(KeptUnvouched()), backup) << "but it is kept, under its own name";
         }
     }
+}
+
+// The check file lost, emptied or overwritten while the backup is whole and
+// the settings file unusable: the backup is not used, but before the start's
+// re-initialisation and its first save replace it, it is kept aside as it
+// was, and the error log and standard error say where.
+TEST_F(SettingsFile, ABackupItsCheckDoesNotVouchForIsKeptAsideBeforeTheStartReplacesIt)
+{
+    enum CheckState { CheckMissing, CheckEmpty, CheckGarbage };
+    enum FileState { FileDamaged, FileZeroed };
+    for (const CheckState check : {CheckMissing, CheckEmpty, CheckGarbage})
+        for (const FileState fileState : {FileDamaged, FileZeroed}) {
+            const std::string what = std::string(check == CheckMissing ? "check missing"
+                                             : check == CheckEmpty     ? "check empty"
+                                                                       : "check garbage")
+                + (fileState == FileDamaged ? ", settings damaged" : ", settings zeroed");
+            SCOPED_TRACE(what);
+            NVClear();
+            NVRAMData.Initialized = 1;
+            NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
+            NVRAMData.Credits = 5;
+            NVRAMData.CoinCreditsCurrent = 5;
+            NVWrite(nullptr, 0);
+            const std::vector<uint8_t> good = ReadFile(Backup());
+            ASSERT_EQ(good.size(), 54780u);
+            switch (check) {
+            case CheckMissing:
+                unlink(BackupCheck().c_str());
+                break;
+            case CheckEmpty:
+                WriteFile(BackupCheck(), {});
+                break;
+            case CheckGarbage:
+                WriteFile(BackupCheck(), {0x6b, 0x6f, 0x72, 0x00, 0xff, 0x13, 0x37, 0x0a, 0x35, 0x20});
+                break;
+            }
+            std::vector<uint8_t> file = ReadFile(File());
+            if (fileState == FileDamaged)
+                file[36] ^= 1; // the checksum fails
+            else
+                file.assign(65536, 0);
+            WriteFile(File(), file);
+            unlink(KeptUnvouched().c_str());
+            unlink(ErrorLog().c_str());
+            memset(&NVRAMData, 0x44, sizeof NVRAMData);
+
+            testing::internal::CaptureStderr();
+            NVLoadGoodCopy();
+            const std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(NVRAMData.Initialized, 0) << "the unvouched backup is not used";
+            // What the start does next: the re-initialisation's clear and its
+            // first save, which replaces the backup.
+            NVClear();
+            NVRAMData.Initialized = 1;
+            NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
+            NVWrite(nullptr, 0);
+            ASSERT_NE(ReadFile(Backup()), good) << "the save replaced the backup";
+
+            EXPECT_EQ(ReadFile(KeptUnvouched()), good);
+            EXPECT_EQ(Mode(KeptUnvouched()), 0600u);
+            EXPECT_NE(err.find(KeptUnvouched()), std::string::npos) << err;
+            EXPECT_NE(Text(ErrorLog()).find(KeptUnvouched()), std::string::npos) << Text(ErrorLog());
+            EXPECT_FALSE(Exists(KeptBeforeClear())) << "an unvouched backup is not kept as a good one";
+        }
 }

@@ -5,6 +5,7 @@
 // must come on standard error and in the error log the operator reads.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -261,4 +262,62 @@ TEST(DamagedFiles, AMachineWithoutAPlayableGameTakesNoMoney)
             << testsupport::ReadText(root + "/var/config/cabkit.log");
         korba.Stop();
     }
+}
+
+// The backup's check lost, emptied or overwritten while the backup itself is
+// whole (5 credits and the books), and the settings file unusable: damaged,
+// or zero-filled by the two-button clear. The start does not use the
+// backup, re-initialises and saves a new one; the old one must outlive that
+// save, kept aside 0600 where the error log and standard error say.
+TEST(DamagedFiles, ABackupItsCheckDoesNotVouchForOutlivesTheFirstSave)
+{
+    testsupport::XServer x;
+    ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
+    const std::string config = "/home/zolt/var.bak/config/";
+    // A whole settings image: initialised, layout 10, 5 credits, books.
+    std::string good(54780, '\0');
+    good[0] = 1;
+    good[9] = 10;
+    good[32] = 5;
+    for (int i = 0; i < 64; ++i) good[100 + i] = static_cast<char>(i * 7 + 1);
+    enum CheckState { Missing, Empty, Garbled };
+    for (const CheckState check : {Missing, Empty, Garbled})
+        for (const bool zeroed : {false, true}) {
+            SCOPED_TRACE(std::string(check == Missing ? "check missing"
+                                 : check == Empty     ? "check empty"
+                                                      : "check garbage")
+                + (zeroed ? ", settings zeroed" : ", settings damaged"));
+            testsupport::TestMachine machine("korba-unvouched");
+            ASSERT_TRUE(machine.Ok());
+            const std::string root = machine.Root();
+            Put(root + config + "nvram.dat", good);
+            if (check == Empty) Put(root + config + "nvram.dat.check", "");
+            if (check == Garbled) Put(root + config + "nvram.dat.check", Garbage());
+            // Damaged: the image whole, its checksum wrong.
+            std::string file = zeroed ? std::string(65536, '\0') : good + std::string(65536 - 54780, '\0');
+            if (!zeroed) file[65534] = '\x5a';
+            Put(root + "/var/config/nvram.dat", file);
+
+            const std::string report = root + "/report.txt";
+            testsupport::ReportLog saves(report);
+            testsupport::Program korba(x, {KORBA_BIN, "W"},
+                {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "KORBA_REPORT=" + report,
+                    "ASAN_OPTIONS=detect_leaks=0"},
+                root + "/output.txt");
+            ASSERT_TRUE(korba.Started());
+            const bool saved = !saves.WaitFor("save backup", 60000).empty();
+            korba.Stop();
+            ASSERT_TRUE(saved) << testsupport::ReadText(root + "/output.txt");
+            ASSERT_NE(testsupport::ReadText(root + config + "nvram.dat"), good) << "the first save replaced the backup";
+
+            const std::string kept = root + config + "nvram.dat.unvouched";
+            EXPECT_EQ(testsupport::ReadText(kept), good);
+            struct stat st { };
+            ASSERT_EQ(stat(kept.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            const std::string log = testsupport::ReadText(root + "/var/orvel/log");
+            EXPECT_NE(log.find(kept), std::string::npos) << log;
+            const std::string output = testsupport::ReadText(root + "/output.txt");
+            EXPECT_NE(output.find(kept), std::string::npos) << output;
+        }
 }
