@@ -141,7 +141,9 @@ const std::vector<ContentRow> kTable = {
     // stands at the selected button's place within its column (x 0 or 504
     // on the screen, the column being at x 14): it points at the button from
     // the 14 pixels left of it, and a wider one would cover its name.
-    {R::Menu, "skylane/skylbkg",      K::Pcx, 640, 480, L::Backdrop, "", false, 170},
+    // The main menu's top ticker runs on over this screen, so its backdrop
+    // is light in the strip's window as the main menu's is.
+    {R::Menu, "skylane/skylbkg",      K::Pcx, 640, 480, L::MenuBackdrop, "", false, 170},
     {R::Menu, "skylane/arrows",       K::Pcx, 14, 24, L::Pointer, "", true, 50},
     {R::Menu, "skylane/hiscrwin",     K::Pcx, 320, 184, L::Panel, "", true, 175},
     // The help window opens at (3, 110) over the whole screen below the top
@@ -150,7 +152,11 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "skylane/cats/ralvo",   K::Pcx, 120, 90, L::Button, "TOURNAMENT", true, 50},
     {R::Menu, "skylane/cats/rvrank",  K::Pcx, 120, 90, L::Button, "RANKINGS", true, 30},
     {R::Menu, "skylane/cats/@art",    K::Pcx, 120, 90, L::Logo, "@title", true, -1},
-    {R::Menu, "skylane/cats/scaled/@art", K::Pcx, 96, 80, L::Logo, "@title", true, -1, 0, 0, 21, 49},
+    // The scaled logos stand in the side bars: on the right from x 545 (the
+    // main panel ends at 563), on the left as a member of the network
+    // button from x 13 (the panel starts at 76); the title keeps to the
+    // columns both show.
+    {R::Menu, "skylane/cats/scaled/@art", K::Pcx, 96, 80, L::Logo, "@title", true, -1, 0, 0, 21, 42},
 
     // Game menu: game buttons of 140 x 52 two to a row on a 320-pixel page,
     // master picture at (347, 26) framing the logo at (403, 57), players
@@ -247,7 +253,8 @@ const std::vector<ContentRow> kTable = {
     // (4, 0) and (4, 140); rules titles 220 x 38; thumbnails 112 x 84 in
     // their frame; the winners pictures' background and the generic
     // tournament pictures (at 10, 11 of the game window).
-    {R::Menu, "ralvo/ralvobkg",        K::Pcx, 640, 480, L::Backdrop, "", false, 240},
+    // The main menu's top ticker runs on over the tournament menu too.
+    {R::Menu, "ralvo/ralvobkg",        K::Pcx, 640, 480, L::MenuBackdrop, "", false, 240},
     {R::Menu, "ralvo/thumbback",       K::Pcx, 116, 88, L::Frame, "", false, 45},
     {R::Menu, "ralvo/rank1/upbutton1", K::Pcx, 60, 40, L::ArrowUp, "", true, 120},
     {R::Menu, "ralvo/rank1/upbutton2", K::Pcx, 60, 40, L::ArrowUp, "", true, 45},
