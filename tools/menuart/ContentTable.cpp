@@ -283,9 +283,12 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "ralvo/rank2/locbutn",   K::Pcx, 167, 43, L::LitButton, "", true, 280},
     {R::Menu, "ralvo/rank2/greybutn",  K::Pcx, 167, 43, L::Button, "", false, 210},
     {R::Menu, "ralvo/rank2/rank2win",  K::Pcx, 640, 360, L::Panel, "", true, 235},
-    {R::Menu, "ralvo/rank2/natwin",    K::Pcx, 570, 210, L::Frame, "", true, 20},
-    {R::Menu, "ralvo/rank2/regwin",    K::Pcx, 570, 210, L::Frame, "", true, 140},
-    {R::Menu, "ralvo/rank2/locwin",    K::Pcx, 570, 210, L::Frame, "", true, 280},
+    // The ranking frames reach 8 rows below the tenth line (from y 195 + 180
+    // on the screen, the frame at 190), so that their 8-pixel rim stays
+    // clear of its descenders.
+    {R::Menu, "ralvo/rank2/natwin",    K::Pcx, 570, 218, L::Frame, "", true, 20},
+    {R::Menu, "ralvo/rank2/regwin",    K::Pcx, 570, 218, L::Frame, "", true, 140},
+    {R::Menu, "ralvo/rank2/locwin",    K::Pcx, 570, 218, L::Frame, "", true, 280},
     // The scroller at x 589 ends at the screen's right edge.
     {R::Menu, "ralvo/rank2/scroller",  K::Pcx, 51, 220, L::Scroller, "", true, 200},
     {R::Menu, "ralvo/rank2/position",  K::Pcx, 16, 16, L::LitDot, "", true, 55},
