@@ -320,6 +320,23 @@ TEST_F(FrontEndCensus, TheFrontEndsScreensReadWhole)
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the front end's screens";
 }
 
+// The high-score list: eight rows of a game's logo, best name and score
+// beside its page arrows, under the master picture.
+TEST_F(FrontEndCensus, TheHighScoreListReadsWhole)
+{
+    StartFrontEnd(KORBA_BIN);
+    ASSERT_NO_FATAL_FAILURE(OpenOptions());
+    const size_t before = testsupport::ReportLog(Report()).Mark();
+    ASSERT_TRUE(Touch({328 + 83, 175 + 28}, 400, "HighScoreButton")) << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !Shows(s, kPriceButton, optionButton_); }, 8000))
+        << "no high-score list\n"
+        << Said();
+    size_t mark = before;
+    Look("high-scores", mark);
+    EXPECT_EQ(faults_, "") << "texts cut, off the screen or covered on the high-score list";
+}
+
 } // namespace
 
 namespace {

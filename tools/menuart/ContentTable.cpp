@@ -92,7 +92,7 @@ const std::vector<ContentRow> kTable = {
     // at (148, 175) and beside, 180 apart. List rows wrap by their width:
     // price rows (logo, price at y 55) five to a line from x 25 in 620
     // pixels, high-score rows (logo, name at y 77, score at y 95) four to a
-    // line from x 24 in 640. Stars in an arch from (70, 320), their digits
+    // line from x 24 in 640; both end left of their page arrows at x 575. Stars in an arch from (70, 320), their digits
     // at (27, 25) inside. Maker logo at (193, 135).
     {R::Menu, "main/window",          K::Pcx, 440, 300, L::Panel, "", true, 225},
     {R::Menu, "main/window2",         K::Pcx, 640, 350, L::Panel, "", true, 225},
@@ -101,8 +101,8 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "main/options/star",    K::Pcx, 90, 86, L::Star, "", true, 50},
     {R::Menu, "main/options/uparrow", K::Pcx, 50, 50, L::ArrowUp, "", true, 200},
     {R::Menu, "main/options/dnarrow", K::Pcx, 50, 50, L::ArrowDown, "", true, 200},
-    {R::Menu, "main/options/hiscrwin", K::Pcx, 134, 115, L::Plate, "", true, 240},
-    {R::Menu, "main/options/pricewin", K::Pcx, 104, 96, L::Plate, "", true, 140},
+    {R::Menu, "main/options/hiscrwin", K::Pcx, 120, 115, L::Plate, "", true, 240},
+    {R::Menu, "main/options/pricewin", K::Pcx, 100, 96, L::Plate, "", true, 140},
     {R::Menu, "main/orvel",           K::Pcx, 254, 100, L::Logo, "QUORVATIX", true, 10},
 
     {R::Menu, "main/buttons/language/langunlit", K::Pcx, 106, 39, L::Button, "", false, 210},
