@@ -346,8 +346,8 @@ void MainMenuScreen::HighScorePopUp(bool forward)
         const int rowW = HighScoreRowBmp ? HighScoreRowBmp->Width : 124;
         const int textX = kHighScoreRowInset, textW = rowW - 2 * kHighScoreRowInset;
         if (logo) {
-            AddMember(row, RowLogo(logo, textW, kHighScoreLogoH), (rowW - FittedWidth(logo, textW, kHighScoreLogoH)) / 2,
-                15, 6000);
+            AddMember(row, RowLogo(logo, textW, kHighScoreLogoH),
+                (rowW - FittedWidth(logo, textW, kHighScoreLogoH)) / 2, 15, 6000);
         }
         row->SetGameID(g);
         row->Enable(0);
