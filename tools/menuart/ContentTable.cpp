@@ -145,7 +145,9 @@ const std::vector<ContentRow> kTable = {
     // is light in the strip's window as the main menu's is.
     {R::Menu, "skylane/skylbkg",      K::Pcx, 640, 480, L::MenuBackdrop, "", false, 170},
     {R::Menu, "skylane/arrows",       K::Pcx, 14, 24, L::Pointer, "", true, 50},
-    {R::Menu, "skylane/hiscrwin",     K::Pcx, 320, 184, L::Panel, "", true, 175},
+    // The high-score frame stands at (166, 199) behind lines written from
+    // (169, 199): its rim and corners keep within the 3 pixels before them.
+    {R::Menu, "skylane/hiscrwin",     K::Pcx, 320, 184, L::ListPanel, "", true, 175},
     // The help window opens at (3, 110) over the whole screen below the top
     // bar: a smaller one leaves the ends of the lines behind it peeking out.
     {R::Menu, "skylane/helpwndw",     K::Pcx, 634, 370, L::Panel, "HELP", true, 175},

@@ -389,6 +389,16 @@ void Panel(Canvas& cv, const std::string& label, int hue)
     if (nl != std::string::npos) cv.Text(label.substr(nl + 1), w / 2, h / 2 + 20, 20, w - 40, kWhite);
 }
 
+// A panel the screen writes lines into from 3 pixels inside its edges (the
+// network games menu's high-score lines): a 2-pixel rim and corners small
+// enough that no letter lies on them.
+void ListPanel(Canvas& cv, int hue)
+{
+    const int w = cv.W(), h = cv.H();
+    cv.RoundPlate(0, 0, w, h, 3, HueRgb(hue, 95), HueRgb(hue + 20, 45));
+    cv.RoundFrame(0, 0, w, h, 3, 2, HueRgb(hue, 210));
+}
+
 // The lock's help picture: a panel whose help lines the lock writes over
 // it, white, but for a navy "-OR-" between two of them (picture rows 114 to
 // 143 across the middle): a light plate lies behind that one, where the
@@ -641,7 +651,7 @@ void Flag(Canvas& cv, const std::string& code, int hue)
     // The code stands on a light plate in dark ink: the current language's
     // flag lies under a half see-through pale plate, and a light code would
     // vanish into it.
-    const int plateW = w - 10, plateH = h / 2 + 4;
+    const int plateW = std::min(w - 10, 30), plateH = h / 2 + 4;
     cv.RoundPlate((w - plateW) / 2, (h - plateH) / 2, plateW, plateH, 4, Rgb{250, 250, 246}, Rgb{226, 228, 234});
     cv.Text(code, w / 2, h / 2, h / 2, plateW - 4, Rgb{24, 28, 64}, false);
 }
@@ -893,6 +903,9 @@ Canvas PaintPicture(const ContentFile& file)
         break;
     case Look::Panel:
         Panel(cv, label, hue);
+        break;
+    case Look::ListPanel:
+        ListPanel(cv, hue);
         break;
     case Look::Frame:
         Frame(cv, hue);

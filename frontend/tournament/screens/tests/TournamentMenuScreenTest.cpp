@@ -215,17 +215,17 @@ TEST_F(TournamentMenuRun, TheNetworkMenuLeadsToTheTournamentsAndTheirRankings)
 // With a content pack active and tournaments on, each side bar keeps a
 // tournament door beside the network games buttons: on the right bar under
 // the network button (at (13, 111) of the bar out at 532, 138), on the left
-// as the upper network button's lower member (at (4, 95) of the bar out at
-// 0, 138; its part left of the main panel takes the touch). Both lead to
-// the tournament menu.
+// as the lower member of the upper network button (at (4, 95) of that
+// button, itself at (9, 15) of the bar out at 0, 138; its part left of the
+// main panel takes the touch). Both lead to the tournament menu.
 TEST_F(TournamentMenuRun, WithAContentPackBothSideBarsLeadToTheTournaments)
 {
     std::ofstream(root_ + "/var/orvel/ddc/bbddc.dat") << "pack001\n";
-    const Point right = {532 + 13 + 48, 138 + 111 + 40}, left = {4 + 36, 138 + 95 + 40};
+    const Point right = {532 + 13 + 48, 138 + 111 + 40}, left = {9 + 4 + 30, 138 + 15 + 95 + 40};
     Expect doors;
     doors.Add(art_ + "main/buttons/skylbutt.pcx", 50, 45, kNetworkX, kNetworkY);
     doors.Add(art_ + "main/buttons/ralvosmal.pcx", 48, 40, right.x, right.y);
-    doors.Add(art_ + "main/buttons/ralvosmal.pcx", 36, 40, left.x, left.y);
+    doors.Add(art_ + "main/buttons/ralvosmal.pcx", 30, 40, left.x, left.y);
     Start(false);
     for (const Point p : {right, left}) {
         ASSERT_TRUE(WaitFor(doors, 10000)) << "the main menu stands without its tournament doors\n"
