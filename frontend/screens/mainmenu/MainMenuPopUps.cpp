@@ -123,8 +123,8 @@ Sprite* RowLogo(Bitmap* logo, int maxW, int maxH)
 // top, above the price written from row 55 of the tile.
 constexpr int kPriceLogoInset = 2, kPriceLogoTop = 4, kPriceTextY = 55, kPriceTextInset = 6;
 
-// The width a picture of w x h is drawn at when it is made to fit maxW x
-// maxH (never larger than it is).
+// The width a picture is drawn at when it is made to fit maxW x maxH
+// (never larger than it is), as RowLogo draws it.
 int FittedWidth(const Bitmap* b, int maxW, int maxH)
 {
     if (b->Width <= 0 || b->Height <= 0) return b->Width;

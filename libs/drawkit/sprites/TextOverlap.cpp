@@ -3,10 +3,10 @@
 // (a touchable picture it does not lie wholly inside), a text that meets or
 // stands edge to edge beside another text, a text with some of its letters
 // under a picture or another text, and a text that a frame's line behind
-// it runs through. A screen is looked at once it
-// has stood still a moment, so pop-ups sliding in and pages crossing each
-// other on their way are not taken for faults; sprites with timed events
-// still to run (tickers, moves) are left out for the same reason.
+// it runs through. A screen is looked at once it has stood still a moment,
+// so pop-ups sliding in and pages crossing each other on their way are not
+// taken for faults; sprites with timed events still to run (tickers,
+// moves) are left out for the same reason.
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
