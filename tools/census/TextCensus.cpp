@@ -28,7 +28,10 @@
 #include <string>
 #include <vector>
 
+#include "ContentTable.h"
+#include "GameList.h"
 #include "OperatorRun.h"
+#include "Painter.h"
 #include "ReportLog.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
@@ -37,6 +40,8 @@
 #include "MenuLayout.h"
 #include "MenuPlaces.h"
 #include "WaitFor.h"
+#include "Canvas.h"
+#include "MachinePaths.h"
 
 namespace {
 
@@ -313,6 +318,23 @@ TEST_F(FrontEndCensus, TheFrontEndsScreensReadWhole)
         << Said();
     Look("price-list", mark);
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the front end's screens";
+}
+
+// The high-score list: eight rows of a game's logo, best name and score
+// beside its page arrows, under the master picture.
+TEST_F(FrontEndCensus, TheHighScoreListReadsWhole)
+{
+    StartFrontEnd(KORBA_BIN);
+    ASSERT_NO_FATAL_FAILURE(OpenOptions());
+    const size_t before = testsupport::ReportLog(Report()).Mark();
+    ASSERT_TRUE(Touch({328 + 83, 175 + 28}, 400, "HighScoreButton")) << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !Shows(s, kPriceButton, optionButton_); }, 8000))
+        << "no high-score list\n"
+        << Said();
+    size_t mark = before;
+    Look("high-scores", mark);
+    EXPECT_EQ(faults_, "") << "texts cut, off the screen or covered on the high-score list";
 }
 
 } // namespace
@@ -977,6 +999,46 @@ TEST(TextCensus, TheChallengeScreensReadWhole)
         << "no start-now button";
     look(challenger, "challenge-startnow", markA);
     EXPECT_EQ(faults, "") << "texts cut or off the screen on the challenge screens";
+}
+
+} // namespace
+
+namespace {
+
+// The labels painted into the pictures (the side-bar buttons, the game
+// logos) are texts the program never draws, so the report does not see
+// them: the census asks the painter how it broke each one for a laid-out
+// machine's game list. A word goes on to the next line only where a reader
+// accepts a hyphen; one with no such place is drawn whole, smaller.
+TEST(TextCensus, PaintedLabelsBreakWordsOnlyWhereAReaderAccepts)
+{
+    testsupport::TestMachine machine("korba-census-art");
+    ASSERT_TRUE(machine.Ok());
+    setenv("KORBA_ROOT", machine.Root().c_str(), 1);
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    std::vector<GameEntry> games;
+    std::string messages;
+    ASSERT_TRUE(ReadGameList(games, &messages)) << messages;
+    std::string faults;
+    int broken = 0;
+    for (const ContentFile& f : Expand(games)) {
+        if (f.Label.empty()) continue;
+        const std::vector<std::string> lines = PaintedLines(f);
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            const std::string& l = lines[i];
+            if (l.empty() || l.back() != '-') continue;
+            ++broken;
+            // The word's head ends this line, its rest opens the next.
+            const size_t head = l.find_last_of(' ') == std::string::npos ? 0 : l.find_last_of(' ') + 1;
+            const std::string front = l.substr(head, l.size() - 1 - head);
+            const std::string& next = lines[i + 1];
+            const std::string rest = next.substr(0, next.find_first_of(" -"));
+            if (!AcceptedBreak(front + rest, front.size()))
+                faults += "  " + f.Name + ": \"" + f.Label + "\" broken as \"" + front + "-/" + rest + "\"\n";
+        }
+    }
+    std::printf("%d painted words broken at a hyphen\n", broken);
+    EXPECT_EQ(faults, "") << "painted labels with a word broken where no reader breaks it";
 }
 
 } // namespace

@@ -28,7 +28,10 @@ struct Game {
 };
 
 // Game number = position. Game 0 is the sample module "demo"; the others
-// name stand-in titles so that every category of the menus fills.
+// name stand-in titles so that every category of the menus fills. No art
+// name ends in '0': the picture loader reads such a name as the first frame
+// of a numbered family and folds the next names (x1, x2, ...) into it, so
+// another game's logo would vanish into that one.
 const Game kGames[] = {
     {"demo", "Demo Poker", 4, 3, "FFFF", 45000, 2},       // 0
     {"jokers", "Jokers Wild", 4, 0, "FFFF", 0, 0},        // 1
@@ -110,7 +113,7 @@ const Game kGames[] = {
     {"velvet7", "Velvet Puzzle", 1, 0, "FFFF", 0, 0},     // 77
     {"velvet8", "Velvet Photo", 1, 0, "FFFF", 0, 0},      // 78
     {"velvet9", "Velvet Hunt", 1, 0, "FFFF", 0, 0},       // 79
-    {"velvt10", "Velvet Strip", 1, 0, "FFFF", 0, 0},      // 80
+    {"velvstr", "Velvet Strip", 1, 0, "FFFF", 0, 0},      // 80
     {"tangram", "Tangram", 1, 0, "FFFF", 0, 0},           // 81
     {"velvt11", "Velvet Duel", 2, 0, "FFFF", 0, 0},       // 82
     {"lettrlp", "Letter Loop", 1, 0, "FFFF", 0, 0},       // 83

@@ -92,7 +92,7 @@ const std::vector<ContentRow> kTable = {
     // at (148, 175) and beside, 180 apart. List rows wrap by their width:
     // price rows (logo, price at y 55) five to a line from x 25 in 620
     // pixels, high-score rows (logo, name at y 77, score at y 95) four to a
-    // line from x 24 in 640. Stars in an arch from (70, 320), their digits
+    // line from x 24 in 640; both end left of their page arrows at x 575. Stars in an arch from (70, 320), their digits
     // at (27, 25) inside. Maker logo at (193, 135).
     {R::Menu, "main/window",          K::Pcx, 440, 300, L::Panel, "", true, 225},
     {R::Menu, "main/window2",         K::Pcx, 640, 350, L::Panel, "", true, 225},
@@ -101,8 +101,8 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "main/options/star",    K::Pcx, 90, 86, L::Star, "", true, 50},
     {R::Menu, "main/options/uparrow", K::Pcx, 50, 50, L::ArrowUp, "", true, 200},
     {R::Menu, "main/options/dnarrow", K::Pcx, 50, 50, L::ArrowDown, "", true, 200},
-    {R::Menu, "main/options/hiscrwin", K::Pcx, 134, 115, L::Plate, "", true, 240},
-    {R::Menu, "main/options/pricewin", K::Pcx, 104, 96, L::Plate, "", true, 140},
+    {R::Menu, "main/options/hiscrwin", K::Pcx, 120, 115, L::Plate, "", true, 240},
+    {R::Menu, "main/options/pricewin", K::Pcx, 100, 96, L::Plate, "", true, 140},
     {R::Menu, "main/orvel",           K::Pcx, 254, 100, L::Logo, "QUORVATIX", true, 10},
 
     {R::Menu, "main/buttons/language/langunlit", K::Pcx, 106, 39, L::Button, "", false, 210},
@@ -141,16 +141,24 @@ const std::vector<ContentRow> kTable = {
     // stands at the selected button's place within its column (x 0 or 504
     // on the screen, the column being at x 14): it points at the button from
     // the 14 pixels left of it, and a wider one would cover its name.
-    {R::Menu, "skylane/skylbkg",      K::Pcx, 640, 480, L::Backdrop, "", false, 170},
+    // The main menu's top ticker runs on over this screen, so its backdrop
+    // is light in the strip's window as the main menu's is.
+    {R::Menu, "skylane/skylbkg",      K::Pcx, 640, 480, L::MenuBackdrop, "", false, 170},
     {R::Menu, "skylane/arrows",       K::Pcx, 14, 24, L::Pointer, "", true, 50},
-    {R::Menu, "skylane/hiscrwin",     K::Pcx, 320, 184, L::Panel, "", true, 175},
+    // The high-score frame stands at (166, 199) behind lines written from
+    // (169, 199): its rim and corners keep within the 3 pixels before them.
+    {R::Menu, "skylane/hiscrwin",     K::Pcx, 320, 184, L::ListPanel, "", true, 175},
     // The help window opens at (3, 110) over the whole screen below the top
     // bar: a smaller one leaves the ends of the lines behind it peeking out.
     {R::Menu, "skylane/helpwndw",     K::Pcx, 634, 370, L::Panel, "HELP", true, 175},
     {R::Menu, "skylane/cats/ralvo",   K::Pcx, 120, 90, L::Button, "TOURNAMENT", true, 50},
     {R::Menu, "skylane/cats/rvrank",  K::Pcx, 120, 90, L::Button, "RANKINGS", true, 30},
     {R::Menu, "skylane/cats/@art",    K::Pcx, 120, 90, L::Logo, "@title", true, -1},
-    {R::Menu, "skylane/cats/scaled/@art", K::Pcx, 96, 80, L::Logo, "@title", true, -1, 0, 0, 21, 49},
+    // The scaled logos stand in the side bars: on the right from x 545 (the
+    // main panel ends at 563), on the left as a member of the network
+    // button from x 13 (the panel starts at 76); the title keeps to the
+    // columns both show.
+    {R::Menu, "skylane/cats/scaled/@art", K::Pcx, 96, 80, L::Logo, "@title", true, -1, 0, 0, 21, 42},
 
     // Game menu: game buttons of 140 x 52 two to a row on a 320-pixel page,
     // master picture at (347, 26) framing the logo at (403, 57), players
@@ -247,7 +255,8 @@ const std::vector<ContentRow> kTable = {
     // (4, 0) and (4, 140); rules titles 220 x 38; thumbnails 112 x 84 in
     // their frame; the winners pictures' background and the generic
     // tournament pictures (at 10, 11 of the game window).
-    {R::Menu, "ralvo/ralvobkg",        K::Pcx, 640, 480, L::Backdrop, "", false, 240},
+    // The main menu's top ticker runs on over the tournament menu too.
+    {R::Menu, "ralvo/ralvobkg",        K::Pcx, 640, 480, L::MenuBackdrop, "", false, 240},
     {R::Menu, "ralvo/thumbback",       K::Pcx, 116, 88, L::Frame, "", false, 45},
     {R::Menu, "ralvo/rank1/upbutton1", K::Pcx, 60, 40, L::ArrowUp, "", true, 120},
     {R::Menu, "ralvo/rank1/upbutton2", K::Pcx, 60, 40, L::ArrowUp, "", true, 45},
@@ -276,9 +285,12 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "ralvo/rank2/locbutn",   K::Pcx, 167, 43, L::LitButton, "", true, 280},
     {R::Menu, "ralvo/rank2/greybutn",  K::Pcx, 167, 43, L::Button, "", false, 210},
     {R::Menu, "ralvo/rank2/rank2win",  K::Pcx, 640, 360, L::Panel, "", true, 235},
-    {R::Menu, "ralvo/rank2/natwin",    K::Pcx, 570, 210, L::Frame, "", true, 20},
-    {R::Menu, "ralvo/rank2/regwin",    K::Pcx, 570, 210, L::Frame, "", true, 140},
-    {R::Menu, "ralvo/rank2/locwin",    K::Pcx, 570, 210, L::Frame, "", true, 280},
+    // The ranking frames reach 8 rows below the tenth line (from y 195 + 180
+    // on the screen, the frame at 190), so that their 8-pixel rim stays
+    // clear of its descenders.
+    {R::Menu, "ralvo/rank2/natwin",    K::Pcx, 570, 218, L::Frame, "", true, 20},
+    {R::Menu, "ralvo/rank2/regwin",    K::Pcx, 570, 218, L::Frame, "", true, 140},
+    {R::Menu, "ralvo/rank2/locwin",    K::Pcx, 570, 218, L::Frame, "", true, 280},
     // The scroller at x 589 ends at the screen's right edge.
     {R::Menu, "ralvo/rank2/scroller",  K::Pcx, 51, 220, L::Scroller, "", true, 200},
     {R::Menu, "ralvo/rank2/position",  K::Pcx, 16, 16, L::LitDot, "", true, 55},

@@ -37,6 +37,7 @@ enum class Look {
     LitButton,
     Plate,
     Panel,
+    ListPanel, // a panel with a thin rim and small corners, its lines written close to its edges
     Frame,
     Bar,
     Logo,

@@ -58,30 +58,49 @@ std::string Wrapped(const std::string& label, int w, int h)
 }
 
 // Whether a word cut after its first i letters parts it where a reader
-// expects a hyphen: between two consonants that do not make one sound, or
-// before a consonant that starts the next syllable (vowel, consonant,
-// vowel). Counted in bytes: the titles are plain letters.
+// expects a hyphen: between two consonants that neither make one sound nor
+// open a syllable together, or before a consonant that starts the next
+// syllable (vowel, consonant, vowel); never beside anything but a letter.
+// Counted in bytes: the titles are plain letters.
 bool GoodCut(const std::string& word, size_t i)
 {
     auto vowel = [](char c) { return std::string("aeiouyAEIOUY").find(c) != std::string::npos; };
     auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
     const char a = word[i - 1], b = word[i];
-    if (!letter(a) || !letter(b)) return true;
+    if (!letter(a) || !letter(b)) return false;
     if (!vowel(a) && !vowel(b)) {
-        static const char* const kTogether[] = {"ch", "ck", "gh", "ph", "qu", "sh", "th", "wh"};
+        static const char* const kTogether[] = {"ch", "ck", "gh", "ph", "qu", "sh", "th", "wh", "bl", "br", "cl", "cr",
+            "dr", "fl", "fr", "gl", "gr", "kn", "pl", "pr", "tr", "wr"};
         const std::string pair{char(std::tolower(a)), char(std::tolower(b))};
         return std::none_of(std::begin(kTogether), std::end(kTogether), [&](const char* t) { return pair == t; });
     }
     return vowel(a) && !vowel(b) && i + 1 < word.size() && vowel(word[i + 1]);
 }
 
-// The ways to break a label into lines: at its blanks, and inside a long
-// word (with a hyphen), each part at least three characters (counted in
-// bytes: the labels are plain letters). A word is cut into two or three
-// equal parts, or with anyCut in two at any place; visit(lines, hyphens,
-// badCuts) sees each breaking once, badCuts counting the hyphens that part
-// a word where GoodCut does not.
-template <typename Visit> void ForEachBreaking(const std::string& label, bool anyCut, Visit visit)
+// The lines the last labels painted were broken into, while PaintedLines
+// asks for them.
+std::vector<std::string>* g_paintedLines = nullptr;
+
+void Record(const std::string& text)
+{
+    if (!g_paintedLines) return;
+    std::string line;
+    for (char c : text + "\n") {
+        if (c == '\n') {
+            g_paintedLines->push_back(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+}
+
+// The ways to break a label into lines: at its blanks, and inside a word
+// only where GoodCut parts its syllables (with a hyphen), once or twice,
+// each part at least two letters (counted in bytes: the labels are plain
+// letters). A word with no such place is never cut: it is drawn whole, at
+// the size that lets it fit. visit(lines, hyphens) sees each breaking once.
+template <typename Visit> void ForEachBreaking(const std::string& label, Visit visit)
 {
     std::vector<std::string> words;
     std::string word;
@@ -95,25 +114,23 @@ template <typename Visit> void ForEachBreaking(const std::string& label, bool an
     }
     if (words.empty()) return;
     // Per word, where it may be cut (none: whole).
+    constexpr size_t kShortestPart = 2;
     std::vector<std::vector<std::vector<size_t>>> options(words.size());
     for (size_t i = 0; i < words.size(); ++i) {
         const size_t n = words[i].size();
         options[i].push_back({});
-        if (anyCut) {
-            for (size_t at = 3; at + 3 <= n; ++at) options[i].push_back({at});
-        } else {
-            for (size_t k = 2; k <= 3; ++k) {
-                if (n < 3 * k) continue;
-                std::vector<size_t> at;
-                for (size_t p = 1; p < k; ++p) at.push_back(n * p / k);
-                options[i].push_back(at);
-            }
+        std::vector<size_t> good;
+        for (size_t at = kShortestPart; at + kShortestPart <= n; ++at)
+            if (GoodCut(words[i], at)) good.push_back(at);
+        for (size_t a = 0; a < good.size(); ++a) {
+            options[i].push_back({good[a]});
+            for (size_t b = a + 1; b < good.size(); ++b)
+                if (good[b] - good[a] >= kShortestPart) options[i].push_back({good[a], good[b]});
         }
     }
     struct Piece {
         std::string text;
         bool endsWord;
-        bool goodCut;
     };
     std::vector<size_t> pick(words.size(), 0);
     for (;;) {
@@ -121,17 +138,17 @@ template <typename Visit> void ForEachBreaking(const std::string& label, bool an
         for (size_t i = 0; i < words.size(); ++i) {
             size_t from = 0;
             for (size_t at : options[i][pick[i]]) {
-                pieces.push_back({words[i].substr(from, at - from), false, GoodCut(words[i], at)});
+                pieces.push_back({words[i].substr(from, at - from), false});
                 from = at;
             }
-            pieces.push_back({words[i].substr(from), true, true});
+            pieces.push_back({words[i].substr(from), true});
         }
         if (pieces.size() <= 8) {
             const unsigned breaks = 1u << (pieces.size() - 1);
             for (unsigned mask = 0; mask < breaks; ++mask) {
                 std::vector<std::string> lines(1);
                 bool split = true;
-                int used = 0, bad = 0;
+                int used = 0;
                 for (size_t i = 0; i < pieces.size(); ++i) {
                     if (i > 0 && (mask >> (i - 1) & 1u)) {
                         if (!pieces[i - 1].endsWord) lines.back() += "-";
@@ -141,13 +158,10 @@ template <typename Visit> void ForEachBreaking(const std::string& label, bool an
                     }
                     lines.back() += pieces[i].text;
                     if (i > 0 && !pieces[i - 1].endsWord && !(mask >> (i - 1) & 1u)) split = false;
-                    if (i > 0 && !pieces[i - 1].endsWord && (mask >> (i - 1) & 1u)) {
-                        ++used;
-                        bad += !pieces[i - 1].goodCut;
-                    }
+                    if (i > 0 && !pieces[i - 1].endsWord && (mask >> (i - 1) & 1u)) ++used;
                 }
                 // A word cut but left on one line is the same as whole.
-                if (split) visit(lines, used, bad);
+                if (split) visit(lines, used);
             }
         }
         size_t i = 0;
@@ -170,7 +184,7 @@ FittedLabel FitLabel(const Canvas& cv, const std::string& label, int w, int h, i
     FittedLabel best{label, 0};
     int bestScore = -1;
     std::map<std::string, int> widths;
-    ForEachBreaking(label, false, [&](const std::vector<std::string>& lines, int used, int) {
+    ForEachBreaking(label, [&](const std::vector<std::string>& lines, int used) {
         int px = std::min(maxPx, h * 10 / (12 * int(lines.size())));
         for (const std::string& l : lines) {
             auto known = widths.find(l);
@@ -196,6 +210,7 @@ void ColumnText(Canvas& cv, const ContentRow& row, const std::string& label, int
 {
     const int rows = row.TextH > 0 ? std::min(row.TextH, cv.H()) : cv.H();
     const FittedLabel f = FitLabel(cv, label, row.TextW - 2, rows - (row.TextH > 0 ? 4 : 10), maxPx);
+    Record(f.text);
     Canvas text(cv.W(), cv.H());
     text.Text(f.text, row.TextX + row.TextW / 2, rows / 2, std::max(7, f.px), row.TextW - 2, c, shadow);
     for (int y = 0; y < rows; ++y)
@@ -291,7 +306,7 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
     auto fits = [&](const TitleBlock& b) { return b.width <= boxW && b.height <= boxH; };
     TitleBlock best;
     long bestScore = std::numeric_limits<long>::min();
-    ForEachBreaking(label, true, [&](const std::vector<std::string>& lines, int hyphens, int badCuts) {
+    ForEachBreaking(label, [&](const std::vector<std::string>& lines, int hyphens) {
         for (int widthPct : {100, 90, 80}) {
             int lo = 7, hi = maxPx;
             if (!fits(StackTitle(lines, lo, widthPct))) continue;
@@ -303,11 +318,10 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
                     hi = mid - 1;
             }
             const Canvas::InkBox cap = Canvas::LineInk("H", lo, widthPct).box;
-            // Readable capitals first; then words whole (or cut where a
-            // reader expects it), the letters' own width, the size, and
-            // few lines.
+            // Readable capitals first; then words whole, the letters' own
+            // width, the size, and few lines.
             const long score = long(std::min(cap.bottom - cap.top + 1, kReadableCapitals)) * 10000000L
-                - hyphens * 1000000L - badCuts * 100000L + widthPct * 100 + lo * 10 - long(lines.size());
+                - hyphens * 1000000L + widthPct * 100 + lo * 10 - long(lines.size());
             if (score > bestScore) {
                 bestScore = score;
                 best = StackTitle(lines, lo, widthPct);
@@ -315,6 +329,7 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
         }
     });
     if (best.lines.empty()) best = StackTitle({label}, 7, 80);
+    for (const std::string& l : best.lines) Record(l);
 
     Canvas text(cv.W(), cv.H());
     const int left0 = x0 + (boxW - best.width) / 2, top = y0 + (boxH - best.height) / 2;
@@ -374,6 +389,16 @@ void Panel(Canvas& cv, const std::string& label, int hue)
     if (nl != std::string::npos) cv.Text(label.substr(nl + 1), w / 2, h / 2 + 20, 20, w - 40, kWhite);
 }
 
+// A panel the screen writes lines into from 3 pixels inside its edges (the
+// network games menu's high-score lines): a 2-pixel rim and corners small
+// enough that no letter lies on them.
+void ListPanel(Canvas& cv, int hue)
+{
+    const int w = cv.W(), h = cv.H();
+    cv.RoundPlate(0, 0, w, h, 3, HueRgb(hue, 95), HueRgb(hue + 20, 45));
+    cv.RoundFrame(0, 0, w, h, 3, 2, HueRgb(hue, 210));
+}
+
 // The lock's help picture: a panel whose help lines the lock writes over
 // it, white, but for a navy "-OR-" between two of them (picture rows 114 to
 // 143 across the middle): a light plate lies behind that one, where the
@@ -399,9 +424,10 @@ void Backdrop(Canvas& cv, const std::string& label, int hue)
     if (!label.empty()) cv.Text(label, w / 2, h / 2, 56, w - 60, kGold);
 }
 
-// The main menu's backdrop is light where the ticker strip's window lies
-// over it (x 140 to 499, rows 88 to 107): the grey ticker running there
-// must read against it as well as against the strip.
+// The backdrop of a screen the top ticker runs on (the main menu, the
+// network games menu) is light where the ticker strip's window lies over
+// it (x 140 to 499, rows 88 to 107): the grey ticker running there must
+// read against it as well as against the strip.
 void MenuBackdrop(Canvas& cv, int hue)
 {
     Backdrop(cv, "", hue);
@@ -622,7 +648,12 @@ void Flag(Canvas& cv, const std::string& code, int hue)
             cv.Put(x, y, MixRgb(c, Darker(c, 90), y, h));
         }
     Gloss(cv, 2, 2, w - 4, h / 3, 50);
-    cv.Text(code, w / 2, h / 2, h / 2, w - 8, kWhite);
+    // The code stands on a light plate in dark ink: the current language's
+    // flag lies under a half see-through pale plate, and a light code would
+    // vanish into it.
+    const int plateW = std::min(w - 10, 30), plateH = h / 2 + 4;
+    cv.RoundPlate((w - plateW) / 2, (h - plateH) / 2, plateW, plateH, 4, Rgb{250, 250, 246}, Rgb{226, 228, 234});
+    cv.Text(code, w / 2, h / 2, h / 2, plateW - 4, Rgb{24, 28, 64}, false);
 }
 
 void Sparkle(Canvas& cv, int frame, int frames)
@@ -873,6 +904,9 @@ Canvas PaintPicture(const ContentFile& file)
     case Look::Panel:
         Panel(cv, label, hue);
         break;
+    case Look::ListPanel:
+        ListPanel(cv, hue);
+        break;
     case Look::Frame:
         Frame(cv, hue);
         break;
@@ -1022,4 +1056,18 @@ std::vector<Canvas> PaintAnimation(const ContentFile& file)
         }
     }
     return frames;
+}
+
+std::vector<std::string> PaintedLines(const ContentFile& file)
+{
+    std::vector<std::string> lines;
+    g_paintedLines = &lines;
+    PaintPicture(file);
+    g_paintedLines = nullptr;
+    return lines;
+}
+
+bool AcceptedBreak(const std::string& word, size_t at)
+{
+    return at > 0 && at < word.size() && GoodCut(word, at);
 }

@@ -2,6 +2,7 @@
 // frames of an animation. Everything is drawn from the row's look, label
 // and hue, so the same row always gives the same picture.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "Canvas.h"
@@ -17,3 +18,12 @@ std::vector<Canvas> PaintAnimation(const ContentFile& file);
 
 // The hue a row uses: its own, or one spread out by game number.
 int HueOf(const ContentFile& file);
+
+// The lines of the labels painted into a picture where the painter chose
+// how to break them (the side-bar buttons' and the game logos' columns), in
+// the order painted; a line that ends in '-' goes on inside a word.
+std::vector<std::string> PaintedLines(const ContentFile& file);
+
+// Whether a word may be parted after its first `at` letters: at a syllable
+// boundary a reader accepts a hyphen at.
+bool AcceptedBreak(const std::string& word, size_t at);

@@ -3,12 +3,17 @@
 // KEYBOARD button, lit frames, the flash of a touched button).
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Bitmap.h"
 #include "MouseManager.h"
 #include "SpriteText.h"
+#include "TextDesc.h"
+#include "TextFit.h"
+#include "TextSystem.h"
 #include "VBBEditor.h"
 #include "World.h"
 #include "audiokit.h"
@@ -73,6 +78,23 @@ Sprite* MakeCaption(Sprite* parent, const char* text, const char* font, int poin
     c->AssignString(new String(font, points, text, STRING_CENTRE, 0, r, g, b, 0, translate ? 1 : 0, 0));
     AddMemberSprite(parent, c, false);
     return c;
+}
+
+// The point size a caption's text fits its sprite at (as drawn, with its
+// markup); its own size without the text engine.
+static int CaptionFitPoints(const Sprite* c)
+{
+    String* s = c->Text;
+    if (!s || s->Font || !textSystem || !s->Text) return s ? s->PointSize : 0;
+    TextDesc desc(s->FontName, s->PointSize);
+    const char* converted = textSystem->ConvertToMarkup(s->Text);
+    if (!converted) return s->PointSize;
+    const std::string text = converted;
+    // Measuring sets the engine's description: the one in use is put back.
+    const TextDesc current = textSystem->GetCurrentTextDescription();
+    FitTextDesc(*textSystem, text.c_str(), true, desc, static_cast<int>(c->W), static_cast<int>(c->H));
+    textSystem->SetTextDescription(current);
+    return desc.PointSize();
 }
 
 Bitmap* FlashPicture::For(Bitmap* source)
@@ -312,6 +334,12 @@ ClipArtCtrl::ClipArtCtrl(const char* picture, VBBWindow* window) : VBBBottomCtrl
         // one, and short enough to stay inside the panel's frame.
         SizeCaptions[i] = MakeCaption(this, kCaptions[i], "menu", 30, 11 + 44 * i, 165, 2.0f, 42, 18, 0, 0, 0, true);
     }
+    // The three read as one row: all at the size the longest fits, so the
+    // shorter two leave clear room between the words.
+    int points = 30;
+    for (Sprite* c : SizeCaptions) points = std::min(points, CaptionFitPoints(c));
+    for (Sprite* c : SizeCaptions)
+        if (c->Text) c->Text->PointSize = points;
     Left = new CAPanelLeftButton("larrow", 157, 139, window);
     AddMemberSprite(this, Left, false);
     Right = new CAPanelRightButton("rarrow", 455, 139, window);

@@ -37,6 +37,11 @@ namespace {
 
 constexpr int PRICE_ROWS = 10;
 constexpr int HIGH_SCORE_ROWS = 8;
+// The high-score list: the master picture's top, the first row's top when
+// the master is shorter, the clear rows between them; a row's logo and
+// texts keep this far from its sides, the logo no taller than this.
+constexpr int kMasterY = 100, kHighScoreFirstRowY = 170, kHighScoreRowGap = 2;
+constexpr int kHighScoreRowInset = 4, kHighScoreLogoH = 52;
 constexpr int ENGLISH = 1;
 
 // Closes a list's pop-up and forgets its page.
@@ -115,25 +120,17 @@ Sprite* RowLogo(Bitmap* logo, int maxW, int maxH)
     return pic;
 }
 
-// Where a price row's logo stands in its row, and the room it has before
-// the next row (the group lays the rows out 10 apart across, 6 down, from
-// x 25 in its 620 pixels; the page arrows stand from x 575).
-constexpr int kPriceLogoX = -10, kPriceLogoY = 10;
-constexpr int kPriceRowGapX = 10, kPriceRowGapY = 6;
-constexpr int kPriceFirstRowX = 25, kPriceListW = 620, kPriceArrowX = 575;
-// The clear pixels a logo keeps from the next row's logo and the arrows.
-constexpr int kPriceLogoGap = 4;
+// A price row's logo is seated inside its tile: this far from its sides and
+// top, above the price written from row 55 of the tile.
+constexpr int kPriceLogoInset = 2, kPriceLogoTop = 4, kPriceTextY = 55, kPriceTextInset = 6;
 
-// The widest a price row's logo is drawn: the logos start 10 pixels left
-// of their rows, so one as wide as the rows' stride touched the next
-// row's logo and the last of a line ran over the arrows' rim.
-int PriceLogoMaxW(int rowW)
+// The width a picture is drawn at when it is made to fit maxW x maxH
+// (never larger than it is), as RowLogo draws it.
+int FittedWidth(const Bitmap* b, int maxW, int maxH)
 {
-    const int stride = rowW + kPriceRowGapX;
-    // The group keeps a right margin as wide as its left one.
-    const int columns = std::max(1, 1 + (kPriceListW - 2 * kPriceFirstRowX - rowW - 1) / stride);
-    const int lastLogoX = kPriceFirstRowX + (columns - 1) * stride + kPriceLogoX;
-    return std::min(stride - kPriceLogoGap, kPriceArrowX - kPriceLogoGap - lastLogoX);
+    if (b->Width <= 0 || b->Height <= 0) return b->Width;
+    const double scale = std::min({1.0, static_cast<double>(maxW) / b->Width, static_cast<double>(maxH) / b->Height});
+    return static_cast<int>(b->Width * scale);
 }
 
 } // namespace
@@ -154,13 +151,16 @@ void MainMenuScreen::BuildHighScoreDialog()
 {
     HighScoreRowBmp = BaseScreen::LoadPicture("main/options/hiscrwin", 1);
     HighScoreDialog = new ButtonGroup(60000, 0, 1000, 640, 480, 18, 20, 24, 0);
-    HighScoreDialog->AddElementAt(new Sprite(VelaMasterBmp, 0), 200, 100, 3000);
+    HighScoreDialog->AddElementAt(new Sprite(VelaMasterBmp, 0), 200, kMasterY, 3000);
     HighScoreDialog->AddElementAt(new HighScorePgUpButton(uparrowBmp, nullptr), 575, 220, 10010);
     HighScoreDialog->AddElementAt(new HighScoreButton(dnarrowBmp, nullptr), 575, 362, 10010);
     HighScoreDialog->AddClickBackground(new Sprite(Window2Bmp, 0), 0, 112, 800);
     HighScoreDialog->AddElementAt(
         new CloseDialogButton(&HighScoreDialog, false, false, nullptr, 640, 70, ClearHighScoreList), 0, 115, 1000);
-    HighScoreDialog->SetNext(24, 170);
+    // The rows start under the master picture, which they would otherwise
+    // half hide.
+    const int masterBottom = VelaMasterBmp ? kMasterY + VelaMasterBmp->Height + kHighScoreRowGap : 0;
+    HighScoreDialog->SetNext(24, std::max(kHighScoreFirstRowY, masterBottom));
     for (auto& row : HighScoreRows) {
         row = new GotoGameMenuButton(HighScoreRowBmp, nullptr);
         row->Members = new List();
@@ -311,13 +311,14 @@ void MainMenuScreen::PricePopUp(bool forward)
         char price[PRICE_TEXT_SIZE];
         GetGamePriceString(price, g, tourn_channel);
         if (logo) {
-            const int maxW = PriceRowBmp ? PriceLogoMaxW(PriceRowBmp->Width) : logo->Width;
-            const int maxH = PriceRowBmp ? PriceRowBmp->Height + kPriceRowGapY - kPriceLogoY - 2 : logo->Height;
-            AddMember(row, RowLogo(logo, maxW, maxH), kPriceLogoX, kPriceLogoY, 6000);
+            const int rowW = PriceRowBmp ? PriceRowBmp->Width : logo->Width;
+            const int maxW = rowW - 2 * kPriceLogoInset, maxH = kPriceTextY - kPriceLogoTop - kPriceLogoInset;
+            AddMember(row, RowLogo(logo, maxW, maxH), (rowW - FittedWidth(logo, maxW, maxH)) / 2, kPriceLogoTop, 6000);
         }
         row->SetGameID(g);
         row->Enable(0);
-        AddTextMember(row, Utf8(price, ENGLISH), 100, 40, true, 0, 55, 7000);
+        const int textW = (PriceRowBmp ? PriceRowBmp->Width : 100) - 2 * kPriceTextInset;
+        AddTextMember(row, Utf8(price, ENGLISH), textW, 40, true, kPriceTextInset, kPriceTextY, 7000);
     }
     OpenList(PriceDialog);
 }
@@ -341,7 +342,14 @@ void MainMenuScreen::HighScorePopUp(bool forward)
         if (!row || !Logo(g, logo)) continue;
 
         if (NVRAMData.Options[OptAutoClearHiScores]) CheckHiScoreDates(g);
-        if (logo) AddMember(row, new Sprite(logo, 0), 0, 15, 6000);
+        // The logo drawn inside its row (the logos are wider than the rows,
+        // which keep clear of the page arrows), the name and score under it.
+        const int rowW = HighScoreRowBmp ? HighScoreRowBmp->Width : 124;
+        const int textX = kHighScoreRowInset, textW = rowW - 2 * kHighScoreRowInset;
+        if (logo) {
+            AddMember(row, RowLogo(logo, textW, kHighScoreLogoH),
+                (rowW - FittedWidth(logo, textW, kHighScoreLogoH)) / 2, 15, 6000);
+        }
         row->SetGameID(g);
         row->Enable(0);
 
@@ -351,11 +359,11 @@ void MainMenuScreen::HighScorePopUp(bool forward)
         if (!NVRAMData.Options[OptNoNamesInHiScores]) {
             char name[sizeof best->Name + 1] = {0};
             std::memcpy(name, best->Name, sizeof best->Name);
-            AddTextMember(row, Utf8(name, InxToLang(best->LangIndex)), 124, 20, false, 0, 77, 7000);
+            AddTextMember(row, Utf8(name, InxToLang(best->LangIndex)), textW, 20, false, textX, 77, 7000);
         }
         char score[16];
         CommaStr(score, best->Score);
-        AddTextMember(row, score, 124, 20, false, 0, 95, 7000);
+        AddTextMember(row, score, textW, 20, false, textX, 95, 7000);
     }
     OpenList(HighScoreDialog);
 }

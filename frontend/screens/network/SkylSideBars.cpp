@@ -2,7 +2,8 @@
 // the network games button over two places, the left bar a second network
 // games button with two places of its own; a place shows a content game or,
 // when its slot is empty, a filler (on the right) or a copy of the picture
-// of the right bar's matching place (on the left).
+// of the right bar's matching place (on the left). With tournaments shown a
+// tournament door takes each bar's middle place.
 #include "SkylSideBars.h"
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "BaseScreen.h"
 #include "Bitmap.h"
 #include "MenuButton.h"
+#include "ScreenButtons.h"
 #include "SkylButtons.h"
 #include "Sprite.h"
 #include "World.h"
@@ -39,6 +41,13 @@ SkylButton* ContentButton(int game)
 SkylButton* NetworkButton()
 {
     return Owning(new SkylButton(BaseScreen::LoadPicture("main/buttons/skylbutt"), nullptr, NO_GAME));
+}
+
+MenuButton* TournamentButton()
+{
+    auto* b = new RALVOButton(Load("main/buttons/ralvosmal"));
+    b->Flags |= SF_OWNBMP;
+    return b;
 }
 
 Sprite* Filler()
@@ -88,7 +97,7 @@ MenuButton* FillNetworkSideBars(
     right->AddElementAt(NetworkButton(), 8, 16, 10);
     Bitmap* place0 = nullptr;
     if (tournaments)
-        right->AddElementAt(Filler(), 18, 111, 10);
+        right->AddElementAt(TournamentButton(), 13, 111, 10);
     else
         place0 = RightPlace(right, slots[0], 13, 19, 111);
     Bitmap* place1 = RightPlace(right, slots[1], 13, 18, 195);
@@ -98,7 +107,7 @@ MenuButton* FillNetworkSideBars(
     left->AddElementAt(upper, 9, 15, 10);
     AddMember(upper, LeftPlace(slots[3], place1, slots[1]), 4, 179);
     if (tournaments)
-        AddMember(upper, Filler(), 5, 99);
+        AddMember(upper, TournamentButton(), 4, 95);
     else
         AddMember(upper, LeftPlace(slots[2], place0, slots[0]), 4, 95);
     return upper;

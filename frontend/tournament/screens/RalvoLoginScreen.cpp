@@ -59,6 +59,8 @@ const Colour kYellow(255, 245, 56);
 // centred between 8 and 40: a 48-high box placed 13 down would run their
 // text below the key.
 constexpr int kWideLabelH = 32, kWideLabelY = 8;
+// A letter key's width; wider keys are drawn with a rim this wide.
+constexpr int kKeyW = 42, kWideKeyRim = 8;
 // The review page's values stand right of their labels' 200-wide column
 // (from x 90), not inside it.
 constexpr int kReviewValueX = 300;
@@ -823,7 +825,13 @@ void RalvoLoginScreen::KeyHit(char key, bool automatic)
 Sprite* RalvoLoginScreen::KeySprite(Bitmap* normal, Bitmap* pressed, char key, const char* markup, int w, int h, int ty)
 {
     auto* button = new KeyButton(key, normal, pressed);
-    if (markup) button->ChangeText(new Sprite(CreateText(markup, w, h, true, true), SF_OWNBMP), 0, ty, 500);
+    // A wide key's caption keeps clear of its rounded rim on both sides.
+    int tx = 0;
+    if (normal && w > kKeyW) {
+        w = std::min(w, normal->Width - 2 * kWideKeyRim);
+        tx = (normal->Width - w) / 2;
+    }
+    if (markup) button->ChangeText(new Sprite(CreateText(markup, w, h, true, true), SF_OWNBMP), tx, ty, 500);
     return button;
 }
 

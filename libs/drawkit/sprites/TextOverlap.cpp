@@ -1,11 +1,12 @@
 // Texts spoiled by their neighbours, found from the sprites on the screen
 // while the program report is on: a text that runs over a control's face
 // (a touchable picture it does not lie wholly inside), a text that meets or
-// stands edge to edge beside another text, and a text with some of its
-// letters under a picture or another text. A screen is looked at once it
-// has stood still a moment, so pop-ups sliding in and pages crossing each
-// other on their way are not taken for faults; sprites with timed events
-// still to run (tickers, moves) are left out for the same reason.
+// stands edge to edge beside another text, a text with some of its letters
+// under a picture or another text, and a text that a frame's line behind
+// it runs through. A screen is looked at once it has stood still a moment,
+// so pop-ups sliding in and pages crossing each other on their way are not
+// taken for faults; sprites with timed events still to run (tickers,
+// moves) are left out for the same reason.
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
@@ -192,6 +193,33 @@ const Shown* CoveredBy(const Shown& t, const std::vector<Shown*>& items, const B
     return nullptr;
 }
 
+// A picture behind t whose extent holds t's letters but whose pixels lie
+// under only some of them: a frame's line (or a panel's rim) running
+// through the text, which the clear inside shows either side of. A few
+// letter pixels each way count, so a text merely touching a line's
+// antialiased edge is not taken for one.
+constexpr int kCrossingPixels = 3;
+
+bool CrossesEdgeOf(const Shown& t, const Shown& o, const ById& byId)
+{
+    if (o.depth >= t.depth || !t.ink.Inside(o.ink)) return false;
+    uintptr_t ids[EXACT_CLICK_MAX + 1];
+    int on = 0, off = 0;
+    for (int y = t.ink.y; y < t.ink.y + t.ink.h; ++y)
+        for (int x = t.ink.x; x < t.ink.x + t.ink.w; ++x) {
+            const int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
+            if (std::find(ids, ids + n, IdOf(t)) == ids + n) continue;
+            // Where something else covers the picture, the letter lies on
+            // that, not on the picture's edge.
+            if (std::find(ids, ids + n, IdOf(o)) == ids + n)
+                ++off;
+            else if (ShowsAt(o, x, y, byId, &t))
+                ++on;
+            if (on >= kCrossingPixels && off >= kCrossingPixels) return true;
+        }
+    return false;
+}
+
 // Letters of two texts closer than this stand edge to edge.
 constexpr int kTextGap = 2;
 
@@ -240,6 +268,12 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
         }
         if (const Shown* over = CoveredBy(t, items, byId))
             Tell(t, Named(over->text.empty() ? "a picture over it" : "a text over it", *over));
+        for (const Shown* o : items)
+            if (o->text.empty() && !Kin(&t, o) && !o->touchable && CrossesEdgeOf(t, *o, byId)
+                && ShowsIn(t, t.ink, byId)) {
+                Tell(t, Named("a frame line", *o));
+                break;
+            }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -111,6 +112,31 @@ int LabelPixels(BITMAP* b)
     std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
     int median = sorted[sorted.size() / 2];
     return int(std::count_if(lum.begin(), lum.end(), [&](int l) { return std::abs(l - median) > 600; }));
+}
+
+// The picture loader reads a name ending in '0' as the first frame of a
+// numbered family and folds the names that follow into it (x0 takes x1,
+// x2, ...): a game whose art name followed another's that way would lose
+// its logo to that game's and never show in the menus.
+TEST(MenuArt, NoGamesArtIsFoldedIntoAnothersFamily)
+{
+    const std::vector<GameEntry> games = Games();
+    ASSERT_GE(games.size(), 55u) << "the core data's game list";
+    for (const GameEntry& g : games) {
+        const std::string& a = g.ArtName;
+        size_t digits = a.size();
+        while (digits > 0 && std::isdigit(static_cast<unsigned char>(a[digits - 1]))) --digits;
+        if (digits == a.size() || a.back() != '0') continue;
+        const long first = std::stol(a.substr(digits));
+        for (const GameEntry& other : games) {
+            const std::string& b = other.ArtName;
+            if (&other == &g || b.size() <= digits || b.compare(0, digits, a, 0, digits) != 0) continue;
+            const std::string tail = b.substr(digits);
+            if (tail.find_first_not_of("0123456789") == std::string::npos && std::stol(tail) > first)
+                ADD_FAILURE() << "game " << other.Number << " (" << b << ") is folded into game " << g.Number
+                              << "'s logo family (" << a << ")";
+        }
+    }
 }
 
 TEST(MenuArt, EveryTableFileLoadsAtItsSize)
@@ -325,8 +351,8 @@ TEST(MenuArt, SideBarButtonsCarryTheirNamesWhereTheBarsShowThem)
     };
     const Case cases[] = {
         {"main/buttons/skylbutt", {9}, {540}},
-        {"main/buttons/ralvosmal", {13, 4}, {545}},
-        {"skylane/cats/scaled/", {4}, {545}},
+        {"main/buttons/ralvosmal", {13}, {545}},
+        {"skylane/cats/scaled/", {13}, {545}},
     };
     const std::vector<ContentFile> files = Expand(Games());
     for (const Case& c : cases) {

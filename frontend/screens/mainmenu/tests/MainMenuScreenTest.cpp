@@ -391,11 +391,13 @@ TEST_F(PopUpScreenRun, PriceAndHighScoreListsShowTheirRowsAndARowOpensItsGame)
     Expect options, prices, highScores;
     options.Add(art_ + "main/window.pcx", 420, 280, 113 + 420, 115 + 280);
     options.Add(art_ + "main/buttons/opbutt1.pcx", 163, 50, 148 + 163, 175 + 50);
-    prices.Add(art_ + "main/options/pricewin.pcx", 100, 5, 25 + 100, 155 + 5);
-    prices.Add(art_ + "main/options/pricewin.pcx", 100, 5, 25 + 100, 155 + 96 + 6 + 5); // the second line
+    prices.Add(art_ + "main/options/pricewin.pcx", 95, 5, 25 + 95, 155 + 5);
+    prices.Add(art_ + "main/options/pricewin.pcx", 95, 5, 25 + 95, 155 + 96 + 6 + 5); // the second line
     prices.Add(art_ + "main/options/dnarrow.pcx", 25, 40, 575 + 25, 292 + 40);
-    highScores.Add(art_ + "main/options/hiscrwin.pcx", 130, 100, 24 + 130, 170 + 100);
-    highScores.Add(art_ + "main/options/hiscrwin.pcx", 130, 100, 24 + 130, 170 + 115 + 20 + 100);
+    // The high-score rows start under the master picture (at y 100, 90
+    // tall), two clear rows below it.
+    highScores.Add(art_ + "main/options/hiscrwin.pcx", 115, 100, 24 + 115, 192 + 100);
+    highScores.Add(art_ + "main/options/hiscrwin.pcx", 115, 100, 24 + 115, 192 + 115 + 20 + 100);
     StartAtMainMenu();
 
     ASSERT_TRUE(TouchHeard(kOptionsX, kOptionsY, "PlayPreWave flag"));

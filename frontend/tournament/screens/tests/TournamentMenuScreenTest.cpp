@@ -317,4 +317,28 @@ TEST_F(TournamentMenuRun, TheNetworkMenuLeadsToTheTournamentsAndTheirRankings)
     EXPECT_TRUE(korba_->Running());
 }
 
+// With a content pack active and tournaments on, each side bar keeps a
+// tournament door beside the network games buttons: on the right bar under
+// the network button (at (13, 111) of the bar out at 532, 138), on the left
+// as the lower member of the upper network button (at (4, 95) of that
+// button, itself at (9, 15) of the bar out at 0, 138; its part left of the
+// main panel takes the touch). Both lead to the tournament menu.
+TEST_F(TournamentMenuRun, WithAContentPackBothSideBarsLeadToTheTournaments)
+{
+    std::ofstream(root_ + "/var/orvel/ddc/bbddc.dat") << "pack001\n";
+    const Point right = {532 + 13 + 48, 138 + 111 + 40}, left = {9 + 4 + 30, 138 + 15 + 95 + 40};
+    Expect doors;
+    doors.Add(art_ + "main/buttons/skylbutt.pcx", 50, 45, kNetworkX, kNetworkY);
+    doors.Add(art_ + "main/buttons/ralvosmal.pcx", 48, 40, right.x, right.y);
+    doors.Add(art_ + "main/buttons/ralvosmal.pcx", 30, 40, left.x, left.y);
+    Start(false);
+    for (const Point p : {right, left}) {
+        ASSERT_TRUE(WaitFor(doors, 10000)) << "the main menu stands without its tournament doors\n"
+                                           << doors.Differences(shot_) << Said();
+        ASSERT_NO_FATAL_FAILURE(Open(p, "tournmenu", menu_, "RALVOButton"));
+        ASSERT_NO_FATAL_FAILURE(Open({18 + 40, 67 + 15}, "mainmenu", doors, "BackToMenuButton"));
+    }
+    EXPECT_TRUE(korba_->Running());
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // The report's word on texts that their neighbours spoil, from the sprites
 // a frame shows: a text stands against another, runs onto a control's face,
-// or lies partly under a picture in front of it.
+// lies partly under a picture in front of it, or has a frame's line behind
+// it run through its letters.
+#include <allegro.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -24,6 +26,7 @@ struct Piece {
     int x, y, w, h, z;
     bool touchable = false;
     bool moving = false;
+    bool hollow = false; // a frame: a 4-pixel rim round a clear inside
 };
 
 struct OverlapCase {
@@ -59,6 +62,7 @@ protected:
         for (const Piece& p : c.pieces) {
             Bitmap* b = Solid(p.w, p.h, p.text ? kInk : kFace);
             if (p.text) b->AssignName((std::string(kTextPictureMark) + c.name).c_str());
+            if (p.hollow) rectfill(b->AllegBmp, 4, 4, p.w - 5, p.h - 5, 0);
             Sprite* s = new Sprite(b, SF_ONSCREEN);
             s->SetCord(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), 0);
             if (p.touchable) s->Flags |= SF_CLICKABLE;
@@ -95,6 +99,10 @@ TEST_F(TextOverlap, ATextSpoiledByItsNeighboursIsReported)
             {{true, 100, 100, 60, 20, 1}, {false, 50, 50, 200, 200, 9, false, true}, {false, 150, 90, 60, 40, 12}},
             nullptr},
         {"its shadow", {{true, 101, 101, 40, 20, 5}, {true, 100, 100, 40, 20, 6}}, nullptr},
+        {"across a frame line", {{true, 100, 100, 60, 20, 5}, {false, 88, 88, 84, 34, 1, false, false, true}},
+            "a frame line at 88,88"},
+        {"inside a frame", {{true, 100, 100, 60, 20, 5}, {false, 80, 80, 100, 50, 1, false, false, true}}, nullptr},
+        {"on a panel", {{true, 100, 100, 60, 20, 5}, {false, 88, 88, 84, 34, 1}}, nullptr},
         {"moving by", {{true, 100, 100, 40, 20, 5, false, true}, {true, 140, 100, 40, 20, 5}}, nullptr},
     };
     for (const OverlapCase& c : cases) {
