@@ -45,7 +45,7 @@ SkylButton* NetworkButton()
 
 MenuButton* TournamentButton()
 {
-    auto* b = new RALVOButton(Load("main/buttons/ralvosmal"));
+    auto* b = new RALVOButton(BaseScreen::LoadPicture("main/buttons/ralvosmal"));
     b->Flags |= SF_OWNBMP;
     return b;
 }
