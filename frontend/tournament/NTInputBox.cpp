@@ -1,5 +1,6 @@
 // The login's input box, prompts and modal boxes.
 #include "NTInputBox.h"
+#include "StopRequest.h"
 
 #include <allegro.h>
 #include <strings.h>
@@ -107,7 +108,7 @@ public:
     const char* Wait(unsigned long ms, const char* const* zones, int count, bool packets)
     {
         const unsigned long end = SystemTimer() + ms;
-        while (SystemTimer() < end) {
+        while (SystemTimer() < end && !StopRequest::Pending()) {
             if (packets) KGlob.System.ProcessPackets();
             KGlob.System.CheckKey();
             const char* hit = KGlob.Mouse.CheckLoc(0);

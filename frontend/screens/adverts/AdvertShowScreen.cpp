@@ -4,6 +4,7 @@
 // or a minute has passed. A touch in the top right corner ends the show,
 // any other touch goes on to the next picture.
 #include "AdvertShowScreen.h"
+#include "StopRequest.h"
 
 #include <sys/stat.h>
 
@@ -75,7 +76,8 @@ bool WaitForTouch(uint32_t start, uint32_t ms, int& x, int& y)
 {
     for (;;) {
         if (Touched(x, y)) return true;
-        if (WorldTimer() - start >= ms) return false;
+        // A stop request is a picture's time run out: the show ends.
+        if (WorldTimer() - start >= ms || StopRequest::Pending()) return false;
         Pause();
     }
 }
@@ -84,7 +86,7 @@ void WaitForRelease(uint32_t ms)
 {
     const uint32_t start = WorldTimer();
     int x, y;
-    while (Touched(x, y) && WorldTimer() - start < ms) Pause();
+    while (Touched(x, y) && WorldTimer() - start < ms && !StopRequest::Pending()) Pause();
 }
 
 bool InExitCorner(int x, int y)
@@ -225,7 +227,7 @@ void AdvertShowScreen::ShowAdverts()
     QueFlush();
 
     bool ended = false;
-    for (int i = 0; i < kAdvertScreens && !ended; ++i) {
+    for (int i = 0; i < kAdvertScreens && !ended && !StopRequest::Pending(); ++i) {
         char path[512];
         AdvertScreenPath(i, path, sizeof path);
         if (seconds[i] == 0 || !FileExists(path)) continue;

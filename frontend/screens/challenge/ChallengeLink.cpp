@@ -1,5 +1,6 @@
 // Challenge discovery and the link state shared by the challenge screens.
 #include "ChallengeLink.h"
+#include "StopRequest.h"
 
 #include <allegro.h>
 
@@ -165,7 +166,7 @@ void FatalRevNumMismatch()
     ProgramReport("screen revisionerror stands");
     // The operator's way out is the cabinet's setup input; the operator
     // menus follow at once in the main loop.
-    while ((IO[2].load() & 1) == 0) {
+    while ((IO[2].load() & 1) == 0 && !StopRequest::Pending()) {
         // Room for the longest key name the reader writes.
         char key[32] = {};
         InputCharOrDelay(key, 1);
