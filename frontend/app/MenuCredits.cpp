@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "Bitmap.h"
-#include "StopRequest.h"
 #include "Categories.h"
 #include "CreditsDisplay.h"
 #include "CreditsText.h"
@@ -27,6 +26,7 @@
 #include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "SpriteText.h"
+#include "StopRequest.h"
 #include "TextBitmaps.h"
 #include "TextDesc.h"
 #include "TextFit.h"

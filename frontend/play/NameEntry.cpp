@@ -1,7 +1,6 @@
 // The name-entry screen of the high-score pass: keyboard, name field, score,
 // rank pictures, timer balls and the post-game animations.
 #include "NameEntry.h"
-#include "StopRequest.h"
 
 #include <allegro.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
+#include "StopRequest.h"
 #include "TextBitmaps.h"
 #include "TouchInput.h"
 #include "VideoClass.h"

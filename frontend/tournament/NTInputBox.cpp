@@ -1,6 +1,5 @@
 // The login's input box, prompts and modal boxes.
 #include "NTInputBox.h"
-#include "StopRequest.h"
 
 #include <allegro.h>
 #include <strings.h>
@@ -14,6 +13,7 @@
 #include "NTSysSetup.h"
 #include "NTRunning.h"
 #include "NVRAMImage.h"
+#include "StopRequest.h"
 #include "VideoClass.h"
 #include "audiokit.h"
 #include "hostkit.h"

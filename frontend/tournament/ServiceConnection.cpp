@@ -1,6 +1,5 @@
 // One call of the machine to the tournament service.
 #include "ServiceConnection.h"
-#include "StopRequest.h"
 
 #include <allegro.h>
 #include <arpa/inet.h>
@@ -28,6 +27,7 @@
 #include "RallyvantaSocket.h"
 #include "NTRunning.h"
 #include "ProgramReport.h"
+#include "StopRequest.h"
 #include "audiokit.h"
 #include "hostkit.h"
 #include "kglob.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "Bitmap.h"
-#include "StopRequest.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
 #include "SpriteText.h"
+#include "StopRequest.h"
 #include "TextFit.h"
 #include "TextSystem.h"
 #include "VBBEditor.h"

@@ -4,7 +4,6 @@
 // or a minute has passed. A touch in the top right corner ends the show,
 // any other touch goes on to the next picture.
 #include "AdvertShowScreen.h"
-#include "StopRequest.h"
 
 #include <sys/stat.h>
 
@@ -22,6 +21,7 @@
 #include "MenuFrames.h"
 #include "ProgramReport.h"
 #include "Sprite.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "World.h"
 #include "audiokit.h"

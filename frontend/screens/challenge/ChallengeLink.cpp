@@ -1,6 +1,5 @@
 // Challenge discovery and the link state shared by the challenge screens.
 #include "ChallengeLink.h"
-#include "StopRequest.h"
 
 #include <allegro.h>
 
@@ -14,6 +13,7 @@
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
+#include "StopRequest.h"
 #include "SystemClass.h"
 #include "TouchInput.h"
 #include "cabkit.h"

@@ -1,5 +1,4 @@
 #include "RalvoLoginScreen.h"
-#include "StopRequest.h"
 
 #include <allegro.h>
 
@@ -32,6 +31,7 @@
 #include "RalvoLoginButtons.h"
 #include "RalvoScreenParts.h"
 #include "ScreenRegistry.h"
+#include "StopRequest.h"
 #include "TextBitmaps.h"
 #include "TextFit.h"
 #include "TextSystem.h"
