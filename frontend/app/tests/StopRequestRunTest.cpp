@@ -8,13 +8,21 @@
 // runs every state, the long table included.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
-#include <functional>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "DialInfo.h"
 #include "MenuPlaces.h"
 #include "NVRAMImage.h"
 #include "OperatorRun.h"
@@ -32,6 +40,18 @@ using Place = testsupport::OperatorRun::Place;
 constexpr int kStopLimitMs = 2000;
 // The players buttons of a four-player game: 80 apart from x 315.
 constexpr Place kOnePlayer = {315 + 30, GAME_PLAYERS_Y + 20};
+// The quick menu's entries, in a column from (210, 80), 64 apart; the
+// operator setup's category buttons, packed two to a row from (136, 189).
+constexpr Place QuickButton(int k)
+{
+    return {220, 80 + 64 * k + 25};
+}
+constexpr Place CategoryButton(int k)
+{
+    return {136 + 240 * (k % 2), 189 + 64 * (k / 2)};
+}
+// The tournament service's port of the quick menu's update.
+constexpr int kServicePort = 17751;
 
 struct StopCase;
 
@@ -44,6 +64,7 @@ public:
         OperatorRun::SetUp();
         if (HasFatalFailure()) return;
         LoadFrontEndArt();
+        lock_ = testsupport::PicturePixel565(root_ + "/usr/local/share/orvel/menugraphics/shutdown/lock.pcx", 100, 60);
     }
 
     // The front end on its main menu, the idle count on the test's clock,
@@ -118,6 +139,142 @@ public:
         Open(kExitButton, "", "utility.messagebox.yesno");
     }
 
+    // The program stopped (its own stop request), the settings changed by
+    // `poke`, and started again on its main menu.
+    // The theft lock holds the machine before its main menu stands.
+    template <class Poke> void Restart(Poke poke, bool toMenu = true)
+    {
+        program_.reset();
+        ASSERT_TRUE(poke()) << "the settings could not be changed";
+        const size_t mark = report_.Mark();
+        Start(KORBA_BIN, {"W"});
+        if (!toMenu) return;
+        ASSERT_TRUE(WaitScreen("mainmenu", mark, 60000)) << "no main menu\n" << Said();
+        ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "main menu not drawn";
+    }
+
+    // An entry of the quick menu, every entry switched on, its screen open.
+    void QuickEntry(int k, const std::string& screen)
+    {
+        Restart([&] {
+            for (int option : {OptEnableQuickops, OptQuickopHiScores, OptQuickopCalibration, OptQuickopVolume,
+                     OptQuickopVBB, OptQuickopUpdate, OptTournament})
+                if (!SetOption(option, 255)) return false;
+            return true;
+        });
+        if (HasFatalFailure()) return;
+        NVRAMImage image;
+        ASSERT_TRUE(ReadSettings(image));
+        OpenQuickMenu(std::to_string(image.QuickopPIN));
+        if (HasFatalFailure()) return;
+        Open(QuickButton(k), "control " + std::to_string(2201 + k), screen);
+    }
+    void QuickHiScores() { QuickEntry(0, "hiscores.editscores.main"); }
+    void QuickCalibration() { QuickEntry(1, "calibration.target1"); }
+    void QuickVolume() { QuickEntry(2, "system.volumecontrol"); }
+    void AdvertEditorKeyboard() { QuickEntry(3, "adverteditor.keyboard"); }
+    // The update from the service calls a service that takes the call and
+    // never answers: the progress screen stands while the call waits.
+    void ServiceCall()
+    {
+        _DIALINFO d;
+        std::memset(&d, 0, sizeof d);
+        std::snprintf(d.ServerAddress, sizeof d.ServerAddress, "%s", ServiceAddress().c_str());
+        d.UpdateHours[3] = 1;
+        d.Scrambled = 1;
+        DoDialInfoEncryption(&d, DIALINFO_LIVE_SEED);
+        std::ofstream(root_ + "/var/orvel/rallyvanta/dialinfo.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(&d), sizeof d);
+        ASSERT_TRUE(ListenSilently()) << "no silent service at " << ServiceAddress();
+        QuickEntry(4, "servicecall");
+    }
+
+    // The operator setup through the cabinet's setup input.
+    void OperatorSetup()
+    {
+        const size_t mark = report_.Mark();
+        ASSERT_TRUE(Cab("setup 1"));
+        ASSERT_TRUE(WaitScreen("opmenu", mark, 60000)) << "no operator setup\n" << Said();
+        ASSERT_TRUE(Cab("setup 0"));
+        ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << "the operator frame is not drawn";
+    }
+    // A category of the operator setup, by its place among the shown ones
+    // (the tournament's shown too; the jukebox's only with a jukebox).
+    void Category(int k)
+    {
+        Restart([&] { return SetOption(OptTournament, 255); });
+        if (HasFatalFailure()) return;
+        OperatorSetup();
+        if (HasFatalFailure()) return;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const size_t mark = report_.Mark();
+            if (!Touch(CategoryButton(k), 400, "control ")) continue;
+            const std::string stands = report_.WaitFor(" stands", 30000, mark);
+            ASSERT_FALSE(stands.empty()) << "category " << k << "\n" << Said();
+            std::printf("category %d: %s\n", k + 1, stands.c_str());
+            return;
+        }
+        GTEST_SKIP() << "no category button " << k << " on this machine";
+    }
+    void Category0() { Category(0); }
+    void Category1() { Category(1); }
+    void Category2() { Category(2); }
+    void Category3() { Category(3); }
+    void Category4() { Category(4); }
+    void Category5() { Category(5); }
+    void Category6() { Category(6); }
+    void Category7() { Category(7); }
+    // The setup's exit question, a toolkit dialog, left open.
+    void SetupDialog()
+    {
+        OperatorSetup();
+        if (HasFatalFailure()) return;
+        Open(kExitButton, "", "utility.messagebox.yesno");
+    }
+
+    // The theft deterrent armed long ago with a PIN: the machine locks.
+    void TheftLock()
+    {
+        Restart(
+            [&] {
+                const char pin[9] = "1234";
+                const uint32_t armed = 1;
+                return SetOption(OptTheftDeterrent, 255)
+                    && PokeSettings(offsetof(NVRAMImage, TheftDetPIN), pin, sizeof pin)
+                    && PokeSettings(offsetof(NVRAMImage, TheftDetTime), &armed, sizeof armed);
+            },
+            false);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitShown({163 + 100, 39 + 60}, lock_, true, 60000)) << "no lock screen\n" << Said();
+    }
+
+    // A loopback address of this test process alone: the update calls a
+    // fixed port.
+    static std::string ServiceAddress()
+    {
+        const unsigned pid = static_cast<unsigned>(getpid());
+        return "127." + std::to_string(100 + (pid >> 16) % 150) + "." + std::to_string((pid >> 8) & 255) + "."
+            + std::to_string(pid & 255);
+    }
+    // Takes the machine's call and says nothing; closed with the fixture.
+    bool ListenSilently()
+    {
+        service_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (service_ < 0) return false;
+        int on = 1;
+        setsockopt(service_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(kServicePort);
+        inet_pton(AF_INET, ServiceAddress().c_str(), &a.sin_addr);
+        return bind(service_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(service_, 4) == 0;
+    }
+    void TearDown() override
+    {
+        OperatorRun::TearDown();
+        if (service_ >= 0) close(service_);
+    }
+
     // SIGTERM: the program must be gone within the limit, by that signal,
     // with the settings saved after the request and no credit lost.
     void StopAndCheck(const std::string& state)
@@ -142,6 +299,9 @@ public:
         EXPECT_GT(image.Credits, 0) << state;
         EXPECT_FALSE(testsupport::Exists(root_ + "/var/config/commandline")) << state << ": a stop is no exit";
     }
+
+    uint16_t lock_ = 0;
+    int service_ = -1;
 };
 
 struct StopCase {
@@ -164,7 +324,7 @@ TEST_P(StopRequestRun, EndsWithinTwoSecondsWithTheSettingsSaved)
     StartPaid();
     if (HasFatalFailure()) return;
     (this->*c.reach)();
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure() || IsSkipped()) return;
     StopAndCheck(c.name);
 }
 
@@ -175,6 +335,22 @@ const StopCase kCases[] = {
     {"quickmenudialog", false, &StopRequestRun::QuickMenuDialog},
     {"mainmenu", true, &StopRequestRun::MainMenu},
     {"quickmenu", true, &StopRequestRun::QuickMenu},
+    {"quickhiscores", true, &StopRequestRun::QuickHiScores},
+    {"quickcalibration", true, &StopRequestRun::QuickCalibration},
+    {"quickvolume", true, &StopRequestRun::QuickVolume},
+    {"adverteditorkeyboard", true, &StopRequestRun::AdvertEditorKeyboard},
+    {"servicecall", true, &StopRequestRun::ServiceCall},
+    {"setup", true, &StopRequestRun::OperatorSetup},
+    {"setupdialog", true, &StopRequestRun::SetupDialog},
+    {"category1", true, &StopRequestRun::Category0},
+    {"category2", true, &StopRequestRun::Category1},
+    {"category3", true, &StopRequestRun::Category2},
+    {"category4", true, &StopRequestRun::Category3},
+    {"category5", true, &StopRequestRun::Category4},
+    {"category6", true, &StopRequestRun::Category5},
+    {"category7", true, &StopRequestRun::Category6},
+    {"category8", true, &StopRequestRun::Category7},
+    {"theftlock", true, &StopRequestRun::TheftLock},
 };
 
 INSTANTIATE_TEST_SUITE_P(States, StopRequestRun, ::testing::ValuesIn(kCases),
