@@ -119,6 +119,14 @@ public:
         Open(kOnePlayer, "", "demo");
     }
 
+    // The game's exit corner: the core's exit question stands over it.
+    void GameExitQuestion()
+    {
+        DemoPoker();
+        if (HasFatalFailure()) return;
+        Open({600, 30}, "module", "exitquestion");
+    }
+
     // The quick menu's code entry (its PIN page) on the main menu.
     void CodeEntry()
     {
@@ -334,6 +342,7 @@ const StopCase kCases[] = {
     {"codeentry", false, &StopRequestRun::CodeEntry},
     {"quickmenudialog", false, &StopRequestRun::QuickMenuDialog},
     {"mainmenu", true, &StopRequestRun::MainMenu},
+    {"gameexitquestion", true, &StopRequestRun::GameExitQuestion},
     {"quickmenu", true, &StopRequestRun::QuickMenu},
     {"quickhiscores", true, &StopRequestRun::QuickHiScores},
     {"quickcalibration", true, &StopRequestRun::QuickCalibration},
