@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,12 @@ struct StopCase {
     bool longRound;
     void (StopRequestRun::*reach)();
 };
+
+// A case is named by its state in the test's name and in failures.
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 bool LongRound()
 {
