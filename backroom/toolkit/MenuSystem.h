@@ -25,6 +25,7 @@
 
 #include "CommandTable.h"
 #include "Layout.h"
+#include "StopRequest.h"
 
 enum : int {
     MENU_EXIT = 0,
@@ -38,6 +39,23 @@ constexpr int EntryScreen(int entry)
 {
     return entry == MENU_BACK ? MENU_MAIN + entry : entry;
 }
+
+// Whether a menu leaves: when it was told to, and at once whenever the
+// machine is asked to stop, so that every menu's loop, the sub-menu loops,
+// the dialogs and the screens' own loops unwind to the plug-in's entry,
+// which saves the settings before the host stops.
+class MenuExit {
+public:
+    MenuExit& operator=(int told)
+    {
+        mTold = told;
+        return *this;
+    }
+    operator int() const { return mTold != 0 || StopRequest::Pending() ? TK_TRUE : TK_FALSE; }
+
+private:
+    int mTold = 0;
+};
 
 class MenuSystem : public Layout {
 public:
@@ -86,7 +104,7 @@ protected:
     int mNextMenu = MENU_BACK;
     int mCurrentSub = 0;
     int mDefaultSub = 0;
-    int mExit = 0;
+    MenuExit mExit;
     int mExitCode = 0;
 
 private:

@@ -245,7 +245,8 @@ void MenuClass::RunGame(int number)
             return;
         }
         if (number >= 0) {
-            ReplayWon = HiScorePass != nullptr ? HiScorePass(0) : HiScore(0);
+            // A stop request leaves no time for the high-score entry.
+            if (MenuRunning != 0) ReplayWon = HiScorePass != nullptr ? HiScorePass(0) : HiScore(0);
             memset(PlrScore, 0, sizeof PlrScore);
         }
         KGlob.CurrentGame = GAME_IN_MENU;
@@ -362,7 +363,8 @@ void MenuClass::CheckIOButtons()
             g_pSystemSocket->Process_Now();
         }
         ResetTimer();
-        ApplyOperatorChanges(*this);
+        // Stopping: the plug-in saved the settings, nothing shows them again.
+        if (MenuRunning != 0) ApplyOperatorChanges(*this);
         break;
     case IOButtonAction::TestCredit:
         AddTestCredit();

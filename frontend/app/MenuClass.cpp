@@ -303,6 +303,9 @@ bool MenuClass::RunPass()
     if (s_MelvexIface != nullptr) CheckMelvex();
     CheckIdle();
     CheckIOButtons();
+    // A stop request came while the attract module or the operator menus
+    // held the loop: the rest of the pass would only build screens.
+    if (MenuRunning == 0) return true;
     // Adult-content availability changed: the main menu's grid follows.
     if (CheckSexTimer())
         if (HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU)) home->RefreshCategories(false);

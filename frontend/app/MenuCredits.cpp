@@ -27,6 +27,7 @@
 #include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "SpriteText.h"
+#include "StopRequest.h"
 #include "TextBitmaps.h"
 #include "TextDesc.h"
 #include "TextFit.h"
@@ -227,7 +228,7 @@ bool FrameTouched()
 
 void WaitForRelease()
 {
-    while (IsScreenTouched()) PlayFrames(1);
+    while (IsScreenTouched() && !StopRequest::Pending()) PlayFrames(1);
 }
 
 } // namespace
@@ -533,12 +534,12 @@ void MenuClass::CreditsScreen()
     std::vector<Sprite*> lines;
     bool touched = false;
     std::string markup;
-    while (!touched && ReadCreditsLine(file, &markup)) {
+    while (!touched && !StopRequest::Pending() && ReadCreditsLine(file, &markup)) {
         Bitmap* bmp = CreateText8(markup.c_str(), 640, 32, true, true);
         Sprite* s = new Sprite(bmp, SF_ONSCREEN | SF_OWNBMP);
         s->Move(0, 480, 1000, 0, -420, 1000, travel, 100, EASE_LINEAR);
         lines.push_back(s);
-        for (int i = 0; i < gap && !touched; ++i) touched = FrameTouched();
+        for (int i = 0; i < gap && !touched && !StopRequest::Pending(); ++i) touched = FrameTouched();
     }
     for (int i = 0; i < 500 && !touched; ++i) touched = FrameTouched();
 

@@ -18,6 +18,7 @@
 #include "NVRAMImage.h"
 #include "ScreenRegistry.h"
 #include "Sprite.h"
+#include "StopRequest.h"
 #include "TextBitmaps.h"
 #include "TextFit.h"
 #include "TextFitCache.h"
@@ -38,20 +39,19 @@ namespace {
 
 // A stop request (the cabinet's shutdown, a terminal's interrupt) ends the
 // menus at the end of their pass, as ESC does, so the settings are saved and
-// the world taken down in order. Allegro's own handler would shut its drivers
-// down inside the signal and aborts when the signal lands mid-frame. A second
-// request, while the loop is held by a game or a stuck call, ends the program
-// at once.
-volatile std::sig_atomic_t StopSignal = 0;
-
+// the world taken down in order; whatever loop holds the thread meanwhile (a
+// module, an operator screen, a dialog, a call) sees the request and unwinds
+// to here. Allegro's own handler would shut its drivers down inside the
+// signal and aborts when the signal lands mid-frame. A second request ends
+// the program at once.
 void RequestStop(int sig)
 {
-    if (StopSignal != 0) {
+    if (StopRequest::Pending()) {
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return;
     }
-    StopSignal = sig;
+    StopRequest::Make(sig);
     MenuRunning = 0;
 }
 
@@ -77,7 +77,9 @@ void StepFrames(WorldClass* world, int frames)
     const unsigned long length = world->FPS != 0 ? 1000 / world->FPS : 33;
     for (int i = 0; i < frames; ++i) {
         world->NextFrame(0);
-        world->WaitOnFrame(length, false);
+        // On a stop request the frames still take the world down in order,
+        // but the cabinet's shutdown does not wait for their pace.
+        if (!StopRequest::Pending()) world->WaitOnFrame(length, false);
     }
 }
 
@@ -217,9 +219,10 @@ int main(int argc, char** argv)
     KGlob.World = WS;
     velaend();
     // Whoever asked for the stop sees it honoured as the signal it sent.
-    if (StopSignal != 0) {
-        std::signal(StopSignal, SIG_DFL);
-        std::raise(StopSignal);
+    if (StopRequest::Pending()) {
+        const int sig = StopRequest::Signal();
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
     }
     return 1;
 }

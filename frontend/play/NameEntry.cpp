@@ -21,6 +21,7 @@
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
+#include "StopRequest.h"
 #include "TextBitmaps.h"
 #include "TouchInput.h"
 #include "VideoClass.h"
@@ -353,7 +354,7 @@ void MyPlayFli(char* file)
         ProgramReport("screen hiscore.animation stands");
         uint32_t due = SystemTimer() + kFrameMs;
         bool playing = true;
-        while (playing && !StopRequested()) {
+        while (playing && !StopRequested() && !StopRequest::Pending()) {
             const uint32_t now = SystemTimer();
             if (static_cast<int32_t>(now - due) < 0) {
                 usleep(5000);
@@ -504,7 +505,7 @@ void GetName(Bitmap* background, hiscore* entry, unsigned char position)
         const uint32_t now = WorldClock();
         const uint32_t idle = now - lastActivity;
 
-        if (idle >= static_cast<uint32_t>(NAME_ENTRY_LIMIT_MS)) break;
+        if (idle >= static_cast<uint32_t>(NAME_ENTRY_LIMIT_MS) || StopRequest::Pending()) break;
         if (!HiScrG->Balls && idle >= static_cast<uint32_t>(NAME_ENTRY_BALLS_MS)) {
             ProcessTimerBalls(0);
             HiScrG->Balls = 1;

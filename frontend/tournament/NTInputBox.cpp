@@ -13,6 +13,7 @@
 #include "NTSysSetup.h"
 #include "NTRunning.h"
 #include "NVRAMImage.h"
+#include "StopRequest.h"
 #include "VideoClass.h"
 #include "audiokit.h"
 #include "hostkit.h"
@@ -107,7 +108,7 @@ public:
     const char* Wait(unsigned long ms, const char* const* zones, int count, bool packets)
     {
         const unsigned long end = SystemTimer() + ms;
-        while (SystemTimer() < end) {
+        while (SystemTimer() < end && !StopRequest::Pending()) {
             if (packets) KGlob.System.ProcessPackets();
             KGlob.System.CheckKey();
             const char* hit = KGlob.Mouse.CheckLoc(0);

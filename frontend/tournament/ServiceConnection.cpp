@@ -27,6 +27,7 @@
 #include "RallyvantaSocket.h"
 #include "NTRunning.h"
 #include "ProgramReport.h"
+#include "StopRequest.h"
 #include "audiokit.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -296,7 +297,7 @@ void StepProgress(UserBitmap* bitmap, int x, int y)
 void WaitKeepingProgress(CRallyvantaSocket* session, uint32_t ms)
 {
     uint32_t end = g_call_clock_ms() + ms;
-    while (int32_t(end - g_call_clock_ms()) > 0) {
+    while (int32_t(end - g_call_clock_ms()) > 0 && !StopRequest::Pending()) {
         if (session) session->ProgressStep();
         usleep(50 * 1000);
     }
@@ -587,7 +588,7 @@ void ClosingPause(bool keep, CRallyvantaSocket* s, UserBitmap* progress)
     if (!keep) return;
     uint32_t until = kClosingPauseMs + (KGlob.Autoplay ? kAutoplayExtraPauseMs : 0);
     uint32_t t0 = g_call_clock_ms();
-    while (g_call_clock_ms() - t0 < until) {
+    while (g_call_clock_ms() - t0 < until && !StopRequest::Pending()) {
         if (s)
             s->ProgressStep();
         else
@@ -694,7 +695,8 @@ CallEnd RunSession(CRallyvantaSocket* s, UserBitmap* progress, uint32_t start)
         if (g_call_clock_ms() - start > kCallLimitMs && !s->LoggedIn) return CallEnd::TimedOut;
         if (!s->Process()) return CallEnd::Ended;
         AdvanceProgress(s, progress, lastStep);
-        if (OperatorLeavesCall(autoplayStep)) return CallEnd::Left;
+        // A stop request for the machine leaves the call as the operator does.
+        if (OperatorLeavesCall(autoplayStep) || StopRequest::Pending()) return CallEnd::Left;
         usleep(1000);
     }
 }

@@ -62,10 +62,10 @@ protected:
     void Start(const char* program, std::vector<std::string> argv = {})
     {
         argv.insert(argv.begin(), program);
-        program_.reset(new Program(*x_, argv,
-            {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", report_.Env(),
-                "ASAN_OPTIONS=detect_leaks=0"},
-            Output()));
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", report_.Env(),
+            "ASAN_OPTIONS=detect_leaks=0"};
+        env.insert(env.end(), env_.begin(), env_.end());
+        program_.reset(new Program(*x_, argv, env, Output()));
         ASSERT_TRUE(program_->Started());
     }
     std::string Output() const { return root_ + "/output.txt"; }
@@ -265,6 +265,8 @@ protected:
     std::string root_;
     std::unique_ptr<XServer> x_;
     std::unique_ptr<Program> program_;
+    // More environment for every program the run starts.
+    std::vector<std::string> env_;
     // The programs' report (KORBA_REPORT), which every start here writes.
     ReportLog report_{""};
     Screenshot shot_;

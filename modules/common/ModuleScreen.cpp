@@ -10,6 +10,7 @@
 #include "Graphics.h"
 #include "ProgramReport.h"
 #include "Sprite.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "World.h"
 #include "hostkit.h"
@@ -139,7 +140,7 @@ void WaitRelease(int ms)
 {
     const uint32_t end = SystemTimer() + static_cast<uint32_t>(ms);
     int x, y, b = 1;
-    while ((b & 1) && static_cast<int32_t>(end - SystemTimer()) > 0) {
+    while ((b & 1) && static_cast<int32_t>(end - SystemTimer()) > 0 && !StopRequest::Pending()) {
         GetTouchCoord(&x, &y, &b);
         Frame();
     }

@@ -12,6 +12,7 @@
 
 #include "ModuleScreen.h"
 #include "Sprite.h"
+#include "StopRequest.h"
 #include "SystemClass.h"
 #include "TouchInput.h"
 #include "audiokit.h"
@@ -110,7 +111,7 @@ long ExchangeScores(uint32_t score)
     SendPacket(packet);
     long best = -1;
     const uint32_t start = SystemTimer();
-    while (SystemTimer() - start < kScoreWaitMs) {
+    while (SystemTimer() - start < kScoreWaitMs && !StopRequest::Pending()) {
         uint8_t in[LINK_MAX_PACKET];
         int error = 0;
         const int n = GetPackets(in, sizeof in, &error);
@@ -164,6 +165,13 @@ extern "C" int __EntryPoint()
         for (;;) {
             const uint32_t spent = SystemTimer() - start;
             if (spent >= turnMs) break;
+            // The host is asked to stop: the game ends as if the player left.
+            if (StopRequest::Pending()) {
+                for (int i = 0; i < 4; ++i) PlrScore[i] = 0;
+                KGlob.GameQuit = 1;
+                quit = true;
+                break;
+            }
             game.ShowStatus(player, players, turnMs - spent);
             Frame();
             int x = 0, y = 0;
@@ -194,7 +202,7 @@ extern "C" int __EntryPoint()
         std::fflush(stdout);
         SetText(game.clock, text, 0);
         const uint32_t shown = SystemTimer();
-        while (SystemTimer() - shown < kResultShowMs) Frame();
+        while (SystemTimer() - shown < kResultShowMs && !StopRequest::Pending()) Frame();
     }
     return 0;
 }

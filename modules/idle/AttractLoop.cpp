@@ -3,7 +3,7 @@
 // the screen when there are none, and hands the screen back as soon as a
 // player touches it or a coin raises the credits. It returns 0: only 8 would
 // make the front end start it again at once, and a returning player must get
-// the menus.
+// the menus. A stop request for the host ends it too.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "ModuleScreen.h"
 #include "NVRAMImage.h"
 #include "Sprite.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -86,6 +87,8 @@ extern "C" int __EntryPoint()
         int x, y;
         if (NewTouch(x, y)) break;
         if (NVRAMData.Credits > startCredits) break;
+        // The host is asked to stop: it gets the screen back at once.
+        if (StopRequest::Pending()) break;
         if (SystemTimer() - since < (show ? kPictureMs : kTitleCrossMs)) continue;
         since = SystemTimer();
         if (show && count > 1) {

@@ -5,6 +5,7 @@
 
 #include "ModuleScreen.h"
 #include "Sprite.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "audiokit.h"
 #include "kglob.h"
@@ -58,7 +59,7 @@ extern "C" int __EntryPoint()
     Sprite* back = MakeText("BACK", kBackX, kBackY, 20, kBackW, kBackH, Rgb(0, 128, 0));
 
     Stands("jukebox");
-    for (;;) {
+    while (!StopRequest::Pending()) {
         Frame();
         int x, y;
         if (!NewTouch(x, y)) continue;

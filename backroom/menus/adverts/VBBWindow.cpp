@@ -16,6 +16,7 @@
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
 #include "SpriteText.h"
+#include "StopRequest.h"
 #include "TextFit.h"
 #include "TextSystem.h"
 #include "VBBEditor.h"
@@ -658,7 +659,8 @@ int VBBMenuClass::ProcessVBB()
         Globals->World->PlayMovie(1, 0, nullptr, 0);
         Window->FramePlayed();
         Globals->System.CheckKey();
-        if (Globals->System.LastKey == 27) Window->ExitCode = 2;
+        // A stop request for the machine leaves the editor as ESC does.
+        if (Globals->System.LastKey == 27 || StopRequest::Pending()) Window->ExitCode = 2;
     }
     return 1;
 }

@@ -128,7 +128,7 @@ void DGM_VideoTest::DoVideoTest()
     PointerHidden hidden;
     BitmapHolder saved(screen ? create_bitmap_ex(16, WIDTH, HEIGHT) : nullptr);
     if (saved) blit(screen, saved.get(), 0, 0, 0, 0, WIDTH, HEIGHT);
-    for (int p = 0; p < PATTERNS; ++p) {
+    for (int p = 0; p < PATTERNS && !mExit; ++p) {
         if (screen) DrawPattern(screen, p);
         ProgramReport("screen videotest.pattern%d stands", p + 1);
         WaitMouseClick();
@@ -141,7 +141,8 @@ void DGM_VideoTest::WaitMouseClick()
     if (!mGlobals) return;
     const MouseManager& mouse = mGlobals->Mouse;
     // The touch sample of the frame loop is the touch zones' CheckLoc(0).
-    for (WorldTouchSample(); mouse.LastButtons != 0; WorldTouchSample()) WorldDelay(TOUCH_POLL_MS);
-    for (WorldTouchSample(); mouse.LastButtons == 0; WorldTouchSample()) WorldDelay(TOUCH_POLL_MS);
+    for (WorldTouchSample(); mouse.LastButtons != 0 && !mExit; WorldTouchSample()) WorldDelay(TOUCH_POLL_MS);
+    for (WorldTouchSample(); mouse.LastButtons == 0 && !mExit; WorldTouchSample()) WorldDelay(TOUCH_POLL_MS);
+    if (mExit) return;
     ProgramReport("touch %d,%d taken by videotest", mouse.LastX, mouse.LastY);
 }

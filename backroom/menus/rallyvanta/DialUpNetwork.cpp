@@ -203,8 +203,8 @@ int RVM_DN_InitialConnection::AttemptConnection()
             NT_SysSetup setup;
             if (setup.GetLastAttemptErr() != OPERATOR_LEFT) {
                 const uint32_t from = ToolkitClock();
-                while (ToolkitClock() - from < RETRY_WAIT_MS) PlayFrames(1);
-                CallTournamentService(mOwnProvider != 0, INITIAL_PORT);
+                while (ToolkitClock() - from < RETRY_WAIT_MS && !IsExiting()) PlayFrames(1);
+                if (!IsExiting()) CallTournamentService(mOwnProvider != 0, INITIAL_PORT);
             }
         }
     }

@@ -22,6 +22,7 @@
 #include "MenuFrames.h"
 #include "ProgramReport.h"
 #include "Sprite.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "World.h"
 #include "audiokit.h"
@@ -76,7 +77,8 @@ bool WaitForTouch(uint32_t start, uint32_t ms, int& x, int& y)
 {
     for (;;) {
         if (Touched(x, y)) return true;
-        if (WorldTimer() - start >= ms) return false;
+        // A stop request is a picture's time run out: the show ends.
+        if (WorldTimer() - start >= ms || StopRequest::Pending()) return false;
         Pause();
     }
 }
@@ -85,7 +87,7 @@ void WaitForRelease(uint32_t ms)
 {
     const uint32_t start = WorldTimer();
     int x, y;
-    while (Touched(x, y) && WorldTimer() - start < ms) Pause();
+    while (Touched(x, y) && WorldTimer() - start < ms && !StopRequest::Pending()) Pause();
 }
 
 bool InExitCorner(int x, int y)
@@ -226,7 +228,7 @@ void AdvertShowScreen::ShowAdverts()
     QueFlush();
 
     bool ended = false;
-    for (int i = 0; i < kAdvertScreens && !ended; ++i) {
+    for (int i = 0; i < kAdvertScreens && !ended && !StopRequest::Pending(); ++i) {
         char path[512];
         AdvertScreenPath(i, path, sizeof path);
         if (seconds[i] == 0 || !FileExists(path)) continue;

@@ -13,6 +13,7 @@
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
+#include "StopRequest.h"
 #include "SystemClass.h"
 #include "TouchInput.h"
 #include "cabkit.h"
@@ -165,7 +166,7 @@ void FatalRevNumMismatch()
     ProgramReport("screen revisionerror stands");
     // The operator's way out is the cabinet's setup input; the operator
     // menus follow at once in the main loop.
-    while ((IO[2].load() & 1) == 0) {
+    while ((IO[2].load() & 1) == 0 && !StopRequest::Pending()) {
         // Room for the longest key name the reader writes.
         char key[32] = {};
         InputCharOrDelay(key, 1);

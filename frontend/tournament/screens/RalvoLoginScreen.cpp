@@ -31,6 +31,7 @@
 #include "RalvoLoginButtons.h"
 #include "RalvoScreenParts.h"
 #include "ScreenRegistry.h"
+#include "StopRequest.h"
 #include "TextBitmaps.h"
 #include "TextFit.h"
 #include "TextSystem.h"
@@ -1165,7 +1166,7 @@ void RalvoLoginScreen::DisclaimerAccept()
     ProgramReport("screen tournlogin.reminders stands");
     const uint32_t until = SystemTimer() + 10000;
     int x = 0, y = 0, buttons = 0;
-    while (static_cast<int32_t>(SystemTimer() - until) < 0) {
+    while (static_cast<int32_t>(SystemTimer() - until) < 0 && !StopRequest::Pending()) {
         GetTouchCoord(&x, &y, &buttons);
         if (buttons) {
             ProgramReport("touch %d,%d taken by tournlogin.reminders", x, y);

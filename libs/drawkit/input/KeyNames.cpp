@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "MouseManager.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "hostkit.h"
 
@@ -182,6 +183,11 @@ char* getkeystr(char* text, unsigned long ms)
             strcpy(text, "LEFT MOUSE");
             const int area = GetArea();
             if (area >= 0) strcpy(text, PlainZoneName(area));
+            return text;
+        }
+        // A stop request reads as the way out a waiting caller already knows.
+        if (StopRequest::Pending()) {
+            strcpy(text, "ESCAPE");
             return text;
         }
         if (ms != 0xFFFFFFFFUL && static_cast<int32_t>(getmillitic() - deadline) >= 0) {

@@ -8,6 +8,7 @@
 
 #include "Graphics.h"
 #include "MouseManager.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "VideoClass.h"
 #include "hostkit.h"
@@ -140,13 +141,13 @@ void SystemClass::WaitKey(unsigned long ms)
 {
     if (ms == 0) {
         if (KGlob.RecordMode != 2)
-            while (!Keyboard().Pressed()) usleep(1000);
+            while (!Keyboard().Pressed() && !StopRequest::Pending()) usleep(1000);
         ReadKeyAndRecord();
         return;
     }
     const uint32_t start = SystemTimer();
     uint8_t key = 0, scancode = 0;
-    while (SystemTimer() - start < ms) {
+    while (SystemTimer() - start < ms && !StopRequest::Pending()) {
         ReadKeyAndRecord();
         if (LastKey || LastScancode) {
             key = LastKey;
@@ -162,7 +163,7 @@ void SystemClass::WaitTouch(long ms)
 {
     const uint32_t start = SystemTimer();
     MouseManager* zones = Mouse ? Mouse : &KGlob.Mouse;
-    while (ms > 0 && static_cast<long>(SystemTimer() - start) < ms) {
+    while (ms > 0 && static_cast<long>(SystemTimer() - start) < ms && !StopRequest::Pending()) {
         if (strcmp(zones->CheckLoc(0), "NULL") != 0) return;
         usleep(1000);
     }

@@ -23,6 +23,7 @@
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
 #include "RADBitmap.h"
+#include "StopRequest.h"
 #include "SystemClass.h"
 #include "SystemScreens.h"
 #include "TextFit.h"
@@ -361,6 +362,14 @@ bool SystemClass::ConfirmExit(unsigned short x, unsigned short y)
     bool answer = false;
     ProgramReport("screen exitquestion stands");
     while (static_cast<int32_t>(ModalTimer() - deadline) < 0) {
+        // A stop request is the player's YES: the game ends and the host,
+        // back in its own loop, saves the settings and stops.
+        if (StopRequest::Pending()) {
+            answer = true;
+            for (int i = 0; i < 4; ++i) PlrScore[i] = 0;
+            KGlob.GameQuit = 1;
+            break;
+        }
         const std::string result = zones->CheckLoc(0);
         CheckKey();
         if (LastKey == 27 || result == "ESCAPE") break;
@@ -374,7 +383,7 @@ bool SystemClass::ConfirmExit(unsigned short x, unsigned short y)
         }
         if (result == "EXIT-NO") {
             PlayPreWave("menunot", 0x440);
-            while (IsTouched(zones)) ModalDelay(100);
+            while (IsTouched(zones) && !StopRequest::Pending()) ModalDelay(100);
             break;
         }
         ModalDelay(10);
@@ -440,7 +449,7 @@ bool SystemClass::Continue(short x, short y, unsigned char (*poll)(), unsigned c
     };
     bool answer = false;
     for (;;) {
-        if (countdown == 0) break;
+        if (countdown == 0 || StopRequest::Pending()) break;
         if (ModalTimer() - secondStarted >= 1000) {
             secondStarted += 1000;
             --countdown;

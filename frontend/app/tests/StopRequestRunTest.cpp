@@ -1,0 +1,375 @@
+// The cabinet's shutdown (SIGTERM) ends the real front end within two
+// seconds wherever it stands, the settings saved on the way out: a coin paid
+// before is in nvram.dat, the program says it saved the settings after the
+// signal, and it ends by that signal, not by Allegro's own handler.
+//
+// Each case brings the machine to one state and stops it there. `./test`
+// runs the short table; `scripts/stopround` sets KORBA_STOP_ROUND=all and
+// runs every state, the long table included.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "DialInfo.h"
+#include "MenuPlaces.h"
+#include "NVRAMImage.h"
+#include "OperatorRun.h"
+#include "ReportLog.h"
+#include "TestFiles.h"
+#include "WaitFor.h"
+
+namespace {
+
+using testsupport::ReadText;
+using Clock = std::chrono::steady_clock;
+using Place = testsupport::OperatorRun::Place;
+
+// The longest the cabinet's shutdown may wait.
+constexpr int kStopLimitMs = 2000;
+// The players buttons of a four-player game: 80 apart from x 315.
+constexpr Place kOnePlayer = {315 + 30, GAME_PLAYERS_Y + 20};
+// The quick menu's entries, in a column from (210, 80), 64 apart; the
+// operator setup's category buttons, packed two to a row from (136, 189).
+constexpr Place QuickButton(int k)
+{
+    return {220, 80 + 64 * k + 25};
+}
+constexpr Place CategoryButton(int k)
+{
+    return {136 + 240 * (k % 2), 189 + 64 * (k / 2)};
+}
+// The tournament service's port of the quick menu's update.
+constexpr int kServicePort = 17751;
+
+struct StopCase;
+
+class StopRequestRun : public testsupport::OperatorRun, public ::testing::WithParamInterface<StopCase> {
+public:
+    StopRequestRun() : OperatorRun("korba-stop") { }
+
+    void SetUp() override
+    {
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
+        LoadFrontEndArt();
+        lock_ = testsupport::PicturePixel565(root_ + "/usr/local/share/orvel/menugraphics/shutdown/lock.pcx", 100, 60);
+    }
+
+    // The front end on its main menu, the idle count on the test's clock,
+    // two coins paid and saved.
+    void StartPaid()
+    {
+        env_.push_back("KORBA_IDLE_TICKS=signal");
+        StartFrontEnd(KORBA_BIN);
+        if (HasFatalFailure()) return;
+        NVRAMImage before;
+        ASSERT_TRUE(ReadSettings(before));
+        ASSERT_TRUE(machine_->Coin(0));
+        ASSERT_TRUE(machine_->Coin(0));
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] {
+                NVRAMImage image;
+                return ReadSettings(image) && image.Credits >= before.Credits + 2;
+            },
+            10000))
+            << "the coins were not credited\n"
+            << Said();
+    }
+
+    // Touched until `by` took it, then waits for `screen`.
+    void Open(Place p, const std::string& by, const std::string& screen)
+    {
+        ASSERT_TRUE(TouchTo(p, screen, by)) << screen << " did not stand\n" << Said();
+    }
+
+    void MainMenu() { }
+
+    // Sixty idle seconds on the test's clock: the attract module starts.
+    void Attract()
+    {
+        const size_t mark = report_.Mark();
+        for (int tick = 1; tick <= 6; ++tick) {
+            const size_t at = report_.Mark();
+            ASSERT_TRUE(program_->Signal(SIGUSR1));
+            ASSERT_FALSE(report_.WaitFor("idle ", 10000, at).empty()) << "idle tick " << tick << "\n" << Said();
+        }
+        ASSERT_TRUE(WaitScreen("idle", mark, 30000)) << "no attract module\n" << Said();
+    }
+
+    void DemoPoker()
+    {
+        Open({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "MainMenuButton", "gamemenu");
+        if (HasFatalFailure()) return;
+        bool picked = false;
+        for (int attempt = 0; attempt < 4 && !picked; ++attempt)
+            picked = Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, 400, "GameMenuButton");
+        ASSERT_TRUE(picked) << "Demo Poker took no touch\n" << Said();
+        Open(kOnePlayer, "", "demo");
+    }
+
+    // The game's exit corner: the core's exit question stands over it.
+    void GameExitQuestion()
+    {
+        DemoPoker();
+        if (HasFatalFailure()) return;
+        Open({600, 30}, "module", "exitquestion");
+    }
+
+    // The quick menu's code entry (its PIN page) on the main menu.
+    void CodeEntry()
+    {
+        OpenOptions();
+        if (HasFatalFailure()) return;
+        Open(kQuickop, "QuickopMenuButton", "mainmenu.quickop");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitShown(kThirdStar, star_)) << "the code entry is not drawn\n" << Said();
+    }
+
+    void QuickMenu() { OpenQuickMenu("2651"); }
+
+    // The quick menu's exit question, a toolkit dialog, left open.
+    void QuickMenuDialog()
+    {
+        QuickMenu();
+        if (HasFatalFailure()) return;
+        Open(kExitButton, "", "utility.messagebox.yesno");
+    }
+
+    // The program stopped (its own stop request), the settings changed by
+    // `poke`, and started again on its main menu.
+    // The theft lock holds the machine before its main menu stands.
+    template <class Poke> void Restart(Poke poke, bool toMenu = true)
+    {
+        program_.reset();
+        ASSERT_TRUE(poke()) << "the settings could not be changed";
+        const size_t mark = report_.Mark();
+        Start(KORBA_BIN, {"W"});
+        if (!toMenu) return;
+        ASSERT_TRUE(WaitScreen("mainmenu", mark, 60000)) << "no main menu\n" << Said();
+        ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "main menu not drawn";
+    }
+
+    // An entry of the quick menu, every entry switched on, its screen open.
+    void QuickEntry(int k, const std::string& screen)
+    {
+        Restart([&] {
+            for (int option : {OptEnableQuickops, OptQuickopHiScores, OptQuickopCalibration, OptQuickopVolume,
+                     OptQuickopVBB, OptQuickopUpdate, OptTournament})
+                if (!SetOption(option, 255)) return false;
+            return true;
+        });
+        if (HasFatalFailure()) return;
+        NVRAMImage image;
+        ASSERT_TRUE(ReadSettings(image));
+        OpenQuickMenu(std::to_string(image.QuickopPIN));
+        if (HasFatalFailure()) return;
+        Open(QuickButton(k), "control " + std::to_string(2201 + k), screen);
+    }
+    void QuickHiScores() { QuickEntry(0, "hiscores.editscores.main"); }
+    void QuickCalibration() { QuickEntry(1, "calibration.target1"); }
+    void QuickVolume() { QuickEntry(2, "system.volumecontrol"); }
+    void AdvertEditorKeyboard() { QuickEntry(3, "adverteditor.keyboard"); }
+    // The update from the service calls a service that takes the call and
+    // never answers: the progress screen stands while the call waits.
+    void ServiceCall()
+    {
+        _DIALINFO d;
+        std::memset(&d, 0, sizeof d);
+        std::snprintf(d.ServerAddress, sizeof d.ServerAddress, "%s", ServiceAddress().c_str());
+        d.UpdateHours[3] = 1;
+        d.Scrambled = 1;
+        DoDialInfoEncryption(&d, DIALINFO_LIVE_SEED);
+        std::ofstream(root_ + "/var/orvel/rallyvanta/dialinfo.dat", std::ios::binary)
+            .write(reinterpret_cast<const char*>(&d), sizeof d);
+        ASSERT_TRUE(ListenSilently()) << "no silent service at " << ServiceAddress();
+        QuickEntry(4, "servicecall");
+    }
+
+    // The operator setup through the cabinet's setup input.
+    void OperatorSetup()
+    {
+        const size_t mark = report_.Mark();
+        ASSERT_TRUE(Cab("setup 1"));
+        ASSERT_TRUE(WaitScreen("opmenu", mark, 60000)) << "no operator setup\n" << Said();
+        ASSERT_TRUE(Cab("setup 0"));
+        ASSERT_TRUE(WaitShown(kExitEdge, frameButton_)) << "the operator frame is not drawn";
+    }
+    // A category of the operator setup, by its place among the shown ones
+    // (the tournament's shown too; the jukebox's only with a jukebox).
+    void Category(int k)
+    {
+        Restart([&] { return SetOption(OptTournament, 255); });
+        if (HasFatalFailure()) return;
+        OperatorSetup();
+        if (HasFatalFailure()) return;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const size_t mark = report_.Mark();
+            if (!Touch(CategoryButton(k), 400, "control ")) continue;
+            const std::string stands = report_.WaitFor(" stands", 30000, mark);
+            ASSERT_FALSE(stands.empty()) << "category " << k << "\n" << Said();
+            std::printf("category %d: %s\n", k + 1, stands.c_str());
+            return;
+        }
+        GTEST_SKIP() << "no category button " << k << " on this machine";
+    }
+    void Category0() { Category(0); }
+    void Category1() { Category(1); }
+    void Category2() { Category(2); }
+    void Category3() { Category(3); }
+    void Category4() { Category(4); }
+    void Category5() { Category(5); }
+    void Category6() { Category(6); }
+    void Category7() { Category(7); }
+    // The setup's exit question, a toolkit dialog, left open.
+    void SetupDialog()
+    {
+        OperatorSetup();
+        if (HasFatalFailure()) return;
+        Open(kExitButton, "", "utility.messagebox.yesno");
+    }
+
+    // The theft deterrent armed long ago with a PIN: the machine locks.
+    void TheftLock()
+    {
+        Restart(
+            [&] {
+                const char pin[9] = "1234";
+                const uint32_t armed = 1;
+                return SetOption(OptTheftDeterrent, 255)
+                    && PokeSettings(offsetof(NVRAMImage, TheftDetPIN), pin, sizeof pin)
+                    && PokeSettings(offsetof(NVRAMImage, TheftDetTime), &armed, sizeof armed);
+            },
+            false);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitShown({163 + 100, 39 + 60}, lock_, true, 60000)) << "no lock screen\n" << Said();
+    }
+
+    // A loopback address of this test process alone: the update calls a
+    // fixed port.
+    static std::string ServiceAddress()
+    {
+        const unsigned pid = static_cast<unsigned>(getpid());
+        return "127." + std::to_string(100 + (pid >> 16) % 150) + "." + std::to_string((pid >> 8) & 255) + "."
+            + std::to_string(pid & 255);
+    }
+    // Takes the machine's call and says nothing; closed with the fixture.
+    bool ListenSilently()
+    {
+        service_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (service_ < 0) return false;
+        int on = 1;
+        setsockopt(service_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a = {};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(kServicePort);
+        inet_pton(AF_INET, ServiceAddress().c_str(), &a.sin_addr);
+        return bind(service_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(service_, 4) == 0;
+    }
+    void TearDown() override
+    {
+        OperatorRun::TearDown();
+        if (service_ >= 0) close(service_);
+    }
+
+    // SIGTERM: the program must be gone within the limit, by that signal,
+    // with the settings saved after the request and no credit lost.
+    void StopAndCheck(const std::string& state)
+    {
+        NVRAMImage before;
+        ASSERT_TRUE(ReadSettings(before));
+        const size_t mark = report_.Mark();
+        const auto asked = Clock::now();
+        ASSERT_TRUE(program_->Signal(SIGTERM));
+        const int status = program_->Wait(20000);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count();
+        std::printf("stop in state %s: %lld ms\n", state.c_str(), static_cast<long long>(ms));
+        ASSERT_EQ(program_->EndSignal(), SIGTERM) << state << ": status " << status << "\n" << Said();
+        EXPECT_LE(ms, kStopLimitMs) << state << ": the stop took " << ms << " ms\n" << Said();
+        EXPECT_EQ(ReadText(Output()).find("due to signal"), std::string::npos) << state << "\n" << Said();
+        EXPECT_NE(report_.IndexOf("save settings", mark), std::string::npos)
+            << state << ": the settings were not saved on the way out\n"
+            << Said();
+        NVRAMImage image;
+        ASSERT_TRUE(ReadSettings(image));
+        EXPECT_EQ(image.Credits, before.Credits) << state;
+        EXPECT_GT(image.Credits, 0) << state;
+        EXPECT_FALSE(testsupport::Exists(root_ + "/var/config/commandline")) << state << ": a stop is no exit";
+    }
+
+    uint16_t lock_ = 0;
+    int service_ = -1;
+};
+
+struct StopCase {
+    const char* name;
+    // Run by scripts/stopround alone.
+    bool longRound;
+    void (StopRequestRun::*reach)();
+};
+
+// A case is named by its state in the test's name and in failures.
+void PrintTo(const StopCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+bool LongRound()
+{
+    const char* round = std::getenv("KORBA_STOP_ROUND");
+    return round != nullptr && std::string(round) == "all";
+}
+
+TEST_P(StopRequestRun, EndsWithinTwoSecondsWithTheSettingsSaved)
+{
+    const StopCase& c = GetParam();
+    if (c.longRound && !LongRound()) GTEST_SKIP() << "run by scripts/stopround";
+    StartPaid();
+    if (HasFatalFailure()) return;
+    (this->*c.reach)();
+    if (HasFatalFailure() || IsSkipped()) return;
+    StopAndCheck(c.name);
+}
+
+const StopCase kCases[] = {
+    {"attract", false, &StopRequestRun::Attract},
+    {"game", false, &StopRequestRun::DemoPoker},
+    {"codeentry", false, &StopRequestRun::CodeEntry},
+    {"quickmenudialog", false, &StopRequestRun::QuickMenuDialog},
+    {"mainmenu", true, &StopRequestRun::MainMenu},
+    {"gameexitquestion", true, &StopRequestRun::GameExitQuestion},
+    {"quickmenu", true, &StopRequestRun::QuickMenu},
+    {"quickhiscores", true, &StopRequestRun::QuickHiScores},
+    {"quickcalibration", true, &StopRequestRun::QuickCalibration},
+    {"quickvolume", true, &StopRequestRun::QuickVolume},
+    {"adverteditorkeyboard", true, &StopRequestRun::AdvertEditorKeyboard},
+    {"servicecall", true, &StopRequestRun::ServiceCall},
+    {"setup", true, &StopRequestRun::OperatorSetup},
+    {"setupdialog", true, &StopRequestRun::SetupDialog},
+    {"category1", true, &StopRequestRun::Category0},
+    {"category2", true, &StopRequestRun::Category1},
+    {"category3", true, &StopRequestRun::Category2},
+    {"category4", true, &StopRequestRun::Category3},
+    {"category5", true, &StopRequestRun::Category4},
+    {"category6", true, &StopRequestRun::Category5},
+    {"category7", true, &StopRequestRun::Category6},
+    {"category8", true, &StopRequestRun::Category7},
+    {"theftlock", true, &StopRequestRun::TheftLock},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, StopRequestRun, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+} // namespace
