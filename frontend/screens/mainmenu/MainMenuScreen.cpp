@@ -706,6 +706,7 @@ void MainMenuScreen::ReportStandingOnce()
     if (JukeboxRightBtn && JukeboxRightBtn->X != kJukeboxRightX) still = false;
     // The start's own account comes just before the line the counters time.
     if (!Standing.Frame(still, ReportStartWork)) return;
+    WorldWatchFrames();
     // What the menu does not show was put off until it stood: the
     // tournament screens first, whose fits are then kept with the menu's
     // before a large league's ranking trees, which take a while (a stop may
