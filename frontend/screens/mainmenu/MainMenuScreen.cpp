@@ -25,7 +25,6 @@
 #include "SpriteText.h"
 #include "StartWork.h"
 #include "TextBitmaps.h"
-#include "TextFitCache.h"
 #include "TextSystem.h"
 #include "TournamentLink.h"
 #include "World.h"
@@ -707,13 +706,12 @@ void MainMenuScreen::ReportStandingOnce()
     // The start's own account comes just before the line the counters time.
     if (!Standing.Frame(still, ReportStartWork)) return;
     WorldWatchFrames();
-    // What the menu does not show was put off until it stood: the
-    // tournament screens first, whose fits are then kept with the menu's
-    // before a large league's ranking trees, which take a while (a stop may
-    // come before they are done).
-    if (ControllerRole* c = Controller()) c->LoadDueScreens();
-    SaveTextFitCache();
-    NT_BuildDueRankingTrees();
+    // What the menu does not show was put off until it stood, and is made
+    // now without holding the menu: a large league's ranking trees in a
+    // thread of their own, the screens a piece each pass (their text fits
+    // are then kept with the menu's).
+    NT_StartDueRankingTrees();
+    if (ControllerRole* c = Controller()) c->LoadDueScreensStepwise();
 }
 
 void MainMenuScreen::PopUpOpened(const char* name, Sprite* dialog)
