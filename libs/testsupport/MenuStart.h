@@ -115,14 +115,14 @@ inline FirstTapTimes TapOnceTheMenuStands(const XServer& x, Program& korba, cons
     const std::string display = "DISPLAY=" + x.Display() + " xdotool ";
     char hold[32];
     snprintf(hold, sizeof hold, "%.3f", holdMs / 1000.0);
-    // The pointer waits over the place, so the tap is a press and a release.
-    const std::string move = display + "mousemove " + std::to_string(px) + " " + std::to_string(py);
-    if (system(move.c_str()) != 0) return t;
     for (auto end = Clock::now() + std::chrono::seconds(120); t.stands < 0 && korba.Running() && Clock::now() < end;
          usleep(1000))
         t.stands = MainMenuStandsMs(reportPath);
     if (t.stands < 0) return t;
-    const std::string tap = display + "mousedown 1 sleep " + hold + " mouseup 1";
+    // The move goes with the press: the program learns where the pointer is
+    // only from events its window receives.
+    const std::string tap = display + "mousemove " + std::to_string(px) + " " + std::to_string(py)
+        + " mousedown 1 sleep " + hold + " mouseup 1";
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (t.taken < 0 && t.taps < maxTaps && korba.Running() && Clock::now() < end) {
         if (system(tap.c_str()) != 0) return t;

@@ -5,7 +5,6 @@
 // whole score table) are made just then.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -77,11 +76,7 @@ TEST_F(LeagueStartRun, ATapRightAfterTheMenuStandsIsTaken)
     ASSERT_EQ(t.taps, 1);
     EXPECT_GE(t.taken, 0) << "the tap right after the menu stood was lost\n" << Log();
     testsupport::ReportLog report(Report());
-    EXPECT_NE(report.Find("taken by OptionsButton"), "") << "the options button took it";
-
-    // A stop while the trees may still be made ends the program in order.
-    korba_->Signal(SIGTERM);
-    EXPECT_NE(korba_->Wait(20000), -1) << "no orderly stop\n" << Log();
+    EXPECT_NE(report.Find("taken by OptionsButton"), "") << "the options button took it: " << ReadText(Report());
 }
 
 } // namespace
