@@ -49,7 +49,7 @@ bool g_tournamentScreensDue = false;
 // network games, the challenge screens), and the game list's pages.
 bool g_listScreensDue = false;
 // The put-off loading goes a piece at a time: the four screens, then the game
-// list's page of each category, then the tournament menu and its login.
+// list's pages, then the tournament menu and its login.
 int g_duePiece = 0;
 // Set once the main menu stands: the main loop loads a piece each pass and,
 // after the last, keeps the text fits with the menu's.
@@ -241,7 +241,9 @@ bool MenuClass::ListScreensDue()
 bool MenuClass::LoadDuePiece()
 {
     const int screens = static_cast<int>(sizeof kDueScreens / sizeof kDueScreens[0]);
-    const int listPieces = screens + CAT_STANDARD_COUNT;
+    // The game list's pages are made in one piece: until it is done the list
+    // counts as waiting (ListScreensDue), and its pages are all made or none.
+    const int listPieces = screens + 1;
     const int pieces = listPieces + 2;
     for (; g_duePiece < pieces; ++g_duePiece) {
         const int n = g_duePiece;
@@ -257,7 +259,7 @@ bool MenuClass::LoadDuePiece()
             if (BaseScreen* screen = ScreenOf(kDueScreens[n].Type, kDueScreens[n].Part)) screen->LoadGraphics();
         } else if (list) {
             if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU))
-                games->RefreshCategory(KGlob.CategoryOrder[n - screens]);
+                for (int i = 0; i < CAT_STANDARD_COUNT; ++i) games->RefreshCategory(KGlob.CategoryOrder[i]);
         } else if (BaseScreen* screen = ScreenOf(n == listPieces ? SCREENTYPE_TOURN_MENU : SCREENTYPE_TOURN_LOGIN)) {
             screen->LoadGraphics();
         }

@@ -25,6 +25,7 @@
 #include "SpriteText.h"
 #include "StartWork.h"
 #include "TextBitmaps.h"
+#include "TextFitCache.h"
 #include "TextSystem.h"
 #include "TournamentLink.h"
 #include "World.h"
@@ -706,10 +707,12 @@ void MainMenuScreen::ReportStandingOnce()
     // The start's own account comes just before the line the counters time.
     if (!Standing.Frame(still, ReportStartWork)) return;
     WorldWatchFrames();
+    // The menu's text fits are kept at once (a start may be stopped soon).
     // What the menu does not show was put off until it stood, and is made
     // now without holding the menu: a large league's ranking trees in a
     // thread of their own, the screens a piece each pass (their text fits
     // are then kept with the menu's).
+    SaveTextFitCache();
     NT_StartDueRankingTrees();
     if (ControllerRole* c = Controller()) c->LoadDueScreensStepwise();
 }
