@@ -58,7 +58,9 @@ bool Build_All_Ranking_Trees(NT_GameSetting* slots);
 // Finish (main thread) waits for it and gives the slots the trees the one
 // step would have made; until then the slots' trees stay empty and nothing
 // may write scores.dbf, read the slots' trees or rebuild the slots.
-// Destroyed unfinished, it stops its thread and drops what it made.
+// Destroyed unfinished, it asks its thread to stop (no more entries are
+// gathered or linked; the pass over the table still runs to its end), joins
+// it and drops what it made.
 class RankingTreeBuild {
 public:
     explicit RankingTreeBuild(const NT_GameSetting* slots);

@@ -458,8 +458,9 @@ TEST_F(RankingTreeTest, TheStartsTreesFromTheirOwnThreadAreTheOneStepsTrees)
     }
 }
 
-// A build dropped unfinished (the process may end while it runs) stops its
-// thread and gives back its nodes; the slots keep what they had.
+// A build dropped unfinished joins its thread and gives back its nodes; the
+// slots keep what they had, and a finished build taken into other slots
+// gives them the slots' trees.
 TEST_F(RankingTreeTest, ABuildDroppedUnfinishedLeavesTheSlotsAsTheyWere)
 {
     const time_t now = g_testNow;
