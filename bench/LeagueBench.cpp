@@ -23,7 +23,13 @@
 //    whole CPU (its own start-up included; a refused call's CPU is printed
 //    beside it), with the tables put back as seeded before each call.
 // Each figure is the median of the runs; the table gives each step's ratio.
-//   build-rel/bin/LeagueBench [RUNS]      (default 3)
+//  - a player's first tap: from the launch (and from the stand) to the
+//    first 60 ms tap on the options button that the program says it took,
+//    tapping from the instant the menu stands and again every 300 ms, and
+//    the main thread's longest frame in the 5 s after the stand (the
+//    program's frame watch, KORBA_FRAME_WATCH).
+//   build-rel/bin/LeagueBench [RUNS] [--no-call]      (default 3; --no-call
+//   leaves out the service calls)
 // Use a Release build without sanitizers; on a shared host read the CPU
 // columns, and say what the load was.
 #include <sys/resource.h>
@@ -129,7 +135,28 @@ struct Figures {
     double outsideCpu = -1, outsideWall = -1, outsideOwn = -1, outsideProc = -1;
     double callCpu = -1, callWall = -1;
     double refusedCpu = -1; // rallycall refused by a closed port: its start and end, and the retries
+    // A player's 60 ms tap on the options button from the moment the menu
+    // stands, again every 300 ms until one is taken.
+    double tapTaken = -1;      // s from the launch to the first tap taken
+    double tapAfterStand = -1; // s from "screen mainmenu stands" to it
+    double tapsNeeded = -1;
+    double longestFrame = -1; // ms: the main thread's longest frame in the 5 s after the stand
 };
+
+// The frame watch's line: "frames <n> in <ms> ms, longest <ms> ms".
+double LongestFrameMs(const std::string& report)
+{
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" frames ");
+        int frames = 0;
+        double span = 0, longest = -1;
+        if (at != std::string::npos
+            && std::sscanf(line.c_str() + at, " frames %d in %lf ms, longest %lf ms", &frames, &span, &longest) == 3)
+            return longest;
+    }
+    return -1;
+}
 
 class League {
 public:
@@ -255,6 +282,45 @@ public:
         return true;
     }
 
+    // Starts to a player's first tap taken (a real tap through xdotool on
+    // the options button, pressed 60 ms, from the instant the menu stands),
+    // and the main thread's longest frame in the 5 s after the stand
+    // (KORBA_FRAME_WATCH); medians of the runs.
+    bool FirstTap(Figures& f)
+    {
+        std::vector<double> taken, after, taps, longest;
+        std::vector<std::string> env = env_;
+        env.push_back("KORBA_FRAME_WATCH=5000");
+        for (int r = 0; r < runs_; ++r) {
+            RestoreTables();
+            std::remove(Report().c_str());
+            const auto begin = Clock::now();
+            const double beginMs = std::chrono::duration<double, std::milli>(begin.time_since_epoch()).count();
+            testsupport::Program korba(x_, {KORBA_BIN, "W"}, env, root_ + "/tap.txt");
+            const testsupport::FirstTapTimes t
+                = testsupport::TapOnceTheMenuStands(x_, korba, Report(), 62, 83, 60, 300, 100, 30000);
+            double frame = -1;
+            for (auto end = Clock::now() + std::chrono::seconds(15); frame < 0 && korba.Running() && Clock::now() < end;
+                 usleep(20000))
+                frame = LongestFrameMs(Report());
+            korba.Stop();
+            if (t.taken < 0 || frame < 0) {
+                fprintf(stderr, "no tap taken or no frame watch (stand %.0f, taps %d); the front end's output:\n%s\n",
+                    t.stands, t.taps, testsupport::ReadText(root_ + "/tap.txt").c_str());
+                return false;
+            }
+            taken.push_back((t.taken - beginMs) / 1000.0);
+            after.push_back((t.taken - t.stands) / 1000.0);
+            taps.push_back(t.taps);
+            longest.push_back(frame);
+        }
+        f.tapTaken = Median(taken);
+        f.tapAfterStand = Median(after);
+        f.tapsNeeded = Median(taps);
+        f.longestFrame = Median(longest);
+        return true;
+    }
+
     bool Seed(int players, Figures& f)
     {
         Shell("rm -rf '" + db_ + ".seeded'");
@@ -354,7 +420,14 @@ std::string Load()
 
 int main(int argc, char** argv)
 {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    int runs = 3;
+    bool calls = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--no-call")
+            calls = false;
+        else
+            runs = std::max(1, std::atoi(argv[i]));
+    }
     const int sizes[] = {1000, 10000, 100000};
     testsupport::TestMachine machine("korba-league");
     testsupport::XServer x;
@@ -389,14 +462,19 @@ int main(int argc, char** argv)
             fprintf(stderr, "the main menu did not stand at %d players\n", players);
             return 1;
         }
-        if (!league.Call(f)) {
+        if (!league.FirstTap(f)) {
+            fprintf(stderr, "no tap was taken at %d players\n", players);
+            return 1;
+        }
+        if (calls && !league.Call(f)) {
             fprintf(stderr, "the whole call failed at %d players\n", players);
             return 1;
         }
         printf("%d players: seeding %.2f s CPU (%.2f s); start %.3f s (%.3f s CPU own, %.3f s from /proc, first "
-               "start %.3f s); call %.2f s CPU (%.2f s); load %s\n",
-            players, f.seedCpu, f.seedWall, f.standWall, f.ownCpu, f.standCpu, f.coldCpu, f.callCpu, f.callWall,
-            Load().c_str());
+               "start %.3f s); first tap taken %.3f s after the launch (%.3f s after the stand, %.0f taps), longest "
+               "frame %.1f ms; call %.2f s CPU (%.2f s); load %s\n",
+            players, f.seedCpu, f.seedWall, f.standWall, f.ownCpu, f.standCpu, f.coldCpu, f.tapTaken, f.tapAfterStand,
+            f.tapsNeeded, f.longestFrame, f.callCpu, f.callWall, Load().c_str());
         fflush(stdout);
         all.push_back(f);
     }
@@ -406,6 +484,10 @@ int main(int argc, char** argv)
     Row("a whole service call, wall", all, &Figures::callWall, "s");
     Row("rallycall refused (start, retries, end), CPU", all, &Figures::refusedCpu, "s");
     Row("start to the standing main menu, wall", all, &Figures::standWall, "s");
+    Row("start to the first tap taken (60 ms taps), wall", all, &Figures::tapTaken, "s");
+    Row("  of it after the menu stood", all, &Figures::tapAfterStand, "s");
+    Row("  taps until one was taken (one every 300 ms)", all, &Figures::tapsNeeded, " ");
+    Row("main thread's longest frame, 5 s after the stand", all, &Figures::longestFrame, "ms");
     Row("start to the standing main menu, CPU (own count)", all, &Figures::ownCpu, "s");
     Row("start to the standing main menu, CPU (/proc)", all, &Figures::standCpu, "s");
     Row("first start (no kept text fits), CPU (own count)", all, &Figures::coldCpu, "s");

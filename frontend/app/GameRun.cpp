@@ -190,6 +190,9 @@ void FillGameLaunchBlock(unsigned char game)
 
 void MenuClass::RunGame(int number)
 {
+    // A module may read the tournament tables or call the service, which
+    // rewrites them: the start's ranking trees are taken first.
+    NT_BuildDueRankingTrees();
     Sprite::ClicksEnabled = 1;
     for (;;) {
         memset(PlrScore, 0, sizeof PlrScore);

@@ -31,6 +31,7 @@
 #include "Sprite.h"
 #include "TextBitmaps.h"
 #include "TextDesc.h"
+#include "TextFitCache.h"
 #include "TextSystem.h"
 #include "TournamentLink.h"
 #include "World.h"
@@ -48,6 +49,12 @@ bool g_tournamentScreensDue = false;
 // So do those of the screens the main menu leads to (the game list, the
 // network games, the challenge screens), and the game list's pages.
 bool g_listScreensDue = false;
+// The put-off loading goes a piece at a time: the four screens, then the game
+// list's pages, then the tournament menu and its login.
+int g_duePiece = 0;
+// Set once the main menu stands: the main loop loads a piece each pass and,
+// after the last, keeps the text fits with the menu's.
+bool g_loadingStepwise = false;
 // The screens the main menu does not show, loaded once it stands.
 const struct {
     unsigned char Type;
@@ -218,6 +225,7 @@ void MenuClass::Initialize()
     const bool tournaments = NTournSupported(0) != 0;
     g_listScreensDue = true;
     g_tournamentScreensDue = tournaments;
+    g_duePiece = 0;
     HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
     if (DetermineAdvertCount() == 0 && home != nullptr) home->EnableAdvertButton(false);
 
@@ -231,29 +239,63 @@ bool MenuClass::ListScreensDue()
     return g_listScreensDue;
 }
 
+bool MenuClass::LoadDuePiece()
+{
+    const int screens = static_cast<int>(sizeof kDueScreens / sizeof kDueScreens[0]);
+    // The game list's pages are made in one piece: until it is done the list
+    // counts as waiting (ListScreensDue), and its pages are all made or none.
+    const int listPieces = screens + 1;
+    const int pieces = listPieces + 2;
+    for (; g_duePiece < pieces; ++g_duePiece) {
+        const int n = g_duePiece;
+        const bool list = n < listPieces;
+        if (list ? !g_listScreensDue : !g_tournamentScreensDue) continue;
+        void (*shown)(const char*, int, int) = LoaderShow;
+        LoaderShow = nullptr;
+        // The pages and the screens leave the text engine's description as
+        // the main menu had it.
+        std::unique_ptr<TextDesc> desc;
+        if (textSystem != nullptr) desc.reset(new TextDesc(textSystem->GetCurrentTextDescription()));
+        if (n < screens) {
+            if (BaseScreen* screen = ScreenOf(kDueScreens[n].Type, kDueScreens[n].Part)) screen->LoadGraphics();
+        } else if (list) {
+            if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU))
+                for (int i = 0; i < CAT_STANDARD_COUNT; ++i) games->RefreshCategory(KGlob.CategoryOrder[i]);
+        } else if (BaseScreen* screen = ScreenOf(n == listPieces ? SCREENTYPE_TOURN_MENU : SCREENTYPE_TOURN_LOGIN)) {
+            screen->LoadGraphics();
+        }
+        if (textSystem != nullptr && desc) textSystem->SetTextDescription(*desc);
+        LoaderShow = shown;
+        if (n == listPieces - 1) g_listScreensDue = false;
+        if (n == pieces - 1) g_tournamentScreensDue = false;
+        ++g_duePiece;
+        return true;
+    }
+    g_listScreensDue = g_tournamentScreensDue = false;
+    return false;
+}
+
 void MenuClass::LoadDueScreens()
 {
-    if (!g_tournamentScreensDue && !g_listScreensDue) return;
-    void (*shown)(const char*, int, int) = LoaderShow;
-    LoaderShow = nullptr;
-    // The pages and the screens leave the text engine's description as the
-    // main menu had it.
-    std::unique_ptr<TextDesc> desc;
-    if (textSystem != nullptr) desc.reset(new TextDesc(textSystem->GetCurrentTextDescription()));
-    if (g_listScreensDue) {
-        g_listScreensDue = false;
-        for (const auto& entry : kDueScreens)
-            if (BaseScreen* screen = ScreenOf(entry.Type, entry.Part)) screen->LoadGraphics();
-        if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU))
-            for (int i = 0; i < CAT_STANDARD_COUNT; ++i) games->RefreshCategory(KGlob.CategoryOrder[i]);
-    }
-    if (g_tournamentScreensDue) {
-        g_tournamentScreensDue = false;
-        for (unsigned char type : {SCREENTYPE_TOURN_MENU, SCREENTYPE_TOURN_LOGIN})
-            if (BaseScreen* screen = ScreenOf(type)) screen->LoadGraphics();
-    }
-    if (textSystem != nullptr && desc) textSystem->SetTextDescription(*desc);
-    LoaderShow = shown;
+    while (LoadDuePiece()) { }
+    LoadingStepDone();
+}
+
+void MenuClass::LoadDueScreensStepwise()
+{
+    g_loadingStepwise = true;
+}
+
+void MenuClass::LoadDueScreensStep()
+{
+    if (g_loadingStepwise && !LoadDuePiece()) LoadingStepDone();
+}
+
+void MenuClass::LoadingStepDone()
+{
+    if (!g_loadingStepwise) return;
+    g_loadingStepwise = false;
+    SaveTextFitCache();
 }
 
 int MenuClass::StartMenu()
@@ -288,6 +330,10 @@ bool MenuClass::RunPass()
     // may have asked for; ESC among the service keys ends the loop here.
     PlayMenuFrames(1);
     ScreenStandsCheck();
+    // What the start put off once the main menu stood: a piece of the screens
+    // each pass, and the ranking trees when their thread has made them.
+    LoadDueScreensStep();
+    NT_TakeReadyRankingTrees();
     ReadPassKey();
     if (TestFlag(MF_FIND_CAT_GAME)) FindCatGame();
     if (!ServiceKeys()) return false;

@@ -42,8 +42,15 @@ public:
     // start, the idle screens), as the ranking trees are; the loading
     // pictures are not drawn then, as the menu is on the screen.
     void LoadDueScreens() override;
+    // The same a piece each pass of the main loop (LoadDueScreensStep), so
+    // that no pass holds the menu long; the text fits are kept after the last.
+    void LoadDueScreensStepwise() override;
+    void LoadDueScreensStep();
     // Whether the game list and the screens beside it still wait.
     static bool ListScreensDue();
+    // One piece of the put-off loading; false when nothing was due.
+    bool LoadDuePiece();
+    void LoadingStepDone();
     int StartMenu();
 
     // Steps of the main loop.

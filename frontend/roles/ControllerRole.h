@@ -23,6 +23,9 @@ public:
     // Loads the screens' pictures the start put off (once the main menu
     // stands).
     virtual void LoadDueScreens() = 0;
+    // The same a piece at a time while the menu takes touches, the text
+    // fits kept after the last piece (LoadDueScreens loads what is left).
+    virtual void LoadDueScreensStepwise() = 0;
 
     // The credits display: redrawn (with a message instead of the count when
     // one is given); coins counted in.

@@ -169,27 +169,31 @@ bool CDBPlayerScores::Raw_To_Real()
     return true;
 }
 
-bool CDBPlayerScores::ScanRankFields(const std::function<void(unsigned long n, const RankFields&)>& visit)
+bool CDBPlayerScores::ScanRankFields(
+    const std::function<void(unsigned long n, const RankFields&)>& visit, const RecordDecipher* decipher)
 {
     const size_t inFile = Header.RecordLength;
-    return ScanLiveRecords(kRankFieldsEnd, [&](unsigned long n, const uint8_t* record) {
-        // A file with shorter records reads the missing fields as empty,
-        // as Read_Record does.
-        uint8_t padded[kRankFieldsEnd];
-        if (inFile < kRankFieldsEnd) {
-            memset(padded, 0, sizeof padded);
-            memcpy(padded, record, inFile);
-            record = padded;
-        }
-        RankFields f;
-        f.TournID = StoredNumber(record, kTournId);
-        f.PlayerID = StoredNumber(record, kPlayerId);
-        for (int g = 0; g < kGroups; g++) {
-            f.Total[g] = StoredNumber(record, kTotal1 + 8 * g);
-            f.Rank[g] = StoredNumber(record, kRank1 + 8 * g);
-        }
-        visit(n, f);
-    });
+    return ScanLiveRecords(
+        kRankFieldsEnd,
+        [&](unsigned long n, const uint8_t* record) {
+            // A file with shorter records reads the missing fields as empty,
+            // as Read_Record does.
+            uint8_t padded[kRankFieldsEnd];
+            if (inFile < kRankFieldsEnd) {
+                memset(padded, 0, sizeof padded);
+                memcpy(padded, record, inFile);
+                record = padded;
+            }
+            RankFields f;
+            f.TournID = StoredNumber(record, kTournId);
+            f.PlayerID = StoredNumber(record, kPlayerId);
+            for (int g = 0; g < kGroups; g++) {
+                f.Total[g] = StoredNumber(record, kTotal1 + 8 * g);
+                f.Rank[g] = StoredNumber(record, kRank1 + 8 * g);
+            }
+            visit(n, f);
+        },
+        decipher);
 }
 
 bool CDBPlayerScores::Find_Tournament_ID(long tournament, unsigned char mode)

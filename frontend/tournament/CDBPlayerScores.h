@@ -60,7 +60,9 @@ public:
     };
     // Every live record's ranking fields in record order, for whole-table
     // passes: only the part of each record that holds them is deciphered.
-    bool ScanRankFields(const std::function<void(unsigned long n, const RankFields&)>& visit);
+    // With a decipher of its own it may run in another thread (CDBase.h).
+    bool ScanRankFields(
+        const std::function<void(unsigned long n, const RankFields&)>& visit, const RecordDecipher* decipher = nullptr);
 
     // "SC%06ld.dbf" of a tournament.
     static void TournamentTableName(long tournament, char* out, size_t size);

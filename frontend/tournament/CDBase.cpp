@@ -538,7 +538,7 @@ bool CDBase::Find_Deleted_Record(unsigned char fromCurrent)
     return false;
 }
 
-bool CDBase::ScanLiveRecords(size_t clearBytes, const RecordVisitor& visit)
+bool CDBase::ScanLiveRecords(size_t clearBytes, const RecordVisitor& visit, const RecordDecipher* decipher)
 {
     if (!File || Header.RecordLength < 1) return false;
     const size_t length = Header.RecordLength;
@@ -561,7 +561,9 @@ bool CDBase::ScanLiveRecords(size_t clearBytes, const RecordVisitor& visit)
         for (size_t i = 0; i < whole; i++) {
             uint8_t* record = block.data() + i * length;
             if (record[0] == kDbfDeleted) continue;
-            if (!Decrypt80bit(record + 1, static_cast<int>(clear - 1))) return false;
+            const int clearLength = static_cast<int>(clear - 1);
+            if (decipher ? !decipher->Decipher(record + 1, clearLength) : !Decrypt80bit(record + 1, clearLength))
+                return false;
             visit(first + i, record);
         }
         if (whole < want) return false;

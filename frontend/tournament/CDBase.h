@@ -30,6 +30,8 @@
 #include <functional>
 #include <vector>
 
+class RecordDecipher;
+
 // The file image of the 32-byte header and of one field descriptor. Numbers
 // are little-endian byte arrays, so the image is the same on any host.
 #pragma pack(push, 1)
@@ -159,9 +161,11 @@ public:
     // sees that prefix in the clear; the rest of the record is not. The
     // current record and the buffer are left as they were. False when the
     // table is not open or a read fails part way (the records before it
-    // have been visited).
+    // have been visited). With a decipher of its own the pass touches
+    // nothing shared (only the file's descriptor, read at its offsets), so
+    // the thread that owns this object may run it beside the main thread.
     using RecordVisitor = std::function<void(unsigned long n, const uint8_t* record)>;
-    bool ScanLiveRecords(size_t clearBytes, const RecordVisitor& visit);
+    bool ScanLiveRecords(size_t clearBytes, const RecordVisitor& visit, const RecordDecipher* decipher = nullptr);
     bool SetLeakID(int, int) { return true; }
     // A tool that lays out a new table whole clears this: its header and
     // record writes are then flushed as always but synced once, when the

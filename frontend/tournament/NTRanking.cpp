@@ -15,11 +15,17 @@
 #include "NTRanking.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -38,6 +44,7 @@
 #include "NTRunning.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
+#include "RecordCipher.h"
 #include "kglob.h"
 
 NT_RANKINGRECORD NT_CurRankRec = {};
@@ -60,6 +67,10 @@ namespace {
 // waiting on memory. The blocks live as long as the process (main thread
 // only, like the trees). Under the address sanitizer a free node stays
 // poisoned, so a use after Delete_Tree is still caught.
+//
+// The background build (RankingTreeBuild) links its trees in its own
+// thread: it holds the pool's lock for a whole tree (PoolHold), every other
+// taker and giver locks it for one node.
 class NodePool {
 public:
     void* Take()
@@ -125,20 +136,48 @@ NodePool& Pool()
     return *pool;
 }
 
+std::mutex& PoolLock()
+{
+    static std::mutex* lock = new std::mutex(); // outlives every tree, like the pool
+    return *lock;
+}
+thread_local bool t_poolHeld = false;
+
+// Holds the pool for this thread while it makes many nodes.
+class PoolHold {
+public:
+    PoolHold() : hold_(PoolLock()) { t_poolHeld = true; }
+    ~PoolHold() { t_poolHeld = false; }
+    PoolHold(const PoolHold&) = delete;
+    PoolHold& operator=(const PoolHold&) = delete;
+
+private:
+    std::lock_guard<std::mutex> hold_;
+};
+
 } // namespace
 
 void* SIndex::operator new(size_t size)
 {
-    return size == sizeof(SIndex) ? Pool().Take() : ::operator new(size);
+    if (size != sizeof(SIndex)) return ::operator new(size);
+    if (t_poolHeld) return Pool().Take();
+    std::lock_guard<std::mutex> hold(PoolLock());
+    return Pool().Take();
 }
 
 void SIndex::operator delete(void* p, size_t size) noexcept
 {
     if (!p) return;
-    if (size == sizeof(SIndex))
-        Pool().Give(p);
-    else
+    if (size != sizeof(SIndex)) {
         ::operator delete(p);
+        return;
+    }
+    if (t_poolHeld) {
+        Pool().Give(p);
+        return;
+    }
+    std::lock_guard<std::mutex> hold(PoolLock());
+    Pool().Give(p);
 }
 
 namespace {
@@ -234,10 +273,27 @@ bool OpenSharedScores()
 // Ranks come from the service and count every location's players, so a
 // local table may hold rank 5,000 among ten records; only a rank below -1
 // (-1 = not ranked yet, 0 = unused) is a damaged record.
-bool RankUsable(long rank, unsigned long record)
+void SayDamagedRank(unsigned long record, long rank)
+{
+    KGlob.System.FileDebug("Score record %lu holds rank %ld: skipped\n", record, rank);
+}
+
+// A damaged rank the background build met, said on the main thread.
+struct DamagedRank {
+    unsigned long record;
+    long rank;
+};
+
+// damaged: where a build in another thread keeps what it met (null: say it now).
+bool RankUsable(long rank, unsigned long record, std::vector<DamagedRank>* damaged = nullptr)
 {
     if (rank > 0) return true;
-    if (rank < -1) KGlob.System.FileDebug("Score record %lu holds rank %ld: skipped\n", record, rank);
+    if (rank < -1) {
+        if (damaged)
+            damaged->push_back({record, rank});
+        else
+            SayDamagedRank(record, rank);
+    }
     return false;
 }
 
@@ -299,11 +355,41 @@ void AddEntries(SIndex*& root, TreeEntries& entries)
     root = LinkOrdered(entries);
 }
 
-void GatherRanks(TreeEntries* groups, unsigned long n, const CDBPlayerScores::RankFields& f)
+void GatherRanks(TreeEntries* groups, unsigned long n, const CDBPlayerScores::RankFields& f,
+    std::vector<DamagedRank>* damaged = nullptr)
 {
     for (int g = 0; g < NT_GROUPS; ++g)
-        if (RankUsable(f.Rank[g], n)) groups[g].push_back({f.Rank[g], f.Total[g], static_cast<uint32_t>(n)});
+        if (RankUsable(f.Rank[g], n, damaged)) groups[g].push_back({f.Rank[g], f.Total[g], static_cast<uint32_t>(n)});
 }
+
+// Every slot's group and player entries from one pass over scores.dbf, in
+// record order; each record goes to the first slot of its tournament.
+struct SlotEntries {
+    TreeEntries groups[NT_SLOTS][NT_GROUPS];
+    TreeEntries players[NT_SLOTS];
+
+    void Clear()
+    {
+        for (int slot = 0; slot < NT_SLOTS; ++slot) {
+            for (TreeEntries& g : groups[slot]) g.clear();
+            players[slot].clear();
+        }
+    }
+    void Gather(CDBPlayerScores& scores, const int32_t (&tournaments)[NT_SLOTS], const RecordDecipher* decipher,
+        std::vector<DamagedRank>* damaged, const std::atomic<bool>* stop)
+    {
+        scores.ScanRankFields(
+            [&](unsigned long n, const CDBPlayerScores::RankFields& f) {
+                if (stop && stop->load(std::memory_order_relaxed)) return;
+                int slot = 0;
+                while (slot < NT_SLOTS && tournaments[slot] != f.TournID) ++slot;
+                if (slot == NT_SLOTS) return;
+                GatherRanks(groups[slot], n, f, damaged);
+                players[slot].push_back({f.PlayerID, 0, static_cast<uint32_t>(n)});
+            },
+            decipher);
+    }
+};
 
 } // namespace
 
@@ -354,24 +440,108 @@ bool Build_All_Ranking_Trees(NT_GameSetting* slots)
     if (!scores.Open()) return true;
     // Kept from one rebuild to the next: grown once to the table's size,
     // they cost no allocation (and no fresh pages) on the later rebuilds.
-    static TreeEntries groups[NT_SLOTS][NT_GROUPS];
-    static TreeEntries players[NT_SLOTS];
+    static SlotEntries entries;
+    entries.Clear();
+    int32_t tournaments[NT_SLOTS];
+    for (int slot = 0; slot < NT_SLOTS; ++slot) tournaments[slot] = slots[slot].TournID;
+    entries.Gather(scores, tournaments, nullptr, nullptr, nullptr);
     for (int slot = 0; slot < NT_SLOTS; ++slot) {
-        for (TreeEntries& g : groups[slot]) g.clear();
-        players[slot].clear();
-    }
-    scores.ScanRankFields([&](unsigned long n, const CDBPlayerScores::RankFields& f) {
-        int slot = 0;
-        while (slot < NT_SLOTS && slots[slot].TournID != f.TournID) ++slot;
-        if (slot == NT_SLOTS) return;
-        GatherRanks(groups[slot], n, f);
-        players[slot].push_back({f.PlayerID, 0, static_cast<uint32_t>(n)});
-    });
-    for (int slot = 0; slot < NT_SLOTS; ++slot) {
-        for (int g = 0; g < NT_GROUPS; ++g) AddEntries(slots[slot].RankTrees[g], groups[slot][g]);
-        AddEntries(slots[slot].PlayerTree, players[slot]);
+        for (int g = 0; g < NT_GROUPS; ++g) AddEntries(slots[slot].RankTrees[g], entries.groups[slot][g]);
+        AddEntries(slots[slot].PlayerTree, entries.players[slot]);
     }
     return true;
+}
+
+// The worker owns, from its start until Finish joins it: the score table
+// object (opened here, then read only through its descriptor), its own
+// decipher, the slots' tournament IDs as they were at the start, the
+// entries and the trees it links. It shares only the node pool, under the
+// pool's lock. Nothing it makes is seen before Finish.
+struct RankingTreeBuild::Work {
+    CDBPlayerScores scores;
+    bool opened = false;
+    RecordDecipher decipher;
+    int32_t tournaments[NT_SLOTS];
+    SlotEntries entries;
+    SIndex* groupRoots[NT_SLOTS][NT_GROUPS] = {};
+    SIndex* playerRoots[NT_SLOTS] = {};
+    std::vector<DamagedRank> damaged;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::thread thread;
+
+    void Run()
+    {
+        pthread_setname_np(pthread_self(), "ranking-trees");
+        if (opened) {
+            entries.Gather(scores, tournaments, &decipher, &damaged, &stop);
+            for (int slot = 0; slot < NT_SLOTS && !stop.load(); ++slot) {
+                PoolHold hold;
+                for (int g = 0; g < NT_GROUPS; ++g) AddEntries(groupRoots[slot][g], entries.groups[slot][g]);
+                AddEntries(playerRoots[slot], entries.players[slot]);
+            }
+        }
+        done.store(true, std::memory_order_release);
+    }
+
+    void DeleteTrees()
+    {
+        for (int slot = 0; slot < NT_SLOTS; ++slot) {
+            Delete_Ranking_Tree(groupRoots[slot]);
+            Delete_Tree(playerRoots[slot]);
+            playerRoots[slot] = nullptr;
+        }
+    }
+};
+
+RankingTreeBuild::RankingTreeBuild(const NT_GameSetting* slots) : work_(new Work())
+{
+    Work& w = *work_;
+    w.opened = w.scores.Open();
+    for (int slot = 0; slot < NT_SLOTS; ++slot) w.tournaments[slot] = slots[slot].TournID;
+    w.thread = std::thread([&w] { w.Run(); });
+}
+
+RankingTreeBuild::~RankingTreeBuild()
+{
+    if (!work_) return;
+    work_->stop.store(true);
+    if (work_->thread.joinable()) work_->thread.join();
+    work_->DeleteTrees();
+}
+
+bool RankingTreeBuild::Done() const
+{
+    return !work_ || work_->done.load(std::memory_order_acquire);
+}
+
+void RankingTreeBuild::Finish(NT_GameSetting* slots)
+{
+    if (!work_) return;
+    std::unique_ptr<Work> w = std::move(work_);
+    w->thread.join();
+    for (const DamagedRank& d : w->damaged) SayDamagedRank(d.record, d.rank);
+    for (int slot = 0; slot < NT_SLOTS; ++slot) {
+        NT_GameSetting& s = slots[slot];
+        // The slots are empty while a build runs; should one have been
+        // given nodes all the same, the build's entries join it one by one,
+        // as the build in one step would add them.
+        for (int g = 0; g < NT_GROUPS; ++g) {
+            if (!s.RankTrees[g]) {
+                s.RankTrees[g] = w->groupRoots[slot][g];
+                w->groupRoots[slot][g] = nullptr;
+            } else {
+                AddEntries(s.RankTrees[g], w->entries.groups[slot][g]);
+            }
+        }
+        if (!s.PlayerTree) {
+            s.PlayerTree = w->playerRoots[slot];
+            w->playerRoots[slot] = nullptr;
+        } else {
+            AddEntries(s.PlayerTree, w->entries.players[slot]);
+        }
+    }
+    w->DeleteTrees();
 }
 
 void Delete_Tree(SIndex* root)

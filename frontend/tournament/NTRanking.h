@@ -9,10 +9,11 @@
 // recursion. Nodes are made with new and freed with delete, which SIndex
 // serves from a pool of its own (never malloc/free them). Records from the service are outside input: a damaged rank
 // (below -1) is skipped with a debug line.
-// Main thread only.
+// Main thread only, apart from RankingTreeBuild's own thread (below).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct NT_GameSetting;
 class CDBPlayerScores;
@@ -48,6 +49,32 @@ bool Add_Tree_Node(SIndex*& root, long key, long value, long record);
 bool Add_Player_Records_Node(SIndex*& root, long key, long value, long record);
 bool Build_Ranking_Tree(long tournament, SIndex** roots, char* table);
 bool Build_All_Ranking_Trees(NT_GameSetting* slots);
+
+// Build_All_Ranking_Trees in a thread of its own, for a start that must not
+// hold the main thread while a large league's trees are made. Made on the
+// main thread with the slots' trees empty: it opens scores.dbf and takes the
+// slots' tournaments and the cipher's key there, then reads and links in its
+// thread, touching nothing the main thread uses but the node pool (locked).
+// Finish (main thread) waits for it and gives the slots the trees the one
+// step would have made; until then the slots' trees stay empty and nothing
+// may write scores.dbf, read the slots' trees or rebuild the slots.
+// Destroyed unfinished, it asks its thread to stop (no more entries are
+// gathered or linked; the pass over the table still runs to its end), joins
+// it and drops what it made.
+class RankingTreeBuild {
+public:
+    explicit RankingTreeBuild(const NT_GameSetting* slots);
+    ~RankingTreeBuild();
+    RankingTreeBuild(const RankingTreeBuild&) = delete;
+    RankingTreeBuild& operator=(const RankingTreeBuild&) = delete;
+    // True once Finish would not wait.
+    bool Done() const;
+    void Finish(NT_GameSetting* slots);
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
 void Delete_Tree(SIndex* root);
 void Delete_Ranking_Tree(SIndex** roots);
 long Find_Rank_In_Tree(SIndex* root, long key);

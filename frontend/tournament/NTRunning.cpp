@@ -146,11 +146,26 @@ void NT_ClearTreeRoots()
 
 namespace {
 bool g_treesDue = false;
+// The build started once the main menu stood; it lives until it is taken
+// or the process ends (a build still running then is left to end with it,
+// so a stop never waits for the score table's pass).
+RankingTreeBuild* g_treeBuild = nullptr;
+
+void FinishTreeBuild()
+{
+    if (!g_treeBuild) return;
+    g_treeBuild->Finish(NT_Info);
+    delete g_treeBuild;
+    g_treeBuild = nullptr;
+}
 
 bool UpdateSlots(bool trees)
 {
     if (!KGlob.TournSettingsChanged) return false;
     KGlob.TournSettingsChanged = 0;
+    // A rebuild starts from the trees the slots have, and nothing may read
+    // the score table in another thread while it rebuilds.
+    FinishTreeBuild();
 
     CDBTournament table;
     if (!table.Open()) {
@@ -216,11 +231,29 @@ bool NT_UpdateNTSettingTreesLater()
     return UpdateSlots(false);
 }
 
+void NT_StartDueRankingTrees()
+{
+    if (!g_treesDue || g_treeBuild) return;
+    g_treesDue = false;
+    g_treeBuild = new RankingTreeBuild(NT_Info);
+}
+
+void NT_TakeReadyRankingTrees()
+{
+    if (g_treeBuild && g_treeBuild->Done()) NT_BuildDueRankingTrees();
+}
+
 void NT_BuildDueRankingTrees()
 {
+    FinishTreeBuild();
     if (!g_treesDue) return;
     g_treesDue = false;
     Build_All_Ranking_Trees(NT_Info);
+}
+
+bool NT_RankingTreesPending()
+{
+    return g_treesDue || g_treeBuild;
 }
 
 bool Save_Tournament_Status(unsigned char slot)
@@ -300,6 +333,8 @@ unsigned char NT_GetGameCost(unsigned char slot)
 void NT_IncrementPlays(unsigned char slot)
 {
     if (!ValidSlot(slot)) return;
+    // The play is booked on the player's score record that the tree names.
+    NT_BuildDueRankingTrees();
     NT_GameSetting& s = NT_Info[slot];
     const unsigned char cost = NT_GetGameCost(slot);
     s.TimesPlayed += 1;

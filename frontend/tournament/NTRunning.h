@@ -9,7 +9,7 @@
 // Promises: a slot's Game is a valid game table index or 255; tournament
 // records naming a game outside the table are skipped with a debug line.
 // Slot numbers past 3 are answered as empty slots, never indexed.
-// Main thread only.
+// Main thread only (the start's tree build runs in a thread it owns).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -57,12 +57,24 @@ time_t NT_Now();
 bool NT_UpdateNTSetting();
 // Start-up's form of NT_UpdateNTSetting: the slots are filled at once, but
 // their ranking trees (a pass over the whole score table, long on a large
-// league) are only marked due. NT_BuildDueRankingTrees builds due trees; the
-// front end calls it once its main menu stands and before anything that may
-// read the trees (a screen change, a game start, the idle screens). A later
-// NT_UpdateNTSetting builds the trees itself and clears the mark.
+// league) are only marked due. Once the main menu stands the front end
+// starts them in a thread of their own (NT_StartDueRankingTrees,
+// RankingTreeBuild in NTRanking.h), so the menu takes touches meanwhile,
+// and takes them into the slots when they are ready
+// (NT_TakeReadyRankingTrees, once a pass, never waiting).
+// NT_BuildDueRankingTrees gives the slots their trees now: it waits for a
+// build under way, or builds due trees itself. It is called before anything
+// may read the slots' trees or write the score table: a screen change, a
+// game start, a module run (the operator menus' calls included), the idle
+// screens, a play's booking and a rebuild of the slots; until then the
+// slots' trees stay empty. A later NT_UpdateNTSetting builds the trees
+// itself and clears the mark.
 bool NT_UpdateNTSettingTreesLater();
+void NT_StartDueRankingTrees();
+void NT_TakeReadyRankingTrees();
 void NT_BuildDueRankingTrees();
+// True while the slots' trees are due or being built.
+bool NT_RankingTreesPending();
 bool Save_Tournament_Status(unsigned char slot);
 void NT_UpdateTournamentStatus(unsigned char slot);
 bool NT_IsNTRunningGame(unsigned char game);

@@ -62,11 +62,10 @@ constexpr uint16_t MulPower(int n)
 }
 constexpr uint16_t kPow[6] = {MulPower(0), MulPower(1), MulPower(2), MulPower(3), MulPower(4), MulPower(5)};
 
-struct ByteSteps {
-    uint16_t xPart[5];     // X_1..X_5 from the key word alone (X = S = 0)
-    uint16_t wXor;         // W_1 ^ ... ^ W_5
-    uint16_t nextSPart[5]; // M^(j-1) times the S this byte leaves, for the next byte's X_j
-};
+// Per first key byte: xPart = X_1..X_5 from the key word alone (X = S = 0),
+// wXor = W_1 ^ ... ^ W_5, nextSPart = M^(j-1) times the S this byte leaves,
+// for the next byte's X_j.
+using ByteSteps = RecordDecipher::ByteSteps;
 ByteSteps g_steps[256];
 int g_stepsForDifference = -1;
 const uint16_t kNoS[5] = {0, 0, 0, 0, 0};
@@ -91,6 +90,29 @@ void MakeSteps(int difference)
     g_stepsForDifference = difference;
 }
 
+// The generator over a block, from the tables of one key: out may be in.
+template <bool encipher> void Stream(const ByteSteps* steps, uint8_t k0, const uint8_t* in, uint8_t* out, int length)
+{
+    uint32_t x = 0;
+    const uint16_t* sPart = kNoS; // S is 0 as a block starts
+    for (int i = 0; i < length; i++) {
+        const ByteSteps& t = steps[k0];
+        const uint32_t x1 = kPow[1] * x + sPart[0] + t.xPart[0];
+        const uint32_t x2 = kPow[2] * x + sPart[1] + t.xPart[1];
+        const uint32_t x3 = kPow[3] * x + sPart[2] + t.xPart[2];
+        const uint32_t x4 = kPow[4] * x + sPart[3] + t.xPart[3];
+        const uint32_t x5 = kPow[5] * x + sPart[4] + t.xPart[4];
+        const uint16_t inter = static_cast<uint16_t>(x1 ^ x2 ^ x3 ^ x4 ^ x5 ^ t.wXor);
+        const uint8_t pad = static_cast<uint8_t>((inter >> 8) ^ (inter & 0xFF));
+        const uint8_t plain = encipher ? in[i] : static_cast<uint8_t>(in[i] ^ pad);
+        out[i] = encipher ? static_cast<uint8_t>(plain ^ pad) : plain;
+        x = x5 & 0xFFFF;
+        sPart = t.nextSPart;
+        // The key follows the plaintext in both directions.
+        k0 ^= plain;
+    }
+}
+
 void* Run(void* data, int length, bool encipher)
 {
     RecordCipherState& s = g_state;
@@ -102,31 +124,32 @@ void* Run(void* data, int length, bool encipher)
     uint8_t k0 = static_cast<uint8_t>(g_key[0]);
     const int difference = static_cast<uint8_t>(g_key[0] ^ g_key[1]);
     if (difference != g_stepsForDifference) MakeSteps(difference);
-    uint32_t x = 0;
-    const uint16_t* sPart = kNoS; // S is 0 as a block starts
-    uint8_t* bytes = static_cast<uint8_t*>(data);
-    for (int i = 0; i < length; i++) {
-        const ByteSteps& t = g_steps[k0];
-        const uint32_t x1 = kPow[1] * x + sPart[0] + t.xPart[0];
-        const uint32_t x2 = kPow[2] * x + sPart[1] + t.xPart[1];
-        const uint32_t x3 = kPow[3] * x + sPart[2] + t.xPart[2];
-        const uint32_t x4 = kPow[4] * x + sPart[3] + t.xPart[3];
-        const uint32_t x5 = kPow[5] * x + sPart[4] + t.xPart[4];
-        const uint16_t inter = static_cast<uint16_t>(x1 ^ x2 ^ x3 ^ x4 ^ x5 ^ t.wXor);
-        const uint8_t pad = static_cast<uint8_t>((inter >> 8) ^ (inter & 0xFF));
-        const uint8_t plain = encipher ? bytes[i] : static_cast<uint8_t>(bytes[i] ^ pad);
-        s.work[i] = encipher ? static_cast<uint8_t>(plain ^ pad) : plain;
-        x = x5 & 0xFFFF;
-        sPart = t.nextSPart;
-        // The key follows the plaintext in both directions.
-        k0 ^= plain;
-    }
+    if (encipher)
+        Stream<true>(g_steps, k0, static_cast<const uint8_t*>(data), s.work, length);
+    else
+        Stream<false>(g_steps, k0, static_cast<const uint8_t*>(data), s.work, length);
     s.fin();
     if (length > 0) memcpy(data, s.work, static_cast<size_t>(length));
     return s.work;
 }
 
 } // namespace
+
+RecordDecipher::RecordDecipher()
+{
+    LoadKey();
+    const int difference = static_cast<uint8_t>(g_key[0] ^ g_key[1]);
+    if (difference != g_stepsForDifference) MakeSteps(difference);
+    firstKeyByte_ = static_cast<uint8_t>(g_key[0]);
+    memcpy(steps_, g_steps, sizeof steps_);
+}
+
+bool RecordDecipher::Decipher(void* data, int length) const
+{
+    if (length < 0 || length > kRecordCipherMaxBlock) return false;
+    Stream<false>(steps_, firstKeyByte_, static_cast<const uint8_t*>(data), static_cast<uint8_t*>(data), length);
+    return true;
+}
 
 void RecordCipherState::assemble()
 {

@@ -39,6 +39,29 @@ struct RecordCipherState {
 void* Encrypt80bit(void* data, int length);
 void* Decrypt80bit(void* data, int length);
 
+// A decipherer of its own for a thread that reads a table while the main
+// thread goes on using the tables: it is made on the main thread from the
+// key in use then (with the tables the shared cipher works from) and then
+// shares nothing with the shared cipher or anyone else, so its owner may
+// use it from any one thread. It deciphers exactly as Decrypt80bit does.
+class RecordDecipher {
+public:
+    RecordDecipher();
+    // Deciphers length bytes in place; false (data untouched) when length is
+    // negative or above kRecordCipherMaxBlock.
+    bool Decipher(void* data, int length) const;
+
+    struct ByteSteps {
+        uint16_t xPart[5];
+        uint16_t wXor;
+        uint16_t nextSPart[5];
+    };
+
+private:
+    uint8_t firstKeyByte_;
+    ByteSteps steps_[256];
+};
+
 // The shared state, for checks that nothing of the key outlives a call.
 const RecordCipherState& RecordCipherCurrentState();
 

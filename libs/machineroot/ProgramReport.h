@@ -25,6 +25,8 @@
 //   pointer <x>,<y> followed by <who>  a cross-hair was drawn where the pointer now stands
 //   start cpu <ms> ms, ...       the front end's start, once its main menu first stands: the
 //                                process's CPU and counts of its work (StartWork.h)
+//   frames <n> in <ms> ms, longest <ms> ms  the frames of a span timed on request
+//                                (KORBA_FRAME_WATCH, World.h: the start's first seconds)
 //   idle <n> [dialogs cleared]   the menus' idle step acted on <n> idle ticks (10 s each),
 //                                closing the screen's pop-ups when it says so
 //   link sent <type> to <id> <how>  the link library sent a packet (<how>: sent, failed,

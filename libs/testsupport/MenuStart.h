@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -78,6 +80,58 @@ inline MenuStartTimes WatchMenuStart(const XServer& x, Screenshot& shot, const B
         }
         if (t.backdrop < 0 && shot.Take(x) && menu.Shown(shot))
             t.backdrop = std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+    return t;
+}
+
+// The CLOCK_MONOTONIC milliseconds of the first report line at or after
+// fromMs that holds `text`; -1 when there is none yet.
+inline double ReportLineMs(const std::string& reportPath, const std::string& text, double fromMs = 0)
+{
+    std::ifstream in(reportPath);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(text) == std::string::npos) continue;
+        const double ms = std::atof(line.c_str());
+        if (ms >= fromMs) return ms;
+    }
+    return -1;
+}
+
+struct FirstTapTimes {
+    double stands = -1; // ms (CLOCK_MONOTONIC) of "screen mainmenu stands"; -1 never seen
+    double taken = -1;  // ms of the first " taken by " line after it; -1 none
+    int taps = 0;       // taps made until then
+};
+
+// A player's tap on a menu that has just come up: waits for the report's
+// "screen mainmenu stands", then at once presses (px, py) for holdMs and
+// lets go, and taps again every `everyMs` (at most maxTaps taps) until the
+// program says a touch was taken, or timeoutMs passed since the stand.
+inline FirstTapTimes TapOnceTheMenuStands(const XServer& x, Program& korba, const std::string& reportPath, int px,
+    int py, int holdMs, int everyMs, int maxTaps, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    FirstTapTimes t;
+    const std::string display = "DISPLAY=" + x.Display() + " xdotool ";
+    char hold[32];
+    snprintf(hold, sizeof hold, "%.3f", holdMs / 1000.0);
+    for (auto end = Clock::now() + std::chrono::seconds(120); t.stands < 0 && korba.Running() && Clock::now() < end;
+         usleep(1000))
+        t.stands = MainMenuStandsMs(reportPath);
+    if (t.stands < 0) return t;
+    // The move goes with the press: the program learns where the pointer is
+    // only from events its window receives.
+    const std::string tap = display + "mousemove " + std::to_string(px) + " " + std::to_string(py)
+        + " mousedown 1 sleep " + hold + " mouseup 1";
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (t.taken < 0 && t.taps < maxTaps && korba.Running() && Clock::now() < end) {
+        if (system(tap.c_str()) != 0) return t;
+        ++t.taps;
+        const auto next = Clock::now() + std::chrono::milliseconds(everyMs);
+        while (t.taken < 0 && Clock::now() < next) {
+            t.taken = ReportLineMs(reportPath, " taken by ", t.stands);
+            if (t.taken < 0) usleep(2000);
+        }
     }
     return t;
 }

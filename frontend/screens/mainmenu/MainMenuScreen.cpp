@@ -689,13 +689,15 @@ void MainMenuScreen::ReportStandingOnce()
     if (JukeboxRightBtn && JukeboxRightBtn->X != kJukeboxRightX) still = false;
     // The start's own account comes just before the line the counters time.
     if (!Standing.Frame(still, ReportStartWork)) return;
-    // What the menu does not show was put off until it stood: the
-    // tournament screens first, whose fits are then kept with the menu's
-    // before a large league's ranking trees, which take a while (a stop may
-    // come before they are done).
-    if (ControllerRole* c = Controller()) c->LoadDueScreens();
+    WorldWatchFrames();
+    // The menu's text fits are kept at once (a start may be stopped soon).
+    // What the menu does not show was put off until it stood, and is made
+    // now without holding the menu: a large league's ranking trees in a
+    // thread of their own, the screens a piece each pass (their text fits
+    // are then kept with the menu's).
     SaveTextFitCache();
-    NT_BuildDueRankingTrees();
+    NT_StartDueRankingTrees();
+    if (ControllerRole* c = Controller()) c->LoadDueScreensStepwise();
 }
 
 void MainMenuScreen::PopUpOpened(const char* name, Sprite* dialog)

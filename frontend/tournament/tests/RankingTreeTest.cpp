@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <tuple>
 #include <map>
 #include <random>
 #include <vector>
@@ -356,4 +360,135 @@ TEST_F(RankingTreeTest, StartUpPutsTheTreesOffUntilTheyAreDue)
     ASSERT_NE(built, nullptr);
     NT_BuildDueRankingTrees();
     EXPECT_EQ(NT_Info[0].RankTrees[0], built);
+}
+
+namespace {
+
+// A tree as its lookups see it: every node's key, value and record in key
+// order, equal keys in the order they answer.
+std::vector<std::tuple<long, long, unsigned long>> InOrder(const SIndex* root)
+{
+    std::vector<std::tuple<long, long, unsigned long>> out;
+    std::vector<const SIndex*> stack;
+    for (const SIndex* n = root; n || !stack.empty();) {
+        if (n) {
+            stack.push_back(n);
+            n = n->left;
+            continue;
+        }
+        n = stack.back();
+        stack.pop_back();
+        out.emplace_back(n->key, n->value, n->record);
+        n = n->right;
+    }
+    return out;
+}
+
+using SlotTrees = std::vector<std::vector<std::tuple<long, long, unsigned long>>>;
+
+SlotTrees AllTrees()
+{
+    SlotTrees all;
+    for (const NT_GameSetting& s : NT_Info) {
+        for (const SIndex* root : s.RankTrees) all.push_back(InOrder(root));
+        all.push_back(InOrder(s.PlayerTree));
+    }
+    return all;
+}
+
+bool NoTrees()
+{
+    for (const NT_GameSetting& s : NT_Info) {
+        if (s.PlayerTree) return false;
+        for (const SIndex* root : s.RankTrees)
+            if (root) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The start's trees, made in a thread of their own, are the one step's
+// trees, however they are taken: waited for, taken once ready, or finished
+// by a rebuild of the slots; until then the slots hold none.
+TEST_F(RankingTreeTest, TheStartsTreesFromTheirOwnThreadAreTheOneStepsTrees)
+{
+    const time_t now = g_testNow;
+    WriteTournaments({{100, 1, TOURN_STATUS_RUNNING, now - kHour, now + kHour, 0, {"A", "B", "C"}},
+        {200, 2, TOURN_STATUS_RUNNING, now - kHour, now + kHour, 0, {"A", "B", ""}}});
+    std::mt19937 rng(20261216);
+    std::vector<Row> rows;
+    for (long i = 0; i < 3000; ++i) {
+        const long tourn = i % 3 ? 100 : i % 2 ? 200 : 300; // 300 has no slot
+        rows.push_back({i % 29 != 0, tourn, 7000 + static_cast<long>(rng() % 2500),
+            {static_cast<long>(rng() % 50) * 5, static_cast<long>(rng() % 50) * 5, tourn == 200 ? -1 : 5},
+            {static_cast<long>(rng() % 900) + 1, static_cast<long>(rng() % 40), tourn == 200 ? -1 : 1},
+            "P" + std::to_string(i)});
+    }
+    rows[11].rank[0] = -9; // damaged: skipped as in the one step
+    WriteScores(rows);
+    Rebuild();
+    const SlotTrees oneStep = AllTrees();
+    ASSERT_FALSE(oneStep[0].empty());
+    ASSERT_FALSE(oneStep[4].empty());
+
+    enum class Taken { Waited, WhenReady, ByARebuild };
+    for (Taken how : {Taken::Waited, Taken::WhenReady, Taken::ByARebuild}) {
+        KGlob.TournSettingsChanged = 1;
+        NT_UpdateNTSettingTreesLater();
+        NT_StartDueRankingTrees();
+        EXPECT_TRUE(NT_RankingTreesPending());
+        EXPECT_TRUE(NoTrees()) << "nothing is seen before it is taken";
+        switch (how) {
+        case Taken::Waited:
+            NT_BuildDueRankingTrees();
+            break;
+        case Taken::WhenReady:
+            for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                 NT_RankingTreesPending() && std::chrono::steady_clock::now() < end;)
+                NT_TakeReadyRankingTrees();
+            break;
+        case Taken::ByARebuild:
+            KGlob.TournSettingsChanged = 1;
+            NT_UpdateNTSetting();
+            break;
+        }
+        EXPECT_FALSE(NT_RankingTreesPending());
+        EXPECT_EQ(AllTrees(), oneStep) << static_cast<int>(how);
+    }
+}
+
+// A build dropped unfinished joins its thread and gives back its nodes; the
+// slots keep what they had, and a finished build taken into other slots
+// gives them the slots' trees.
+TEST_F(RankingTreeTest, ABuildDroppedUnfinishedLeavesTheSlotsAsTheyWere)
+{
+    const time_t now = g_testNow;
+    WriteTournaments({{100, 1, TOURN_STATUS_RUNNING, now - kHour, now + kHour, 0, {"A", "B", "C"}}});
+    std::vector<Row> rows;
+    for (long i = 0; i < 2000; ++i)
+        rows.push_back({true, 100, 5000 + i, {2000 - i, 10, 10}, {i + 1, 1, 1}, "P" + std::to_string(i)});
+    WriteScores(rows);
+    Rebuild();
+    const SlotTrees before = AllTrees();
+    for (int i = 0; i < 5; ++i) {
+        RankingTreeBuild build(NT_Info);
+        if (i % 2) NT_UpdateTournamentStatus(0); // the main thread goes on meanwhile
+    }
+    EXPECT_EQ(AllTrees(), before);
+    RankingTreeBuild finished(NT_Info);
+    while (!finished.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    NT_GameSetting copy[NT_SLOTS];
+    std::memcpy(copy, NT_Info, sizeof copy);
+    for (NT_GameSetting& s : copy) {
+        for (SIndex*& root : s.RankTrees) root = nullptr;
+        s.PlayerTree = nullptr;
+    }
+    finished.Finish(copy);
+    EXPECT_EQ(InOrder(copy[0].RankTrees[0]), InOrder(NT_Info[0].RankTrees[0]));
+    EXPECT_EQ(InOrder(copy[0].PlayerTree), InOrder(NT_Info[0].PlayerTree));
+    for (NT_GameSetting& s : copy) {
+        Delete_Ranking_Tree(s.RankTrees);
+        Delete_Tree(s.PlayerTree);
+    }
 }

@@ -150,5 +150,13 @@ void WorldSetTouchSample(void (*sample)());
 // The world clock now (unsigned 32-bit).
 uint32_t WorldClock();
 
+// For the start counters: with the program report on and KORBA_FRAME_WATCH
+// naming a number of milliseconds, the frames of that span from now on are
+// timed on the monotonic clock (from one frame's start to the next, the
+// work between frames included; the first from this call) and, once it has
+// passed, the report says "frames <n> in <ms> ms, longest <ms> ms". Does
+// nothing otherwise, and once a process.
+void WorldWatchFrames();
+
 // Writes the 16-bit colour at x, y of a platform bitmap (clipped).
 void banked_putpixel(BITMAP* bmp, int x, int y, int colour);

@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cxxabi.h>
 #include <string>
 #include <typeinfo>
@@ -162,6 +163,50 @@ void WorldSetTouchSample(void (*sample)())
 uint32_t WorldClock()
 {
     return WorldTimer() - RealTimeOffset;
+}
+
+namespace {
+
+// The span WorldWatchFrames times: real time, whatever clock the world runs on.
+struct FrameWatch {
+    bool armed = false;
+    bool used = false;
+    double begin = 0, last = 0, longest = 0, span = 0;
+    int frames = 0;
+};
+FrameWatch g_frameWatch;
+
+double MonotonicMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+void FrameWatchTick()
+{
+    FrameWatch& w = g_frameWatch;
+    if (!w.armed) return;
+    const double now = MonotonicMs();
+    if (now - w.last > w.longest) w.longest = now - w.last;
+    w.last = now;
+    ++w.frames;
+    if (now - w.begin < w.span) return;
+    w.armed = false;
+    ProgramReport("frames %d in %.0f ms, longest %.1f ms", w.frames, now - w.begin, w.longest);
+}
+
+} // namespace
+
+void WorldWatchFrames()
+{
+    FrameWatch& w = g_frameWatch;
+    if (w.used || !ProgramReportOn()) return;
+    const char* span = std::getenv("KORBA_FRAME_WATCH");
+    if (!span || std::atoi(span) <= 0) return;
+    w.used = w.armed = true;
+    w.span = std::atoi(span);
+    w.begin = w.last = MonotonicMs();
 }
 
 std::vector<void*> worldinternal::ChainObjects(ListObj* header)
@@ -351,6 +396,7 @@ void WorldClass::NextFrame(unsigned char withObjects)
     PrevTime = Now;
     Now = KGlob.NextFrameDue;
 
+    FrameWatchTick();
     InternalOldButton = KGlob.Mouse.LastButtons == 0 ? 1 : 0;
     WorldTouchSample();
     FillExactClickArray(KGlob.Mouse.LastX, KGlob.Mouse.LastY);
