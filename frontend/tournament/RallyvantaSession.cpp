@@ -33,6 +33,7 @@
 #include "ServiceFileTransfer.h"
 #include "ServiceLogin.h"
 #include "ServicePackets.h"
+#include "TournamentStartup.h"
 #include "hostkit.h"
 #include "kglob.h"
 #include "modemkit.h"
@@ -453,8 +454,17 @@ void CRallyvantaSocket::Commit(bool closeTables)
         SyncOpenTables();
     SyncDatabaseFolder(); // tables the call made anew
     Committed = 1;
+    // The backups go one by one; a cut among them must not leave a start
+    // that puts back some tables and keeps the others.
+    const std::string mark = Db(kCallCommittedMark);
+    const bool marked = ReplaceWholeFile(mark, "", 0, 0600, true);
+    SyncDatabaseFolder();
     for (const TableFiles& t : kTables) remove(Db(t.Backup).c_str());
     SyncDatabaseFolder();
+    if (marked) {
+        remove(mark.c_str());
+        SyncDatabaseFolder();
+    }
     TakeSnapshot();
 }
 

@@ -42,6 +42,12 @@ bool RestoreFromBackup(const std::string& folder, const char* table, const char*
 void RestoreInterruptedTables()
 {
     const std::string db = CDBase::DatabaseFolder();
+    if (FileExists(db + kCallCommittedMark)) {
+        for (const char* backup : {"tourney.bak", "player.bak", "playidx.bak", "scores.bak", "location.bak"})
+            std::remove((db + backup).c_str());
+        std::remove((db + kCallCommittedMark).c_str());
+        return;
+    }
     if (FileExists(db + "tourney.bak")) RestoreFromBackup(db, "tourney.dbf", "tourney.bak");
     if (FileExists(db + "player.bak")) {
         RestoreFromBackup(db, "player.dbf", "player.bak");

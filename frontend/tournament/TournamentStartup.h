@@ -8,6 +8,11 @@
 void PrepareTournaments();
 // The steps of PrepareTournaments that touch the table files.
 void RestoreInterruptedTables();
+// Written in the database folder once a call's tables are on disk and
+// removed after their backups: a start that finds it knows the call
+// committed, and drops the backups the cut left instead of putting back a
+// part of the tables.
+inline constexpr const char kCallCommittedMark[] = "commit.mrk";
 void OpenPlayerTable();
 // Loads the region's default dial-in record and the live one from
 // dialinfo.dat, once in the program's life: at start-up when tournaments are

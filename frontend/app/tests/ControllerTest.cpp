@@ -697,7 +697,7 @@ std::string ReadText(const char* name)
 }
 
 const char* const kTableFiles[] = {"tourney.dbf", "tourney.bak", "tourney.off", "player.dbf", "player.bak",
-    "player.idx", "playidx.bak", "scores.dbf", "scores.bak", "location.dbf", "location.bak"};
+    "player.idx", "playidx.bak", "scores.dbf", "scores.bak", "location.dbf", "location.bak", "commit.mrk"};
 
 class StartupTables : public Tournaments {
 protected:
@@ -730,6 +730,13 @@ TEST_F(StartupTables, InterruptedWritesComeBackFromTheirBackups)
             {{"player.dbf", "P"}, {"player.idx", "I"}, {"playidx.bak", "i"}}},
         {"scores and locations", {{"scores.bak", "s"}, {"location.dbf", "L"}, {"location.bak", "l"}},
             {{"scores.dbf", "s"}, {"scores.bak", "-"}, {"location.dbf", "l"}, {"location.bak", "-"}}},
+        // A cut among the removals of a committed call's backups: the tables
+        // are the call's, whole; the backups left must not put back a part.
+        {"committed call cut among its backups' removals",
+            {{"tourney.dbf", "T"}, {"scores.dbf", "S"}, {"scores.bak", "s"}, {"location.dbf", "L"},
+                {"location.bak", "l"}, {"commit.mrk", ""}},
+            {{"tourney.dbf", "T"}, {"scores.dbf", "S"}, {"scores.bak", "-"}, {"location.dbf", "L"},
+                {"location.bak", "-"}, {"commit.mrk", "-"}}},
     };
     for (const Case& c : cases) {
         SetUp();
