@@ -168,6 +168,9 @@ GameMenuScreen::GameMenuScreen()
     for (Sprite*& b : Badges) b = nullptr;
     std::memset(Fli, 0, sizeof(Fli));
     PreviewBmp = new Bitmap(256, 192, 0, &KGlob.Video, 16);
+    // The menu's first frames draw it before any preview has: blank, not
+    // whatever the new surface held.
+    if (PreviewBmp->AllegBmp) clear_bitmap(PreviewBmp->AllegBmp);
 }
 
 GameMenuScreen::~GameMenuScreen()

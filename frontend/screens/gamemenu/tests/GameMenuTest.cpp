@@ -813,3 +813,15 @@ TEST_F(GameMenuTest, HeadToHeadLimitHoldsOnlyOnTheGameMenu)
 }
 
 } // namespace
+
+TEST_F(GameMenuTest, ThePreviewPictureIsBlankBeforeAnyPreview)
+{
+    // The menu's first frames draw it; a new surface holds whatever memory
+    // held, which showed as noise.
+    BITMAP* preview = screen->PreviewBmp->AllegBmp;
+    ASSERT_NE(nullptr, preview);
+    int stray = 0;
+    for (int y = 0; y < preview->h; ++y)
+        for (int x = 0; x < preview->w; ++x) stray += getpixel(preview, x, y) != 0;
+    EXPECT_EQ(0, stray);
+}
