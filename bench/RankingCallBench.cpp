@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "ScreenTest.h"
 #include "ScriptedService.h"
 #include "SeededRankings.h"
@@ -39,27 +40,11 @@
 
 namespace {
 
+using bench::ChildrenCpu;
+using bench::Median;
+using bench::Shell;
+
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v)
-{
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double ChildrenCpu()
-{
-    rusage r{};
-    getrusage(RUSAGE_CHILDREN, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
-bool Shell(const std::string& cmd)
-{
-    return std::system(cmd.c_str()) == 0;
-}
 
 double Seconds(Clock::duration d)
 {

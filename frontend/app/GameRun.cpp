@@ -106,6 +106,18 @@ void ApplyOperatorChanges(MenuClass& menu)
     menu.RefreshCredits(nullptr, true);
 }
 
+// Builds the screen the menus return to after a game (the main menu when
+// none is left) and lets touches through again.
+void BuildReturnScreen(MenuClass& menu)
+{
+    StepMenuFrames(3);
+    if (menu.CurrentScreen == nullptr) menu.CurrentScreen = ScreenOf(SCREENTYPE_MAIN_MENU);
+    menu.CurrentScreen->BuildScreen();
+    ScreenBuilt(menu.CurrentScreen);
+    StepMenuFrames(6);
+    Sprite::ClicksEnabled = 1;
+}
+
 // Takes the current screen down before a module takes over the display.
 void LeaveCurrentScreen(MenuClass& menu)
 {
@@ -293,12 +305,7 @@ void MenuClass::SetupRun()
         type = SCREENTYPE_GAME_MENU;
     }
 
-    StepMenuFrames(3);
-    if (CurrentScreen == nullptr) CurrentScreen = ScreenOf(SCREENTYPE_MAIN_MENU);
-    CurrentScreen->BuildScreen();
-    ScreenBuilt(CurrentScreen);
-    StepMenuFrames(6);
-    Sprite::ClicksEnabled = 1;
+    BuildReturnScreen(*this);
     if (gm != nullptr) gm->ResetPageOnBuild(true);
 
     if (ScreenType != SCREENTYPE_NET_MENU) GameID = 255;
@@ -324,12 +331,7 @@ void MenuClass::RefuseUnrunnableGame()
         LeaveCurrentScreen(*this);
         if (KGlob.World != nullptr) KGlob.World->ClearScreen();
         ReturnToGameMenuAfterLink(*this);
-        StepMenuFrames(3);
-        if (CurrentScreen == nullptr) CurrentScreen = ScreenOf(SCREENTYPE_MAIN_MENU);
-        CurrentScreen->BuildScreen();
-        ScreenBuilt(CurrentScreen);
-        StepMenuFrames(6);
-        Sprite::ClicksEnabled = 1;
+        BuildReturnScreen(*this);
         GameListRole* gm = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU);
         if (gm != nullptr) gm->ResetPageOnBuild(true);
         GameID = NO_GAME;

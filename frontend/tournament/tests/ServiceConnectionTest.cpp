@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <ctime>
+#include <functional>
 
 #include "CoreGlobals.h"
 #include "ServiceTestSupport.h"
@@ -375,6 +376,30 @@ void CallIgnoringTheService(ScriptedService& service, const std::string& script)
     t.join();
 }
 
+// One call on a clock 50 times as fast: how long it took on the real clock
+// and what it wrote to standard error. `seenThrough` makes a call whose
+// service sees it to the end (its checks then count); without it the
+// service is left hanging.
+struct FastCall {
+    uint32_t tookMs;
+    std::string log;
+};
+FastCall CallFiftyTimesFaster(
+    ScriptedService& service, const std::string& script, const std::function<bool()>& seenThrough)
+{
+    RunCallClockFaster(50);
+    testing::internal::CaptureStderr();
+    const uint32_t started = SystemTimer();
+    if (seenThrough) {
+        EXPECT_TRUE(seenThrough());
+    } else {
+        CallIgnoringTheService(service, script);
+    }
+    const uint32_t took = SystemTimer() - started;
+    g_call_clock_ms = SystemTimer;
+    return {took, testing::internal::GetCapturedStderr()};
+}
+
 TEST_F(ServiceCall, SilentServiceTimesOutAndRestoresTheTables)
 {
     std::string before = testsupport::ReadText(db_ + "tourney.dbf");
@@ -454,17 +479,8 @@ TEST_F(ServiceCall, ALoggedInCallWithoutRequestsForAMinuteEnds)
         }
         if (c.asks) s += Goodbye("COMPLETE.") + "expect 65282 4\n";
         // 50 times as fast: a minute of the call is 1.2 s, the hour 72 s.
-        RunCallClockFaster(50);
-        testing::internal::CaptureStderr();
-        uint32_t started = SystemTimer();
-        if (c.asks) {
-            EXPECT_TRUE(Call(s, service));
-        } else {
-            CallIgnoringTheService(service, s);
-        }
-        uint32_t took = SystemTimer() - started;
-        g_call_clock_ms = SystemTimer;
-        const std::string log = testing::internal::GetCapturedStderr();
+        const auto [took, log] = CallFiftyTimesFaster(
+            service, s, c.asks ? std::function<bool()>([&] { return Call(s, service); }) : nullptr);
         EXPECT_EQ(c.error, NT_last_attempt_error);
         EXPECT_LT(took, c.atMostMs);
         NT_SysSetup setup;
@@ -503,17 +519,8 @@ TEST_F(ServiceCall, ALoggedInCallEndsAfterTwoMinutesOfSilence)
         s += ScriptedService::Packet(PKT_TOURN, Tourn(711, 2, "HUSHED CUP")) + "expect 34 4\n";
         s += "sleep " + std::to_string(c.silentMs / 50) + "\n";
         if (!c.error) s += Goodbye("COMPLETE.") + "expect 65282 4\n";
-        RunCallClockFaster(50);
-        testing::internal::CaptureStderr();
-        uint32_t started = SystemTimer();
-        if (!c.error) {
-            EXPECT_TRUE(Call(s, service));
-        } else {
-            CallIgnoringTheService(service, s);
-        }
-        uint32_t took = SystemTimer() - started;
-        g_call_clock_ms = SystemTimer;
-        const std::string log = testing::internal::GetCapturedStderr();
+        const auto [took, log] = CallFiftyTimesFaster(
+            service, s, !c.error ? std::function<bool()>([&] { return Call(s, service); }) : nullptr);
         EXPECT_EQ(c.error, NT_last_attempt_error);
         EXPECT_EQ(std::string::npos, log.find("no request acted on")) << log;
         NT_SysSetup setup;
