@@ -23,6 +23,7 @@
 #include "DownloadableContent.h"
 #include "GameAvailability.h"
 #include "HiScore.h"
+#include "Graphics.h"
 #include "IdleTimer.h"
 #include "MenuFrames.h"
 #include "Modules.h"
@@ -429,9 +430,8 @@ bool MenuClass::ServiceKeys()
         HiScore(0);
     }
     if (PassKey == 'm') {
-        set_mouse_sprite(nullptr);
         KGlob.MouseVisible = 1;
-        show_mouse(screen);
+        ShowPointer();
     }
     if (PassKey == 27) {
         CreateExitMarker();

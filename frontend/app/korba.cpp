@@ -183,8 +183,7 @@ int main(int argc, char** argv)
 
     if (glob_video_mode != GFX_XDGA2) {
         KGlob.MouseVisible = 1;
-        set_mouse_sprite(nullptr);
-        show_mouse(screen);
+        ShowPointer();
     } else {
         KGlob.MouseVisible = 0;
     }

@@ -63,6 +63,20 @@ int ChooseVideoMode(const char* options)
     return 0;
 }
 
+void ShowPointer()
+{
+    // X draws the pointer: Allegro's own pointer lives in the screen bitmap
+    // and puts back what it saved under itself, which after the program has
+    // drawn a new screen there is a piece of the old one. Shown through the
+    // plain call, X's pointer needs nothing from the program; shown through
+    // show_mouse it would keep a 10 ms timer running that only moves a
+    // pointer X moves anyway, a hundred wake-ups a second on the idle machine.
+    set_mouse_sprite(nullptr);
+    if (show_os_cursor(MOUSE_CURSOR_ALLEGRO) == 0) return;
+    enable_hardware_cursor();
+    show_mouse(screen);
+}
+
 unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* options)
 {
     mouse_callback = MouseCallBack;
@@ -112,12 +126,7 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
         Read_Touch_Calib_File();
     }
     if (mode != GFX_XDGA2) {
-        // X draws the pointer: Allegro's own pointer lives in the screen
-        // bitmap and puts back what it saved under itself, which after the
-        // program has drawn a new screen there is a piece of the old one.
-        enable_hardware_cursor();
-        set_mouse_sprite(nullptr);
-        show_mouse(screen);
+        ShowPointer();
     } else {
         show_mouse(nullptr);
     }

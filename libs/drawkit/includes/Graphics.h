@@ -34,6 +34,9 @@ const char* ScreenGraphicsFailure();
 // The mode ScreenGraphics would choose for an option string.
 int ChooseVideoMode(const char* options);
 int Get_Touch_Screen_Type();
+// Shows Allegro's arrow as the window's own pointer, drawn by X. Only where X
+// cannot take it does Allegro draw it, and then a 10 ms timer moves it.
+void ShowPointer();
 
 void ScreenText();
 void Text(const char* text);
