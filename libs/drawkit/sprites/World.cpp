@@ -406,7 +406,11 @@ void WorldClass::NextFrame(unsigned char withObjects)
     worldinternal::ForEachStillListed(ScreenList, [](void* p) { static_cast<Sprite*>(p)->DoNextFrame(); });
     ParentX = ParentY = ParentZ = 0;
     ParentAlpha = 0;
-    worldinternal::ForEachStillListed(ScreenList, [](void* p) { static_cast<Sprite*>(p)->DoCommand(0); });
+    // A sprite competes for the touch only while clicks are on and the touch
+    // is down; otherwise the hit test would visit every sprite of the screen
+    // (the parked pop-ups with all their buttons) to choose none.
+    if (Sprite::ClicksEnabled && InternalButton == 0)
+        worldinternal::ForEachStillListed(ScreenList, [](void* p) { static_cast<Sprite*>(p)->DoCommand(0); });
 
     if (Sprite::ClicksEnabled) {
         if (UseExactClick) {
