@@ -8,15 +8,15 @@
 //    /proc/<pid>/task/<tid>/ (schedstat for the time on a core, stat where
 //    the kernel keeps no schedstat; status for the context switches,
 //    voluntary and involuntary, which count as its wake-ups) over a window
-//    of each run, pid being the process the run started. Every thread of the
-//    process is the program's own: its main thread, the threads it names
-//    (the I/O board's heartbeat "cabkit-beat", the settings watcher
-//    "settings-save") and the unnamed ones, which carry the program's name
-//    and are Allegro's: first its X event thread (made by allegro_init, it
-//    wakes every millisecond and handles the window every 10 ms), then its
-//    timer thread (made by install_timer). Their sum is what the idle
-//    machine costs; the goal is at most 2 % of one core, the settings
-//    watcher at most 1 wake-up a second.
+//    of each run, pid being the process the run started. The program's own
+//    threads are its main thread and the threads it names (the I/O board's
+//    heartbeat "cabkit-beat", the settings watcher "settings-save", ...);
+//    their goal is at most 2 % of one core, the settings watcher's at most 1
+//    wake-up a second. The unnamed ones, which carry the program's name, are
+//    Allegro's: first its X event thread (made by allegro_init, it wakes
+//    every millisecond whatever the program does and handles the window
+//    every 10 ms), then its timer thread (made by install_timer). Both are
+//    printed too, with the whole process.
 // Every figure is the median of the runs.
 //   build/bin/MenuIdleBench [RUNS [WINDOW_SECONDS]]      (default 5 runs, 10 s)
 // Use the plain build (./demo builds one): the sanitizers would multiply the
@@ -146,9 +146,12 @@ IdleRun MeasureIdle(int pid, double seconds)
                                           : "Allegro #" + std::to_string(allegroCount);
         f.percent = 100.0 * cpu / wall;
         f.wakeups = wakes / wall;
-        if (f.allegro) run.allegro += f.percent;
-        run.own += f.percent;
-        run.ownWakeups += f.wakeups;
+        if (f.allegro) {
+            run.allegro += f.percent;
+        } else {
+            run.own += f.percent;
+            run.ownWakeups += f.wakeups;
+        }
         run.threads.push_back(f);
     }
     return run;
@@ -234,7 +237,7 @@ int main(int argc, char** argv)
             threadAllegro[f.label] = f.allegro;
         }
         printf("run %d: backdrop %.2f s, main menu stands %.2f s (%.2f s CPU); idle: own threads %.2f %% of a core, "
-               "%.0f wake-ups a second (Allegro's %.2f %%)\n",
+               "%.0f wake-ups a second (Allegro's threads beside them %.2f %%)\n",
             r + 1, start.backdrop, start.stands, start.standsCpu, idle.own, idle.ownWakeups, idle.allegro);
         fflush(stdout);
         Xdotool(x, "key Escape");
@@ -247,14 +250,16 @@ int main(int argc, char** argv)
     printf("start to \"screen mainmenu stands\" (title, buttons, side buttons drawn): %.2f s, %.2f s CPU of the "
            "process by then\n",
         Median(stands), Median(standsCpu));
-    printf("idle main menu, each of the program's own threads (wake-ups: voluntary and involuntary context "
+    printf("idle main menu, each thread of the process (wake-ups: voluntary and involuntary context "
            "switches):\n");
     for (const auto& [label, percents] : threadPercent)
         printf("  %-14s %-9s %6.2f %% of one core, %7.1f wake-ups a second\n", label.c_str(),
             threadAllegro[label] ? "Allegro's" : "", Median(percents), Median(threadWakeups[label]));
-    printf("  %-24s %6.2f %% of one core, %7.1f wake-ups a second (goal: at most 2 %%); Allegro's threads "
-           "%.2f %% of it (%.3f ms CPU per frame at 30 fps in all)\n",
-        "sum of own threads", Median(own), Median(ownWakeups), Median(allegro), Median(own) * 10.0 / 30.0);
+    printf("  %-24s %6.2f %% of one core, %7.1f wake-ups a second (goal: at most 2 %%)\n", "sum of own threads",
+        Median(own), Median(ownWakeups));
+    printf("  %-24s %6.2f %% of one core; the whole process %.2f %% (%.3f ms CPU per frame at 30 fps)\n",
+        "Allegro's threads", Median(allegro), Median(own) + Median(allegro),
+        (Median(own) + Median(allegro)) * 10.0 / 30.0);
     const auto watcher = threadWakeups.find("settings-save");
     if (watcher != threadWakeups.end())
         printf("settings watcher: %.1f wake-ups a second (goal: at most 1)\n", Median(watcher->second));
