@@ -83,8 +83,27 @@ std::vector<std::string> TextLines(const std::vector<std::string>& lines, size_t
     return texts;
 }
 
-// The lines a census fails on: a text cut, one the screen's edge cuts, and
-// one that runs over a frame or lies under part of a picture; and a screen
+// Texts drawn below the legible minimum on purpose, each with its reason.
+// Keep it short: a text named here is one a player is not meant to read at
+// a glance, or one whose place and size leave no legible way.
+struct SmallOnPurpose {
+    const char* text; // a part of the quoted text in the report line
+    const char* why;
+};
+const SmallOnPurpose kSmallOnPurpose[] = {
+    {"", ""},
+};
+
+bool KnownSmall(const std::string& line)
+{
+    for (const SmallOnPurpose& k : kSmallOnPurpose)
+        if (*k.text && line.find(k.text) != std::string::npos) return true;
+    return false;
+}
+
+// The lines a census fails on: a text cut, one the screen's edge cuts, one
+// below the legible minimum (but for the few small on purpose), and one
+// that runs over a frame or lies under part of a picture; and a screen
 // the program never looked at for overlaps (it never stood still), whose
 // texts are then unknown rather than clean.
 std::string Faults(const std::vector<std::string>& texts)
@@ -92,7 +111,8 @@ std::string Faults(const std::vector<std::string>& texts)
     std::string faults;
     bool checked = false;
     for (const std::string& t : texts) {
-        if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0 || t.rfind("text overlap ", 0) == 0)
+        if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0 || t.rfind("text overlap ", 0) == 0
+            || (t.rfind("text below the legible minimum ", 0) == 0 && !KnownSmall(t)))
             faults += "  " + t + "\n";
         checked = checked || t.rfind("text checked ", 0) == 0;
     }
