@@ -26,8 +26,8 @@ inline bool AcceptedBreak(const std::string& word, size_t at)
     if (!vowel(a) && !vowel(b)) {
         static const char* const kTogether[] = {"ch", "ck", "dg", "gh", "ph", "qu", "sh", "th", "wh", "bl", "br", "cl",
             "cr", "dr", "fl", "fr", "gl", "gr", "kn", "pl", "pr", "tr", "wr"};
-        const std::string pair{char(std::tolower(static_cast<unsigned char>(a))),
-            char(std::tolower(static_cast<unsigned char>(b)))};
+        const std::string pair{
+            char(std::tolower(static_cast<unsigned char>(a))), char(std::tolower(static_cast<unsigned char>(b)))};
         return std::none_of(std::begin(kTogether), std::end(kTogether), [&](const char* t) { return pair == t; });
     }
     return vowel(a) && !vowel(b) && at + 1 < word.size() && vowel(word[at + 1]);
