@@ -119,6 +119,7 @@ std::string Faults(const std::vector<std::string>& texts)
     bool checked = false;
     for (const std::string& t : texts) {
         if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0 || t.rfind("text overlap ", 0) == 0
+            || t.rfind("text on a background of nearly its colour ", 0) == 0
             || (t.rfind("text below the legible minimum ", 0) == 0 && !KnownSmall(t)))
             faults += "  " + t + "\n";
         checked = checked || t.rfind("text checked ", 0) == 0;

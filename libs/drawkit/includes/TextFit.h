@@ -61,6 +61,11 @@ void ReportTextPlacement(const char* text, int x, int y, int w, int h, int sw = 
 // The same text, place and neighbour are reported once.
 void ReportTextOverlap(const char* text, int x, int y, int w, int h, const char* with);
 
+// Reports a text of box w x h at x, y whose letters stand on a ground of
+// nearly their own colour ("text on a background of nearly its colour
+// ..."), with the contrast ratio of the two. Told once a text and screen.
+void ReportTextContrast(const char* text, int x, int y, int w, int h, double ratio);
+
 // The name prefix of a picture that holds a rendered text (given only while
 // the report is on); a sprite showing one reports where it places it.
 constexpr const char* kTextPictureMark = "text:";

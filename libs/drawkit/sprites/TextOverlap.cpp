@@ -7,7 +7,11 @@
 // so pop-ups sliding in and pages crossing each other on their way are not
 // taken for faults; sprites with timed events still to run (tickers,
 // moves) are left out for the same reason.
+#include <allegro.h>
+
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +26,7 @@
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "TextFit.h"
+#include "VideoClass.h"
 #include "World.h"
 #include "WorldInternal.h"
 #include "kglob.h"
@@ -234,6 +239,61 @@ bool Crowds(const Box& a, const Box& b)
     return grown.Meets(b) || a.Meets(b);
 }
 
+// A text's letters against what shows round them: WCAG's relative
+// luminance of the colour most of its letter pixels show on the screen and
+// of the colour most of the rest of its box shows, and their contrast
+// ratio. Below kLeastContrast a player has to peer to read it.
+constexpr double kLeastContrast = 2.0;
+constexpr int kFewestSamples = 8;
+
+double Luminance(int c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(getr16(c)) + 0.7152 * linear(getg16(c)) + 0.0722 * linear(getb16(c));
+}
+
+int Commonest(const std::map<int, int>& counts)
+{
+    int best = 0, seen = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > seen) {
+            best = colour;
+            seen = n;
+        }
+    return best;
+}
+
+// The contrast of t's letters with the ground they stand on, read from the
+// frame just drawn; 0 when too little of either shows to tell.
+double ContrastOf(const Shown& t, BITMAP* frame, const ById& byId)
+{
+    uintptr_t ids[EXACT_CLICK_MAX + 1];
+    std::map<int, int> letters, ground;
+    int nLetters = 0, nGround = 0;
+    const int x0 = std::max(0, t.ink.x), x1 = std::min({t.ink.x + t.ink.w, frame->w, int(COMP_SCREEN_W)});
+    const int y0 = std::max(0, t.ink.y), y1 = std::min({t.ink.y + t.ink.h, frame->h, int(COMP_SCREEN_H)});
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
+            const bool letter = std::find(ids, ids + n, IdOf(t)) != ids + n;
+            if (letter && !ShowsAt(t, x, y, byId)) continue;
+            const int c = getpixel(frame, x, y);
+            if (letter) {
+                ++letters[c];
+                ++nLetters;
+            } else {
+                ++ground[c];
+                ++nGround;
+            }
+        }
+    if (nLetters < kFewestSamples || nGround < kFewestSamples) return 0;
+    const double a = Luminance(Commonest(letters)), b = Luminance(Commonest(ground));
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 // items: the sprites at rest, looked at; all: every sprite on show. One
 // still on its way is no one's neighbour, but hides what lies behind it: a
 // pop-up just opened covers the screen under it before it comes to rest.
@@ -274,6 +334,15 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
                 Tell(t, Named("a frame line", *o));
                 break;
             }
+    }
+    // The frame just drawn, when it is a whole screen to read back.
+    BITMAP* frame = KGlob.World && KGlob.World->DrawTarget ? KGlob.World->DrawTarget : VideoClass::ScreenBitmap();
+    if (!frame || bitmap_color_depth(frame) != 16 || frame->w < COMP_SCREEN_W || frame->h < COMP_SCREEN_H) return;
+    for (const Shown* t : all) {
+        if (t->text.empty() || !ShowsIn(*t, t->ink, byId)) continue;
+        const double ratio = ContrastOf(*t, frame, byId);
+        if (ratio > 0 && ratio < kLeastContrast)
+            ReportTextContrast(t->text.c_str(), t->box.x, t->box.y, t->box.w, t->box.h, ratio);
     }
 }
 

@@ -293,6 +293,17 @@ void ReportTextOverlap(const char* text, int x, int y, int w, int h, const char*
         with ? with : "?", ScreenName());
 }
 
+void ReportTextContrast(const char* text, int x, int y, int w, int h, double ratio)
+{
+    if (!ProgramReportOn()) return;
+    // A ticker's text is met at a new place every look: told once a screen.
+    static std::set<std::string> told;
+    if (told.size() > 4096) told.clear();
+    if (!told.insert(std::string(text ? text : "") + " " + ScreenName()).second) return;
+    ProgramReport("text on a background of nearly its colour %s box %dx%d at %d,%d contrast %.2f:1 screen %s",
+        Quoted(text).c_str(), w, h, x, y, ratio, ScreenName());
+}
+
 void SetTextReportScreen(const char* name)
 {
     gScreen = name ? name : "";
