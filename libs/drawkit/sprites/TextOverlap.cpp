@@ -245,6 +245,8 @@ bool Crowds(const Box& a, const Box& b)
 // ratio. Below kLeastContrast a player has to peer to read it.
 constexpr double kLeastContrast = 2.0;
 constexpr int kFewestSamples = 8;
+// Colours closer than this (summed over the channels) are one shade.
+constexpr int kShadeStep = 12;
 
 double Luminance(int c)
 {
@@ -267,31 +269,39 @@ int Commonest(const std::map<int, int>& counts)
 }
 
 // The contrast of t's letters with the ground they stand on, read from the
-// frame just drawn; 0 when too little of either shows to tell.
+// frame just drawn where t shows, in the middle half of its rows (where the
+// letters stand; a neighbour's rim reaching into the box's top or bottom
+// is left out): the ground is the colour most of those pixels have, the
+// letters the colour, shown on a few pixels at least, that stands out from
+// it most (a gradient's shades lie near the ground; the antialiased rims
+// between letter and ground stand out less than the letters). So a text is
+// told only when nothing in it stands out; 0 when too little shows to
+// tell.
 double ContrastOf(const Shown& t, BITMAP* frame, const ById& byId)
 {
-    uintptr_t ids[EXACT_CLICK_MAX + 1];
-    std::map<int, int> letters, ground;
-    int nLetters = 0, nGround = 0;
+    std::map<int, int> seen;
     const int x0 = std::max(0, t.ink.x), x1 = std::min({t.ink.x + t.ink.w, frame->w, int(COMP_SCREEN_W)});
-    const int y0 = std::max(0, t.ink.y), y1 = std::min({t.ink.y + t.ink.h, frame->h, int(COMP_SCREEN_H)});
+    const int y0 = std::max(0, t.ink.y + t.ink.h / 4);
+    const int y1 = std::min({t.ink.y + t.ink.h - t.ink.h / 4, frame->h, int(COMP_SCREEN_H)});
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
-            const bool letter = std::find(ids, ids + n, IdOf(t)) != ids + n;
-            if (letter && !ShowsAt(t, x, y, byId)) continue;
-            const int c = getpixel(frame, x, y);
-            if (letter) {
-                ++letters[c];
-                ++nLetters;
-            } else {
-                ++ground[c];
-                ++nGround;
-            }
-        }
-    if (nLetters < kFewestSamples || nGround < kFewestSamples) return 0;
-    const double a = Luminance(Commonest(letters)), b = Luminance(Commonest(ground));
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        for (int x = x0; x < x1; ++x)
+            if (ShowsAt(t, x, y, byId)) ++seen[getpixel(frame, x, y)];
+    if (seen.empty()) return 0;
+    const int ground = Commonest(seen);
+    auto apart = [&](int c) {
+        return std::abs(getr16(c) - getr16(ground)) + std::abs(getg16(c) - getg16(ground))
+            + std::abs(getb16(c) - getb16(ground))
+            > kShadeStep;
+    };
+    if (seen[ground] < kFewestSamples) return 0;
+    const double g = Luminance(ground);
+    double best = 0;
+    for (const auto& [colour, n] : seen) {
+        if (!apart(colour) || n < kFewestSamples) continue;
+        const double l = Luminance(colour);
+        best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
+    }
+    return best;
 }
 
 // items: the sprites at rest, looked at; all: every sprite on show. One
