@@ -2,8 +2,9 @@
 // while the program report is on: a text that runs over a control's face
 // (a touchable picture it does not lie wholly inside), a text that meets or
 // stands edge to edge beside another text, a text with some of its letters
-// under a picture or another text, and a text that a frame's line behind
-// it runs through. A screen is looked at once it has stood still a moment,
+// under a picture or another text, a text that a frame's line behind it
+// runs through, and a text whose letters stand on a ground of nearly their
+// own colour. A screen is looked at once it has stood still a moment,
 // so pop-ups sliding in and pages crossing each other on their way are not
 // taken for faults; sprites with timed events still to run (tickers,
 // moves) are left out for the same reason.
