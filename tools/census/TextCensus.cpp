@@ -83,16 +83,51 @@ std::vector<std::string> TextLines(const std::vector<std::string>& lines, size_t
     return texts;
 }
 
-// The lines a census fails on: a text cut, one the screen's edge cuts, and
-// one that runs over a frame or lies under part of a picture; and a screen
+// Texts drawn below the legible minimum on purpose, each with its reason.
+// Keep it short: a text named here is one a player is not meant to read at
+// a glance, or one whose place and size leave no legible way.
+struct SmallOnPurpose {
+    const char* text; // a part of the quoted text in the report line
+    const char* why;
+};
+const SmallOnPurpose kSmallOnPurpose[] = {
+    {"", ""},
+};
+
+// Whether a text below the legible minimum fails the census. Off until the
+// texts the first walk finds (the tournament screens' 13-15 pixel rows, the
+// credits counter, the category captions) are mended or named above: they
+// are listed in texts.txt and counted by scripts/census meanwhile.
+constexpr bool kFailBelowLegible = false;
+
+bool KnownSmall(const std::string& line)
+{
+    if (!kFailBelowLegible) return true;
+    for (const SmallOnPurpose& k : kSmallOnPurpose)
+        if (*k.text && line.find(k.text) != std::string::npos) return true;
+    return false;
+}
+
+// The walk whose texts on a ground of nearly their colour fail the census:
+// the front end's screens. The operator pages and the tournament screens
+// still hold such texts (the white key captions on the silver keys, the
+// pale tournament captions): they are listed in texts.txt until mended.
+const std::string kFaintFailsIn = "fe-";
+
+// The lines a census fails on: a text cut, one the screen's edge cuts, one
+// below the legible minimum (but for the few small on purpose), one on a
+// ground of nearly its colour (where faintFails), and one
+// that runs over a frame or lies under part of a picture; and a screen
 // the program never looked at for overlaps (it never stood still), whose
 // texts are then unknown rather than clean.
-std::string Faults(const std::vector<std::string>& texts)
+std::string Faults(const std::vector<std::string>& texts, bool faintFails = false)
 {
     std::string faults;
     bool checked = false;
     for (const std::string& t : texts) {
-        if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0 || t.rfind("text overlap ", 0) == 0)
+        if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0 || t.rfind("text overlap ", 0) == 0
+            || (faintFails && t.rfind("text on a background of nearly its colour ", 0) == 0)
+            || (t.rfind("text below the legible minimum ", 0) == 0 && !KnownSmall(t)))
             faults += "  " + t + "\n";
         checked = checked || t.rfind("text checked ", 0) == 0;
     }
@@ -144,7 +179,7 @@ void LookAt(const testsupport::ReportLog& report, const std::string& prefix, con
     const auto lines = report.Lines();
     const auto texts = TextLines(lines, mark);
     Keep(prefix + name, shot, texts);
-    const std::string f = Faults(texts);
+    const std::string f = Faults(texts, prefix == kFaintFailsIn);
     if (!f.empty()) faults += name + ":\n" + f;
     mark = lines.size();
 }

@@ -57,26 +57,6 @@ std::string Wrapped(const std::string& label, int w, int h)
     return out;
 }
 
-// Whether a word cut after its first i letters parts it where a reader
-// expects a hyphen: between two consonants that neither make one sound nor
-// open a syllable together, or before a consonant that starts the next
-// syllable (vowel, consonant, vowel); never beside anything but a letter.
-// Counted in bytes: the titles are plain letters.
-bool GoodCut(const std::string& word, size_t i)
-{
-    auto vowel = [](char c) { return std::string("aeiouyAEIOUY").find(c) != std::string::npos; };
-    auto letter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
-    const char a = word[i - 1], b = word[i];
-    if (!letter(a) || !letter(b)) return false;
-    if (!vowel(a) && !vowel(b)) {
-        static const char* const kTogether[] = {"ch", "ck", "gh", "ph", "qu", "sh", "th", "wh", "bl", "br", "cl", "cr",
-            "dr", "fl", "fr", "gl", "gr", "kn", "pl", "pr", "tr", "wr"};
-        const std::string pair{char(std::tolower(a)), char(std::tolower(b))};
-        return std::none_of(std::begin(kTogether), std::end(kTogether), [&](const char* t) { return pair == t; });
-    }
-    return vowel(a) && !vowel(b) && i + 1 < word.size() && vowel(word[i + 1]);
-}
-
 // The lines the last labels painted were broken into, while PaintedLines
 // asks for them.
 std::vector<std::string>* g_paintedLines = nullptr;
@@ -96,7 +76,7 @@ void Record(const std::string& text)
 }
 
 // The ways to break a label into lines: at its blanks, and inside a word
-// only where GoodCut parts its syllables (with a hyphen), once or twice,
+// only where AcceptedBreak parts its syllables (with a hyphen), once or twice,
 // each part at least two letters (counted in bytes: the labels are plain
 // letters). A word with no such place is never cut: it is drawn whole, at
 // the size that lets it fit. visit(lines, hyphens) sees each breaking once.
@@ -121,7 +101,7 @@ template <typename Visit> void ForEachBreaking(const std::string& label, Visit v
         options[i].push_back({});
         std::vector<size_t> good;
         for (size_t at = kShortestPart; at + kShortestPart <= n; ++at)
-            if (GoodCut(words[i], at)) good.push_back(at);
+            if (AcceptedBreak(words[i], at)) good.push_back(at);
         for (size_t a = 0; a < good.size(); ++a) {
             options[i].push_back({good[a]});
             for (size_t b = a + 1; b < good.size(); ++b)
@@ -1065,9 +1045,4 @@ std::vector<std::string> PaintedLines(const ContentFile& file)
     PaintPicture(file);
     g_paintedLines = nullptr;
     return lines;
-}
-
-bool AcceptedBreak(const std::string& word, size_t at)
-{
-    return at > 0 && at < word.size() && GoodCut(word, at);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AcceptedBreak.h"
 #include "Canvas.h"
 #include "ContentTable.h"
 
@@ -23,7 +24,3 @@ int HueOf(const ContentFile& file);
 // how to break them (the side-bar buttons' and the game logos' columns), in
 // the order painted; a line that ends in '-' goes on inside a word.
 std::vector<std::string> PaintedLines(const ContentFile& file);
-
-// Whether a word may be parted after its first `at` letters: at a syllable
-// boundary a reader accepts a hyphen at.
-bool AcceptedBreak(const std::string& word, size_t at);

@@ -4,8 +4,10 @@
 // keeps its size when it fits; otherwise its size steps down until the
 // whole text fits, but never below a size a player can read at arm's
 // length; only there is it cut, at a character, and ends in an ellipsis.
-// Lines break only between words (the engine never splits a word), so a
-// word too long for its box makes the text smaller instead.
+// Lines break between words; a word is parted (with a hyphen, at a break a
+// reader accepts: AcceptedBreak.h) only when the whole text would otherwise
+// stand below the legible minimum, and then at the largest size at or above
+// it that the parted text fits.
 //
 // With the program report on, every text that had to be drawn smaller or
 // cut is reported ("text shrunk ..." / "text cut ..."), and a text placed
@@ -22,6 +24,12 @@ class TextSystem;
 // The smallest height in pixels a fitted text is drawn at.
 constexpr int kLegibleTextPixels = 10;
 
+// The legible minimum: the smallest size, in pixels, a player at the
+// cabinet reads at a glance (capitals about 9 pixels high). A text that
+// would stand below it is parted over more lines first; one drawn below it
+// all the same is reported ("text below the legible minimum ...").
+constexpr int kLegibleMinimumPixels = 12;
+
 enum class TextFitVerdict { Fits, Shrunk, Cut };
 
 // Steps desc's point size down from its own, one point at a time, until the
@@ -32,9 +40,11 @@ enum class TextFitVerdict { Fits, Shrunk, Cut };
 TextFitVerdict FitTextDesc(
     TextSystem& ts, const char* text, bool markup, TextDesc& desc, int w, int h, int minPoints = 1);
 
-// FitTextDesc, then, when even the floor does not fit, the text cut to what
-// fits with an ellipsis after it: the text to draw is returned (markup tags
-// and character references are never split). Reports what it did.
+// FitTextDesc, then, when that leaves the text below the legible minimum,
+// the text with words parted at accepted breaks if that lets it stand at or
+// above it; when even the floor does not fit, the text cut to what fits
+// with an ellipsis after it. The text to draw is returned (markup tags and
+// character references are never split). Reports what it did.
 std::string FitTextToBox(
     TextSystem& ts, const char* text, bool markup, TextDesc& desc, int w, int h, TextFitVerdict* verdict = nullptr);
 
@@ -50,6 +60,11 @@ void ReportTextPlacement(const char* text, int x, int y, int w, int h, int sw = 
 // over, a text it stands against, a picture drawn over some of its letters.
 // The same text, place and neighbour are reported once.
 void ReportTextOverlap(const char* text, int x, int y, int w, int h, const char* with);
+
+// Reports a text of box w x h at x, y whose letters stand on a ground of
+// nearly their own colour ("text on a background of nearly its colour
+// ..."), with the contrast ratio of the two. Told once a text and screen.
+void ReportTextContrast(const char* text, int x, int y, int w, int h, double ratio);
 
 // The name prefix of a picture that holds a rendered text (given only while
 // the report is on); a sprite showing one reports where it places it.

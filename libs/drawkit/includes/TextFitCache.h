@@ -48,7 +48,7 @@ namespace textfitcache {
 struct Answer {
     int points = 0;
     int verdict = 0;   // TextFitVerdict
-    std::string shown; // the text as drawn when it was cut
+    std::string shown; // the text as drawn when it was cut or broken
 };
 // The kept answer for this fit; false when there is none (or the cache is
 // closed). `key` is filled for Remember.

@@ -2,12 +2,17 @@
 // while the program report is on: a text that runs over a control's face
 // (a touchable picture it does not lie wholly inside), a text that meets or
 // stands edge to edge beside another text, a text with some of its letters
-// under a picture or another text, and a text that a frame's line behind
-// it runs through. A screen is looked at once it has stood still a moment,
+// under a picture or another text, a text that a frame's line behind it
+// runs through, and a text whose letters stand on a ground of nearly their
+// own colour. A screen is looked at once it has stood still a moment,
 // so pop-ups sliding in and pages crossing each other on their way are not
 // taken for faults; sprites with timed events still to run (tickers,
 // moves) are left out for the same reason.
+#include <allegro.h>
+
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +27,7 @@
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "TextFit.h"
+#include "VideoClass.h"
 #include "World.h"
 #include "WorldInternal.h"
 #include "kglob.h"
@@ -234,6 +240,71 @@ bool Crowds(const Box& a, const Box& b)
     return grown.Meets(b) || a.Meets(b);
 }
 
+// A text's letters against what shows round them: WCAG's relative
+// luminance of the colour most of its letter pixels show on the screen and
+// of the colour most of the rest of its box shows, and their contrast
+// ratio. Below kLeastContrast a player has to peer to read it.
+constexpr double kLeastContrast = 2.0;
+constexpr int kFewestSamples = 8;
+// Colours closer than this (summed over the channels) are one shade.
+constexpr int kShadeStep = 12;
+
+double Luminance(int c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(getr16(c)) + 0.7152 * linear(getg16(c)) + 0.0722 * linear(getb16(c));
+}
+
+int Commonest(const std::map<int, int>& counts)
+{
+    int best = 0, seen = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > seen) {
+            best = colour;
+            seen = n;
+        }
+    return best;
+}
+
+// The contrast of t's letters with the ground they stand on, read from the
+// frame just drawn where t shows, in the middle half of its rows (where the
+// letters stand; a neighbour's rim reaching into the box's top or bottom
+// is left out): the ground is the colour most of those pixels have, the
+// letters the colour, shown on a few pixels at least, that stands out from
+// it most (a gradient's shades lie near the ground; the antialiased rims
+// between letter and ground stand out less than the letters). So a text is
+// told only when nothing in it stands out; 0 when too little shows to
+// tell.
+double ContrastOf(const Shown& t, BITMAP* frame, const ById& byId)
+{
+    std::map<int, int> seen;
+    const int x0 = std::max(0, t.ink.x), x1 = std::min({t.ink.x + t.ink.w, frame->w, int(COMP_SCREEN_W)});
+    const int y0 = std::max(0, t.ink.y + t.ink.h / 4);
+    const int y1 = std::min({t.ink.y + t.ink.h - t.ink.h / 4, frame->h, int(COMP_SCREEN_H)});
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (ShowsAt(t, x, y, byId)) ++seen[getpixel(frame, x, y)];
+    if (seen.empty()) return 0;
+    const int ground = Commonest(seen);
+    auto apart = [&](int c) {
+        return std::abs(getr16(c) - getr16(ground)) + std::abs(getg16(c) - getg16(ground))
+            + std::abs(getb16(c) - getb16(ground))
+            > kShadeStep;
+    };
+    if (seen[ground] < kFewestSamples) return 0;
+    const double g = Luminance(ground);
+    double best = 0;
+    for (const auto& [colour, n] : seen) {
+        if (!apart(colour) || n < kFewestSamples) continue;
+        const double l = Luminance(colour);
+        best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
+    }
+    return best;
+}
+
 // items: the sprites at rest, looked at; all: every sprite on show. One
 // still on its way is no one's neighbour, but hides what lies behind it: a
 // pop-up just opened covers the screen under it before it comes to rest.
@@ -274,6 +345,15 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
                 Tell(t, Named("a frame line", *o));
                 break;
             }
+    }
+    // The frame just drawn, when it is a whole screen to read back.
+    BITMAP* frame = KGlob.World && KGlob.World->DrawTarget ? KGlob.World->DrawTarget : VideoClass::ScreenBitmap();
+    if (!frame || bitmap_color_depth(frame) != 16 || frame->w < COMP_SCREEN_W || frame->h < COMP_SCREEN_H) return;
+    for (const Shown* t : all) {
+        if (t->text.empty() || !ShowsIn(*t, t->ink, byId)) continue;
+        const double ratio = ContrastOf(*t, frame, byId);
+        if (ratio > 0 && ratio < kLeastContrast)
+            ReportTextContrast(t->text.c_str(), t->box.x, t->box.y, t->box.w, t->box.h, ratio);
     }
 }
 

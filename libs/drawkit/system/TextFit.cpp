@@ -1,5 +1,6 @@
 #include "TextFit.h"
 
+#include "AcceptedBreak.h"
 #include "ProgramReport.h"
 #include "TextFitCache.h"
 #include "TextSystem.h"
@@ -78,6 +79,92 @@ std::string Quoted(const char* text)
     return out + "\"";
 }
 
+// The text with words parted over lines at accepted breaks, each way once,
+// fewest parted words first: a hyphen and a line break go in at each part
+// (never inside a tag or a character reference). At most two parts a word
+// and a bounded number of ways, so a long text costs little.
+std::vector<std::string> PartedWays(const std::string& text, bool markup)
+{
+    struct Word {
+        size_t from, to;
+        std::vector<size_t> breaks;
+    };
+    std::vector<Word> words;
+    bool inTag = false, inRef = false;
+    size_t start = std::string::npos;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : ' ';
+        const bool plain = !inTag && !inRef && c != ' ' && c != '\n' && !(markup && (c == '<' || c == '&'));
+        if (plain && start == std::string::npos) start = i;
+        if (!plain && start != std::string::npos) {
+            Word w{start, i, {}};
+            const std::string word = text.substr(start, i - start);
+            constexpr size_t kShortestPart = 2;
+            for (size_t at = kShortestPart; at + kShortestPart <= word.size(); ++at)
+                if (AcceptedBreak(word, at)) w.breaks.push_back(start + at);
+            if (!w.breaks.empty()) words.push_back(w);
+            start = std::string::npos;
+        }
+        if (!markup) continue;
+        if (inTag)
+            inTag = c != '>';
+        else if (inRef)
+            inRef = c != ';' && c != ' ' && c != '<' && c != '&';
+        else if (c == '<')
+            inTag = true;
+        else if (c == '&')
+            inRef = true;
+    }
+    // Each word: whole, parted once at each break, or twice.
+    std::vector<std::vector<std::vector<size_t>>> options;
+    for (const Word& w : words) {
+        std::vector<std::vector<size_t>> o{{}};
+        for (size_t a = 0; a < w.breaks.size(); ++a) o.push_back({w.breaks[a]});
+        for (size_t a = 0; a < w.breaks.size(); ++a)
+            for (size_t b = a + 1; b < w.breaks.size(); ++b)
+                if (w.breaks[b] - w.breaks[a] >= 2) o.push_back({w.breaks[a], w.breaks[b]});
+        options.push_back(o);
+    }
+    struct Way {
+        int parts;
+        std::string text;
+    };
+    std::vector<Way> ways;
+    constexpr size_t kMostWays = 256;
+    std::vector<size_t> pick(options.size(), 0);
+    while (!options.empty() && ways.size() < kMostWays) {
+        std::vector<size_t> at;
+        for (size_t i = 0; i < options.size(); ++i)
+            at.insert(at.end(), options[i][pick[i]].begin(), options[i][pick[i]].end());
+        if (!at.empty()) {
+            std::sort(at.begin(), at.end());
+            std::string out;
+            size_t from = 0;
+            for (size_t p : at) {
+                out += text.substr(from, p - from) + "-\n";
+                from = p;
+            }
+            ways.push_back({int(at.size()), out + text.substr(from)});
+        }
+        size_t i = 0;
+        while (i < pick.size() && pick[i] + 1 == options[i].size()) pick[i++] = 0;
+        if (i == pick.size()) break;
+        ++pick[i];
+    }
+    std::stable_sort(ways.begin(), ways.end(), [](const Way& a, const Way& b) { return a.parts < b.parts; });
+    std::vector<std::string> out;
+    for (const Way& w : ways) out.push_back(w.text);
+    return out;
+}
+
+// The point size below which desc's font stands under the legible minimum.
+int LegiblePoints(const TextDesc& desc)
+{
+    int points = 1;
+    while (TextSystem::PixelSize(desc.FontName(), points) < kLegibleMinimumPixels && points < 1000) points++;
+    return points;
+}
+
 const char* ScreenName()
 {
     return gScreen.empty() ? "unknown" : gScreen.c_str();
@@ -110,6 +197,28 @@ std::string FitTextToBox(
         ts.SetTextDescription(desc);
     } else {
         answer.verdict = int(FitTextDesc(ts, whole.c_str(), markup, desc, w, h));
+        const int legible = LegiblePoints(desc);
+        if (answer.verdict != int(TextFitVerdict::Fits) && desc.PointSize() < legible && nominal >= legible) {
+            // Smaller than a player reads: a word parted where a reader
+            // accepts it, at the largest legible size that lets it fit.
+            const std::vector<std::string> ways = PartedWays(whole, markup);
+            TextDesc tried = desc;
+            bool found = false;
+            for (int points = nominal; points >= legible && !found && !ways.empty(); --points) {
+                tried.SetPointSize(points);
+                for (const std::string& way : ways)
+                    if (Fits(ts, way.c_str(), markup, tried, w, h)) {
+                        answer.shown = way;
+                        found = true;
+                        break;
+                    }
+            }
+            if (found) {
+                desc = tried;
+                answer.verdict = int(TextFitVerdict::Shrunk);
+            }
+            ts.SetTextDescription(desc);
+        }
         if (answer.verdict == int(TextFitVerdict::Cut)) {
             // The largest head of the text that fits with the ellipsis after it.
             const std::vector<size_t> places = CutPlaces(whole, markup);
@@ -129,12 +238,33 @@ std::string FitTextToBox(
     }
     const TextFitVerdict verdict = TextFitVerdict(answer.verdict);
     if (verdictOut) *verdictOut = verdict;
-    if (verdict == TextFitVerdict::Fits) return whole;
-    if (ProgramReportOn())
+    if (verdict != TextFitVerdict::Fits && ProgramReportOn()) {
         ProgramReport("text %s %s box %dx%d from %dpt to %dpt screen %s",
             verdict == TextFitVerdict::Shrunk ? "shrunk" : "cut", Quoted(text).c_str(), w, h, nominal, desc.PointSize(),
             ScreenName());
-    return verdict == TextFitVerdict::Shrunk ? whole : answer.shown;
+        if (verdict == TextFitVerdict::Shrunk && !answer.shown.empty())
+            ProgramReport("text parted %s as %s screen %s", Quoted(text).c_str(), Quoted(answer.shown.c_str()).c_str(),
+                ScreenName());
+    }
+    if (ProgramReportOn()) {
+        const int pixels = TextSystem::PixelSize(desc.FontName(), desc.PointSize());
+        bool blank = true, inTag = false;
+        for (char c : whole) {
+            if (markup && (c == '<' || c == '>'))
+                inTag = c == '<';
+            else if (!inTag && c != ' ' && c != '\n')
+                blank = false;
+        }
+        // Told once a text, box and size: captions are drawn again often.
+        static std::set<std::string> told;
+        if (told.size() > 4096) told.clear();
+        if (pixels < kLegibleMinimumPixels && !blank
+            && told.insert(whole + "@" + std::to_string(w) + "x" + std::to_string(h) + "/" + std::to_string(pixels))
+                   .second)
+            ProgramReport("text below the legible minimum %s box %dx%d at %dpt (%dpx, the minimum %dpx) screen %s",
+                Quoted(text).c_str(), w, h, desc.PointSize(), pixels, kLegibleMinimumPixels, ScreenName());
+    }
+    return answer.shown.empty() ? whole : answer.shown;
 }
 
 void ReportTextPlacement(const char* text, int x, int y, int w, int h, int sw, int sh)
@@ -161,6 +291,17 @@ void ReportTextOverlap(const char* text, int x, int y, int w, int h, const char*
     if (!told.insert(key).second) return;
     ProgramReport("text overlap %s box %dx%d at %d,%d with %s screen %s", Quoted(text).c_str(), w, h, x, y,
         with ? with : "?", ScreenName());
+}
+
+void ReportTextContrast(const char* text, int x, int y, int w, int h, double ratio)
+{
+    if (!ProgramReportOn()) return;
+    // A ticker's text is met at a new place every look: told once a screen.
+    static std::set<std::string> told;
+    if (told.size() > 4096) told.clear();
+    if (!told.insert(std::string(text ? text : "") + " " + ScreenName()).second) return;
+    ProgramReport("text on a background of nearly its colour %s box %dx%d at %d,%d contrast %.2f:1 screen %s",
+        Quoted(text).c_str(), w, h, x, y, ratio, ScreenName());
 }
 
 void SetTextReportScreen(const char* name)

@@ -210,7 +210,7 @@ void ReadFile(Cache& c)
         Kept k;
         if (!in.Text(key) || !in.Number(points) || !in.Number(verdict) || !in.Text(k.answer.shown) || points < 1
             || verdict > uint8_t(TextFitVerdict::Cut)
-            || (verdict != uint8_t(TextFitVerdict::Cut) && !k.answer.shown.empty()))
+            || (verdict == uint8_t(TextFitVerdict::Fits) && !k.answer.shown.empty()))
             return ReportCache("damaged");
         k.answer.points = points;
         k.answer.verdict = verdict;

@@ -1,7 +1,7 @@
 // The report's word on texts that their neighbours spoil, from the sprites
 // a frame shows: a text stands against another, runs onto a control's face,
-// lies partly under a picture in front of it, or has a frame's line behind
-// it run through its letters.
+// lies partly under a picture in front of it, has a frame's line behind
+// it run through its letters, or stands on a ground of nearly its colour.
 #include <allegro.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -115,6 +115,51 @@ TEST_F(TextOverlap, ATextSpoiledByItsNeighboursIsReported)
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].rfind(std::string("text overlap \"") + c.name + "\"", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(std::string(" with ") + c.with), std::string::npos) << lines[0];
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A text whose letters (a few strokes of its colour, the ground showing
+// between them) stand on a panel: told when the two are nearly one colour.
+TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
+{
+    auto rgb = [](int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); };
+    const struct {
+        const char* name;
+        uint16_t ink, ground;
+        bool told;
+    } cases[] = {
+        {"white on navy", rgb(250, 250, 250), rgb(20, 30, 70), false},
+        {"dark on gold", rgb(40, 50, 90), rgb(220, 180, 60), false},
+        {"cream on pale yellow", rgb(255, 244, 214), rgb(250, 232, 150), true},
+        {"grey on teal", rgb(96, 120, 120), rgb(20, 84, 88), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = testsupport::ReportLog(report_).Mark();
+        Sprite* panel = new Sprite(Solid(100, 40, c.ground), SF_ONSCREEN);
+        panel->SetCord(90, 90, 1, 0);
+        Bitmap* letters = Solid(60, 20, c.ink);
+        for (int x = 0; x < 60; x += 4) rectfill(letters->AllegBmp, x + 2, 0, x + 3, 19, 0);
+        letters->AssignName((std::string(kTextPictureMark) + c.name).c_str());
+        Sprite* text = new Sprite(letters, SF_ONSCREEN);
+        text->SetCord(110, 100, 5, 0);
+        for (int frame = 0; frame < 4; ++frame) {
+            world->ShowAll();
+            world->Now += 100;
+        }
+        delete text;
+        delete panel;
+        world->ShowAll();
+        bool told = false;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            told = told
+                || all[i].rfind(std::string("text on a background of nearly its colour \"") + c.name + "\"", 0) == 0;
+        EXPECT_EQ(told, c.told);
     }
 }
 

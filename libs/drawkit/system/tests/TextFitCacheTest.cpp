@@ -155,7 +155,8 @@ TEST_F(TextFitCacheTest, AKeptFitIsTheEnginesOwnAndTheNextStartMeasuresNothing)
             kept = FitOne(Cases()[i]);
             unsetenv("KORBA_REPORT");
             ProgramReportReopen();
-            lines = testsupport::ReportLog(path).Lines();
+            for (const std::string& l : testsupport::ReportLog(path).Lines())
+                if (l.rfind("text below the legible minimum ", 0) != 0) lines.push_back(l);
             unlink(path);
         }
         EXPECT_TRUE(kept == measured[i]) << Cases()[i].text << ": " << kept.points << " against " << measured[i].points;

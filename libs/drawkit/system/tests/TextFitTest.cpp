@@ -97,7 +97,7 @@ protected:
 };
 bool TextFitBox::allegroStarted = false;
 
-TEST_F(TextFitBox, ATextIsKeptShrunkOrCutAndReportedSo)
+TEST_F(TextFitBox, ATextIsKeptShrunkPartedOrCutAndReportedSo)
 {
     const std::string longText(400, 'x');
     std::string manyWords;
@@ -108,28 +108,56 @@ TEST_F(TextFitBox, ATextIsKeptShrunkOrCutAndReportedSo)
         std::string text;
         TextFitVerdict verdict;
         const char* reported; // the report line's start, or null
+        const char* shownAs;  // the text drawn when parted, or null
+        bool belowLegible;    // drawn below the legible minimum
     } cases[] = {
-        {"default", 14, 200, 30, "HI-SCORES", TextFitVerdict::Fits, nullptr},
-        // One word too long for its box is drawn smaller, never split.
-        {"default", 24, 90, 100, "ACKNOWLEDGE", TextFitVerdict::Shrunk,
-            "text shrunk \"ACKNOWLEDGE\" box 90x100 from 24pt"},
-        {"menu", 40, 60, 40, "QUICKOP", TextFitVerdict::Shrunk, "text shrunk \"QUICKOP\" box 60x40 from 40pt"},
+        {"default", 14, 200, 30, "HI-SCORES", TextFitVerdict::Fits, nullptr, nullptr, false},
+        // A word too long for its box is drawn smaller while that stays
+        // legible, and not parted.
+        {"default", 24, 130, 100, "ACKNOWLEDGE", TextFitVerdict::Shrunk,
+            "text shrunk \"ACKNOWLEDGE\" box 130x100 from 24pt", nullptr, false},
+        {"menu", 40, 60, 40, "QUICKOP", TextFitVerdict::Shrunk, "text shrunk \"QUICKOP\" box 60x40 from 40pt", nullptr,
+            false},
+        // Only below the legible minimum is a word parted, at a syllable.
+        {"default", 30, 146, 57, "<b>CREDITS ACKNOWLEDGEMENTS</b>", TextFitVerdict::Shrunk,
+            "text shrunk \"<b>CREDITS ACKNOWLEDGEMENTS</b>\" box 146x57 from 30pt",
+            "<b>CREDITS ACKNOW-\nLEDGEMENTS</b>", false},
+        {"menu", 30, 42, 40, "MEDIUM", TextFitVerdict::Shrunk, "text shrunk \"MEDIUM\" box 42x40 from 30pt",
+            "ME-\nDIUM", false},
+        // A word with no accepted break stays whole, smaller, and is told.
+        {"menu", 30, 44, 12, "MEDIUM", TextFitVerdict::Shrunk, "text shrunk \"MEDIUM\" box 44x12 from 30pt", nullptr,
+            true},
         // Below the legible floor the text is cut, at a character, with an ellipsis.
-        {"default", 24, 100, 20, longText, TextFitVerdict::Cut, "text cut \"xxxx"},
-        {"menu", 40, 200, 40, manyWords, TextFitVerdict::Cut, "text cut \"WORDS &amp; <b>MORE</b>"},
+        {"default", 24, 100, 20, longText, TextFitVerdict::Cut, "text cut \"xxxx", nullptr, true},
+        {"menu", 40, 200, 40, manyWords, TextFitVerdict::Cut, "text cut \"WORDS &amp; <b>MORE</b>", nullptr, true},
+        // A text meant small is told too.
+        {"default", 9, 100, 20, "N/A", TextFitVerdict::Fits, nullptr, nullptr, true},
     };
     for (const auto& c : cases) {
         TextDesc desc(c.font, c.points);
         TextFitVerdict verdict = TextFitVerdict::Fits;
         std::string shown;
-        const auto lines
+        const auto all
             = ReportedTextLines([&] { shown = FitTextToBox(ts, c.text.c_str(), true, desc, c.w, c.h, &verdict); });
         EXPECT_EQ(verdict, c.verdict) << c.text;
         // Whatever the verdict, what is drawn fits, at no less than the floor.
         const Coord size = Measure(ts, shown.c_str(), desc, c.w);
         EXPECT_LE(size.X(), c.w) << c.text;
         EXPECT_LE(size.Y(), c.h) << c.text;
-        EXPECT_GE(TextSystem::PixelSize(c.font, desc.PointSize()), kLegibleTextPixels) << c.text;
+        EXPECT_GE(TextSystem::PixelSize(c.font, desc.PointSize()), std::min(kLegibleTextPixels, c.points)) << c.text;
+        EXPECT_EQ(TextSystem::PixelSize(c.font, desc.PointSize()) < kLegibleMinimumPixels, c.belowLegible) << c.text;
+        std::vector<std::string> lines;
+        bool toldSmall = false, toldParted = false;
+        for (const std::string& l : all) {
+            if (l.rfind("text below the legible minimum ", 0) == 0)
+                toldSmall = true;
+            else if (l.rfind("text parted ", 0) == 0)
+                toldParted = true;
+            else
+                lines.push_back(l);
+        }
+        EXPECT_EQ(toldSmall, c.belowLegible) << c.text;
+        EXPECT_EQ(toldParted, c.shownAs != nullptr) << c.text;
         if (c.verdict == TextFitVerdict::Cut) {
             ASSERT_GE(shown.size(), 8u);
             EXPECT_EQ(shown.substr(shown.size() - 7), "&#8230;");
@@ -143,7 +171,7 @@ TEST_F(TextFitBox, ATextIsKeptShrunkOrCutAndReportedSo)
             }
             EXPECT_EQ(c.text.compare(0, head.size(), head), 0);
         } else {
-            EXPECT_EQ(shown, c.text);
+            EXPECT_EQ(shown, c.shownAs ? c.shownAs : c.text);
         }
         if (c.reported) {
             ASSERT_EQ(lines.size(), 1u) << c.text;
