@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TournamentTestSupport.h"
+#include "WaitFor.h"
 
 namespace {
 
@@ -477,7 +478,7 @@ TEST_F(RankingTreeTest, ABuildDroppedUnfinishedLeavesTheSlotsAsTheyWere)
     }
     EXPECT_EQ(AllTrees(), before);
     RankingTreeBuild finished(NT_Info);
-    while (!finished.Done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return finished.Done(); }, 30000)) << "the build never finished";
     NT_GameSetting copy[NT_SLOTS];
     std::memcpy(copy, NT_Info, sizeof copy);
     for (NT_GameSetting& s : copy) {
