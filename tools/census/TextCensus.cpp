@@ -98,7 +98,7 @@ const SmallOnPurpose kSmallOnPurpose[] = {
 // texts the first walk finds (the tournament screens' 13-15 pixel rows, the
 // credits counter, the category captions) are mended or named above: they
 // are listed in texts.txt and counted by scripts/census meanwhile.
-constexpr bool kFailBelowLegible = false;
+constexpr bool kFailBelowLegible = true;
 
 bool KnownSmall(const std::string& line)
 {
