@@ -26,6 +26,9 @@ struct TextLayout {
     std::vector<PlacedGlyph> glyphs;
     int width = 0;
     int height = 0;
+    // The rows the letters' ink takes, from its top to its foot (0 for a
+    // text with no ink): capitals without descenders need fewer than a line.
+    int inkHeight = 0;
 };
 
 } // namespace glyphkit
@@ -43,6 +46,12 @@ struct Item {
     FT_Face face;
     FT_UInt index;
     int advance;
+    int inkAbove; // rows of ink above the baseline
+    int inkBelow; // rows of ink below it
+};
+
+struct GlyphMetrics {
+    int advance = 0, inkAbove = 0, inkBelow = 0;
 };
 
 struct Line {
@@ -189,7 +198,7 @@ bool TextSystem::LayOut(const char* text, bool markup, bool hinted, int boxW, in
     int gap = std::max(-lineHeight / 2, std::min(1000, mDesc.Spacing()));
 
     std::vector<StyledChar> chars = ParseMarkup(text, markup);
-    std::map<std::pair<FT_Face, FT_UInt>, int> advances;
+    std::map<std::pair<FT_Face, FT_UInt>, GlyphMetrics> advances;
     std::vector<Line> paragraphs(1);
     for (const StyledChar& c : chars) {
         if (c.code == '\n') {
@@ -201,15 +210,21 @@ bool TextSystem::LayOut(const char* text, bool markup, bool hinted, int boxW, in
         FT_UInt index = FT_Get_Char_Index(face, c.code);
         auto key = std::make_pair(face, index);
         auto found = advances.find(key);
-        int advance = 0;
+        GlyphMetrics m;
         if (found != advances.end()) {
-            advance = found->second;
+            m = found->second;
         } else {
-            if (FT_Load_Glyph(face, index, hinted ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING) == 0)
-                advance = (int)((face->glyph->advance.x + 32) >> 6);
-            advances[key] = advance;
+            if (FT_Load_Glyph(face, index, hinted ? FT_LOAD_DEFAULT : FT_LOAD_NO_HINTING) == 0) {
+                const FT_Glyph_Metrics& gm = face->glyph->metrics;
+                m.advance = (int)((face->glyph->advance.x + 32) >> 6);
+                if (gm.height > 0) {
+                    m.inkAbove = (int)((gm.horiBearingY + 63) >> 6);
+                    m.inkBelow = (int)((gm.height - gm.horiBearingY + 63) >> 6);
+                }
+            }
+            advances[key] = m;
         }
-        paragraphs.back().items.push_back(Item{c, face, index, advance});
+        paragraphs.back().items.push_back(Item{c, face, index, m.advance, m.inkAbove, m.inkBelow});
     }
 
     bool wraps = mDesc.WordWrap() != TextDesc::WRAP_NONE && boxW > 0;
@@ -225,8 +240,29 @@ bool TextSystem::LayOut(const char* text, bool markup, bool hinted, int boxW, in
     out.height = count * lineHeight + (count - 1) * gap;
     for (const Line& l : lines) out.width = std::max(out.width, Width(l.items, false));
 
+    // The ink of a single line: a box as tall as the letters (a strip of
+    // capitals) holds them even where a whole line, with room for
+    // descenders and the gap between lines, would not fit.
+    int inkAbove = INT_MIN, inkBelow = INT_MIN;
+    if (count == 1)
+        for (const Item& it : lines[0].items)
+            if (!IsSpace(it) && it.inkAbove + it.inkBelow > 0) {
+                inkAbove = std::max(inkAbove, it.inkAbove);
+                inkBelow = std::max(inkBelow, it.inkBelow);
+            }
+    out.inkHeight = inkAbove == INT_MIN ? (count == 1 ? 0 : out.height) : inkAbove + inkBelow;
+
     int top = mDesc.Offset().Y();
     if (mDesc.VerticalAlignment() == TextDesc::VALIGN_CENTRE && boxH > 0) top += (boxH - out.height) / 2;
+    if (boxH > 0 && out.height > boxH && inkAbove != INT_MIN && out.inkHeight <= boxH) {
+        // The line does not fit but its letters do: they are placed by
+        // their ink, centred or kept clear of the box's foot.
+        const int inkTop = top + ascender - inkAbove;
+        if (mDesc.VerticalAlignment() == TextDesc::VALIGN_CENTRE)
+            top += (boxH - out.inkHeight) / 2 - inkTop;
+        else if (inkTop + out.inkHeight > boxH)
+            top -= std::min(inkTop, inkTop + out.inkHeight - boxH);
+    }
     const Colour& ink = mDesc.DefaultColour();
     for (int j = 0; j < count; j++) {
         const Line& line = lines[j];
@@ -370,4 +406,11 @@ Coord TextSystem::GetTextSize(const char* text, int maxWidth, bool markup)
     TextLayout layout;
     if (!LayOut(text, markup, true, maxWidth > 0 ? maxWidth : 0, 0, layout)) return Coord(0, 0);
     return Coord(layout.width, layout.height);
+}
+
+Coord TextSystem::GetInkSize(const char* text, int maxWidth, bool markup)
+{
+    TextLayout layout;
+    if (!LayOut(text, markup, true, maxWidth > 0 ? maxWidth : 0, 0, layout)) return Coord(0, 0);
+    return Coord(layout.width, layout.inkHeight);
 }

@@ -75,6 +75,12 @@ public:
     // maxWidth above 0 wraps as a render in a box of that width would
     // (when the description wraps); -1 measures without wrapping.
     Coord GetTextSize(const char* text, int maxWidth, bool markup);
+    // The same width, and the height of the letters' ink when the text
+    // lays out as one line (from the top of its tallest letter to the foot
+    // of its lowest): a render in a box at least that tall, shorter than
+    // the line, places the line by its ink so that all of it shows.
+    // Several lines: their whole height, as GetTextSize.
+    Coord GetInkSize(const char* text, int maxWidth, bool markup);
 
     // The height in pixels a font name draws at a point size (fonts differ:
     // some names draw at half their points).

@@ -7,7 +7,10 @@
 // Lines break between words; a word is parted (with a hyphen, at a break a
 // reader accepts: AcceptedBreak.h) only when the whole text would otherwise
 // stand below the legible minimum, and then at the largest size at or above
-// it that the parted text fits.
+// it that the parted text fits. A size given below the legible minimum is
+// raised to it wherever the text fits its box at the minimum. A single
+// line in a box as tall as its letters (a strip of capitals) fits when its
+// ink does: the render then places it by its ink.
 //
 // With the program report on, every text that had to be drawn smaller or
 // cut is reported ("text shrunk ..." / "text cut ..."), and a text placed

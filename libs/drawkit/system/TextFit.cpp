@@ -25,6 +25,17 @@ bool Fits(TextSystem& ts, const char* text, bool markup, const TextDesc& desc, i
     return size.X() <= w && size.Y() <= h;
 }
 
+// Fits, or, as one line, fits by its letters' ink: a box only as tall as
+// the capitals (a strip of them) holds them though not a whole line with
+// room for descenders, and the render then places the line by its ink.
+bool FitsByInk(TextSystem& ts, const char* text, bool markup, const TextDesc& desc, int w, int h)
+{
+    if (Fits(ts, text, markup, desc, w, h)) return true;
+    const int wrapWidth = desc.WordWrap() == TextDesc::WRAP_NONE ? -1 : w;
+    const Coord ink = ts.GetInkSize(text, wrapWidth, markup);
+    return ink.X() <= w && ink.Y() <= h;
+}
+
 int FloorPoints(const TextDesc& desc, int minPoints)
 {
     int floor = std::max(1, minPoints);
@@ -196,14 +207,37 @@ std::string FitTextToBox(
         desc.SetPointSize(answer.points);
         ts.SetTextDescription(desc);
     } else {
-        answer.verdict = int(FitTextDesc(ts, whole.c_str(), markup, desc, w, h));
         const int legible = LegiblePoints(desc);
+        bool found = false;
+        if (nominal < legible) {
+            // A size given below the legible minimum is drawn at the
+            // minimum wherever the text fits its box that way.
+            TextDesc raised = desc;
+            raised.SetPointSize(legible);
+            found = FitsByInk(ts, whole.c_str(), markup, raised, w, h);
+            if (found) desc = raised;
+            ts.SetTextDescription(desc);
+        }
+        answer.verdict = int(found ? TextFitVerdict::Fits : FitTextDesc(ts, whole.c_str(), markup, desc, w, h));
         if (answer.verdict != int(TextFitVerdict::Fits) && desc.PointSize() < legible && nominal >= legible) {
-            // Smaller than a player reads: a word parted where a reader
-            // accepts it, at the largest legible size that lets it fit.
+            // Smaller than a player reads: one line at the largest legible
+            // size whose letters fit the box.
+            TextDesc tried = desc;
+            for (int points = nominal; points >= legible && !found; --points) {
+                tried.SetPointSize(points);
+                found = FitsByInk(ts, whole.c_str(), markup, tried, w, h);
+            }
+            if (found) {
+                desc = tried;
+                answer.verdict = int(tried.PointSize() == nominal ? TextFitVerdict::Fits : TextFitVerdict::Shrunk);
+            }
+            ts.SetTextDescription(desc);
+        }
+        if (!found && answer.verdict != int(TextFitVerdict::Fits) && desc.PointSize() < legible && nominal >= legible) {
+            // Else a word parted where a reader accepts it, at the largest
+            // legible size that lets it fit.
             const std::vector<std::string> ways = PartedWays(whole, markup);
             TextDesc tried = desc;
-            bool found = false;
             for (int points = nominal; points >= legible && !found && !ways.empty(); --points) {
                 tried.SetPointSize(points);
                 for (const std::string& way : ways)

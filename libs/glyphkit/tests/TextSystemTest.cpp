@@ -380,6 +380,34 @@ TEST_F(GlyphText, TextSizeGrowsWithTheText)
     EXPECT_GT(ts->GetTextSize("a\nb", -1, true).Y(), a.Y());
 }
 
+// A line of capitals needs fewer rows than a whole line (no descenders, no
+// gap): in a box as tall as its ink, centred or at the top, all of it shows.
+TEST_F(GlyphText, OneLineInABoxAsTallAsItsInkLosesNoInk)
+{
+    const struct {
+        const char* text;
+        TextDesc::VERTICAL_ALIGNMENT v;
+    } cases[] = {
+        {"<b>CREDITS 0</b>", TextDesc::VALIGN_CENTRE},
+        {"<b>CREDITS 0</b>", TextDesc::VALIGN_TOP},
+        {"Last Update:", TextDesc::VALIGN_TOP},
+    };
+    for (const auto& c : cases) {
+        Describe("default", 12, TextDesc::ALIGN_LEFT, c.v, TextDesc::WRAP_NONE);
+        const Coord line = ts->GetTextSize(c.text, -1, true);
+        const Coord ink = ts->GetInkSize(c.text, -1, true);
+        EXPECT_EQ(ink.X(), line.X()) << c.text;
+        ASSERT_LT(ink.Y(), line.Y()) << c.text;
+        const Ink tall = Render(c.text, W, H);
+        const Ink tight = Render(c.text, W, ink.Y());
+        EXPECT_EQ(tight.count, tall.count) << c.text << " in " << ink.Y() << " rows";
+        EXPECT_EQ(tight.maxY - tight.minY, tall.maxY - tall.minY) << c.text;
+    }
+    // Two lines are measured whole.
+    Describe("default", 12, TextDesc::ALIGN_LEFT, TextDesc::VALIGN_TOP, TextDesc::WRAP_NONE);
+    EXPECT_EQ(ts->GetInkSize("A\nB", -1, true).Y(), ts->GetTextSize("A\nB", -1, true).Y());
+}
+
 TEST_F(GlyphText, DescriptionIsKeptAsSet)
 {
     {

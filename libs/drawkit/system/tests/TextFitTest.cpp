@@ -25,6 +25,12 @@ Coord Measure(TextSystem& ts, const char* text, TextDesc desc, int w)
     return ts.GetTextSize(text, desc.WordWrap() == TextDesc::WRAP_NONE ? -1 : w, true);
 }
 
+Coord MeasureInk(TextSystem& ts, const char* text, TextDesc desc, int w)
+{
+    ts.SetTextDescription(desc);
+    return ts.GetInkSize(text, desc.WordWrap() == TextDesc::WRAP_NONE ? -1 : w, true);
+}
+
 TEST(TextFit, EachTextTakesTheLargestSizeThatFitsItsBox)
 {
     static bool started = false;
@@ -130,8 +136,14 @@ TEST_F(TextFitBox, ATextIsKeptShrunkPartedOrCutAndReportedSo)
         // Below the legible floor the text is cut, at a character, with an ellipsis.
         {"default", 24, 100, 20, longText, TextFitVerdict::Cut, "text cut \"xxxx", nullptr, true},
         {"menu", 40, 200, 40, manyWords, TextFitVerdict::Cut, "text cut \"WORDS &amp; <b>MORE</b>", nullptr, true},
-        // A text meant small is told too.
-        {"default", 9, 100, 20, "N/A", TextFitVerdict::Fits, nullptr, nullptr, true},
+        // A size given below the legible minimum is drawn at the minimum
+        // where the box holds it; where it does not, the text is told.
+        {"default", 9, 100, 20, "N/A", TextFitVerdict::Fits, nullptr, nullptr, false},
+        {"default", 9, 18, 20, "N/A", TextFitVerdict::Fits, nullptr, nullptr, true},
+        {"default", 11, 170, 13, "Dec 16, 10:00am", TextFitVerdict::Fits, nullptr, nullptr, false},
+        // Capitals in a box as tall as they are, not as a whole line: they
+        // keep their size.
+        {"menu", 26, 100, 12, "<b>CREDITS 0</b>", TextFitVerdict::Fits, nullptr, nullptr, false},
     };
     for (const auto& c : cases) {
         TextDesc desc(c.font, c.points);
@@ -140,8 +152,9 @@ TEST_F(TextFitBox, ATextIsKeptShrunkPartedOrCutAndReportedSo)
         const auto all
             = ReportedTextLines([&] { shown = FitTextToBox(ts, c.text.c_str(), true, desc, c.w, c.h, &verdict); });
         EXPECT_EQ(verdict, c.verdict) << c.text;
-        // Whatever the verdict, what is drawn fits, at no less than the floor.
-        const Coord size = Measure(ts, shown.c_str(), desc, c.w);
+        // Whatever the verdict, what is drawn fits (one line by its ink), at
+        // no less than the floor.
+        const Coord size = MeasureInk(ts, shown.c_str(), desc, c.w);
         EXPECT_LE(size.X(), c.w) << c.text;
         EXPECT_LE(size.Y(), c.h) << c.text;
         EXPECT_GE(TextSystem::PixelSize(c.font, desc.PointSize()), std::min(kLegibleTextPixels, c.points)) << c.text;
