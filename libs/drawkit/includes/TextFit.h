@@ -9,8 +9,9 @@
 // stand below the legible minimum, and then at the largest size at or above
 // it that the parted text fits. A size given below the legible minimum is
 // raised to it wherever the text fits its box at the minimum. A single
-// line in a box as tall as its letters (a strip of capitals) fits when its
-// ink does: the render then places it by its ink.
+// line in a box as tall as its letters (a strip of capitals) fits at the
+// minimum when its ink does, rather than stand below it: the render then
+// places it by its ink.
 //
 // With the program report on, every text that had to be drawn smaller or
 // cut is reported ("text shrunk ..." / "text cut ..."), and a text placed
@@ -32,6 +33,10 @@ constexpr int kLegibleTextPixels = 10;
 // would stand below it is parted over more lines first; one drawn below it
 // all the same is reported ("text below the legible minimum ...").
 constexpr int kLegibleMinimumPixels = 12;
+
+// The smallest point size at which a font name draws at the legible
+// minimum (fonts differ: "menu" draws at less than half its points).
+int LegiblePointSize(const char* fontName);
 
 enum class TextFitVerdict { Fits, Shrunk, Cut };
 

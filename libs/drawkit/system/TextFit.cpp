@@ -168,12 +168,9 @@ std::vector<std::string> PartedWays(const std::string& text, bool markup)
     return out;
 }
 
-// The point size below which desc's font stands under the legible minimum.
 int LegiblePoints(const TextDesc& desc)
 {
-    int points = 1;
-    while (TextSystem::PixelSize(desc.FontName(), points) < kLegibleMinimumPixels && points < 1000) points++;
-    return points;
+    return LegiblePointSize(desc.FontName());
 }
 
 const char* ScreenName()
@@ -182,6 +179,13 @@ const char* ScreenName()
 }
 
 } // namespace
+
+int LegiblePointSize(const char* fontName)
+{
+    int points = 1;
+    while (TextSystem::PixelSize(fontName, points) < kLegibleMinimumPixels && points < 1000) points++;
+    return points;
+}
 
 TextFitVerdict FitTextDesc(TextSystem& ts, const char* text, bool markup, TextDesc& desc, int w, int h, int minPoints)
 {
@@ -220,13 +224,13 @@ std::string FitTextToBox(
         }
         answer.verdict = int(found ? TextFitVerdict::Fits : FitTextDesc(ts, whole.c_str(), markup, desc, w, h));
         if (answer.verdict != int(TextFitVerdict::Fits) && desc.PointSize() < legible && nominal >= legible) {
-            // Smaller than a player reads: one line at the largest legible
-            // size whose letters fit the box.
+            // Smaller than a player reads: one line at the legible minimum
+            // if its letters fit the box there (at the minimum, not above:
+            // a line of capitals would otherwise stand taller than its
+            // neighbours with descenders).
             TextDesc tried = desc;
-            for (int points = nominal; points >= legible && !found; --points) {
-                tried.SetPointSize(points);
-                found = FitsByInk(ts, whole.c_str(), markup, tried, w, h);
-            }
+            tried.SetPointSize(legible);
+            found = FitsByInk(ts, whole.c_str(), markup, tried, w, h);
             if (found) {
                 desc = tried;
                 answer.verdict = int(tried.PointSize() == nominal ? TextFitVerdict::Fits : TextFitVerdict::Shrunk);
