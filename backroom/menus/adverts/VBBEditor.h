@@ -473,9 +473,11 @@ public:
     void ShowOnTime(int seconds);
     Sprite* Number;
 };
+// Its caption is wider than the others' at the legible size: it gets 96
+// pixels of the button's 150, where 76 held it only smaller.
 class FullScreenButton : public MainButton {
 public:
-    FullScreenButton(Bitmap* picture, VBBWindow* window) : MainButton("FULL SCREEN", 78, picture, window) { }
+    FullScreenButton(Bitmap* picture, VBBWindow* window) : MainButton("FULL SCREEN", 98, picture, window) { }
     int ProcessClick() override;
 };
 class ClearAdButton : public MainButton {

@@ -326,13 +326,20 @@ ClipArtCtrl::ClipArtCtrl(const char* picture, VBBWindow* window) : VBBBottomCtrl
     }
     static const char* const kPictures[] = {"lbutt", "mbutt", "sbutt"};
     static const char* const kCaptions[] = {"LARGE", "MEDIUM", "SMALL"};
+    // The buttons stand 52 pixels apart, not 44: at the legible size
+    // "MEDIUM" is 50 pixels wide, and each caption must read as its own
+    // button's, with clear room between the words. Each caption is centred
+    // under its button, in a box that keeps 4 pixels clear of the panel's
+    // frame and stops short of the left arrow; the 14 rows left under the
+    // buttons hold one line of capitals.
+    static const int kButtonX[] = {8, 60, 112};
+    static const int kCaptionW[] = {40, 52, 44};
     for (int i = 0; i < 3; ++i) {
-        Sizes[i] = new SizeButton(kPictures[i], 11 + 44 * i, 134, VBB_LARGE - i, window);
+        Sizes[i] = new SizeButton(kPictures[i], kButtonX[i], 134, VBB_LARGE - i, window);
         AddMemberSprite(this, Sizes[i], false);
-        // Each caption under its button, 42 pixels wide ("MEDIUM" did not
-        // fit 39 at a readable size) so that 2 pixels part it from the next
-        // one, and short enough to stay inside the panel's frame.
-        SizeCaptions[i] = MakeCaption(this, kCaptions[i], "menu", 30, 11 + 44 * i, 165, 2.0f, 42, 18, 0, 0, 0, true);
+        const int centre = kButtonX[i] + static_cast<int>(Sizes[i]->W) / 2;
+        SizeCaptions[i] = MakeCaption(
+            this, kCaptions[i], "menu", 30, centre - kCaptionW[i] / 2, 165, 2.0f, kCaptionW[i], 18, 0, 0, 0, true);
     }
     // The three read as one row: all at the size the longest fits, so the
     // shorter two leave clear room between the words.
@@ -710,7 +717,9 @@ FontCtrl::FontCtrl(const char* picture, VBBWindow* window) : VBBBottomCtrl(pictu
             i < 4 ? 330 : 378, 50 + 35 * (i % 4), kColours[i][0], kColours[i][1], kColours[i][2], window);
         AddMemberSprite(this, Colours[i], false);
     }
-    AddMemberSprite(this, new FontTitle(438, 2, "SELECT ALIGNMENT", 76, 30), false);
+    // Two lines at the legible size need 33 rows: the title starts at the
+    // panel's top, just clear of the first alignment button.
+    AddMemberSprite(this, new FontTitle(438, 0, "SELECT ALIGNMENT", 76, 34), false);
     for (int i = 0; i < 3; ++i) {
         Justify[i] = new FontJustifyButton(444, 34 + 52 * i, JUSTIFY_LEFT + i, window);
         AddMemberSprite(this, Justify[i], false);

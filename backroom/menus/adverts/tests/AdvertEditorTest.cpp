@@ -19,7 +19,10 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NVRAMImage.h"
+#include "SpriteText.h"
 #include "TestFiles.h"
+#include "TextFit.h"
+#include "TextSystem.h"
 #include "ToolkitWorld.h"
 #include "VBBEditor.h"
 #include "kglob.h"
@@ -388,6 +391,50 @@ TEST_F(AdvertEditor, ClipArtPanelScrollsAndNeverDividesByZero)
         EXPECT_EQ(w->ClipPanel->First, c.first) << c.count << " entries, " << c.moves.size() << " moves";
         EXPECT_EQ(w->ClipPanel->SliderPos, c.slider) << c.count << " entries";
     }
+}
+
+// "LARGE MEDIUM SMALL" ran together under the three buttons, MEDIUM
+// smaller than a reader reads: each caption now stands under its own
+// button, all three at one legible size, clear of each other, of the
+// panel's frame (4 pixels inside its edge, and 4 more) and of the left arrow.
+TEST_F(AdvertEditor, EachSizeCaptionStandsUnderItsOwnButtonAtOneLegibleSize)
+{
+    TextSystem engine(Coord(640, 480), Coord(16, 12));
+    textSystem = &engine;
+    Open();
+    ClipArtCtrl* panel = w->ClipPanel;
+    const int points = panel->SizeCaptions[0]->Text->PointSize;
+    EXPECT_GE(TextSystem::PixelSize("menu", points), kLegibleMinimumPixels);
+    int lastRight = -1; // the letters of the caption before, none for the first
+    for (int i = 0; i < 3; ++i) {
+        const Sprite* button = panel->Sizes[i];
+        const Sprite* caption = panel->SizeCaptions[i];
+        SCOPED_TRACE(caption->Text->Text);
+        EXPECT_EQ(caption->Text->PointSize, points);
+        // Centred under its button, below it.
+        EXPECT_NEAR(caption->X + caption->W / 2, button->X + button->W / 2, 1.0f);
+        EXPECT_GE(caption->Y, button->Y + button->H);
+        EXPECT_LE(caption->Y + caption->H, panel->H - 4);
+        // Its text fits its box at that size: drawn as it stands.
+        TextDesc desc("menu", points);
+        EXPECT_EQ(FitTextDesc(engine, caption->Text->Text, true, desc, static_cast<int>(caption->W),
+                      static_cast<int>(caption->H)),
+            TextFitVerdict::Fits);
+        // Its letters clear of the neighbour's by more than a space.
+        engine.SetTextDescription(desc);
+        const int ink = engine.GetTextSize(caption->Text->Text, -1, true).X();
+        const int left = static_cast<int>(caption->X + (caption->W - ink) / 2);
+        if (lastRight >= 0) EXPECT_GE(left - lastRight, 5);
+        lastRight = left + ink;
+        EXPECT_GE(caption->X, 8.0f);
+    }
+    EXPECT_LT(lastRight, panel->Left->X);
+    // The buttons keep their commands.
+    EXPECT_EQ(panel->Sizes[0]->GetSizeCmd(), VBB_LARGE);
+    EXPECT_EQ(panel->Sizes[1]->GetSizeCmd(), VBB_MEDIUM);
+    EXPECT_EQ(panel->Sizes[2]->GetSizeCmd(), VBB_SMALL);
+    Close();
+    textSystem = nullptr;
 }
 
 TEST_F(AdvertEditor, ClipArtAndBackgroundAreRenderedAtTheirPlaces)
