@@ -138,9 +138,11 @@ void AddPieces(Sprite* box, const std::vector<HelpTextPiece>& pieces, TextDesc& 
     if (!textSystem) {
         layout.lines = pieces;
     } else {
-        // The size the text is meant to have, smaller only as far as the
-        // window's room asks and never below what reads at arm's length.
-        const int nominal = desc.PointSize();
+        // The size the text is meant to have (at least the legible
+        // minimum: the lines are broken to the width at it), smaller only
+        // as far as the window's room asks and never below what reads at
+        // arm's length.
+        const int nominal = std::max(desc.PointSize(), LegiblePointSize(desc.FontName()));
         int points = nominal;
         layout = LayOutHelp(pieces, desc, points, width);
         while (layout.height > room && points > 1

@@ -7,6 +7,7 @@
 // rankings, where tournaments are offered.
 #include "SkylMenuScreen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -57,10 +58,13 @@ constexpr int HELP_TEXT_ROOM = 220;
 // Date text of a content pack ("m/d/yyyy").
 constexpr size_t DATE_ROOM = 32;
 // The date under a content button and the price over its top right corner.
-// The machine's text faces are narrower than the stand-in text engine's, so
-// the labels get the button's width (the price keeps its right edge) and
-// sizes at which "Updated:m/d/yyyy" and "2 Credits" fit on one line.
-constexpr int DATE_Y = 66, DATE_W = 120, DATE_SIZE = 11;
+// The machine's text faces are narrower than the stand-in text engine's:
+// at the legible size "Updated:m/d/yyyy" takes 128 pixels, more than the
+// button's width, so its label reaches a little past the button's sides
+// (centred, but kept on the screen in the right column); the price keeps
+// its right edge, at a size at which "2 Credits" fits.
+constexpr int DATE_Y = 66, DATE_W = 130, DATE_SIZE = 12;
+constexpr int SCREEN_WIDTH = 640;
 constexpr int PRICE_RIGHT = 69 + 54, PRICE_Y = -8, PRICE_W = 84, PRICE_SIZE = 13;
 
 void Doom(Sprite* s)
@@ -212,7 +216,11 @@ void SkylMenuScreen::BuildScreen()
         std::snprintf(updated, sizeof updated, "Updated:%s", date);
         // The date comes from the content pack's files; the price is the
         // machine's own text, already in markup (its currency sign an entity).
-        AddLabel(button, EscapeMarkup(updated).c_str(), 0, DATE_Y, DATE_W, DATE_SIZE, STRING_CENTRE, 0, 0, 0, 0);
+        const int buttonW = button->W > 0 ? static_cast<int>(button->W) : DATE_W;
+        int dateX = (buttonW - DATE_W) / 2;
+        // The label's shadow lies a pixel right of it.
+        if (made >= 2) dateX = std::min(dateX, SCREEN_WIDTH - (COLUMN_X + RIGHT_COLUMN_X) - DATE_W - 1);
+        AddLabel(button, EscapeMarkup(updated).c_str(), dateX, DATE_Y, DATE_W, DATE_SIZE, STRING_CENTRE, 0, 0, 0, 0);
         char price[HomeScreenRole::PRICE_TEXT_SIZE] = "";
         if (home) home->GamePriceText(price, g);
         price[sizeof price - 1] = 0;

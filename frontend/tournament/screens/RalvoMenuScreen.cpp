@@ -98,7 +98,7 @@ RalvoMenuScreen::RalvoMenuScreen()
     for (int i = 0; i < 4; ++i)
         if (!ScrollArrowBmps[i]) ScrollArrowBmps[i] = BaseScreen::LoadPicture(arrows[i], 1);
     ThumbFrame = BaseScreen::LoadPicture("ralvo/thumbback", 0);
-    RulesWindowBmp = new Bitmap(320, 232, 0, &KGlob.Video, 16);
+    RulesWindowBmp = new Bitmap(RULES_TEXT_W, 232, 0, &KGlob.Video, 16);
     TextBox = new Bitmap(0, 0, 0, &KGlob.Video, 16);
 }
 

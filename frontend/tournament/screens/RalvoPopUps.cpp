@@ -20,6 +20,8 @@
 #include "RalvoScreenParts.h"
 #include "ScreenButtons.h"
 #include "TextBitmaps.h"
+#include "TextFit.h"
+#include "TextSystem.h"
 #include "World.h"
 #include "audiokit.h"
 #include "kglob.h"
@@ -214,9 +216,19 @@ void RalvoMenuScreen::ChangeRulesDesc(int x, int y)
     RulesLines = static_cast<uint16_t>(lines > 0 ? lines : 1);
     Style(18, TextDesc::ALIGN_LEFT, Colour::white);
     textDesc.SetWordWrap(TextDesc::WRAP_NONE);
-    if (textSystem) textSystem->SetTextDescription(textDesc);
+    if (textSystem) {
+        // The lines stand RULES_LINE_PIXELS apart, the scroll's step: the
+        // gap between them is what a line at the legible size leaves of
+        // it, so that they are drawn at that size, not below it.
+        textDesc.SetPointSize(LegiblePointSize(textDesc.FontName()));
+        textSystem->SetTextDescription(textDesc);
+        const int line = textSystem->GetTextSize("X", -1, false).Y();
+        textDesc.SetSpacing(std::max(0, RULES_LINE_PIXELS - line));
+        textDesc.SetPointSize(18);
+        textSystem->SetTextDescription(textDesc);
+    }
     delete RulesText;
-    RulesText = CreateText8(text, 320, RULES_LINE_PIXELS * RulesLines, true, false);
+    RulesText = CreateText8(text, RULES_TEXT_W, RULES_LINE_PIXELS * RulesLines, true, false);
     RulesFirst = 1;
     TextUp();
 }
@@ -227,7 +239,7 @@ void RalvoMenuScreen::DrawRulesText()
     RulesWindowBmp->DeCompress();
     RulesWindowBmp->Clear();
     const int top = RULES_LINE_PIXELS * RulesFirst;
-    RulesText->CopyToBitmap(RulesWindowBmp, 0, top, 320, 232, 0, 0);
+    RulesText->CopyToBitmap(RulesWindowBmp, 0, top, RULES_TEXT_W, 232, 0, 0);
     if (!RulesTextSprite) RulesTextSprite = new Sprite(nullptr, SF_ONSCREEN);
     RulesTextSprite->SetBmp(RulesWindowBmp, 0);
     RulesTextSprite->SetCord(250, 201, 10000, 0);

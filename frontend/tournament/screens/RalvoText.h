@@ -23,6 +23,10 @@ constexpr size_t RULES_LINE_MAX = 79;
 constexpr size_t RULES_TEXT_MAX = 8191;
 constexpr size_t HELP_TEXT_MAX = 8191;
 constexpr int RULES_LINE_PIXELS = 18;
+// The rules window's width: the longest line of the rules at the legible
+// size ("   rankings show <HIDDEN> until the reveal date.") takes 336
+// pixels, and the window reaches to just short of its scroll buttons.
+constexpr int RULES_TEXT_W = 336;
 constexpr int RULES_VISIBLE_LINES = 13;
 // Rankings list page and announcement page sizes.
 constexpr int RANKINGS_PAGE = 4;

@@ -486,10 +486,12 @@ TEST_F(GameMenuTest, HelpTextBecomesOneSpriteALineAtItsHeight)
         std::string text;
         std::vector<int> ys;
     } cases[] = {
-        {"leading empty lines are skipped, a middle one advances 8", "\n\n\nfirst\n\nsecond\r\n", {0, 16, 24}},
-        {"a hint line shows only the phrase", "* anything at all\nnext\n", {0, 16}},
-        {"a long line breaks at spaces", spaced170 + "\n", {0, 16, 32}},
-        {"a line without spaces is cut every 80", word80 + word80 + "tail\n", {0, 16, 32}},
+        // At the legible size (26 points, where 24 is given) a line takes
+        // 17 rows and an empty one 8.
+        {"leading empty lines are skipped, a middle one advances 8", "\n\n\nfirst\n\nsecond\r\n", {0, 17, 25}},
+        {"a hint line shows only the phrase", "* anything at all\nnext\n", {0, 17}},
+        {"a long line breaks at spaces", spaced170 + "\n", {0, 17, 34}},
+        {"a line without spaces is cut every 80", word80 + word80 + "tail\n", {0, 17, 34}},
         {"a line of exactly 80 stays whole", word80 + "\n", {0}},
         {"a line starting with a zero byte ends the text", std::string("shown\n") + '\0' + "hidden\nmore\n", {0}},
     };
