@@ -85,7 +85,8 @@ std::vector<std::string> TextLines(const std::vector<std::string>& lines, size_t
 
 // Texts drawn below the legible minimum on purpose, each with its reason.
 // Keep it short: a text named here is one a player is not meant to read at
-// a glance, or one whose place and size leave no legible way.
+// a glance, or one whose place and size leave no legible way. None so far:
+// every text the walks meet reads at the minimum or above.
 struct SmallOnPurpose {
     const char* text; // a part of the quoted text in the report line
     const char* why;
@@ -94,10 +95,9 @@ const SmallOnPurpose kSmallOnPurpose[] = {
     {"", ""},
 };
 
-// Whether a text below the legible minimum fails the census. Off until the
-// texts the first walk finds (the tournament screens' 13-15 pixel rows, the
-// credits counter, the category captions) are mended or named above: they
-// are listed in texts.txt and counted by scripts/census meanwhile.
+// Whether a text below the legible minimum fails the census: it does, but
+// for the texts named above. (A size given below the minimum is drawn at
+// the minimum by the text engine itself wherever the text's box holds it.)
 constexpr bool kFailBelowLegible = true;
 
 bool KnownSmall(const std::string& line)

@@ -228,7 +228,9 @@ void RalvoMenuScreen::ChangeRulesDesc(int x, int y)
         textSystem->SetTextDescription(textDesc);
     }
     delete RulesText;
-    RulesText = CreateText8(text, RULES_TEXT_W, RULES_LINE_PIXELS * RulesLines, true, false);
+    // Every line ends in a line break, the last one too: the box holds the
+    // empty line after it, or the whole would not fit at the legible size.
+    RulesText = CreateText8(text, RULES_TEXT_W, RULES_LINE_PIXELS * (RulesLines + 1), true, false);
     RulesFirst = 1;
     TextUp();
 }
