@@ -187,7 +187,10 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "game/buttons/p4butta", K::Pcx, 76, 46, L::LitButton, "4\nPLAYERS", true, 120},
     {R::Menu, "game/buttons/rvbuttg", K::Pcx, 110, 46, L::Button, "TOURNAMENT", true, 50},
     {R::Menu, "game/buttons/tdbuttg", K::Pcx, 110, 46, L::Button, "CHALLENGE", true, 160},
-    {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1, 0, 0, 46, 87, 36},
+    // A game's logo: the game menu lays the badge over its top left corner
+    // (40 x 14 of it, the badge riding 10 rows above) and writes the price
+    // over its rows from 37, the letters from row 40: the title keeps clear.
+    {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1, 0, 0, 0, 140, 40, 40, 14},
     {R::Menu, "preview/@preview.flc", K::Flc, 192, 144, L::Preview, "@title", false, -1},
 
     // Challenge screens (the backdrop without transparency, the rest with):

@@ -18,6 +18,7 @@
 #include "GameList.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "PaintedTexts.h"
 #include "Painter.h"
 
 namespace {
@@ -28,6 +29,27 @@ const char* const kDefaultFont = machine::kHostBoldFont;
 constexpr int kPreviewFrameMs = 83;
 constexpr int kPostgameFrameMs = 66;
 
+// Where a picture's title is painted, beside the picture, for the text
+// check (PaintedTexts.h): the game logos'.
+bool WriteTextsBeside(const ContentFile& file, std::string* why)
+{
+    if (file.Row.Style != Look::Logo || file.Row.TextH <= 0) return true;
+    const std::vector<PaintedText> texts = PaintedTexts(file);
+    if (texts.empty()) return true;
+    std::string path = file.Path;
+    const size_t slash = path.rfind('/'), dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+    path += kPaintedTextsSuffix;
+    FILE* f = std::fopen(path.c_str(), "w");
+    const std::string contents = FormatPaintedTexts(texts);
+    const bool written = f && std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
+    if ((f && std::fclose(f) != 0) || !written) {
+        *why = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
 bool Make(const ContentFile& file, std::string* why)
 {
     size_t slash = file.Path.rfind('/');
@@ -36,6 +58,7 @@ bool Make(const ContentFile& file, std::string* why)
         return false;
     }
     const ContentRow& row = file.Row;
+    if (!WriteTextsBeside(file, why)) return false;
     switch (row.Type) {
     case Kind::Pcx:
     case Kind::PcxApart:
