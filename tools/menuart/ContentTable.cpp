@@ -170,7 +170,11 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "game/prosports02",     K::Pcx, 40, 24, L::Badge, "PRO", false, 220},
     {R::Menu, "game/border",          K::Pcx, 256, 192, L::Frame, "", true, 45},
     {R::Menu, "game/trivhelp",        K::Pcx, 300, 32, L::Plate, "QUIZ CATEGORIES", false, 270},
-    {R::Menu, "game/gameinfo",        K::Pcx, 415, 300, L::Panel, "", true, 250},
+    // The information window, shown from y 76, ends on the gap above the
+    // last row of game buttons (their logos from y 358, the badges riding
+    // from 348): the titles painted into that row's logos are never cut by
+    // its edge, the row above lies wholly under it.
+    {R::Menu, "game/gameinfo",        K::Pcx, 415, 273, L::Panel, "", true, 250},
     {R::Menu, "game/buttons/morebutt", K::Pcx, 140, 52, L::Button, "", true, 45},
     {R::Menu, "game/buttons/gamebutt", K::Pcx, 140, 52, L::Plate, "", true, 60},
     {R::Menu, "game/buttons/menuback", K::Pcx, 96, 64, L::Button, "", true, 0},
