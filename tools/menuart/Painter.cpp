@@ -332,10 +332,12 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
                         hi = mid - 1;
                 }
                 const Canvas::InkBox cap = Canvas::LineInk("H", lo, widthPct).box;
-                // Large capitals first; then words whole, the letters' own
-                // width, the size, and few lines.
-                const long score = long(std::min(cap.bottom - cap.top + 1, kLargestCapitals)) * 10000000L
-                    - hyphens * 1000000L + widthPct * 100 + lo * 10 - long(lines.size());
+                // Large capitals first, a word cut only where that makes
+                // them 3 rows larger; then the letters' own width, the
+                // size, and few lines.
+                const long row = 10000000L;
+                const long score = long(std::min(cap.bottom - cap.top + 1, kLargestCapitals)) * row
+                    - hyphens * (2 * row + row / 2) + widthPct * 100 + lo * 10 - long(lines.size());
                 if (score > bestScore) {
                     bestScore = score;
                     best = PlaceTitle(lines, lo, widthPct, area, beside);
