@@ -29,12 +29,10 @@ const char* const kDefaultFont = machine::kHostBoldFont;
 constexpr int kPreviewFrameMs = 83;
 constexpr int kPostgameFrameMs = 66;
 
-// Where a picture's title is painted, beside the picture, for the text
-// check (PaintedTexts.h): the game logos'.
-bool WriteTextsBeside(const ContentFile& file, std::string* why)
+// Where text is painted into a picture, beside the picture, for the text
+// check (PaintedTexts.h).
+bool WriteTextsBeside(const ContentFile& file, const std::vector<PaintedText>& texts, std::string* why)
 {
-    if (file.Row.Style != Look::Logo || file.Row.TextH <= 0) return true;
-    const std::vector<PaintedText> texts = PaintedTexts(file);
     if (texts.empty()) return true;
     std::string path = file.Path;
     const size_t slash = path.rfind('/'), dot = path.rfind('.');
@@ -50,6 +48,15 @@ bool WriteTextsBeside(const ContentFile& file, std::string* why)
     return true;
 }
 
+// A still picture with what it says of its painted texts.
+Canvas Painted(const ContentFile& file, std::string* why, bool* ok)
+{
+    std::vector<PaintedText> texts;
+    Canvas cv = PaintPicture(file, &texts);
+    *ok = WriteTextsBeside(file, texts, why);
+    return cv;
+}
+
 bool Make(const ContentFile& file, std::string* why)
 {
     size_t slash = file.Path.rfind('/');
@@ -58,17 +65,23 @@ bool Make(const ContentFile& file, std::string* why)
         return false;
     }
     const ContentRow& row = file.Row;
-    if (!WriteTextsBeside(file, why)) return false;
+    bool ok = true;
     switch (row.Type) {
     case Kind::Pcx:
-    case Kind::PcxApart:
+    case Kind::PcxApart: {
+        const Canvas cv = Painted(file, why, &ok);
         if (file.Path.size() > 4 && file.Path.compare(file.Path.size() - 4, 4, ".img") == 0)
-            return WriteImgPicture(file.Path, PaintPicture(file), row.Trans, why);
-        return WritePcxPicture(file.Path, PaintPicture(file), row.Trans, why);
-    case Kind::Img:
-        return WriteImgPicture(file.Path, PaintPicture(file), row.Trans, why);
-    case Kind::Tga:
-        return WriteTgaPicture(file.Path, PaintPicture(file), why);
+            return ok && WriteImgPicture(file.Path, cv, row.Trans, why);
+        return ok && WritePcxPicture(file.Path, cv, row.Trans, why);
+    }
+    case Kind::Img: {
+        const Canvas cv = Painted(file, why, &ok);
+        return ok && WriteImgPicture(file.Path, cv, row.Trans, why);
+    }
+    case Kind::Tga: {
+        const Canvas cv = Painted(file, why, &ok);
+        return ok && WriteTgaPicture(file.Path, cv, why);
+    }
     case Kind::Flc:
         return WriteFlcAnimation(
             file.Path, PaintAnimation(file), row.Style == Look::Preview ? kPreviewFrameMs : kPostgameFrameMs, why);

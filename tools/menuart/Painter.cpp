@@ -301,6 +301,26 @@ TitleBlock PlaceTitle(
 // The painted texts' places while PaintedTexts asks for them.
 std::vector<PaintedText>* g_paintedTexts = nullptr;
 
+// cv.Text, and while PaintedTexts asks, the box of what it painted (drawn
+// again alone to find it, so the picture is the same either way).
+void NotedText(Canvas& cv, const std::string& text, int cx, int cy, int px, int maxW, Rgb c, bool shadow = true)
+{
+    cv.Text(text, cx, cy, px, maxW, c, shadow);
+    if (!g_paintedTexts || text.empty()) return;
+    Canvas alone(cv.W(), cv.H());
+    alone.Text(text, cx, cy, px, maxW, c, shadow);
+    int x0 = cv.W(), y0 = cv.H(), x1 = -1, y1 = -1;
+    for (int y = 0; y < cv.H(); ++y)
+        for (int x = 0; x < cv.W(); ++x)
+            if (Canvas::Alpha(alone.At(x, y))) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 >= x0) g_paintedTexts->push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1, text});
+}
+
 // The title of a logo as large as the part of it the row gives the text
 // allows: on one line or broken into several, beside the badge's corner or
 // under it, letters narrowed where only that makes them larger, every
@@ -559,7 +579,7 @@ void Marquee(Canvas& cv, const std::string& label, int hue)
             if (!window && Canvas::Alpha(p) != 0) cv.Put(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
         }
     cv.RoundFrame(wx - 3, wy - 3, ww + 6, wh + 6, 4, 2, kGold);
-    cv.Text(label, w / 2, (top + wy - 3) / 2, (wy - 3 - top) * 8 / 10, w - 20, kWhite);
+    NotedText(cv, label, w / 2, (top + wy - 3) / 2, (wy - 3 - top) * 8 / 10, w - 20, kWhite);
 }
 
 void Badge(Canvas& cv, const std::string& label, int hue)
@@ -900,6 +920,14 @@ void FailMark(Canvas& cv)
     cv.ThickLine(w - 5, 5, 5, h - 5, 6, red);
 }
 
+Canvas PaintPicture(const ContentFile& file, std::vector<PaintedText>* texts)
+{
+    g_paintedTexts = texts;
+    Canvas cv = PaintPicture(file);
+    g_paintedTexts = nullptr;
+    return cv;
+}
+
 Canvas PaintPicture(const ContentFile& file)
 {
     const ContentRow& row = file.Row;
@@ -1095,8 +1123,6 @@ std::vector<std::string> PaintedLines(const ContentFile& file)
 std::vector<PaintedText> PaintedTexts(const ContentFile& file)
 {
     std::vector<PaintedText> texts;
-    g_paintedTexts = &texts;
-    PaintPicture(file);
-    g_paintedTexts = nullptr;
+    PaintPicture(file, &texts);
     return texts;
 }

@@ -26,8 +26,10 @@ int HueOf(const ContentFile& file);
 // the order painted; a line that ends in '-' goes on inside a word.
 std::vector<std::string> PaintedLines(const ContentFile& file);
 
-// Where a picture carries text painted into it, as far as the painter keeps
-// it to a part of the picture (the game logos' titles): each line's box,
-// outline included, in the picture's pixels. The generator writes them
-// beside the picture (PaintedTexts.h) for the machine's text check.
+// Where a picture carries text painted into it that the machine's text
+// check is to see (the game logos' titles, the master picture's title):
+// each line's box, outline included, in the picture's pixels. The
+// generator writes them beside the picture (PaintedTexts.h); the second
+// form paints the picture and gives them at once.
 std::vector<PaintedText> PaintedTexts(const ContentFile& file);
+Canvas PaintPicture(const ContentFile& file, std::vector<PaintedText>* texts);

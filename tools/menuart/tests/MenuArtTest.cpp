@@ -405,19 +405,21 @@ TEST(MenuArt, GameLogosKeepTheirTitleClearOfTheBadge)
     EXPECT_GT(logos, 50);
 }
 
-// The text check sees a title painted into a logo by the boxes the painter
-// gives for it (written beside the picture): every pixel the title changes,
-// its outline included, lies inside one of them, and each box holds a line
-// of the title.
-TEST(MenuArt, GameLogoTitlesLieInTheBoxesGivenForThem)
+// The text check sees a title painted into a logo (or into the master
+// picture) by the boxes the painter gives for it (written beside the
+// picture): every pixel the title changes, its outline included, lies
+// inside one of them, and each box holds a line of the title.
+TEST(MenuArt, PaintedTitlesLieInTheBoxesGivenForThem)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
-    int logos = 0;
+    int logos = 0, masters = 0;
     for (const ContentFile& f : Expand(Games())) {
-        if (f.Name.rfind("game/logos/", 0) != 0) continue;
-        ++logos;
+        const bool logo = f.Name.rfind("game/logos/", 0) == 0, master = f.Name == "game/velamstr";
+        if (!logo && !master) continue;
+        logos += logo;
+        masters += master;
         const std::vector<PaintedText> boxes = PaintedTexts(f);
-        const std::vector<std::string> lines = PaintedLines(f);
+        const std::vector<std::string> lines = logo ? PaintedLines(f) : std::vector<std::string>{f.Label};
         ASSERT_EQ(boxes.size(), lines.size()) << f.Name;
         for (size_t k = 0; k < boxes.size(); ++k) EXPECT_EQ(boxes[k].text, lines[k]) << f.Name;
         int outside = 0;
@@ -429,6 +431,7 @@ TEST(MenuArt, GameLogoTitlesLieInTheBoxesGivenForThem)
                               << " pixels of its title outside its boxes";
     }
     EXPECT_GT(logos, 50);
+    EXPECT_EQ(masters, 1);
 }
 
 // The price list draws the game logos 96 of their 140 pixels wide, and a
