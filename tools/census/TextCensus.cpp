@@ -791,8 +791,8 @@ TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
     // information window and the side bar's network games button.
     const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
     testsupport::PicturePoints info, network;
-    info.Add(menus + "game/gameinfo.pcx", 10, 290, 10, 76 + 290);
-    info.Add(menus + "game/gameinfo.pcx", 405, 290, 405, 76 + 290);
+    info.Add(menus + "game/gameinfo.pcx", 10, 262, 10, 76 + 262);
+    info.Add(menus + "game/gameinfo.pcx", 405, 262, 405, 76 + 262);
     const Place networkButton = {532 + 8 + 50, 138 + 16 + 45};
     network.Add(menus + "main/buttons/skylbutt.pcx", 50, 45, networkButton.x, networkButton.y);
     Start(KORBA_BIN, {"W"});

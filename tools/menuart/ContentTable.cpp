@@ -170,7 +170,11 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "game/prosports02",     K::Pcx, 40, 24, L::Badge, "PRO", false, 220},
     {R::Menu, "game/border",          K::Pcx, 256, 192, L::Frame, "", true, 45},
     {R::Menu, "game/trivhelp",        K::Pcx, 300, 32, L::Plate, "QUIZ CATEGORIES", false, 270},
-    {R::Menu, "game/gameinfo",        K::Pcx, 415, 300, L::Panel, "", true, 250},
+    // The information window, shown from y 76, ends on the gap above the
+    // last row of game buttons (their logos from y 358, the badges riding
+    // from 348): the titles painted into that row's logos are never cut by
+    // its edge, the row above lies wholly under it.
+    {R::Menu, "game/gameinfo",        K::Pcx, 415, 273, L::Panel, "", true, 250},
     {R::Menu, "game/buttons/morebutt", K::Pcx, 140, 52, L::Button, "", true, 45},
     {R::Menu, "game/buttons/gamebutt", K::Pcx, 140, 52, L::Plate, "", true, 60},
     {R::Menu, "game/buttons/menuback", K::Pcx, 96, 64, L::Button, "", true, 0},
@@ -187,7 +191,10 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "game/buttons/p4butta", K::Pcx, 76, 46, L::LitButton, "4\nPLAYERS", true, 120},
     {R::Menu, "game/buttons/rvbuttg", K::Pcx, 110, 46, L::Button, "TOURNAMENT", true, 50},
     {R::Menu, "game/buttons/tdbuttg", K::Pcx, 110, 46, L::Button, "CHALLENGE", true, 160},
-    {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1, 0, 0, 46, 87, 36},
+    // A game's logo: the game menu lays the badge over its top left corner
+    // (40 x 14 of it, the badge riding 10 rows above) and writes the price
+    // over its rows from 37, the letters from row 40: the title keeps clear.
+    {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1, 0, 0, 0, 140, 40, 40, 14},
     {R::Menu, "preview/@preview.flc", K::Flc, 192, 144, L::Preview, "@title", false, -1},
 
     // Challenge screens (the backdrop without transparency, the rest with):

@@ -92,6 +92,9 @@ struct ContentRow {
     // top it keeps to (0: all), above the price the game menu writes over
     // the logo's lower part.
     int TextX = 0, TextW = 0, TextH = 0;
+    // A top left corner the painted text keeps out of (the badge the game
+    // menu lays over a game logo): columns and rows from the picture's edge.
+    int CornerW = 0, CornerH = 0;
 };
 
 const std::vector<ContentRow>& ContentTable();

@@ -18,6 +18,7 @@
 #include "GameList.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "PaintedTexts.h"
 #include "Painter.h"
 
 namespace {
@@ -28,6 +29,34 @@ const char* const kDefaultFont = machine::kHostBoldFont;
 constexpr int kPreviewFrameMs = 83;
 constexpr int kPostgameFrameMs = 66;
 
+// Where text is painted into a picture, beside the picture, for the text
+// check (PaintedTexts.h).
+bool WriteTextsBeside(const ContentFile& file, const std::vector<PaintedText>& texts, std::string* why)
+{
+    if (texts.empty()) return true;
+    std::string path = file.Path;
+    const size_t slash = path.rfind('/'), dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+    path += kPaintedTextsSuffix;
+    FILE* f = std::fopen(path.c_str(), "w");
+    const std::string contents = FormatPaintedTexts(texts);
+    const bool written = f && std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
+    if ((f && std::fclose(f) != 0) || !written) {
+        *why = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+// A still picture with what it says of its painted texts.
+Canvas Painted(const ContentFile& file, std::string* why, bool* ok)
+{
+    std::vector<PaintedText> texts;
+    Canvas cv = PaintPicture(file, &texts);
+    *ok = WriteTextsBeside(file, texts, why);
+    return cv;
+}
+
 bool Make(const ContentFile& file, std::string* why)
 {
     size_t slash = file.Path.rfind('/');
@@ -36,16 +65,23 @@ bool Make(const ContentFile& file, std::string* why)
         return false;
     }
     const ContentRow& row = file.Row;
+    bool ok = true;
     switch (row.Type) {
     case Kind::Pcx:
-    case Kind::PcxApart:
+    case Kind::PcxApart: {
+        const Canvas cv = Painted(file, why, &ok);
         if (file.Path.size() > 4 && file.Path.compare(file.Path.size() - 4, 4, ".img") == 0)
-            return WriteImgPicture(file.Path, PaintPicture(file), row.Trans, why);
-        return WritePcxPicture(file.Path, PaintPicture(file), row.Trans, why);
-    case Kind::Img:
-        return WriteImgPicture(file.Path, PaintPicture(file), row.Trans, why);
-    case Kind::Tga:
-        return WriteTgaPicture(file.Path, PaintPicture(file), why);
+            return ok && WriteImgPicture(file.Path, cv, row.Trans, why);
+        return ok && WritePcxPicture(file.Path, cv, row.Trans, why);
+    }
+    case Kind::Img: {
+        const Canvas cv = Painted(file, why, &ok);
+        return ok && WriteImgPicture(file.Path, cv, row.Trans, why);
+    }
+    case Kind::Tga: {
+        const Canvas cv = Painted(file, why, &ok);
+        return ok && WriteTgaPicture(file.Path, cv, why);
+    }
     case Kind::Flc:
         return WriteFlcAnimation(
             file.Path, PaintAnimation(file), row.Style == Look::Preview ? kPreviewFrameMs : kPostgameFrameMs, why);

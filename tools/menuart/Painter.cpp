@@ -202,126 +202,191 @@ void ColumnText(Canvas& cv, const ContentRow& row, const std::string& label, int
 
 // A logo's gold rim: its title keeps a pixel clear of it.
 constexpr int kLogoRim = 3;
-// The price list shows the game logos 100 of their 140 pixels wide: a title
-// reads there when its capitals are 12 rows tall in the logo.
-constexpr int kReadableCapitals = 12;
-constexpr int kTitleShadow = 1;
-constexpr Rgb kShadowInk{20, 20, 28};
+// The price list shows the game logos 96 of their 140 pixels wide (the
+// high-score list 112): a title is made as large as its part of the logo
+// lets it, up to capitals 18 rows tall (12 pixels on the price list).
+constexpr int kLargestCapitals = 18;
+// Every letter is ringed by a dark outline a pixel wide, so that the white
+// reads on the light logos as on the dark ones; a line keeps a row clear of
+// the outline of the line above it.
+constexpr int kOutline = 1;
+constexpr int kLineGap = 1;
+constexpr Rgb kOutlineInk{20, 20, 28};
+// What the game menu lays over a logo (the badge, the price) keeps this
+// far from its title.
+constexpr int kCoverGap = 2;
 
-// A title's lines at one size and width, each centred, stacked by the rows
-// their letters (and shadows) really take column by column: a line sits
-// as high as the letters above it allow, so the descender of one line
-// tucks in beside the capitals of the next instead of taking a line
-// height of its own.
-struct TitleBlock {
-    std::vector<std::string> lines;
-    std::vector<int> lefts;     // pen positions from the block's first column
-    std::vector<int> baselines; // from the block's first row
-    int px = 0, widthPct = 100, width = 0, height = 0;
+// The part of a logo its title may take: columns x0..x1, rows y0..y1, but
+// for the top left corner (columns before cornerX, rows before cornerY)
+// that the badge covers.
+struct TitleArea {
+    int x0, x1, y0, y1, cornerX, cornerY;
 };
 
-TitleBlock StackTitle(const std::vector<std::string>& lines, int px, int widthPct)
+// A title's lines at one size and width, placed in the logo: the first
+// besideCorner lines centred in the columns right of the corner, the rest
+// in the whole width, and stacked by the rows their outlined letters
+// really take column by column: a line sits as high as the letters above
+// it allow, so the descender of one line tucks in beside the capitals of
+// the next instead of taking a line height of its own.
+struct TitleBlock {
+    std::vector<std::string> lines;
+    std::vector<int> pens;            // each line's pen column in the logo
+    std::vector<int> baselines;       // each line's baseline row in the logo
+    std::vector<Canvas::InkBox> inks; // each line's outlined letters, from its pen and baseline
+    int px = 0, widthPct = 100;
+    bool fits = false;
+};
+
+TitleBlock PlaceTitle(
+    const std::vector<std::string>& lines, int px, int widthPct, const TitleArea& a, size_t besideCorner)
 {
     constexpr int kNone = 1 << 20;
     TitleBlock b;
     b.lines = lines;
     b.px = px;
     b.widthPct = widthPct;
-    const int gap = std::max(2, px / 8);
-    std::vector<Canvas::Ink> inks;
-    for (const std::string& l : lines) {
-        inks.push_back(Canvas::LineInk(l, px, widthPct));
-        b.width = std::max(b.width, inks.back().box.right - inks.back().box.left + 1 + kTitleShadow);
-    }
-    // Per block column the lowest row drawn so far.
-    std::vector<int> drawn(size_t(b.width), -kNone);
+    // Per logo column the lowest row drawn so far, from the block's top.
+    std::vector<int> drawn(size_t(a.x1 + 2), -kNone);
     int top = kNone, bottom = -kNone;
-    for (const Canvas::Ink& ink : inks) {
-        const int x = (b.width - (ink.box.right - ink.box.left + 1 + kTitleShadow)) / 2;
-        b.lefts.push_back(x - ink.box.left);
-        std::vector<int> rowsTop(size_t(b.width), kNone), rowsBottom(size_t(b.width), -kNone);
+    std::vector<int> rel;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        const Canvas::Ink ink = Canvas::LineInk(lines[k], px, widthPct);
+        if (ink.box.right < ink.box.left) return b;
+        Canvas::InkBox box{
+            ink.box.left - kOutline, ink.box.right + kOutline, ink.box.top - kOutline, ink.box.bottom + kOutline};
+        const int from = k < besideCorner ? a.cornerX : a.x0;
+        const int width = box.right - box.left + 1;
+        if (width > a.x1 - from + 1) return b;
+        const int start = from + (a.x1 - from + 1 - width) / 2;
+        const int pen = start - box.left;
+        // The outlined letters' rows per logo column.
+        std::vector<int> colTop(drawn.size(), kNone), colBottom(drawn.size(), -kNone);
         for (size_t c = 0; c < ink.top.size(); ++c) {
             if (ink.top[c] > ink.bottom[c]) continue;
-            for (int s = 0; s <= kTitleShadow; ++s) {
-                const size_t at = size_t(x + int(c) + s);
-                rowsTop[at] = std::min(rowsTop[at], ink.top[c] + s);
-                rowsBottom[at] = std::max(rowsBottom[at], ink.bottom[c] + s);
+            for (int d = -kOutline; d <= kOutline; ++d) {
+                const size_t at = size_t(pen + ink.box.left + int(c) + d);
+                colTop[at] = std::min(colTop[at], ink.top[c] - kOutline);
+                colBottom[at] = std::max(colBottom[at], ink.bottom[c] + kOutline);
             }
         }
-        // Gap clear rows under what is drawn in each column and beside it.
         int baseline = -kNone;
-        for (int c = 0; c < b.width; ++c) {
-            if (rowsTop[size_t(c)] == kNone) continue;
-            for (int n = std::max(0, c - 1); n <= std::min(b.width - 1, c + 1); ++n)
-                if (drawn[size_t(n)] > -kNone)
-                    baseline = std::max(baseline, drawn[size_t(n)] + 1 + gap - rowsTop[size_t(c)]);
+        for (size_t c = 0; c < drawn.size(); ++c) {
+            if (colTop[c] == kNone) continue;
+            for (size_t n = c ? c - 1 : 0; n <= std::min(drawn.size() - 1, c + 1); ++n)
+                if (drawn[n] > -kNone) baseline = std::max(baseline, drawn[n] + 1 + kLineGap - colTop[c]);
         }
-        if (baseline == -kNone) baseline = bottom == -kNone ? -ink.box.top : bottom + 1 + gap - ink.box.top;
-        for (int c = 0; c < b.width; ++c)
-            if (rowsBottom[size_t(c)] > -kNone)
-                drawn[size_t(c)] = std::max(drawn[size_t(c)], baseline + rowsBottom[size_t(c)]);
-        b.baselines.push_back(baseline);
-        top = std::min(top, baseline + ink.box.top);
-        bottom = std::max(bottom, baseline + ink.box.bottom + kTitleShadow);
+        if (baseline == -kNone) baseline = bottom == -kNone ? -box.top : bottom + 1 + kLineGap - box.top;
+        for (size_t c = 0; c < drawn.size(); ++c)
+            if (colBottom[c] > -kNone) drawn[c] = std::max(drawn[c], baseline + colBottom[c]);
+        b.pens.push_back(pen);
+        b.inks.push_back(box);
+        rel.push_back(baseline);
+        top = std::min(top, baseline + box.top);
+        bottom = std::max(bottom, baseline + box.bottom);
     }
-    if (top == kNone) return b;
-    for (int& baseline : b.baselines) baseline -= top;
-    b.height = bottom - top + 1;
+    if (rel.empty()) return b;
+    // As near the middle of the rows as the corner lets it: a line reaching
+    // into the corner's columns goes below it.
+    int lo = a.y0 - top, hi = a.y1 - bottom;
+    for (size_t k = 0; k < rel.size(); ++k)
+        if (b.pens[k] + b.inks[k].left < a.cornerX) lo = std::max(lo, a.cornerY - (rel[k] + b.inks[k].top));
+    if (lo > hi) return b;
+    const int shift = std::clamp(a.y0 + (a.y1 - a.y0 + 1 - (bottom - top + 1)) / 2 - top, lo, hi);
+    for (int r : rel) b.baselines.push_back(r + shift);
+    b.fits = true;
     return b;
 }
 
+// The painted texts' places while PaintedTexts asks for them.
+std::vector<PaintedText>* g_paintedTexts = nullptr;
+
+// cv.Text, and while PaintedTexts asks, the box of what it painted (drawn
+// again alone to find it, so the picture is the same either way).
+void NotedText(Canvas& cv, const std::string& text, int cx, int cy, int px, int maxW, Rgb c, bool shadow = true)
+{
+    cv.Text(text, cx, cy, px, maxW, c, shadow);
+    if (!g_paintedTexts || text.empty()) return;
+    Canvas alone(cv.W(), cv.H());
+    alone.Text(text, cx, cy, px, maxW, c, shadow);
+    int x0 = cv.W(), y0 = cv.H(), x1 = -1, y1 = -1;
+    for (int y = 0; y < cv.H(); ++y)
+        for (int x = 0; x < cv.W(); ++x)
+            if (Canvas::Alpha(alone.At(x, y))) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 >= x0) g_paintedTexts->push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1, text});
+}
+
 // The title of a logo as large as the part of it the row gives the text
-// allows: on one line or broken into several, letters narrowed where only
-// that makes the capitals readable, every pixel a pixel clear of the
-// part's edges and of the rim. The part is left whole for what covers the
-// rest (a badge, a price).
+// allows: on one line or broken into several, beside the badge's corner or
+// under it, letters narrowed where only that makes them larger, every
+// pixel of the outline a pixel clear of the rim and kCoverGap clear of the
+// badge and the price.
 void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int maxPx)
 {
     const int rows = row.TextH > 0 ? std::min(row.TextH, cv.H()) : cv.H();
-    const int x0 = std::max(row.TextX + 1, kLogoRim + 1);
-    const int x1 = std::min(row.TextX + row.TextW - 2, cv.W() - kLogoRim - 2);
-    const int y0 = kLogoRim + 1, y1 = std::min(rows - 2, cv.H() - kLogoRim - 2);
-    const int boxW = x1 - x0 + 1, boxH = y1 - y0 + 1;
-    if (boxW <= 0 || boxH <= 0) return;
-    auto fits = [&](const TitleBlock& b) { return b.width <= boxW && b.height <= boxH; };
+    TitleArea area{};
+    area.x0 = std::max(row.TextX + 1, kLogoRim + 1);
+    area.x1 = std::min(row.TextX + row.TextW - 2, cv.W() - kLogoRim - 2);
+    area.y0 = kLogoRim + 1;
+    area.y1 = std::min(rows - 1 - kCoverGap, cv.H() - kLogoRim - 2);
+    area.cornerX = row.CornerW > 0 ? std::max(area.x0, row.CornerW + kCoverGap) : area.x0;
+    area.cornerY = row.CornerH > 0 ? std::max(area.y0, row.CornerH + kCoverGap) : area.y0;
+    if (area.x1 < area.cornerX || area.y1 < area.cornerY) return;
     TitleBlock best;
     long bestScore = std::numeric_limits<long>::min();
     ForEachBreaking(label, [&](const std::vector<std::string>& lines, int hyphens) {
-        for (int widthPct : {100, 90, 80}) {
-            int lo = 7, hi = maxPx;
-            if (!fits(StackTitle(lines, lo, widthPct))) continue;
-            while (lo < hi) {
-                const int mid = (lo + hi + 1) / 2;
-                if (fits(StackTitle(lines, mid, widthPct)))
-                    lo = mid;
-                else
-                    hi = mid - 1;
+        for (int widthPct : {100, 90, 80})
+            for (size_t beside = 0; beside <= lines.size(); ++beside) {
+                int lo = 7, hi = maxPx;
+                if (!PlaceTitle(lines, lo, widthPct, area, beside).fits) continue;
+                while (lo < hi) {
+                    const int mid = (lo + hi + 1) / 2;
+                    if (PlaceTitle(lines, mid, widthPct, area, beside).fits)
+                        lo = mid;
+                    else
+                        hi = mid - 1;
+                }
+                const Canvas::InkBox cap = Canvas::LineInk("H", lo, widthPct).box;
+                // Large capitals first, a word cut only where that makes
+                // them 3 rows larger; then the letters' own width, the
+                // size, and few lines.
+                const long row = 10000000L;
+                const long score = long(std::min(cap.bottom - cap.top + 1, kLargestCapitals)) * row
+                    - hyphens * (2 * row + row / 2) + widthPct * 100 + lo * 10 - long(lines.size());
+                if (score > bestScore) {
+                    bestScore = score;
+                    best = PlaceTitle(lines, lo, widthPct, area, beside);
+                }
             }
-            const Canvas::InkBox cap = Canvas::LineInk("H", lo, widthPct).box;
-            // Readable capitals first; then words whole, the letters' own
-            // width, the size, and few lines.
-            const long score = long(std::min(cap.bottom - cap.top + 1, kReadableCapitals)) * 10000000L
-                - hyphens * 1000000L + widthPct * 100 + lo * 10 - long(lines.size());
-            if (score > bestScore) {
-                bestScore = score;
-                best = StackTitle(lines, lo, widthPct);
-            }
-        }
     });
-    if (best.lines.empty()) best = StackTitle({label}, 7, 80);
+    if (!best.fits) return;
     for (const std::string& l : best.lines) Record(l);
 
-    Canvas text(cv.W(), cv.H());
-    const int left0 = x0 + (boxW - best.width) / 2, top = y0 + (boxH - best.height) / 2;
+    Canvas letters(cv.W(), cv.H());
     for (size_t k = 0; k < best.lines.size(); ++k) {
-        const int left = left0 + best.lefts[k];
-        const int baseline = top + best.baselines[k];
-        text.Line(best.lines[k], left + kTitleShadow, baseline + kTitleShadow, best.px, best.widthPct, kShadowInk);
-        text.Line(best.lines[k], left, baseline, best.px, best.widthPct, kWhite);
+        letters.Line(best.lines[k], best.pens[k], best.baselines[k], best.px, best.widthPct, kWhite);
+        if (g_paintedTexts) {
+            const Canvas::InkBox& i = best.inks[k];
+            g_paintedTexts->push_back({best.pens[k] + i.left, best.baselines[k] + i.top, i.right - i.left + 1,
+                i.bottom - i.top + 1, best.lines[k]});
+        }
     }
     for (int y = 0; y < rows; ++y)
         for (int x = row.TextX; x < row.TextX + row.TextW && x < cv.W(); ++x) {
-            const uint32_t p = text.At(x, y);
+            int ring = 0;
+            for (int dy = -kOutline; dy <= kOutline; ++dy)
+                for (int dx = -kOutline; dx <= kOutline; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx >= 0 && ny >= 0 && nx < cv.W() && ny < cv.H())
+                        ring = std::max(ring, int(Canvas::Alpha(letters.At(nx, ny))));
+                }
+            if (ring) cv.Blend(x, y, kOutlineInk, ring);
+            const uint32_t p = letters.At(x, y);
             if (Canvas::Alpha(p)) cv.Blend(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
         }
 }
@@ -514,7 +579,7 @@ void Marquee(Canvas& cv, const std::string& label, int hue)
             if (!window && Canvas::Alpha(p) != 0) cv.Put(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
         }
     cv.RoundFrame(wx - 3, wy - 3, ww + 6, wh + 6, 4, 2, kGold);
-    cv.Text(label, w / 2, (top + wy - 3) / 2, (wy - 3 - top) * 8 / 10, w - 20, kWhite);
+    NotedText(cv, label, w / 2, (top + wy - 3) / 2, (wy - 3 - top) * 8 / 10, w - 20, kWhite);
 }
 
 void Badge(Canvas& cv, const std::string& label, int hue)
@@ -855,6 +920,14 @@ void FailMark(Canvas& cv)
     cv.ThickLine(w - 5, 5, 5, h - 5, 6, red);
 }
 
+Canvas PaintPicture(const ContentFile& file, std::vector<PaintedText>* texts)
+{
+    g_paintedTexts = texts;
+    Canvas cv = PaintPicture(file);
+    g_paintedTexts = nullptr;
+    return cv;
+}
+
 Canvas PaintPicture(const ContentFile& file)
 {
     const ContentRow& row = file.Row;
@@ -1045,4 +1118,11 @@ std::vector<std::string> PaintedLines(const ContentFile& file)
     PaintPicture(file);
     g_paintedLines = nullptr;
     return lines;
+}
+
+std::vector<PaintedText> PaintedTexts(const ContentFile& file)
+{
+    std::vector<PaintedText> texts;
+    PaintPicture(file, &texts);
+    return texts;
 }

@@ -8,6 +8,7 @@
 #include "AcceptedBreak.h"
 #include "Canvas.h"
 #include "ContentTable.h"
+#include "PaintedTexts.h"
 
 // A still picture (every look except Preview and Postgame); for numbered
 // families the frame number of the file picks the frame (loader fill,
@@ -24,3 +25,11 @@ int HueOf(const ContentFile& file);
 // how to break them (the side-bar buttons' and the game logos' columns), in
 // the order painted; a line that ends in '-' goes on inside a word.
 std::vector<std::string> PaintedLines(const ContentFile& file);
+
+// Where a picture carries text painted into it that the machine's text
+// check is to see (the game logos' titles, the master picture's title):
+// each line's box, outline included, in the picture's pixels. The
+// generator writes them beside the picture (PaintedTexts.h); the second
+// form paints the picture and gives them at once.
+std::vector<PaintedText> PaintedTexts(const ContentFile& file);
+Canvas PaintPicture(const ContentFile& file, std::vector<PaintedText>* texts);

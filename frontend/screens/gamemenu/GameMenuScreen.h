@@ -65,8 +65,9 @@ public:
     // size limit and every line is shown as text, never as markup. The
     // lines are broken to `width` and drawn smaller when they would run
     // below `room` (both in pixels): the text stays inside its window.
-    // (INFO_TEXT_W is the role's.)
-    static constexpr int INFO_TEXT_ROOM = 245;
+    // (INFO_TEXT_W is the role's.) The text starts at y 120 and the window
+    // ends at y 348, inside its frame.
+    static constexpr int INFO_TEXT_ROOM = 217;
     Sprite* LoadInfo(int width = INFO_TEXT_W, int room = INFO_TEXT_ROOM) override;
     void InfoPopUp();
     void StartPreview(bool loop);

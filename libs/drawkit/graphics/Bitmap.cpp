@@ -13,6 +13,7 @@
 #include "Graphics.h"
 #include "kglob.h"
 #include "NVRAMImage.h"
+#include "PaintedTexts.h"
 #include "ImageFiles.h"
 #include "RADBitmap.h"
 #include "SurfaceOps.h"
@@ -111,6 +112,7 @@ Bitmap::Bitmap(int w, int h, unsigned char trans, VideoClass*, unsigned char dep
 
 Bitmap::~Bitmap()
 {
+    ForgetPaintedTexts(this);
     std::free(Name);
     Name = nullptr;
     FreeMemory();

@@ -23,6 +23,7 @@
 
 #include "Bitmap.h"
 #include "Compositor.h"
+#include "PaintedTexts.h"
 #include "ProgramReport.h"
 #include "Sprite.h"
 #include "SpriteText.h"
@@ -305,6 +306,39 @@ double ContrastOf(const Shown& t, BITMAP* frame, const ById& byId)
     return best;
 }
 
+// Texts painted into a picture, where its art says so (PaintedTexts.h): each
+// is looked at as a text of the picture's own, in its box scaled as the
+// picture is shown, for a picture or text in front covering part of it (an
+// arrow over a logo's title). Such a text has no sprite of its own: it
+// counts as the picture itself.
+Box PaintedBox(const Shown& picture, const PaintedText& t)
+{
+    const int64_t sx = picture.s->ScaleX, sy = picture.s->ScaleY;
+    const int x0 = picture.box.x + static_cast<int>((sx * t.x) >> 16);
+    const int y0 = picture.box.y + static_cast<int>((sy * t.y) >> 16);
+    const int x1 = picture.box.x + static_cast<int>((sx * (t.x + t.w) + 0xFFFF) >> 16);
+    const int y1 = picture.box.y + static_cast<int>((sy * (t.y + t.h) + 0xFFFF) >> 16);
+    return Box{x0, y0, x1 - x0, y1 - y0};
+}
+
+void CheckPaintedTexts(const std::vector<Shown*>& items, const ById& byId)
+{
+    std::vector<PaintedText> texts;
+    std::string name;
+    for (const Shown* picture : items) {
+        if (!picture->text.empty() || !picture->s->Bmp || !PaintedTextsOf(picture->s->Bmp, texts, name)) continue;
+        for (const PaintedText& p : texts) {
+            Shown t = *picture;
+            t.text = p.text;
+            t.box = t.ink = PaintedBox(*picture, p);
+            if (const Shown* over = CoveredBy(t, items, byId))
+                Tell(t,
+                    Named(over->text.empty() ? "a picture over it" : "a text over it", *over) + ", painted into "
+                        + name);
+        }
+    }
+}
+
 // items: the sprites at rest, looked at; all: every sprite on show. One
 // still on its way is no one's neighbour, but hides what lies behind it: a
 // pop-up just opened covers the screen under it before it comes to rest.
@@ -346,6 +380,7 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
                 break;
             }
     }
+    CheckPaintedTexts(items, byId);
     // The frame just drawn, when it is a whole screen to read back.
     BITMAP* frame = KGlob.World && KGlob.World->DrawTarget ? KGlob.World->DrawTarget : VideoClass::ScreenBitmap();
     if (!frame || bitmap_color_depth(frame) != 16 || frame->w < COMP_SCREEN_W || frame->h < COMP_SCREEN_H) return;

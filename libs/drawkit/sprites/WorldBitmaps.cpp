@@ -147,6 +147,7 @@ Bitmap* WorldClass::LoadBmp(char* name, unsigned char trans, float thin)
         worldinternal::DeleteChain(bmp);
         return nullptr;
     }
+    worldinternal::ReadPaintedTexts(bmp, name);
     if (!BmpList) {
         ListObj* made = nullptr;
         ClearList(&made, 0);

@@ -50,6 +50,11 @@ template <class Fn> void ForEachStillListed(ListObj* header, Fn fn)
 // sprites spoil (TextOverlap.cpp), once the screen has stood still a moment.
 void CheckTextOverlaps(ListObj* screenList, uint32_t now);
 
+// While that check is asked for, a picture just loaded by name takes the
+// texts its art says are painted into it (PaintedTexts.h), for the check to
+// see; otherwise nothing is read.
+void ReadPaintedTexts(const Bitmap* picture, const char* name);
+
 // Calls fn on every sprite of the chain and, depth first, on its members.
 void ForEachSpriteDeep(ListObj* header, void (*fn)(Sprite*, void*), void* ctx);
 

@@ -380,12 +380,13 @@ TEST(MenuArt, SideBarButtonsCarryTheirNamesWhereTheBarsShowThem)
 }
 
 // A game with the badge shows it over its logo's top left corner (40 x 24
-// at the button's corner), and the game menu writes the game's price over
-// the logo's rows from 38 down: the painted title keeps a gap from both.
+// at the button's corner, raised 10 rows: the logo's rows 0 to 13), and the
+// game menu writes the game's price over the logo's rows from 37 down, its
+// letters from row 40: the painted title keeps a gap from both.
 TEST(MenuArt, GameLogosKeepTheirTitleClearOfTheBadge)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
-    constexpr int kBadgeW = 40, kBadgeH = 24, kPriceTop = 38, kGap = 2;
+    constexpr int kBadgeW = 40, kBadgeH = 14, kPriceTop = 40, kGap = 2;
     int logos = 0;
     for (const ContentFile& f : Expand(Games())) {
         if (f.Name.rfind("game/logos/", 0) != 0) continue;
@@ -404,18 +405,48 @@ TEST(MenuArt, GameLogosKeepTheirTitleClearOfTheBadge)
     EXPECT_GT(logos, 50);
 }
 
-// The price list draws the game logos 100 of their 140 pixels wide, and a
-// title must read there: its capitals at least 8 pixels tall, no line of it
-// smaller than the lower-case letters that go with them, and every letter
-// whole, inside the part of the logo the badge (left of column 46), the
-// price (from row 36) and the gold rim (3 pixels round the edge) leave it.
-// A letter reaching the edge of that part is taken as cut there.
+// The text check sees a title painted into a logo (or into the master
+// picture) by the boxes the painter gives for it (written beside the
+// picture): every pixel the title changes, its outline included, lies
+// inside one of them, and each box holds a line of the title.
+TEST(MenuArt, PaintedTitlesLieInTheBoxesGivenForThem)
+{
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    int logos = 0, masters = 0;
+    for (const ContentFile& f : Expand(Games())) {
+        const bool logo = f.Name.rfind("game/logos/", 0) == 0, master = f.Name == "game/velamstr";
+        if (!logo && !master) continue;
+        logos += logo;
+        masters += master;
+        const std::vector<PaintedText> boxes = PaintedTexts(f);
+        const std::vector<std::string> lines = logo ? PaintedLines(f) : std::vector<std::string>{f.Label};
+        ASSERT_EQ(boxes.size(), lines.size()) << f.Name;
+        for (size_t k = 0; k < boxes.size(); ++k) EXPECT_EQ(boxes[k].text, lines[k]) << f.Name;
+        int outside = 0;
+        for (const auto& p : TextPixels(f))
+            outside += std::none_of(boxes.begin(), boxes.end(), [&](const PaintedText& b) {
+                return p.first >= b.x && p.first < b.x + b.w && p.second >= b.y && p.second < b.y + b.h;
+            });
+        EXPECT_EQ(outside, 0) << f.Name << " (" << f.Label << "): " << outside
+                              << " pixels of its title outside its boxes";
+    }
+    EXPECT_GT(logos, 50);
+    EXPECT_EQ(masters, 1);
+}
+
+// The price list draws the game logos 96 of their 140 pixels wide, and a
+// title must read there: its capitals at least kLeastCapitals pixels tall,
+// no line of it smaller than the lower-case letters that go with them, and
+// every letter whole, inside the part of the logo the badge (the corner
+// left of column 42 above row 16), the price (from row 38) and the gold rim
+// (3 pixels round the edge) leave it. A letter reaching the edge of that
+// part is taken as cut there.
 TEST(MenuArt, GameLogoTitlesReadAtThePriceListsScale)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
-    constexpr double kPriceListScale = 100.0 / 140.0;
+    constexpr double kPriceListScale = 96.0 / 140.0;
     constexpr double kLeastCapitals = 8, kLeastSmallLetters = 6;
-    constexpr int kFreeLeft = 46, kFreeRight = 132, kFreeBottom = 35, kRim = 3;
+    constexpr int kCornerRight = 42, kCornerBottom = 16, kFreeBottom = 38, kRim = 3, kW = 140;
     auto lum = [](uint32_t p) {
         const Rgb c = Canvas::ColourOf(p);
         return 3 * c.r + 6 * c.g + c.b;
@@ -434,7 +465,8 @@ TEST(MenuArt, GameLogoTitlesReadAtThePriceListsScale)
         // Whatever the title changed, its shadow included, stays inside.
         int outside = 0, firstX = 0, firstY = 0;
         for (const auto& p : TextPixels(f)) {
-            const bool in = p.first > kFreeLeft && p.first < kFreeRight && p.second > kRim && p.second < kFreeBottom;
+            const bool in = p.first > kRim && p.first < kW - kRim - 1 && p.second > kRim && p.second < kFreeBottom
+                && (p.first >= kCornerRight || p.second >= kCornerBottom);
             if (!in && outside++ == 0) std::tie(firstX, firstY) = p;
         }
         EXPECT_EQ(outside, 0) << what << ": " << outside << " pixels of its title on or beyond the edge of its area,"

@@ -569,7 +569,8 @@ int InkRight(Bitmap* b)
 }
 
 // The information pop-up's window is 415 wide with the text from x 30, and
-// leaves it 245 pixels below its first line: a help text of long lines and
+// leaves it INFO_TEXT_ROOM pixels below its first line (the window ends
+// above the last row of game buttons): a help text of long lines and
 // many of them stays inside, every word of it shown.
 TEST_F(GameMenuTest, HelpTextStaysInsideItsWindowWithEveryWord)
 {
@@ -605,7 +606,7 @@ TEST_F(GameMenuTest, HelpTextStaysInsideItsWindowWithEveryWord)
         if (line->Bmp->Name) shown += std::string(line->Bmp->Name) + " ";
         last = static_cast<int>(line->Y);
     }
-    EXPECT_LE(last + kLegibleTextPixels, 245) << "the lines run below the window";
+    EXPECT_LE(last + kLegibleTextPixels, GameMenuScreen::INFO_TEXT_ROOM) << "the lines run below the window";
     size_t at = 0;
     for (const std::string& w : words) {
         at = shown.find(w + " ", at) != std::string::npos ? shown.find(w + " ", at) : shown.find(w + "<", at);

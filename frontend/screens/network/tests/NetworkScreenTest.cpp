@@ -130,7 +130,7 @@ protected:
 TEST_F(NetworkScreenRun, ASelectedGameShowsItsInformationAndPlaysItsPreview)
 {
     Backdrop info;
-    ASSERT_TRUE(info.Load(art_ + "game/gameinfo.pcx", {{10, 10}, {405, 290}, {10, 290}}));
+    ASSERT_TRUE(info.Load(art_ + "game/gameinfo.pcx", {{10, 10}, {405, 262}, {10, 262}}));
     for (auto& p : info.points) p.second += 76;
     ReachMainMenu();
     if (HasFatalFailure()) return;

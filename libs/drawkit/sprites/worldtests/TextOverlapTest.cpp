@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PaintedTexts.h"
 #include "ProgramReport.h"
 #include "ReportLog.h"
 #include "TextFit.h"
@@ -160,6 +161,74 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
             told = told
                 || all[i].rfind(std::string("text on a background of nearly its colour \"") + c.name + "\"", 0) == 0;
         EXPECT_EQ(told, c.told);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A title painted into a logo (its box given beside the picture) is a text
+// too: a picture in front over part of it is told, naming the logo; a
+// picture beside it, or one over the logo's bare part, is not. The box is
+// scaled with the logo as it is shown.
+TEST_F(TextOverlap, ATitlePaintedIntoAPictureIsSeenUnderAPictureInFront)
+{
+    const struct {
+        const char* name;
+        int scalePct;       // the logo shown at this size
+        int coverX, coverY; // the picture in front, 30 x 30
+        bool told;
+    } cases[] = {
+        {"over the title", 100, 170, 95, true},
+        {"beside the title", 100, 232, 95, false},
+        {"over the bare part", 100, 100, 125, false},
+        {"over the title of the logo drawn smaller", 50, 122, 95, true},
+        {"where the title would be at full size", 50, 130, 109, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = testsupport::ReportLog(report_).Mark();
+        Bitmap* logoBmp = Solid(140, 52, kFace);
+        // The title's letters, then its box beside the picture: from
+        // column 50 to 129, rows 4 to 33.
+        rectfill(logoBmp->AllegBmp, 50, 4, 129, 33, kInk);
+        NotePaintedTexts(logoBmp, "game/logos/test", {{50, 4, 80, 30, "Demo"}});
+        Sprite* logo = new Sprite(logoBmp, SF_ONSCREEN);
+        logo->SetCord(100, 90, 1, 0);
+        logo->ScaleX = logo->ScaleY = c.scalePct * 0x10000 / 100;
+        Sprite* arrow = new Sprite(Solid(30, 30, 0x001F), SF_ONSCREEN);
+        arrow->SetCord(static_cast<float>(c.coverX), static_cast<float>(c.coverY), 5, 0);
+        for (int frame = 0; frame < 4; ++frame) {
+            world->ShowAll();
+            world->Now += 100;
+        }
+        delete arrow;
+        delete logo;
+        world->ShowAll();
+        std::string told;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            if (all[i].rfind("text overlap \"Demo\"", 0) == 0) told = all[i];
+        EXPECT_EQ(!told.empty(), c.told) << told;
+        if (c.told) EXPECT_NE(told.find("a picture over it at " + std::to_string(c.coverX)), std::string::npos) << told;
+        if (c.told) EXPECT_NE(told.find("painted into game/logos/test"), std::string::npos) << told;
+    }
+}
+
+// The side file's lines, as the generator writes them and the machine reads
+// them back; a line that is no box and text is left out.
+TEST(PaintedTextFile, ReadsBackWhatIsWritten)
+{
+    const std::vector<PaintedText> texts{{50, 4, 80, 14, "Demo"}, {4, 18, 130, 16, "Card Poker"}};
+    const std::vector<PaintedText> back = ParsePaintedTexts(FormatPaintedTexts(texts) + "junk\n1 2 0 4 empty\n");
+    ASSERT_EQ(back.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(back[i].x, texts[i].x);
+        EXPECT_EQ(back[i].y, texts[i].y);
+        EXPECT_EQ(back[i].w, texts[i].w);
+        EXPECT_EQ(back[i].h, texts[i].h);
+        EXPECT_EQ(back[i].text, texts[i].text);
     }
 }
 
