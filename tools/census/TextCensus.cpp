@@ -108,25 +108,18 @@ bool KnownSmall(const std::string& line)
     return false;
 }
 
-// The walk whose texts on a ground of nearly their colour fail the census:
-// the front end's screens. The operator pages and the tournament screens
-// still hold such texts (the white key captions on the silver keys, the
-// pale tournament captions): they are listed in texts.txt until mended.
-const std::string kFaintFailsIn = "fe-";
-
 // The lines a census fails on: a text cut, one the screen's edge cuts, one
 // below the legible minimum (but for the few small on purpose), one on a
-// ground of nearly its colour (where faintFails), and one
-// that runs over a frame or lies under part of a picture; and a screen
-// the program never looked at for overlaps (it never stood still), whose
-// texts are then unknown rather than clean.
-std::string Faults(const std::vector<std::string>& texts, bool faintFails = false)
+// ground of nearly its colour, and one that runs over a frame or lies under
+// part of a picture; and a screen the program never looked at for overlaps
+// (it never stood still), whose texts are then unknown rather than clean.
+std::string Faults(const std::vector<std::string>& texts)
 {
     std::string faults;
     bool checked = false;
     for (const std::string& t : texts) {
         if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0 || t.rfind("text overlap ", 0) == 0
-            || (faintFails && t.rfind("text on a background of nearly its colour ", 0) == 0)
+            || t.rfind("text on a background of nearly its colour ", 0) == 0
             || (t.rfind("text below the legible minimum ", 0) == 0 && !KnownSmall(t)))
             faults += "  " + t + "\n";
         checked = checked || t.rfind("text checked ", 0) == 0;
@@ -179,7 +172,7 @@ void LookAt(const testsupport::ReportLog& report, const std::string& prefix, con
     const auto lines = report.Lines();
     const auto texts = TextLines(lines, mark);
     Keep(prefix + name, shot, texts);
-    const std::string f = Faults(texts, prefix == kFaintFailsIn);
+    const std::string f = Faults(texts);
     if (!f.empty()) faults += name + ":\n" + f;
     mark = lines.size();
 }
