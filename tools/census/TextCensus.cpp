@@ -18,11 +18,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -297,6 +299,87 @@ TEST(TextCensus, TheOperatorsLongQuestionsReadWhole)
     EXPECT_EQ(faults, "") << "message box questions cut or off the screen";
 }
 
+// The language codes painted into the flags are no texts the program
+// draws, so the report cannot weigh them: the census finds their letters by
+// painting each flag shown with its code and without it, and weighs them on
+// the screen as the engine weighs a text: the median luminance of the
+// pixels the code changes against that of the flag's pixels within 2 of
+// them. A code drawn with a shadow passes when a quarter of its pixels (the
+// letters or their shadow) stand out so.
+double Luminance(const testsupport::Rgb& c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double Ratio(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// flags: the flag pictures in the order the dialog shows them, standing in
+// a row from (x0, y), step pixels apart.
+std::string PaintedCodeFaults(const Screenshot& shot, const std::vector<std::string>& flags, int x0, int y, int step)
+{
+    if (!Canvas::LoadFont(machine::kHostBoldFont)) return "  no font to paint the flags with\n";
+    std::vector<GameEntry> games;
+    std::string messages;
+    if (!ReadGameList(games, &messages)) return "  no game list: " + messages + "\n";
+    const std::vector<ContentFile> files = Expand(games);
+    std::string faults;
+    for (size_t i = 0; i < flags.size(); ++i) {
+        const auto f = std::find_if(files.begin(), files.end(),
+            [&](const ContentFile& c) { return c.Name == "main/buttons/language/" + flags[i]; });
+        if (f == files.end() || f->Label.empty()) {
+            faults += "  no painted flag " + flags[i] + "\n";
+            continue;
+        }
+        ContentFile bare = *f;
+        bare.Label.clear();
+        bare.Row.Label = "";
+        const Canvas with = PaintPicture(*f), without = PaintPicture(bare);
+        const int w = with.W(), h = with.H(), x = x0 + static_cast<int>(i) * step;
+        auto code = [&](int px, int py) {
+            return px >= 0 && py >= 0 && px < w && py < h && with.At(px, py) != without.At(px, py);
+        };
+        std::vector<double> ink, ground;
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                if (Canvas::Alpha(with.At(px, py)) == 0) continue;
+                if (code(px, py)) {
+                    ink.push_back(Luminance(shot.At(x + px, y + py)));
+                    continue;
+                }
+                bool near = false;
+                for (int dy = -2; dy <= 2 && !near; ++dy)
+                    for (int dx = -2; dx <= 2 && !near; ++dx) near = code(px + dx, py + dy);
+                if (near) ground.push_back(Luminance(shot.At(x + px, y + py)));
+            }
+        if (ink.size() < 8 || ground.size() < 8) {
+            faults += "  the code of " + flags[i] + " is not painted\n";
+            continue;
+        }
+        std::nth_element(ground.begin(), ground.begin() + ground.size() / 2, ground.end());
+        const double g = ground[ground.size() / 2];
+        std::vector<double> apart;
+        for (double l : ink) apart.push_back(Ratio(l, g));
+        std::sort(apart.begin(), apart.end(), std::greater<double>());
+        const double ratio = apart[apart.size() / 4];
+        std::printf("painted code \"%s\" of %s: contrast %.2f:1\n", f->Label.c_str(), flags[i].c_str(), ratio);
+        if (ratio < 2.0) {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                "  painted code \"%s\" of %s at %d,%d on a ground of nearly its colour: contrast %.2f:1\n",
+                f->Label.c_str(), flags[i].c_str(), x, y, ratio);
+            faults += line;
+        }
+    }
+    return faults;
+}
+
 class FrontEndCensus : public testsupport::OperatorRun {
 protected:
     FrontEndCensus() : OperatorRun("korba-census-fe") { }
@@ -429,8 +512,10 @@ TEST_F(FrontEndCensus, TheLanguageDialogAndMakerInformationReadWhole)
     ASSERT_TRUE(ReadSettings(image));
     image.Options[OptPlrSelLanguage] = 1;
     image.Options[OptLangFlags] = 1;
-    const uint32_t languages[8] = {image.CurrentLanguage, 1u << 1, 1u << 2, 1u << 3, 0, 0, 0, 0};
+    // German current: its flag lies under the half see-through highlight.
+    const uint32_t languages[8] = {1u, 1u << 1, 1u << 2, 1u << 3, 0, 0, 0, 0};
     std::memcpy(image.PlrSelLanguages, languages, sizeof languages);
+    image.CurrentLanguage = 1u << 1;
     ASSERT_TRUE(WriteSettings(image));
     std::remove(Report().c_str());
     Start(KORBA_BIN, {"W"});
@@ -448,6 +533,11 @@ TEST_F(FrontEndCensus, TheLanguageDialogAndMakerInformationReadWhole)
         << "no language dialog\n"
         << Said();
     Look("language-flags", mark);
+    // Three flags (the fourth language has none), in a row centred on the
+    // row of four: from (212, 185), 66 pixels apart.
+    setenv("KORBA_ROOT", root_.c_str(), 1);
+    const std::string painted = PaintedCodeFaults(shot_, {"english", "german", "french"}, 212, 185, 66);
+    if (!painted.empty()) faults_ += "language-flags:\n" + painted;
     // The maker's hot spot closes the language dialog and opens its pop-up.
     const Screenshot languageShot = shot_;
     ASSERT_TRUE(Touch({31, 27}));
