@@ -300,12 +300,13 @@ TEST(TextCensus, TheOperatorsLongQuestionsReadWhole)
 }
 
 // The language codes painted into the flags are no texts the program
-// draws, so the report cannot weigh them: the census finds their letters by
+// draws, so the report cannot weigh them: the census finds their pixels by
 // painting each flag shown with its code and without it, and weighs them on
-// the screen as the engine weighs a text: the median luminance of the
-// pixels the code changes against that of the flag's pixels within 2 of
-// them. A code drawn with a shadow passes when a quarter of its pixels (the
-// letters or their shadow) stand out so.
+// the screen as the engine weighs a text. A code may be painted with a
+// shadow: its pixels fall into a lighter and a darker part (as painted),
+// the larger the letters. The letters pass when their median luminance
+// stands out by 2:1 from that of the flag's pixels within 2 of the code
+// (the shadow is neither letters nor ground, nor a help).
 double Luminance(const testsupport::Rgb& c)
 {
     auto linear = [](int v) {
@@ -318,6 +319,28 @@ double Luminance(const testsupport::Rgb& c)
 double Ratio(double a, double b)
 {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+double Median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// The luminance that parts a code's painted pixels into its lighter and
+// darker shades (two-means).
+double Parting(const std::vector<double>& painted)
+{
+    double t = 0;
+    for (double l : painted) t += l / painted.size();
+    for (int round = 0; round < 16; ++round) {
+        double lo = 0, hi = 0;
+        int nlo = 0, nhi = 0;
+        for (double l : painted) (l < t ? (lo += l, ++nlo) : (hi += l, ++nhi));
+        if (!nlo || !nhi) break;
+        t = (lo / nlo + hi / nhi) / 2;
+    }
+    return t;
 }
 
 // flags: the flag pictures in the order the dialog shows them, standing in
@@ -345,12 +368,17 @@ std::string PaintedCodeFaults(const Screenshot& shot, const std::vector<std::str
         auto code = [&](int px, int py) {
             return px >= 0 && py >= 0 && px < w && py < h && with.At(px, py) != without.At(px, py);
         };
-        std::vector<double> ink, ground;
+        auto paintedAt = [&](int px, int py) {
+            const uint32_t p = with.At(px, py);
+            return Luminance(testsupport::Rgb{uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)});
+        };
+        std::vector<double> painted, shown, ground;
         for (int py = 0; py < h; ++py)
             for (int px = 0; px < w; ++px) {
                 if (Canvas::Alpha(with.At(px, py)) == 0) continue;
                 if (code(px, py)) {
-                    ink.push_back(Luminance(shot.At(x + px, y + py)));
+                    painted.push_back(paintedAt(px, py));
+                    shown.push_back(Luminance(shot.At(x + px, y + py)));
                     continue;
                 }
                 bool near = false;
@@ -358,16 +386,15 @@ std::string PaintedCodeFaults(const Screenshot& shot, const std::vector<std::str
                     for (int dx = -2; dx <= 2 && !near; ++dx) near = code(px + dx, py + dy);
                 if (near) ground.push_back(Luminance(shot.At(x + px, y + py)));
             }
-        if (ink.size() < 8 || ground.size() < 8) {
+        if (painted.size() < 8 || ground.size() < 8) {
             faults += "  the code of " + flags[i] + " is not painted\n";
             continue;
         }
-        std::nth_element(ground.begin(), ground.begin() + ground.size() / 2, ground.end());
-        const double g = ground[ground.size() / 2];
-        std::vector<double> apart;
-        for (double l : ink) apart.push_back(Ratio(l, g));
-        std::sort(apart.begin(), apart.end(), std::greater<double>());
-        const double ratio = apart[apart.size() / 4];
+        const double t = Parting(painted);
+        std::vector<double> light, dark;
+        for (size_t k = 0; k < painted.size(); ++k) (painted[k] < t ? dark : light).push_back(shown[k]);
+        const std::vector<double>& letters = light.size() >= dark.size() ? light : dark;
+        const double ratio = Ratio(Median(letters), Median(ground));
         std::printf("painted code \"%s\" of %s: contrast %.2f:1\n", f->Label.c_str(), flags[i].c_str(), ratio);
         if (ratio < 2.0) {
             char line[160];

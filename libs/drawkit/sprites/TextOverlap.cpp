@@ -301,9 +301,9 @@ std::vector<uint8_t> CoverOf(const Shown& s, const Box& r)
 // the letters) does not count. Each side is the median of its pixels'
 // luminance: a gradient's shades, a stray pixel and the antialiased rim
 // (left out of both) do not move it. A text's shadows (the same text a
-// pixel or two aside) are no ground: where they show round the letters
-// they are weighed apart, and a text that stands out from its shadow is
-// legible by it. 0 when too little shows to tell.
+// pixel or two aside) are no ground, and no help either: letters of nearly
+// the ground's colour are hard to read however dark the shadow beside
+// them. 0 when too little shows to tell.
 double ContrastOf(const Shown& t, const std::vector<const Shown*>& shadows, BITMAP* frame, const ById& byId)
 {
     const Box r = Grown(t.box, kGroundReach);
@@ -314,7 +314,7 @@ double ContrastOf(const Shown& t, const std::vector<const Shown*>& shadows, BITM
             : cover[static_cast<size_t>(y - r.y) * r.w + (x - r.x)];
     };
     const int w = std::min(frame->w, int(COMP_SCREEN_W)), h = std::min(frame->h, int(COMP_SCREEN_H));
-    std::vector<double> letters, ground, shade;
+    std::vector<double> letters, ground;
     uintptr_t ids[EXACT_CLICK_MAX + 1];
     for (int y = std::max(0, r.y); y < std::min(h, r.y + r.h); ++y)
         for (int x = std::max(0, r.x); x < std::min(w, r.x + r.w); ++x) {
@@ -339,14 +339,10 @@ double ContrastOf(const Shown& t, const std::vector<const Shown*>& shadows, BITM
                 else if (o->second->depth > t.depth && !Kin(&t, o->second))
                     hidden = true;
             }
-            if (hidden) continue;
-            (shadow ? shade : ground).push_back(Luminance(getpixel(frame, x, y)));
+            if (!hidden && !shadow) ground.push_back(Luminance(getpixel(frame, x, y)));
         }
     if (letters.size() < kFewestSamples || ground.size() < kFewestSamples) return 0;
-    const double ink = Median(letters);
-    double ratio = Ratio(ink, Median(ground));
-    if (shade.size() >= kFewestSamples) ratio = std::max(ratio, Ratio(ink, Median(shade)));
-    return ratio;
+    return Ratio(Median(letters), Median(ground));
 }
 
 // items: the sprites at rest, looked at; all: every sprite on show. One

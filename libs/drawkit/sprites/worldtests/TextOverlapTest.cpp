@@ -125,7 +125,8 @@ namespace {
 // A text whose letters (a few strokes of its colour, the ground showing
 // between them) stand on a panel: told when the two are nearly one colour,
 // though something of another colour (a flag's band) lies in its box under
-// its last letters, or a shadow of another colour lies right behind them.
+// its last letters, or a dark shadow lies right behind them; a shadow
+// filling the gaps between the letters is not taken for their ground.
 TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
 {
     auto rgb = [](int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); };
@@ -134,19 +135,21 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
         const char* name;
         uint16_t ink, ground;
         uint16_t band;   // a picture under the text's last letters
-        uint16_t shadow; // the same text a pixel down and right, behind
+        uint16_t shadow; // the same text a pixel down and 1 or 2 right, behind
+        int shadowDx;
         bool told;
     } cases[] = {
-        {"white on navy", rgb(250, 250, 250), rgb(20, 30, 70), kNone, kNone, false},
-        {"dark on gold", rgb(40, 50, 90), rgb(220, 180, 60), kNone, kNone, false},
-        {"cream on pale yellow", rgb(255, 244, 214), rgb(250, 232, 150), kNone, kNone, true},
-        {"grey on teal", rgb(96, 120, 120), rgb(20, 84, 88), kNone, kNone, true},
-        {"cream on pale yellow by a dark band", rgb(255, 244, 214), rgb(250, 232, 150), rgb(40, 20, 20), kNone, true},
-        {"white on navy by a white band", rgb(250, 250, 250), rgb(20, 30, 70), rgb(250, 250, 250), kNone, false},
-        {"white with a dark shadow on pale yellow", rgb(250, 250, 250), rgb(250, 232, 150), kNone, rgb(30, 30, 30),
-            false},
-        {"white with a white shadow on pale yellow", rgb(250, 250, 250), rgb(250, 232, 150), kNone, rgb(245, 245, 245),
+        {"white on navy", rgb(250, 250, 250), rgb(20, 30, 70), kNone, kNone, 0, false},
+        {"dark on gold", rgb(40, 50, 90), rgb(220, 180, 60), kNone, kNone, 0, false},
+        {"cream on pale yellow", rgb(255, 244, 214), rgb(250, 232, 150), kNone, kNone, 0, true},
+        {"grey on teal", rgb(96, 120, 120), rgb(20, 84, 88), kNone, kNone, 0, true},
+        {"cream on pale yellow by a dark band", rgb(255, 244, 214), rgb(250, 232, 150), rgb(40, 20, 20), kNone, 0,
             true},
+        {"white on navy by a white band", rgb(250, 250, 250), rgb(20, 30, 70), rgb(250, 250, 250), kNone, 0, false},
+        {"white with a dark shadow on pale yellow", rgb(250, 250, 250), rgb(250, 232, 150), kNone, rgb(30, 30, 30), 1,
+            true},
+        {"dark with a dark shadow in its gaps on pale yellow", rgb(30, 30, 60), rgb(250, 232, 150), kNone,
+            rgb(40, 40, 40), 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +170,7 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
         Sprite* shadow = nullptr;
         if (c.shadow != kNone) {
             shadow = new Sprite(letters(c.shadow), SF_ONSCREEN);
-            shadow->SetCord(111, 101, 4, 0);
+            shadow->SetCord(static_cast<float>(110 + c.shadowDx), 101, 4, 0);
         }
         Sprite* text = new Sprite(letters(c.ink), SF_ONSCREEN);
         text->SetCord(110, 100, 5, 0);
