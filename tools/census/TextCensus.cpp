@@ -344,8 +344,11 @@ double Parting(const std::vector<double>& painted)
 }
 
 // flags: the flag pictures in the order the dialog shows them, standing in
-// a row from (x0, y), step pixels apart.
-std::string PaintedCodeFaults(const Screenshot& shot, const std::vector<std::string>& flags, int x0, int y, int step)
+// a row from (x0, y), step pixels apart; the one at lit lies under the
+// highlight, the others show as painted (which tells that the census reads
+// the flags where they stand).
+std::string PaintedCodeFaults(
+    const Screenshot& shot, const std::vector<std::string>& flags, size_t lit, int x0, int y, int step)
 {
     if (!Canvas::LoadFont(machine::kHostBoldFont)) return "  no font to paint the flags with\n";
     std::vector<GameEntry> games;
@@ -373,9 +376,15 @@ std::string PaintedCodeFaults(const Screenshot& shot, const std::vector<std::str
             return Luminance(testsupport::Rgb{uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)});
         };
         std::vector<double> painted, shown, ground;
+        long off = 0, opaque = 0;
         for (int py = 0; py < h; ++py)
             for (int px = 0; px < w; ++px) {
                 if (Canvas::Alpha(with.At(px, py)) == 0) continue;
+                const uint32_t p = with.At(px, py);
+                const testsupport::Rgb s = shot.At(x + px, y + py);
+                off += std::abs(int(p & 0xFF) - s.r) + std::abs(int(p >> 8 & 0xFF) - s.g)
+                    + std::abs(int(p >> 16 & 0xFF) - s.b);
+                ++opaque;
                 if (code(px, py)) {
                     painted.push_back(paintedAt(px, py));
                     shown.push_back(Luminance(shot.At(x + px, y + py)));
@@ -388,6 +397,13 @@ std::string PaintedCodeFaults(const Screenshot& shot, const std::vector<std::str
             }
         if (painted.size() < 8 || ground.size() < 8) {
             faults += "  the code of " + flags[i] + " is not painted\n";
+            continue;
+        }
+        // A flag shown as painted differs from its picture by the screen's
+        // 5-6-5 rounding only.
+        if (i != lit && off > opaque * 3 * 8) {
+            faults += "  the flag " + flags[i] + " does not stand at " + std::to_string(x) + "," + std::to_string(y)
+                + "\n";
             continue;
         }
         const double t = Parting(painted);
@@ -560,10 +576,10 @@ TEST_F(FrontEndCensus, TheLanguageDialogAndMakerInformationReadWhole)
         << "no language dialog\n"
         << Said();
     Look("language-flags", mark);
-    // Three flags (the fourth language has none), in a row centred on the
-    // row of four: from (212, 185), 66 pixels apart.
+    // The dialog shows three flags, English, German (lit) and French, in a
+    // row centred on the row of four: from (212, 185), 66 pixels apart.
     setenv("KORBA_ROOT", root_.c_str(), 1);
-    const std::string painted = PaintedCodeFaults(shot_, {"english", "german", "french"}, 212, 185, 66);
+    const std::string painted = PaintedCodeFaults(shot_, {"english", "german", "french"}, 1, 212, 185, 66);
     if (!painted.empty()) faults_ += "language-flags:\n" + painted;
     // The maker's hot spot closes the language dialog and opens its pop-up.
     const Screenshot languageShot = shot_;
