@@ -18,11 +18,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -108,25 +110,18 @@ bool KnownSmall(const std::string& line)
     return false;
 }
 
-// The walk whose texts on a ground of nearly their colour fail the census:
-// the front end's screens. The operator pages and the tournament screens
-// still hold such texts (the white key captions on the silver keys, the
-// pale tournament captions): they are listed in texts.txt until mended.
-const std::string kFaintFailsIn = "fe-";
-
 // The lines a census fails on: a text cut, one the screen's edge cuts, one
 // below the legible minimum (but for the few small on purpose), one on a
-// ground of nearly its colour (where faintFails), and one
-// that runs over a frame or lies under part of a picture; and a screen
-// the program never looked at for overlaps (it never stood still), whose
-// texts are then unknown rather than clean.
-std::string Faults(const std::vector<std::string>& texts, bool faintFails = false)
+// ground of nearly its colour, and one that runs over a frame or lies under
+// part of a picture; and a screen the program never looked at for overlaps
+// (it never stood still), whose texts are then unknown rather than clean.
+std::string Faults(const std::vector<std::string>& texts)
 {
     std::string faults;
     bool checked = false;
     for (const std::string& t : texts) {
         if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0 || t.rfind("text overlap ", 0) == 0
-            || (faintFails && t.rfind("text on a background of nearly its colour ", 0) == 0)
+            || t.rfind("text on a background of nearly its colour ", 0) == 0
             || (t.rfind("text below the legible minimum ", 0) == 0 && !KnownSmall(t)))
             faults += "  " + t + "\n";
         checked = checked || t.rfind("text checked ", 0) == 0;
@@ -179,7 +174,7 @@ void LookAt(const testsupport::ReportLog& report, const std::string& prefix, con
     const auto lines = report.Lines();
     const auto texts = TextLines(lines, mark);
     Keep(prefix + name, shot, texts);
-    const std::string f = Faults(texts, prefix == kFaintFailsIn);
+    const std::string f = Faults(texts);
     if (!f.empty()) faults += name + ":\n" + f;
     mark = lines.size();
 }
@@ -302,6 +297,130 @@ TEST(TextCensus, TheOperatorsLongQuestionsReadWhole)
         if (!f.empty()) faults += std::string(q.name) + ":\n" + f;
     }
     EXPECT_EQ(faults, "") << "message box questions cut or off the screen";
+}
+
+// The language codes painted into the flags are no texts the program
+// draws, so the report cannot weigh them: the census finds their pixels by
+// painting each flag shown with its code and without it, and weighs them on
+// the screen as the engine weighs a text. A code may be painted with a
+// shadow: its pixels fall into a lighter and a darker part (as painted),
+// the larger the letters. The letters pass when their median luminance
+// stands out by 2:1 from that of the flag's pixels within 2 of the code
+// (the shadow is neither letters nor ground, nor a help).
+double Luminance(const testsupport::Rgb& c)
+{
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+double Ratio(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+double Median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// The luminance that parts a code's painted pixels into its lighter and
+// darker shades (two-means).
+double Parting(const std::vector<double>& painted)
+{
+    double t = 0;
+    for (double l : painted) t += l / painted.size();
+    for (int round = 0; round < 16; ++round) {
+        double lo = 0, hi = 0;
+        int nlo = 0, nhi = 0;
+        for (double l : painted) (l < t ? (lo += l, ++nlo) : (hi += l, ++nhi));
+        if (!nlo || !nhi) break;
+        t = (lo / nlo + hi / nhi) / 2;
+    }
+    return t;
+}
+
+// flags: the flag pictures in the order the dialog shows them, standing in
+// a row from (x0, y), step pixels apart; the one at lit lies under the
+// highlight, the others show as painted (which tells that the census reads
+// the flags where they stand).
+std::string PaintedCodeFaults(
+    const Screenshot& shot, const std::vector<std::string>& flags, size_t lit, int x0, int y, int step)
+{
+    if (!Canvas::LoadFont(machine::kHostBoldFont)) return "  no font to paint the flags with\n";
+    std::vector<GameEntry> games;
+    std::string messages;
+    if (!ReadGameList(games, &messages)) return "  no game list: " + messages + "\n";
+    const std::vector<ContentFile> files = Expand(games);
+    std::string faults;
+    for (size_t i = 0; i < flags.size(); ++i) {
+        const auto f = std::find_if(files.begin(), files.end(),
+            [&](const ContentFile& c) { return c.Name == "main/buttons/language/" + flags[i]; });
+        if (f == files.end() || f->Label.empty()) {
+            faults += "  no painted flag " + flags[i] + "\n";
+            continue;
+        }
+        ContentFile bare = *f;
+        bare.Label.clear();
+        bare.Row.Label = "";
+        const Canvas with = PaintPicture(*f), without = PaintPicture(bare);
+        const int w = with.W(), h = with.H(), x = x0 + static_cast<int>(i) * step;
+        auto code = [&](int px, int py) {
+            return px >= 0 && py >= 0 && px < w && py < h && with.At(px, py) != without.At(px, py);
+        };
+        auto paintedAt = [&](int px, int py) {
+            const uint32_t p = with.At(px, py);
+            return Luminance(testsupport::Rgb{uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16)});
+        };
+        std::vector<double> painted, shown, ground;
+        long off = 0, opaque = 0;
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                if (Canvas::Alpha(with.At(px, py)) == 0) continue;
+                const uint32_t p = with.At(px, py);
+                const testsupport::Rgb s = shot.At(x + px, y + py);
+                off += std::abs(int(p & 0xFF) - s.r) + std::abs(int(p >> 8 & 0xFF) - s.g)
+                    + std::abs(int(p >> 16 & 0xFF) - s.b);
+                ++opaque;
+                if (code(px, py)) {
+                    painted.push_back(paintedAt(px, py));
+                    shown.push_back(Luminance(shot.At(x + px, y + py)));
+                    continue;
+                }
+                bool near = false;
+                for (int dy = -2; dy <= 2 && !near; ++dy)
+                    for (int dx = -2; dx <= 2 && !near; ++dx) near = code(px + dx, py + dy);
+                if (near) ground.push_back(Luminance(shot.At(x + px, y + py)));
+            }
+        if (painted.size() < 8 || ground.size() < 8) {
+            faults += "  the code of " + flags[i] + " is not painted\n";
+            continue;
+        }
+        // A flag shown as painted differs from its picture by the screen's
+        // 5-6-5 rounding only.
+        if (i != lit && off > opaque * 3 * 8) {
+            faults += "  the flag " + flags[i] + " does not stand at " + std::to_string(x) + "," + std::to_string(y)
+                + "\n";
+            continue;
+        }
+        const double t = Parting(painted);
+        std::vector<double> light, dark;
+        for (size_t k = 0; k < painted.size(); ++k) (painted[k] < t ? dark : light).push_back(shown[k]);
+        const std::vector<double>& letters = light.size() >= dark.size() ? light : dark;
+        const double ratio = Ratio(Median(letters), Median(ground));
+        std::printf("painted code \"%s\" of %s: contrast %.2f:1\n", f->Label.c_str(), flags[i].c_str(), ratio);
+        if (ratio < 2.0) {
+            char line[160];
+            std::snprintf(line, sizeof line,
+                "  painted code \"%s\" of %s at %d,%d on a ground of nearly its colour: contrast %.2f:1\n",
+                f->Label.c_str(), flags[i].c_str(), x, y, ratio);
+            faults += line;
+        }
+    }
+    return faults;
 }
 
 class FrontEndCensus : public testsupport::OperatorRun {
@@ -436,8 +555,10 @@ TEST_F(FrontEndCensus, TheLanguageDialogAndMakerInformationReadWhole)
     ASSERT_TRUE(ReadSettings(image));
     image.Options[OptPlrSelLanguage] = 1;
     image.Options[OptLangFlags] = 1;
-    const uint32_t languages[8] = {image.CurrentLanguage, 1u << 1, 1u << 2, 1u << 3, 0, 0, 0, 0};
+    // German current: its flag lies under the half see-through highlight.
+    const uint32_t languages[8] = {1u, 1u << 1, 1u << 2, 1u << 3, 0, 0, 0, 0};
     std::memcpy(image.PlrSelLanguages, languages, sizeof languages);
+    image.CurrentLanguage = 1u << 1;
     ASSERT_TRUE(WriteSettings(image));
     std::remove(Report().c_str());
     Start(KORBA_BIN, {"W"});
@@ -455,6 +576,11 @@ TEST_F(FrontEndCensus, TheLanguageDialogAndMakerInformationReadWhole)
         << "no language dialog\n"
         << Said();
     Look("language-flags", mark);
+    // The dialog shows three flags, English, German (lit) and French, in a
+    // row centred on the row of four: from (212, 185), 66 pixels apart.
+    setenv("KORBA_ROOT", root_.c_str(), 1);
+    const std::string painted = PaintedCodeFaults(shot_, {"english", "german", "french"}, 1, 212, 185, 66);
+    if (!painted.empty()) faults_ += "language-flags:\n" + painted;
     // The maker's hot spot closes the language dialog and opens its pop-up.
     const Screenshot languageShot = shot_;
     ASSERT_TRUE(Touch({31, 27}));

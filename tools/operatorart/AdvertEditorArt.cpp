@@ -14,8 +14,13 @@ const std::string kVbb = "/usr/local/share/orvel/menugraphics/vbb/";
 
 const Rgb kPanelTop{40, 60, 110};
 const Rgb kPanelBottom{20, 30, 60};
-const Rgb kKeyTop{200, 200, 215};
-const Rgb kKeyBottom{120, 120, 140};
+// The keys and small buttons carry the editor's white captions, so their
+// faces are a dark slate; the arrows carry no caption and stay light, their
+// dark arrowheads on them.
+const Rgb kKeyTop{118, 124, 146};
+const Rgb kKeyBottom{62, 66, 84};
+const Rgb kArrowTop{200, 200, 215};
+const Rgb kArrowBottom{120, 120, 140};
 const Rgb kMainTop{60, 90, 160};
 const Rgb kMainBottom{25, 40, 90};
 const Rgb kDeleteTop{200, 60, 50};
@@ -66,7 +71,7 @@ Canvas Plate(int w, int h, Rgb top, Rgb bottom)
 
 Canvas Arrow(bool left)
 {
-    Canvas cv = OperatorPlate(30, 30, kKeyTop, kKeyBottom);
+    Canvas cv = OperatorPlate(30, 30, kArrowTop, kArrowBottom);
     if (left)
         cv.Polygon({20, 6, 20, 24, 8, 15}, Rgb{30, 30, 60});
     else

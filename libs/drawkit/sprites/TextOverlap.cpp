@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
@@ -241,14 +240,17 @@ bool Crowds(const Box& a, const Box& b)
     return grown.Meets(b) || a.Meets(b);
 }
 
-// A text's letters against what shows round them: WCAG's relative
-// luminance of the colour most of its letter pixels show on the screen and
-// of the colour most of the rest of its box shows, and their contrast
-// ratio. Below kLeastContrast a player has to peer to read it.
+// A text's letters against the ground right round them: WCAG's relative
+// luminance of its letters as the screen shows them and of the pixels just
+// outside them, and their contrast ratio. Below kLeastContrast a player has
+// to peer to read it.
 constexpr double kLeastContrast = 2.0;
 constexpr int kFewestSamples = 8;
-// Colours closer than this (summed over the channels) are one shade.
-constexpr int kShadeStep = 12;
+// How far round a letter its ground is read, in pixels.
+constexpr int kGroundReach = 2;
+// A letter pixel is one the text's picture covers at least half; the
+// fainter antialiased rim between letter and ground is neither.
+constexpr int kLetterCover = 128;
 
 double Luminance(int c)
 {
@@ -259,51 +261,89 @@ double Luminance(int c)
     return 0.2126 * linear(getr16(c)) + 0.7152 * linear(getg16(c)) + 0.0722 * linear(getb16(c));
 }
 
-int Commonest(const std::map<int, int>& counts)
+double Median(std::vector<double>& v)
 {
-    int best = 0, seen = -1;
-    for (const auto& [colour, n] : counts)
-        if (n > seen) {
-            best = colour;
-            seen = n;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+double Ratio(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// How much of each pixel of s's picture is drawn (0 none .. 255 solid), as
+// it lies on the screen over r (the picture stretched to s's box).
+std::vector<uint8_t> CoverOf(const Shown& s, const Box& r)
+{
+    std::vector<uint8_t> cover(static_cast<size_t>(r.w) * r.h, 0);
+    const Bitmap* b = s.s->Bmp;
+    if (!b || !b->CData || b->Width < 1 || b->Height < 1 || s.box.w < 1 || s.box.h < 1) return cover;
+    std::vector<uint32_t> rgba(static_cast<size_t>(b->Width) * b->Height, 0);
+    DrawCompBitmap32(rgba.data(), b->CData, 0, 0, b->Width, b->Height);
+    for (int y = 0; y < r.h; ++y) {
+        const int dy = r.y + y - s.box.y;
+        if (dy < 0 || dy >= s.box.h) continue;
+        const int by = static_cast<int>(static_cast<int64_t>(dy) * b->Height / s.box.h);
+        for (int x = 0; x < r.w; ++x) {
+            const int dx = r.x + x - s.box.x;
+            if (dx < 0 || dx >= s.box.w) continue;
+            const int bx = static_cast<int>(static_cast<int64_t>(dx) * b->Width / s.box.w);
+            cover[static_cast<size_t>(y) * r.w + x] = rgba[static_cast<size_t>(by) * b->Width + bx] >> 24;
         }
-    return best;
+    }
+    return cover;
 }
 
 // The contrast of t's letters with the ground they stand on, read from the
-// frame just drawn where t shows, in the middle half of its rows (where the
-// letters stand; a neighbour's rim reaching into the box's top or bottom
-// is left out): the ground is the colour most of those pixels have, the
-// letters the colour, shown on a few pixels at least, that stands out from
-// it most (a gradient's shades lie near the ground; the antialiased rims
-// between letter and ground stand out less than the letters). So a text is
-// told only when nothing in it stands out; 0 when too little shows to
-// tell.
-double ContrastOf(const Shown& t, BITMAP* frame, const ById& byId)
+// frame just drawn: the letters are the pixels t's own picture covers
+// (where t shows), the ground the pixels within kGroundReach of them that
+// it leaves clear, so a colour elsewhere in its box (a flag's band beside
+// the letters) does not count. Each side is the median of its pixels'
+// luminance: a gradient's shades, a stray pixel and the antialiased rim
+// (left out of both) do not move it. A text's shadows (the same text a
+// pixel or two aside) are no ground, and no help either: letters of nearly
+// the ground's colour are hard to read however dark the shadow beside
+// them. 0 when too little shows to tell.
+double ContrastOf(const Shown& t, const std::vector<const Shown*>& shadows, BITMAP* frame, const ById& byId)
 {
-    std::map<int, int> seen;
-    const int x0 = std::max(0, t.ink.x), x1 = std::min({t.ink.x + t.ink.w, frame->w, int(COMP_SCREEN_W)});
-    const int y0 = std::max(0, t.ink.y + t.ink.h / 4);
-    const int y1 = std::min({t.ink.y + t.ink.h - t.ink.h / 4, frame->h, int(COMP_SCREEN_H)});
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (ShowsAt(t, x, y, byId)) ++seen[getpixel(frame, x, y)];
-    if (seen.empty()) return 0;
-    const int ground = Commonest(seen);
-    auto apart = [&](int c) {
-        return std::abs(getr16(c) - getr16(ground)) + std::abs(getg16(c) - getg16(ground))
-            + std::abs(getb16(c) - getb16(ground))
-            > kShadeStep;
+    const Box r = Grown(t.box, kGroundReach);
+    const std::vector<uint8_t> cover = CoverOf(t, r);
+    auto at = [&](int x, int y) {
+        return x < r.x || y < r.y || x >= r.x + r.w || y >= r.y + r.h
+            ? 0
+            : cover[static_cast<size_t>(y - r.y) * r.w + (x - r.x)];
     };
-    if (seen[ground] < kFewestSamples) return 0;
-    const double g = Luminance(ground);
-    double best = 0;
-    for (const auto& [colour, n] : seen) {
-        if (!apart(colour) || n < kFewestSamples) continue;
-        const double l = Luminance(colour);
-        best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
-    }
-    return best;
+    const int w = std::min(frame->w, int(COMP_SCREEN_W)), h = std::min(frame->h, int(COMP_SCREEN_H));
+    std::vector<double> letters, ground;
+    uintptr_t ids[EXACT_CLICK_MAX + 1];
+    for (int y = std::max(0, r.y); y < std::min(h, r.y + r.h); ++y)
+        for (int x = std::max(0, r.x); x < std::min(w, r.x + r.w); ++x) {
+            const int c = at(x, y);
+            if (c >= kLetterCover) {
+                if (ShowsAt(t, x, y, byId)) letters.push_back(Luminance(getpixel(frame, x, y)));
+                continue;
+            }
+            if (c > 0) continue;
+            bool near = false;
+            for (int dy = -kGroundReach; dy <= kGroundReach && !near; ++dy)
+                for (int dx = -kGroundReach; dx <= kGroundReach && !near; ++dx)
+                    near = at(x + dx, y + dy) >= kLetterCover;
+            if (!near) continue;
+            const int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
+            bool hidden = false, shadow = false;
+            for (int i = 0; i < n; ++i) {
+                const auto o = byId.find(ids[i]);
+                if (o == byId.end() || o->second == &t) continue;
+                if (std::find(shadows.begin(), shadows.end(), o->second) != shadows.end())
+                    shadow = true;
+                else if (o->second->depth > t.depth && !Kin(&t, o->second))
+                    hidden = true;
+            }
+            if (!hidden && !shadow) ground.push_back(Luminance(getpixel(frame, x, y)));
+        }
+    if (letters.size() < kFewestSamples || ground.size() < kFewestSamples) return 0;
+    return Ratio(Median(letters), Median(ground));
 }
 
 // Texts painted into a picture, where its art says so (PaintedTexts.h): each
@@ -384,9 +424,21 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
     // The frame just drawn, when it is a whole screen to read back.
     BITMAP* frame = KGlob.World && KGlob.World->DrawTarget ? KGlob.World->DrawTarget : VideoClass::ScreenBitmap();
     if (!frame || bitmap_color_depth(frame) != 16 || frame->w < COMP_SCREEN_W || frame->h < COMP_SCREEN_H) return;
-    for (const Shown* t : all) {
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Shown* t = all[i];
         if (t->text.empty() || !ShowsIn(*t, t->ink, byId)) continue;
-        const double ratio = ContrastOf(*t, frame, byId);
+        // A shadow is read with its text, the one in front (drawn last
+        // where they stand as deep).
+        std::vector<const Shown*> shadows;
+        bool behind = false;
+        for (size_t j = 0; j < all.size(); ++j) {
+            const Shown* o = all[j];
+            if (j == i || !Shadow(*t, *o)) continue;
+            shadows.push_back(o);
+            behind = behind || o->depth > t->depth || (o->depth == t->depth && j > i);
+        }
+        if (behind) continue;
+        const double ratio = ContrastOf(*t, shadows, frame, byId);
         if (ratio > 0 && ratio < kLeastContrast)
             ReportTextContrast(t->text.c_str(), t->box.x, t->box.y, t->box.w, t->box.h, ratio);
     }

@@ -124,35 +124,64 @@ TEST_F(TextOverlap, ATextSpoiledByItsNeighboursIsReported)
 namespace {
 
 // A text whose letters (a few strokes of its colour, the ground showing
-// between them) stand on a panel: told when the two are nearly one colour.
+// between them) stand on a panel: told when the two are nearly one colour,
+// though something of another colour (a flag's band) lies in its box under
+// its last letters, or a dark shadow lies right behind them; a shadow
+// filling the gaps between the letters is not taken for their ground.
 TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
 {
     auto rgb = [](int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); };
+    constexpr uint16_t kNone = 0;
     const struct {
         const char* name;
         uint16_t ink, ground;
+        uint16_t band;   // a picture under the text's last letters
+        uint16_t shadow; // the same text a pixel down and 1 or 2 right, behind
+        int shadowDx;
         bool told;
     } cases[] = {
-        {"white on navy", rgb(250, 250, 250), rgb(20, 30, 70), false},
-        {"dark on gold", rgb(40, 50, 90), rgb(220, 180, 60), false},
-        {"cream on pale yellow", rgb(255, 244, 214), rgb(250, 232, 150), true},
-        {"grey on teal", rgb(96, 120, 120), rgb(20, 84, 88), true},
+        {"white on navy", rgb(250, 250, 250), rgb(20, 30, 70), kNone, kNone, 0, false},
+        {"dark on gold", rgb(40, 50, 90), rgb(220, 180, 60), kNone, kNone, 0, false},
+        {"cream on pale yellow", rgb(255, 244, 214), rgb(250, 232, 150), kNone, kNone, 0, true},
+        {"grey on teal", rgb(96, 120, 120), rgb(20, 84, 88), kNone, kNone, 0, true},
+        {"cream on pale yellow by a dark band", rgb(255, 244, 214), rgb(250, 232, 150), rgb(40, 20, 20), kNone, 0,
+            true},
+        {"white on navy by a white band", rgb(250, 250, 250), rgb(20, 30, 70), rgb(250, 250, 250), kNone, 0, false},
+        {"white with a dark shadow on pale yellow", rgb(250, 250, 250), rgb(250, 232, 150), kNone, rgb(30, 30, 30), 1,
+            true},
+        {"dark with a dark shadow in its gaps on pale yellow", rgb(30, 30, 60), rgb(250, 232, 150), kNone,
+            rgb(40, 40, 40), 2, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t mark = testsupport::ReportLog(report_).Mark();
         Sprite* panel = new Sprite(Solid(100, 40, c.ground), SF_ONSCREEN);
         panel->SetCord(90, 90, 1, 0);
-        Bitmap* letters = Solid(60, 20, c.ink);
-        for (int x = 0; x < 60; x += 4) rectfill(letters->AllegBmp, x + 2, 0, x + 3, 19, 0);
-        letters->AssignName((std::string(kTextPictureMark) + c.name).c_str());
-        Sprite* text = new Sprite(letters, SF_ONSCREEN);
+        Sprite* band = nullptr;
+        if (c.band != kNone) {
+            band = new Sprite(Solid(12, 24, c.band), SF_ONSCREEN);
+            band->SetCord(162, 98, 3, 0);
+        }
+        auto letters = [&](uint16_t ink) {
+            Bitmap* b = Solid(60, 20, ink);
+            for (int x = 0; x < 60; x += 4) rectfill(b->AllegBmp, x + 2, 0, x + 3, 19, 0);
+            b->AssignName((std::string(kTextPictureMark) + c.name).c_str());
+            return b;
+        };
+        Sprite* shadow = nullptr;
+        if (c.shadow != kNone) {
+            shadow = new Sprite(letters(c.shadow), SF_ONSCREEN);
+            shadow->SetCord(static_cast<float>(110 + c.shadowDx), 101, 4, 0);
+        }
+        Sprite* text = new Sprite(letters(c.ink), SF_ONSCREEN);
         text->SetCord(110, 100, 5, 0);
         for (int frame = 0; frame < 4; ++frame) {
             world->ShowAll();
             world->Now += 100;
         }
         delete text;
+        delete shadow;
+        delete band;
         delete panel;
         world->ShowAll();
         bool told = false;
