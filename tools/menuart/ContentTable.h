@@ -35,6 +35,9 @@ enum class Look {
     HiScoreBackdrop,
     Button,
     LitButton,
+    CaptionButton, // a button under the program's white caption, dark enough that its brightened copy still carries it
+    LitCaptionButton, // the lit look of a CaptionButton: its gold rim round a mid-tone face
+    InkButton,        // a light key under the program's dark ink
     Plate,
     Panel,
     ListPanel, // a panel with a thin rim and small corners, its lines written close to its edges

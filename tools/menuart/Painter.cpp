@@ -411,6 +411,32 @@ void Button(Canvas& cv, const std::string& text, int hue, bool lit, const Conten
         cv.Text(label, w / 2, h / 2, LabelSize(label, h), w - 10, ink, !lit);
 }
 
+// A face the program writes its white caption on and lights by a
+// brightened copy (each channel 450/255): dark enough that the copy still
+// carries white letters at 2:1; lit, its gold rim round a mid-tone face.
+void CaptionButton(Canvas& cv, int hue, bool lit)
+{
+    int w = cv.W(), h = cv.H();
+    int r = std::max(3, std::min(h / 3, 14));
+    Rgb top = lit ? HueRgb(hue, 165) : HueRgb(hue, 110);
+    Rgb bottom = lit ? HueRgb(hue, 105) : HueRgb(hue, 60);
+    if (lit) cv.RoundPlate(0, 0, w, h, r + 1, kGold, Darker(kGold, 60));
+    int inset = lit ? 2 : 0;
+    cv.RoundPlate(inset, inset, w - 2 * inset, h - 2 * inset, r, top, bottom);
+    Gloss(cv, inset + 3, inset + 2, w - 2 * inset - 6, (h - 2 * inset) * 2 / 5, 25);
+    cv.Bevel(inset, inset, w - 2 * inset, h - 2 * inset, r, std::max(1, h / 24), Lighter(top, 90), Darker(bottom, 60));
+}
+
+// A light key the program writes its dark (blue) ink on.
+void InkButton(Canvas& cv, int hue)
+{
+    int w = cv.W(), h = cv.H();
+    int r = std::max(3, std::min(h / 3, 14));
+    Rgb top = Lighter(HueRgb(hue, 255), 90), bottom = HueRgb(hue, 215);
+    cv.RoundPlate(0, 0, w, h, r, top, bottom);
+    cv.Bevel(0, 0, w, h, r, std::max(1, h / 24), Lighter(top, 140), Darker(bottom, 110));
+}
+
 void Plate(Canvas& cv, const std::string& label, int hue)
 {
     int w = cv.W(), h = cv.H();
@@ -950,6 +976,15 @@ Canvas PaintPicture(const ContentFile& file)
         break;
     case Look::LitButton:
         Button(cv, label, hue, true, &row);
+        break;
+    case Look::CaptionButton:
+        CaptionButton(cv, hue, false);
+        break;
+    case Look::LitCaptionButton:
+        CaptionButton(cv, hue, true);
+        break;
+    case Look::InkButton:
+        InkButton(cv, hue);
         break;
     case Look::Plate:
         Plate(cv, label, hue);
