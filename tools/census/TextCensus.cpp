@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +43,7 @@
 #include "WaitFor.h"
 #include "Canvas.h"
 #include "MachinePaths.h"
+#include "TextContrast.h"
 
 namespace {
 
@@ -309,22 +309,7 @@ TEST(TextCensus, TheOperatorsLongQuestionsReadWhole)
 // (the shadow is neither letters nor ground, nor a help).
 double Luminance(const testsupport::Rgb& c)
 {
-    auto linear = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
-double Ratio(double a, double b)
-{
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
-
-double Median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
+    return RelativeLuminance(c.r, c.g, c.b);
 }
 
 // The luminance that parts a code's painted pixels into its lighter and
@@ -409,10 +394,10 @@ std::string PaintedCodeFaults(
         const double t = Parting(painted);
         std::vector<double> light, dark;
         for (size_t k = 0; k < painted.size(); ++k) (painted[k] < t ? dark : light).push_back(shown[k]);
-        const std::vector<double>& letters = light.size() >= dark.size() ? light : dark;
-        const double ratio = Ratio(Median(letters), Median(ground));
+        std::vector<double>& letters = light.size() >= dark.size() ? light : dark;
+        const double ratio = ContrastRatio(MedianLuminance(letters), MedianLuminance(ground));
         std::printf("painted code \"%s\" of %s: contrast %.2f:1\n", f->Label.c_str(), flags[i].c_str(), ratio);
-        if (ratio < 2.0) {
+        if (ratio < kLeastTextContrast) {
             char line[160];
             std::snprintf(line, sizeof line,
                 "  painted code \"%s\" of %s at %d,%d on a ground of nearly its colour: contrast %.2f:1\n",

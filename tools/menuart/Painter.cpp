@@ -391,19 +391,27 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
         }
 }
 
+// A button's rounded face shaded from top to bottom, a lit one inside a
+// gold rim, with a gloss of the given strength (none at 0) and a bevel that
+// much lighter and darker than its shades.
+void ButtonFace(Canvas& cv, Rgb top, Rgb bottom, bool lit, int gloss, int bevelLighter, int bevelDarker)
+{
+    int w = cv.W(), h = cv.H();
+    int r = std::max(3, std::min(h / 3, 14));
+    if (lit) cv.RoundPlate(0, 0, w, h, r + 1, kGold, Darker(kGold, 60));
+    int inset = lit ? 2 : 0;
+    cv.RoundPlate(inset, inset, w - 2 * inset, h - 2 * inset, r, top, bottom);
+    if (gloss) Gloss(cv, inset + 3, inset + 2, w - 2 * inset - 6, (h - 2 * inset) * 2 / 5, gloss);
+    cv.Bevel(inset, inset, w - 2 * inset, h - 2 * inset, r, std::max(1, h / 24), Lighter(top, bevelLighter),
+        Darker(bottom, bevelDarker));
+}
+
 void Button(Canvas& cv, const std::string& text, int hue, bool lit, const ContentRow* row = nullptr)
 {
     int w = cv.W(), h = cv.H();
     std::string label = Wrapped(text, w, h);
-    int r = std::max(3, std::min(h / 3, 14));
-    Rgb top = lit ? Lighter(HueRgb(hue, 255), 110) : HueRgb(hue, 220);
-    Rgb bottom = lit ? HueRgb(hue, 235) : HueRgb(hue, 120);
-    if (lit) cv.RoundPlate(0, 0, w, h, r + 1, kGold, Darker(kGold, 60));
-    int inset = lit ? 2 : 0;
-    cv.RoundPlate(inset, inset, w - 2 * inset, h - 2 * inset, r, top, bottom);
-    Gloss(cv, inset + 3, inset + 2, w - 2 * inset - 6, (h - 2 * inset) * 2 / 5, 70);
-    cv.Bevel(
-        inset, inset, w - 2 * inset, h - 2 * inset, r, std::max(1, h / 24), Lighter(top, 140), Darker(bottom, 110));
+    ButtonFace(cv, lit ? Lighter(HueRgb(hue, 255), 110) : HueRgb(hue, 220), lit ? HueRgb(hue, 235) : HueRgb(hue, 120),
+        lit, 70, 140, 110);
     const Rgb ink = lit ? Rgb{40, 30, 10} : kWhite;
     if (row && row->TextW > 0 && !text.empty())
         ColumnText(cv, *row, text, 30, ink, !lit);
@@ -416,25 +424,14 @@ void Button(Canvas& cv, const std::string& text, int hue, bool lit, const Conten
 // carries white letters at 2:1; lit, its gold rim round a mid-tone face.
 void CaptionButton(Canvas& cv, int hue, bool lit)
 {
-    int w = cv.W(), h = cv.H();
-    int r = std::max(3, std::min(h / 3, 14));
-    Rgb top = lit ? HueRgb(hue, 165) : HueRgb(hue, 110);
-    Rgb bottom = lit ? HueRgb(hue, 105) : HueRgb(hue, 60);
-    if (lit) cv.RoundPlate(0, 0, w, h, r + 1, kGold, Darker(kGold, 60));
-    int inset = lit ? 2 : 0;
-    cv.RoundPlate(inset, inset, w - 2 * inset, h - 2 * inset, r, top, bottom);
-    Gloss(cv, inset + 3, inset + 2, w - 2 * inset - 6, (h - 2 * inset) * 2 / 5, 25);
-    cv.Bevel(inset, inset, w - 2 * inset, h - 2 * inset, r, std::max(1, h / 24), Lighter(top, 90), Darker(bottom, 60));
+    ButtonFace(
+        cv, lit ? HueRgb(hue, 165) : HueRgb(hue, 110), lit ? HueRgb(hue, 105) : HueRgb(hue, 60), lit, 25, 90, 60);
 }
 
 // A light key the program writes its dark (blue) ink on.
 void InkButton(Canvas& cv, int hue)
 {
-    int w = cv.W(), h = cv.H();
-    int r = std::max(3, std::min(h / 3, 14));
-    Rgb top = Lighter(HueRgb(hue, 255), 90), bottom = HueRgb(hue, 215);
-    cv.RoundPlate(0, 0, w, h, r, top, bottom);
-    cv.Bevel(0, 0, w, h, r, std::max(1, h / 24), Lighter(top, 140), Darker(bottom, 110));
+    ButtonFace(cv, Lighter(HueRgb(hue, 255), 90), HueRgb(hue, 215), false, 0, 140, 110);
 }
 
 void Plate(Canvas& cv, const std::string& label, int hue)

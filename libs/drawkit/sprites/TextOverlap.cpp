@@ -11,7 +11,6 @@
 #include <allegro.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include "ProgramReport.h"
 #include "Sprite.h"
 #include "SpriteText.h"
+#include "TextContrast.h"
 #include "TextFit.h"
 #include "VideoClass.h"
 #include "World.h"
@@ -242,9 +242,8 @@ bool Crowds(const Box& a, const Box& b)
 
 // A text's letters against the ground right round them: WCAG's relative
 // luminance of its letters as the screen shows them and of the pixels just
-// outside them, and their contrast ratio. Below kLeastContrast a player has
-// to peer to read it.
-constexpr double kLeastContrast = 2.0;
+// outside them, and their contrast ratio. Below kLeastTextContrast a
+// player has to peer to read it.
 constexpr int kFewestSamples = 8;
 // How far round a letter its ground is read, in pixels.
 constexpr int kGroundReach = 2;
@@ -254,22 +253,7 @@ constexpr int kLetterCover = 128;
 
 double Luminance(int c)
 {
-    auto linear = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(getr16(c)) + 0.7152 * linear(getg16(c)) + 0.0722 * linear(getb16(c));
-}
-
-double Median(std::vector<double>& v)
-{
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
-double Ratio(double a, double b)
-{
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    return RelativeLuminance(getr16(c), getg16(c), getb16(c));
 }
 
 // How much of each pixel of s's picture is drawn (0 none .. 255 solid), as
@@ -343,7 +327,7 @@ double ContrastOf(const Shown& t, const std::vector<const Shown*>& shadows, BITM
             if (!hidden && !shadow) ground.push_back(Luminance(getpixel(frame, x, y)));
         }
     if (letters.size() < kFewestSamples || ground.size() < kFewestSamples) return 0;
-    return Ratio(Median(letters), Median(ground));
+    return ContrastRatio(MedianLuminance(letters), MedianLuminance(ground));
 }
 
 // Texts painted into a picture, where its art says so (PaintedTexts.h): each
@@ -439,7 +423,7 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
         }
         if (behind) continue;
         const double ratio = ContrastOf(*t, shadows, frame, byId);
-        if (ratio > 0 && ratio < kLeastContrast)
+        if (ratio > 0 && ratio < kLeastTextContrast)
             ReportTextContrast(t->text.c_str(), t->box.x, t->box.y, t->box.w, t->box.h, ratio);
     }
 }

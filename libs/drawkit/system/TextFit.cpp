@@ -36,6 +36,18 @@ bool FitsByInk(TextSystem& ts, const char* text, bool markup, const TextDesc& de
     return ink.X() <= w && ink.Y() <= h;
 }
 
+// desc at the legible size when the text's letters fit the box there;
+// the engine is left set to desc either way.
+bool AtLegibleSize(TextSystem& ts, const std::string& text, bool markup, TextDesc& desc, int legible, int w, int h)
+{
+    TextDesc tried = desc;
+    tried.SetPointSize(legible);
+    const bool fits = FitsByInk(ts, text.c_str(), markup, tried, w, h);
+    if (fits) desc = tried;
+    ts.SetTextDescription(desc);
+    return fits;
+}
+
 int FloorPoints(const TextDesc& desc, int minPoints)
 {
     int floor = std::max(1, minPoints);
@@ -212,30 +224,17 @@ std::string FitTextToBox(
         ts.SetTextDescription(desc);
     } else {
         const int legible = LegiblePoints(desc);
-        bool found = false;
-        if (nominal < legible) {
-            // A size given below the legible minimum is drawn at the
-            // minimum wherever the text fits its box that way.
-            TextDesc raised = desc;
-            raised.SetPointSize(legible);
-            found = FitsByInk(ts, whole.c_str(), markup, raised, w, h);
-            if (found) desc = raised;
-            ts.SetTextDescription(desc);
-        }
+        // A size given below the legible minimum is drawn at the minimum
+        // wherever the text fits its box that way.
+        bool found = nominal < legible && AtLegibleSize(ts, whole, markup, desc, legible, w, h);
         answer.verdict = int(found ? TextFitVerdict::Fits : FitTextDesc(ts, whole.c_str(), markup, desc, w, h));
         if (answer.verdict != int(TextFitVerdict::Fits) && desc.PointSize() < legible && nominal >= legible) {
             // Smaller than a player reads: one line at the legible minimum
             // if its letters fit the box there (at the minimum, not above:
             // a line of capitals would otherwise stand taller than its
             // neighbours with descenders).
-            TextDesc tried = desc;
-            tried.SetPointSize(legible);
-            found = FitsByInk(ts, whole.c_str(), markup, tried, w, h);
-            if (found) {
-                desc = tried;
-                answer.verdict = int(tried.PointSize() == nominal ? TextFitVerdict::Fits : TextFitVerdict::Shrunk);
-            }
-            ts.SetTextDescription(desc);
+            found = AtLegibleSize(ts, whole, markup, desc, legible, w, h);
+            if (found) answer.verdict = int(legible == nominal ? TextFitVerdict::Fits : TextFitVerdict::Shrunk);
         }
         if (!found && answer.verdict != int(TextFitVerdict::Fits) && desc.PointSize() < legible && nominal >= legible) {
             // Else a word parted where a reader accepts it, at the largest
