@@ -534,6 +534,8 @@ void MenuClass::CreditsScreen()
     std::vector<Sprite*> lines;
     bool touched = false;
     std::string markup;
+    // The screen is cleared and takes touches; the lines scroll in from here.
+    ProgramReport("screen credits stands");
     while (!touched && !StopRequest::Pending() && ReadCreditsLine(file, &markup)) {
         Bitmap* bmp = CreateText8(markup.c_str(), 640, 32, true, true);
         Sprite* s = new Sprite(bmp, SF_ONSCREEN | SF_OWNBMP);
@@ -541,7 +543,9 @@ void MenuClass::CreditsScreen()
         lines.push_back(s);
         for (int i = 0; i < gap && !touched && !StopRequest::Pending(); ++i) touched = FrameTouched();
     }
-    for (int i = 0; i < 500 && !touched; ++i) touched = FrameTouched();
+    // The last lines scroll out, or a touch ends it sooner; so does a stop
+    // request, which the scroll above has already obeyed.
+    for (int i = 0; i < 500 && !touched && !StopRequest::Pending(); ++i) touched = FrameTouched();
 
     for (Sprite* s : lines) delete s;
     PlayPreWave("sjam1", 0x1000);

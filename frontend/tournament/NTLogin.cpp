@@ -21,6 +21,7 @@
 #include "NTPlayerRecord.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
+#include "StopRequest.h"
 #include "audiokit.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -563,7 +564,8 @@ int NT_InputLoop(IPB* box, unsigned char digitsOnly, unsigned char stars)
         if (box->IdleAction) box->IdleAction();
         KGlob.System.CheckKey();
         const char* zone = KGlob.Mouse.CheckLoc(0);
-        if (Is(zone, "ESCAPE") || SystemTimer() > deadline) {
+        // A stop request leaves the box as the player would.
+        if (Is(zone, "ESCAPE") || SystemTimer() > deadline || StopRequest::Pending()) {
             Sound("cow3");
             return kInputLeft;
         }
@@ -835,7 +837,7 @@ int ExtraBox::WaitForChoice(unsigned long ms)
     for (;;) {
         KGlob.System.CheckKey();
         const char* zone = KGlob.Mouse.CheckLoc(0);
-        if (Is(zone, "ESCAPE") || SystemTimer() > deadline) {
+        if (Is(zone, "ESCAPE") || SystemTimer() > deadline || StopRequest::Pending()) {
             Sound("cow3");
             return Kind == kTermsBox ? kTermsDeclined : kNoChoice;
         }

@@ -12,6 +12,7 @@
 #include "ProgramReport.h"
 #include "ScreenRegistry.h"
 #include "SpriteText.h"
+#include "StopRequest.h"
 #include "World.h"
 #include "audiokit.h"
 #include "kglob.h"
@@ -221,7 +222,7 @@ void TandemixMasterScreen::StartNow()
 {
     const uint32_t touched = Now();
     horrible_master_hack = touched + START_NOW_GRACE_MS;
-    while (State == LINK_COUNTING) {
+    while (State == LINK_COUNTING && !StopRequest::Pending()) {
         const uint32_t now = Now();
         if (static_cast<int32_t>(now - horrible_master_hack) >= 0 || now - touched >= START_NOW_CAP_MS) break;
         ProcessChallenge();

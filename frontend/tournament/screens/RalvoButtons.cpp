@@ -16,6 +16,7 @@
 #include "RalvoScreenParts.h"
 #include "RalvoText.h"
 #include "ScreenRegistry.h"
+#include "StopRequest.h"
 #include "TextBitmaps.h"
 #include "TextSystem.h"
 #include "TouchInput.h"
@@ -225,7 +226,7 @@ int RalvoEventRankingButton::SpriteClick()
     // A deadline: a touch screen that reports a press for ever must not
     // hold the menu.
     const uint32_t until = SystemTimer() + 5000;
-    while (IsScreenTouched() && static_cast<int32_t>(SystemTimer() - until) < 0) Wait(10);
+    while (IsScreenTouched() && static_cast<int32_t>(SystemTimer() - until) < 0 && !StopRequest::Pending()) Wait(10);
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "NVRAMImage.h"
 #include "PaletteFrames.h"
 #include "RADBitmap.h"
+#include "StopRequest.h"
 #include "VideoClass.h"
 #include "flic.h"
 #include "kglob.h"
@@ -286,6 +287,15 @@ RADBitmap* AnimationLoadToBitmap(char* name, unsigned char where)
     return b;
 }
 
+namespace {
+
+int StopAsked()
+{
+    return StopRequest::Pending() ? 1 : 0;
+}
+
+} // namespace
+
 void AnimationPlay(
     unsigned long x, unsigned long y, unsigned long loops, unsigned long trans, char* name, unsigned char where)
 {
@@ -293,7 +303,8 @@ void AnimationPlay(
     ComposeFullFlicFileName(name, full, where);
     BITMAP* s = VideoClass::ScreenBitmap();
     if (!s) return;
-    for (unsigned long pass = 0; pass <= loops; ++pass) {
+    // A stop request ends the animation between frames.
+    for (unsigned long pass = 0; pass <= loops && !StopRequest::Pending(); ++pass) {
         if (!name || open_fli(full) != 0) {
             std::printf("could not play animation: %s\n", full);
             return;
@@ -304,12 +315,12 @@ void AnimationPlay(
             BITMAP* area = create_sub_bitmap(s, static_cast<int>(x), static_cast<int>(y),
                 std::min(w, s->w - static_cast<int>(x)), std::min(h, s->h - static_cast<int>(y)));
             if (!area) return;
-            play_fli(full, area, 0, nullptr);
+            play_fli(full, area, 0, StopAsked);
             destroy_bitmap(area);
             continue;
         }
         const int frames = get_fli_frame_count(full);
-        for (int f = 0; f < frames; ++f) {
+        for (int f = 0; f < frames && !StopRequest::Pending(); ++f) {
             if (next_fli_frame(full, 0) != 0) break;
             RADPalEntry pal[256];
             std::memcpy(pal, get_fli_palette(full), sizeof pal);

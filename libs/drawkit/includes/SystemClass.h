@@ -35,6 +35,7 @@ public:
     uint32_t GetTime();
     // Milliseconds since the time mark; moves the mark to now.
     uint32_t GetElapsedTime();
+    // Sleeps ms milliseconds, or until a stop request (StopRequest.h).
     void Delay(int ms);
     void ProcessPackets();
     // Always false: the machine is never a 486; records the CPU family.

@@ -15,8 +15,12 @@
 //  - The window modes read the pointer as it is, except that every change of
 //    its button word the callback saw since the last read comes first, one
 //    per read, in order and where it happened: a tap that begins and ends
-//    between two reads (inside one long frame) is still taken. QueFlush
-//    forgets those changes too.
+//    between two reads (inside one long frame) is still taken. The world's
+//    frame sample and the caller's own reads (a module's, a screen's or a
+//    dialog's, touch zones included) each get every change: a game that
+//    reads touches itself beside its frames loses no press to the frames.
+//    QueFlush forgets those changes too.
+//  - A stop request (StopRequest.h) ends the wait for a coin jam.
 //  - Nothing here hangs on a silent controller when sending a command, and a
 //    malformed calibration file or recording gives a message and defaults.
 // Owns the MicroTouch device handles (mtdev0, mtdev1) between Open_MicroTouch
@@ -62,8 +66,28 @@ void InsertQue(MouseEventType* event);
 int QueGetEvent(MouseEventType* event);
 void QueFlush();
 int GetTouchCoord(int* x, int* y, int* buttons);
+
+// Who reads the kept button changes of the window modes: the caller (every
+// read by default) or the world's frame sample, which reads inside a
+// FrameTouchSample. Each takes every change once, at its own pace; one that
+// stops reading while the other goes on catches up with it, so a screen that
+// starts to read never sees a touch the frames already acted on. Main
+// thread only.
+enum TouchReader { TOUCH_READER_CALLER = 0, TOUCH_READER_FRAME = 1, TOUCH_READERS = 2 };
+int CurrentTouchReader();
+class FrameTouchSample {
+public:
+    FrameTouchSample();
+    ~FrameTouchSample();
+    FrameTouchSample(const FrameTouchSample&) = delete;
+    FrameTouchSample& operator=(const FrameTouchSample&) = delete;
+
+private:
+    int previous_;
+};
 // What GetTouchCoord does between two looks at a coin jam: four seconds'
-// sleep on a cabinet. A test puts in a hold of its own (one that moves a
+// sleep on a cabinet, cut short by a stop request. A test puts in a hold of
+// its own (one that moves a
 // clock it winds, or clears the jam); null restores the sleep. Main thread.
 void SetCoinJamHold(void (*hold)(uint32_t ms));
 int IsScreenTouched();

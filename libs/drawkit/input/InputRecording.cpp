@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "SafeFiles.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "hostkit.h"
 #include "kglob.h"
@@ -25,7 +26,7 @@ uint32_t lastReplayTime = 0;
 void WaitFor(uint32_t recorded)
 {
     const uint32_t due = recorded + 4;
-    while (static_cast<int32_t>(RecordClock() - due) < 0) usleep(200);
+    while (static_cast<int32_t>(RecordClock() - due) < 0 && !StopRequest::Pending()) usleep(200);
 }
 
 void StopReplay(const char* why)

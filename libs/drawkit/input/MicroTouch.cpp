@@ -11,6 +11,7 @@
 #include <string>
 
 #include "MachineRoot.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "kglob.h"
 
@@ -37,17 +38,19 @@ void PutLe32(uint8_t* p, uint32_t v)
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// One read call for the missing bytes; timeoutMs < 0 waits for ever.
+// One read call for the missing bytes; timeoutMs < 0 waits for as long as
+// the controller takes (the operator touching a cross), but not past a stop
+// request: the wait looks for one every few milliseconds.
 ssize_t ReadSome(int fd, unsigned char* into, size_t want, int timeoutMs)
 {
-    if (timeoutMs >= 0) {
-        pollfd p{fd, POLLIN, 0};
-        int r;
-        do {
-            r = poll(&p, 1, timeoutMs);
-        } while (r < 0 && errno == EINTR);
-        if (r <= 0) return -1;
-    }
+    constexpr int kStopLookMs = 20;
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    do {
+        if (timeoutMs < 0 && StopRequest::Pending()) return -1;
+        r = poll(&p, 1, timeoutMs < 0 ? kStopLookMs : timeoutMs);
+    } while ((r < 0 && errno == EINTR) || (r == 0 && timeoutMs < 0));
+    if (r <= 0) return -1;
     ssize_t got;
     do {
         got = read(fd, into, want);

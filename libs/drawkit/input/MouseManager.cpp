@@ -151,8 +151,13 @@ int MouseManager::GetZoneNumber(const char* name)
 
 char* MouseManager::CheckLoc(unsigned char)
 {
-    static char previous[256];
-    static int32_t previousButtons = 0;
+    // The frame sample and the caller's own polls each see every touch
+    // (TouchInput.h), so each keeps its own last answer and button word.
+    static char previousOf[TOUCH_READERS][256];
+    static int32_t previousButtonsOf[TOUCH_READERS] = {};
+    const int reader = CurrentTouchReader();
+    char* previous = previousOf[reader];
+    int32_t& previousButtons = previousButtonsOf[reader];
 
     CheckGrab(-1);
     int x, y, b;

@@ -11,6 +11,7 @@
 
 #include "Graphics.h"
 #include "SimTouch.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "audiokit.h"
 #include "cabkit.h"
@@ -39,11 +40,14 @@ int32_t oldmousex = 0, oldmousey = 0, oldmouseb = 0;
 
 // The wait between two looks at a coin jam (SetCoinJamHold).
 constexpr uint32_t kCoinJamHoldMs = 4000;
-void SleepSeconds(uint32_t ms)
+// The cabinet's shutdown does not wait for the attendant: the hold looks
+// for a stop request every few milliseconds.
+void HoldUnlessStopped(uint32_t ms)
 {
-    sleep(ms / 1000);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!StopRequest::Pending() && std::chrono::steady_clock::now() < end) usleep(20 * 1000);
 }
-void (*CoinJamHold)(uint32_t ms) = SleepSeconds;
+void (*CoinJamHold)(uint32_t ms) = HoldUnlessStopped;
 
 int QueSize()
 {
@@ -159,12 +163,25 @@ void PointerReport(int rawX, int rawY, int buttons)
 // moment, and a window-mode read gives those first, one per read and in the
 // order they came, before it looks at the pointer itself. Same guard and
 // busy flag as the queue; a full ring drops its oldest change.
+//
+// Two readers take those changes, each at its own pace: the world's frame
+// sample, which feeds the sprites' hit test, and the caller's own reads (a
+// module's touch read, a dialog's zones). A game reads both ways every
+// frame; with one shared place the frame sample took the press of a brisk
+// tap and the game's read got only its release. A reader that has not read
+// since the other's last read has stopped (the menus leave all reading to
+// the frames, a dialog polls without frames) and follows the other, so it
+// never wakes to changes somebody else already acted on.
 struct ButtonChanges {
     MouseEventType Slot[MOUSE_QUE_SLOTS];
-    int Head = 0, Tail = 0;
-    int LastButtons = 0; // producer's side: the last button word seen
+    uint64_t Kept = 0;                  // changes kept since the start
+    uint64_t Next[TOUCH_READERS] = {};  // each reader's next change
+    bool ReadSince[TOUCH_READERS] = {}; // read since the other's last read
+    int LastButtons = 0;                // producer's side: the last button word seen
 };
 ButtonChanges Changes;
+
+int Reader = TOUCH_READER_CALLER; // main thread only
 
 void KeepButtonChange(int x, int y, int buttons)
 {
@@ -172,19 +189,34 @@ void KeepButtonChange(int x, int y, int buttons)
     if (buttons == Changes.LastButtons) return;
     Changes.LastButtons = buttons;
     Que_Touch = -1;
-    Changes.Slot[Changes.Tail] = MouseEventType{x, y, buttons, 0};
-    Changes.Tail = (Changes.Tail + 1) % MOUSE_QUE_SLOTS;
-    if (Changes.Tail == Changes.Head) Changes.Head = (Changes.Head + 1) % MOUSE_QUE_SLOTS;
+    Changes.Slot[Changes.Kept % MOUSE_QUE_SLOTS] = MouseEventType{x, y, buttons, 0};
+    ++Changes.Kept;
     Que_Touch = 0;
 }
 
-bool TakeButtonChange(MouseEventType* event)
+bool TakeButtonChange(int reader, MouseEventType* event)
 {
     std::lock_guard<std::mutex> guard(QueLock());
-    if (Changes.Head == Changes.Tail) return false;
-    *event = Changes.Slot[Changes.Head];
-    Changes.Head = (Changes.Head + 1) % MOUSE_QUE_SLOTS;
-    return true;
+    const int other = 1 - reader;
+    const uint64_t oldest = Changes.Kept > MOUSE_QUE_SLOTS ? Changes.Kept - MOUSE_QUE_SLOTS : 0;
+    uint64_t& next = Changes.Next[reader];
+    if (next < oldest) next = oldest;
+    const bool taken = next < Changes.Kept;
+    if (taken) *event = Changes.Slot[next++ % MOUSE_QUE_SLOTS];
+    if (!Changes.ReadSince[other] && Changes.Next[other] < next) Changes.Next[other] = next;
+    Changes.ReadSince[other] = false;
+    Changes.ReadSince[reader] = true;
+    return taken;
+}
+
+void ForgetButtonChanges()
+{
+    for (int r = 0; r < TOUCH_READERS; ++r) {
+        Changes.Next[r] = Changes.Kept;
+        // After a flush neither reader has stopped: a screen that starts
+        // reading beside the frames gets the first tap too.
+        Changes.ReadSince[r] = true;
+    }
 }
 
 } // namespace
@@ -279,7 +311,7 @@ void QueFlush()
         std::lock_guard<std::mutex> guard(QueLock());
         Que_Head = Que_Tail = Que_OverFlow = 0;
         std::memset(MouseQue, 0, sizeof MouseQue);
-        Changes.Head = Changes.Tail = 0;
+        ForgetButtonChanges();
         Que_Touch = 0;
         Que_Flush_Flag = 1;
     }
@@ -287,14 +319,31 @@ void QueFlush()
     GetTouchCoord(&x, &y, &b);
 }
 
+int CurrentTouchReader()
+{
+    return Reader;
+}
+
+FrameTouchSample::FrameTouchSample() : previous_(Reader)
+{
+    Reader = TOUCH_READER_FRAME;
+}
+
+FrameTouchSample::~FrameTouchSample()
+{
+    Reader = previous_;
+}
+
 void SetCoinJamHold(void (*hold)(uint32_t ms))
 {
-    CoinJamHold = hold ? hold : SleepSeconds;
+    CoinJamHold = hold ? hold : HoldUnlessStopped;
 }
 
 int GetTouchCoord(int* x, int* y, int* buttons)
 {
-    while (GlobalJamFlag.load() != 0) {
+    // A stop request ends the wait with the jam still there: the loops
+    // above unwind and the settings are saved on the way out.
+    while (GlobalJamFlag.load() != 0 && !StopRequest::Pending()) {
         CoinJamTaskP(GlobalJamFlag.load());
         CoinJamHold(kCoinJamHoldMs);
     }
@@ -328,7 +377,7 @@ int GetTouchCoord(int* x, int* y, int* buttons)
         return 1;
     }
     MouseEventType change{0, 0, 0, 0};
-    if (TakeButtonChange(&change)) {
+    if (TakeButtonChange(Reader, &change)) {
         *x = our_mouse_x = change.X;
         *y = our_mouse_y = change.Y;
         *buttons = change.Buttons;

@@ -16,6 +16,7 @@
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
 #include "SObj.h"
+#include "StopRequest.h"
 #include "Sprite.h"
 #include "TextSystem.h"
 #include "TouchInput.h"
@@ -55,6 +56,7 @@ int AllegroButtons()
 // sprites' hit test reads.
 void SamplePointer()
 {
+    FrameTouchSample frame;
     KGlob.Mouse.CheckLoc(0);
 }
 
@@ -481,6 +483,10 @@ void WorldClass::NextFrame(unsigned char withObjects)
 
 void WorldClass::WaitOnFrame(unsigned long frameLength, bool touchSpeedUp)
 {
+    // Frames counted out while the program is asked to stop (a screen's
+    // closing frames, a pause of some frames) take no time: the cabinet's
+    // shutdown does not wait for their pace.
+    if (StopRequest::Pending()) return;
     const uint32_t len = static_cast<uint32_t>(frameLength);
     uint32_t t = WorldTimer();
     uint32_t& due = KGlob.NextFrameDue;

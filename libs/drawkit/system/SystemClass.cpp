@@ -87,9 +87,17 @@ uint32_t SystemClass::GetElapsedTime()
     return elapsed;
 }
 
+// The screens pause with this for seconds at a time (a notice, a scold):
+// a stop request ends the pause, in steps short enough for the cabinet's
+// shutdown.
 void SystemClass::Delay(int ms)
 {
-    if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
+    constexpr int kStepMs = 20;
+    while (ms > 0 && !StopRequest::Pending()) {
+        const int step = ms < kStepMs ? ms : kStepMs;
+        usleep(static_cast<useconds_t>(step) * 1000);
+        ms -= step;
+    }
 }
 
 void SystemClass::ProcessPackets()

@@ -4,13 +4,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "InputTestEnv.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "WaitFor.h"
 #include "kglob.h"
@@ -150,6 +153,43 @@ TEST_F(MicroTouch, ShortOrMissingRepliesReportAComErrorAndDoNotHang)
         EXPECT_EQ(out, "MT Com Error\n") << c.n;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
+}
+
+// The calibration waits for the controller's reply to a touch of the cross
+// for as long as the operator takes; the cabinet's shutdown does not wait.
+// A wait still going long after the request never took it.
+TEST_F(MicroTouch, TheWaitForAReplyEndsOnAStopRequest)
+{
+    // Kept past the test should the wait never end.
+    static std::atomic<bool> returned;
+    static std::atomic<int> got;
+    returned = false;
+    got = -1;
+    std::thread calibration([&] {
+        unsigned char reply[3] = {};
+        got = ResponseMTTouchCmd(mtdev1, reply);
+        returned = true;
+    });
+    StopRequest::Make(SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return returned.load(); }, 30000)) << "the wait held the request";
+    if (returned) {
+        calibration.join();
+        EXPECT_EQ(got, 0);
+    } else {
+        calibration.detach();
+    }
+    StopRequest::Forget();
+    // Without a request it waits for the reply as before.
+    std::thread controller([&] {
+        ASSERT_EQ(write(master,
+                      "\x01"
+                      "0\r",
+                      3),
+            3);
+    });
+    unsigned char reply[3] = {};
+    EXPECT_EQ(ResponseMTTouchCmd(mtdev1, reply), 3);
+    controller.join();
 }
 
 TEST_F(MicroTouch, GarbageBeyondThreeBytesStaysForTheNextReply)

@@ -6,8 +6,12 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <string>
+
 #include "Graphics.h"
 #include "InputTestEnv.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "cabkit.h"
 #include "kglob.h"
@@ -185,6 +189,120 @@ TEST_F(TouchQueue, AFlushForgetsTheButtonChangesOfTheWindowModes)
     EXPECT_EQ(r.b, 0);
 }
 
+// A game reads touches itself while the world's frames sample them too; a
+// menu leaves the reading to the frames; a dialog reads without frames. One
+// step of such a run: the callback sees a report, or one of the two readers
+// reads (what it must get given beside it). The pointer rests at (300, 310)
+// untouched between the reports.
+struct ReaderStep {
+    char what; // 'r' report, 'f' frame sample, 'c' caller's read, 'x' flush
+    Read touch;
+};
+
+struct ReaderRun {
+    const char* name;
+    std::vector<ReaderStep> steps;
+};
+
+class TwoReaders : public ::testing::TestWithParam<ReaderRun> {
+protected:
+    void SetUp() override
+    {
+        Reset();
+        glob_video_mode = GFX_XWINDOWS;
+        mouse_x = 300;
+        mouse_y = 310;
+        mouse_b = 0;
+    }
+    void TearDown() override { mouse_x = mouse_y = mouse_b = 0; }
+};
+
+TEST_P(TwoReaders, EachGetsEveryChangeOnceAndAStoppedOneFollows)
+{
+    const ReaderRun& run = GetParam();
+    for (size_t i = 0; i < run.steps.size(); ++i) {
+        const ReaderStep& step = run.steps[i];
+        const Read& t = step.touch;
+        if (step.what == 'r') {
+            MouseReport(t.x, t.y, t.b);
+            continue;
+        }
+        if (step.what == 'x') {
+            QueFlush();
+            continue;
+        }
+        Read got{};
+        if (step.what == 'f') {
+            FrameTouchSample frame;
+            EXPECT_EQ(CurrentTouchReader(), TOUCH_READER_FRAME);
+            got = Touch();
+        } else {
+            got = Touch();
+        }
+        EXPECT_EQ(CurrentTouchReader(), TOUCH_READER_CALLER);
+        EXPECT_EQ(got.x, t.x) << "step " << i << " (" << step.what << ")";
+        EXPECT_EQ(got.y, t.y) << "step " << i << " (" << step.what << ")";
+        EXPECT_EQ(got.b, t.b) << "step " << i << " (" << step.what << ")";
+    }
+}
+
+const Read kRest{300, 310, 0};
+
+INSTANTIATE_TEST_SUITE_P(Frames, TwoReaders,
+    ::testing::Values(
+        // A game's frame: the frame samples, then the game reads. A brisk tap
+        // between two frames reaches both, press first.
+        ReaderRun{"TapBetweenGameFrames",
+            {{'f', kRest}, {'c', kRest}, {'r', {120, 130, 1}}, {'r', {120, 130, 0}}, {'f', {120, 130, 1}},
+                {'c', {120, 130, 1}}, {'f', {120, 130, 0}}, {'c', {120, 130, 0}}, {'f', kRest}, {'c', kRest}}},
+        // The game reads before its frame: the same.
+        ReaderRun{"GameReadsFirst",
+            {{'c', kRest}, {'f', kRest}, {'r', {50, 60, 1}}, {'r', {50, 60, 0}}, {'r', {70, 80, 1}}, {'r', {70, 80, 0}},
+                {'c', {50, 60, 1}}, {'f', {50, 60, 1}}, {'c', {50, 60, 0}}, {'f', {50, 60, 0}}, {'c', {70, 80, 1}},
+                {'f', {70, 80, 1}}, {'c', {70, 80, 0}}, {'f', {70, 80, 0}}, {'c', kRest}}},
+        // Right after a flush (a module's start) the first frame sample does
+        // not take the tap from the game's first read.
+        ReaderRun{"FirstFrameAfterAFlush",
+            {{'x', {}}, {'r', {200, 210, 1}}, {'r', {200, 210, 0}}, {'f', {200, 210, 1}}, {'c', {200, 210, 1}},
+                {'f', {200, 210, 0}}, {'c', {200, 210, 0}}}},
+        // A menu: only the frames read. A screen that starts to read on its
+        // own after a click does not get the click's touch again.
+        ReaderRun{"MenuFramesThenAScreenOfItsOwn",
+            {{'f', kRest}, {'f', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'c', {10, 20, 0}},
+                {'c', kRest}}},
+        // A dialog polls without frames; when the frames come back they do
+        // not replay the dialog's touches.
+        ReaderRun{"DialogThenFramesAgain",
+            {{'c', kRest}, {'c', kRest}, {'r', {30, 40, 1}}, {'r', {30, 40, 0}}, {'c', {30, 40, 1}}, {'c', {30, 40, 0}},
+                {'f', kRest}, {'r', {35, 45, 1}}, {'f', {35, 45, 1}}}}),
+    [](const ::testing::TestParamInfo<ReaderRun>& info) { return std::string(info.param.name); });
+
+TEST_F(TouchQueue, TheZonesOfTheFrameAndOfTheCallerEachFindATap)
+{
+    glob_video_mode = GFX_XWINDOWS;
+    mouse_x = 300;
+    mouse_y = 310;
+    KGlob.Mouse.AddZone(const_cast<char*>("TARGET"), 100, 100, 50, 50);
+    auto frameLook = [] {
+        FrameTouchSample frame;
+        return std::string(KGlob.Mouse.CheckLoc(0));
+    };
+    auto callerLook = [] { return std::string(KGlob.Mouse.CheckLoc(0)); };
+    EXPECT_EQ(frameLook(), "NULL");
+    EXPECT_EQ(callerLook(), "NULL");
+    for (int tap = 0; tap < 2; ++tap) {
+        SCOPED_TRACE(tap);
+        MouseReport(120, 120, 1);
+        MouseReport(120, 120, 0);
+        EXPECT_EQ(frameLook(), "TARGET");
+        EXPECT_EQ(callerLook(), "TARGET");
+        EXPECT_EQ(frameLook(), "NULL");
+        EXPECT_EQ(callerLook(), "NULL");
+    }
+    KGlob.Mouse.RemoveZone(const_cast<char*>("TARGET"));
+    mouse_x = mouse_y = 0;
+}
+
 TEST_F(TouchQueue, EachReadSoundsOneBufferedCoin)
 {
     CoinsBuffered = 2;
@@ -245,6 +363,56 @@ TEST_F(TouchQueue, ACoinJamHoldsTheReadInFourSecondStepsUntilItClears)
         EXPECT_EQ(GlobalJamFlag.load(), 0);
     }
     SetCoinJamHold(nullptr);
+}
+
+namespace {
+
+// A jam hold on the test's clock that asks the host to stop at its second
+// hold, as the cabinet's shutdown would while the jam lasts. A read that
+// holds on regardless is let go by the attendant at the fifth.
+int holdsBeforeStop = 0;
+void StopAtSecondHold(uint32_t)
+{
+    if (++holdsBeforeStop == 2) StopRequest::Make(SIGTERM);
+    if (holdsBeforeStop == 5) GlobalJamFlag = 0;
+}
+
+} // namespace
+
+TEST_F(TouchQueue, AStopRequestEndsTheWaitForACoinJam)
+{
+    holdsBeforeStop = 0;
+    SetCoinJamHold(StopAtSecondHold);
+    GlobalJamFlag = 1;
+    Touch();
+    EXPECT_EQ(holdsBeforeStop, 2);
+    // A read during the stop does not wait at all.
+    Touch();
+    EXPECT_EQ(holdsBeforeStop, 2);
+    EXPECT_EQ(GlobalJamFlag.load(), 1); // the jam is the attendant's to clear
+
+    // The cabinet's own hold: four seconds, cut short by the request; a read
+    // still held long after the request never took it.
+    SetCoinJamHold(nullptr);
+    StopRequest::Forget();
+    // Kept past the test should the read never end.
+    static std::atomic<bool> returned;
+    returned = false;
+    std::thread reader([] {
+        Touch();
+        returned = true;
+    });
+    StopRequest::Make(SIGTERM);
+    const auto never = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!returned && std::chrono::steady_clock::now() < never)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(returned) << "the touch read held the stop request";
+    if (returned)
+        reader.join();
+    else
+        reader.detach();
+    StopRequest::Forget();
+    GlobalJamFlag = 0;
 }
 
 TEST_F(TouchQueue, IsScreenTouchedGivesTheButtons)

@@ -1,8 +1,10 @@
+#include <csignal>
 #include <functional>
 #include <vector>
 
 #include "WorldTestSupport.h"
 #include "Events.h"
+#include "StopRequest.h"
 #include "kglob.h"
 
 using namespace world_test;
@@ -48,6 +50,16 @@ void NoDraw(unsigned char)
 }
 
 } // namespace
+
+TEST_F(WorldFrame, FramesCountedOutWhileAskedToStopTakeNoTime)
+{
+    StopRequest::Make(SIGTERM);
+    const uint32_t slept = vclock.slept;
+    EXPECT_EQ(world->PlayMovie(500, 0, NoDraw, 0), 500);
+    EXPECT_EQ(KGlob.FrameCount, 500u);
+    EXPECT_EQ(vclock.slept, slept);
+    StopRequest::Forget();
+}
 
 TEST_F(WorldFrame, PacedFramesAdvanceTheWorldClockByExactlyOneFrameEach)
 {

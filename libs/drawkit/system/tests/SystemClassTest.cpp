@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "CoreGlobals.h"
 #include "Graphics.h"
 #include "MouseManager.h"
+#include "StopRequest.h"
 #include "SystemClass.h"
 #include "TempMachineRoot.h"
 #include "TestFiles.h"
@@ -123,6 +125,31 @@ TEST_F(Services, TimeMarkAndDelay)
     EXPECT_LT(S().GetElapsedTime(), 50u); // the mark moved to now
     EXPECT_EQ(S().MemAvail(), 0xFFFFFFFFu);
     EXPECT_FALSE(S().Is486());
+}
+
+// The screens pause for seconds at a time; the cabinet's shutdown does not
+// wait for the pause. A pause still going long after the request never took
+// it.
+TEST_F(Services, DelayEndsOnAStopRequest)
+{
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "asked before the pause" : "asked during the pause");
+        // Kept past the test should the pause never end.
+        static std::atomic<bool> returned;
+        returned = false;
+        if (before) StopRequest::Make(SIGTERM);
+        std::thread pause([] {
+            KGlob.System.Delay(10 * 60 * 1000);
+            returned = true;
+        });
+        StopRequest::Make(SIGTERM);
+        EXPECT_TRUE(testsupport::WaitFor([&] { return returned.load(); }, 30000)) << "the pause held the request";
+        if (returned)
+            pause.join();
+        else
+            pause.detach();
+        StopRequest::Forget();
+    }
 }
 
 TEST_F(Services, CheckKeyReadsOneKeyWithoutWaiting)

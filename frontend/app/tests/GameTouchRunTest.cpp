@@ -1,0 +1,88 @@
+// A game reads touches through the core beside the world's frames, which
+// sample them too: every brisk tap (15 ms, shorter than a frame) reaches
+// the game, in order and where it landed. The sample game says each touch
+// it reads ("touch <x>,<y> taken by module").
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "MenuPlaces.h"
+#include "NVRAMImage.h"
+#include "OperatorRun.h"
+#include "ReportLog.h"
+#include "TestFiles.h"
+#include "WaitFor.h"
+
+namespace {
+
+using Place = testsupport::OperatorRun::Place;
+
+// The players buttons of a four-player game: 80 apart from x 315.
+constexpr Place kOnePlayer = {315 + 30, GAME_PLAYERS_Y + 20};
+
+class GameTouchRun : public testsupport::OperatorRun {
+public:
+    GameTouchRun() : OperatorRun("korba-gametouch") { }
+
+    void SetUp() override
+    {
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
+        LoadFrontEndArt();
+    }
+
+    // The front end on its main menu with a coin paid, then Demo Poker for
+    // one player, standing.
+    void StartDemoPoker()
+    {
+        StartFrontEnd(KORBA_BIN);
+        if (HasFatalFailure()) return;
+        NVRAMImage before;
+        ASSERT_TRUE(ReadSettings(before));
+        ASSERT_TRUE(machine_->Coin(0));
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] {
+                NVRAMImage image;
+                return ReadSettings(image) && image.Credits >= before.Credits + 1;
+            },
+            10000))
+            << "the coin was not credited\n"
+            << Said();
+        ASSERT_TRUE(TouchTo({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "gamemenu", "MainMenuButton"))
+            << Said();
+        bool picked = false;
+        for (int attempt = 0; attempt < 4 && !picked; ++attempt)
+            picked = Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, 400, "GameMenuButton");
+        ASSERT_TRUE(picked) << "Demo Poker took no touch\n" << Said();
+        ASSERT_TRUE(TouchTo(kOnePlayer, "demo")) << "the game did not stand\n" << Said();
+    }
+};
+
+// Five 15 ms taps 200 ms apart along the middle of the field, clear of the
+// exit corner: each is read by the game once, in the order made.
+TEST_F(GameTouchRun, EveryBriskTapReachesTheGameInOrder)
+{
+    StartDemoPoker();
+    if (HasFatalFailure()) return;
+    // The game's first frames are under way once it stands; the taps land
+    // between its frames, whatever their pace.
+    const size_t mark = report_.Mark();
+    const std::string display = "DISPLAY=" + x_->Display() + " xdotool";
+    std::string taps = display;
+    constexpr int kTaps = 5;
+    for (int i = 0; i < kTaps; ++i)
+        taps += " mousemove " + std::to_string(60 + 110 * i) + " 300 mousedown 1 sleep 0.015 mouseup 1 sleep 0.2";
+    ASSERT_EQ(std::system(taps.c_str()), 0);
+    size_t from = mark;
+    for (int i = 0; i < kTaps; ++i) {
+        const std::string line = "touch " + std::to_string(60 + 110 * i) + ",300 taken by module";
+        const std::string said = report_.WaitFor(line, 10000, from);
+        ASSERT_FALSE(said.empty()) << "tap " << i + 1 << " of " << kTaps << " was lost\n" << Said();
+        from = report_.IndexOf(line, from) + 1;
+    }
+    // Each was read once.
+    EXPECT_EQ(report_.Count(" taken by module", mark), static_cast<size_t>(kTaps)) << Said();
+}
+
+} // namespace
