@@ -68,17 +68,16 @@ std::string LayoutFileName(const std::string& path)
     return name;
 }
 
-// The operator hears of a damaged layout in one line of the error log: its
-// first problem and how many more there are; the author finds every problem
-// with its line on standard error (and all at once with layoutcheck).
+// The operator hears of a damaged layout in one line, on standard error and
+// in the error log: its first problem and how many more there are. A
+// garbage file has a problem at nearly every token; the author finds each
+// with its line with layoutcheck.
 void ReportLayoutProblems(
     const std::string& path, const std::vector<LayoutEntry>& entries, const std::vector<LayoutProblem>& problems)
 {
     bool controls = false;
     for (const LayoutEntry& e : entries) controls = controls || e.type >= 0;
     if (problems.empty() && controls) return;
-    for (size_t i = 1; i < problems.size(); ++i)
-        std::fprintf(stderr, "layout %s:%d: %s\n", path.c_str(), problems[i].line, problems[i].reason.c_str());
     if (problems.empty()) {
         ReportDamagedFile(LayoutFileName(path),
             entries.empty() ? "empty (no control entries)" : "no control it names is known",

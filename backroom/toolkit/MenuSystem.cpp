@@ -135,7 +135,6 @@ int MenuSystem::RunSubMenus()
 
 bool LoadMenuLayout(Layout& screen, int layer, const char* dir, const char* file)
 {
-    if (screen.AppendLayout(layer, const_cast<char*>(dir), const_cast<char*>(file))) return true;
-    std::fprintf(stderr, "operator menu: %s%s cannot be loaded\n", dir, file);
-    return false;
+    // A layout that cannot be loaded has had its line from the loader.
+    return screen.AppendLayout(layer, const_cast<char*>(dir), const_cast<char*>(file)) != 0;
 }

@@ -478,6 +478,7 @@ void MenuClass::StartRequestedGame()
         }
         NT_IncrementPlays(tourn_channel);
         UseCredits(cost, GameID);
+        ModuleRunCharged(NVRAMData.Options[OptFreePlay] ? 0 : cost);
         RefreshCredits(nullptr, true);
         SetupRun();
         return;
@@ -496,6 +497,7 @@ void MenuClass::StartRequestedGame()
     }
     PlayPreWave("players", 64);
     UseCredits(cost, GameID);
+    ModuleRunCharged(NVRAMData.Options[OptFreePlay] ? 0 : cost);
     RefreshCredits(nullptr, true);
     if (KGlob.DDC != nullptr && KGlob.DDC->IsDDCGame(GameID)) KGlob.DDC->IncrementDDCPlays(GameID, KGlob.NumPlayers);
     SetupRun();

@@ -4,8 +4,10 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -19,6 +21,7 @@
 #include "MachineRoot.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
+#include "SafeFiles.h"
 #include "TouchInput.h"
 #include "audiokit.h"
 #include "flic.h"
@@ -36,6 +39,41 @@ constexpr size_t kPathMax = 255;
 // drops the video cache and the sounds the previous one left.
 bool s_ModuleRanBefore = false;
 int s_LastModule = 0;
+
+// The module about to run and what its play took: the marker names them
+// (StartRequestedGame hands the charge over, the run takes it).
+int s_RunNumber = 0;
+unsigned s_RunCharge = 0;
+unsigned s_PendingCharge = 0;
+
+// A module that crashes or exits takes the whole machine down with it, and
+// nothing in the process is left to say which. So before a module is loaded
+// (for the check before a game, or to run) a line naming it is put on disk,
+// synced, and taken away once it returns; the next start finds a line left
+// and says it (ReportModuleThatStoppedTheMachine).
+constexpr char kStepCheck[] = "check";
+constexpr char kStepRun[] = "run";
+
+void MarkModule(const char* step, int number, unsigned credits, const char* name)
+{
+    char text[160];
+    snprintf(text, sizeof text, "%s %d %u %s%s.so\n", step, number, credits, machine::kModulesFolder, name);
+    ReplaceWholeFile(MachinePath(machine::kModuleRunMarker), text, strlen(text), 0644, true);
+}
+
+void UnmarkModule()
+{
+    unlink(MachinePath(machine::kModuleRunMarker).c_str());
+}
+
+// The game's title as the operator knows it, or its number.
+std::string GameName(int game)
+{
+    if (game < 0 || game >= LoadedGames()) return "game " + std::to_string(game);
+    const GameData& g = KGlob.Games[game];
+    const std::string title(g.Title, strnlen(g.Title, sizeof g.Title));
+    return title.empty() ? "game " + std::to_string(game) : "the game " + title;
+}
 
 bool PlainModuleName(const char* name)
 {
@@ -126,7 +164,9 @@ bool GameModuleRunnable(int game)
         ReportDamagedFile(machine::kModulesFolder, "no module named for game " + std::to_string(game), instead);
         return false;
     }
+    MarkModule(kStepCheck, game, 0, name.c_str());
     const std::string fault = ModuleLoadFault(name.c_str(), "__EntryPoint");
+    UnmarkModule();
     if (fault.empty()) return true;
     // The machine's own name for the file, as the operator finds it.
     ReportDamagedFile(std::string(machine::kModulesFolder) + name + ".so", fault, instead);
@@ -149,8 +189,10 @@ int DLLCall(const char* name, const char* symbol)
         KGlob.System.FileDebug("<<%s>> not found\n", name);
         return -1;
     }
+    MarkModule(kStepRun, s_RunNumber, s_RunCharge, name);
     void* handle = dlopen(path.c_str(), RTLD_NOW);
     if (handle == nullptr) {
+        UnmarkModule();
         const char* why = dlerror();
         KGlob.System.FileDebug("Unable to load DLL: %s\n%s\n", name, why ? why : "");
         return -1;
@@ -164,8 +206,49 @@ int DLLCall(const char* name, const char* symbol)
     else
         KGlob.System.FileDebug("Error Executing<<%s>>\n", name);
     dlclose(handle);
+    UnmarkModule();
     KGlob.System.FileDebug("<<%s>> closed\n", name);
     return result;
+}
+
+void ModuleRunCharged(unsigned credits)
+{
+    s_PendingCharge = credits;
+}
+
+void ReportModuleThatStoppedTheMachine()
+{
+    const std::string marker = MachinePath(machine::kModuleRunMarker);
+    FILE* f = OpenStreamNoFollow(marker, O_RDONLY, 0644, "r");
+    if (f == nullptr) return;
+    char line[400] = "";
+    const bool read = fgets(line, sizeof line, f) != nullptr;
+    fclose(f);
+    unlink(marker.c_str());
+    char step[16] = "", path[300] = "";
+    int number = 0;
+    unsigned credits = 0;
+    if (!read || sscanf(line, "%15s %d %u %299s", step, &number, &credits, path) != 4) return;
+    std::string what;
+    if (strcmp(step, kStepCheck) == 0) {
+        what = "the machine stopped while it loaded this module to check it before " + GameName(number)
+            + " started; nothing was charged";
+    } else {
+        const char* role = number == MODULE_IDLE ? " as the attract module"
+            : number == MODULE_MELVEX            ? " as the jukebox module"
+            : number == MODULE_BACKROOM          ? " as the operator setup"
+            : number == MODULE_QUICKOP           ? " as the quick operator menu"
+                                                 : nullptr;
+        what = "the machine stopped while this module ran" + (role ? std::string(role) : " as " + GameName(number));
+        if (number >= 0)
+            what += credits
+                ? "; its play was charged " + std::to_string(credits) + (credits == 1 ? " credit" : " credits")
+                : "; its play was not charged";
+    }
+    ReportDamagedFile(path, what,
+        number >= 0 ? "the machine offers the game still: take it out of service if this happens again"
+                    : "the machine runs the module still: have it looked at if this happens again",
+        false);
 }
 
 int ExecuteModule(int number, const char* symbol)
@@ -187,6 +270,10 @@ int ExecuteModule(int number, const char* symbol)
     }
     s_ModuleRanBefore = true;
     s_LastModule = number;
+    // A game's charge belongs to its first run: a free replay runs uncharged.
+    s_RunNumber = number;
+    s_RunCharge = game ? s_PendingCharge : 0;
+    s_PendingCharge = 0;
     KGlob.Video.SetCaching(true);
     SaveSettingsBeforeModule(number);
 

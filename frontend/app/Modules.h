@@ -9,6 +9,8 @@
 // Before a module runs, a settings image marked dirty is saved (always before
 // the operator plug-ins, which re-read the file on entry), so no credit
 // booked since the last save is lost to the module's own load and save.
+// While a module is loaded or runs, a synced marker on disk names it, so
+// that the start after a crash can say which module it was.
 // Main thread only.
 #pragma once
 #include <cstdint>
@@ -32,6 +34,16 @@ std::string ModuleLoadFault(const char* name, const char* symbol);
 // this said yes: when it says no, the error log (and standard error) names
 // the module and why, once per module and fault in a run.
 bool GameModuleRunnable(int game);
+
+// The credits the game about to run was charged (0 for none: free play, a
+// simulated play); its next run is marked with them.
+void ModuleRunCharged(unsigned credits);
+
+// A module that stopped the machine while it was loaded or ran (a crash, an
+// exit) left its mark: says which, for which game and whether its play was
+// charged, in the error log and on standard error. Called once as the
+// program starts, once the game list is loaded.
+void ReportModuleThatStoppedTheMachine();
 
 // The longest module name the loader accepts (the game list's names are at
 // most 20 characters).

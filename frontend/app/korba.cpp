@@ -15,6 +15,7 @@
 #include "MachineRoot.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
+#include "Modules.h"
 #include "NVRAMImage.h"
 #include "ScreenRegistry.h"
 #include "Sprite.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv)
     KGlob.TgaBrightness = 0;
     Menu_InitCatOrder();
     Menu_LoadGameList();
+    ReportModuleThatStoppedTheMachine();
     CheckCreditsText();
     if (NTournSupported(0)) PrepareTournaments();
 

@@ -45,6 +45,10 @@ public:
     static constexpr int ADVERT_PATH_SIZE = 255;
     static char AdvertPaths[ADVERT_PATHS][ADVERT_PATH_SIZE];
     static unsigned char AdvertCount;
+    // One line (error log and standard error, once a run) for a listed
+    // advert picture that does not load, whether the advert show or the
+    // announcement thumbnails found it first.
+    static void ReportUnreadableAdvert(const char* path);
 
     // Written by the network poll timer too.
     volatile uint8_t GameID = 0;

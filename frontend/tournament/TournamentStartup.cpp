@@ -37,6 +37,31 @@ bool RestoreFromBackup(const std::string& folder, const char* table, const char*
     return false;
 }
 
+// The tournament table and the scores come with every call to the service,
+// beside the location table: before the first call none is there, but one
+// gone while another stands is a loss the operator hears of, since the
+// screens then only look empty (no TOURNAMENT button, empty rankings). A
+// tournament table moved aside as tourney.off was switched off on purpose.
+void ReportMissingTables()
+{
+    const std::string db = CDBase::DatabaseFolder();
+    const struct {
+        const char* table;
+        const char* instead;
+    } tables[] = {
+        {"tourney.dbf", "the machine offers no tournament until the next call to the tournament service"},
+        {"scores.dbf", "the machine shows the rankings empty until the next call to the tournament service"},
+    };
+    const bool others
+        = FileExists(db + "location.dbf") || FileExists(db + "tourney.dbf") || FileExists(db + "scores.dbf");
+    if (!others) return;
+    for (const auto& t : tables) {
+        if (FileExists(db + t.table)) continue;
+        if (std::string(t.table) == "tourney.dbf" && FileExists(db + "tourney.off")) continue;
+        ReportDamagedFile(db + t.table, "missing beside the other tournament tables", t.instead);
+    }
+}
+
 } // namespace
 
 void RestoreInterruptedTables()
@@ -117,6 +142,7 @@ void PrepareTournaments()
     KGlob.TournamentPhrases.SetLanguage(NVRAMData.CurrentLanguage);
     NT_Translate_Init();
     RestoreInterruptedTables();
+    ReportMissingTables();
     NT_ClearTreeRoots();
     OpenPlayerTable();
     LoadDialInRecords();

@@ -60,6 +60,9 @@ inline constexpr char kServiceCheckFile[] = "/var/config/check.ini";
 inline constexpr char kOrvelVarFolder[] = "/var/orvel";
 // The machine's error log, read and emptied by the diagnostics.
 inline constexpr char kErrorLogFile[] = "/var/orvel/log";
+// The module being loaded or run, kept while it is (Modules.h): found at a
+// start, it names the module that stopped the machine.
+inline constexpr char kModuleRunMarker[] = "/var/orvel/module.running";
 // Fitted text sizes kept between starts (TextFitCache.h); lost, texts are
 // fitted afresh.
 inline constexpr char kTextFitCacheFile[] = "/var/orvel/textfit.cache";

@@ -60,9 +60,8 @@ void BackroomMenu::Open()
         OnClick(LAYER_ROOT, RootFrame::HELP, [this] { SendCommand(this, CMD_HELP); }),
     });
     MenuSystem::Open();
+    // A layout that cannot be loaded has had its line from the loader.
     mMade = AppendLayout(LAYER_ROOT, const_cast<char*>(BACKROOM_DIR), const_cast<char*>(RootFrame::LAYOUT));
-    if (!mMade)
-        std::fprintf(stderr, "operator menu: the frame %s%s cannot be loaded\n", BACKROOM_DIR, RootFrame::LAYOUT);
 }
 
 BackroomMenu::~BackroomMenu()

@@ -26,10 +26,9 @@ void STM_SecurityEnterPIN::Open()
             }),
     });
     MenuSystem::Open();
-    // Without its keypad the dialog cannot be answered: refuse at once.
+    // Without its keypad the dialog cannot be answered: refuse at once (the
+    // loader has said why).
     if (!AppendLayout(LAYER_DIALOG, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(SecurityEnterPin::LAYOUT))) {
-        std::fprintf(
-            stderr, "operator menu: the PIN dialog %s%s cannot be loaded\n", SYSTEM_DIR, SecurityEnterPin::LAYOUT);
         SetExit(0, 0);
         return;
     }

@@ -83,12 +83,14 @@ bool SetFactoryCoinChannels()
         int coins = 0, credits = 0, pulses = 0;
         if (!KG_FactoryConfig.GetChannelDefaults(c, name, &coins, &credits, &pulses)) continue;
         any = true;
-        // The name is read as the factory re-initialisation reads it, so
-        // that both store the same value code (a quarter reads 25 cents
-        // everywhere, "$1.00" one dollar).
+        // The description is read whole and as the factory re-initialisation
+        // reads it, so that both store the same format and value code (a
+        // quarter reads 25 cents everywhere, "$1.00" one dollar); the name
+        // handed out above stops one character short of an 8-character
+        // description, whose last character may be the currency sign.
         char format[CHANNEL_FORMAT_SIZE] = {};
         uint16_t code = 0;
-        CoinDescriptionToValue(name, format, &code);
+        CoinDescriptionToValue(KG_FactoryConfig.Channels[c].Description, format, &code);
         StoreChannelFormat(c, format);
         NVRAMData.ChannelCurrencyValue[c] = code;
         NVRAMData.ChannelCoins[c] = static_cast<uint8_t>(coins);

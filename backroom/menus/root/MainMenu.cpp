@@ -55,8 +55,8 @@ void MainMenu::Open()
             }),
     });
     MenuSystem::Open();
-    if (!AppendLayout(LAYER_CATEGORY, const_cast<char*>(MAIN_DIR), const_cast<char*>(MainMenuLayout::LAYOUT)))
-        std::fprintf(stderr, "operator menu: the main menu %s%s cannot be loaded\n", MAIN_DIR, MainMenuLayout::LAYOUT);
+    // A layout that cannot be loaded has had its line from the loader.
+    AppendLayout(LAYER_CATEGORY, const_cast<char*>(MAIN_DIR), const_cast<char*>(MainMenuLayout::LAYOUT));
 }
 
 MainMenu::~MainMenu()

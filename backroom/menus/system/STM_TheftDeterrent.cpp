@@ -63,11 +63,9 @@ void STM_TheftDeterrent::Open()
     });
     MenuSystem::Open();
     const char* file = mMode ? CHECK_LAYOUT : ARM_LAYOUT;
-    // Without its keypad the dialog cannot be answered: it ends at once.
-    if (!AppendLayout(LAYER_DIALOG, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(file))) {
-        std::fprintf(stderr, "operator menu: the theft deterrent dialog %s%s cannot be loaded\n", SYSTEM_DIR, file);
-        SetExit(0, 0);
-    }
+    // Without its keypad the dialog cannot be answered: it ends at once (the
+    // loader has said why).
+    if (!AppendLayout(LAYER_DIALOG, const_cast<char*>(SYSTEM_DIR), const_cast<char*>(file))) SetExit(0, 0);
 }
 
 STM_TheftDeterrent::~STM_TheftDeterrent()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -419,6 +420,80 @@ TEST_F(FrontEndRun, AGameWithoutItsModuleTakesNoMoneyAndSaysSo)
     EXPECT_EQ(0, memcmp(after.HiScores[1], before.HiScores[1], sizeof after.HiScores[1]));
     const unsigned demoPlays = after.Games[0].CurrStats.PlayerPlays[0] - before.Games[0].CurrStats.PlayerPlays[0];
     EXPECT_EQ(demoPlays, 1u);
+}
+
+// A game whose module takes the machine down, in its entry (after the
+// charge, as the loader always ran it), in its constructor or by exit() in
+// it (both at the check before the charge): the next start names the module
+// and the game in the error log and on standard error, and whether the play
+// was charged, and what was charged stays as it was.
+TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
+{
+    const struct {
+        const char* what;
+        const char* module;
+        bool charged;
+        const char* said;
+    } cases[] = {
+        {"a crash in the entry", CRASH_IN_ENTRY_MODULE, true, "the machine stopped while this module ran as the game "},
+        {"a crash in a constructor", CRASH_ON_LOAD_MODULE, false,
+            "the machine stopped while it loaded this module to check it before the game "},
+        {"exit() in a constructor", EXIT_ON_LOAD_MODULE, false,
+            "the machine stopped while it loaded this module to check it before the game "},
+    };
+    const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
+    const std::string errorLog = root_ + "/var/orvel/log";
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(installed.c_str());
+        ASSERT_EQ(system(("cp '" + std::string(c.module) + "' '" + installed + "'").c_str()), 0);
+        if (first) {
+            SelectCardGame(2, kJokersX, kJokersY);
+        } else {
+            for (int i = 0; i < 2; ++i) ASSERT_TRUE(Coin());
+            NVRAMImage paid;
+            ASSERT_TRUE(testsupport::WaitFor([&] { return ReadSettings(paid) && paid.Credits >= 2; }, 10000));
+            PickCardGame(kJokersX, kJokersY);
+        }
+        first = false;
+        if (HasFatalFailure()) return;
+        NVRAMImage before;
+        ASSERT_TRUE(ReadSettings(before));
+        ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !korba_->Running(); }, 60000)) << "the machine did not stop\n"
+                                                                                     << Said();
+        NVRAMImage after;
+        ASSERT_TRUE(ReadSettings(after));
+        const unsigned price = before.Games[1].Price & 0x0F;
+        ASSERT_GT(price, 0u);
+        const unsigned creditsBefore = before.Credits, creditsAfter = after.Credits;
+        EXPECT_EQ(creditsAfter + (c.charged ? price : 0), creditsBefore);
+
+        unlink(Output().c_str());
+        const size_t mark = report_.Mark();
+        Start();
+        const std::string line = "/usr/local/lib/orvel/jokers.so: " + std::string(c.said) + "Jokers Wild";
+        const std::string charge = c.charged ? "; its play was charged " + std::to_string(price) + " credit"
+                                             : " started; nothing was charged";
+        EXPECT_TRUE(
+            testsupport::WaitFor([&] { return ReadText(errorLog).find(line + charge) != std::string::npos; }, 30000))
+            << ReadText(errorLog);
+        EXPECT_NE(ReadText(Output()).find(line + charge), std::string::npos) << "not on standard error";
+        WaitMainMenuStands(mark);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitFor(mainMenu_)) << Said();
+        EXPECT_EQ(Count(ReadText(errorLog), "jokers.so: the machine stopped"), 1) << "said again\n"
+                                                                                  << ReadText(errorLog);
+        unlink(errorLog.c_str());
+    }
+    // A start after a clean run says nothing of any module.
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1);
+    const size_t mark = report_.Mark();
+    Start();
+    WaitMainMenuStands(mark);
+    EXPECT_EQ(ReadText(errorLog).find("the machine stopped while"), std::string::npos) << ReadText(errorLog);
 }
 
 // A game at price 0 is switched off when the prices are applied: it is not

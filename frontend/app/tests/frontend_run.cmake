@@ -8,3 +8,14 @@ target_compile_definitions(frontend_run_tests PRIVATE KORBA_BIN="$<TARGET_FILE:k
 target_include_directories(frontend_run_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/widgets)
 add_dependencies(frontend_run_tests korba module_demo module_idle module_melvex)
 korba_needs_machine_tools(frontend_run_tests)
+# Modules that take the machine down: a crash in the entry, a crash and an
+# exit() in a constructor (the next start must name them).
+foreach(kind CrashInEntry CrashOnLoad ExitOnLoad)
+  add_library(test_module_${kind} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/${kind}Module.cpp)
+  set_target_properties(test_module_${kind} PROPERTIES PREFIX "")
+  add_dependencies(frontend_run_tests test_module_${kind})
+endforeach()
+target_compile_definitions(frontend_run_tests PRIVATE
+  CRASH_IN_ENTRY_MODULE="$<TARGET_FILE:test_module_CrashInEntry>"
+  CRASH_ON_LOAD_MODULE="$<TARGET_FILE:test_module_CrashOnLoad>"
+  EXIT_ON_LOAD_MODULE="$<TARGET_FILE:test_module_ExitOnLoad>")

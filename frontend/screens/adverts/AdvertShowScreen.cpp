@@ -196,7 +196,7 @@ uint32_t AdvertShowScreen::ShowOneAdvert(const char* path, unsigned char isJpeg,
     auto* picture = new Bitmap(1, 1, 0, &KGlob.Video, 16);
     const int loaded = isJpeg ? picture->LoadJPEG(path, -1, 2, 0) : picture->LoadPCX(path, -1, 8, 0);
     if (loaded == 0 || picture->Width < 1 || picture->Height < 1) {
-        std::fprintf(stderr, "%s: advert picture could not be loaded; skipped\n", path);
+        ControllerRole::ReportUnreadableAdvert(path);
         delete picture;
         return 0;
     }

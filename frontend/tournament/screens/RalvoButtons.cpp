@@ -397,7 +397,10 @@ ThumbnailButton::ThumbnailButton(const char* path) : Sprite(nullptr, SF_CLICKABL
     case ThumbKind::None:
         break;
     }
-    if (loaded) Full->ReplaceTrans(false);
+    if (loaded)
+        Full->ReplaceTrans(false);
+    else
+        ControllerRole::ReportUnreadableAdvert(path);
     // A new surface holds whatever the memory held; a picture that did not
     // load must leave an empty thumbnail, not that.
     Thumb = new Bitmap(112, 84, 1, &KGlob.Video, 16);

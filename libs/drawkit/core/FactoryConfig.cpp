@@ -93,10 +93,14 @@ void SetChannel(FactoryCoinChannel& c, uint8_t coins, uint8_t credits, uint8_t p
     c.Description[FACTORY_COIN_DESC] = 0;
 }
 
+// The fonts' euro sign: the one byte below the blank that they draw, and the
+// currency table's two euro formats are made of it.
+constexpr unsigned char kEuroSign = 0x06;
+
 bool FaceValueUsable(const std::string& desc)
 {
     for (unsigned char c : desc)
-        if (c == '%' || c < ' ' || c == 0x7F) return false;
+        if (c == '%' || (c < ' ' && c != kEuroSign) || c == 0x7F) return false;
     return true;
 }
 
@@ -316,9 +320,10 @@ bool FactoryConfig::LoadFrom(const char* path)
                     "COINS CREDITS PULSES (0..255 each) and a description of at most 8 characters");
                 continue;
             }
-            // The description is a face value ("25c", "$1"); the coin screens
-            // make a money format of it, where a '%' or a control character
-            // would be read as a conversion or drawn as nothing.
+            // The description is a face value ("25c", "$1", "2" and the euro
+            // sign); the coin screens make a money format of it, where a '%'
+            // would be read as a conversion and a control character other
+            // than the euro sign drawn as nothing.
             if (!FaceValueUsable(desc)) {
                 const FactoryCoinChannel& builtIn = FactoryConfig().Channels[key[4] - '0'];
                 ReportLine(path, lineNo,

@@ -31,7 +31,9 @@
 #include "cabkit.h"
 #include "hostkit.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -40,6 +42,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // Aligned so that the I/O library and the charge can update Credits with
 // one atomic operation.
@@ -527,29 +530,92 @@ void KeepBackupBeforeClear(const NVRAMImage& backup, char* note, size_t noteSize
             strerror(errno));
 }
 
+// The copies of unvouched backups kept at once, one per incident: the
+// newest is added beside the others and the oldest dropped beyond these.
+constexpr int kUnvouchedCopies = 4;
+
+// Copy n of the kept unvouched backups: the first incident's is
+// nvram.dat.unvouched, each later one's nvram.dat.unvouched.<n>, n counting
+// on from the newest kept, so no name a log line gave ever holds another copy.
+std::string UnvouchedCopy(int n)
+{
+    const std::string first = MachinePath(machine::kBackupUnvouched);
+    return n <= 1 ? first : first + "." + std::to_string(n);
+}
+
+// The numbers of the copies kept now, oldest first.
+std::vector<int> UnvouchedCopiesKept()
+{
+    std::vector<int> kept;
+    const std::string first = MachinePath(machine::kBackupUnvouched);
+    const size_t slash = first.rfind('/');
+    const std::string folder = first.substr(0, slash), name = first.substr(slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return kept;
+    while (const struct dirent* entry = readdir(dir)) {
+        const std::string e = entry->d_name;
+        if (e == name) {
+            kept.push_back(1);
+            continue;
+        }
+        if (e.size() <= name.size() + 1 || e.compare(0, name.size() + 1, name + ".") != 0) continue;
+        const std::string digits = e.substr(name.size() + 1);
+        if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos || digits[0] == '0')
+            continue;
+        const int n = atoi(digits.c_str());
+        if (n >= 2) kept.push_back(n);
+    }
+    closedir(dir);
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
 // Keeps the backup as it is on disk under another name when its check does
 // not vouch for it and the start cannot use the settings file either: the
 // start re-initialises and its first save replaces the backup, yet the
 // backup may well be good and hold the only record of the credits and books
 // (a lost or damaged check file is enough to leave it unvouched). It is
-// still never used; the operator decides.
+// still never used; the operator decides. A second incident keeps its own
+// copy beside the first (the start before may have been the one that went
+// wrong); the same backup found again is not kept twice.
 void KeepUnvouchedBackup(char* note, size_t noteSize)
 {
     static uint8_t bytes[NVRAM_FILE_SIZE];
+    static uint8_t newest[NVRAM_FILE_SIZE];
     bool longer = false;
     const long got = ReadUpTo(MachinePath(kBackupFile), bytes, sizeof bytes, &longer);
-    const std::string kept = MachinePath(machine::kBackupUnvouched);
+    std::vector<int> kept = UnvouchedCopiesKept();
+    const std::string copy = UnvouchedCopy(kept.empty() ? 1 : kept.back() + 1);
     if (got < 0) {
         snprintf(
-            note, noteSize, "; the backup could NOT be read to keep it as <<%s>>: %s", kept.c_str(), strerror(errno));
+            note, noteSize, "; the backup could NOT be read to keep it as <<%s>>: %s", copy.c_str(), strerror(errno));
         return;
     }
-    if (ReplaceFile(kept, MachinePath(machine::kBackupUnvouchedTemp), bytes, size_t(got), 0600, true))
-        snprintf(note, noteSize, "; the backup its check does not vouch for is kept as <<%s>>%s", kept.c_str(),
-            longer ? " (its first 65,536 bytes)" : "");
-    else
+    if (!kept.empty()) {
+        const std::string last = UnvouchedCopy(kept.back());
+        bool lastLonger = false;
+        if (ReadUpTo(last, newest, sizeof newest, &lastLonger) == got && !lastLonger
+            && memcmp(newest, bytes, size_t(got)) == 0) {
+            snprintf(
+                note, noteSize, "; the backup its check does not vouch for is already kept as <<%s>>", last.c_str());
+            return;
+        }
+    }
+    if (!ReplaceFile(copy, MachinePath(machine::kBackupUnvouchedTemp), bytes, size_t(got), 0600, true)) {
         snprintf(note, noteSize, "; the backup its check does not vouch for could NOT be kept as <<%s>>: %s",
-            kept.c_str(), strerror(errno));
+            copy.c_str(), strerror(errno));
+        return;
+    }
+    kept.push_back(kept.empty() ? 1 : kept.back() + 1);
+    std::string dropped;
+    while (kept.size() > size_t(kUnvouchedCopies)) {
+        const std::string oldest = UnvouchedCopy(kept.front());
+        if (unlink(oldest.c_str()) == 0) dropped += (dropped.empty() ? "" : ", ") + ("<<" + oldest + ">>");
+        kept.erase(kept.begin());
+    }
+    snprintf(note, noteSize, "; the backup its check does not vouch for is kept as <<%s>>%s%s%s%s", copy.c_str(),
+        longer ? " (its first 65,536 bytes)" : "", dropped.empty() ? "" : " (the oldest kept copy ", dropped.c_str(),
+        dropped.empty() ? "" : " is removed to make room)");
 }
 
 } // namespace

@@ -168,6 +168,93 @@ TEST_F(CreditsScreens, FactoryDefaultsStoreWholeUnitsAsValueCodes)
     EXPECT_EQ(10, NVRAMData.ChannelCurrencyValue[3]) << "one dollar, as the factory re-initialisation reads it";
 }
 
+// Every currency of the table, the euro sign (the fonts' byte 0x06) after
+// the amount and before it among them, and a description of the full eight
+// characters whose last one is the sign: the first start and the coin-in
+// page's Factory Defaults store the same format and value code, the page
+// shows the coin as labelled, and nothing is refused.
+TEST_F(CreditsScreens, TheFirstStartAndFactoryDefaultsAgreeOnEveryCurrencyOfTheTable)
+{
+    const struct {
+        const char* line; // as factory.cfg spells it
+        const char* format;
+        uint16_t code;
+        const char* shown;
+    } cases[] = {
+        {"$1", "$%d", 10, "&#36;1"},
+        {"25\\xA2", "%d\xA2", 34, "25&#162;"},
+        {"DM2", "DM%d", 11, "DM2"},
+        {"5Fr", "%dFr", 14, "5Fr"},
+        {"\\xA31", "\xA3%d", 10, "&#163;1"},
+        {"10P", "%dP", 19, "10P"},
+        {"100L", "%dL", 109, "100L"},
+        {"50Dr", "%dDr", 59, "50Dr"},
+        {"2\\x06", "%d\x06", 11, "2&#8364;"},
+        {"\\x062", "\x06%d", 11, "&#8364;2"},
+        {"0.5\\x06", "%d\x06", 5, "0.5&#8364;"},
+        {"1000.00\\x06", "%d\x06", 1009, "1000&#8364;"},
+    };
+    const std::string folder = MachinePath("/usr/local/share/orvel/config/");
+    MakeFolders(folder);
+    const std::string log = MachinePath("/var/orvel/log");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::remove(log.c_str());
+        std::ofstream(folder + "factory.cfg") << "[factory]\ncoin5 = 1 8 8 " << c.line << "\n";
+        ReloadFactoryConfig();
+        ASSERT_TRUE(TheFactoryConfig().Available());
+
+        Channel(5, "", 0, 0, 0, 0);
+        SetDefaultCoinDescValues();
+        EXPECT_STREQ(c.format, NVRAMData.ChannelCurrencyType[5]) << "first start";
+        EXPECT_EQ(c.code, NVRAMData.ChannelCurrencyValue[5]) << "first start";
+
+        Channel(5, "", 0, 0, 0, 0);
+        OpenedMenu<CSM_CoinIn> coinIn(&KGlob, nullptr);
+        Touch(coinIn, 3950);
+        EXPECT_STREQ(c.format, NVRAMData.ChannelCurrencyType[5]) << "Factory Defaults";
+        EXPECT_EQ(c.code, NVRAMData.ChannelCurrencyValue[5]) << "Factory Defaults";
+        EXPECT_EQ(8, NVRAMData.ChannelCredits[5]);
+        ASSERT_NE(nullptr, SpinnerOf(coinIn, 3805));
+        EXPECT_EQ(c.shown, SpinnerOf(coinIn, 3805)->ValueText());
+
+        std::ifstream said(log);
+        const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("factory.cfg"), std::string::npos) << text;
+    }
+}
+
+// What cannot be a face value is refused with its line, and then the first
+// start and Factory Defaults still agree: no format and no value.
+TEST_F(CreditsScreens, ADescriptionThatIsNoFaceValueIsRefusedAlikeByBoth)
+{
+    const std::string folder = MachinePath("/usr/local/share/orvel/config/");
+    MakeFolders(folder);
+    const std::string log = MachinePath("/var/orvel/log");
+    for (const char* line : {"%d\\x06", "2\\x01", "\\x07%d"}) {
+        SCOPED_TRACE(line);
+        std::remove(log.c_str());
+        std::ofstream(folder + "factory.cfg") << "[factory]\ncoin5 = 1 8 8 " << line << "\n";
+        ReloadFactoryConfig();
+        Channel(5, "x", 7, 0, 0, 0);
+        SetDefaultCoinDescValues();
+        char first[9] = {};
+        std::memcpy(first, NVRAMData.ChannelCurrencyType[5], 8);
+        const uint16_t firstCode = NVRAMData.ChannelCurrencyValue[5];
+        EXPECT_EQ(0, firstCode);
+        Channel(5, "x", 7, 0, 0, 0);
+        {
+            OpenedMenu<CSM_CoinIn> coinIn(&KGlob, nullptr);
+            Touch(coinIn, 3950);
+            EXPECT_EQ(firstCode, NVRAMData.ChannelCurrencyValue[5]);
+            EXPECT_EQ(8, NVRAMData.ChannelCredits[5]);
+        }
+        std::ifstream said(log);
+        const std::string text((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("factory.cfg: line 2: coin5 description"), std::string::npos) << text;
+    }
+}
+
 TEST(CreditValue, DigitsOfTheValueAndTheValueOfTheDigits)
 {
     const struct {

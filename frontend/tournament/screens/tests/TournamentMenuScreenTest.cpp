@@ -242,6 +242,90 @@ TEST_F(TournamentMenuRun, AnnouncementThumbnailsShowTheAdvertPicturesWhole)
     EXPECT_TRUE(korba_->Running());
 }
 
+// The error log's lines that call a picture missing: every picture of a
+// laid-out machine is there, so each is a false alarm.
+std::string MissingPictureLines(const std::string& log)
+{
+    std::string found;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        if (line.find("missing (nor is there a picture") != std::string::npos) found += line + "\n";
+        start = end + 1;
+    }
+    return found;
+}
+
+// A fresh machine names no picture missing that is there: not while its
+// first start calibrates, not when the operator setup is the first thing a
+// later start shows, whatever picture folder is current when the tournament
+// screens are first made; the tournament menu and its announcements are
+// then opened, so every one of their pictures has been loaded.
+TEST_F(TournamentMenuRun, AFreshMachineNamesNoPictureMissingThatIsThere)
+{
+    const std::string errorLog = root_ + "/var/orvel/log";
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    Expect window;
+    window.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
+    ASSERT_NO_FATAL_FAILURE(
+        Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", window, "RalvoAnnouncementsButton"));
+    EXPECT_EQ(MissingPictureLines(ReadText(errorLog)), "") << "the first start";
+    ASSERT_TRUE(Key("Escape"));
+    ASSERT_NE(korba_->Wait(20000), -1) << Said();
+    std::remove(errorLog.c_str());
+
+    // The setup input held as the program starts: the operator setup comes
+    // before the main menu, then the player menus once it is left.
+    const std::string cab = std::string(KORBA_SOURCE_DIR) + "/tools/cabctl -r '" + root_ + "' ";
+    const size_t mark = report_->Mark();
+    korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"},
+        {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log", report_->Env(),
+            "ASAN_OPTIONS=detect_leaks=0"},
+        root_ + "/output.txt"));
+    ASSERT_TRUE(korba_->Started());
+    ASSERT_EQ(std::system((cab + "setup 1 >/dev/null").c_str()), 0);
+    ASSERT_TRUE(WaitScreen("main", mark, 60000)) << "no operator setup\n" << Said();
+    ASSERT_EQ(std::system((cab + "setup 0 >/dev/null").c_str()), 0);
+    const size_t setup = report_->Mark();
+    ASSERT_TRUE(TapFor({580, 447})) << Said();
+    ASSERT_TRUE(WaitScreen("utility.messagebox.yesno", setup)) << Said();
+    ASSERT_TRUE(TapFor({240, 285})) << Said();
+    ASSERT_TRUE(WaitScreen("mainmenu", setup)) << "the player menus did not come back\n" << Said();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(
+        Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", window, "RalvoAnnouncementsButton"));
+    EXPECT_EQ(MissingPictureLines(ReadText(errorLog)), "") << "a start into the operator setup";
+    EXPECT_TRUE(korba_->Running());
+}
+
+// An advert picture that is garbage gives its thumbnail nothing to show: the
+// operator reads which file it is, once, however often the announcements
+// open, on standard error and in the error log.
+TEST_F(TournamentMenuRun, AGarbageAdvertPictureIsNamedOnce)
+{
+    const std::string picture = "/var/orvel/ads/user/3.pcx";
+    ASSERT_TRUE(testsupport::WriteText(root_ + picture, std::string(3000, '\x5a') + "not a picture"));
+    const std::string errorLog = root_ + "/var/orvel/log";
+    const std::string line = picture + ": not a picture that can be read; the machine";
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    Expect window;
+    window.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
+    for (int opening = 0; opening < 2; ++opening) {
+        ASSERT_NO_FATAL_FAILURE(
+            Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", window, "RalvoAnnouncementsButton"));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(errorLog).find(line) != std::string::npos; }, 10000))
+            << ReadText(errorLog);
+        ASSERT_TRUE(TapFor({1 + 590 + 25, 120 + 10 + 25}, "CloseDialogButton")) << Said();
+    }
+    EXPECT_EQ(testsupport::Count(ReadText(errorLog), picture), 1) << ReadText(errorLog);
+    EXPECT_EQ(testsupport::Count(Output(), line), 1) << Output();
+    EXPECT_TRUE(korba_->Running());
+}
+
 // Before the attract module (a minute without a touch; the keyboard is off
 // in the program) the menu renders the winners of every slot with a ranked
 // leader into tourn0..3.img (the scheduled slot has no score, so an old

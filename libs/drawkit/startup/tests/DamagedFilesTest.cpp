@@ -171,6 +171,12 @@ TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
             kAdverts + ": screen record 1 is garbage"},
         {"player.dbf cut in half", true, [&](const std::string& r) { CutInHalf(r + kDatabase + "player.dbf"); },
             kDatabase + "player.dbf: "},
+        {"scores.dbf missing beside the other tables", true,
+            [&](const std::string& r) { unlink((r + kDatabase + "scores.dbf").c_str()); },
+            kDatabase + "scores.dbf: missing beside the other tournament tables"},
+        {"tourney.dbf missing beside the other tables", true,
+            [&](const std::string& r) { unlink((r + kDatabase + "tourney.dbf").c_str()); },
+            kDatabase + "tourney.dbf: missing beside the other tournament tables"},
         {"player.dbf missing beside the tournament table", true,
             [&](const std::string& r) { unlink((r + kDatabase + "player.dbf").c_str()); },
             kDatabase + "player.dbf: missing"},
@@ -182,6 +188,9 @@ TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
             kOperatorMain + ": line ", false, BACKROOM_STANDALONE},
         {"an operator layout garbage", false, [&](const std::string& r) { Put(r + kOperatorMain, Garbage()); },
             kOperatorMain + ": line ", false, BACKROOM_STANDALONE},
+        {"an operator layout too large", false,
+            [&](const std::string& r) { Put(r + kOperatorMain, std::string(70000, '#')); },
+            kOperatorMain + ": larger than", false, BACKROOM_STANDALONE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,6 +218,23 @@ TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
         EXPECT_NE(output.find(line.substr(line.find(c.said))), std::string::npos)
             << "not on standard error: " << line << "\n"
             << output;
+        // An operator layout gets that one line, however much of it is
+        // damaged (only the loader's own notice of a missing file beside it,
+        // on standard output).
+        if (c.program == std::string(BACKROOM_STANDALONE)) {
+            int lines = 0;
+            size_t start = 0;
+            while (start < output.size()) {
+                size_t end = output.find('\n', start);
+                if (end == std::string::npos) end = output.size();
+                const std::string l = output.substr(start, end - start);
+                if (l.find("main/main.layout") != std::string::npos
+                    && l.find("Layout::AppendLayout() - Unable to open layout file") == std::string::npos)
+                    ++lines;
+                start = end + 1;
+            }
+            EXPECT_EQ(lines, 1) << output;
+        }
     }
 }
 
@@ -268,18 +294,24 @@ TEST(DamagedFiles, AMachineWithoutAPlayableGameTakesNoMoney)
 // whole (5 credits and the books), and the settings file unusable: damaged,
 // or zero-filled by the two-button clear. The start does not use the
 // backup, re-initialises and saves a new one; the old one must outlive that
-// save, kept aside 0600 where the error log and standard error say.
+// save, kept aside 0600 where the error log and standard error say. A later
+// incident keeps its own copy beside the earlier ones, a few at most, the
+// oldest dropped first and named.
 TEST(DamagedFiles, ABackupItsCheckDoesNotVouchForOutlivesTheFirstSave)
 {
     testsupport::XServer x;
     ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
     const std::string config = "/home/zolt/var.bak/config/";
-    // A whole settings image: initialised, layout 10, 5 credits, books.
-    std::string good(54780, '\0');
-    good[0] = 1;
-    good[9] = 10;
-    good[32] = 5;
-    for (int i = 0; i < 64; ++i) good[100 + i] = static_cast<char>(i * 7 + 1);
+    // A whole settings image: initialised, layout 10, `credits` credits, books.
+    const auto image = [](int credits) {
+        std::string good(54780, '\0');
+        good[0] = 1;
+        good[9] = 10;
+        good[32] = static_cast<char>(credits);
+        for (int i = 0; i < 64; ++i) good[100 + i] = static_cast<char>(i * 7 + credits);
+        return good;
+    };
+    const std::string good = image(5);
     enum CheckState { Missing, Empty, Garbled };
     for (const CheckState check : {Missing, Empty, Garbled})
         for (const bool zeroed : {false, true}) {
@@ -290,34 +322,64 @@ TEST(DamagedFiles, ABackupItsCheckDoesNotVouchForOutlivesTheFirstSave)
             testsupport::TestMachine machine("korba-unvouched");
             ASSERT_TRUE(machine.Ok());
             const std::string root = machine.Root();
-            Put(root + config + "nvram.dat", good);
-            if (check == Empty) Put(root + config + "nvram.dat.check", "");
-            if (check == Garbled) Put(root + config + "nvram.dat.check", Garbage());
-            // Damaged: the image whole, its checksum wrong.
-            std::string file = zeroed ? std::string(65536, '\0') : good + std::string(65536 - 54780, '\0');
-            if (!zeroed) file[65534] = '\x5a';
-            Put(root + "/var/config/nvram.dat", file);
+            // One incident: the backup `backup` unvouched, the settings file
+            // unusable; the start's line names the copy `kept`.
+            const auto incident = [&](const std::string& backup, const std::string& kept) {
+                Put(root + config + "nvram.dat", backup);
+                if (check == Missing) unlink((root + config + "nvram.dat.check").c_str());
+                if (check == Empty) Put(root + config + "nvram.dat.check", "");
+                if (check == Garbled) Put(root + config + "nvram.dat.check", Garbage());
+                // Damaged: the image whole, its checksum wrong.
+                std::string file = zeroed ? std::string(65536, '\0') : backup + std::string(65536 - 54780, '\0');
+                if (!zeroed) file[65534] = '\x5a';
+                Put(root + "/var/config/nvram.dat", file);
+                unlink((root + "/var/orvel/log").c_str());
 
-            const std::string report = root + "/report.txt";
-            testsupport::ReportLog saves(report);
-            testsupport::Program korba(x, {KORBA_BIN, "W"},
-                {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "KORBA_REPORT=" + report,
-                    "ASAN_OPTIONS=detect_leaks=0"},
-                root + "/output.txt");
-            ASSERT_TRUE(korba.Started());
-            const bool saved = !saves.WaitFor("save backup", 60000).empty();
-            korba.Stop();
-            ASSERT_TRUE(saved) << testsupport::ReadText(root + "/output.txt");
-            ASSERT_NE(testsupport::ReadText(root + config + "nvram.dat"), good) << "the first save replaced the backup";
+                const std::string report = root + "/report.txt";
+                unlink(report.c_str());
+                testsupport::ReportLog saves(report);
+                testsupport::Program korba(x, {KORBA_BIN, "W"},
+                    {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "KORBA_REPORT=" + report,
+                        "ASAN_OPTIONS=detect_leaks=0"},
+                    root + "/output.txt");
+                ASSERT_TRUE(korba.Started());
+                const bool saved = !saves.WaitFor("save backup", 60000).empty();
+                korba.Stop();
+                ASSERT_TRUE(saved) << testsupport::ReadText(root + "/output.txt");
+                ASSERT_NE(testsupport::ReadText(root + config + "nvram.dat"), backup)
+                    << "the first save replaced the backup";
 
-            const std::string kept = root + config + "nvram.dat.unvouched";
-            EXPECT_EQ(testsupport::ReadText(kept), good);
-            struct stat st { };
-            ASSERT_EQ(stat(kept.c_str(), &st), 0);
-            EXPECT_EQ(st.st_mode & 07777, 0600u);
+                EXPECT_EQ(testsupport::ReadText(root + config + kept), backup);
+                struct stat st { };
+                ASSERT_EQ(stat((root + config + kept).c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 07777, 0600u);
+                const std::string log = testsupport::ReadText(root + "/var/orvel/log");
+                EXPECT_NE(log.find(root + config + kept + ">>"), std::string::npos) << log;
+                const std::string output = testsupport::ReadText(root + "/output.txt");
+                EXPECT_NE(output.find(root + config + kept + ">>"), std::string::npos) << output;
+            };
+            incident(good, "nvram.dat.unvouched");
+            if (HasFatalFailure()) return;
+            if (check != Missing || zeroed) continue;
+
+            // Two more incidents: each keeps its own copy, the first stays.
+            incident(image(6), "nvram.dat.unvouched.2");
+            if (HasFatalFailure()) return;
+            EXPECT_EQ(testsupport::ReadText(root + config + "nvram.dat.unvouched"), good);
+            // Copies of two more incidents before the next, then one more:
+            // the oldest (the first) makes room, and the line says so.
+            Put(root + config + "nvram.dat.unvouched.3", image(7));
+            Put(root + config + "nvram.dat.unvouched.4", image(8));
+            incident(image(9), "nvram.dat.unvouched.5");
+            if (HasFatalFailure()) return;
+            EXPECT_FALSE(testsupport::Exists(root + config + "nvram.dat.unvouched"));
+            for (int n = 2; n <= 4; ++n)
+                EXPECT_EQ(
+                    testsupport::ReadText(root + config + "nvram.dat.unvouched." + std::to_string(n)), image(4 + n))
+                    << n;
             const std::string log = testsupport::ReadText(root + "/var/orvel/log");
-            EXPECT_NE(log.find(kept), std::string::npos) << log;
-            const std::string output = testsupport::ReadText(root + "/output.txt");
-            EXPECT_NE(output.find(kept), std::string::npos) << output;
+            EXPECT_NE(
+                log.find("oldest kept copy <<" + root + config + "nvram.dat.unvouched>> is removed"), std::string::npos)
+                << log;
         }
 }
