@@ -9,6 +9,7 @@ set(KORBA_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/FuzzReplayMain.cpp)
 function(korba_add_gtest name)
   cmake_parse_arguments(T "DISPLAY" "PROCESSORS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES KORBA_TEST ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     KORBA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORBA_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -38,6 +39,7 @@ function(korba_add_fuzz name)
     add_library(korba_fuzz_replay_main STATIC ${KORBA_FUZZ_REPLAY_MAIN})
   endif()
   add_executable(${name}_replay ${F_SOURCE})
+  set_target_properties(${name}_replay PROPERTIES KORBA_TEST ON)
   target_link_libraries(${name}_replay PRIVATE korba_fuzz_replay_main ${F_LIBS} Threads::Threads)
   add_test(NAME fuzz_replay.${name} COMMAND ${name}_replay ${F_CORPUS})
   set_tests_properties(fuzz_replay.${name} PROPERTIES TIMEOUT 300)
@@ -100,7 +102,8 @@ endfunction()
 # The generators are declared after most tests, so the targets are collected
 # and their dependencies added once, at the end of the configuration; the
 # target machine-tools then builds every generator (for scripts that lay out
-# a machine without building the tests).
+# a machine without building the tests; a test kept in a tool's folder is
+# no generator).
 function(korba_needs_machine_tools target)
   get_property(_waiting GLOBAL PROPERTY KORBA_MACHINE_TOOL_USERS)
   if(NOT _waiting)
@@ -118,7 +121,8 @@ function(_korba_add_machine_tool_dependencies)
     get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(_t ${_targets})
       get_target_property(_type ${_t} TYPE)
-      if(_type STREQUAL "EXECUTABLE")
+      get_target_property(_test ${_t} KORBA_TEST)
+      if(_type STREQUAL "EXECUTABLE" AND NOT _test)
         foreach(_u ${_users})
           add_dependencies(${_u} ${_t})
         endforeach()

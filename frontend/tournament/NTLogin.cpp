@@ -692,7 +692,7 @@ void ExtraBox::ShowMonths()
     static const char* const kMonths[12]
         = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     for (int m = 0; m < 12; ++m) {
-        char zone[8];
+        char zone[16]; // room for any int, not only 0..11
         std::snprintf(zone, sizeof zone, "MON%d", m);
         PictureButton(
             "N_TOURN/NT_MON", zone, Left + 15 + (m % 3) * 130, Top + 20 + (m / 3) * 65, NT_Phrase(kMonths[m]));

@@ -171,7 +171,8 @@ void Trans(char* out, const char* english)
         return;
     }
     KGlob.TournamentPhrases.Trans(t, english);
-    snprintf(out, 200, "%s", t);
+    // A translation longer than the caller's 200 bytes is cut, as above.
+    snprintf(out, 200, "%.199s", t);
 }
 
 void OpenStatusBox()
@@ -396,11 +397,12 @@ bool AwaitLinkUp(CRallyvantaSocket& s)
 void SayServerNotResponding(const char* serverName)
 {
     if (!g_output_fn) return;
-    char text[200], at[200], nr[200];
+    char at[200], nr[200];
     Trans(at, "SERVER AT");
     Trans(nr, "NOT RESPONDING");
-    snprintf(text, sizeof text, "%s %s %s", at, serverName, nr);
-    g_output_fn("%s", text);
+    // Handed on whole: a 200-byte line cut a long translation or server
+    // name's "NOT RESPONDING" off.
+    g_output_fn("%s %s %s", at, serverName, nr);
 }
 
 } // namespace

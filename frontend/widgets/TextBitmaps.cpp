@@ -158,11 +158,13 @@ char* format_comma(unsigned long n)
     char built[32] = "";
     char next[32];
     while (n >= 1000) {
-        std::snprintf(next, sizeof next, ",%03lu%s", n % 1000, built);
+        // An unsigned long has at most six groups of three digits after its
+        // first: built never passes 24 characters.
+        std::snprintf(next, sizeof next, ",%03lu%.24s", n % 1000, built);
         std::strcpy(built, next);
         n /= 1000;
     }
-    std::snprintf(result, sizeof result, "%lu%s", n, built);
+    std::snprintf(result, sizeof result, "%lu%.24s", n, built);
     return result;
 }
 

@@ -105,7 +105,9 @@ void Wrap(const Line& paragraph, int limit, std::vector<Line>& out)
     bool ink = false;
     auto emit = [&](size_t from, size_t to, bool hardEnd) {
         Line l;
-        l.items.assign(items.begin() + from, items.begin() + to);
+        // Made at its size: assign would copy into the new line's empty,
+        // null storage on a path the compiler cannot rule out.
+        l.items = std::vector<Item>(items.begin() + from, items.begin() + to);
         l.hardEnd = hardEnd;
         out.push_back(std::move(l));
     };

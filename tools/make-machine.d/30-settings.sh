@@ -6,3 +6,7 @@ RV="$DIR/var/orvel/rallyvanta"
 mkdir -p "$RV" "$DIR/var/config"
 chmod 0755 "$RV" "$DIR/var/config"
 [ -f "$DIR/var/config/country.cfg" ] || echo 0 > "$DIR/var/config/country.cfg"
+# The exit marker says the operator left the front end on its last run; a
+# machine laid out again starts without one, so a marker found after the
+# next stop is that stop's.
+rm -f "$DIR/var/config/commandline"

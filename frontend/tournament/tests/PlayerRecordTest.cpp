@@ -75,7 +75,7 @@ TEST_F(PlayerRecordTest, RegistrationStoresThePlayerAndItsFirstScoreRecord)
         ASSERT_TRUE(p.Open());
         for (int i = 0; i < 41; ++i) {
             ASSERT_TRUE(p.New_Record());
-            std::snprintf(p.Handle, sizeof p.Handle, "OLD%02d", i);
+            std::snprintf(p.Handle, sizeof p.Handle, "OLD%02d", i % 100); // distinct, never cut
             ASSERT_TRUE(p.Write_Record());
         }
     }

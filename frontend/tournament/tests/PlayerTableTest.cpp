@@ -328,7 +328,7 @@ TEST_F(PlayerTableTest, NewRecordsGetDistinctTemporaryIdsAfterDeletes)
         CDBase::TodayText(today);
         EXPECT_STREQ(t.DateAdded, today);
         t.TempID = tempId;
-        snprintf(t.Handle, sizeof t.Handle, "NEW%d", round);
+        snprintf(t.Handle, sizeof t.Handle, "NEW%d", round % 10); // distinct, never cut
         ASSERT_TRUE(t.Write_Record());
         EXPECT_TRUE(temp.insert(tempId).second) << tempId;
     }

@@ -51,7 +51,11 @@ void TerminateTexts(_DIALINFO* r)
 template <size_t N> void SetText(char (&field)[N], const char* text)
 {
     memset(field, 0, N);
-    memcpy(field, text, strnlen(text, N - 1));
+    // strnlen may look at all N - 1 bytes, past the end of a shorter text
+    // (" " is two bytes); this stops at its terminator.
+    size_t length = 0;
+    while (length < N - 1 && text[length] != 0) length++;
+    memcpy(field, text, length);
 }
 
 void RefillFiller(_DIALINFO* r)

@@ -135,7 +135,10 @@ bool DownloadableContent::DDCGameActive(unsigned char game, char* date) const
         struct tm t;
         time_t when = st.st_mtime;
         localtime_r(&when, &t);
-        snprintf(date, 12, "%d/%d/%d", t.tm_mon + 1, t.tm_mday, (t.tm_year + 1900) % 10000);
+        // Each field within its calendar range, so "m/d/yyyy" fits the
+        // caller's 12 bytes whatever the clock says.
+        snprintf(date, 12, "%u/%u/%u", unsigned(t.tm_mon + 1) % 100, unsigned(t.tm_mday) % 100,
+            unsigned(t.tm_year + 1900) % 10000);
     }
     return true;
 }

@@ -34,7 +34,9 @@ public:
     }
     ~LinkedFolder()
     {
-        if (!root_.empty()) EXPECT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0);
+        if (!root_.empty()) {
+            EXPECT_EQ(system(("rm -rf '" + root_ + "'").c_str()), 0);
+        }
     }
     bool Ok() const { return ok_; }
     const std::string& Root() const { return root_; }

@@ -240,8 +240,10 @@ TEST_F(TextOverlap, ATitlePaintedIntoAPictureIsSeenUnderAPictureInFront)
         for (size_t i = mark; i < all.size(); ++i)
             if (all[i].rfind("text overlap \"Demo\"", 0) == 0) told = all[i];
         EXPECT_EQ(!told.empty(), c.told) << told;
-        if (c.told) EXPECT_NE(told.find("a picture over it at " + std::to_string(c.coverX)), std::string::npos) << told;
-        if (c.told) EXPECT_NE(told.find("painted into game/logos/test"), std::string::npos) << told;
+        if (c.told) {
+            EXPECT_NE(told.find("a picture over it at " + std::to_string(c.coverX)), std::string::npos) << told;
+            EXPECT_NE(told.find("painted into game/logos/test"), std::string::npos) << told;
+        }
     }
 }
 

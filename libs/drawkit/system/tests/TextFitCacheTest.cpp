@@ -163,8 +163,9 @@ TEST_F(TextFitCacheTest, AKeptFitIsTheEnginesOwnAndTheNextStartMeasuresNothing)
         // A kept shrink or cut is reported as the fitting reports it.
         const bool fits = measured[i].verdict == TextFitVerdict::Fits;
         EXPECT_EQ(lines.size(), fits ? 0u : 1u) << Cases()[i].text;
-        if (!fits && !lines.empty())
+        if (!fits && !lines.empty()) {
             EXPECT_NE(lines[0].find(" to " + std::to_string(measured[i].points) + "pt"), std::string::npos) << lines[0];
+        }
     }
     const TextFitWork after = TextFitWorkSoFar();
     EXPECT_EQ(after.measures - before.measures, 0u);
