@@ -242,6 +242,78 @@ TEST_F(TournamentMenuRun, AnnouncementThumbnailsShowTheAdvertPicturesWhole)
     EXPECT_TRUE(korba_->Running());
 }
 
+// The rules window: each title shows the lines of its own file, and the
+// scroll hot spots move them to the file's last line and back, the thumb
+// following from the top of its track (y 207) to its bottom (y 417). The
+// files are lines of Ms, so a shown line's width tells which it is; the
+// text stands in 13 lines from (250, 201).
+TEST_F(TournamentMenuRun, EachRulesTitleShowsItsOwnTextToItsLastLine)
+{
+    const std::string folder = art_ + "ralvo/";
+    ASSERT_TRUE(testsupport::WriteText(folder + "genrules.txt", MLines(21, true)));
+    ASSERT_TRUE(testsupport::WriteText(folder + "localrules.txt", MLines(17, false)));
+    ASSERT_TRUE(testsupport::WriteText(folder + "48hour.txt", MLines(5, true)));
+    const std::string thumb = folder + "rank2/position.pcx";
+    Expect rules, top, bottom;
+    rules.Add(folder + "rules/ruleswin.pcx", 10, 350, 1 + 10, 120 + 350);
+    top.Add(thumb, 4, 4, 597 + 4, 207 + 4);
+    bottom.Add(thumb, 4, 4, 597 + 4, 417 + 4);
+    const Point down = {1 + 590 + 25, 120 + 310 + 25}, up = {1 + 590 + 25, 120 + 38 + 25};
+    // The 13 shown lines as counts of Ms, from the widths of one M and of
+    // thirteen that the general rules show first.
+    int one = 0, thirteen = 0;
+    auto shown = [&](const Screenshot& s) {
+        std::vector<int> ms;
+        for (const InkLine& l : InkLines(s, 250, 201, 586, 201 + 13 * 18)) ms.push_back(Ms(l, one, thirteen, 13));
+        return ms;
+    };
+    // Touched at p until the screen shows the lines `want` and the pictures `drawn`.
+    auto until = [&](Point p, const std::string& by, const std::vector<int>& want, const Expect& drawn) {
+        return TouchUntil(p, by, [&](const Screenshot& s) { return shown(s) == want && drawn.Shown(s); });
+    };
+    // What a title's touch shows, without a touch more.
+    auto view = [&](const std::vector<int>& want) {
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return shown(s) == want && top.Shown(s); }, 15000);
+    };
+    auto said = [&] {
+        std::string text = "shown:";
+        for (int n : shown(shot_)) text += " " + std::to_string(n);
+        return text + "\n" + Said();
+    };
+
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY + 2 * 58}, "tournmenu.rules", rules, "RalvoRulesButton"));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [](const Screenshot& s) { return InkLines(s, 250, 201, 586, 201 + 13 * 18).size() == 13; }, 10000))
+        << "the general rules do not fill the 13 lines\n"
+        << Said();
+    const std::vector<InkLine> first = InkLines(shot_, 250, 201, 586, 201 + 13 * 18);
+    one = first.front().Width(), thirteen = first.back().Width();
+    ASSERT_GT(thirteen, one + 12) << "the general rules' lines do not grow";
+    EXPECT_EQ(shown(shot_), Counts(1, 13));
+    EXPECT_TRUE(top.Shown(shot_)) << top.Differences(shot_);
+
+    // The general rules to their 21st line and back to their first.
+    EXPECT_TRUE(until(down, "ScrollDownButton", Counts(9, 21), bottom)) << said();
+    EXPECT_TRUE(until(up, "ScrollUpButton", Counts(1, 13), top)) << said();
+
+    // The titles in their column from (6, 100) of the window, 48 apart.
+    auto title = [](int n) { return Point{1 + 6 + 110, 120 + 100 + 48 * n + 19}; };
+    ASSERT_TRUE(TapFor(title(1), "RalvoRulesDialogButton")) << Said();
+    EXPECT_TRUE(view(Counts(17, 5))) << "the local rules are not shown\n" << said();
+    EXPECT_TRUE(until(down, "ScrollDownButton", Counts(13, 1), bottom)) << said();
+    // Five lines do not scroll.
+    ASSERT_TRUE(TapFor(title(2), "RalvoRulesDialogButton")) << Said();
+    EXPECT_TRUE(view(Counts(1, 5))) << "the 48-hour rule is not shown\n" << said();
+    ASSERT_TRUE(TapFor(down, "ScrollDownButton", 400)) << Said();
+    EXPECT_TRUE(view(Counts(1, 5))) << "five lines scrolled\n" << said();
+    ASSERT_TRUE(TapFor(title(0), "RalvoRulesDialogButton")) << Said();
+    EXPECT_TRUE(view(Counts(1, 13))) << "the general rules are not shown again\n" << said();
+    EXPECT_TRUE(korba_->Running());
+}
+
 // Before the attract module (a minute without a touch; the keyboard is off
 // in the program) the menu renders the winners of every slot with a ranked
 // leader into tourn0..3.img (the scheduled slot has no score, so an old
