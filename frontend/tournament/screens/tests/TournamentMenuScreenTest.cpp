@@ -167,6 +167,96 @@ TEST_F(TournamentMenuRun, TheGamePopUpsRanksStandOnTheirLevelButtons)
     EXPECT_TRUE(korba_->Running());
 }
 
+// The white letters of a caption on its button (box x, y, w x h on the
+// screen; the rim's own highlights, 2 pixels, left out) as one box.
+InkLine Caption(const Screenshot& s, int x, int y, int w, int h)
+{
+    const auto white = [](const testsupport::Rgb& c) { return c.r > 225 && c.g > 225 && c.b > 225; };
+    const std::vector<InkLine> lines = InkLines(s, x + 2, y + 2, x + w - 2, y + h - 2, white);
+    if (lines.empty()) return {0, -1, 0, -1};
+    InkLine box = lines.front();
+    for (const InkLine& l : lines) {
+        box.bottom = l.bottom;
+        box.left = std::min(box.left, l.left);
+        box.right = std::max(box.right, l.right);
+    }
+    return {box.top - y, box.bottom - y, box.left - x, box.right - x};
+}
+
+// A row of buttons w x h at (x, y + pitch * k): each caption is there and
+// keeps clear of its rims (`margin` pixels at the sides, 4 above and
+// below), and all are as tall, one size.
+std::string RowFaults(
+    const Screenshot& s, const char* row, int x, int y, int pitch, int count, int w, int h, int margin)
+{
+    std::string faults;
+    int height = -1;
+    for (int k = 0; k < count; ++k) {
+        const InkLine c = Caption(s, x, y + pitch * k, w, h);
+        const std::string at = std::string(row) + " " + std::to_string(k + 1) + ": caption from "
+            + std::to_string(c.left) + "," + std::to_string(c.top) + " to " + std::to_string(c.right) + ","
+            + std::to_string(c.bottom);
+        if (c.bottom < c.top) {
+            faults += at + ", none\n";
+            continue;
+        }
+        if (c.left < margin || c.right > w - 1 - margin || c.top < 4 || c.bottom > h - 1 - 4)
+            faults += at + ", on its rims\n";
+        const int tall = c.bottom - c.top + 1;
+        if (height >= 0 && std::abs(tall - height) > 1) faults += at + ", of another size\n";
+        if (height < 0) height = tall;
+    }
+    return faults;
+}
+
+// Captions keep clear of their buttons' rims at one size a row, the help
+// keeps its lines as written, and in the game pop-up no text stands on
+// another or on the window's frame.
+TEST_F(TournamentMenuRun, CaptionsKeepTheirMarginsAndNoTextTouchesAnother)
+{
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    // The side buttons, 165 x 48 from (452, 140), 58 apart.
+    EXPECT_EQ(RowFaults(shot_, "side button", 452, 140, 58, 3, 165, 48, 8), "");
+    // The help of the menu: a title and four lines, each as the file has
+    // it, from (40, 162) in the window at (3, 110).
+    const size_t help = report_->Mark();
+    ASSERT_TRUE(TapFor({580, 83}, "RalvoInfoButton")) << Said();
+    ASSERT_TRUE(WaitScreen("tournmenu.help", help)) << Said();
+    EXPECT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [](const Screenshot& s) { return InkLines(s, 40, 162, 600, 410).size() == 5; }, 10000))
+        << "the help's lines are broken again: " << InkLines(shot_, 40, 162, 600, 410).size() << " lines\n"
+        << Said();
+    ASSERT_TRUE(TapFor({580, 83}, "")) << Said();
+
+    // The rules titles, 220 x 38 from (7, 220), 48 apart.
+    Expect rules;
+    rules.Add(art_ + "ralvo/rules/ruleswin.pcx", 10, 350, 1 + 10, 120 + 350);
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY + 2 * 58}, "tournmenu.rules", rules, "RalvoRulesButton"));
+    EXPECT_EQ(RowFaults(shot_, "rules title", 7, 220, 48, 3, 220, 38, 8), "");
+    ASSERT_TRUE(TapFor({1 + 590 + 20, 120 + 5 + 20}, "BackToRalvoMenuButton")) << Said();
+
+    // The game pop-up of the logged-in demo player: the tournament score
+    // (yellow) stands apart from its title (pale yellow) under the scores,
+    // from (233, 356); the prize (yellow) between the level buttons and
+    // RANKINGS in their column from x 460, not on the window's bottom frame.
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    const size_t login = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(TypeOnScreen("DEMO", "1234"));
+    ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
+    ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up stands but is not drawn\n" << game_.Differences(shot_);
+    const auto yellow = [](const testsupport::Rgb& c) { return c.r > 180 && c.g > 180 && c.b < 140; };
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !InkLines(s, 460, 342, 620, 420, yellow).empty(); }, 10000))
+        << "no prize in the level buttons' column\n"
+        << Said();
+    const std::vector<InkLine> score = InkLines(shot_, 233, 356, 453, 418, yellow);
+    ASSERT_EQ(score.size(), 2u) << "the tournament score and its title are not two lines apart";
+    EXPECT_GE(score[1].top - score[0].bottom, 4) << "the tournament score touches its title";
+    EXPECT_TRUE(InkLines(shot_, 0, 455, 640, 480, yellow).empty()) << "a text on the window's bottom frame";
+    EXPECT_TRUE(korba_->Running());
+}
+
 // A pixel of an IMG picture (the advert editor's rendered screens: width,
 // height, then 5-6-5 pixels little-endian), read straight from the file.
 uint16_t ImgPixel565(const std::string& path, int x, int y)

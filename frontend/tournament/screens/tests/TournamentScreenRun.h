@@ -53,19 +53,23 @@ struct InkLine {
     int top, bottom, left, right;
     int Width() const { return right - left + 1; }
 };
-// The lines of light text (each channel above 160) in the area x0..x1,
-// y0..y1 (ends excluded), top to bottom: runs of rows with such pixels,
-// parted by rows without. Lines of capitals have no descenders, so each
-// stands apart.
-inline std::vector<InkLine> InkLines(const Screenshot& s, int x0, int y0, int x1, int y1)
+// The lines of text whose pixels `ink` tells (light text when not given:
+// each channel above 160) in the area x0..x1, y0..y1 (ends excluded), top
+// to bottom: runs of rows with such pixels, parted by rows without. Lines
+// of capitals have no descenders, so each stands apart.
+inline bool Light(const testsupport::Rgb& c)
+{
+    return c.r > 160 && c.g > 160 && c.b > 160;
+}
+template <class Ink = bool (*)(const testsupport::Rgb&)>
+std::vector<InkLine> InkLines(const Screenshot& s, int x0, int y0, int x1, int y1, Ink ink = Light)
 {
     std::vector<InkLine> lines;
     bool in = false;
     for (int y = y0; y < y1; ++y) {
         int left = -1, right = -1;
         for (int x = x0; x < x1; ++x) {
-            const testsupport::Rgb c = s.At(x, y);
-            if (c.r <= 160 || c.g <= 160 || c.b <= 160) continue;
+            if (!ink(s.At(x, y))) continue;
             if (left < 0) left = x;
             right = x;
         }
