@@ -149,7 +149,9 @@ void TheftLockScreen::BuildScreen()
     background_->SetCord(0, 0, 30000, 0);
 
     lockPicture_ = Picture("shutdown/lock", 163, 39, 30001, true);
-    title_ = TextBox("SYSTEM SHUTDOWN", 90, 110, 320, 30001, 422, 100, 0, 0, 0);
+    // The title is centred in a box as tall as its one line: in one of 100
+    // its letters stood on the contact line's first line, 63 lower.
+    title_ = TextBox("SYSTEM SHUTDOWN", 90, 110, 320, 30001, 422, 60, 0, 0, 0);
     // The contact line's box ends where the keypad and the help picture end
     // (from y 24, 440 high): in front of it they hide it whole, where a box
     // down to the screen's edge left its second line half seen below them.

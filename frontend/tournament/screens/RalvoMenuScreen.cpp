@@ -25,6 +25,7 @@
 #include "RalvoScreenParts.h"
 #include "ScreenRegistry.h"
 #include "TextBitmaps.h"
+#include "TextFit.h"
 #include "World.h"
 #include "kglob.h"
 
@@ -39,6 +40,9 @@ constexpr int kEventTextX = 125;
 // The events stand this far apart, one under the other.
 constexpr int kEventPitch = 85;
 constexpr int kEventLinePitch = 20;
+// The game window's tournament score stands a whole line below its title
+// (at y 244), clear of its letters, and ends above PLAY (at y 306).
+constexpr int kAverageY = 270;
 constexpr int kEventTextRight = 452 - 10 - 4;
 constexpr int kLampWidth = 20;
 
@@ -72,6 +76,21 @@ void Style(
     textDesc.SetSpacing(spacing);
     textDesc.SetWordWrap(TextDesc::WRAP_WORD);
     if (textSystem) textSystem->SetTextDescription(textDesc);
+}
+
+int OneCaptionSize(std::initializer_list<const char*> captions, int w, int h)
+{
+    textDesc.SetWordWrap(TextDesc::WRAP_NONE);
+    int points = textDesc.PointSize();
+    for (const char* caption : captions) {
+        TextDesc fitted = textDesc;
+        if (textSystem)
+            FitTextDesc(*textSystem, caption, true, fitted, w - 2 * kCaptionMarginX, h - 2 * kCaptionMarginY);
+        points = std::min(points, fitted.PointSize());
+    }
+    textDesc.SetPointSize(points);
+    if (textSystem) textSystem->SetTextDescription(textDesc);
+    return points;
 }
 
 Sprite* Text(const char* markup, int w, int h)
@@ -209,6 +228,7 @@ void RalvoMenuScreen::LoadSideButtons()
     SideButtonBmp = BaseScreen::LoadPicture("ralvo/main/mainbutn", 1);
     SideButtonLit = LitCopy(SideButtonBmp);
     Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
+    OneCaptionSize({"RANKINGS", "ANNOUNCEMENTS", "RULES"}, 165, 48);
     SideButtons->AddColElement(
         new RalvoRankingsButton(CreateText("RANKINGS", 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
     SideButtons->AddColElement(
@@ -301,7 +321,7 @@ void RalvoMenuScreen::LoadGameWindow()
         GameWin->AddElementAt(BestScores[k], 243, 117 + 25 * k, 11);
     }
     AverageText = Text(" ", 162, 25);
-    GameWin->AddElementAt(AverageText, 233, 260, 10);
+    GameWin->AddElementAt(AverageText, 233, kAverageY, 10);
     TournScoreTitle = Text(" ", 220, 25);
     GameWin->AddElementAt(TournScoreTitle, 233, 244, 10);
     TopFiveTitle = new Sprite(TopFiveBmps[1], 0);

@@ -34,6 +34,9 @@ const char* const kRulesFiles[] = {"genrules.txt", "localrules.txt", "48hour.txt
 const char* const kHelpFiles[] = {"nthelp.txt", "ntraloc.txt", "ntrules.txt", "ntannounce.txt", "ntgame.txt"};
 // The rules titles' width; the marker stands beside them.
 constexpr int kRulesTitleW = 220;
+// The help text's box inside its window (634 wide from x 3), centred
+// under the window's title, below it.
+constexpr int kHelpX = 37, kHelpY = 52, kHelpW = 560, kHelpH = 240;
 
 // The controller's advert list as its last count left it; an index past it
 // names no picture, which gives an empty thumbnail.
@@ -47,6 +50,11 @@ const char* AdvertPathOf(int i)
 // from the button's row 26 to its last. Lower, it ran across the button's
 // bottom edge into the 10 pixels between two buttons, where it cannot stand.
 constexpr int kRankY = 192 + 26 - 128, kRankH = 17;
+
+// The prize's box on the screen: the level buttons' column (from x 460 of
+// the window at (0, 112), 160 wide), below the third button (ending at
+// y 341) and above RANKINGS (from y 422).
+constexpr int kPrizeX = 460, kPrizeY = 350, kPrizeW = 160, kPrizeH = 50;
 
 void ShowWorld()
 {
@@ -130,10 +138,12 @@ void RalvoMenuScreen::ShowGameLevel(unsigned char level, int x, int y)
         LevelMarker->SetCord(static_cast<float>(x), static_cast<float>(y + 112), 2050, 0);
     }
     if (!PrizeText) PrizeText = new Sprite(nullptr, SF_ONSCREEN | SF_OWNBMP);
-    // 16 high, it ends above the screen's bottom edge.
-    PrizeText->SetCord(294, 462, 3000, 0);
-    Style(24, TextDesc::ALIGN_RIGHT, Colour(255, 255, 0));
-    SetSpriteText(PrizeText, EscapeMarkup(NT_Info[slot].Prizes[level]).c_str(), 328, 16);
+    // The level's prize stands in the column of the level buttons, under
+    // the third and above RANKINGS: along the screen's bottom edge it lay
+    // on the window's frame.
+    PrizeText->SetCord(kPrizeX, kPrizeY, 3000, 0);
+    Style(24, TextDesc::ALIGN_CENTRE, Colour(255, 255, 0), true);
+    SetSpriteText(PrizeText, EscapeMarkup(NT_Info[slot].Prizes[level]).c_str(), kPrizeW, kPrizeH);
     if (TopFiveTitle) TopFiveTitle->SetBmp(TopFiveBmps[level], 0);
     Style(26, TextDesc::ALIGN_CENTRE, Colour(208, 208, 96));
     char text[256];
@@ -181,6 +191,7 @@ void RalvoMenuScreen::RulesPopUp()
     RulesWin->AddElementAt(new CloseDialogButton(&RulesWin, false, true, nullptr, 570, 480, nullptr), 0, 0, 10);
     RulesWin->AddElementAt(Text("<b>RULES</b>", 639, 30), 0, 12, 10);
     Style(32, TextDesc::ALIGN_CENTRE, Colour::white, true);
+    OneCaptionSize({"GENERAL RULES", "LOCAL RULES", "48 HOUR CALL-IN RULE"}, kRulesTitleW, 38);
     RulesWin->SetNext(6, 100);
     RulesWin->SetYSpacing(10);
     for (const char* title : {"GENERAL RULES", "LOCAL RULES", "48 HOUR CALL-IN RULE"})
@@ -242,6 +253,9 @@ void RalvoMenuScreen::DrawRulesText()
     RulesWindowBmp->Clear();
     const int top = RULES_LINE_PIXELS * RulesFirst;
     RulesText->CopyToBitmap(RulesWindowBmp, 0, top, RULES_TEXT_W, 232, 0, 0);
+    // A sprite is drawn from its picture's compressed form, made at its
+    // first drawing: the lines just copied show only once it is made anew.
+    RulesWindowBmp->Compress(true);
     if (!RulesTextSprite) RulesTextSprite = new Sprite(nullptr, SF_ONSCREEN);
     RulesTextSprite->SetBmp(RulesWindowBmp, 0);
     RulesTextSprite->SetCord(250, 201, 10000, 0);
@@ -329,9 +343,22 @@ void RalvoMenuScreen::InfoPopUp()
     static char text[HELP_TEXT_MAX + 1];
     if (!ReadHelpText(path, text, sizeof text)) std::printf("error opening %s\n", path);
     Style(26, TextDesc::ALIGN_CENTRE, Colour::white);
+    const std::string help = EscapeMarkup(text);
+    // The help comes in lines of its own: drawn at a size at which each
+    // stands whole, it keeps them, where breaks of the engine's inside them
+    // left a word or two alone on a line. Lines that would stand below the
+    // legible size so are broken between words all the same.
+    if (textSystem) {
+        TextDesc whole = textDesc;
+        whole.SetWordWrap(TextDesc::WRAP_NONE);
+        if (FitTextDesc(*textSystem, help.c_str(), true, whole, kHelpW, kHelpH) != TextFitVerdict::Cut
+            && whole.PointSize() >= LegiblePointSize(whole.FontName()))
+            textDesc = whole;
+        textSystem->SetTextDescription(textDesc);
+    }
     // Inside the window's frame, below its title: a larger box would run
     // over the screen's buttons and off its bottom edge.
-    HelpWin->AddElementAt(Text(EscapeMarkup(text).c_str(), 375, 240), 20, 45, 2000);
+    HelpWin->AddElementAt(Text(help.c_str(), kHelpW, kHelpH), kHelpX, kHelpY, 2000);
     HelpWin->SetCord(3, 110, 19000, 0);
     ReportStands(HelpWin, "tournmenu.help");
 }

@@ -2,6 +2,8 @@
 // deleting sprites, and text in the shared style (pictures come and go
 // through BaseScreen's LoadPicture and ReleasePicture).
 #pragma once
+#include <initializer_list>
+
 #include "Bitmap.h"
 #include "Sprite.h"
 #include "TextSystem.h"
@@ -23,6 +25,13 @@ template <class T> void Doom(T*& s)
 // Sets the shared text style and hands it to the text engine.
 void Style(int points, TextDesc::ALIGNMENT align, const Colour& colour, bool centreVertically = false, int spacing = 0,
     const char* font = "default");
+// What a caption keeps clear of its button's rims on each side, so that no
+// letter stands on the rim.
+constexpr int kCaptionMarginX = 12, kCaptionMarginY = 7;
+// Sets the shared style, on one line, to the largest size (at most its own)
+// at which each caption of a row of buttons w x h fits inside the margins:
+// the buttons of one row read at one size. Returns that size.
+int OneCaptionSize(std::initializer_list<const char*> captions, int w, int h);
 // A new sprite that owns the rendered markup.
 Sprite* Text(const char* markup, int w, int h);
 // Adds to a sprite's member list at (x, y, z) relative to it.

@@ -109,6 +109,8 @@ TEST_F(LoginRun, ANewPlayerRegistersThroughTheAskedItemsAndIsStored)
         for (unsigned char i = 0; i < 11; ++i) setup.SetSkipable(static_cast<unsigned char>(i + 2), flags[i]);
         setup.Write();
     }
+    // An agreement of 12 lines of Ms: a line's width tells which it is.
+    ASSERT_TRUE(testsupport::WriteText(art_ + "ralvo/disclaimer.txt", MLines(12, true)));
     ToLogin();
     if (HasFatalFailure()) return;
     size_t mark = report_->Mark();
@@ -166,6 +168,29 @@ TEST_F(LoginRun, ANewPlayerRegistersThroughTheAskedItemsAndIsStored)
     ASSERT_NO_FATAL_FAILURE(Page("agreement", mark));
     ASSERT_TRUE(WaitFor(disclaimer_, 10000)) << "the agreement stands but is not drawn\n"
                                              << disclaimer_.Differences(shot_) << Said();
+    // Nine of its lines stand from (20, 181); the hot spots at (590, 17)
+    // and (590, 223) of the panel scroll them to the last and back.
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [](const Screenshot& s) { return InkLines(s, 20, 181, 570, 413).size() == 9; }, 10000))
+        << "the agreement does not show nine lines\n"
+        << Said();
+    const std::vector<InkLine> first = InkLines(shot_, 20, 181, 570, 413);
+    const int one = first.front().Width(), nine = first.back().Width();
+    ASSERT_GT(nine, one + 8) << "the agreement's lines do not grow";
+    auto agreement = [&](const std::vector<int>& want) {
+        return [&, want](const Screenshot& s) {
+            std::vector<int> ms;
+            for (const InkLine& l : InkLines(s, 20, 181, 570, 413)) ms.push_back(Ms(l, one, nine, 9));
+            return ms == want;
+        };
+    };
+    EXPECT_TRUE(agreement(Counts(1, 9))(shot_));
+    EXPECT_TRUE(TouchUntil({590 + 25, 160 + 223 + 25}, "ScrollDownButton", agreement(Counts(4, 12))))
+        << "the agreement does not scroll to its last line\n"
+        << Said();
+    EXPECT_TRUE(TouchUntil({590 + 25, 160 + 17 + 25}, "ScrollUpButton", agreement(Counts(1, 9))))
+        << "the agreement does not scroll back\n"
+        << Said();
     mark = report_->Mark();
     ASSERT_TRUE(TapFor({320 + 75, 160 + 266 + 25}, "DisclaimerAcceptButton", 400)) << Said();
     ASSERT_TRUE(TouchThroughReminders(mark)) << "the new player is not logged in\n" << Said();

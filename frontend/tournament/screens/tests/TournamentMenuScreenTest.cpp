@@ -167,6 +167,96 @@ TEST_F(TournamentMenuRun, TheGamePopUpsRanksStandOnTheirLevelButtons)
     EXPECT_TRUE(korba_->Running());
 }
 
+// The white letters of a caption on its button (box x, y, w x h on the
+// screen; the rim's own highlights, 2 pixels, left out) as one box.
+InkLine Caption(const Screenshot& s, int x, int y, int w, int h)
+{
+    const auto white = [](const testsupport::Rgb& c) { return c.r > 225 && c.g > 225 && c.b > 225; };
+    const std::vector<InkLine> lines = InkLines(s, x + 2, y + 2, x + w - 2, y + h - 2, white);
+    if (lines.empty()) return {0, -1, 0, -1};
+    InkLine box = lines.front();
+    for (const InkLine& l : lines) {
+        box.bottom = l.bottom;
+        box.left = std::min(box.left, l.left);
+        box.right = std::max(box.right, l.right);
+    }
+    return {box.top - y, box.bottom - y, box.left - x, box.right - x};
+}
+
+// A row of buttons w x h at (x, y + pitch * k): each caption is there and
+// keeps clear of its rims (`margin` pixels at the sides, 4 above and
+// below), and all are as tall, one size.
+std::string RowFaults(
+    const Screenshot& s, const char* row, int x, int y, int pitch, int count, int w, int h, int margin)
+{
+    std::string faults;
+    int height = -1;
+    for (int k = 0; k < count; ++k) {
+        const InkLine c = Caption(s, x, y + pitch * k, w, h);
+        const std::string at = std::string(row) + " " + std::to_string(k + 1) + ": caption from "
+            + std::to_string(c.left) + "," + std::to_string(c.top) + " to " + std::to_string(c.right) + ","
+            + std::to_string(c.bottom);
+        if (c.bottom < c.top) {
+            faults += at + ", none\n";
+            continue;
+        }
+        if (c.left < margin || c.right > w - 1 - margin || c.top < 4 || c.bottom > h - 1 - 4)
+            faults += at + ", on its rims\n";
+        const int tall = c.bottom - c.top + 1;
+        if (height >= 0 && std::abs(tall - height) > 1) faults += at + ", of another size\n";
+        if (height < 0) height = tall;
+    }
+    return faults;
+}
+
+// Captions keep clear of their buttons' rims at one size a row, the help
+// keeps its lines as written, and in the game pop-up no text stands on
+// another or on the window's frame.
+TEST_F(TournamentMenuRun, CaptionsKeepTheirMarginsAndNoTextTouchesAnother)
+{
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    // The side buttons, 165 x 48 from (452, 140), 58 apart.
+    EXPECT_EQ(RowFaults(shot_, "side button", 452, 140, 58, 3, 165, 48, 8), "");
+    // The help of the menu: a title and four lines, each as the file has
+    // it, from (40, 162) in the window at (3, 110).
+    const size_t help = report_->Mark();
+    ASSERT_TRUE(TapFor({580, 83}, "RalvoInfoButton")) << Said();
+    ASSERT_TRUE(WaitScreen("tournmenu.help", help)) << Said();
+    EXPECT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [](const Screenshot& s) { return InkLines(s, 40, 162, 600, 410).size() == 5; }, 10000))
+        << "the help's lines are broken again: " << InkLines(shot_, 40, 162, 600, 410).size() << " lines\n"
+        << Said();
+    ASSERT_TRUE(TapFor({580, 83}, "")) << Said();
+
+    // The rules titles, 220 x 38 from (7, 220), 48 apart.
+    Expect rules;
+    rules.Add(art_ + "ralvo/rules/ruleswin.pcx", 10, 350, 1 + 10, 120 + 350);
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY + 2 * 58}, "tournmenu.rules", rules, "RalvoRulesButton"));
+    EXPECT_EQ(RowFaults(shot_, "rules title", 7, 220, 48, 3, 220, 38, 8), "");
+    ASSERT_TRUE(TapFor({1 + 590 + 20, 120 + 5 + 20}, "BackToRalvoMenuButton")) << Said();
+
+    // The game pop-up of the logged-in demo player: the tournament score
+    // (yellow) stands apart from its title (pale yellow) under the scores,
+    // from (233, 356); the prize (yellow) between the level buttons and
+    // RANKINGS in their column from x 460, not on the window's bottom frame.
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    const size_t login = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(TypeOnScreen("DEMO", "1234"));
+    ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
+    ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up stands but is not drawn\n" << game_.Differences(shot_);
+    const auto yellow = [](const testsupport::Rgb& c) { return c.r > 180 && c.g > 180 && c.b < 140; };
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !InkLines(s, 460, 342, 620, 420, yellow).empty(); }, 10000))
+        << "no prize in the level buttons' column\n"
+        << Said();
+    const std::vector<InkLine> score = InkLines(shot_, 233, 356, 453, 418, yellow);
+    ASSERT_EQ(score.size(), 2u) << "the tournament score and its title are not two lines apart";
+    EXPECT_GE(score[1].top - score[0].bottom, 4) << "the tournament score touches its title";
+    EXPECT_TRUE(InkLines(shot_, 0, 455, 640, 480, yellow).empty()) << "a text on the window's bottom frame";
+    EXPECT_TRUE(korba_->Running());
+}
+
 // A pixel of an IMG picture (the advert editor's rendered screens: width,
 // height, then 5-6-5 pixels little-endian), read straight from the file.
 uint16_t ImgPixel565(const std::string& path, int x, int y)
@@ -323,6 +413,78 @@ TEST_F(TournamentMenuRun, AGarbageAdvertPictureIsNamedOnce)
     }
     EXPECT_EQ(testsupport::Count(ReadText(errorLog), picture), 1) << ReadText(errorLog);
     EXPECT_EQ(testsupport::Count(Output(), line), 1) << Output();
+    EXPECT_TRUE(korba_->Running());
+}
+
+// The rules window: each title shows the lines of its own file, and the
+// scroll hot spots move them to the file's last line and back, the thumb
+// following from the top of its track (y 207) to its bottom (y 417). The
+// files are lines of Ms, so a shown line's width tells which it is; the
+// text stands in 13 lines from (250, 201).
+TEST_F(TournamentMenuRun, EachRulesTitleShowsItsOwnTextToItsLastLine)
+{
+    const std::string folder = art_ + "ralvo/";
+    ASSERT_TRUE(testsupport::WriteText(folder + "genrules.txt", MLines(21, true)));
+    ASSERT_TRUE(testsupport::WriteText(folder + "localrules.txt", MLines(17, false)));
+    ASSERT_TRUE(testsupport::WriteText(folder + "48hour.txt", MLines(5, true)));
+    const std::string thumb = folder + "rank2/position.pcx";
+    Expect rules, top, bottom;
+    rules.Add(folder + "rules/ruleswin.pcx", 10, 350, 1 + 10, 120 + 350);
+    top.Add(thumb, 4, 4, 597 + 4, 207 + 4);
+    bottom.Add(thumb, 4, 4, 597 + 4, 417 + 4);
+    const Point down = {1 + 590 + 25, 120 + 310 + 25}, up = {1 + 590 + 25, 120 + 38 + 25};
+    // The 13 shown lines as counts of Ms, from the widths of one M and of
+    // thirteen that the general rules show first.
+    int one = 0, thirteen = 0;
+    auto shown = [&](const Screenshot& s) {
+        std::vector<int> ms;
+        for (const InkLine& l : InkLines(s, 250, 201, 586, 201 + 13 * 18)) ms.push_back(Ms(l, one, thirteen, 13));
+        return ms;
+    };
+    // Touched at p until the screen shows the lines `want` and the pictures `drawn`.
+    auto until = [&](Point p, const std::string& by, const std::vector<int>& want, const Expect& drawn) {
+        return TouchUntil(p, by, [&](const Screenshot& s) { return shown(s) == want && drawn.Shown(s); });
+    };
+    // What a title's touch shows, without a touch more.
+    auto view = [&](const std::vector<int>& want) {
+        return testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return shown(s) == want && top.Shown(s); }, 15000);
+    };
+    auto said = [&] {
+        std::string text = "shown:";
+        for (int n : shown(shot_)) text += " " + std::to_string(n);
+        return text + "\n" + Said();
+    };
+
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY + 2 * 58}, "tournmenu.rules", rules, "RalvoRulesButton"));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [](const Screenshot& s) { return InkLines(s, 250, 201, 586, 201 + 13 * 18).size() == 13; }, 10000))
+        << "the general rules do not fill the 13 lines\n"
+        << Said();
+    const std::vector<InkLine> first = InkLines(shot_, 250, 201, 586, 201 + 13 * 18);
+    one = first.front().Width(), thirteen = first.back().Width();
+    ASSERT_GT(thirteen, one + 12) << "the general rules' lines do not grow";
+    EXPECT_EQ(shown(shot_), Counts(1, 13));
+    EXPECT_TRUE(top.Shown(shot_)) << top.Differences(shot_);
+
+    // The general rules to their 21st line and back to their first.
+    EXPECT_TRUE(until(down, "ScrollDownButton", Counts(9, 21), bottom)) << said();
+    EXPECT_TRUE(until(up, "ScrollUpButton", Counts(1, 13), top)) << said();
+
+    // The titles in their column from (6, 100) of the window, 48 apart.
+    auto title = [](int n) { return Point{1 + 6 + 110, 120 + 100 + 48 * n + 19}; };
+    ASSERT_TRUE(TapFor(title(1), "RalvoRulesDialogButton")) << Said();
+    EXPECT_TRUE(view(Counts(17, 5))) << "the local rules are not shown\n" << said();
+    EXPECT_TRUE(until(down, "ScrollDownButton", Counts(13, 1), bottom)) << said();
+    // Five lines do not scroll.
+    ASSERT_TRUE(TapFor(title(2), "RalvoRulesDialogButton")) << Said();
+    EXPECT_TRUE(view(Counts(1, 5))) << "the 48-hour rule is not shown\n" << said();
+    ASSERT_TRUE(TapFor(down, "ScrollDownButton", 400)) << Said();
+    EXPECT_TRUE(view(Counts(1, 5))) << "five lines scrolled\n" << said();
+    ASSERT_TRUE(TapFor(title(0), "RalvoRulesDialogButton")) << Said();
+    EXPECT_TRUE(view(Counts(1, 13))) << "the general rules are not shown again\n" << said();
     EXPECT_TRUE(korba_->Running());
 }
 

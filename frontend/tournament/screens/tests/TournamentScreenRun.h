@@ -9,6 +9,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +45,71 @@ inline bool LineTextIn(const Screenshot& s, int top, int bottom)
             if (c.r >= 180 && c.b <= 100 && (c.g >= 180 || c.g <= 100)) return true;
         }
     return false;
+}
+
+// A line of light text as the screen shows it: the rows from top to bottom
+// and the columns from left to right that its letters cover.
+struct InkLine {
+    int top, bottom, left, right;
+    int Width() const { return right - left + 1; }
+};
+// The lines of text whose pixels `ink` tells (light text when not given:
+// each channel above 160) in the area x0..x1, y0..y1 (ends excluded), top
+// to bottom: runs of rows with such pixels, parted by rows without. Lines
+// of capitals have no descenders, so each stands apart.
+inline bool Light(const testsupport::Rgb& c)
+{
+    return c.r > 160 && c.g > 160 && c.b > 160;
+}
+template <class Ink = bool (*)(const testsupport::Rgb&)>
+std::vector<InkLine> InkLines(const Screenshot& s, int x0, int y0, int x1, int y1, Ink ink = Light)
+{
+    std::vector<InkLine> lines;
+    bool in = false;
+    for (int y = y0; y < y1; ++y) {
+        int left = -1, right = -1;
+        for (int x = x0; x < x1; ++x) {
+            if (!ink(s.At(x, y))) continue;
+            if (left < 0) left = x;
+            right = x;
+        }
+        if (left < 0) {
+            in = false;
+            continue;
+        }
+        if (!in) lines.push_back({y, y, left, right});
+        in = true;
+        InkLine& l = lines.back();
+        l.bottom = y;
+        l.left = std::min(l.left, left);
+        l.right = std::max(l.right, right);
+    }
+    return lines;
+}
+// A text file of `count` lines, line k (from 0) the letter M (k + 1) times
+// when `growing`, else (count - k) times: the width of a line on the screen
+// tells which line it is.
+inline std::string MLines(int count, bool growing)
+{
+    std::string text;
+    for (int k = 0; k < count; ++k) text += std::string(growing ? k + 1 : count - k, 'M') + "\n";
+    return text;
+}
+// Which line of MLines a shown line is, from the widths of the lines of one
+// M and of `many` Ms: the line's count of Ms.
+inline int Ms(const InkLine& line, int one, int many, int count)
+{
+    const double step = double(many - one) / (count - 1);
+    return static_cast<int>(std::lround((line.Width() - one) / step)) + 1;
+}
+// The counts of Ms of the lines shown from the one of `first` Ms to the one
+// of `last`, one more or one less each.
+inline std::vector<int> Counts(int first, int last)
+{
+    std::vector<int> ms;
+    const int step = first <= last ? 1 : -1;
+    for (int n = first; n != last + step; n += step) ms.push_back(n);
+    return ms;
 }
 
 // The main menu's right side bar (out at 532, 138) holds the tournament
@@ -185,6 +252,17 @@ protected:
             if (!testsupport::WaitFor([&] { return !TakenBy(mark).empty(); }, 8000)) continue;
             const std::string who = TakenBy(mark);
             return by.empty() || who == by;
+        }
+        return false;
+    }
+    // Touched at p (briefly: each frame of a hold is a step of a scroll)
+    // until the screen shows what `shows` looks for; false when it does not
+    // after 30 touches, or a touch was not taken by `by`.
+    template <class Shows> bool TouchUntil(Point p, const std::string& by, Shows shows)
+    {
+        for (int i = 0; i < 30; ++i) {
+            if (testsupport::WaitForScreen(*x_, shot_, shows, 1500)) return true;
+            if (!TapFor(p, by, 200)) return false;
         }
         return false;
     }
