@@ -233,6 +233,7 @@ constexpr int kCentredWorth = 5;
 // that the badge covers.
 struct TitleArea {
     int x0, x1, y0, y1, cornerX, cornerY;
+    int lineGap = kLineGap; // clear rows between one line's outlines and the next's
 };
 
 // A title's lines at one size and width, placed in the logo: the first
@@ -287,12 +288,12 @@ TitleBlock PlaceTitle(
         for (size_t c = 0; c < drawn.size(); ++c) {
             if (colTop[c] == kNone) continue;
             for (size_t n = c ? c - 1 : 0; n <= std::min(drawn.size() - 1, c + 1); ++n)
-                if (drawn[n] > -kNone) baseline = std::max(baseline, drawn[n] + 1 + kLineGap - colTop[c]);
+                if (drawn[n] > -kNone) baseline = std::max(baseline, drawn[n] + 1 + a.lineGap - colTop[c]);
         }
-        if (baseline == -kNone) baseline = bottom == -kNone ? -box.top : bottom + 1 + kLineGap - box.top;
+        if (baseline == -kNone) baseline = bottom == -kNone ? -box.top : bottom + 1 + a.lineGap - box.top;
         // Its capitals below the line above it, whatever columns they take.
         if (!rel.empty())
-            baseline = std::max(baseline, rel.back() + cap.bottom + 2 * kOutline + 1 + kLineGap - cap.top);
+            baseline = std::max(baseline, rel.back() + cap.bottom + 2 * kOutline + 1 + a.lineGap - cap.top);
         for (size_t c = 0; c < drawn.size(); ++c)
             if (colBottom[c] > -kNone) drawn[c] = std::max(drawn[c], baseline + colBottom[c]);
         b.pens.push_back(pen);
@@ -337,6 +338,33 @@ void NotedText(Canvas& cv, const std::string& text, int cx, int cy, int px, int 
     if (x1 >= x0) g_paintedTexts->push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1, text});
 }
 
+// At these sizes the font leaves one row between an i's (or j's) dot and
+// its stem, which the dark outline fills: shown at two thirds of its size
+// that row is dropped and the i reads as an l. The stem's top row goes, so
+// two dark rows part it from the dot.
+void DetachDots(Canvas& letters, const std::string& line, int pen, int baseline, int px, int widthPct)
+{
+    const Canvas::InkBox dotted = Canvas::LineInk("i", px, widthPct).box;
+    const int width = dotted.right - dotted.left + 1;
+    auto white = [&](int x, int y) { return Canvas::Alpha(letters.At(x, y)) >= 128; };
+    for (size_t k = 0; k < line.size(); ++k) {
+        if (line[k] != 'i' && line[k] != 'j') continue;
+        const Canvas::Ink upTo = Canvas::LineInk(line.substr(0, k + 1), px, widthPct);
+        const int right = pen + upTo.box.right, left = right - width + 1;
+        for (int x = std::max(0, left); x <= right && x < letters.W(); ++x) {
+            int y = std::max(0, baseline + dotted.top - 1);
+            while (y < letters.H() && !white(x, y)) ++y;
+            const int dotTop = y;
+            while (y < letters.H() && white(x, y)) ++y;
+            if (y >= letters.H() || y - dotTop > width + 2) continue; // no dot in this column
+            const int gapTop = y;
+            while (y < letters.H() && !white(x, y)) ++y;
+            if (y >= letters.H() || y - gapTop >= 2) continue;
+            letters.Put(x, y, kWhite, 0);
+        }
+    }
+}
+
 // The title of a logo as large as the part of it the row gives the text
 // allows: on one line or broken into several, beside the badge's corner or
 // under it, letters narrowed where only that makes them larger, every
@@ -361,15 +389,27 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
         return cap.bottom - cap.top + 1;
     };
     long bestScore = std::numeric_limits<long>::min();
+    // The rows under the frame and one of the two between lines are given
+    // up only where a title needs them to stay readable (worth kFrameWorth
+    // rows of capitals); the letters still stand apart on the price list.
+    constexpr int kFrameWorth = 1;
+    const TitleArea framed = area;
+    TitleArea tight = area;
+    tight.y0 = kLogoRim + 1;
+    tight.lineGap = kLineGap - 1;
+    tight.cornerY = row.CornerH > 0 ? std::max(tight.y0, row.CornerH + kCoverGap) : tight.y0;
     ForEachBreaking(label, [&](const std::vector<std::string>& lines, int hyphens) {
         for (int widthPct : {100, 90, 80})
-            for (size_t beside = 0; beside <= lines.size(); ++beside) {
+            for (size_t beside = 0; beside <= 2 * lines.size() + 1; ++beside) {
+                const bool underFrame = beside > lines.size();
+                const TitleArea& area = underFrame ? tight : framed;
+                const size_t besideCorner = underFrame ? beside - lines.size() - 1 : beside;
                 int lo = 7, hi = maxPx;
                 while (hi > lo && capitals(hi, widthPct) > kLargestCapitals) --hi;
-                if (!PlaceTitle(lines, lo, widthPct, area, beside).fits) continue;
+                if (!PlaceTitle(lines, lo, widthPct, area, besideCorner).fits) continue;
                 while (lo < hi) {
                     const int mid = (lo + hi + 1) / 2;
-                    if (PlaceTitle(lines, mid, widthPct, area, beside).fits)
+                    if (PlaceTitle(lines, mid, widthPct, area, besideCorner).fits)
                         lo = mid;
                     else
                         hi = mid - 1;
@@ -379,13 +419,13 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
                 // that makes them kCentredWorth rows larger; then the
                 // letters' own width, the size, and few lines.
                 const long row = 10000000L;
-                const bool centred = beside == 0 || area.cornerX == area.x0;
+                const bool centred = besideCorner == 0 || area.cornerX == area.x0;
                 const long score = long(std::min(capitals(lo, widthPct), kLargestCapitals)) * row
-                    + (centred ? kCentredWorth * row : 0) - hyphens * (2 * row + row / 2) + widthPct * 100 + lo * 10
-                    - long(lines.size());
+                    + (centred ? kCentredWorth * row : 0) - (underFrame ? kFrameWorth * row : 0)
+                    - hyphens * (2 * row + row / 2) + widthPct * 100 + lo * 10 - long(lines.size());
                 if (score > bestScore) {
                     bestScore = score;
-                    best = PlaceTitle(lines, lo, widthPct, area, beside);
+                    best = PlaceTitle(lines, lo, widthPct, area, besideCorner);
                 }
             }
     });
@@ -395,6 +435,7 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
     Canvas letters(cv.W(), cv.H());
     for (size_t k = 0; k < best.lines.size(); ++k) {
         letters.Line(best.lines[k], best.pens[k], best.baselines[k], best.px, best.widthPct, kWhite);
+        DetachDots(letters, best.lines[k], best.pens[k], best.baselines[k], best.px, best.widthPct);
         if (g_paintedTexts) {
             const Canvas::InkBox& i = best.inks[k];
             g_paintedTexts->push_back({best.pens[k] + i.left, best.baselines[k] + i.top, i.right - i.left + 1,

@@ -595,12 +595,13 @@ std::vector<int> Components(const std::vector<char>& set, int w, int h)
 
 // The source pixels a sprite shrunk to `to` of `from` pixels shows, by the
 // compositor's rule: a 16.16 step accumulated, a source pixel skipped each
-// time the sum stays below one.
-std::vector<int> ShrunkPicks(int from, int to)
+// time the sum stays below one; the sum starts at `phase` (where a span
+// starts shifts it).
+std::vector<int> ShrunkPicks(int from, int to, int64_t phase)
 {
     const int64_t step = int64_t(to) * 65536 / from;
     std::vector<int> picks;
-    int64_t acc = 0;
+    int64_t acc = phase;
     int idx = 0;
     for (int c = 0; c < to; ++c) {
         acc += step;
@@ -623,28 +624,30 @@ TEST(MenuArt, GameLogoTitlesKeepTheirLettersApartOnThePriceList)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
     constexpr int kW = 140, kH = 52, kShownW = 96, kShownH = kH * kShownW / kW;
-    const std::vector<int> cols = ShrunkPicks(kW, kShownW), rows = ShrunkPicks(kH, kShownH);
     int logos = 0;
     for (const ContentFile& f : Expand(Games())) {
         if (f.Name.rfind("game/logos/", 0) != 0) continue;
         ++logos;
         const std::vector<char> ink = TitleLetters(f);
         const std::vector<int> letters = Components(ink, kW, kH);
-        std::vector<char> shown(size_t(kShownW * kShownH), 0);
-        for (int y = 0; y < kShownH; ++y)
-            for (int x = 0; x < kShownW; ++x) shown[size_t(y * kShownW + x)] = ink[size_t(rows[y] * kW + cols[x])];
-        const std::vector<int> runs = Components(shown, kShownW, kShownH);
-        std::map<int, int> letterOfRun;
         int merged = 0, atX = 0, atY = 0;
-        for (int y = 0; y < kShownH; ++y)
-            for (int x = 0; x < kShownW; ++x) {
-                const int run = runs[size_t(y * kShownW + x)];
-                if (!run) continue;
-                const int letter = letters[size_t(rows[y] * kW + cols[x])];
-                auto [it, fresh] = letterOfRun.emplace(run, letter);
-                if (!fresh && it->second != letter && merged++ == 0)
-                    std::tie(atX, atY) = std::make_pair(cols[x], rows[y]);
-            }
+        for (int64_t phase = 0; phase < 65536 && !merged; phase += 8192) {
+            const std::vector<int> cols = ShrunkPicks(kW, kShownW, phase), rows = ShrunkPicks(kH, kShownH, phase);
+            std::vector<char> shown(size_t(kShownW * kShownH), 0);
+            for (int y = 0; y < kShownH; ++y)
+                for (int x = 0; x < kShownW; ++x) shown[size_t(y * kShownW + x)] = ink[size_t(rows[y] * kW + cols[x])];
+            const std::vector<int> runs = Components(shown, kShownW, kShownH);
+            std::map<int, int> letterOfRun;
+            for (int y = 0; y < kShownH; ++y)
+                for (int x = 0; x < kShownW; ++x) {
+                    const int run = runs[size_t(y * kShownW + x)];
+                    if (!run) continue;
+                    const int letter = letters[size_t(rows[y] * kW + cols[x])];
+                    auto [it, fresh] = letterOfRun.emplace(run, letter);
+                    if (!fresh && it->second != letter && merged++ == 0)
+                        std::tie(atX, atY) = std::make_pair(cols[x], rows[y]);
+                }
+        }
         EXPECT_EQ(merged, 0) << f.Name << " (" << f.Label << "): on the price list two of its letters run into one,"
                              << " near " << atX << "," << atY << " of the logo";
     }
