@@ -14,6 +14,7 @@
 
 #include <jpeglib.h>
 
+#include "AdvertSample.h"
 #include "AdvertTable.h"
 #include "Canvas.h"
 #include "ContentWriters.h"
@@ -21,30 +22,6 @@
 #include "MachineRoot.h"
 
 namespace {
-
-struct SampleText {
-    const char* Text;
-    int Size; // 1 small, 2 medium, 3 large
-    int X, Y;
-    int Red, Green, Blue;
-};
-
-struct SampleScreen {
-    uint32_t Seconds;
-    const char* Background;
-    int TopHue, BottomHue;
-    SampleText Lines[2];
-};
-
-const SampleScreen kScreens[2] = {
-    {5, "backb", 210, 250, {{"HAPPY HOUR", 3, 120, 140, 0, 0, -255}, {"EVERY FRIDAY 5-7 PM", 2, 100, 280, 0, 0, 0}}},
-    {10, "backc", 10, 40, {{"QUIZ NIGHT", 3, 140, 140, 0, 0, 0}, {"PRIZES FOR THE BEST", 2, 100, 280, -255, -255, 0}}},
-};
-
-int PointSize(int size)
-{
-    return size == 1 ? 50 : (size == 2 ? 80 : 110);
-}
 
 AdvertScreenRecord Record(const SampleScreen* screen)
 {
@@ -76,21 +53,9 @@ bool WriteTable(std::string* why)
 {
     static uint8_t image[kAdvertTableSize];
     for (int n = 0; n < kAdvertScreens; ++n)
-        EncodeAdvertScreen(Record(n < 2 ? &kScreens[n] : nullptr), image + n * sizeof(AdvertScreenData));
+        EncodeAdvertScreen(
+            Record(n < kSampleScreens ? &kSampleScreen[n] : nullptr), image + n * sizeof(AdvertScreenData));
     return SaveAdvertTableImage(image, why);
-}
-
-// The screen as the editor's full-screen view renders it: the background
-// with the text lines centred across the screen.
-Canvas RenderScreen(const SampleScreen& s)
-{
-    Canvas cv(640, 480);
-    cv.VGradient(0, 0, 640, 480, HueRgb(s.TopHue, 150), HueRgb(s.BottomHue, 60));
-    for (const SampleText& t : s.Lines) {
-        const Rgb colour{uint8_t(255 + t.Red), uint8_t(255 + t.Green), uint8_t(255 + t.Blue)};
-        cv.Text(t.Text, 320, t.Y, PointSize(t.Size) / 2 + 10, 600, colour);
-    }
-    return cv;
 }
 
 Canvas OperatorPicture(const char* text, int hue, int w, int h, bool background)
@@ -166,10 +131,10 @@ int main()
 
     std::string why;
     bool ok = WriteTable(&why);
-    for (int n = 0; ok && n < 2; ++n) {
+    for (int n = 0; ok && n < kSampleScreens; ++n) {
         char screen[32];
         std::snprintf(screen, sizeof screen, "vbbscrn%02d.img", n);
-        ok = WriteImgPicture(vbb + screen, RenderScreen(kScreens[n]), false, &why);
+        ok = WriteImgPicture(vbb + screen, RenderSampleScreen(kSampleScreen[n]), false, &why);
     }
     ok = ok && WritePcxPicture(user + "1.pcx", OperatorPicture("TODAY: DARTS CUP", 120, 640, 480, true), false, &why);
     ok = ok && WriteJpegPicture(user + "2.jpg", OperatorPicture("FRESH COFFEE", 30, 640, 480, true), &why);

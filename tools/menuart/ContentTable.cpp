@@ -153,7 +153,10 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "skylane/helpwndw",     K::Pcx, 634, 370, L::Panel, "HELP", true, 175},
     {R::Menu, "skylane/cats/ralvo",   K::Pcx, 120, 90, L::Button, "TOURNAMENT", true, 50},
     {R::Menu, "skylane/cats/rvrank",  K::Pcx, 120, 90, L::Button, "RANKINGS", true, 30},
-    {R::Menu, "skylane/cats/@art",    K::Pcx, 120, 90, L::Logo, "@title", true, -1},
+    // A content game's button: the network games menu writes its price
+    // over the top right corner (the letters in the rows to 16) and its
+    // date under it (from row 72): the logo is drawn between, clear of both.
+    {R::Menu, "skylane/cats/@art",    K::Pcx, 120, 90, L::TaggedLogo, "@title", true, -1},
     // The scaled logos stand in the side bars: on the right from x 545 (the
     // main panel ends at 563), on the left as a member of the network
     // button from x 13 (the panel starts at 76); the title keeps to the
@@ -169,28 +172,32 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "game/prosports01",     K::Pcx, 40, 24, L::Badge, "PRO", false, 0},
     {R::Menu, "game/prosports02",     K::Pcx, 40, 24, L::Badge, "PRO", false, 220},
     {R::Menu, "game/border",          K::Pcx, 256, 192, L::Frame, "", true, 45},
-    {R::Menu, "game/trivhelp",        K::Pcx, 300, 32, L::Plate, "QUIZ CATEGORIES", false, 270},
+    // The quiz tables' heading: a light plate under the program's dark
+    // category name, as tall as the gap between the master picture and the
+    // table's rows.
+    {R::Menu, "game/trivhelp",        K::Pcx, 300, 18, L::InkButton, "", false, 270},
     // The information window, shown from y 76, ends on the gap above the
     // last row of game buttons (their logos from y 358, the badges riding
     // from 348): the titles painted into that row's logos are never cut by
     // its edge, the row above lies wholly under it.
     {R::Menu, "game/gameinfo",        K::Pcx, 415, 273, L::Panel, "", true, 250},
-    {R::Menu, "game/buttons/morebutt", K::Pcx, 140, 52, L::Button, "", true, 45},
+    // The page turn carries the program's yellow "More": a dark face under it.
+    {R::Menu, "game/buttons/morebutt", K::Pcx, 140, 52, L::CaptionButton, "", true, 230},
     {R::Menu, "game/buttons/gamebutt", K::Pcx, 140, 52, L::Plate, "", true, 60},
     {R::Menu, "game/buttons/menuback", K::Pcx, 96, 64, L::Button, "", true, 0},
-    {R::Menu, "game/buttons/playbutt", K::Pcx, 90, 34, L::Button, "PREVIEW", true, 120},
+    {R::Menu, "game/buttons/playbutt", K::Pcx, 90, 34, L::CaptionButton, "PREVIEW", true, 120},
     {R::Menu, "game/buttons/stopbutt", K::Pcx, 90, 34, L::LitButton, "STOP", true, 0},
-    {R::Menu, "game/buttons/infobutt", K::Pcx, 90, 34, L::Button, "INFO", true, 200},
-    {R::Menu, "game/buttons/p1butt",  K::Pcx, 76, 46, L::Button, "1\nPLAYER", true, 120},
+    {R::Menu, "game/buttons/infobutt", K::Pcx, 90, 34, L::CaptionButton, "INFO", true, 200},
+    {R::Menu, "game/buttons/p1butt",  K::Pcx, 76, 46, L::CaptionButton, "1\nPLAYER", true, 120},
     {R::Menu, "game/buttons/p1butta", K::Pcx, 76, 46, L::LitButton, "1\nPLAYER", true, 120},
-    {R::Menu, "game/buttons/p2butt",  K::Pcx, 76, 46, L::Button, "2\nPLAYERS", true, 120},
+    {R::Menu, "game/buttons/p2butt",  K::Pcx, 76, 46, L::CaptionButton, "2\nPLAYERS", true, 120},
     {R::Menu, "game/buttons/p2butta", K::Pcx, 76, 46, L::LitButton, "2\nPLAYERS", true, 120},
-    {R::Menu, "game/buttons/p3butt",  K::Pcx, 76, 46, L::Button, "3\nPLAYERS", true, 120},
+    {R::Menu, "game/buttons/p3butt",  K::Pcx, 76, 46, L::CaptionButton, "3\nPLAYERS", true, 120},
     {R::Menu, "game/buttons/p3butta", K::Pcx, 76, 46, L::LitButton, "3\nPLAYERS", true, 120},
-    {R::Menu, "game/buttons/p4butt",  K::Pcx, 76, 46, L::Button, "4\nPLAYERS", true, 120},
+    {R::Menu, "game/buttons/p4butt",  K::Pcx, 76, 46, L::CaptionButton, "4\nPLAYERS", true, 120},
     {R::Menu, "game/buttons/p4butta", K::Pcx, 76, 46, L::LitButton, "4\nPLAYERS", true, 120},
-    {R::Menu, "game/buttons/rvbuttg", K::Pcx, 110, 46, L::Button, "TOURNAMENT", true, 50},
-    {R::Menu, "game/buttons/tdbuttg", K::Pcx, 110, 46, L::Button, "CHALLENGE", true, 160},
+    {R::Menu, "game/buttons/rvbuttg", K::Pcx, 110, 46, L::CaptionButton, "TOURNAMENT", true, 50},
+    {R::Menu, "game/buttons/tdbuttg", K::Pcx, 110, 46, L::CaptionButton, "CHALLENGE", true, 160},
     // A game's logo: the game menu lays the badge over its top left corner
     // (40 x 14 of it, the badge riding 10 rows above) and writes the price
     // over its rows from 37, the letters from row 40: the title keeps clear.
@@ -531,9 +538,12 @@ std::vector<ContentFile> Expand(const std::vector<GameEntry>& games, std::string
             if (notes) *notes += std::string("no game 54 in the game list: ") + row.Name + " not made\n";
             continue;
         }
-        auto add = [&](const std::string& name, const std::string& label, int index, int count) {
+        auto add = [&](const std::string& name, const std::string& label, int index, int count,
+                       const GameEntry* game = nullptr) {
             ContentFile f;
             f.Row = row;
+            // Only a game that carries the badge has its corner covered.
+            if (game && !game->Badge) f.Row.CornerW = f.Row.CornerH = 0;
             f.Name = name;
             f.Label = label;
             f.Index = index;
@@ -545,7 +555,7 @@ std::vector<ContentFile> Expand(const std::vector<GameEntry>& games, std::string
         if (name.find('@') != std::string::npos) {
             for (const GameEntry& g : games)
                 add(ReplaceAll(ReplaceAll(name, "@art", g.ArtName), "@preview", g.PreviewName),
-                    ReplaceAll(label, "@title", g.Title), g.Number, 1);
+                    ReplaceAll(label, "@title", g.Title), g.Number, 1, &g);
         } else if (row.Count > 0) {
             for (int n = row.First; n < row.First + row.Count; ++n)
                 add(Numbered(row.Name, n), label == "%d" ? Ordinal(n) : label, n - row.First, row.Count);

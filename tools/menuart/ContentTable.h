@@ -44,6 +44,7 @@ enum class Look {
     Frame,
     Bar,
     Logo,
+    TaggedLogo, // a logo with bands above and below left undrawn: the program writes a price over the top, a date under it
     Badge,
     ArrowUp,
     ArrowDown,

@@ -1,5 +1,6 @@
 #include "GameList.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -54,6 +55,7 @@ std::vector<GameEntry> ParseGameList(const std::string& text, std::string* messa
         g.Title = f[2].substr(0, kTitleMax);
         g.GraphicsDir = f[3];
         g.PreviewName = f[7] == "0" ? f[0] : f[7];
+        g.Badge = (std::strtol(f[13].c_str(), nullptr, 0) & 2) != 0;
         i += kRecordLines;
         if (!SafeContentName(g.ArtName, kArtMax) || !SafeContentName(g.GraphicsDir, kDirMax)
             || !SafeContentName(g.PreviewName, kPreviewMax)) {

@@ -16,6 +16,7 @@ struct GameEntry {
     std::string Title;       // label of the logo and preview
     std::string GraphicsDir; // folder under gamegraphics/
     std::string PreviewName; // preview/<name>.flc; "0" in the file = ArtName
+    bool Badge = false;      // the game menu lays the badge over its logo (button flags, value 2)
 };
 
 // Parses the text of a game list. Records start with a line beginning with

@@ -200,27 +200,40 @@ void ColumnText(Canvas& cv, const ContentRow& row, const std::string& label, int
         }
 }
 
-// A logo's gold rim: its title keeps a pixel clear of it.
+// A logo's gold rim: its title keeps a pixel clear of it at the sides and
+// kFrameGap rows more below the top, where the rim's gloss is light: shown
+// small, a title right under it reads as drawn onto the frame.
 constexpr int kLogoRim = 3;
+constexpr int kFrameGap = 2;
 // The price list shows the game logos 96 of their 140 pixels wide (the
 // high-score list 112): a title is made as large as its part of the logo
 // lets it, up to capitals 18 rows tall (12 pixels on the price list).
 constexpr int kLargestCapitals = 18;
 // Every letter is ringed by a dark outline a pixel wide, so that the white
-// reads on the light logos as on the dark ones; a line keeps a row clear of
-// the outline of the line above it.
+// reads on the light logos as on the dark ones. A line keeps two rows clear
+// of the outline of the line above it, where its letters pass under that
+// line's descenders and under its baseline alike: shown at two thirds of
+// its size (the price list) one clear row would vanish and the capitals of
+// the second line would stand on the first line's baseline.
 constexpr int kOutline = 1;
-constexpr int kLineGap = 1;
+constexpr int kLineGap = 2;
 constexpr Rgb kOutlineInk{20, 20, 28};
 // What the game menu lays over a logo (the badge, the price) keeps this
-// far from its title.
+// far from its title; the price's dark letters, right under the title's
+// dark outline, would read as one with it at less.
 constexpr int kCoverGap = 2;
+constexpr int kPriceGap = 3;
+// A title centred on the logo is worth this many rows of capitals: beside
+// the badge's corner it stands off the logo's middle, so it goes there
+// only when that makes it that much larger.
+constexpr int kCentredWorth = 5;
 
 // The part of a logo its title may take: columns x0..x1, rows y0..y1, but
 // for the top left corner (columns before cornerX, rows before cornerY)
 // that the badge covers.
 struct TitleArea {
     int x0, x1, y0, y1, cornerX, cornerY;
+    int lineGap = kLineGap; // clear rows between one line's outlines and the next's
 };
 
 // A title's lines at one size and width, placed in the logo: the first
@@ -250,6 +263,7 @@ TitleBlock PlaceTitle(
     std::vector<int> drawn(size_t(a.x1 + 2), -kNone);
     int top = kNone, bottom = -kNone;
     std::vector<int> rel;
+    const Canvas::InkBox cap = Canvas::LineInk("H", px, widthPct).box;
     for (size_t k = 0; k < lines.size(); ++k) {
         const Canvas::Ink ink = Canvas::LineInk(lines[k], px, widthPct);
         if (ink.box.right < ink.box.left) return b;
@@ -274,9 +288,12 @@ TitleBlock PlaceTitle(
         for (size_t c = 0; c < drawn.size(); ++c) {
             if (colTop[c] == kNone) continue;
             for (size_t n = c ? c - 1 : 0; n <= std::min(drawn.size() - 1, c + 1); ++n)
-                if (drawn[n] > -kNone) baseline = std::max(baseline, drawn[n] + 1 + kLineGap - colTop[c]);
+                if (drawn[n] > -kNone) baseline = std::max(baseline, drawn[n] + 1 + a.lineGap - colTop[c]);
         }
-        if (baseline == -kNone) baseline = bottom == -kNone ? -box.top : bottom + 1 + kLineGap - box.top;
+        if (baseline == -kNone) baseline = bottom == -kNone ? -box.top : bottom + 1 + a.lineGap - box.top;
+        // Its capitals below the line above it, whatever columns they take.
+        if (!rel.empty())
+            baseline = std::max(baseline, rel.back() + cap.bottom + 2 * kOutline + 1 + a.lineGap - cap.top);
         for (size_t c = 0; c < drawn.size(); ++c)
             if (colBottom[c] > -kNone) drawn[c] = std::max(drawn[c], baseline + colBottom[c]);
         b.pens.push_back(pen);
@@ -321,6 +338,33 @@ void NotedText(Canvas& cv, const std::string& text, int cx, int cy, int px, int 
     if (x1 >= x0) g_paintedTexts->push_back({x0, y0, x1 - x0 + 1, y1 - y0 + 1, text});
 }
 
+// At these sizes the font leaves one row between an i's (or j's) dot and
+// its stem, which the dark outline fills: shown at two thirds of its size
+// that row is dropped and the i reads as an l. The stem's top row goes, so
+// two dark rows part it from the dot.
+void DetachDots(Canvas& letters, const std::string& line, int pen, int baseline, int px, int widthPct)
+{
+    const Canvas::InkBox dotted = Canvas::LineInk("i", px, widthPct).box;
+    const int width = dotted.right - dotted.left + 1;
+    auto white = [&](int x, int y) { return Canvas::Alpha(letters.At(x, y)) >= 128; };
+    for (size_t k = 0; k < line.size(); ++k) {
+        if (line[k] != 'i' && line[k] != 'j') continue;
+        const Canvas::Ink upTo = Canvas::LineInk(line.substr(0, k + 1), px, widthPct);
+        const int right = pen + upTo.box.right, left = right - width + 1;
+        for (int x = std::max(0, left); x <= right && x < letters.W(); ++x) {
+            int y = std::max(0, baseline + dotted.top - 1);
+            while (y < letters.H() && !white(x, y)) ++y;
+            const int dotTop = y;
+            while (y < letters.H() && white(x, y)) ++y;
+            if (y >= letters.H() || y - dotTop > width + 2) continue; // no dot in this column
+            const int gapTop = y;
+            while (y < letters.H() && !white(x, y)) ++y;
+            if (y >= letters.H() || y - gapTop >= 2) continue;
+            letters.Put(x, y, kWhite, 0);
+        }
+    }
+}
+
 // The title of a logo as large as the part of it the row gives the text
 // allows: on one line or broken into several, beside the badge's corner or
 // under it, letters narrowed where only that makes them larger, every
@@ -332,35 +376,56 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
     TitleArea area{};
     area.x0 = std::max(row.TextX + 1, kLogoRim + 1);
     area.x1 = std::min(row.TextX + row.TextW - 2, cv.W() - kLogoRim - 2);
-    area.y0 = kLogoRim + 1;
-    area.y1 = std::min(rows - 1 - kCoverGap, cv.H() - kLogoRim - 2);
+    area.y0 = kLogoRim + 1 + kFrameGap;
+    area.y1 = std::min(rows - 1 - kPriceGap, cv.H() - kLogoRim - 2);
     area.cornerX = row.CornerW > 0 ? std::max(area.x0, row.CornerW + kCoverGap) : area.x0;
     area.cornerY = row.CornerH > 0 ? std::max(area.y0, row.CornerH + kCoverGap) : area.y0;
     if (area.x1 < area.cornerX || area.y1 < area.cornerY) return;
     TitleBlock best;
+    // No larger than capitals kLargestCapitals rows tall: a short title
+    // made as large as the logo allows fills it from frame to price.
+    auto capitals = [](int px, int widthPct) {
+        const Canvas::InkBox cap = Canvas::LineInk("H", px, widthPct).box;
+        return cap.bottom - cap.top + 1;
+    };
     long bestScore = std::numeric_limits<long>::min();
+    // The rows under the frame and one of the two between lines are given
+    // up only where a title needs them to stay readable (worth kFrameWorth
+    // rows of capitals); the letters still stand apart on the price list.
+    constexpr int kFrameWorth = 1;
+    const TitleArea framed = area;
+    TitleArea tight = area;
+    tight.y0 = kLogoRim + 1;
+    tight.lineGap = kLineGap - 1;
+    tight.cornerY = row.CornerH > 0 ? std::max(tight.y0, row.CornerH + kCoverGap) : tight.y0;
     ForEachBreaking(label, [&](const std::vector<std::string>& lines, int hyphens) {
         for (int widthPct : {100, 90, 80})
-            for (size_t beside = 0; beside <= lines.size(); ++beside) {
+            for (size_t beside = 0; beside <= 2 * lines.size() + 1; ++beside) {
+                const bool underFrame = beside > lines.size();
+                const TitleArea& area = underFrame ? tight : framed;
+                const size_t besideCorner = underFrame ? beside - lines.size() - 1 : beside;
                 int lo = 7, hi = maxPx;
-                if (!PlaceTitle(lines, lo, widthPct, area, beside).fits) continue;
+                while (hi > lo && capitals(hi, widthPct) > kLargestCapitals) --hi;
+                if (!PlaceTitle(lines, lo, widthPct, area, besideCorner).fits) continue;
                 while (lo < hi) {
                     const int mid = (lo + hi + 1) / 2;
-                    if (PlaceTitle(lines, mid, widthPct, area, beside).fits)
+                    if (PlaceTitle(lines, mid, widthPct, area, besideCorner).fits)
                         lo = mid;
                     else
                         hi = mid - 1;
                 }
-                const Canvas::InkBox cap = Canvas::LineInk("H", lo, widthPct).box;
                 // Large capitals first, a word cut only where that makes
-                // them 3 rows larger; then the letters' own width, the
-                // size, and few lines.
+                // them 3 rows larger, a title off the middle only where
+                // that makes them kCentredWorth rows larger; then the
+                // letters' own width, the size, and few lines.
                 const long row = 10000000L;
-                const long score = long(std::min(cap.bottom - cap.top + 1, kLargestCapitals)) * row
+                const bool centred = besideCorner == 0 || area.cornerX == area.x0;
+                const long score = long(std::min(capitals(lo, widthPct), kLargestCapitals)) * row
+                    + (centred ? kCentredWorth * row : 0) - (underFrame ? kFrameWorth * row : 0)
                     - hyphens * (2 * row + row / 2) + widthPct * 100 + lo * 10 - long(lines.size());
                 if (score > bestScore) {
                     bestScore = score;
-                    best = PlaceTitle(lines, lo, widthPct, area, beside);
+                    best = PlaceTitle(lines, lo, widthPct, area, besideCorner);
                 }
             }
     });
@@ -370,6 +435,7 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
     Canvas letters(cv.W(), cv.H());
     for (size_t k = 0; k < best.lines.size(); ++k) {
         letters.Line(best.lines[k], best.pens[k], best.baselines[k], best.px, best.widthPct, kWhite);
+        DetachDots(letters, best.lines[k], best.pens[k], best.baselines[k], best.px, best.widthPct);
         if (g_paintedTexts) {
             const Canvas::InkBox& i = best.inks[k];
             g_paintedTexts->push_back({best.pens[k] + i.left, best.baselines[k] + i.top, i.right - i.left + 1,
@@ -422,8 +488,17 @@ void Button(Canvas& cv, const std::string& text, int hue, bool lit, const Conten
 // A face the program writes its white caption on and lights by a
 // brightened copy (each channel 450/255): dark enough that the copy still
 // carries white letters at 2:1; lit, its gold rim round a mid-tone face.
-void CaptionButton(Canvas& cv, int hue, bool lit)
+// With a label of its own (the game menu's players buttons, which the menu
+// sweeps with that brightened copy) the face is darker still, so the white
+// letters, brightened with it, stand out at 3:1.
+void CaptionButton(Canvas& cv, int hue, bool lit, const std::string& label = "")
 {
+    if (!label.empty() && !lit) {
+        ButtonFace(cv, HueRgb(hue, 90), HueRgb(hue, 50), false, 20, 80, 40);
+        const int w = cv.W(), h = cv.H();
+        cv.Text(Wrapped(label, w, h), w / 2, h / 2, LabelSize(Wrapped(label, w, h), h), w - 10, kWhite, true);
+        return;
+    }
     ButtonFace(
         cv, lit ? HueRgb(hue, 165) : HueRgb(hue, 110), lit ? HueRgb(hue, 105) : HueRgb(hue, 60), lit, 25, 90, 60);
 }
@@ -583,6 +658,23 @@ void Logo(Canvas& cv, const std::string& label, int hue, const ContentRow* row =
     }
     int lines = 1 + int(std::count(label.begin(), label.end(), '\n'));
     cv.Text(label, w / 2, h / 2, std::min(46, h * 58 / 100 / lines), w - 14, kWhite);
+}
+
+// The logo drawn from row kTagTop for kTagLogoH rows, the rows above and
+// below undrawn (transparent), so the labels the program writes there stand
+// on the screen's backdrop, not across the logo's frame.
+constexpr int kTagTop = 18, kTagLogoH = 52;
+void TaggedLogo(Canvas& cv, const std::string& label, int hue)
+{
+    const int h = std::min(kTagLogoH, cv.H() - kTagTop);
+    if (h <= 0) return;
+    Canvas plate(cv.W(), h);
+    Logo(plate, label, hue);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < cv.W(); ++x) {
+            const uint32_t p = plate.At(x, y);
+            if (Canvas::Alpha(p)) cv.Put(x, kTagTop + y, Canvas::ColourOf(p), Canvas::Alpha(p));
+        }
 }
 
 // The game menu's master picture lies over the selected game's logo: a gold
@@ -975,7 +1067,7 @@ Canvas PaintPicture(const ContentFile& file)
         Button(cv, label, hue, true, &row);
         break;
     case Look::CaptionButton:
-        CaptionButton(cv, hue, false);
+        CaptionButton(cv, hue, false, label);
         break;
     case Look::LitCaptionButton:
         CaptionButton(cv, hue, true);
@@ -1000,6 +1092,9 @@ Canvas PaintPicture(const ContentFile& file)
         break;
     case Look::Logo:
         Logo(cv, label, hue, &row);
+        break;
+    case Look::TaggedLogo:
+        TaggedLogo(cv, label, hue);
         break;
     case Look::Marquee:
         Marquee(cv, label, hue);

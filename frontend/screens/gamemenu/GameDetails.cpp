@@ -203,15 +203,18 @@ void GameMenuScreen::CreateHighScores(unsigned char game, int x, int y)
     desc.SetAlignment(TextDesc::ALIGN_CENTRE);
     UseDesc(desc);
 
+    int firstLine = 1;
     if (game == QUIZ_GAME_A || game == QUIZ_GAME_B) {
         char key[16];
         std::snprintf(key, sizeof key, "CAT%d", (KGlob.HiScoreCategory < QUIZ_TABLES ? KGlob.HiScoreCategory : 0) + 1);
         char phrase[128];
         TranslatePhrase(phrase, sizeof phrase, key);
         const std::string heading = EscapeMarkup(Utf8Of(phrase, NVRAMData.CurrentLanguage, 63).c_str());
-        ScorePanel->AddElementAt(new Sprite(QuizHelpBmp, 0), 8, -16, 10);
+        ScorePanel->AddElementAt(new Sprite(QuizHelpBmp, 0), 8, QUIZ_HEADING_Y, 10);
         const char* markup = textSystem ? textSystem->ConvertToMarkup(heading.c_str()) : heading.c_str();
-        ScorePanel->AddElementAt(new Sprite(CreateText(markup, 312, 24, false, 1), SF_OWNBMP), 0, -18, 20);
+        ScorePanel->AddElementAt(
+            new Sprite(CreateText(markup, 312, QUIZ_HEADING_H, false, 1), SF_OWNBMP), 0, QUIZ_HEADING_Y, 20);
+        firstLine += QUIZ_ROWS_DOWN;
     }
 
     desc.SetPointSize(24);
@@ -219,7 +222,7 @@ void GameMenuScreen::CreateHighScores(unsigned char game, int x, int y)
     const bool namesShown = NVRAMData.Options[OptNoNamesInHiScores] == 0;
     for (int i = 0; i < HISCORE_ENTRIES; ++i) {
         const HScores& e = table[i];
-        const int line = 18 * i + 1;
+        const int line = 18 * i + firstLine;
 
         desc.SetAlignment(TextDesc::ALIGN_LEFT);
         UseDesc(desc);
@@ -262,6 +265,10 @@ void GameMenuScreen::InfoPopUp()
     InfoDialog->AddElementAt(new CloseDialogButton(&InfoDialog, false, true, nullptr, 640, 480, nullptr), 0, 0, 10);
 
     InfoDialog->SetCord(0, 76, 1000, 0);
+    if (PreviewBar && PreviewBar->X < SPRITE_HIDDEN_X) {
+        Park(PreviewBar);
+        PreviewBarUnderInfo = true;
+    }
     if (GameLogo) GameLogo->SetCord(255, 49, 10000, 0);
     if (MasterSprite) MasterSprite->SetCord(347, -100, 2000, 0);
     if (KGlob.World) KGlob.World->ShowAll();

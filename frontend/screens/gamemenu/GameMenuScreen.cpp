@@ -750,6 +750,8 @@ void GameMenuScreen::ClearDialogs()
     StopPreview(false);
     if (GameLogo) GameLogo->SetCord(403, 57, 1000, 0);
     if (MasterSprite) MasterSprite->SetCord(347, 26, 2000, 0);
+    if (PreviewBarUnderInfo && PreviewBar) PreviewBar->SetCord(350, 315, 10, 0);
+    PreviewBarUnderInfo = false;
 }
 
 void GameMenuScreen::ClearScreen()

@@ -68,6 +68,12 @@ public:
     // (INFO_TEXT_W is the role's.) The text starts at y 120 and the window
     // ends at y 348, inside its frame.
     static constexpr int INFO_TEXT_ROOM = 217;
+    // A quiz table's heading: on the game menu the master picture over the
+    // logo reaches down to y 115, the panel's first row starts at 120, so
+    // the heading (a plate with the category's name on it) stands between
+    // the master picture and the rows, which move down a row for it; the
+    // last one still ends above the preview bar (y 315).
+    static constexpr int QUIZ_HEADING_Y = -1, QUIZ_HEADING_H = 18, QUIZ_ROWS_DOWN = 18;
     Sprite* LoadInfo(int width = INFO_TEXT_W, int room = INFO_TEXT_ROOM) override;
     void InfoPopUp();
     void StartPreview(bool loop);
@@ -124,6 +130,11 @@ public:
     uint8_t CreateScoresOn;
 
 private:
+    // The preview bar stands where the information window ends; it is
+    // parked while the window is open, which a touch anywhere closes, and
+    // comes back with the window's closing.
+    bool PreviewBarUnderInfo = false;
+
     GameMenuScreen();
     ~GameMenuScreen() override;
     friend class SingleScreen<GameMenuScreen>;

@@ -224,8 +224,12 @@ void SkylMenuScreen::BuildScreen()
         char price[HomeScreenRole::PRICE_TEXT_SIZE] = "";
         if (home) home->GamePriceText(price, g);
         price[sizeof price - 1] = 0;
+        // In the right column the price's right edge (and its shadow a
+        // pixel right of it) keeps a column clear of the screen's edge.
+        int priceRight = PRICE_RIGHT;
+        if (made >= 2) priceRight = std::min(priceRight, SCREEN_WIDTH - (COLUMN_X + RIGHT_COLUMN_X) - 2);
         AddLabel(
-            button, price, PRICE_RIGHT - PRICE_W, PRICE_Y, PRICE_W, PRICE_SIZE, STRING_RIGHT, 0, 0, -255, STRING_BOLD);
+            button, price, priceRight - PRICE_W, PRICE_Y, PRICE_W, PRICE_SIZE, STRING_RIGHT, 0, 0, -255, STRING_BOLD);
 
         GameColumn->AddColElement(button, 10);
         if (++made == 2) GameColumn->SetNext(RIGHT_COLUMN_X, FIRST_ROW_Y);

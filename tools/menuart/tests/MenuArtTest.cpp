@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <tuple>
 
@@ -382,27 +383,34 @@ TEST(MenuArt, SideBarButtonsCarryTheirNamesWhereTheBarsShowThem)
 // A game with the badge shows it over its logo's top left corner (40 x 24
 // at the button's corner, raised 10 rows: the logo's rows 0 to 13), and the
 // game menu writes the game's price over the logo's rows from 37 down, its
-// letters from row 40: the painted title keeps a gap from both.
+// letters from row 40: the painted title keeps a gap from both (from the
+// price's dark letters three rows, so that they do not run into the title's
+// dark outline).
 TEST(MenuArt, GameLogosKeepTheirTitleClearOfTheBadge)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
-    constexpr int kBadgeW = 40, kBadgeH = 14, kPriceTop = 40, kGap = 2;
-    int logos = 0;
+    constexpr int kBadgeW = 40, kBadgeH = 14, kPriceTop = 40, kGap = 2, kPriceGap = 3;
+    std::map<int, bool> badged;
+    for (const GameEntry& g : Games()) badged[g.Number] = g.Badge;
+    int logos = 0, withBadge = 0;
     for (const ContentFile& f : Expand(Games())) {
         if (f.Name.rfind("game/logos/", 0) != 0) continue;
         ++logos;
+        const bool badge0 = badged[f.Index];
+        withBadge += badge0;
         const auto text = TextPixels(f);
         EXPECT_GT(text.size(), 60u) << f.Name << " carries no title";
         int badge = 0, price = 0;
         for (const auto& p : text) {
-            badge += p.first < kBadgeW + kGap && p.second < kBadgeH + kGap;
-            price += p.second >= kPriceTop - kGap;
+            badge += badge0 && p.first < kBadgeW + kGap && p.second < kBadgeH + kGap;
+            price += p.second >= kPriceTop - kPriceGap;
         }
         EXPECT_EQ(badge, 0) << f.Name << " (" << f.Label << "): its title comes within " << kGap
                             << " pixels of the badge";
         EXPECT_EQ(price, 0) << f.Name << " (" << f.Label << "): its title runs into the price below it";
     }
     EXPECT_GT(logos, 50);
+    EXPECT_GT(withBadge, 5);
 }
 
 // The text check sees a title painted into a logo (or into the master
@@ -466,7 +474,7 @@ TEST(MenuArt, GameLogoTitlesReadAtThePriceListsScale)
         int outside = 0, firstX = 0, firstY = 0;
         for (const auto& p : TextPixels(f)) {
             const bool in = p.first > kRim && p.first < kW - kRim - 1 && p.second > kRim && p.second < kFreeBottom
-                && (p.first >= kCornerRight || p.second >= kCornerBottom);
+                && (f.Row.CornerW == 0 || p.first >= kCornerRight || p.second >= kCornerBottom);
             if (!in && outside++ == 0) std::tie(firstX, firstY) = p;
         }
         EXPECT_EQ(outside, 0) << what << ": " << outside << " pixels of its title on or beyond the edge of its area,"
@@ -535,6 +543,138 @@ TEST(MenuArt, GameLogoTitlesReadAtThePriceListsScale)
             << what << ": a line of it is " << smallest << " pixels tall on the price list";
     }
     EXPECT_GT(logos, 50);
+}
+
+// The letters of a painted title: the pixels its white covers at least
+// half, the logo painted with it against the logo painted without.
+std::vector<char> TitleLetters(const ContentFile& f)
+{
+    auto lum = [](uint32_t p) {
+        const Rgb c = Canvas::ColourOf(p);
+        return 3 * c.r + 6 * c.g + c.b;
+    };
+    ContentFile plain = f;
+    plain.Label.clear();
+    const Canvas with = PaintPicture(f), without = PaintPicture(plain);
+    std::vector<char> ink(size_t(with.W() * with.H()), 0);
+    for (int y = 0; y < with.H(); ++y)
+        for (int x = 0; x < with.W(); ++x) {
+            const int under = lum(without.At(x, y)), over = lum(with.At(x, y));
+            ink[size_t(y * with.W() + x)] = 2 * (over - under) >= std::max(300, 2500 - under);
+        }
+    return ink;
+}
+
+// Labels the 8-connected runs of set pixels from 1 up; 0 where unset.
+std::vector<int> Components(const std::vector<char>& set, int w, int h)
+{
+    std::vector<int> label(set.size(), 0);
+    int next = 0;
+    for (size_t start = 0; start < set.size(); ++start) {
+        if (!set[start] || label[start]) continue;
+        label[start] = ++next;
+        std::vector<size_t> todo{start};
+        while (!todo.empty()) {
+            const size_t at = todo.back();
+            todo.pop_back();
+            const int x = int(at % size_t(w)), y = int(at / size_t(w));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    const size_t n = size_t(ny * w + nx);
+                    if (set[n] && !label[n]) {
+                        label[n] = next;
+                        todo.push_back(n);
+                    }
+                }
+        }
+    }
+    return label;
+}
+
+// The source pixels a sprite shrunk to `to` of `from` pixels shows, by the
+// compositor's rule: a 16.16 step accumulated, a source pixel skipped each
+// time the sum stays below one; the sum starts at `phase` (where a span
+// starts shifts it).
+std::vector<int> ShrunkPicks(int from, int to, int64_t phase)
+{
+    const int64_t step = int64_t(to) * 65536 / from;
+    std::vector<int> picks;
+    int64_t acc = phase;
+    int idx = 0;
+    for (int c = 0; c < to; ++c) {
+        acc += step;
+        while (acc < 65536) {
+            ++idx;
+            acc += step;
+        }
+        acc -= 65536;
+        picks.push_back(std::min(idx, from - 1));
+    }
+    return picks;
+}
+
+// Shown on the price list (96 of 140 pixels wide, by the compositor's
+// shrinking), a title keeps its letters apart: the dot of an i stays off its
+// stem, a letter off its neighbours, a line's capitals off the line above.
+// Each run of letter pixels on the price list comes from one letter (or
+// dot) of the logo.
+TEST(MenuArt, GameLogoTitlesKeepTheirLettersApartOnThePriceList)
+{
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    constexpr int kW = 140, kH = 52, kShownW = 96, kShownH = kH * kShownW / kW;
+    int logos = 0;
+    for (const ContentFile& f : Expand(Games())) {
+        if (f.Name.rfind("game/logos/", 0) != 0) continue;
+        ++logos;
+        const std::vector<char> ink = TitleLetters(f);
+        const std::vector<int> letters = Components(ink, kW, kH);
+        int merged = 0, atX = 0, atY = 0;
+        for (int64_t phase = 0; phase < 65536 && !merged; phase += 8192) {
+            const std::vector<int> cols = ShrunkPicks(kW, kShownW, phase), rows = ShrunkPicks(kH, kShownH, phase);
+            std::vector<char> shown(size_t(kShownW * kShownH), 0);
+            for (int y = 0; y < kShownH; ++y)
+                for (int x = 0; x < kShownW; ++x) shown[size_t(y * kShownW + x)] = ink[size_t(rows[y] * kW + cols[x])];
+            const std::vector<int> runs = Components(shown, kShownW, kShownH);
+            std::map<int, int> letterOfRun;
+            for (int y = 0; y < kShownH; ++y)
+                for (int x = 0; x < kShownW; ++x) {
+                    const int run = runs[size_t(y * kShownW + x)];
+                    if (!run) continue;
+                    const int letter = letters[size_t(rows[y] * kW + cols[x])];
+                    auto [it, fresh] = letterOfRun.emplace(run, letter);
+                    if (!fresh && it->second != letter && merged++ == 0)
+                        std::tie(atX, atY) = std::make_pair(cols[x], rows[y]);
+                }
+        }
+        EXPECT_EQ(merged, 0) << f.Name << " (" << f.Label << "): on the price list two of its letters run into one,"
+                             << " near " << atX << "," << atY << " of the logo";
+    }
+    EXPECT_GT(logos, 50);
+}
+
+// A title stands in the middle of its logo: each line centred on it, but
+// for a line of a logo the badge covers that stands beside the badge.
+TEST(MenuArt, GameLogoTitlesStandInTheMiddleOfTheirLogo)
+{
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    constexpr int kW = 140, kSlack = 2;
+    int logos = 0, beside = 0;
+    for (const ContentFile& f : Expand(Games())) {
+        if (f.Name.rfind("game/logos/", 0) != 0) continue;
+        ++logos;
+        for (const PaintedText& b : PaintedTexts(f)) {
+            const int offCentre = std::abs(2 * b.x + b.w - kW) / 2;
+            if (offCentre <= kSlack) continue;
+            const bool besideBadge = f.Row.CornerW > 0 && b.x >= f.Row.CornerW && b.y < f.Row.CornerH;
+            beside += besideBadge;
+            EXPECT_TRUE(besideBadge) << f.Name << " (" << f.Label << "): \"" << b.text << "\" stands " << offCentre
+                                     << " pixels off the logo's middle";
+        }
+    }
+    EXPECT_GT(logos, 50);
+    EXPECT_LT(beside, 10) << "titles beside the badge rather than centred";
 }
 
 TEST(MenuArt, GameListRecordsThatWouldLeaveTheirFolderAreSkipped)

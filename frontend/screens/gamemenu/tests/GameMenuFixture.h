@@ -49,6 +49,12 @@ public:
         WritePicture("game/buttons/morebutt", LOGO_W, LOGO_H);
         WritePicture("game/prosports01", 40, 24);
         WritePicture("game/prosports02", 40, 24);
+        // The master picture, the quiz tables' heading and the information
+        // window at the machine's sizes: the layout tests weigh them
+        // against each other.
+        WritePicture("game/velamstr", 260, 90);
+        WritePicture("game/trivhelp", 300, 18);
+        WritePicture("game/gameinfo", 415, 273);
         for (const char* p : {"p1butt", "p1butta", "p2butt", "p2butta", "p3butt", "p3butta", "p4butt", "p4butta",
                  "rvbuttg", "tdbuttg", "playbutt", "stopbutt", "infobutt", "menuback"})
             WritePicture(std::string("game/buttons/") + p, 70, 46);

@@ -680,6 +680,8 @@ std::vector<int> RowsAt(ButtonGroup* panel, int x)
 TEST_F(GameMenuTest, HighScorePanelShowsTheGamesTableAndItsOptions)
 {
     const std::vector<int> allRows = {1, 19, 37, 55, 73, 91, 109, 127, 145, 163};
+    // A quiz table's rows stand a row lower, under their heading.
+    const std::vector<int> quizRows = {19, 37, 55, 73, 91, 109, 127, 145, 163, 181};
     std::memset(NVRAMData.HiScores, 0, sizeof NVRAMData.HiScores);
     std::memset(NVRAMData.CatHiScores3, 0, sizeof NVRAMData.CatHiScores3);
     // Only the third quiz table has a dated entry, in its fifth row; game 9
@@ -698,7 +700,7 @@ TEST_F(GameMenuTest, HighScorePanelShowsTheGamesTableAndItsOptions)
     } cases[] = {
         {"an ordinary game", 9, 0, false, allRows, allRows, {}, {19}, false},
         {"names hidden", 9, 0, true, {}, {}, allRows, {19}, false},
-        {"quiz game, third table", 3, 2, false, allRows, allRows, {}, {73}, true},
+        {"quiz game, third table", 3, 2, false, quizRows, quizRows, {}, {91}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -715,10 +717,110 @@ TEST_F(GameMenuTest, HighScorePanelShowsTheGamesTableAndItsOptions)
         EXPECT_EQ(RowsAt(panel, 155), c.scoresCentred);
         EXPECT_EQ(RowsAt(panel, 10), c.scoresLeft);
         EXPECT_EQ(RowsAt(panel, 219), c.dates);
-        EXPECT_EQ(RowsAt(panel, 8), c.heading ? std::vector<int>{-16} : std::vector<int>{});
-        EXPECT_EQ(RowsAt(panel, 0), c.heading ? std::vector<int>{-18} : std::vector<int>{});
+        EXPECT_EQ(RowsAt(panel, 8), c.heading ? std::vector<int>{-1} : std::vector<int>{});
+        EXPECT_EQ(RowsAt(panel, 0), c.heading ? std::vector<int>{-1} : std::vector<int>{});
     }
     NVRAMData.Options[OptNoNamesInHiScores] = 0;
+}
+
+// A thing on the screen as the layout test weighs it: where it shows, and
+// whether it is a control or a text (which nothing may cover in part) or a
+// picture (which may lie across another picture). A text is a picture its
+// sprite owns; a window owns its picture too, but is no text.
+struct Placed {
+    std::string name;
+    int x0, y0, x1, y1; // x1, y1 past the last column and row
+    bool delicate;
+    bool text; // a picture the sprite owns: a text rendered for it
+};
+
+void Place(std::vector<Placed>& out, const std::string& name, const Sprite* s, int ox, int oy, bool delicate)
+{
+    if (!s || !s->Bmp || s->X >= SPRITE_HIDDEN_X || (s->Flags & SF_DISABLED)) return;
+    const int x = ox + static_cast<int>(s->X), y = oy + static_cast<int>(s->Y);
+    const bool text = (s->Flags & SF_OWNBMP) != 0 && name.find("window") == std::string::npos;
+    out.push_back({name, x, y, x + s->Bmp->Width, y + s->Bmp->Height, delicate || text, text});
+}
+
+// The members of a group, placed from the group's corner; texts (the
+// pictures a member owns) are delicate, and so are all when asked.
+void PlaceMembers(std::vector<Placed>& out, const std::string& name, const Sprite* group, bool allDelicate)
+{
+    if (!group || !group->Members || group->X >= SPRITE_HIDDEN_X) return;
+    ListT<Sprite> walk(group->Members);
+    for (int k = 0; walk.Current; walk.Advance(1), ++k)
+        Place(out, name + " member " + std::to_string(k), walk.Current, static_cast<int>(group->X),
+            static_cast<int>(group->Y), allDelicate);
+}
+
+// Two things that overlap where one is a control or a text: one lies wholly
+// inside the other (a caption on its plate, a logo in its frame), or the
+// layout covers part of a control. Texts among themselves are the text
+// check's (their boxes overlap by design, their letters do not).
+std::vector<std::string> PartlyCovered(const std::vector<Placed>& things)
+{
+    std::vector<std::string> faults;
+    auto inside
+        = [](const Placed& a, const Placed& b) { return a.x0 >= b.x0 && a.y0 >= b.y0 && a.x1 <= b.x1 && a.y1 <= b.y1; };
+    for (size_t i = 0; i < things.size(); ++i)
+        for (size_t j = i + 1; j < things.size(); ++j) {
+            const Placed &a = things[i], &b = things[j];
+            if (!a.delicate && !b.delicate) continue;
+            const bool overlap = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+            if (!overlap || inside(a, b) || inside(b, a)) continue;
+            if (a.text && b.text) continue;
+            faults.push_back(a.name + " and " + b.name + " lie partly over each other");
+        }
+    return faults;
+}
+
+// The game menu with a quiz game chosen, and with its information window
+// open: the master picture over the logo, the quiz table's heading and
+// rows, the preview bar and the players buttons each stand clear of the
+// others, or wholly inside one.
+TEST_F(GameMenuTest, NoControlOrTextOfTheChosenGameLiesPartlyUnderAnother)
+{
+    WriteHelp(3, "Three\n");
+    screen->Category = 2;
+    Offer(2, {3, 4});
+    screen->BuildScreen();
+    GameMenuButton* quiz = Buttons(screen->PageGroup[2])[0];
+    ASSERT_EQ(quiz->GetGameID(), 3);
+    KGlob.Games[3].MaxPlayers = 4;
+    testing::internal::CaptureStderr();
+    quiz->SpriteClick();
+    testing::internal::GetCapturedStderr();
+    Frame();
+
+    auto chosen = [&]() {
+        std::vector<Placed> things;
+        Place(things, "master picture", screen->MasterSprite, 0, 0, false);
+        Place(things, "game logo", screen->GameLogo, 0, 0, false);
+        PlaceMembers(things, "score panel", screen->ScorePanel, false);
+        for (Placed& p : things)
+            if (p.name.rfind("score panel", 0) == 0) p.delicate = true; // the heading plate carries a caption
+        PlaceMembers(things, "preview bar", screen->PreviewBar, true);
+        for (int i = 0; i <= GameMenuScreen::CHALLENGE_BUTTON; ++i)
+            Place(things, "players button " + std::to_string(i), screen->PlayerButtons[i], 0, 0, true);
+        return things;
+    };
+    std::vector<Placed> things = chosen();
+    ASSERT_GE(things.size(), 16u) << "master, logo, the heading and ten rows, the preview bar, a players button";
+    for (const std::string& f : PartlyCovered(things)) ADD_FAILURE() << "quiz game chosen: " << f;
+
+    testing::internal::CaptureStderr();
+    screen->InfoPopUp();
+    testing::internal::GetCapturedStderr();
+    Frame();
+    things = chosen();
+    PlaceMembers(things, "information window", screen->InfoDialog, false);
+    if (screen->InfoText) PlaceMembers(things, "information text", screen->InfoText, true);
+    for (const std::string& f : PartlyCovered(things)) ADD_FAILURE() << "information window open: " << f;
+
+    // Closed, the window gives the preview bar back.
+    screen->ClearDialogs();
+    EXPECT_EQ(static_cast<int>(screen->PreviewBar->X), 350);
+    EXPECT_EQ(static_cast<int>(screen->PreviewBar->Y), 315);
 }
 
 TEST_F(GameMenuTest, MissingPreviewLeavesTheButtonNormalAndThePanelShown)
