@@ -27,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ContentTable.h"
@@ -964,20 +965,19 @@ namespace {
 // active and its help pop-up.
 TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
 {
-    // Game 69's content pack made present, the sample game as its module.
-    std::string art, module;
-    {
+    // Two content packs made present (games 69 and 83), the sample game as
+    // their module: the network menu shows one on each side.
+    for (const auto& [game, index] : {std::pair<const char*, const char*>{"69", "bbddc.dat"}, {"83", "cwddc.dat"}}) {
+        std::string art, module;
         std::ifstream list(root_ + "/usr/local/share/orvel/config/gamedata.dat");
         for (std::string line; std::getline(list, line);)
-            if (line == "* game 69") {
+            if (line == std::string("* game ") + game) {
                 std::getline(list, art);
                 std::getline(list, module);
                 break;
             }
-    }
-    ASSERT_FALSE(module.empty()) << "no game 69 in the game list";
-    std::ofstream(root_ + "/var/orvel/ddc/bbddc.dat") << "pack001\n";
-    {
+        ASSERT_FALSE(module.empty()) << "no game " << game << " in the game list";
+        std::ofstream(root_ + "/var/orvel/ddc/" + index) << "pack001\n";
         std::ifstream in(root_ + "/usr/local/lib/orvel/demo.so", std::ios::binary);
         std::ofstream out(root_ + "/usr/local/lib/orvel/" + module + ".so", std::ios::binary);
         out << in.rdbuf();
@@ -995,6 +995,10 @@ TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
     ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
     ASSERT_TRUE(WaitScreen("mainmenu")) << "no main menu\n" << Said();
 
+    // With credits to play, the chosen game's player buttons blink lit:
+    // their captions are weighed on each face.
+    ASSERT_TRUE(machine_->Coin(0));
+    ASSERT_TRUE(machine_->Coin(0));
     size_t mark = report_.Mark();
     ASSERT_TRUE(TouchTo({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "gamemenu", "")) << Said();
     ASSERT_TRUE(Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY})) << Said();
@@ -1027,8 +1031,6 @@ TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
         << Said();
     ASSERT_TRUE(TouchTo({MENU_BACK_X + 48, MENU_BACK_Y + 32}, "mainmenu")) << Said();
 
-    ASSERT_TRUE(machine_->Coin(0));
-    ASSERT_TRUE(machine_->Coin(0));
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return network.Shown(s); }, 20000))
         << "no network games button\n"

@@ -620,11 +620,13 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
     static std::string lastFaces;
     std::string faces;
     std::vector<bool> inPlace;
+    std::vector<const Shown*> relit; // in place, showing another picture than the frame before
     for (Shown* i : items) {
         Seen was{i->box, i->s->Bmp, now, 1};
         const auto old = seen.find(i->s);
         const bool placed = old != seen.end() && std::memcmp(&old->second.box, &was.box, sizeof(Box)) == 0;
         inPlace.push_back(placed);
+        if (placed && old->second.bmp != was.bmp) relit.push_back(i);
         if (placed) {
             char one[64];
             std::snprintf(one, sizeof one, "%p %p;", static_cast<void*>(i->s), static_cast<const void*>(was.bmp));
@@ -671,6 +673,11 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
             CompositorInkOf(IdOf(*i), &i->ink.x, &i->ink.y, &i->ink.w, &i->ink.h);
             byId[IdOf(*i)] = i;
         }
+        // Only the captions of a face lit, pressed or blinking (or a text
+        // drawn anew in place) are weighed again.
+        for (size_t n = 0; n < items.size(); ++n)
+            inPlace[n] = inPlace[n]
+                && std::any_of(relit.begin(), relit.end(), [&](const Shown* f) { return Kin(items[n], f); });
         CheckContrast(items, byId, &inPlace);
     }
     for (Shown* i : items) delete i;
