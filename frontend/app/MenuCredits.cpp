@@ -523,10 +523,9 @@ void MenuClass::CreditsScreen()
     WaitForRelease();
     if (KGlob.World) KGlob.World->SetBack(KGraphics::ScreenVB);
 
-    textDesc.SetVerticalAlignment(TextDesc::VALIGN_TOP);
+    FreshTextDesc(28);
     textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
     textDesc.SetDefaultColour(Colour::white);
-    textDesc.SetPointSize(28);
     SetEngineDesc(textDesc);
 
     const unsigned long travel = dunro ? 30000 : 20000;

@@ -24,6 +24,12 @@ uint32_t move_delay = 0;
 Bitmap* MenuBmp = nullptr;
 Bitmap* MenuBmpWhite = nullptr;
 TextDesc textDesc("menu", 12);
+
+TextDesc& FreshTextDesc(int points)
+{
+    textDesc = TextDesc("menu", points);
+    return textDesc;
+}
 uint8_t SKYL = 0;
 
 Bitmap* GameLogos[GAME_LOGO_COUNT] = {};

@@ -74,7 +74,12 @@ extern uint32_t move_delay;                  // slide-in delay of the screens, m
 extern Bitmap* MenuBmp;
 extern Bitmap* MenuBmpWhite;
 extern TextDesc textDesc; // shared menu text description
-extern uint8_t SKYL;      // active content-pack games on the side bar
+// The shared description made new before a screen sets its own style on
+// it: the menu font at `points`, white, left and top, wrapped, the
+// engine's spacing. What a screen drawn before set and this one does not
+// (a font, spacing, wrapping) never carries over into its texts.
+TextDesc& FreshTextDesc(int points);
+extern uint8_t SKYL; // active content-pack games on the side bar
 
 // Shared pictures, loaded by the screens, released by unload_global_bitmaps.
 extern Bitmap* GameLogos[GAME_LOGO_COUNT];

@@ -110,6 +110,7 @@ Bitmap* CreateText8(const char* text, int w, int h, bool a, bool compress)
         unselect_palette();
     }
     if (compress) bmp->Compress(true);
+    if (ProgramReportOn()) bmp->AssignName((kTextPictureMark + std::string(text ? text : "")).c_str());
     return bmp;
 }
 

@@ -27,6 +27,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ContentTable.h"
@@ -81,7 +82,7 @@ std::vector<std::string> TextLines(const std::vector<std::string>& lines, size_t
 {
     std::vector<std::string> texts;
     for (size_t i = from; i < lines.size(); ++i)
-        if (lines[i].rfind("text ", 0) == 0) texts.push_back(lines[i]);
+        if (lines[i].rfind("text ", 0) == 0 || lines[i].rfind("control covered ", 0) == 0) texts.push_back(lines[i]);
     return texts;
 }
 
@@ -121,12 +122,61 @@ std::string Faults(const std::vector<std::string>& texts)
     bool checked = false;
     for (const std::string& t : texts) {
         if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0 || t.rfind("text overlap ", 0) == 0
-            || t.rfind("text on a background of nearly its colour ", 0) == 0
+            || t.rfind("text on a background of nearly its colour ", 0) == 0 || t.rfind("control covered ", 0) == 0
             || (t.rfind("text below the legible minimum ", 0) == 0 && !KnownSmall(t)))
             faults += "  " + t + "\n";
         checked = checked || t.rfind("text checked ", 0) == 0;
     }
     if (!checked) faults += "  never checked for overlaps: the screen did not stand still\n";
+    return faults;
+}
+
+// Texts shown through a window (a scrolled page): each "text windowed" line
+// says which rows and columns of the text's letters the window shows; what
+// no look of a walk showed (the rest of the rules below the window, the end
+// of a line past its right side) is cut for the player.
+std::string WindowFaults(const std::vector<std::string>& texts)
+{
+    struct Seen {
+        std::vector<std::pair<int, int>> rows;
+        int top = 0, bottom = 0;
+        bool narrow = false;
+        std::string first;
+    };
+    std::vector<std::pair<std::string, Seen>> windows;
+    for (const std::string& t : texts) {
+        if (t.rfind("text windowed ", 0) != 0) continue;
+        const size_t at = t.rfind(" rows ");
+        if (at == std::string::npos) continue;
+        int y0, y1, top, bottom, x0, x1, left, right;
+        if (std::sscanf(t.c_str() + at, " rows %d-%d of %d-%d, columns %d-%d of %d-%d", &y0, &y1, &top, &bottom, &x0,
+                &x1, &left, &right)
+            != 8)
+            continue;
+        const std::string text = t.substr(0, at);
+        auto w = std::find_if(windows.begin(), windows.end(), [&](const auto& e) { return e.first == text; });
+        if (w == windows.end()) {
+            windows.push_back({text, Seen{}});
+            w = windows.end() - 1;
+            w->second.first = t;
+        }
+        w->second.top = top;
+        w->second.bottom = bottom;
+        if (y1 >= y0) w->second.rows.push_back({y0, y1});
+        w->second.narrow = w->second.narrow || x0 > left || x1 < right;
+    }
+    std::string faults;
+    for (auto& [text, seen] : windows) {
+        std::sort(seen.rows.begin(), seen.rows.end());
+        int reached = seen.top - 1;
+        for (const auto& r : seen.rows)
+            if (r.first <= reached + 1) reached = std::max(reached, r.second);
+        if (reached < seen.bottom || seen.narrow)
+            faults += "  text cut by its window: " + text.substr(14) + ": "
+                + (seen.narrow ? "its lines run past the window's sides; " : "") + "rows " + std::to_string(seen.top)
+                + "-" + std::to_string(reached) + " of " + std::to_string(seen.top) + "-" + std::to_string(seen.bottom)
+                + " shown (" + seen.first + ")\n";
+    }
     return faults;
 }
 
@@ -408,6 +458,19 @@ std::string PaintedCodeFaults(
     return faults;
 }
 
+// The modules a player reaches the screens of (a game, the attract show,
+// the jukebox, the outside author's sample): a census on a machine without
+// them walks less than a player sees.
+const char* const kModules[] = {"demo", "idle", "melvex", "showcase", "backroom", "quickop"};
+
+std::string MissingModules(const std::string& root)
+{
+    std::string missing;
+    for (const char* m : kModules)
+        if (!testsupport::Exists(root + "/usr/local/lib/orvel/" + m + ".so")) missing += std::string(" ") + m + ".so";
+    return missing;
+}
+
 class FrontEndCensus : public testsupport::OperatorRun {
 protected:
     FrontEndCensus() : OperatorRun("korba-census-fe") { }
@@ -415,6 +478,7 @@ protected:
     {
         OperatorRun::SetUp();
         if (HasFatalFailure()) return;
+        ASSERT_EQ(MissingModules(root_), "") << "the census's machine lacks modules";
         LoadFrontEndArt();
     }
     // The screen now on show, kept with the report's text lines since the mark.
@@ -767,8 +831,29 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     ASSERT_NO_FATAL_FAILURE(Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", announcements_));
     Look("announcements");
     ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the announcements stay\n" << Output();
+    const size_t rulesFrom = report_->Mark();
     ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY + 2 * 58}, "tournmenu.rules", rules_));
     Look("rules");
+    // Each of the three texts, scrolled to its end: the window shows the
+    // part of a text the program says it shows, and the rest must come
+    // into it as the player scrolls.
+    {
+        for (int title = 0; title < 3; ++title) {
+            const size_t shown = report_->Mark();
+            Tap({1 + 6 + 100, 120 + 100 + 48 * title + 19});
+            if (title > 0) report_->WaitFor("text windowed ", 5000, shown);
+            // Scrolled while each tap brings in more of the text.
+            for (int step = 0; step < 40; ++step) {
+                const size_t before = report_->Mark();
+                if (!TapFor({1 + 590 + 20, 120 + 310 + 20}, "ScrollDownButton", 200)) break;
+                if (report_->WaitFor("text windowed ", 3000, before).empty()) break;
+            }
+            Look("rules-" + std::to_string(title + 1) + "-end");
+        }
+        const auto lines = report_->Lines();
+        const std::string cut = WindowFaults(TextLines(lines, rulesFrom));
+        if (!cut.empty()) faults_ += "rules:\n" + cut;
+    }
     ASSERT_TRUE(Until({1 + 590 + 20, 120 + 5 + 20}, menu_)) << "the rules stay\n" << Output();
     ASSERT_NO_FATAL_FAILURE(Open({540 + 40, 67 + 15}, "tournmenu.help", help_));
     Look("help");
@@ -880,20 +965,19 @@ namespace {
 // active and its help pop-up.
 TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
 {
-    // Game 69's content pack made present, the sample game as its module.
-    std::string art, module;
-    {
+    // Two content packs made present (games 69 and 83), the sample game as
+    // their module: the network menu shows one on each side.
+    for (const auto& [game, index] : {std::pair<const char*, const char*>{"69", "bbddc.dat"}, {"83", "cwddc.dat"}}) {
+        std::string art, module;
         std::ifstream list(root_ + "/usr/local/share/orvel/config/gamedata.dat");
         for (std::string line; std::getline(list, line);)
-            if (line == "* game 69") {
+            if (line == std::string("* game ") + game) {
                 std::getline(list, art);
                 std::getline(list, module);
                 break;
             }
-    }
-    ASSERT_FALSE(module.empty()) << "no game 69 in the game list";
-    std::ofstream(root_ + "/var/orvel/ddc/bbddc.dat") << "pack001\n";
-    {
+        ASSERT_FALSE(module.empty()) << "no game " << game << " in the game list";
+        std::ofstream(root_ + "/var/orvel/ddc/" + index) << "pack001\n";
         std::ifstream in(root_ + "/usr/local/lib/orvel/demo.so", std::ios::binary);
         std::ofstream out(root_ + "/usr/local/lib/orvel/" + module + ".so", std::ios::binary);
         out << in.rdbuf();
@@ -911,6 +995,10 @@ TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
     ASSERT_TRUE(testsupport::AnswerCalibration(*x_, root_ + "/audio.log"));
     ASSERT_TRUE(WaitScreen("mainmenu")) << "no main menu\n" << Said();
 
+    // With credits to play, the chosen game's player buttons blink lit:
+    // their captions are weighed on each face.
+    ASSERT_TRUE(machine_->Coin(0));
+    ASSERT_TRUE(machine_->Coin(0));
     size_t mark = report_.Mark();
     ASSERT_TRUE(TouchTo({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "gamemenu", "")) << Said();
     ASSERT_TRUE(Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY})) << Said();
@@ -943,8 +1031,6 @@ TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
         << Said();
     ASSERT_TRUE(TouchTo({MENU_BACK_X + 48, MENU_BACK_Y + 32}, "mainmenu")) << Said();
 
-    ASSERT_TRUE(machine_->Coin(0));
-    ASSERT_TRUE(machine_->Coin(0));
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return network.Shown(s); }, 20000))
         << "no network games button\n"
@@ -1024,6 +1110,47 @@ TEST_F(FrontEndCensus, TheGameMenuReadsWholeInEveryState)
         << Said();
     Look("game-menu-page2", mark);
     EXPECT_EQ(faults_, "") << "texts cut, off the screen or overlapping on the game menu";
+}
+
+} // namespace
+
+namespace {
+
+// The game menu of every category on the main menu's grid, at rest and with
+// its first game chosen (the game's own buttons and panels: the quiz
+// categories beside the top scores). The grid fills its rows from the
+// left, three to a row: the first cell nothing takes ends it.
+TEST_F(FrontEndCensus, TheGameMenuOfEveryCategoryReadsWhole)
+{
+    StartFrontEnd(KORBA_BIN);
+    if (HasFatalFailure()) return;
+    int walked = 0;
+    bool end = false;
+    for (int r = 0; r < 3 && !end; ++r)
+        for (int k = 0; k < 3 && !end; ++k) {
+            const Place cell = {MAIN_GRID_X + 113 * k + 50, MAIN_GRID_ROW_Y[r] + 38};
+            size_t mark = report_.Mark();
+            bool taken = false;
+            for (int attempt = 0; attempt < 2 && !taken; ++attempt) taken = Touch(cell, 400, "MainMenuButton");
+            if (!taken) {
+                end = true;
+                break;
+            }
+            ASSERT_TRUE(WaitScreen("gamemenu", mark)) << "no game menu from cell " << r << "," << k << "\n" << Said();
+            const std::string name = "category-" + std::to_string(r) + "-" + std::to_string(k);
+            Look(name, mark);
+            const Screenshot rest = shot_;
+            ASSERT_TRUE(Touch({GAME_LIST_X + 70, GAME_LIST_Y + 20})) << Said();
+            ASSERT_TRUE(testsupport::WaitForScreen(
+                *x_, shot_, [&](const Screenshot& s) { return Differs(s, rest); }, 8000))
+                << "no game chosen in " << name << "\n"
+                << Said();
+            Look(name + "-chosen", mark);
+            ASSERT_TRUE(TouchTo({MENU_BACK_X + 48, MENU_BACK_Y + 32}, "mainmenu")) << Said();
+            ++walked;
+        }
+    EXPECT_GE(walked, 4) << "too few categories on the main menu\n" << Said();
+    EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the game menus";
 }
 
 } // namespace

@@ -328,7 +328,7 @@ void GameMenuScreen::RefreshCategory(unsigned char cat)
     ButtonGroup* first = new ButtonGroup(-640, GAME_LIST_Y, 10, 320, 480, 8, 9, 0, 0);
     PageGroup[cat] = first;
 
-    textDesc.SetPointSize(28);
+    FreshTextDesc(28);
     textDesc.SetDefaultColour(Colour(220, 220, 220));
     textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
     textDesc.SetVerticalAlignment(TextDesc::VALIGN_TOP);
@@ -415,7 +415,7 @@ GameMenuButton* GameMenuScreen::GameMenuButtonFactory(unsigned char game, unsign
     if (game == NO_GAME) {
         char more[128];
         Translate(KGlob.System.Phrases ? KGlob.System.Phrases : Trans, more, sizeof(more), "More");
-        textDesc.SetPointSize(38);
+        FreshTextDesc(38);
         textDesc.SetDefaultColour(Colour(255, 228, 28));
         textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
         textDesc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
@@ -431,7 +431,7 @@ GameMenuButton* GameMenuScreen::GameMenuButtonFactory(unsigned char game, unsign
         price[sizeof(price) - 1] = 0;
         b = new GameMenuButton(cat, GameLogos[game], GameButtBmp, GameButtHiliteBmp);
         if (!b->Members) b->Members = new List();
-        textDesc.SetPointSize(26);
+        FreshTextDesc(26);
         textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
         textDesc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
         textDesc.SetDefaultColour(Colour(PRICE_INK, PRICE_INK, PRICE_INK));

@@ -81,7 +81,7 @@ TheftDeterrentPINButton::TheftDeterrentPINButton(int x, int y, int w, int h, con
     // A quarter of the width reads on the wide keys; on the square digit
     // keys it gives digits a few pixels high, so those take most of the
     // key's height instead.
-    textDesc.SetPointSize(std::max(w / 4, h * 3 / 4));
+    FreshTextDesc(std::max(w / 4, h * 3 / 4));
     textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
     textDesc.SetDefaultColour(Colour::white);
     if (textSystem != nullptr) textSystem->SetTextDescription(textDesc);

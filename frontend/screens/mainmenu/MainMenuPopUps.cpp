@@ -268,8 +268,8 @@ char* MainMenuScreen::GetGamePriceString(char* out, unsigned char game, int)
 
 void MainMenuScreen::CreatePricingStrings()
 {
+    FreshTextDesc(36);
     textDesc.SetAlignment(TextDesc::ALIGN_LEFT);
-    textDesc.SetPointSize(36);
     textDesc.SetDefaultColour(Colour::white);
     if (textSystem) textSystem->SetTextDescription(textDesc);
     for (int c = 0; c < 6; ++c) {

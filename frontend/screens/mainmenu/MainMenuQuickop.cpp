@@ -38,8 +38,8 @@ constexpr int LABEL_DX = 27, LABEL_DY = 25;
 
 void MainMenuScreen::BuildQuickopDialog()
 {
+    FreshTextDesc(60);
     textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
-    textDesc.SetPointSize(60);
     textDesc.SetDefaultColour(Colour(0, 0, 223));
     if (textSystem) textSystem->SetTextDescription(textDesc);
     StarBmp = BaseScreen::LoadPicture("main/options/star", 1);

@@ -51,8 +51,8 @@ void Retire(Sprite* s)
 
 void HandTextDesc(int size)
 {
+    FreshTextDesc(size);
     textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
-    textDesc.SetPointSize(size);
     textDesc.SetDefaultColour(Colour::white);
     if (textSystem) textSystem->SetTextDescription(textDesc);
 }

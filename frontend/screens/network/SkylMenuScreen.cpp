@@ -124,7 +124,7 @@ SkylMenuScreen::~SkylMenuScreen()
 void SkylMenuScreen::LoadGraphics()
 {
     loader(0, 190, 360);
-    textDesc.SetPointSize(28);
+    FreshTextDesc(28);
     textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
     textDesc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
     textDesc.SetDefaultColour(Colour(72, 98, 120));

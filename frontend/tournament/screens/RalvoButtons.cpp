@@ -272,9 +272,9 @@ int RalvoRankingLevelButton::DoDraw()
         }
         Bound = event;
     } else if (disabled) {
+        FreshTextDesc(26).SetFontName("default");
         textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
         textDesc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
-        textDesc.SetPointSize(26);
         textDesc.SetDefaultColour(Colour::white);
         if (textSystem) textSystem->SetTextDescription(textDesc);
         const std::string name = EscapeMarkup(event->Groups[Level]);
@@ -417,9 +417,9 @@ ThumbnailButton::ThumbnailButton(const char* path) : Sprite(nullptr, SF_CLICKABL
         localtime_r(&st.st_mtime, &tm);
         std::strftime(date, sizeof date, "<b>%b.%d, %Y</b>", &tm);
     }
+    FreshTextDesc(24).SetFontName("default");
     textDesc.SetAlignment(TextDesc::ALIGN_CENTRE);
     textDesc.SetVerticalAlignment(TextDesc::VALIGN_CENTRE);
-    textDesc.SetPointSize(24);
     textDesc.SetDefaultColour(Colour::white);
     if (textSystem) textSystem->SetTextDescription(textDesc);
     Sprite* when = new Sprite(CreateText(date, 112, 18, true, true), SF_OWNBMP);

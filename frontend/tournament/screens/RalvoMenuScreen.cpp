@@ -68,8 +68,8 @@ void Park(Sprite* s)
 void Style(
     int points, TextDesc::ALIGNMENT align, const Colour& colour, bool centreVertically, int spacing, const char* font)
 {
+    FreshTextDesc(points);
     textDesc.SetFontName(font);
-    textDesc.SetPointSize(points);
     textDesc.SetAlignment(align);
     textDesc.SetDefaultColour(colour);
     textDesc.SetVerticalAlignment(centreVertically ? TextDesc::VALIGN_CENTRE : TextDesc::VALIGN_TOP);

@@ -2,6 +2,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,6 +18,8 @@
 #include "ImageFiles.h"
 #include "RADBitmap.h"
 #include "SurfaceOps.h"
+#include "TextFit.h"
+#include "ProgramReport.h"
 #include "VideoClass.h"
 
 using Surface::Blue8;
@@ -266,6 +269,21 @@ void Bitmap::CopyToBitmap(Bitmap* dst, int sx, int sy, int w, int h, int dx, int
     if (!dst || !AllegBmp) return;
     if (!(dst->Flags & BMF_OWNSURFACE) || dst->Width == 0 || dst->Height == 0) dst->SetDim(w, h);
     if (dst->AllegBmp) Surface::Blit(AllegBmp, dst->AllegBmp, sx, sy, dx, dy, w, h, IsTransparent());
+    // A text shown through a window (a scrolled page of rules): which part
+    // of its letters the window now shows.
+    const size_t mark = std::strlen(kTextPictureMark);
+    if (!ProgramReportOn() || !Name || std::strncmp(Name, kTextPictureMark, mark) != 0) return;
+    int x0 = AllegBmp->w, y0 = AllegBmp->h, x1 = -1, y1 = -1;
+    const int clear = IsTransparent() ? bitmap_mask_color(AllegBmp) : 0;
+    for (int y = 0; y < AllegBmp->h; ++y)
+        for (int x = 0; x < AllegBmp->w; ++x)
+            if (getpixel(AllegBmp, x, y) != clear) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 >= x0) ReportTextWindowed(Name + mark, sx, sy, w, h, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 void Bitmap::ScaleInto(Bitmap* dst, int w, int h, unsigned char enlarge)

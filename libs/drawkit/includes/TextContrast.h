@@ -7,8 +7,10 @@
 #include <cmath>
 #include <vector>
 
-// Below this ratio a player has to peer to read a text.
-constexpr double kLeastTextContrast = 2.0;
+// Below this ratio a player has to peer to read a text: WCAG's least for
+// large text, which every caption of the cabinet is (yellow on gold at
+// 2.5:1 is read only by leaning in).
+constexpr double kLeastTextContrast = 3.0;
 
 inline double RelativeLuminance(int r, int g, int b)
 {

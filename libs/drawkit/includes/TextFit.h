@@ -74,6 +74,18 @@ void ReportTextOverlap(const char* text, int x, int y, int w, int h, const char*
 // ..."), with the contrast ratio of the two. Told once a text and screen.
 void ReportTextContrast(const char* text, int x, int y, int w, int h, double ratio);
 
+// Reports a text picture (ink in rows inkY..inkY+inkH-1 and columns
+// inkX..inkX+inkW-1 of it) of which the part at sx, sy, w x h is copied
+// into a window ("text windowed ..."): a scrolled text shows part of
+// itself at a time, and what never shows is cut for the player. Told once
+// a text and part.
+void ReportTextWindowed(const char* text, int sx, int sy, int w, int h, int inkX, int inkY, int inkW, int inkH);
+
+// Reports a control (what, with its place and what hides it) that another
+// control or a panel covers in part ("control covered ..."). Told once a
+// line and screen.
+void ReportControlCovered(const char* what);
+
 // The name prefix of a picture that holds a rendered text (given only while
 // the report is on); a sprite showing one reports where it places it.
 constexpr const char* kTextPictureMark = "text:";

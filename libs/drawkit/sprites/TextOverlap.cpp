@@ -9,6 +9,9 @@
 // taken for faults; sprites with timed events still to run (tickers,
 // moves) are left out for the same reason.
 #include <allegro.h>
+#include <cxxabi.h>
+
+#include <typeinfo>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,6 +54,7 @@ struct Shown {
     int depth; // as the compositor stacks it, higher in front
     Box ink;   // round the pixels it shows
     bool moving;
+    Box letters; // a text's: round its letters (the pixels its picture covers at least half)
 };
 
 Sprite* AsSprite(void* p)
@@ -92,7 +96,7 @@ void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, ui
         if (w > 0 && h > 0 && x < COMP_SCREEN_W && y < COMP_SCREEN_H && x + w > 0 && y + h > 0) {
             const Box box{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
             const int depth = std::clamp(worldinternal::SaturateInt(s->Z + pz + 1000.0), -32768, 32767);
-            item = new Shown{s, box, parent, TextOf(s), (s->Flags & SF_CLICKABLE) != 0, depth, box, moving};
+            item = new Shown{s, box, parent, TextOf(s), (s->Flags & SF_CLICKABLE) != 0, depth, box, moving, box};
             out.push_back(item);
         }
     }
@@ -234,10 +238,35 @@ Box Grown(const Box& a, int by)
     return Box{a.x - by, a.y - by, a.w + 2 * by, a.h + 2 * by};
 }
 
+// Letters of two texts with fewer than kTextGap clear pixels between them,
+// side by side or one line above the other, touch: a reader takes them for
+// one word or one line.
 bool Crowds(const Box& a, const Box& b)
 {
-    const Box grown{a.x - kTextGap, a.y, a.w + 2 * kTextGap, a.h};
-    return grown.Meets(b) || a.Meets(b);
+    return Grown(a, kTextGap).Meets(b);
+}
+
+// A caption keeps this many clear pixels inside its control's face on
+// every side: letters on the rim read as part of the frame.
+constexpr int kCaptionMargin = 3;
+
+// Whether t's letters, inside face, come closer than the margin to its edge.
+bool FillsFace(const Shown& t, const Shown& face)
+{
+    const Box& a = t.letters;
+    const Box& f = face.ink;
+    return a.x - f.x < kCaptionMargin || a.y - f.y < kCaptionMargin || f.x + f.w - (a.x + a.w) < kCaptionMargin
+        || f.y + f.h - (a.y + a.h) < kCaptionMargin;
+}
+
+// A text whose letters come closer than this to the screen's edge runs to
+// the edge of the glass, where the bezel hides it.
+constexpr int kScreenMargin = 2;
+
+bool AtScreenEdge(const Box& ink)
+{
+    return ink.x < kScreenMargin || ink.y < kScreenMargin || ink.x + ink.w > COMP_SCREEN_W - kScreenMargin
+        || ink.y + ink.h > COMP_SCREEN_H - kScreenMargin;
 }
 
 // A text's letters against the ground right round them: WCAG's relative
@@ -351,17 +380,126 @@ void CheckPaintedTexts(const std::vector<Shown*>& items, const ById& byId)
     std::string name;
     for (const Shown* picture : items) {
         if (!picture->text.empty() || !picture->s->Bmp || !PaintedTextsOf(picture->s->Bmp, texts, name)) continue;
+        if (!ShowsIn(*picture, picture->ink, byId)) continue;
+        std::vector<Shown> lines;
         for (const PaintedText& p : texts) {
             Shown t = *picture;
             t.text = p.text;
-            t.box = t.ink = PaintedBox(*picture, p);
+            t.box = t.ink = t.letters = PaintedBox(*picture, p);
+            lines.push_back(t);
             if (const Shown* over = CoveredBy(t, items, byId))
                 Tell(t,
                     Named(over->text.empty() ? "a picture over it" : "a text over it", *over) + ", painted into "
                         + name);
+            // A text laid over the picture (the price under a logo's title)
+            // keeps clear of the painted letters as any two texts do.
+            for (const Shown* o : items)
+                if (!o->text.empty() && o != picture && Crowds(t.letters, o->letters) && ShowsIn(*o, o->ink, byId))
+                    Tell(t, Named("a text", *o) + ", painted into " + name);
+        }
+        // The lines of one title, painted with their outlines, keep apart:
+        // where their boxes meet, one line's letters run into the other's.
+        for (size_t a = 0; a < lines.size(); ++a)
+            for (size_t b = a + 1; b < lines.size(); ++b)
+                if (lines[a].ink.Meets(lines[b].ink))
+                    Tell(lines[a], Named("a painted line", lines[b]) + ", painted into " + name);
+    }
+}
+
+// Whether o, in front, hides some of the letters of text m.
+bool Hides(const Shown& o, const Shown& m, const ById& byId)
+{
+    if (o.depth <= m.depth || !o.ink.Meets(m.letters)) return false;
+    const Box c = Common(o.ink, m.letters);
+    const std::vector<uint8_t> cover = CoverOf(m, c);
+    uintptr_t ids[EXACT_CLICK_MAX + 1];
+    for (int y = c.y; y < c.y + c.h; ++y)
+        for (int x = c.x; x < c.x + c.w; ++x) {
+            if (cover[static_cast<size_t>(y - c.y) * c.w + (x - c.x)] < kLetterCover) continue;
+            const int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
+            if (std::find(ids, ids + n, IdOf(o)) != ids + n && ShowsAt(o, x, y, byId)) return true;
+        }
+    return false;
+}
+
+// Round the letters of text t: the pixels its picture covers at least
+// half (the box of a text picture is the whole line's, blank sides and all).
+Box LettersOf(const Shown& t)
+{
+    const std::vector<uint8_t> cover = CoverOf(t, t.box);
+    int x0 = t.box.w, y0 = t.box.h, x1 = -1, y1 = -1;
+    for (int y = 0; y < t.box.h; ++y)
+        for (int x = 0; x < t.box.w; ++x)
+            if (cover[static_cast<size_t>(y) * t.box.w + x] >= kLetterCover) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < x0) return t.ink;
+    return Box{t.box.x + x0, t.box.y + y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// What names a control in a report line: its class and its caption.
+std::string ControlName(const Shown& c, const std::vector<Shown*>& items)
+{
+    int status = 0;
+    char* plain = abi::__cxa_demangle(typeid(*c.s).name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : typeid(*c.s).name();
+    std::free(plain);
+    for (const Shown* m : items)
+        if (!m->text.empty() && (m == &c || Within(m, &c))) {
+            name += " \"" + m->text.substr(0, 40) + "\"";
+            break;
+        }
+    return name;
+}
+
+// A control partly under another control or a panel. A panel laid over a
+// control's edge (the main menu's side buttons slide out from under the
+// centre panel) is the layout's own doing when it hides nothing of the
+// control's caption and lays nothing of its own on the control; a control
+// under another control, a caption cut by a panel or a panel's text
+// inside a control is a fault. A control wholly hidden lies under a pop-up.
+void CheckCoveredControls(const std::vector<Shown*>& items, const std::vector<const Shown*>& faces, const ById& byId)
+{
+    uintptr_t ids[EXACT_CLICK_MAX + 1];
+    for (const Shown* c : faces) {
+        if (!c->touchable || !ShowsIn(*c, c->ink, byId)) continue;
+        for (const Shown* o : items) {
+            // What lies wholly on the control is laid on it as on its
+            // ground (the price list's rows on its touch-absorbing window).
+            if (o->depth <= c->depth || !o->text.empty() || !o->ink.Meets(c->ink) || Kin(c, o) || o->ink.Inside(c->ink))
+                continue;
+            const Box common = Common(c->ink, o->ink);
+            bool hides = false;
+            for (int y = common.y; y < common.y + common.h && !hides; y += 2)
+                for (int x = common.x; x < common.x + common.w && !hides; x += 2) {
+                    const int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
+                    hides = std::find(ids, ids + n, IdOf(*c)) != ids + n && std::find(ids, ids + n, IdOf(*o)) != ids + n
+                        && ShowsAt(*o, x, y, byId);
+                }
+            if (!hides) continue;
+            std::string why;
+            if (o->touchable) why = "under another control";
+            for (const Shown* m : items) {
+                if (!why.empty() || m->text.empty()) continue;
+                if ((m == c || Within(m, c)) && Hides(*o, *m, byId))
+                    why = "its caption under a panel";
+                else if (Within(m, o) && m->letters.Meets(c->ink) && ShowsIn(*m, Common(m->letters, c->ink), byId))
+                    why = "a panel's text \"" + m->text.substr(0, 40) + "\" on it";
+            }
+            if (why.empty()) continue;
+            char line[512];
+            std::snprintf(line, sizeof line, "%s box %dx%d at %d,%d %s at %d,%d (%s)", ControlName(*c, items).c_str(),
+                c->box.w, c->box.h, c->box.x, c->box.y, why.c_str(), o->box.x, o->box.y,
+                ControlName(*o, items).c_str());
+            ReportControlCovered(line);
         }
     }
 }
+
+void CheckContrast(const std::vector<Shown*>& all, const ById& byId, const std::vector<bool>* inPlace);
 
 // items: the sprites at rest, looked at; all: every sprite on show. One
 // still on its way is no one's neighbour, but hides what lies behind it: a
@@ -373,6 +511,8 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
         CompositorInkOf(IdOf(*i), &i->ink.x, &i->ink.y, &i->ink.w, &i->ink.h);
         byId[IdOf(*i)] = i;
     }
+    for (Shown* i : items)
+        if (!i->text.empty()) i->letters = LettersOf(*i);
     // A picture that carries a caption is a control's face too.
     std::vector<const Shown*> faces;
     for (const Shown* i : items)
@@ -389,12 +529,18 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
             if (ShowsIn(*o, Common(Grown(t.ink, 1), o->ink), byId, &t) && ShowsIn(t, t.ink, byId))
                 Tell(t, Named("a control", *o));
         }
+        for (const Shown* o : faces) {
+            // A caption inside its own control, its letters on the rim.
+            if (!o->touchable || !Kin(&t, o) || &t == o || !t.ink.Inside(o->ink) || !FillsFace(t, *o)) continue;
+            if (ShowsIn(t, t.ink, byId)) Tell(t, Named("no margin inside its control", *o));
+        }
         for (size_t b = a + 1; b < items.size(); ++b) {
             const Shown& o = *items[b];
             if (o.text.empty() || Kin(&t, &o) || Shadow(t, o)) continue;
-            if (!(t.box.Meets(o.box) || t.box.Abuts(o.box)) || !Crowds(t.ink, o.ink)) continue;
+            if (!Crowds(t.letters, o.letters)) continue;
             if (ShowsIn(t, t.ink, byId, &o) && ShowsIn(o, o.ink, byId, &t)) Tell(t, Named("a text", o));
         }
+        if (AtScreenEdge(t.letters) && ShowsIn(t, t.ink, byId)) Tell(t, "the screen's edge");
         if (const Shown* over = CoveredBy(t, items, byId))
             Tell(t, Named(over->text.empty() ? "a picture over it" : "a text over it", *over));
         for (const Shown* o : items)
@@ -405,12 +551,21 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
             }
     }
     CheckPaintedTexts(items, byId);
+    CheckCoveredControls(items, faces, byId);
+    CheckContrast(all, byId, nullptr);
+}
+
+// Every text on show weighed against the ground the frame just drawn gives
+// it; with inPlace given, only the texts that stood where they stand in the
+// frame before (a caption on a blinking face, not one sliding past).
+void CheckContrast(const std::vector<Shown*>& all, const ById& byId, const std::vector<bool>* inPlace)
+{
     // The frame just drawn, when it is a whole screen to read back.
     BITMAP* frame = KGlob.World && KGlob.World->DrawTarget ? KGlob.World->DrawTarget : VideoClass::ScreenBitmap();
     if (!frame || bitmap_color_depth(frame) != 16 || frame->w < COMP_SCREEN_W || frame->h < COMP_SCREEN_H) return;
     for (size_t i = 0; i < all.size(); ++i) {
         const Shown* t = all[i];
-        if (t->text.empty() || !ShowsIn(*t, t->ink, byId)) continue;
+        if (t->text.empty() || (inPlace && !(*inPlace)[i]) || !ShowsIn(*t, t->ink, byId)) continue;
         // A shadow is read with its text, the one in front (drawn last
         // where they stand as deep).
         std::vector<const Shown*> shadows;
@@ -428,13 +583,18 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
     }
 }
 
-// How long a sprite keeps its place and picture before it counts as at rest.
+// How long a sprite keeps its place and picture before it counts as at
+// rest, and through how many frames drawn: on a busy host one frame can
+// outlast the time, and a screen caught between two steps of its building
+// (a frame drawn while a page is filled) is no state a player looks at.
 constexpr uint32_t kStillMs = 250;
+constexpr int kStillFrames = 3;
 
 struct Seen {
     Box box;
     const Bitmap* bmp;
     uint32_t since;
+    int frames;
 };
 
 } // namespace
@@ -455,14 +615,29 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
     std::unordered_map<const Sprite*, Seen> next;
     std::vector<Shown*> resting;
     std::string sig;
+    // What each sprite in place shows: a face that blinks or lights up
+    // changes it without moving, and its caption is weighed again on it.
+    static std::string lastFaces;
+    std::string faces;
+    std::vector<bool> inPlace;
+    std::vector<const Shown*> relit; // in place, showing another picture than the frame before
     for (Shown* i : items) {
-        Seen was{i->box, i->s->Bmp, now};
+        Seen was{i->box, i->s->Bmp, now, 1};
         const auto old = seen.find(i->s);
-        if (old != seen.end() && old->second.bmp == was.bmp
-            && std::memcmp(&old->second.box, &was.box, sizeof(Box)) == 0)
+        const bool placed = old != seen.end() && std::memcmp(&old->second.box, &was.box, sizeof(Box)) == 0;
+        inPlace.push_back(placed);
+        if (placed && old->second.bmp != was.bmp) relit.push_back(i);
+        if (placed) {
+            char one[64];
+            std::snprintf(one, sizeof one, "%p %p;", static_cast<void*>(i->s), static_cast<const void*>(was.bmp));
+            faces += one;
+        }
+        if (placed && old->second.bmp == was.bmp) {
             was.since = old->second.since;
+            was.frames = old->second.frames + 1;
+        }
         next[i->s] = was;
-        if (i->moving || now - was.since < kStillMs) continue;
+        if (i->moving || now - was.since < kStillMs || was.frames < kStillFrames) continue;
         resting.push_back(i);
         char one[96];
         std::snprintf(one, sizeof one, "%p %d %d %d %d %p;", static_cast<void*>(i->s), i->box.x, i->box.y, i->box.w,
@@ -486,10 +661,24 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
     // ticker, a countdown) is left out.
     if ((!resting.empty() || (empty && now - emptySince >= kStillMs)) && sig != checked) {
         checked = sig;
+        lastFaces = faces;
         Check(resting, items);
         size_t texts = 0;
         for (const Shown* i : resting) texts += !i->text.empty();
         ProgramReport("text checked %zu texts", texts);
+    } else if (!resting.empty() && faces != lastFaces) {
+        lastFaces = faces;
+        ById byId;
+        for (Shown* i : items) {
+            CompositorInkOf(IdOf(*i), &i->ink.x, &i->ink.y, &i->ink.w, &i->ink.h);
+            byId[IdOf(*i)] = i;
+        }
+        // Only the captions of a face lit, pressed or blinking (or a text
+        // drawn anew in place) are weighed again.
+        for (size_t n = 0; n < items.size(); ++n)
+            inPlace[n] = inPlace[n]
+                && std::any_of(relit.begin(), relit.end(), [&](const Shown* f) { return Kin(items[n], f); });
+        CheckContrast(items, byId, &inPlace);
     }
     for (Shown* i : items) delete i;
 }

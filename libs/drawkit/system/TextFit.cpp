@@ -341,6 +341,29 @@ void ReportTextContrast(const char* text, int x, int y, int w, int h, double rat
         Quoted(text).c_str(), w, h, x, y, ratio, ScreenName());
 }
 
+void ReportTextWindowed(const char* text, int sx, int sy, int w, int h, int inkX, int inkY, int inkW, int inkH)
+{
+    if (!ProgramReportOn() || inkW <= 0 || inkH <= 0) return;
+    const int y0 = std::max(sy, inkY), y1 = std::min(sy + h, inkY + inkH) - 1;
+    const int x0 = std::max(sx, inkX), x1 = std::min(sx + w, inkX + inkW) - 1;
+    static std::set<std::string> told;
+    if (told.size() > 4096) told.clear();
+    char part[160];
+    std::snprintf(part, sizeof part, "rows %d-%d of %d-%d, columns %d-%d of %d-%d", y0, y1, inkY, inkY + inkH - 1, x0,
+        x1, inkX, inkX + inkW - 1);
+    if (!told.insert(std::string(text ? text : "") + part + ScreenName()).second) return;
+    ProgramReport("text windowed %s %s screen %s", Quoted(text).c_str(), part, ScreenName());
+}
+
+void ReportControlCovered(const char* what)
+{
+    if (!ProgramReportOn()) return;
+    static std::set<std::string> told;
+    if (told.size() > 4096) told.clear();
+    if (!told.insert(std::string(what ? what : "") + " " + ScreenName()).second) return;
+    ProgramReport("control covered %s screen %s", what ? what : "?", ScreenName());
+}
+
 void SetTextReportScreen(const char* name)
 {
     gScreen = name ? name : "";

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "CData.h"
 #include "Categories.h"
 #include "GameMenuScreen.h"
 #include "MachineRoot.h"
@@ -31,6 +32,7 @@
 #include "Sprite.h"
 #include "ScreenRegistry.h"
 #include "SpriteText.h"
+#include "TextDesc.h"
 #include "TextSystem.h"
 #include "World.h"
 #include "hostkit.h"
@@ -640,6 +642,65 @@ TEST_F(PopUpTest, PricePagesFillUpToTenRowsWrappingThroughTheList)
     MainMenuScreen::CurrPriceGame = 2;
     screen->PricePopUp(true);
     EXPECT_EQ(Page(screen->PriceRows), (std::vector<int>{2, 3, 0, 1}));
+}
+
+// The coin lines as the price list shows them: the pixels of each line's
+// picture.
+std::vector<std::vector<uint32_t>> CoinLinePixels(MainMenuScreen* screen)
+{
+    std::vector<std::vector<uint32_t>> lines;
+    for (Sprite* line : screen->CoinPriceTexts) {
+        const Bitmap* b = line ? line->Bmp : nullptr;
+        std::vector<uint32_t> px;
+        if (b && b->CData && b->Width > 0 && b->Height > 0) {
+            px.assign(static_cast<size_t>(b->Width) * b->Height, 0);
+            DrawCompBitmap32(px.data(), b->CData, 0, 0, b->Width, b->Height);
+        }
+        lines.push_back(px);
+    }
+    return lines;
+}
+
+// A screen drawn before leaves the shared description as it set it: another
+// font, spacing, wrapping, vertical place. The coin lines, made again as
+// the operator menus return, come out the same after each of them.
+TEST_F(PopUpTest, CoinLinesKeepTheirSizeWhateverWasDrawnBefore)
+{
+    textSystem = new TextSystem(Coord(640, 480), Coord(16, 12));
+    std::memset(NVRAMData.ChannelCurrencyType[0], 0, sizeof NVRAMData.ChannelCurrencyType[0]);
+    std::memcpy(NVRAMData.ChannelCurrencyType[0], "$%d", 3);
+    NVRAMData.ChannelCurrencyValue[0] = 14; // $5
+    NVRAMData.ChannelCoins[0] = 1;
+    NVRAMData.ChannelCredits[0] = 20;
+    textDesc = TextDesc("menu", 12);
+    screen->CreatePricingStrings();
+    const auto fresh = CoinLinePixels(screen);
+    size_t ink = 0;
+    for (uint32_t p : fresh[0]) ink += (p >> 24) != 0;
+    ASSERT_GT(ink, 50u) << "the line \"$5 = 20 CR\" drawn";
+    const struct {
+        const char* before; // the screen whose style is left behind
+        const char* font;
+        int spacing;
+        TextDesc::WRAP wrap;
+        TextDesc::VERTICAL_ALIGNMENT valign;
+    } cases[] = {
+        {"the tournament's ranking lines", "Luxi Mono", 0, TextDesc::WRAP_NONE, TextDesc::VALIGN_TOP},
+        {"the tournament's windows", "default", 0, TextDesc::WRAP_WORD, TextDesc::VALIGN_CENTRE},
+        {"the tournament rules", "default", 7, TextDesc::WRAP_NONE, TextDesc::VALIGN_TOP},
+        {"the network games menu", "menu", 2, TextDesc::WRAP_WORD, TextDesc::VALIGN_CENTRE},
+    };
+    for (const auto& c : cases) {
+        textDesc.SetFontName(c.font);
+        textDesc.SetSpacing(c.spacing);
+        textDesc.SetWordWrap(c.wrap);
+        textDesc.SetVerticalAlignment(c.valign);
+        textDesc.SetPointSize(64);
+        screen->CreatePricingStrings();
+        EXPECT_TRUE(CoinLinePixels(screen) == fresh) << "the coin lines changed after " << c.before;
+    }
+    delete textSystem;
+    textSystem = nullptr;
 }
 
 TEST_F(PopUpTest, PriceRowLogosStayInsideTheirRows)

@@ -105,6 +105,10 @@ TEST_F(TextOverlap, ATextSpoiledByItsNeighboursIsReported)
         {"inside a frame", {{true, 100, 100, 60, 20, 5}, {false, 80, 80, 100, 50, 1, false, false, true}}, nullptr},
         {"on a panel", {{true, 100, 100, 60, 20, 5}, {false, 88, 88, 84, 34, 1}}, nullptr},
         {"moving by", {{true, 100, 100, 40, 20, 5, false, true}, {true, 140, 100, 40, 20, 5}}, nullptr},
+        {"touching the line below", {{true, 100, 100, 40, 20, 5}, {true, 110, 121, 40, 20, 5}}, "a text at"},
+        {"a line apart", {{true, 100, 100, 40, 20, 5}, {true, 110, 123, 40, 20, 5}}, nullptr},
+        {"at the screen's edge", {{true, 600, 100, 40, 20, 5}}, "the screen's edge"},
+        {"by the screen's edge", {{true, 597, 100, 40, 20, 5}}, nullptr},
     };
     for (const OverlapCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +155,7 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
             true},
         {"dark with a dark shadow in its gaps on pale yellow", rgb(30, 30, 60), rgb(250, 232, 150), kNone,
             rgb(40, 40, 40), 2, false},
+        {"yellow on gold", rgb(255, 228, 28), rgb(170, 130, 30), kNone, kNone, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,6 +249,104 @@ TEST_F(TextOverlap, ATitlePaintedIntoAPictureIsSeenUnderAPictureInFront)
             EXPECT_NE(told.find("a picture over it at " + std::to_string(c.coverX)), std::string::npos) << told;
             EXPECT_NE(told.find("painted into game/logos/test"), std::string::npos) << told;
         }
+    }
+}
+
+// The lines of a painted title whose boxes meet run into each other; lines
+// a pixel apart do not.
+TEST_F(TextOverlap, PaintedTitleLinesThatMeetAreReported)
+{
+    const struct {
+        const char* name;
+        int secondTop; // the second line's top row; the first ends on row 25
+        bool told;
+    } cases[] = {{"lines meeting", 24, true}, {"lines apart", 27, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = testsupport::ReportLog(report_).Mark();
+        Bitmap* logoBmp = Solid(140, 60, kFace);
+        NotePaintedTexts(logoBmp, "game/logos/two", {{30, 4, 80, 22, "Maze"}, {30, c.secondTop, 80, 22, "Runner"}});
+        Sprite* logo = new Sprite(logoBmp, SF_ONSCREEN);
+        logo->SetCord(100, 90, 1, 0);
+        for (int frame = 0; frame < 4; ++frame) {
+            world->ShowAll();
+            world->Now += 100;
+        }
+        delete logo;
+        world->ShowAll();
+        std::string told;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            if (all[i].find("with a painted line") != std::string::npos) told = all[i];
+        EXPECT_EQ(!told.empty(), c.told) << told;
+    }
+}
+
+// A control partly under another control, or under a panel that hides part
+// of its caption or lays a text of its own on it, is told; a panel over
+// its bare edge, what lies wholly on it and a pop-up over all of it are
+// the layout's own doing. A caption on its face's rim is told too.
+TEST_F(TextOverlap, AControlUnderAnotherControlOrAPanelIsReported)
+{
+    struct Cover {
+        int x, y, w, h;
+        bool touchable;
+        bool text; // carries a text member 30 x 10 at (-60, 40) of it
+    };
+    const struct {
+        const char* name;
+        Cover cover;      // in front of the control: 100 x 40 at 100,100
+        int captionX;     // its caption, 40 x 16 at captionX, 112
+        const char* told; // the report's word, or null
+    } cases[] = {
+        {"under another control", {180, 100, 100, 40, true, false}, 110, "under another control"},
+        {"a panel over its bare edge", {180, 90, 100, 60, false, false}, 110, nullptr},
+        {"a panel over its caption", {135, 90, 100, 60, false, false}, 110, "its caption under a panel"},
+        {"a panel's text on it", {180, 90, 100, 60, false, true}, 110, "a panel's text"},
+        {"a control laid wholly on it", {150, 105, 20, 20, true, false}, 110, nullptr},
+        {"under a pop-up", {50, 50, 300, 300, true, false}, 110, nullptr},
+        {"its caption on the rim", {400, 300, 10, 10, false, false}, 101, "no margin inside its control"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = testsupport::ReportLog(report_).Mark();
+        Sprite* control = new Sprite(Solid(100, 40, kFace), SF_ONSCREEN | SF_CLICKABLE);
+        control->SetCord(100, 100, 1, 0);
+        Bitmap* captionBmp = Solid(40, 16, kInk);
+        captionBmp->AssignName((std::string(kTextPictureMark) + "caption").c_str());
+        Sprite* caption = new Sprite(captionBmp, SF_ONSCREEN);
+        caption->SetCord(static_cast<float>(c.captionX - 100), 12, 1, 0);
+        control->Members = new List();
+        control->Members->LinkInto(caption, 1);
+        Sprite* cover = new Sprite(Solid(c.cover.w, c.cover.h, 0x001F), SF_ONSCREEN);
+        cover->SetCord(static_cast<float>(c.cover.x), static_cast<float>(c.cover.y), 5, 0);
+        if (c.cover.touchable) cover->Flags |= SF_CLICKABLE;
+        if (c.cover.text) {
+            Bitmap* t = Solid(30, 10, kInk);
+            t->AssignName((std::string(kTextPictureMark) + "panel text").c_str());
+            Sprite* text = new Sprite(t, SF_ONSCREEN);
+            text->SetCord(-60, 40, 1, 0);
+            cover->Members = new List();
+            cover->Members->LinkInto(text, 1);
+        }
+        for (int frame = 0; frame < 4; ++frame) {
+            world->ShowAll();
+            world->Now += 100;
+        }
+        delete cover;
+        delete control;
+        world->ShowAll();
+        std::string told;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            if ((all[i].rfind("control covered ", 0) == 0 || all[i].find("no margin") != std::string::npos)
+                && told.empty())
+                told = all[i];
+        if (!c.told) {
+            EXPECT_EQ(told, "");
+            continue;
+        }
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
     }
 }
 
