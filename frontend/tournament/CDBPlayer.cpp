@@ -134,9 +134,8 @@ CDBPlayer::~CDBPlayer()
 void CDBPlayer::CloseIndex()
 {
     if (!IndexFile) return;
-    fflush(IndexFile);
-    fdatasync(fileno(IndexFile));
-    fclose(IndexFile);
+    if (fflush(IndexFile) != 0 || fdatasync(fileno(IndexFile)) != 0) NoteCallWriteFault(IndexPath, errno);
+    if (fclose(IndexFile) != 0) NoteCallWriteFault(IndexPath, errno);
     IndexFile = nullptr;
 }
 
@@ -211,7 +210,10 @@ bool CDBPlayer::Create()
     if (!CDBase::Create()) return false;
     CloseIndex();
     DeriveIndexPath();
-    if (IndexPath[0] == 0 || !ReplaceWholeFile(IndexPath, "", 0, 0600, true)) return false;
+    if (IndexPath[0] == 0 || !ReplaceWholeFile(IndexPath, "", 0, 0600, true)) {
+        NoteCallWriteFault(IndexPath, errno);
+        return false;
+    }
     IndexFile = OpenIndex();
     return IndexFile != nullptr;
 }
@@ -255,7 +257,10 @@ bool CDBPlayer::Rebuild_Index_File()
         memcpy(img.Handle, Handle, strnlen(Handle, sizeof img.Handle));
         index.append(reinterpret_cast<const char*>(&img), sizeof img);
     }
-    if (!ReplaceWholeFile(IndexPath, index.data(), index.size(), 0600, true)) return false;
+    if (!ReplaceWholeFile(IndexPath, index.data(), index.size(), 0600, true)) {
+        NoteCallWriteFault(IndexPath, errno);
+        return false;
+    }
     IndexFile = OpenIndex();
     if (!IndexFile) return false;
     TableDebugInfo("Generated Player Index file\n");
@@ -264,7 +269,10 @@ bool CDBPlayer::Rebuild_Index_File()
 
 bool CDBPlayer::WriteIndexEntry(uint32_t record, char mark, uint32_t id, uint32_t tempId, const char* handle)
 {
-    if (!IndexFile || record == 0) return false;
+    if (!IndexFile || record == 0) {
+        NoteCallWriteFault(IndexPath, 0);
+        return false;
+    }
     PlayerIndexImage img{};
     PutU32(img.RecordNumber, record);
     img.Mark = mark;
@@ -273,8 +281,12 @@ bool CDBPlayer::WriteIndexEntry(uint32_t record, char mark, uint32_t id, uint32_
     memcpy(img.Handle, handle, strnlen(handle, sizeof img.Handle));
     IndexEntry = Decode(img);
     off_t pos = off_t(record - 1) * kIndexEntrySize;
-    if (fseeko(IndexFile, pos, SEEK_SET) != 0 || fwrite(&img, 1, sizeof img, IndexFile) != sizeof img) return false;
-    return fflush(IndexFile) == 0;
+    if (fseeko(IndexFile, pos, SEEK_SET) != 0 || fwrite(&img, 1, sizeof img, IndexFile) != sizeof img
+        || fflush(IndexFile) != 0) {
+        NoteCallWriteFault(IndexPath, errno);
+        return false;
+    }
+    return true;
 }
 
 bool CDBPlayer::Verify_Index()
@@ -351,7 +363,10 @@ bool CDBPlayer::Remove_Last_Record(unsigned long n)
     if (!IndexFile || !CDBase::Remove_Last_Record(n)) return false;
     // An index longer than the table is rebuilt at the next open; cut here
     // it needs no repair.
-    if (ftruncate(fileno(IndexFile), off_t(n - 1) * kIndexEntrySize) != 0) return false;
+    if (ftruncate(fileno(IndexFile), off_t(n - 1) * kIndexEntrySize) != 0) {
+        NoteCallWriteFault(IndexPath, errno);
+        return false;
+    }
     fdatasync(fileno(IndexFile));
     return true;
 }

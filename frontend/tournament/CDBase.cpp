@@ -1,9 +1,11 @@
 #include "CDBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,11 +72,21 @@ long ParseStoredNumber(const char* p, size_t width)
 // Table objects live on the front end's main thread only.
 int s_SyncDeferrals = 0;
 
+// Noted under a lock: a failure is rare, and a table read by another thread
+// may fail beside the call.
+std::mutex s_FaultLock;
+TableWriteFault s_CallFault;
+std::atomic<bool> s_CallFailed{false};
+
 } // namespace
 
 TableSyncDeferral::TableSyncDeferral()
 {
-    s_SyncDeferrals++;
+    if (s_SyncDeferrals++ == 0) {
+        std::lock_guard<std::mutex> hold(s_FaultLock);
+        s_CallFault = TableWriteFault{};
+        s_CallFailed = false;
+    }
 }
 
 TableSyncDeferral::~TableSyncDeferral()
@@ -87,10 +99,36 @@ bool CDBase::SyncsDeferred()
     return s_SyncDeferrals > 0;
 }
 
+TableWriteFault CDBase::CallWriteFault()
+{
+    std::lock_guard<std::mutex> hold(s_FaultLock);
+    return s_CallFault;
+}
+
+bool CDBase::CallWriteFailed()
+{
+    return s_CallFailed;
+}
+
+void CDBase::NoteCallWriteFault(const char* path, int error)
+{
+    if (!SyncsDeferred()) return;
+    std::lock_guard<std::mutex> hold(s_FaultLock);
+    if (s_CallFault.Failed) return;
+    s_CallFailed = true;
+    s_CallFault.Failed = true;
+    s_CallFault.Error = error;
+    snprintf(s_CallFault.Path, sizeof s_CallFault.Path, "%s", path ? path : "");
+}
+
 bool CDBase::SyncData()
 {
-    if (!File || fflush(File) != 0) return false;
-    return fdatasync(fileno(File)) == 0;
+    if (!File) return false;
+    if (fflush(File) != 0 || fdatasync(fileno(File)) != 0) {
+        NoteCallWriteFault(Path, errno);
+        return false;
+    }
+    return true;
 }
 
 const char* CDBase::DatabaseFolder()
@@ -121,9 +159,10 @@ void CDBase::SetTablePath(const char* name, const char* defaultName)
 void CDBase::CloseFile()
 {
     if (!File) return;
-    fflush(File);
-    fdatasync(fileno(File));
-    fclose(File);
+    // A call's writes were only flushed: this sync is where they reach the
+    // disk, so its failure is the call's too.
+    if (fflush(File) != 0 || fdatasync(fileno(File)) != 0) NoteCallWriteFault(Path, errno);
+    if (fclose(File) != 0) NoteCallWriteFault(Path, errno);
     File = nullptr;
 }
 
@@ -263,7 +302,10 @@ bool CDBase::Read_Header()
 
 bool CDBase::Write_Header()
 {
-    if (!File) return false;
+    if (!File) {
+        NoteCallWriteFault(Path, 0);
+        return false;
+    }
     DbfHeaderImage image{};
     image.Version = Header.Version;
     image.Year = Header.Year;
@@ -287,8 +329,11 @@ bool CDBase::Write_Header()
         memcpy(whole.data() + at, &fi, sizeof fi);
         at += sizeof fi;
     }
-    if (fseeko(File, 0, SEEK_SET) != 0 || fwrite(whole.data(), 1, whole.size(), File) != whole.size()) return false;
-    if (fflush(File) != 0) return false;
+    if (fseeko(File, 0, SEEK_SET) != 0 || fwrite(whole.data(), 1, whole.size(), File) != whole.size()
+        || fflush(File) != 0) {
+        NoteCallWriteFault(Path, errno);
+        return false;
+    }
     if (SyncEachWrite && !SyncsDeferred()) fdatasync(fileno(File));
     return true;
 }
@@ -331,9 +376,14 @@ bool CDBase::Create()
     // O_EXCL: an existing table is never overwritten. The tables hold the
     // players' PINs, so they are private to the machine's user.
     int fd = OpenNoFollow(Path, O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        // A table already there is the caller's to open, not a failed write.
+        if (errno != EEXIST) NoteCallWriteFault(Path, errno);
+        return false;
+    }
     File = fdopen(fd, "r+b");
     if (!File) {
+        NoteCallWriteFault(Path, errno);
         close(fd);
         unlink(Path);
         return false;
@@ -399,10 +449,16 @@ bool CDBase::Read_Record(unsigned long n)
 
 bool CDBase::Write_Record()
 {
-    if (!File || Buffer.size() < Header.RecordLength || CurrentRecord == 0) return false;
-    if (Header.RecordLength > kDbfMaxRecordLength) return false;
+    if (!File || Buffer.size() < Header.RecordLength || CurrentRecord == 0
+        || Header.RecordLength > kDbfMaxRecordLength) {
+        NoteCallWriteFault(Path, 0);
+        return false;
+    }
     std::vector<uint8_t> copy(Buffer.begin(), Buffer.begin() + Header.RecordLength);
-    if (!Encrypt80bit(copy.data() + 1, Header.RecordLength - 1)) return false;
+    if (!Encrypt80bit(copy.data() + 1, Header.RecordLength - 1)) {
+        NoteCallWriteFault(Path, 0);
+        return false;
+    }
     // A new record is counted in the header only once it is in the file: a
     // header counting a record that never arrived would make the table
     // look damaged at the next start. Whatever part of a failed new record
@@ -413,6 +469,7 @@ bool CDBase::Write_Record()
     const bool wrote
         = SeekRecord(CurrentRecord) && fwrite(copy.data(), 1, copy.size(), File) == copy.size() && fflush(File) == 0;
     if (!wrote) {
+        NoteCallWriteFault(Path, errno);
         if (grows && ftruncate(fileno(File), whole) != 0)
             TableDebugInfo("ERROR - a failed record could not be cut off %s\n", Path);
         return false;
@@ -516,6 +573,7 @@ bool CDBase::Remove_Last_Record(unsigned long n)
         return false;
     }
     if (ftruncate(fileno(File), whole) != 0) {
+        NoteCallWriteFault(Path, errno);
         TableDebugInfo("ERROR - a removed record could not be cut off %s\n", Path);
         return false;
     }

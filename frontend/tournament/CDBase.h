@@ -18,7 +18,8 @@
 // SyncData); nothing is cached; a header whose lengths do not add up, a record
 // count beyond the file, a record longer than the cipher takes or more
 // fields than the header can count make the open, create or write fail
-// without touching the file. Failures are reported only by a false result.
+// without touching the file. Failures are reported by a false result and,
+// while a TableSyncDeferral lives, noted for the call (CallWriteFault).
 //
 // Owns its file, its field table and its record buffer. Not thread-safe:
 // tables share the cipher's state, so no two table operations may overlap.
@@ -109,12 +110,26 @@ struct DbfFieldDef {
 // the next is written; the call syncs the tables once where it commits
 // (CDBase::SyncData, and closing a table always syncs). Outside a call a
 // booked play is synced as it is written.
+//
+// The deferral is also where the call learns whether its tables are whole:
+// while one lives, every table write, sync or close that fails is noted
+// (CDBase::CallWriteFault), the first one kept, and a new deferral starts
+// with none. A call whose tables are not whole must not commit.
 class TableSyncDeferral {
 public:
     TableSyncDeferral();
     ~TableSyncDeferral();
     TableSyncDeferral(const TableSyncDeferral&) = delete;
     TableSyncDeferral& operator=(const TableSyncDeferral&) = delete;
+};
+
+// The first table write that failed while a TableSyncDeferral lived: the
+// file and the system's error number (0 when the engine refused the write
+// itself, a table that was not open for instance).
+struct TableWriteFault {
+    bool Failed = false;
+    int Error = 0;
+    char Path[kDbfPathMax + 1] = {};
 };
 
 class CDBase {
@@ -176,6 +191,14 @@ public:
     bool SyncData();
     // True while a TableSyncDeferral lives.
     static bool SyncsDeferred();
+    // The first failed write noted since the latest deferral began (Failed
+    // false when none). The engine notes its own failures; a caller notes
+    // one the engine cannot see (a table it could not make or remove) with
+    // NoteCallWriteFault. Outside a deferral nothing is noted: callers look
+    // at each result themselves.
+    static TableWriteFault CallWriteFault();
+    static bool CallWriteFailed(); // CallWriteFault().Failed, without a copy
+    static void NoteCallWriteFault(const char* path, int error);
 
     // Little-endian numbers of the service protocol and the header.
     static void ConvertFromDBF(const char* p, unsigned long& v);

@@ -224,12 +224,12 @@ CRallyvantaSocket::~CRallyvantaSocket()
     Close();
     Close_All_Databases();
     if (!Committed)
-        RestoreTables();
+        PutBackTablesFromCopies();
     else
         // A session that stopped before its exchange (or committed) must
         // leave no backup behind: the next start-up would roll the tables
         // back over plays made since.
-        for (const TableFiles& t : kTables) remove(Db(t.Backup).c_str());
+        DropTableCopies();
     TransferArea->CloseFile();
     fflush(nullptr);
     sync();
@@ -257,14 +257,6 @@ void CRallyvantaSocket::DeleteTournLists()
         }
     delete TournLists;
     TournLists = nullptr;
-}
-
-void CRallyvantaSocket::RestoreTables()
-{
-    // Only a table whose backup exists is put back, and by one rename, so a
-    // failure midway never leaves a table missing.
-    for (const TableFiles& t : kTables)
-        if (Exists(Db(t.Backup))) rename(Db(t.Backup).c_str(), Db(t.Table).c_str());
 }
 
 void CRallyvantaSocket::Output(const char* english)
@@ -330,19 +322,86 @@ bool CRallyvantaSocket::Process_Goodbye_Request()
     return ok;
 }
 
-void CRallyvantaSocket::BackupTable(const char* table, const char* backup)
+bool CRallyvantaSocket::BackupTable(const char* table, const char* backup)
 {
     std::string tmp = Db("temp.dat"), bak = Db(backup);
-    if (!CopyFile(Db(table).c_str(), tmp.c_str())) return;
-    if (rename(tmp.c_str(), bak.c_str()) == 0) return;
+    if (!CopyFile(Db(table).c_str(), tmp.c_str())) {
+        // A table that is not there has nothing to put back (the call makes
+        // it new and copies that); any other copy that fails is a call that
+        // could not be undone.
+        const int e = errno;
+        if (!Exists(Db(table))) return true;
+        errno = e;
+        return false;
+    }
+    if (rename(tmp.c_str(), bak.c_str()) == 0) return true;
     KGlob.System.FileDebug("Backup database '%s' already exists! Removing.\n", bak.c_str());
     remove(bak.c_str());
-    if (rename(tmp.c_str(), bak.c_str()) != 0) KGlob.System.FileDebug("Could not backup database '%s'!\n", bak.c_str());
+    if (rename(tmp.c_str(), bak.c_str()) == 0) return true;
+    const int e = errno;
+    KGlob.System.FileDebug("Could not backup database '%s'!\n", bak.c_str());
+    remove(tmp.c_str());
+    errno = e;
+    return false;
+}
+
+namespace {
+
+std::string SystemErrorText(int error)
+{
+    return error ? std::string(strerror(error)) : std::string("the table engine refused the write");
+}
+
+} // namespace
+
+void CRallyvantaSocket::FailForTableFiles(int error)
+{
+    Set_NT_Modem_Error(char(kCallErrorTableFiles));
+    NT_SysSetup setup;
+    // The reason goes with the call log's entry when this is its error.
+    if (uint8_t(setup.GetLastAttemptErr()) == kCallErrorTableFiles) setup.SetLastAttemptInfo(error);
+    Output(net_error[kCallErrorTableFiles]);
+}
+
+// Before the exchange. While the call has written nothing (Committed still
+// set) its copies are of the very tables and go again; once it may have
+// written (a dead player taken out of the index walk) the end puts back
+// what was copied, as for any call that did not commit.
+bool CRallyvantaSocket::EndForUncopiedTable(const char* table, int error)
+{
+    if (Committed) DropTableCopies();
+    ReportDamagedFile(Db(table),
+        "could not be copied before the call to the tournament service (" + SystemErrorText(error) + ")",
+        "the call ends at once and changes no table", false);
+    FailForTableFiles(error);
+    return false;
+}
+
+bool CRallyvantaSocket::TablesWritten()
+{
+    // Writes are noted only while the call holds its deferral.
+    return !DeferredSyncs || !CDBase::CallWriteFailed();
+}
+
+// A table write of the call failed: the call ends at once, failed, and its
+// end puts the copies back. The request is left unanswered; the line is
+// reset as the session closes.
+bool CRallyvantaSocket::EndForUnwrittenTables()
+{
+    const TableWriteFault fault = CDBase::CallWriteFault();
+    ReportDamagedFile(fault.Path,
+        "could not be written during the call to the tournament service (" + SystemErrorText(fault.Error) + ")",
+        "the call ends failed and the tournament tables are put back as they were before it", false);
+    FailForTableFiles(fault.Error);
+    LoggedIn = 0;
+    InProcess = 1;
+    return false;
 }
 
 // which: 0 location, 1 tournament, 2 scores. A table that does not open is
 // made new, and the new file gets its backup so a failed call removes what it
-// made.
+// made. A table that cannot be made stays closed (a failure to write it is
+// noted for the call).
 bool CRallyvantaSocket::OpenOrCreate(int which)
 {
     static const char* const backups[] = {"location.bak", "tourney.bak", "scores.bak"};
@@ -362,17 +421,23 @@ bool CRallyvantaSocket::OpenOrCreate(int which)
                 "the machine makes it new and empty and fills it from this call to the tournament service");
         if (!t->Create()) {
             delete t;
-            return false;
+            return true;
         }
         delete t;
-        BackupTable(tables[which], backups[which]);
+        if (!BackupTable(tables[which], backups[which])) {
+            // Without its copy a failed call could not take it away again.
+            const int e = errno;
+            remove(Db(tables[which]).c_str());
+            errno = e;
+            return false;
+        }
         SyncDatabaseFolder();
         t = which == 0   ? static_cast<CDBase*>(new CDBLocation())
             : which == 1 ? static_cast<CDBase*>(new CDBTournament())
                          : static_cast<CDBase*>(new CDBPlayerScores());
         if (!t->Open()) {
             delete t;
-            return false;
+            return true;
         }
     }
     if (which == 0)
@@ -394,7 +459,13 @@ bool CRallyvantaSocket::Init_Files()
     }
     ProgressStep();
     ScoresPhase = 0;
-    for (const TableFiles& t : kTables) BackupTable(t.Table, t.Backup);
+    // The copies must be of whole tables, and no older copy may outlive
+    // them: whatever a cut left is put right first (normally nothing).
+    RestoreInterruptedTables();
+    // A call that could not be undone must not begin: every copy is made or
+    // the call ends here.
+    for (const TableFiles& t : kTables)
+        if (!BackupTable(t.Table, t.Backup)) return EndForUncopiedTable(t.Table, errno);
     // Each copy's data was synced as it was made; with its name durable too,
     // a cut from here to the commit is put back from the copies, so the
     // call's table writes need not be synced one by one.
@@ -411,12 +482,21 @@ bool CRallyvantaSocket::Init_Files()
     }
     Build_Player_Info_Index();
     ProgressStep();
-    OpenOrCreate(0);
+    // From here the call may have written (the index walk takes dead
+    // players out): a table made new that cannot be copied ends the call
+    // uncommitted, so that its end puts back what was copied.
+    if (!OpenOrCreate(0)) {
+        Committed = 0;
+        return EndForUncopiedTable("location.dbf", errno);
+    }
     Build_Location_Info_Index();
     ProgressStep();
-    OpenOrCreate(1);
+    if (!OpenOrCreate(1)) {
+        Committed = 0;
+        return EndForUncopiedTable("tourney.dbf", errno);
+    }
     PlayersAnnounced = RankingsAnnounced = Committed = 0;
-    OpenOrCreate(2);
+    if (!OpenOrCreate(2)) return EndForUncopiedTable("scores.dbf", errno);
     return true;
 }
 
@@ -437,35 +517,36 @@ void CRallyvantaSocket::SyncOpenTables()
     for (CDBase* t : {static_cast<CDBase*>(PlayerTable), static_cast<CDBase*>(TournTable),
              static_cast<CDBase*>(ScoresTable), static_cast<CDBase*>(LocationTable)})
         if (t) t->SyncData();
-    if (PlayerTable && PlayerTable->IndexFile) {
-        fflush(PlayerTable->IndexFile);
-        fdatasync(fileno(PlayerTable->IndexFile));
-    }
+    if (PlayerTable && PlayerTable->IndexFile
+        && (fflush(PlayerTable->IndexFile) != 0 || fdatasync(fileno(PlayerTable->IndexFile)) != 0))
+        CDBase::NoteCallWriteFault(PlayerTable->IndexPath, errno);
 }
 
 // The tables reach the disk before their copies go: a cut before the copies
 // are removed puts them back at the next start, a cut after finds the
-// tables whole.
-void CRallyvantaSocket::Commit(bool closeTables)
+// tables whole. A table that does not reach the disk keeps the call
+// uncommitted, and its end puts the copies back.
+bool CRallyvantaSocket::Commit(bool closeTables)
 {
     if (closeTables)
         Close_All_Databases(); // closing syncs
     else
         SyncOpenTables();
+    if (!TablesWritten()) return false;
     SyncDatabaseFolder(); // tables the call made anew
-    Committed = 1;
     // The backups go one by one; a cut among them must not leave a start
-    // that puts back some tables and keeps the others.
+    // that puts back some tables and keeps the others: the mark is on disk
+    // before the first goes, and a call that cannot leave it does not
+    // commit.
     const std::string mark = Db(kCallCommittedMark);
-    const bool marked = ReplaceWholeFile(mark, "", 0, 0600, true);
-    SyncDatabaseFolder();
-    for (const TableFiles& t : kTables) remove(Db(t.Backup).c_str());
-    SyncDatabaseFolder();
-    if (marked) {
-        remove(mark.c_str());
-        SyncDatabaseFolder();
+    if (!ReplaceWholeFile(mark, "", 0, 0600, true)) {
+        CDBase::NoteCallWriteFault(mark.c_str(), errno);
+        return false;
     }
+    Committed = 1;
+    DropTableCopies();
     TakeSnapshot();
+    return true;
 }
 
 namespace {
@@ -703,6 +784,7 @@ bool CRallyvantaSocket::Process()
         bool ok = Init_Files();
         LastActivity = g_call_clock_ms();
         if (!ok) return false;
+        if (!TablesWritten()) return EndForUnwrittenTables();
     }
     if (!DirectLan) {
         if (ConnectState < kStageLinkUp) {
@@ -743,6 +825,7 @@ bool CRallyvantaSocket::Process()
         } else if (RxCount >= uint32_t(kPacketHeader) && RxCount == uint32_t(total)) {
             RxCount = 0;
             result = Dispatch();
+            if (!TablesWritten()) return EndForUnwrittenTables();
         }
     }
 
@@ -866,10 +949,18 @@ bool CRallyvantaSocket::HandleGoodbye()
     tm t;
     localtime_r(&now, &t);
     last_update_hour = t.tm_hour;
-    Process_Goodbye_Request();
     const uint8_t* base = reinterpret_cast<const uint8_t*>(&RxPacket);
     char text[GoodbyePacket::Text.Size];
     GetText<GoodbyePacket::Text>(base, RxLength, text, sizeof text);
+    const bool serverError = strcmp(text, "SERVER ERROR.") == 0;
+    // The answer tells the service that the call is over, so the tables are
+    // committed before it goes: a commit that does not hold leaves the
+    // goodbye unanswered, and the line is reset instead.
+    if (!serverError && !Committed) {
+        ScoresPhase = PlayersAnnounced = 1;
+        if (!Commit(false)) return false;
+    }
+    Process_Goodbye_Request();
     if (g_output_fn) {
         char server[128], said[256];
         KGlob.TournamentPhrases.Trans(server, "SERVER");
@@ -879,13 +970,9 @@ bool CRallyvantaSocket::HandleGoodbye()
             said[0] = 0;
         g_output_fn("%s: %s", server, said);
     }
-    if (strcmp(text, "SERVER ERROR.") == 0) {
+    if (serverError) {
         Set_NT_Modem_Error(13);
         return false;
-    }
-    if (!Committed) {
-        ScoresPhase = PlayersAnnounced = 1;
-        Commit(false);
     }
     if (strcmp(text, "COMPLETE.") == 0) {
         {

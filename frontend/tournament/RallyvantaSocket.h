@@ -13,7 +13,12 @@
 // of the call, and the tables are on disk before the copies go at the
 // commit; in between, table writes are not synced one by one
 // (TableSyncDeferral), so a cut leaves the tables as before the call (put
-// back from the copies by the next start) or as after it.
+// back from the copies by the next start) or as after it. A call whose
+// copies cannot all be made ends at once and changes no table; a table
+// write that fails ends the call failed, its tables put back: a request is
+// acknowledged only once its writes held, and the goodbye is answered only
+// once the commit held, so the service hears of the failure as a line
+// reset before the answer it waits for (error 44, kCallErrorTableFiles).
 //
 // Promises: a header announcing fewer than 4 or more than 16,383 bytes ends
 // the session as a protocol error (tables restored); every text taken from a
@@ -99,6 +104,11 @@ constexpr int kLocalScoreEntry = 52;
 constexpr int kXferChunkMax = 16315;
 constexpr int kXferNameMax = 83;
 constexpr uint32_t kSilenceLimitMs = 120000;
+// The call's error when the machine's own table files fail it (a copy that
+// cannot be made, a write, sync or commit that does not reach the disk):
+// the dial-up library's "SYSTEM ERROR"; the call log's information word
+// holds the system's error number, the error log the file.
+constexpr uint8_t kCallErrorTableFiles = 44;
 constexpr int32_t kNoTempId = 0x7FFFFFFF;
 
 #pragma pack(push, 1)
@@ -222,7 +232,12 @@ public:
     virtual void OutputPair(const char* english, const char* detail) = 0;
     virtual void ProgressStep() = 0;
 
-    virtual void Commit(bool closeTables) = 0;
+    // False when the tables did not all reach the disk (the call must then
+    // end, uncommitted).
+    virtual bool Commit(bool closeTables) = 0;
+    // False once a table write of this call failed: a request is answered
+    // only while it holds, and the session ends the call failed.
+    virtual bool TablesWritten() = 0;
     virtual bool Process_Goodbye_Request() = 0;
     virtual bool Build_Player_Info_Index() = 0;
     virtual bool Build_Location_Info_Index() = 0;
@@ -298,8 +313,11 @@ public:
     void Output(const char* english) override;
     void OutputPair(const char* english, const char* detail) override;
     void ProgressStep() override;
-    // Commit: backups removed, tables closed when `closeTables`, snapshot.
-    void Commit(bool closeTables) override;
+    // Commit: tables closed when `closeTables` (else synced), the commit
+    // mark, backups removed, snapshot. False, and nothing committed, when
+    // a table or the mark did not reach the disk.
+    bool Commit(bool closeTables) override;
+    bool TablesWritten() override;
 
     IPAddr ServerIp;
     int ServerPort = 0;
@@ -344,11 +362,19 @@ private:
     bool SendPacket(const uint8_t* p, int length) override;
     bool SendBare(uint16_t type) override;
     int SendError() override;
-    void RestoreTables();
-    void BackupTable(const char* table, const char* backup);
-    // Every open table (and the player index) on disk now.
+    // A copy of a table through temp.dat; true when made or when there is
+    // no table to copy (errno kept otherwise).
+    bool BackupTable(const char* table, const char* backup);
+    // Every open table (and the player index) on disk now; a failure is
+    // noted for the call.
     void SyncOpenTables();
+    // False only when the copy of a table it had to make new failed.
     bool OpenOrCreate(int which);
+    // The call's end when its tables are not what it meant them to be:
+    // error 44 with the system's error number, the reason in the error log.
+    bool EndForUncopiedTable(const char* table, int error);
+    bool EndForUnwrittenTables();
+    void FailForTableFiles(int error);
     void DeleteTournLists() override;
 
     size_t RxLength = 0; // of the request being answered

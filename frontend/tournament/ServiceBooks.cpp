@@ -186,8 +186,15 @@ void BooksRequests::Clear_Server_Books()
 
 bool BooksRequests::Process_Location_Request()
 {
-    bool ok = Session.SendBare(PKT_LOCATION_ACK);
-    if (!State.LocationTable) return ok;
+    if (State.LocationTable) StoreLocations();
+    // Acknowledged once the locations are in the table: a write that failed
+    // ends the call instead, and the service hears it as a reset line.
+    if (!Session.TablesWritten()) return false;
+    return Session.SendBare(PKT_LOCATION_ACK);
+}
+
+void BooksRequests::StoreLocations()
+{
     if (!State.LocationIndex) Session.Build_Location_Info_Index();
     const uint8_t* p = Session.Request();
     size_t n = Session.RequestLength();
@@ -210,8 +217,8 @@ bool BooksRequests::Process_Location_Request()
             if (uint32_t(id) > State.MaxLocationId) State.MaxLocationId = uint32_t(id);
         }
         if (!l.Name[0]) l.Delete();
+        if (!Session.TablesWritten()) return;
     }
-    return ok;
 }
 
 bool BooksRequests::Process_Machine_Options()

@@ -24,6 +24,9 @@ public:
 
 private:
     void RecordsForSetupOptions(uint8_t* p, size_t limit);
+    // The entries of a locations request written into the table, up to the
+    // first write that fails.
+    void StoreLocations();
 
     SessionPort& Session;
     SessionState& State;

@@ -132,7 +132,7 @@ bool TransferRequests::NextSendChunk()
 
 bool TransferRequests::Process_FTP_Send_Req()
 {
-    if (!State.Committed) Session.Commit(true);
+    if (!State.Committed && !Session.Commit(true)) return false;
     DropTransferFile();
     const uint8_t* p = Session.Request();
     size_t n = Session.RequestLength();
@@ -164,7 +164,7 @@ bool TransferRequests::Process_FTP_Send_ACK()
 
 bool TransferRequests::Process_FTP_Recv_Req()
 {
-    if (!State.Committed) Session.Commit(true);
+    if (!State.Committed && !Session.Commit(true)) return false;
     DropTransferFile();
     RxFileBytes = 0;
     XferName[0] = 0;
@@ -238,7 +238,7 @@ bool TransferRequests::Process_FTP_Delete_Req()
     const uint8_t* p = Session.Request();
     size_t n = Session.RequestLength();
     State.RebootRequested = uint8_t(Get<FileRequestPacket::Reboot>(p, n));
-    if (!State.Committed) Session.Commit(true);
+    if (!State.Committed && !Session.Commit(true)) return false;
     char path[kXferNameMax + 1], host[4096];
     if (!RequestPath(p, n, path)) return Session.SendBare(PKT_FTP_DELETE_REPLY);
     if (path[0] && ConfinedPath(path, PKT_FTP_DELETE_REQUEST, host, sizeof host)) {

@@ -1,6 +1,7 @@
 // The request area of file transfer: the service fetches, sends and deletes
 // files of the machine, within the folders the installation allows. It owns
-// the file being sent or received.
+// the file being sent or received. The first file request commits the
+// call's tables; a commit that does not hold ends the call unanswered.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -173,6 +174,7 @@ bool LoginRequests::Process_Tourn_Request()
         State.TournTable->TotCredits = credits;
         State.TournTable->Write_Record();
     }
+    if (!Session.TablesWritten()) return false;
     return Session.SendBare(PKT_TOURN_ACK);
 }
 
@@ -249,6 +251,9 @@ bool LoginRequests::ReplyNextNewPlayer()
         PutText<R::Email>(r, pl.Email);
         PutText<R::Optional>(r, pl.Optional);
         Put<R::Sex>(r, uint8_t(pl.Sex[0]));
+        // The answer for the player before this one is in the tables, or
+        // the walk goes no further.
+        if (!Session.TablesWritten()) return false;
         return Session.SendPacket(r, sizeof r);
     }
     NewPlayerRecord = 0;
@@ -256,6 +261,7 @@ bool LoginRequests::ReplyNextNewPlayer()
         State.ScoresTable->Read_First_Record();
         Build_Local_Scores_Packet();
     }
+    if (!Session.TablesWritten()) return false;
     return Session.SendBare(PKT_NEW_PLAYER_REPLY);
 }
 
@@ -406,6 +412,9 @@ bool LoginRequests::Process_Local_Score_Request()
         State.ScoresTable->Read_First_Record();
         Build_Local_Scores_Packet();
     }
+    // The packet's records were marked sent as it was built: it goes only
+    // when those writes held.
+    if (!Session.TablesWritten()) return false;
     bool ok = Session.SendPacket(reinterpret_cast<const uint8_t*>(&LocalScores), LocalScores.Length);
     Build_Local_Scores_Packet();
     return ok;
@@ -417,9 +426,16 @@ bool LoginRequests::Process_Player_Request()
         Session.Output("PROCESSING PLAYER INFORMATION");
         State.ScoresPhase = 0;
     }
-    bool ok = Session.SendBare(PKT_PLAYERS_ACK);
     if (!State.PlayerIndex) Session.Build_Player_Info_Index();
-    if (!State.PlayerTable) return ok;
+    if (State.PlayerTable) StorePlayers();
+    // Acknowledged once the players are in the table: a write that failed
+    // ends the call instead, and the service hears it as a reset line.
+    if (!Session.TablesWritten()) return false;
+    return Session.SendBare(PKT_PLAYERS_ACK);
+}
+
+void LoginRequests::StorePlayers()
+{
     const uint8_t* p = Session.Request();
     size_t n = Session.RequestLength();
     using E = PlayerEntry;
@@ -451,8 +467,8 @@ bool LoginRequests::Process_Player_Request()
             if (uint32_t(id) > State.MaxPlayerId) State.MaxPlayerId = uint32_t(id);
         }
         if (!pl.Handle[0] || !pl.PIN[0]) pl.Delete();
+        if (!Session.TablesWritten()) return;
     }
-    return ok;
 }
 
 bool LoginRequests::Process_Rank_Request()
@@ -465,6 +481,7 @@ bool LoginRequests::Process_Rank_Request()
         remove((std::string(CDBase::DatabaseFolder()) + "scores.dbf").c_str());
         State.ScoresTable = new CDBPlayerScores();
         if (!State.ScoresTable->Create() || !State.ScoresTable->Open()) {
+            CDBase::NoteCallWriteFault(State.ScoresTable->Path, errno);
             delete State.ScoresTable;
             State.ScoresTable = nullptr;
         }
@@ -472,8 +489,17 @@ bool LoginRequests::Process_Rank_Request()
         CurrentTournItem = nullptr;
         CurrentRankTourn = 0;
     }
-    bool ok = Session.SendBare(PKT_GROUP_RANK_ACK);
-    if (!State.ScoresTable) return ok;
+    // The rankings are the new score table: without it none could be kept.
+    if (!State.ScoresTable) return false;
+    if (!StoreRankings()) return false;
+    // Acknowledged once every line is in the table: a write that failed
+    // ends the call instead, and the service hears it as a reset line.
+    if (!Session.TablesWritten()) return false;
+    return Session.SendBare(PKT_GROUP_RANK_ACK);
+}
+
+bool LoginRequests::StoreRankings()
+{
     const uint8_t* p = Session.Request();
     size_t n = Session.RequestLength();
     int done = 0;
@@ -544,6 +570,7 @@ bool LoginRequests::Process_Rank_Request()
         if (!holder) Session.Add_Player_Node(item->Trees[group + 1], r, uint32_t(player));
         s.Dirty = 0;
         s.Write_Record();
+        if (!Session.TablesWritten()) return false;
     }
-    return ok;
+    return true;
 }

@@ -22,6 +22,11 @@ public:
 
 private:
     bool ReplyNextNewPlayer();
+    // The entries of a players or rankings request written into the tables;
+    // they stop at the first write that fails (the session then ends the
+    // call unanswered). StoreRankings is false when the call must end.
+    void StorePlayers();
+    bool StoreRankings();
     // Applies a new player's permanent ID to the score records (new players).
     void ApplyPermanentId(int32_t tempId, int32_t id, const uint8_t* answer, size_t limit, bool rewriteAll);
 

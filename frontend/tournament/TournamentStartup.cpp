@@ -1,11 +1,18 @@
 // The tournament side of the front end's start-up.
 #include "TournamentStartup.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CDBPlayer.h"
 #include "CDBase.h"
@@ -25,15 +32,49 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
+// True when the name is gone afterwards, removed now or never there.
+bool RemoveName(const std::string& path)
+{
+    return std::remove(path.c_str()) == 0 || errno == ENOENT;
+}
+
+// Names made, renamed and removed here reach the disk in the order the
+// recovery needs: a later step must never stand without an earlier one.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 // Puts back a table whose write was interrupted: the backup is the last
 // complete copy. One rename replaces the table, so a failure leaves both
 // files as they were instead of no table at all.
-bool RestoreFromBackup(const std::string& folder, const char* table, const char* backup)
+void RestoreFromBackup(const std::string& folder, const char* table, const char* backup)
 {
     const std::string from = folder + backup;
     const std::string to = folder + table;
-    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (std::rename(from.c_str(), to.c_str()) == 0) return;
     if (errno != ENOENT) KGlob.System.FileDebug("Could not restore '%s' from '%s'\n", to.c_str(), from.c_str());
+}
+
+const char* const kCopies[] = {"tourney.bak", "player.bak", "playidx.bak", "scores.bak", "location.bak"};
+
+// Files written whole in the database folder go through a temporary file of
+// their name and six more characters (mkstemp): a cut before its rename
+// leaves it behind, as a cut in a call's copy leaves temp.dat.
+const char* const kWrittenWhole[] = {kCallCommittedMark, "player.idx", "operate.txt"};
+
+bool IsCutTemporary(const char* name)
+{
+    for (const char* whole : kWrittenWhole) {
+        const size_t n = strlen(whole);
+        if (strncmp(name, whole, n) != 0 || name[n] != '.' || strlen(name + n + 1) != 6) continue;
+        bool temp = true;
+        for (const char* c = name + n + 1; *c; c++) temp = temp && (isalnum(static_cast<unsigned char>(*c)) != 0);
+        if (temp) return true;
+    }
     return false;
 }
 
@@ -62,27 +103,69 @@ void ReportMissingTables()
     }
 }
 
+void RemoveCutLeftovers(const std::string& db)
+{
+    RemoveName(db + "temp.dat");
+    DIR* folder = opendir(db.c_str());
+    if (!folder) return;
+    std::vector<std::string> found;
+    while (const dirent* e = readdir(folder))
+        if (IsCutTemporary(e->d_name)) found.push_back(e->d_name);
+    closedir(folder);
+    for (const std::string& name : found) RemoveName(db + name);
+}
+
 } // namespace
+
+void DropTableCopies()
+{
+    const std::string db = CDBase::DatabaseFolder();
+    bool gone = true;
+    for (const char* backup : kCopies) gone = RemoveName(db + backup) && gone;
+    SyncFolder(db);
+    // A copy that would not go keeps the mark: without it the next start
+    // would put that copy back over the committed table.
+    if (!gone) return;
+    if (!FileExists(db + kCallCommittedMark)) return;
+    RemoveName(db + kCallCommittedMark);
+    SyncFolder(db);
+}
+
+void PutBackTablesFromCopies()
+{
+    const std::string db = CDBase::DatabaseFolder();
+    bool changed = false;
+    if (FileExists(db + "player.bak")) {
+        // The call had no index copy: its own index must not outlive it.
+        // Gone (and known gone) before the table comes back, or a cut in
+        // between would leave it beside the table from before the call.
+        if (!FileExists(db + "playidx.bak") && FileExists(db + "player.idx")) {
+            RemoveName(db + "player.idx");
+            SyncFolder(db);
+        }
+        RestoreFromBackup(db, "player.dbf", "player.bak");
+        changed = true;
+    }
+    // Put back whether or not player.bak still stood: a start cut after
+    // putting back the table leaves the index copy alone.
+    const std::pair<const char*, const char*> rest[] = {{"player.idx", "playidx.bak"}, {"tourney.dbf", "tourney.bak"},
+        {"scores.dbf", "scores.bak"}, {"location.dbf", "location.bak"}};
+    for (const auto& [table, backup] : rest) {
+        if (!FileExists(db + backup)) continue;
+        RestoreFromBackup(db, table, backup);
+        changed = true;
+    }
+    if (changed) SyncFolder(db);
+}
 
 void RestoreInterruptedTables()
 {
     const std::string db = CDBase::DatabaseFolder();
-    if (FileExists(db + kCallCommittedMark)) {
-        for (const char* backup : {"tourney.bak", "player.bak", "playidx.bak", "scores.bak", "location.bak"})
-            std::remove((db + backup).c_str());
-        std::remove((db + kCallCommittedMark).c_str());
-        return;
-    }
-    if (FileExists(db + "tourney.bak")) RestoreFromBackup(db, "tourney.dbf", "tourney.bak");
-    if (FileExists(db + "player.bak")) {
-        RestoreFromBackup(db, "player.dbf", "player.bak");
-        // The index backup keeps a name of its own; without one the old
-        // index goes and the next open rebuilds it.
-        if (!RestoreFromBackup(db, "player.idx", "playidx.bak") && !FileExists(db + "playidx.bak"))
-            std::remove((db + "player.idx").c_str());
-    }
-    if (FileExists(db + "scores.bak")) RestoreFromBackup(db, "scores.dbf", "scores.bak");
-    if (FileExists(db + "location.bak")) RestoreFromBackup(db, "location.dbf", "location.bak");
+    RemoveCutLeftovers(db);
+    if (FileExists(db + kCallCommittedMark))
+        DropTableCopies();
+    else
+        PutBackTablesFromCopies();
 }
 
 // An unreadable player table would break every login: tournaments are

@@ -6,13 +6,31 @@
 #pragma once
 
 void PrepareTournaments();
-// The steps of PrepareTournaments that touch the table files.
+// The steps of PrepareTournaments that touch the table files: what a call
+// cut off (or a start cut off while it put a call right) left in the
+// database folder is put right. With the commit mark the call's tables
+// stand and its copies go (DropTableCopies); without it the copies are
+// put back (PutBackTablesFromCopies). The leftovers of a cut (temp.dat, the
+// temporary files of files written whole there) are removed. Every step
+// may be cut in its turn: the next start finishes the work from what it
+// finds.
 void RestoreInterruptedTables();
 // Written in the database folder once a call's tables are on disk and
 // removed after their backups: a start that finds it knows the call
 // committed, and drops the backups the cut left instead of putting back a
 // part of the tables.
 inline constexpr const char kCallCommittedMark[] = "commit.mrk";
+// Puts each table back from its copy, one rename each. The player table's
+// index goes with it: an index copy is put back wherever it is found (its
+// table's copy may already be back), and an index without a copy is removed
+// before its table is put back, so that no cut leaves a call's index beside
+// the table from before the call. A copy that cannot be renamed stays, with
+// its table as it is.
+void PutBackTablesFromCopies();
+// Removes the copies of a committed call, then the commit mark once every
+// copy is gone (the folder synced in between), so that a cut among the
+// removals still finds the mark.
+void DropTableCopies();
 void OpenPlayerTable();
 // Loads the region's default dial-in record and the live one from
 // dialinfo.dat, once in the program's life: at start-up when tournaments are

@@ -726,8 +726,10 @@ TEST_F(StartupTables, InterruptedWritesComeBackFromTheirBackups)
         {"player table without an index backup drops the old index",
             {{"player.dbf", "P"}, {"player.bak", "p"}, {"player.idx", "I"}},
             {{"player.dbf", "p"}, {"player.idx", "-"}}},
-        {"index backup alone is left alone", {{"player.dbf", "P"}, {"player.idx", "I"}, {"playidx.bak", "i"}},
-            {{"player.dbf", "P"}, {"player.idx", "I"}, {"playidx.bak", "i"}}},
+        // A start cut between the player table and its index: the index
+        // copy left alone belongs to the table already put back.
+        {"index copy whose table is back already", {{"player.dbf", "p"}, {"player.idx", "I"}, {"playidx.bak", "i"}},
+            {{"player.dbf", "p"}, {"player.idx", "i"}, {"playidx.bak", "-"}}},
         {"scores and locations", {{"scores.bak", "s"}, {"location.dbf", "L"}, {"location.bak", "l"}},
             {{"scores.dbf", "s"}, {"scores.bak", "-"}, {"location.dbf", "l"}, {"location.bak", "-"}}},
         // A cut among the removals of a committed call's backups: the tables
@@ -737,6 +739,13 @@ TEST_F(StartupTables, InterruptedWritesComeBackFromTheirBackups)
                 {"location.bak", "l"}, {"commit.mrk", ""}},
             {{"tourney.dbf", "T"}, {"scores.dbf", "S"}, {"scores.bak", "-"}, {"location.dbf", "L"},
                 {"location.bak", "-"}, {"commit.mrk", "-"}}},
+        // A cut before a copy's rename, or before the commit mark's: the
+        // temporary files go, and a mark that never stood commits nothing.
+        {"temporary files a cut left",
+            {{"scores.dbf", "S"}, {"scores.bak", "s"}, {"temp.dat", "x"}, {"commit.mrk.Qz09aB", ""},
+                {"player.idx.k2LmN7", "x"}},
+            {{"scores.dbf", "s"}, {"scores.bak", "-"}, {"temp.dat", "-"}, {"commit.mrk.Qz09aB", "-"},
+                {"player.idx.k2LmN7", "-"}}},
     };
     for (const Case& c : cases) {
         SetUp();

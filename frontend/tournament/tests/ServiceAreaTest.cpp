@@ -40,7 +40,12 @@ public:
     void Output(const char*) override { }
     void OutputPair(const char*, const char*) override { }
     void ProgressStep() override { }
-    void Commit(bool) override { Commits++; }
+    bool Commit(bool) override
+    {
+        Commits++;
+        return true;
+    }
+    bool TablesWritten() override { return true; }
     bool Process_Goodbye_Request() override { return SendBare(PKT_GOODBYE_REPLY); }
     bool Build_Player_Info_Index() override { return true; }
     bool Build_Location_Info_Index() override { return true; }

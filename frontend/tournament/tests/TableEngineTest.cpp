@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "CDBLocation.h"
+#include "CDBPlayer.h"
 #include "CDBPlayerScores.h"
 #include "CDBTournament.h"
 #include "CDBase.h"
@@ -272,6 +274,57 @@ TEST_F(TableEngineTest, FailedAppendIsNotCounted)
     EXPECT_EQ(t.RecordCount(), 1u);
     CDBLocation again;
     EXPECT_TRUE(again.Open());
+}
+
+TEST_F(TableEngineTest, AWriteThatFailsInsideACallIsNotedForTheCall)
+{
+    MakeLocations(1);
+    CDBLocation t;
+    ASSERT_TRUE(t.Open());
+    auto appendPastTheLimit = [&t] {
+        t.New_Record();
+        t.ID = 9;
+        FileSizeLimit full(224 + 187 + 20);
+        return t.Write_Record();
+    };
+    // Outside a call each caller reads its own result.
+    EXPECT_FALSE(appendPastTheLimit());
+    EXPECT_FALSE(CDBase::CallWriteFault().Failed);
+    {
+        TableSyncDeferral call;
+        // A table that is there already is opened instead: no failed write.
+        CDBLocation again;
+        EXPECT_FALSE(again.Create());
+        EXPECT_FALSE(CDBase::CallWriteFailed());
+        EXPECT_FALSE(appendPastTheLimit());
+        TableWriteFault fault = CDBase::CallWriteFault();
+        EXPECT_TRUE(fault.Failed);
+        EXPECT_TRUE(CDBase::CallWriteFailed());
+        EXPECT_EQ(EFBIG, fault.Error);
+        EXPECT_EQ(Db("location.dbf"), fault.Path);
+        // The first failure is the one the call reports.
+        CDBPlayerScores scores;
+        {
+            FileSizeLimit full(100);
+            EXPECT_FALSE(scores.Create());
+        }
+        EXPECT_EQ(Db("location.dbf"), CDBase::CallWriteFault().Path);
+    }
+    {
+        TableSyncDeferral nextCall;
+        EXPECT_FALSE(CDBase::CallWriteFailed());
+        // The player index is written before its record: its failure is
+        // noted too.
+        CDBPlayer players;
+        ASSERT_TRUE(players.Create());
+        players.New_Record();
+        players.TempID = 5;
+        {
+            FileSizeLimit full(10);
+            EXPECT_FALSE(players.Write_Record());
+        }
+        EXPECT_EQ(Db("player.idx"), CDBase::CallWriteFault().Path);
+    }
 }
 
 TEST_F(TableEngineTest, NumberFieldTextForms)
