@@ -374,7 +374,7 @@ bool LongRound()
     return round != nullptr && std::string(round) == "all";
 }
 
-TEST_P(StopRequestRun, EndsWithinTwoSecondsWithTheSettingsSaved)
+TEST_P(StopRequestRun, EndsOnTheRequestWithTheSettingsSaved)
 {
     const StopCase& c = GetParam();
     if (c.longRound && !LongRound()) GTEST_SKIP() << "run by scripts/stopround";
