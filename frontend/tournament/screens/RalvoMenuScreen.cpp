@@ -112,15 +112,6 @@ void AddMember(Sprite* parent, Sprite* member, int x, int y, int z)
 
 RalvoMenuScreen::RalvoMenuScreen()
 {
-    // The screen is made on first use, whatever picture folder is current
-    // then (the calibration's, an operator plug-in's): its pictures are named
-    // from the menus' folder, not from that one.
-    const std::string menus = MachinePath(machine::kMenuGraphicsFolder);
-    const char* arrows[4]
-        = {"ralvo/rank1/upbutton1", "ralvo/rank1/upbutton2", "ralvo/rank1/dnbutton1", "ralvo/rank1/dnbutton2"};
-    for (int i = 0; i < 4; ++i)
-        if (!ScrollArrowBmps[i]) ScrollArrowBmps[i] = BaseScreen::LoadPicture((menus + arrows[i]).c_str(), 1);
-    ThumbFrame = BaseScreen::LoadPicture((menus + "ralvo/thumbback").c_str(), 0);
     RulesWindowBmp = new Bitmap(RULES_TEXT_W, 232, 0, &KGlob.Video, 16);
     TextBox = new Bitmap(0, 0, 0, &KGlob.Video, 16);
 }
@@ -176,6 +167,16 @@ Bitmap* LitCopy(Bitmap* picture)
 
 void RalvoMenuScreen::LoadGraphics()
 {
+    // Not in the constructor: the screen is made on first use, which may
+    // come while another world and picture folder are current (the
+    // calibration's, an operator plug-in's, whose world deletes its pictures
+    // when it ends). Named from the menus' folder all the same.
+    const std::string menus = MachinePath(machine::kMenuGraphicsFolder);
+    const char* arrows[4]
+        = {"ralvo/rank1/upbutton1", "ralvo/rank1/upbutton2", "ralvo/rank1/dnbutton1", "ralvo/rank1/dnbutton2"};
+    for (int i = 0; i < 4; ++i)
+        if (!ScrollArrowBmps[i]) ScrollArrowBmps[i] = BaseScreen::LoadPicture((menus + arrows[i]).c_str(), 1);
+    if (!ThumbFrame) ThumbFrame = BaseScreen::LoadPicture((menus + "ralvo/thumbback").c_str(), 0);
     AdvanceLoader();
     LoadTopBar();
     AdvanceLoader();

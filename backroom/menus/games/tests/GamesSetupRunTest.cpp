@@ -96,6 +96,8 @@ protected:
         ExitOperatorMenus();
         if (HasFatalFailure()) return;
         EXPECT_EQ(std::string::npos, Said().find("cannot be loaded")) << Said();
+        // A layout that did not load has had the loader's line.
+        EXPECT_EQ(std::string::npos, Said().find("the machine shows the operator page")) << Said();
     }
     // A first visit stores the settings as the machine starts them: the image
     // every later change is compared with.

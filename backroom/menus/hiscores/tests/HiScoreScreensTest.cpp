@@ -54,6 +54,8 @@ protected:
         testing::internal::GetCapturedStdout();
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::string::npos, errors.find("cannot be loaded")) << errors;
+        // A layout that did not load has had the loader's line.
+        EXPECT_EQ(std::string::npos, errors.find("the machine shows the operator page")) << errors;
         ToolkitWorld::TearDown();
     }
     static void Activate(std::initializer_list<int> games)

@@ -356,10 +356,11 @@ std::string MissingPictureLines(const std::string& log)
 TEST_F(TournamentMenuRun, AFreshMachineNamesNoPictureMissingThatIsThere)
 {
     const std::string errorLog = root_ + "/var/orvel/log";
-    Start();
-    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    // Read before the run: loading a picture converts its file.
     Expect window;
     window.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
     ASSERT_NO_FATAL_FAILURE(
         Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", window, "RalvoAnnouncementsButton"));
     EXPECT_EQ(MissingPictureLines(ReadText(errorLog)), "") << "the first start";
@@ -400,10 +401,10 @@ TEST_F(TournamentMenuRun, AGarbageAdvertPictureIsNamedOnce)
     ASSERT_TRUE(testsupport::WriteText(root_ + picture, std::string(3000, '\x5a') + "not a picture"));
     const std::string errorLog = root_ + "/var/orvel/log";
     const std::string line = picture + ": not a picture that can be read; the machine";
-    Start();
-    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
     Expect window;
     window.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
     for (int opening = 0; opening < 2; ++opening) {
         ASSERT_NO_FATAL_FAILURE(
             Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", window, "RalvoAnnouncementsButton"));
