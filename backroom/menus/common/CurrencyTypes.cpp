@@ -11,7 +11,10 @@
 const char* const CurrencyTypes::DefCashSym[CURRENCY_DEFAULTS]
     = {"$%d", "%d\xA2", "DM%d", "%dFr", "\xA3%d", "%dP", "%dL", "%dDr", "%d\x06", "\x06%d"};
 
-const FactoryConfig& KG_FactoryConfig = TheFactoryConfig();
+// Bound, not read, when the plug-in loads: a read here took the real root's
+// file in every program linked with the operator menus, the tests at build
+// time among them.
+const FactoryConfig& KG_FactoryConfig = FactoryConfigObject();
 
 CurrencyTypes::CurrencyTypes()
 {

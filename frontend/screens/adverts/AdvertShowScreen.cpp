@@ -28,8 +28,9 @@
 #include "audiokit.h"
 #include "kglob.h"
 
-static_assert(
-    SCREENTYPE_ADVERT_SHOW > SCREENTYPE_LINK, "the advert show would take a shown screen's place in the registry");
+// The two numbers come from different enums: compared as numbers.
+static_assert(int(SCREENTYPE_ADVERT_SHOW) > int(SCREENTYPE_LINK),
+    "the advert show would take a shown screen's place in the registry");
 
 namespace {
 

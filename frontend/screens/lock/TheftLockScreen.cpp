@@ -21,7 +21,9 @@
 #include "World.h"
 #include "kglob.h"
 
-static_assert(SCREENTYPE_THEFT_LOCK > SCREENTYPE_LINK, "the lock would take a shown screen's place in the registry");
+// The two numbers come from different enums: compared as numbers.
+static_assert(
+    int(SCREENTYPE_THEFT_LOCK) > int(SCREENTYPE_LINK), "the lock would take a shown screen's place in the registry");
 
 namespace {
 

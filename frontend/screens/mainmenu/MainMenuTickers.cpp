@@ -130,7 +130,8 @@ void MainMenuScreen::SetScrollText()
     if (TopTicker == nullptr) return;
     char line[1024];
     NextTopTickerLine(line, sizeof line);
-    char text[1024];
+    // Room for the longest line and its tags: a cut line lost its "</b>".
+    char text[sizeof line + 7];
     std::snprintf(text, sizeof text, "<b>%s</b>", line);
     const int w = GiveTickerText(TopTicker, text);
     TopTicker->Move(500, 88, kTopTickerZ, 140 - w, 88, kTopTickerZ, TopTickerPassMs(w), 0, 0);

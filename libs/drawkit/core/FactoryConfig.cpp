@@ -395,6 +395,11 @@ int FactoryConfig::GetLockoutValue() const
     return Loaded ? LockoutValue : -1;
 }
 
+const FactoryConfig& FactoryConfigObject()
+{
+    return g_Config;
+}
+
 const FactoryConfig& TheFactoryConfig()
 {
     if (!g_ConfigRead) ReloadFactoryConfig();

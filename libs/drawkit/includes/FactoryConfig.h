@@ -77,6 +77,10 @@ public:
 
 // The configuration the core uses, read on first use.
 const FactoryConfig& TheFactoryConfig();
+// The same object without reading it: for an alias bound while a library
+// loads, before the program has set its machine root (the core reads it in
+// velastart, before any plug-in runs).
+const FactoryConfig& FactoryConfigObject();
 // Reads the file again (after the machine root or the file changed).
 void ReloadFactoryConfig();
 // The edition predicate of KGlob.EditionCheck: true for Dunro.

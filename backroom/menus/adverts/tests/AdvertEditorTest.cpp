@@ -424,7 +424,9 @@ TEST_F(AdvertEditor, EachSizeCaptionStandsUnderItsOwnButtonAtOneLegibleSize)
         engine.SetTextDescription(desc);
         const int ink = engine.GetTextSize(caption->Text->Text, -1, true).X();
         const int left = static_cast<int>(caption->X + (caption->W - ink) / 2);
-        if (lastRight >= 0) EXPECT_GE(left - lastRight, 5);
+        if (lastRight >= 0) {
+            EXPECT_GE(left - lastRight, 5);
+        }
         lastRight = left + ink;
         EXPECT_GE(caption->X, 8.0f);
     }

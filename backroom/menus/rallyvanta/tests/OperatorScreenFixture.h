@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
+#include <strings.h>
 #include <set>
 #include <string>
 
@@ -30,9 +30,14 @@ using namespace toolkit_test;
 // A small picture for every FILE= a layout names.
 inline void WritePictures(const std::string& folder, const std::string& layout)
 {
-    static const std::regex file("\"FILE=([^\"]+)\"", std::regex::icase);
-    for (std::sregex_iterator m(layout.begin(), layout.end(), file), end; m != end; ++m) {
-        const std::string path = folder + (*m)[1].str() + ".pcx";
+    // "FILE=name" in any case, found by hand: GCC 12 warns inside
+    // std::regex's own code at -O1.
+    for (size_t at = layout.find('"'); at != std::string::npos; at = layout.find('"', at + 1)) {
+        if (layout.size() - at < 7 || strncasecmp(layout.c_str() + at + 1, "FILE=", 5) != 0) continue;
+        const size_t end = layout.find('"', at + 6);
+        if (end == std::string::npos || end == at + 6) continue;
+        const std::string path = folder + layout.substr(at + 6, end - at - 6) + ".pcx";
+        at = end;
         const size_t slash = path.rfind('/');
         MakeFolders(path.substr(0, slash + 1));
         BITMAP* b = create_bitmap_ex(16, 16, 12);
