@@ -269,6 +269,9 @@ void GameMenuScreen::InfoPopUp()
         Park(PreviewBar);
         PreviewBarUnderInfo = true;
     }
+    // The window would cover the table's left columns; closing the
+    // dialogs shows it again (StopPreview).
+    if (ScorePanel) ScorePanel->Disable(0, false);
     if (GameLogo) GameLogo->SetCord(255, 49, 10000, 0);
     if (MasterSprite) MasterSprite->SetCord(347, -100, 2000, 0);
     if (KGlob.World) KGlob.World->ShowAll();

@@ -545,8 +545,9 @@ TEST(MenuArt, GameLogoTitlesReadAtThePriceListsScale)
     EXPECT_GT(logos, 50);
 }
 
-// The letters of a painted title: the pixels its white covers at least
-// half, the logo painted with it against the logo painted without.
+// The letters of a painted title: the pixels its white covers at least a
+// quarter (a light rim reads as part of the letter), the logo painted with
+// it against the logo painted without.
 std::vector<char> TitleLetters(const ContentFile& f)
 {
     auto lum = [](uint32_t p) {
@@ -560,7 +561,7 @@ std::vector<char> TitleLetters(const ContentFile& f)
     for (int y = 0; y < with.H(); ++y)
         for (int x = 0; x < with.W(); ++x) {
             const int under = lum(without.At(x, y)), over = lum(with.At(x, y));
-            ink[size_t(y * with.W() + x)] = 2 * (over - under) >= std::max(300, 2500 - under);
+            ink[size_t(y * with.W() + x)] = 4 * (over - under) >= std::max(300, 2500 - under);
         }
     return ink;
 }

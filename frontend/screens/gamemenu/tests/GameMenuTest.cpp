@@ -746,7 +746,7 @@ void Place(std::vector<Placed>& out, const std::string& name, const Sprite* s, i
 // pictures a member owns) are delicate, and so are all when asked.
 void PlaceMembers(std::vector<Placed>& out, const std::string& name, const Sprite* group, bool allDelicate)
 {
-    if (!group || !group->Members || group->X >= SPRITE_HIDDEN_X) return;
+    if (!group || !group->Members || group->X >= SPRITE_HIDDEN_X || (group->Flags & SF_DISABLED)) return;
     ListT<Sprite> walk(group->Members);
     for (int k = 0; walk.Current; walk.Advance(1), ++k)
         Place(out, name + " member " + std::to_string(k), walk.Current, static_cast<int>(group->X),
@@ -817,8 +817,9 @@ TEST_F(GameMenuTest, NoControlOrTextOfTheChosenGameLiesPartlyUnderAnother)
     if (screen->InfoText) PlaceMembers(things, "information text", screen->InfoText, true);
     for (const std::string& f : PartlyCovered(things)) ADD_FAILURE() << "information window open: " << f;
 
-    // Closed, the window gives the preview bar back.
+    // Closed, the window gives the preview bar and the table back.
     screen->ClearDialogs();
+    EXPECT_FALSE(screen->ScorePanel->Flags & SF_DISABLED);
     EXPECT_EQ(static_cast<int>(screen->PreviewBar->X), 350);
     EXPECT_EQ(static_cast<int>(screen->PreviewBar->Y), 315);
 }

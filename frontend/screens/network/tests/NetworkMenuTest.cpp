@@ -138,6 +138,15 @@ TEST_F(NetworkMenuTest, ActiveContentGamesFillTwoColumnsWithPriceAndDate)
         EXPECT_EQ(captions[0], captions[1]) << "the shadow says the same";
         // The machine's own money text, its dollar sign an entity, not escaped again.
         EXPECT_EQ(captions[3], places[i].game == 83 ? "<b>&#36;0.50</b>" : "<b>&#36;0.25</b>");
+        // Every label's box, its shadow's a pixel right of it, stays on the
+        // screen; the price, its letters right-justified to its box's edge,
+        // keeps a column clear of the screen's edge.
+        ListT<Sprite> walk(column[i]->Members);
+        int k = 0;
+        for (; walk.Current; walk.Advance(1), ++k) {
+            const int end = 14 + places[i].x + static_cast<int>(walk.Current->X) + static_cast<int>(walk.Current->W);
+            EXPECT_LE(end, k >= 2 ? 639 : 640) << captions[static_cast<size_t>(k)];
+        }
     }
     EXPECT_EQ(net->GameColumn->X, 14);
     EXPECT_EQ(net->GameColumn->Y, 128);
