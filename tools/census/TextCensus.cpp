@@ -822,7 +822,7 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     Look("rankings-list");
     ASSERT_NO_FATAL_FAILURE(Open({kListEntryX, kListEntryY}, "tournmenu.ranking", ranking_));
     ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 195, 215); }, 15000))
+        *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 199, 219); }, 15000))
         << "no ranking lines\n"
         << Output();
     Look("ranking");

@@ -515,7 +515,9 @@ void Plate(Canvas& cv, const std::string& label, int hue)
     int r = std::max(3, std::min(h / 4, 12));
     cv.RoundPlate(0, 0, w, h, r, HueRgb(hue, 150), HueRgb(hue, 70));
     cv.RoundFrame(0, 0, w, h, r, 2, Lighter(HueRgb(hue, 200), 60));
-    if (!label.empty()) cv.Text(label, w / 2, h / 2, LabelSize(label, h), w - 12, kWhite);
+    // Noted, so a panel laid over a plate's label (the quiz categories' plate
+    // under the top-score rows) is seen by the text check.
+    if (!label.empty()) NotedText(cv, label, w / 2, h / 2, LabelSize(label, h), w - 12, kWhite);
 }
 
 void Panel(Canvas& cv, const std::string& label, int hue)

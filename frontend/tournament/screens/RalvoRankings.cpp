@@ -37,10 +37,16 @@ void RefreshLocation()
     std::snprintf(NT_CurLocation, sizeof NT_CurLocation, "%s", setup.GetLocationInfo(0));
 }
 
+// The lines stand inside the level's frame (at y 190, its rim 8 rows
+// deep, its inside 202 rows): from y 195 a line fitted smaller than its
+// size put its letters' tops on the rim.
+constexpr int kFirstLineY = 190 + 8 + 1, kLineStep = 20;
+
 void PlaceLines()
 {
     for (int i = 0; i < kLines; ++i)
-        if (RankLineSprites[i]) RankLineSprites[i]->SetCord(20, static_cast<float>(195 + 20 * i), 8010, 0);
+        if (RankLineSprites[i])
+            RankLineSprites[i]->SetCord(20, static_cast<float>(kFirstLineY + kLineStep * i), 8010, 0);
 }
 
 bool HasGroup(const NT_GameSetting* e, int level)

@@ -414,18 +414,20 @@ TEST(MenuArt, GameLogosKeepTheirTitleClearOfTheBadge)
 }
 
 // The text check sees a title painted into a logo (or into the master
-// picture) by the boxes the painter gives for it (written beside the
-// picture): every pixel the title changes, its outline included, lies
-// inside one of them, and each box holds a line of the title.
+// picture, or a plate's label) by the boxes the painter gives for it
+// (written beside the picture): every pixel the title changes, its outline
+// included, lies inside one of them, and each box holds a line of the title.
 TEST(MenuArt, PaintedTitlesLieInTheBoxesGivenForThem)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
-    int logos = 0, masters = 0;
+    int logos = 0, masters = 0, plates = 0;
     for (const ContentFile& f : Expand(Games())) {
         const bool logo = f.Name.rfind("game/logos/", 0) == 0, master = f.Name == "game/velamstr";
-        if (!logo && !master) continue;
+        const bool plate = f.Row.Style == Look::Plate && !f.Label.empty();
+        if (!logo && !master && !plate) continue;
         logos += logo;
         masters += master;
+        plates += plate;
         const std::vector<PaintedText> boxes = PaintedTexts(f);
         const std::vector<std::string> lines = logo ? PaintedLines(f) : std::vector<std::string>{f.Label};
         ASSERT_EQ(boxes.size(), lines.size()) << f.Name;
@@ -440,6 +442,7 @@ TEST(MenuArt, PaintedTitlesLieInTheBoxesGivenForThem)
     }
     EXPECT_GT(logos, 50);
     EXPECT_EQ(masters, 1);
+    EXPECT_GT(plates, 20);
 }
 
 // The price list draws the game logos 96 of their 140 pixels wide, and a

@@ -37,7 +37,7 @@ TEST_F(TournamentMenuRun, RankingsListLeadsToARankingWithItsLines)
     ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
     ASSERT_NO_FATAL_FAILURE(Open({kListEntryX, kListEntryY}, "tournmenu.ranking", ranking_, "RankingRankingButton"));
     EXPECT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 195, 215) && LineTextIn(s, 375, 395); }, 15000))
+        *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 199, 219) && LineTextIn(s, 379, 399); }, 15000))
         << "the ten ranking lines are not shown\n"
         << Output();
     EXPECT_TRUE(korba_->Running());
