@@ -332,7 +332,10 @@ bool CDBPlayer::Read_Next_Record()
 
 bool CDBPlayer::Write_Record()
 {
-    if (!File || !IndexFile || CurrentRecord == 0 || Buffer.size() < kRecordLength) return false;
+    if (!File || !IndexFile || CurrentRecord == 0 || Buffer.size() < kRecordLength) {
+        NoteCallWriteFault(Path, 0);
+        return false;
+    }
     TodayText(LastUpdate);
     // The entry goes first: if the record write never happens, the next read
     // of that record repairs the entry.
@@ -353,7 +356,10 @@ bool CDBPlayer::New_Record()
 
 bool CDBPlayer::Delete()
 {
-    if (!File || !IndexFile || CurrentRecord == 0) return false;
+    if (!File || !IndexFile || CurrentRecord == 0) {
+        NoteCallWriteFault(Path, 0);
+        return false;
+    }
     WriteIndexEntry(CurrentRecord, kDbfDeleted, uint32_t(ID), uint32_t(TempID), Handle);
     return CDBase::Delete();
 }

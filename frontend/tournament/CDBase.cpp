@@ -551,7 +551,10 @@ bool CDBase::New_Record()
 
 bool CDBase::Delete()
 {
-    if (!File || CurrentRecord == 0 || Buffer.empty()) return false;
+    if (!File || CurrentRecord == 0 || Buffer.empty()) {
+        NoteCallWriteFault(Path, 0);
+        return false;
+    }
     uint8_t before = Buffer[0];
     Buffer[0] = kDbfDeleted;
     if (!CDBase::Write_Record()) {
