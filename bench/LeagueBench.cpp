@@ -27,7 +27,12 @@
 //    first 60 ms tap on the options button that the program says it took,
 //    tapping from the instant the menu stands and again every 300 ms, and
 //    the main thread's longest frame in the 5 s after the stand (the
-//    program's frame watch, KORBA_FRAME_WATCH).
+//    program's frame watch, KORBA_FRAME_WATCH);
+//  - a player's tap on TOURNAMENT: the same tap on the side bar's tournament
+//    door from the instant the menu stands, and the time from the tap the
+//    program took to its wait sign ("wait shown for tournmenu") and to the
+//    tournament menu's "screen tournmenu stands" (the screen change waits
+//    for the ranking trees the start left to their thread).
 //   build-rel/bin/LeagueBench [RUNS] [--no-call]      (default 3; --no-call
 //   leaves out the service calls)
 // Use a Release build without sanitizers; on a shared host read the CPU
@@ -126,6 +131,10 @@ struct Figures {
     double tapAfterStand = -1; // s from "screen mainmenu stands" to it
     double tapsNeeded = -1;
     double longestFrame = -1; // ms: the main thread's longest frame in the 5 s after the stand
+    // A tap on the tournament door from the moment the menu stands.
+    double tournWaitShown = -1; // s from the tap taken to the wait sign; -1 when none was shown
+    double tournStands = -1;    // s from the tap taken to the tournament menu standing
+    double tournTapAfterStand = -1;
 };
 
 // The frame watch's line: "frames <n> in <ms> ms, longest <ms> ms".
@@ -306,6 +315,43 @@ public:
         return true;
     }
 
+    // A tap on the right side bar's tournament door (532 + 13, 138 + 11;
+    // 96 x 80) from the instant the menu stands, again every 300 ms until one
+    // is taken; then the wait sign and the tournament menu standing, timed
+    // from the tap taken by the report's own stamps; medians of the runs.
+    bool TournamentTap(Figures& f)
+    {
+        std::vector<double> shown, stands, after;
+        for (int r = 0; r < runs_; ++r) {
+            RestoreTables();
+            std::remove(Report().c_str());
+            testsupport::Program korba(x_, {KORBA_BIN, "W"}, env_, root_ + "/tourn.txt");
+            const testsupport::FirstTapTimes t
+                = testsupport::TapOnceTheMenuStands(x_, korba, Report(), 593, 189, 60, 300, 100, 30000);
+            double menu = -1;
+            for (auto end = Clock::now() + std::chrono::seconds(120);
+                 t.taken >= 0 && menu < 0 && korba.Running() && Clock::now() < end; usleep(2000))
+                menu = testsupport::ReportLineMs(Report(), " screen tournmenu stands", t.taken);
+            const double sign = testsupport::ReportLineMs(Report(), " wait shown for tournmenu", t.taken);
+            const bool door = testsupport::ReportLineMs(Report(), " taken by RALVOButton", t.stands) >= 0;
+            korba.Stop();
+            if (t.taken < 0 || menu < 0 || !door) {
+                fprintf(stderr,
+                    "the tournament door's tap or the tournament menu never came (stand %.0f, taps %d); "
+                    "the front end's output:\n%s\n",
+                    t.stands, t.taps, testsupport::ReadText(root_ + "/tourn.txt").c_str());
+                return false;
+            }
+            stands.push_back((menu - t.taken) / 1000.0);
+            shown.push_back(sign >= 0 ? (sign - t.taken) / 1000.0 : -1);
+            after.push_back((t.taken - t.stands) / 1000.0);
+        }
+        f.tournStands = Median(stands);
+        f.tournWaitShown = Median(shown);
+        f.tournTapAfterStand = Median(after);
+        return true;
+    }
+
     bool Seed(int players, Figures& f)
     {
         Shell("rm -rf '" + db_ + ".seeded'");
@@ -451,6 +497,10 @@ int main(int argc, char** argv)
             fprintf(stderr, "no tap was taken at %d players\n", players);
             return 1;
         }
+        if (!league.TournamentTap(f)) {
+            fprintf(stderr, "the tournament menu did not come at %d players\n", players);
+            return 1;
+        }
         if (calls && !league.Call(f)) {
             fprintf(stderr, "the whole call failed at %d players\n", players);
             return 1;
@@ -460,6 +510,9 @@ int main(int argc, char** argv)
                "frame %.1f ms; call %.2f s CPU (%.2f s); load %s\n",
             players, f.seedCpu, f.seedWall, f.standWall, f.ownCpu, f.standCpu, f.coldCpu, f.tapTaken, f.tapAfterStand,
             f.tapsNeeded, f.longestFrame, f.callCpu, f.callWall, Load().c_str());
+        printf("  tap on TOURNAMENT %.3f s after the stand: wait sign %.3f s after the tap, tournament menu stands "
+               "%.3f s after it\n",
+            f.tournTapAfterStand, f.tournWaitShown, f.tournStands);
         fflush(stdout);
         all.push_back(f);
     }
@@ -473,6 +526,8 @@ int main(int argc, char** argv)
     Row("  of it after the menu stood", all, &Figures::tapAfterStand, "s");
     Row("  taps until one was taken (one every 300 ms)", all, &Figures::tapsNeeded, " ");
     Row("main thread's longest frame, 5 s after the stand", all, &Figures::longestFrame, "ms");
+    Row("tap on TOURNAMENT at the stand: to the wait sign", all, &Figures::tournWaitShown, "s");
+    Row("tap on TOURNAMENT at the stand: to its menu standing", all, &Figures::tournStands, "s");
     Row("start to the standing main menu, CPU (own count)", all, &Figures::ownCpu, "s");
     Row("start to the standing main menu, CPU (/proc)", all, &Figures::standCpu, "s");
     Row("first start (no kept text fits), CPU (own count)", all, &Figures::coldCpu, "s");

@@ -7,6 +7,7 @@
 #include <allegro.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "MenuFrames.h"
 #include "Modules.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "TextBitmaps.h"
@@ -149,12 +151,38 @@ void MenuClass::ChangeScreens(BaseScreen* next)
     if (next != nullptr) PendingScreen = next;
 }
 
+namespace {
+
+// A tap can come while what the start put off is still being made: the
+// remaining screens and, on a large league, the ranking trees, which take
+// seconds. Before the screen change waits for them the player sees that the
+// tap was taken: a frame shows the pressed button and the loading sign in
+// the middle of the screen. The sign goes with the next frame.
+Sprite* ShowWaitSign(const BaseScreen* next)
+{
+    Sprite* sign = nullptr;
+    if (KGlob.World != nullptr)
+        if (Bitmap* picture = KGlob.World->LoadBmp(const_cast<char*>("main/miniloading"), 1, 1.0f)) {
+            sign = new Sprite(picture, SF_ONSCREEN | SF_OWNBMP);
+            sign->SetCord(320 - picture->Width / 2, 240 - picture->Height / 2, 30000, 0);
+        }
+    PlayMenuFrames(1);
+    const char* name = ScreenName(next);
+    ProgramReport("wait shown for %s", name != nullptr ? name : "unknown");
+    return sign;
+}
+
+} // namespace
+
 void MenuClass::CheckScreenChange()
 {
     // Screens and ranking trees put off at start-up are made before any
     // screen that may show them (a touch can come before the main menu stood).
+    Sprite* sign = nullptr;
+    if (g_listScreensDue || g_tournamentScreensDue || NT_RankingTreesPending()) sign = ShowWaitSign(PendingScreen);
     LoadDueScreens();
     NT_BuildDueRankingTrees();
+    if (sign != nullptr) sign->Flags |= SF_DELETE;
     const bool dunro = EditionIsDunro();
     Sprite::ClicksEnabled = 0;
     if (CurrentScreen != nullptr) {
@@ -332,8 +360,10 @@ bool MenuClass::RunPass()
     PlayMenuFrames(1);
     ScreenStandsCheck();
     // What the start put off once the main menu stood: a piece of the screens
-    // each pass, and the ranking trees when their thread has made them.
-    LoadDueScreensStep();
+    // each pass, and the ranking trees when their thread has made them. A
+    // touch of this frame that asked for another screen is answered first:
+    // the screen change shows the wait sign and then loads what is left.
+    if (PendingScreen == nullptr) LoadDueScreensStep();
     NT_TakeReadyRankingTrees();
     ReadPassKey();
     if (TestFlag(MF_FIND_CAT_GAME)) FindCatGame();
@@ -345,7 +375,9 @@ bool MenuClass::RunPass()
     // A stop request ended the lock: nothing else may run on a locked machine.
     if (MenuRunning == 0) return true;
 
-    // Linked play, the jukebox, idle handling and the operator's entries.
+    // The network poll when its second is up, then linked play, the jukebox,
+    // idle handling and the operator's entries.
+    PollNetwork();
     CheckTandemix();
     if (s_MelvexIface != nullptr) CheckMelvex();
     CheckIdle();
@@ -668,6 +700,9 @@ void MenuClass::TakeChallengeRequest()
 
 namespace {
 
+// Set by the poll's timer each second, taken by the loop's poll step.
+std::atomic<bool> g_pollDue{false};
+
 // Whether `address` is free for this machine: no machine on the link was
 // heard announcing it, and the host lets us bind to it.
 bool LinkAddressFree(const CSystemSocket* heard, uint32_t address)
@@ -710,24 +745,25 @@ void RebuildLink()
 
 } // namespace
 
-void Poll_Timer()
+void MenuClass::PollNetwork()
 {
+    if (!g_pollDue.exchange(false)) return;
     if (!KGlob.NetworkUp) return;
-    MenuClass* menu = MenuClass::GetInstance();
     // On the challenge and tournament screens, with a main-menu pop-up that
     // holds challenges back, and in the operator menus, challenges are
     // thrown away.
     const HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
     const unsigned char mainFlags = home != nullptr ? home->GetFlags() : 0;
     // The screen about to be shown counts too: the rebroadcasts keep coming
-    // while the challenge screen is being put up.
+    // while the challenge screen is being put up. A screen shown has been
+    // made: the look-up makes none of those not yet loaded.
     const auto challengeOrTournamentScreen = [](const BaseScreen* screen) {
         return screen != nullptr
-            && (OnLinkScreen(screen) || screen == ScreenOf(SCREENTYPE_TOURN_LOGIN)
-                || screen == ScreenOf(SCREENTYPE_TOURN_MENU));
+            && (screen == ScreenIfMade(SCREENTYPE_LINK, 0) || screen == ScreenIfMade(SCREENTYPE_LINK, 1)
+                || screen == ScreenIfMade(SCREENTYPE_TOURN_LOGIN) || screen == ScreenIfMade(SCREENTYPE_TOURN_MENU));
     };
     const bool challengeOrTournament
-        = challengeOrTournamentScreen(menu->CurrentScreen) || challengeOrTournamentScreen(menu->PendingScreen);
+        = challengeOrTournamentScreen(CurrentScreen) || challengeOrTournamentScreen(PendingScreen);
     if (challengeOrTournament || (mainFlags & HomeScreenRole::HOLDS_CHALLENGES) != 0
         || KGlob.CurrentGame == static_cast<uint8_t>(MODULE_BACKROOM)) {
         FlushChallengePackets();
@@ -742,11 +778,20 @@ void Poll_Timer()
         UpdateNumUnitsLinked();
         unsigned char game = 0;
         if (NVRAMData.Options[OptLinkedGames] != 0 && CheckForChallenge(&game)) {
-            menu->SetGameID(game);
-            menu->SetFlag(MF_LINK_RECEIVED);
+            SetGameID(game);
+            SetFlag(MF_LINK_RECEIVED);
         }
     } else {
         RebuildLink();
     }
+}
+
+// Allegro calls it on its timer thread, beside the main loop: it only marks
+// the poll due. Looking a screen up may make it (and load its pictures), and
+// the link's sockets, the controller's game and the linked-unit count belong
+// to the loop, so the poll itself is the loop's step.
+void Poll_Timer()
+{
+    g_pollDue.store(true);
 }
 END_OF_FUNCTION(Poll_Timer)

@@ -55,6 +55,10 @@ public:
 
     // Steps of the main loop.
     void FindCatGame();
+    // The network poll, once its timer has marked a second (Poll_Timer):
+    // challenges thrown away where none may come, the link's count, a
+    // challenge heard, or the link rebuilt when its socket failed.
+    void PollNetwork();
     void CheckTandemix();
     void TakeChallengeRequest();
     void OpenChallengeScreen(unsigned char part, unsigned char game);
@@ -140,7 +144,8 @@ Bitmap* RenderCreditsStrip(const char* text, const Colour& colour);
 // damaged; start-up asks once, the credits screen again.
 void CheckCreditsText();
 
-// The network poll, an Allegro timer callback every 1,000 ms.
+// The network poll's timer, an Allegro timer callback every 1,000 ms: it
+// marks the poll due and touches nothing else (MenuClass::PollNetwork).
 void Poll_Timer();
 
 // The next game of simulated play (SIM_NUM_PLAYS, SIM_GAME, SIM_RAND read

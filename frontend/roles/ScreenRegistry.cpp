@@ -90,6 +90,14 @@ BaseScreen* ScreenOf(unsigned char type, unsigned char part)
     return screen;
 }
 
+BaseScreen* ScreenIfMade(unsigned char type, unsigned char part)
+{
+    for (size_t i = 0; i < kScreenKindCount; ++i)
+        if (kScreenKinds[i].Type == type && kScreenKinds[i].Part == part)
+            return const_cast<BaseScreen*>(g_known[i].load());
+    return nullptr;
+}
+
 void ReleaseScreens()
 {
     for (auto& known : g_known) known = nullptr;

@@ -28,6 +28,10 @@ using ScreenReleaseFn = void (*)();
 // False (and a message) when the type and part are taken already.
 bool RegisterScreen(unsigned char type, ScreenInstanceFn instance, ScreenReleaseFn release, unsigned char part = 0);
 BaseScreen* ScreenOf(unsigned char type, unsigned char part = 0);
+// The screen ScreenOf has handed out under that type, or null: never makes
+// one. For a question such as "is this screen shown?", which a screen not
+// yet made answers no, without the cost of making it.
+BaseScreen* ScreenIfMade(unsigned char type, unsigned char part = 0);
 // Deletes every screen, in the order of their types.
 void ReleaseScreens();
 

@@ -35,6 +35,7 @@
 #include "NVRAMImage.h"
 #include "OfflineRootEnvironment.h"
 #include "RecordCipher.h"
+#include "ScreenRegistry.h"
 #include "Sprite.h"
 #include "TouchInput.h"
 #include "TournamentLink.h"
@@ -434,6 +435,36 @@ TEST_F(Controller, FlagsSetBesideTheLoopAreNeverLost)
     EXPECT_EQ(42, menu->CatGame);
     menu->CatGame = NO_GAME;
     menu->Flags = 0;
+}
+
+// The poll's timer runs on Allegro's timer thread: it may only mark the poll
+// due. Looking the shown screen up there made the challenge and tournament
+// screens (loading their pictures into the world's lists) beside the loop
+// that was loading them too.
+TEST_F(Controller, ThePollsTimerMakesNoScreenAndTheLoopPollsOnce)
+{
+    ReleaseScreens();
+    RecordingScreen shown("shown");
+    menu->CurrentScreen = &shown;
+    const uint8_t network = KGlob.NetworkUp;
+    const uint8_t game = KGlob.CurrentGame;
+    KGlob.NetworkUp = 1;
+    KGlob.CurrentGame = GAME_IN_MENU;
+    std::thread timer([] { Poll_Timer(); });
+    timer.join();
+    const struct {
+        unsigned char type, part;
+    } others[] = {{SCREENTYPE_TOURN_MENU, 0}, {SCREENTYPE_TOURN_LOGIN, 0}, {SCREENTYPE_LINK, 0}, {SCREENTYPE_LINK, 1}};
+    for (const auto& o : others) EXPECT_EQ(nullptr, ScreenIfMade(o.type, o.part)) << int(o.type) << "/" << int(o.part);
+    EXPECT_EQ(0u, menu->Flags.load());
+
+    // The loop's poll step takes the mark: the screens it compares with are
+    // only those made, so it makes none either.
+    menu->PollNetwork();
+    for (const auto& o : others) EXPECT_EQ(nullptr, ScreenIfMade(o.type, o.part)) << int(o.type) << "/" << int(o.part);
+    KGlob.NetworkUp = network;
+    KGlob.CurrentGame = game;
+    menu->CurrentScreen = nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 // records laid out by tools/tourneyseed) starts the real korba W under a
 // private Xvfb: a player's 60 ms tap on the options button right after the
 // main menu stands must be taken, though the ranking trees (a pass over the
-// whole score table) are made just then.
+// whole score table) are made just then. With 100,000 players a tap on
+// TOURNAMENT then must show at once that it was taken (the door pressed, the
+// loading sign) while the tournament menu waits for the trees.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "MenuStart.h"
+#include "PicturePixels.h"
 #include "ReportLog.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
@@ -30,13 +33,15 @@ protected:
         root_ = machine_->Root();
         x_.reset(new testsupport::XServer());
         ASSERT_TRUE(x_->Ok()) << "Xvfb did not start";
-        const std::string seed
-            = "KORBA_ROOT=" + root_ + " " + TOURNEYSEED_BIN + " --players 10000 >" + root_ + "/seed.txt 2>&1";
+        const std::string seed = "KORBA_ROOT=" + root_ + " " + TOURNEYSEED_BIN + " --players "
+            + std::to_string(Players()) + " >" + root_ + "/seed.txt 2>&1";
         ASSERT_EQ(std::system(seed.c_str()), 0) << ReadText(root_ + "/seed.txt");
         // The touch calibration as the window modes store it: no first-start
         // calibration stands between the start and the menu.
         testsupport::WriteText(root_ + "/var/config/touch.dat", "1\n0\n1\n0\n");
     }
+
+    virtual int Players() const { return 10000; }
 
     void TearDown() override
     {
@@ -77,6 +82,62 @@ TEST_F(LeagueStartRun, ATapRightAfterTheMenuStandsIsTaken)
     EXPECT_GE(t.taken, 0) << "the tap right after the menu stood was lost\n" << Log();
     testsupport::ReportLog report(Report());
     EXPECT_NE(report.Find("taken by OptionsButton"), "") << "the options button took it: " << ReadText(Report());
+}
+
+// The largest league the seeder lays out: its ranking trees take seconds.
+class BigLeagueStartRun : public LeagueStartRun {
+protected:
+    int Players() const override { return 100000; }
+};
+
+// The main menu's right side bar (out at 532, 138) holds the tournament door
+// at (13, 11), 96 x 80.
+constexpr int kDoorX = 532 + 13, kDoorY = 138 + 11;
+constexpr int kTournamentX = kDoorX + 48, kTournamentY = kDoorY + 40;
+
+// How bright a 5-6-5 pixel is, summed over its channels scaled to 8 bits.
+int Brightness(uint16_t p)
+{
+    return ((p >> 11) << 3) + (((p >> 5) & 63) << 2) + ((p & 31) << 3);
+}
+
+TEST_F(BigLeagueStartRun, ATapOnTournamentShowsAtOnceThatItWasTakenThenTheTournamentMenu)
+{
+    Start();
+    const testsupport::FirstTapTimes t
+        = testsupport::TapOnceTheMenuStands(*x_, *korba_, Report(), kTournamentX, kTournamentY, 60, 5000, 1, 5000);
+    ASSERT_GE(t.stands, 0) << "the main menu never stood\n" << Log();
+    ASSERT_GE(t.taken, 0) << "the tap on TOURNAMENT right after the menu stood was lost\n" << Log();
+    testsupport::ReportLog report(Report());
+    ASSERT_NE(report.WaitFor("wait shown for tournmenu", 10000), "")
+        << "no wait shown after the tap: " << ReadText(Report());
+    // The trees of 100,000 players still take seconds: what the screen shows
+    // now is the wait.
+    testsupport::Screenshot shot;
+    ASSERT_TRUE(shot.Take(*x_));
+    const bool waiting = report.IndexOf("screen tournmenu stands") == std::string::npos;
+    ASSERT_NE(report.WaitFor("screen tournmenu stands", 120000), "") << "no tournament menu: " << Log();
+    const size_t taken = report.IndexOf("taken by RALVOButton");
+    const size_t shown = report.IndexOf("wait shown for tournmenu");
+    const size_t stands = report.IndexOf("screen tournmenu stands");
+    ASSERT_NE(taken, std::string::npos) << "the tournament door did not take the tap: " << ReadText(Report());
+    EXPECT_LT(taken, shown);
+    EXPECT_LT(shown, stands);
+    ASSERT_TRUE(waiting) << "the tournament menu stood before the wait could be seen";
+    // The loading sign stands in the middle of the screen, and the door is
+    // drawn darker than its picture: pressed.
+    const std::string art = root_ + "/usr/local/share/orvel/menugraphics/main/";
+    testsupport::PicturePoints sign;
+    sign.Add(art + "miniloading.pcx", 110, 10, 320 - 110 + 110, 240 - 32 + 10);
+    sign.Add(art + "miniloading.pcx", 20, 32, 320 - 110 + 20, 240 - 32 + 32);
+    EXPECT_TRUE(sign.Shown(shot)) << sign.Differences(shot);
+    int drawn = 0, picture = 0;
+    for (int dy = 20; dy <= 60; dy += 20)
+        for (int dx = 24; dx <= 72; dx += 24) {
+            drawn += Brightness(shot.Pixel565(kDoorX + dx, kDoorY + dy));
+            picture += Brightness(testsupport::PicturePixel565(art + "buttons/ralvosmal.pcx", dx, dy));
+        }
+    EXPECT_LT(drawn * 10, picture * 9) << "the door looks as before the tap: " << drawn << " against " << picture;
 }
 
 } // namespace

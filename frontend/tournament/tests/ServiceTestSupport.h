@@ -26,6 +26,7 @@
 #include "TableTestSupport.h"
 #include "TempMachineRoot.h"
 #include "TestFiles.h"
+#include "cabkit.h"
 #include "hostkit.h"
 #include "kglob.h"
 
@@ -76,6 +77,10 @@ protected:
         std::thread t([&] { ok = service.Run(script, 20000); });
         NT_Connect_To_Server(0, service.Port());
         t.join();
+        // A login that set the clock started the board's heartbeat, as the
+        // running machine has it; here it would read the settings image
+        // beside the test's own resets of the globals.
+        io_remove_heartbeat();
         for (const std::string& f : service.Failures()) ADD_FAILURE() << f;
         return ok;
     }

@@ -117,14 +117,12 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
     }
     KGlob.Video.CloseVB(); // the current target is the new screen
 
-    TouchScreenType = Get_Touch_Screen_Type();
-    if (TouchScreenType == 1) {
-        Mouse_Que_Size = 5;
+    const int touchType = Get_Touch_Screen_Type();
+    SetTouchController(touchType, touchType == 1 ? 5 : 8);
+    if (touchType == 1)
         Open_MicroTouch();
-    } else {
-        Mouse_Que_Size = 8;
+    else
         Read_Touch_Calib_File();
-    }
     if (mode != GFX_XDGA2) {
         ShowPointer();
     } else {

@@ -62,6 +62,10 @@ void ForgetPointerReports();
 // The callback's work on one pointer report; the callback passes Allegro's
 // mouse_x, mouse_y and mouse_b. Tests and replays feed reports through here.
 void MouseReport(int rawX, int rawY, int buttons);
+// Sets the touch controller's type (TouchScreenType) and the queue's ring
+// size together, under the queue's guard: the pointer callback may already
+// run on the input thread while the graphics start-up sets them.
+void SetTouchController(int type, int queueSize);
 void InsertQue(MouseEventType* event);
 int QueGetEvent(MouseEventType* event);
 void QueFlush();

@@ -221,9 +221,21 @@ void ForgetButtonChanges()
 
 } // namespace
 
+void SetTouchController(int type, int queueSize)
+{
+    std::lock_guard<std::mutex> guard(QueLock());
+    TouchScreenType = type;
+    Mouse_Que_Size = queueSize;
+}
+
 void MouseReport(int rawX, int rawY, int buttons)
 {
-    if (TouchScreenType == 1)
+    int type;
+    {
+        std::lock_guard<std::mutex> guard(QueLock());
+        type = TouchScreenType;
+    }
+    if (type == 1)
         MicroTouchReport(rawX, rawY, buttons);
     else
         PointerReport(rawX, rawY, buttons);
