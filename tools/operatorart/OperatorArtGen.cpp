@@ -25,8 +25,10 @@ const Rgb OP_BAR_BOTTOM{30, 40, 80};
 const Rgb OP_FRAME{200, 200, 220};
 const Rgb OP_BUTTON_TOP{70, 130, 90};
 const Rgb OP_BUTTON_BOTTOM{30, 80, 50};
-const Rgb OP_DOWN_TOP{220, 170, 50};
-const Rgb OP_DOWN_BOTTOM{160, 100, 20};
+// The pressed and chosen face: the operator pages' white captions and values
+// stand on it, so even its lightest rows keep them above 3:1.
+const Rgb OP_DOWN_TOP{180, 115, 25};
+const Rgb OP_DOWN_BOTTOM{125, 70, 10};
 
 namespace {
 
