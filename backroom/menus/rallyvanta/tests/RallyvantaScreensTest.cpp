@@ -490,7 +490,9 @@ TEST_F(SerialFirst, TheFramesLeaveTheKeyboardAndAnEnteredSerialIsStored)
 
         EXPECT_EQ(c.serial, std::string(NVRAMData.GameSerialNo));
         EXPECT_EQ(c.opened, tournament.started == std::vector<int>{MENU_MAIN});
-        if (!c.opened) EXPECT_TRUE(tournament.started.empty());
+        if (!c.opened) {
+            EXPECT_TRUE(tournament.started.empty());
+        }
         EXPECT_EQ(c.next, tournament.GetNextMenu());
         EXPECT_EQ(c.rootLeaves, root.IsExiting() != 0);
         // What was entered is in the settings file already.

@@ -253,7 +253,9 @@ TEST_F(AdvertShow, TouchInTheExitCornerEndsTheShowElsewhereGoesOn)
         g_touches = {c.touch};
         const uint32_t took = Run();
         EXPECT_EQ(Widths(), c.widths) << stderr_;
-        if (c.widths.size() == 1) EXPECT_LT(took, 3000u);
+        if (c.widths.size() == 1) {
+            EXPECT_LT(took, 3000u);
+        }
     }
 }
 

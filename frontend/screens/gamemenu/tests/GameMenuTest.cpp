@@ -710,7 +710,9 @@ TEST_F(GameMenuTest, HighScorePanelShowsTheGamesTableAndItsOptions)
         screen->CreateHighScores(c.game, 306, 119);
         ButtonGroup* panel = screen->ScorePanel;
         ASSERT_NE(panel, nullptr);
-        if (old) EXPECT_TRUE(old->Flags & SF_DELETE) << "the old panel goes";
+        if (old) {
+            EXPECT_TRUE(old->Flags & SF_DELETE) << "the old panel goes";
+        }
         EXPECT_EQ(panel->X, 306);
         EXPECT_EQ(panel->Y, 119);
         EXPECT_EQ(RowsAt(panel, 5), c.names);

@@ -743,7 +743,9 @@ TEST_F(PopUpTest, PriceRowLogosStayInsideTheirRows)
         const int rowX = 25 + r * (rowW + 10);
         EXPECT_LE(rowX + logo->X + w + kGap, kArrowX) << "row " << r << "'s logo runs over the arrows";
         EXPECT_LE(logo->Y + h, rowH + 6) << "row " << r << " covers the row below";
-        if (GameLogos[r] == small) EXPECT_EQ(logo->ScaleX, 0x10000);
+        if (GameLogos[r] == small) {
+            EXPECT_EQ(logo->ScaleX, 0x10000);
+        }
     }
     screen->PriceRowBmp = keptRow;
     for (Bitmap*& l : GameLogos) l = Logo();
