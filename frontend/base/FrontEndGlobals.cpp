@@ -57,7 +57,7 @@ const char* CategoryText[CAT_STANDARD_COUNT] = {
     "Tandemix",
 };
 
-volatile int IdleTime = 0;
+std::atomic<int> IdleTime{0};
 volatile uint8_t cleardialogs = 1;
 
 void CreateExitMarker()

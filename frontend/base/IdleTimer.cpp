@@ -39,7 +39,7 @@ bool TicksBySignal()
 // tick never brings back a count the loop has just cleared.
 void Idle_Timer()
 {
-    __atomic_fetch_add(&IdleTime, 1, __ATOMIC_RELAXED);
+    IdleTime.fetch_add(1, std::memory_order_relaxed);
 }
 END_OF_FUNCTION(Idle_Timer)
 

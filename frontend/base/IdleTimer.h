@@ -2,9 +2,12 @@
 // counted by an Allegro timer that runs only while the menus are shown (or,
 // with KORBA_IDLE_TICKS=signal, by the SIGUSR1s a test sends).
 #pragma once
+#include <atomic>
 #include <cstdint>
 
-extern volatile int IdleTime;
+// Atomic: the timer (or the signal) counts on its own thread while the loop
+// reads and clears it.
+extern std::atomic<int> IdleTime;
 extern volatile uint8_t cleardialogs;
 
 void Idle_Timer();

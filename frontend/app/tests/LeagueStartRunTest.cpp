@@ -103,6 +103,17 @@ int Brightness(uint16_t p)
 
 TEST_F(BigLeagueStartRun, ATapOnTournamentShowsAtOnceThatItWasTakenThenTheTournamentMenu)
 {
+    // The installed pictures are read before the start, which converts them:
+    // the loading sign stands in the middle of the screen, 220 x 64.
+    const std::string art = root_ + "/usr/local/share/orvel/menugraphics/main/";
+    testsupport::PicturePoints sign;
+    sign.Add(art + "miniloading.pcx", 110, 10, 320 - 110 + 110, 240 - 32 + 10);
+    sign.Add(art + "miniloading.pcx", 20, 32, 320 - 110 + 20, 240 - 32 + 32);
+    int picture = 0;
+    for (int dy = 20; dy <= 60; dy += 20)
+        for (int dx = 24; dx <= 72; dx += 24)
+            picture += Brightness(testsupport::PicturePixel565(art + "buttons/ralvosmal.pcx", dx, dy));
+    ASSERT_GT(picture, 0) << "no door picture in " << art;
     Start();
     const testsupport::FirstTapTimes t
         = testsupport::TapOnceTheMenuStands(*x_, *korba_, Report(), kTournamentX, kTournamentY, 60, 5000, 1, 5000);
@@ -124,19 +135,12 @@ TEST_F(BigLeagueStartRun, ATapOnTournamentShowsAtOnceThatItWasTakenThenTheTourna
     EXPECT_LT(taken, shown);
     EXPECT_LT(shown, stands);
     ASSERT_TRUE(waiting) << "the tournament menu stood before the wait could be seen";
-    // The loading sign stands in the middle of the screen, and the door is
-    // drawn darker than its picture: pressed.
-    const std::string art = root_ + "/usr/local/share/orvel/menugraphics/main/";
-    testsupport::PicturePoints sign;
-    sign.Add(art + "miniloading.pcx", 110, 10, 320 - 110 + 110, 240 - 32 + 10);
-    sign.Add(art + "miniloading.pcx", 20, 32, 320 - 110 + 20, 240 - 32 + 32);
+    // The loading sign is shown, and the door is drawn darker than its
+    // picture: pressed.
     EXPECT_TRUE(sign.Shown(shot)) << sign.Differences(shot);
-    int drawn = 0, picture = 0;
+    int drawn = 0;
     for (int dy = 20; dy <= 60; dy += 20)
-        for (int dx = 24; dx <= 72; dx += 24) {
-            drawn += Brightness(shot.Pixel565(kDoorX + dx, kDoorY + dy));
-            picture += Brightness(testsupport::PicturePixel565(art + "buttons/ralvosmal.pcx", dx, dy));
-        }
+        for (int dx = 24; dx <= 72; dx += 24) drawn += Brightness(shot.Pixel565(kDoorX + dx, kDoorY + dy));
     EXPECT_LT(drawn * 10, picture * 9) << "the door looks as before the tap: " << drawn << " against " << picture;
 }
 
