@@ -1,6 +1,5 @@
 #include "ScreenButtons.h"
 
-#include "Bitmap.h"
 #include "ControllerRole.h"
 #include "MenuDefs.h"
 #include "ScreenRegistry.h"
@@ -52,16 +51,6 @@ namespace {
 
 constexpr uint16_t kClick = kFlagsButton;
 
-// The doors have no lit picture: a touch darkens the door's own picture (each
-// door owns it, and its screen makes its doors anew at each build), so the
-// press shows at once, even while the tournament menu waits for what the
-// start put off.
-void ShowPressed(Sprite* door)
-{
-    for (Bitmap* b = door->Bmp; b != nullptr; b = b->NextFrame) b->SetEffect(BME_DARKEN);
-    door->Flags |= SF_DIRTY;
-}
-
 } // namespace
 
 RALVOButton::RALVOButton(Bitmap* picture) : MenuButton(picture, nullptr, nullptr, nullptr)
@@ -70,7 +59,7 @@ RALVOButton::RALVOButton(Bitmap* picture) : MenuButton(picture, nullptr, nullptr
 
 int RALVOButton::SpriteClick()
 {
-    ShowPressed(this);
+    Hilite(200, 0);
     PlayPreWave("category", kClick);
     Controller()->ChangeScreens(ScreenOf(SCREENTYPE_TOURN_MENU));
     return 1;
@@ -82,7 +71,7 @@ RALVORankingButton::RALVORankingButton(Bitmap* picture) : MenuButton(picture, nu
 
 int RALVORankingButton::SpriteClick()
 {
-    ShowPressed(this);
+    Hilite(200, 0);
     PlayPreWave("category", kClick);
     Controller()->ChangeScreens(ScreenOf(SCREENTYPE_TOURN_MENU));
     if (TournamentMenuRole* menu = ScreenAs<TournamentMenuRole>(SCREENTYPE_TOURN_MENU)) menu->RankingsPopUp(200);

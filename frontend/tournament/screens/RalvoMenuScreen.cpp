@@ -78,7 +78,7 @@ void Style(
     if (textSystem) textSystem->SetTextDescription(textDesc);
 }
 
-int OneCaptionSize(std::initializer_list<const char*> captions, int w, int h)
+int OneCaptionSize(const std::vector<const char*>& captions, int w, int h)
 {
     textDesc.SetWordWrap(TextDesc::WRAP_NONE);
     int points = textDesc.PointSize();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CDBPlayerScores.h"
 #include "BaseScreen.h"
@@ -32,7 +33,9 @@ namespace {
 
 const char* const kRulesFiles[] = {"genrules.txt", "localrules.txt", "48hour.txt", "privacy.txt", "handicaps.txt"};
 const char* const kHelpFiles[] = {"nthelp.txt", "ntraloc.txt", "ntrules.txt", "ntannounce.txt", "ntgame.txt"};
-// The rules titles' width; the marker stands beside them.
+// The rules titles, in the order of their files, and their width; the
+// marker stands beside them.
+const std::vector<const char*> kRulesTitles = {"GENERAL RULES", "LOCAL RULES", "48 HOUR CALL-IN RULE"};
 constexpr int kRulesTitleW = 220;
 // The help text's box inside its window (634 wide from x 3), centred
 // under the window's title, below it.
@@ -191,10 +194,10 @@ void RalvoMenuScreen::RulesPopUp()
     RulesWin->AddElementAt(new CloseDialogButton(&RulesWin, false, true, nullptr, 570, 480, nullptr), 0, 0, 10);
     RulesWin->AddElementAt(Text("<b>RULES</b>", 639, 30), 0, 12, 10);
     Style(32, TextDesc::ALIGN_CENTRE, Colour::white, true);
-    OneCaptionSize({"GENERAL RULES", "LOCAL RULES", "48 HOUR CALL-IN RULE"}, kRulesTitleW, 38);
+    OneCaptionSize(kRulesTitles, kRulesTitleW, 38);
     RulesWin->SetNext(6, 100);
     RulesWin->SetYSpacing(10);
-    for (const char* title : {"GENERAL RULES", "LOCAL RULES", "48 HOUR CALL-IN RULE"})
+    for (const char* title : kRulesTitles)
         RulesWin->AddColElement(
             new RalvoRulesDialogButton(CreateText(title, kRulesTitleW, 38, true, true), RulesTitleBmp), 20);
     ControllerRole* menu = Controller();

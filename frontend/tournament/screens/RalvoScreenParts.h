@@ -2,7 +2,7 @@
 // deleting sprites, and text in the shared style (pictures come and go
 // through BaseScreen's LoadPicture and ReleasePicture).
 #pragma once
-#include <initializer_list>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Sprite.h"
@@ -31,7 +31,7 @@ constexpr int kCaptionMarginX = 12, kCaptionMarginY = 7;
 // Sets the shared style, on one line, to the largest size (at most its own)
 // at which each caption of a row of buttons w x h fits inside the margins:
 // the buttons of one row read at one size. Returns that size.
-int OneCaptionSize(std::initializer_list<const char*> captions, int w, int h);
+int OneCaptionSize(const std::vector<const char*>& captions, int w, int h);
 // A new sprite that owns the rendered markup.
 Sprite* Text(const char* markup, int w, int h);
 // Adds to a sprite's member list at (x, y, z) relative to it.

@@ -64,12 +64,10 @@ void ApplyRecordState(BitmapData* r)
         b->SetScaleOff();
 }
 
-// A picture darkened in place (a pressed door) is another drawing of the
-// same bitmap at the same place.
 bool SameDrawing(const BitmapData* a, const BitmapData* b)
 {
     return a->Bmp == b->Bmp && a->X == b->X && a->Y == b->Y && a->Z == b->Z && a->Scaled == b->Scaled
-        && a->ScaleW == b->ScaleW && a->ScaleH == b->ScaleH && a->Fade == b->Fade && a->Effect == b->Effect;
+        && a->ScaleW == b->ScaleW && a->ScaleH == b->ScaleH && a->Fade == b->Fade;
 }
 
 void ForgetHandle(Sprite* s, void*)
