@@ -338,8 +338,9 @@ public:
         ASSERT_EQ(program_->EndSignal(), SIGTERM)
             << state << ": the program did not take the stop request (status " << status << ")\n"
             << Said();
-        if (const int limit = StopLimitMs(); limit > 0)
+        if (const int limit = StopLimitMs(); limit > 0) {
             EXPECT_LE(ms, limit) << state << ": the stop took " << ms << " ms\n" << Said();
+        }
         EXPECT_EQ(ReadText(Output()).find("due to signal"), std::string::npos) << state << "\n" << Said();
         EXPECT_NE(report_.IndexOf("save settings", mark), std::string::npos)
             << state << ": the settings were not saved on the way out\n"

@@ -77,7 +77,9 @@ TEST_F(CardReaderRun, AccountsAreStoredTheDialingOptionsChangeAndASwipeMakesOneT
         ASSERT_TRUE(WaitText(StoredRow(item), false)) << "a fresh machine stores no item " << item;
         ASSERT_TRUE(TypeOn(KEYS_TOP, typed[item])) << "a key of item " << item << " was not taken";
         ASSERT_TRUE(TouchUntilTaken(Key(KEYBOARD_ENTER))) << "enter not taken on item " << item;
-        if (item < 4) ASSERT_TRUE(WaitText(StoredRow(item))) << "item " << item << " not shown";
+        if (item < 4) {
+            ASSERT_TRUE(WaitText(StoredRow(item))) << "item " << item << " not shown";
+        }
     }
     // Enter on the last item leaves the screen.
     ASSERT_TRUE(WaitShown(KeyEdge(0), key_, false)) << "the keyboard stayed";

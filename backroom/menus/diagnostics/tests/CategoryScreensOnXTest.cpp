@@ -45,10 +45,6 @@ Place ScreenButton(int col, int y)
 {
     return {160 + 240 * col, y + 25};
 }
-Place ScreenEdge(int col, int y)
-{
-    return {70 + 240 * col, y + 25};
-}
 const Place kBack = {470, 448};
 // The score editor.
 const Place kFirstGame = {89, 102}, kFirstGameEdge = {26, 115};

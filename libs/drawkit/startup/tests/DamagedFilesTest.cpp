@@ -197,13 +197,17 @@ TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
         testsupport::TestMachine machine("korba-damaged");
         ASSERT_TRUE(machine.Ok());
         const std::string root = machine.Root();
-        if (c.tournaments) ASSERT_EQ(system(("KORBA_ROOT='" + root + "' '" TOURNEYSEED_BIN "' >/dev/null").c_str()), 0);
+        if (c.tournaments) {
+            ASSERT_EQ(system(("KORBA_ROOT='" + root + "' '" TOURNEYSEED_BIN "' >/dev/null").c_str()), 0);
+        }
         c.damage(root);
         testsupport::Program korba(x, {c.program, "W"},
             {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
             root + "/output.txt");
         ASSERT_TRUE(korba.Started());
-        if (c.afterMenu) ASSERT_TRUE(testsupport::AnswerCalibration(x, root + "/audio.log"));
+        if (c.afterMenu) {
+            ASSERT_TRUE(testsupport::AnswerCalibration(x, root + "/audio.log"));
+        }
         const std::string log = root + "/var/orvel/log";
         const bool said
             = testsupport::WaitFor([&] { return testsupport::ReadText(log).find(c.said) != std::string::npos; }, 60000);
