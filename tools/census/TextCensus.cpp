@@ -965,9 +965,11 @@ namespace {
 // active and its help pop-up.
 TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
 {
-    // Two content packs made present (games 69 and 83), the sample game as
-    // their module: the network menu shows one on each side.
-    for (const auto& [game, index] : {std::pair<const char*, const char*>{"69", "bbddc.dat"}, {"83", "cwddc.dat"}}) {
+    // Every content pack made present (games 52, 53, 69 and 83), the sample
+    // game as their module: the network menu fills its left column with two
+    // and shows the others in its right one, by the screen's edge.
+    for (const auto& [game, index] : {std::pair<const char*, const char*>{"52", "wkddc.dat"}, {"53", "llddc.dat"},
+             {"69", "bbddc.dat"}, {"83", "cwddc.dat"}}) {
         std::string art, module;
         std::ifstream list(root_ + "/usr/local/share/orvel/config/gamedata.dat");
         for (std::string line; std::getline(list, line);)
