@@ -180,6 +180,41 @@ std::string WindowFaults(const std::vector<std::string>& texts)
     return faults;
 }
 
+// A text scrolled through its window is whole only when the looks of a walk
+// together showed every row of its letters, and never less than its width.
+TEST(TextCensus, ATextItsWindowNeverShowsWholeIsCut)
+{
+    auto line = [](const char* rows, const char* columns) {
+        return std::string("text windowed \"RULES\" rows ") + rows + ", columns " + columns + " screen ralvomenu";
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> looks;
+        const char* fault; // what the fault says, or null
+    } cases[] = {
+        {"scrolled to its end", {line("0-99 of 0-199", "0-299 of 0-299"), line("100-199 of 0-199", "0-299 of 0-299")},
+            nullptr},
+        {"shown whole at once", {line("0-199 of 0-199", "0-299 of 0-299")}, nullptr},
+        {"its last rows never shown",
+            {line("0-99 of 0-199", "0-299 of 0-299"), line("60-159 of 0-199", "0-299 of 0-299")},
+            "rows 0-159 of 0-199"},
+        {"rows skipped between two looks",
+            {line("0-79 of 0-199", "0-299 of 0-299"), line("120-199 of 0-199", "0-299 of 0-299")},
+            "rows 0-79 of 0-199"},
+        {"lines past its right side", {line("0-199 of 0-199", "0-279 of 0-299")}, "past the window's sides"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string faults = WindowFaults(c.looks);
+        if (!c.fault) {
+            EXPECT_EQ(faults, "");
+            continue;
+        }
+        EXPECT_NE(faults.find("text cut by its window: \"RULES\""), std::string::npos) << faults;
+        EXPECT_NE(faults.find(c.fault), std::string::npos) << faults;
+    }
+}
+
 // Shots until the screen has stood unchanged for a while (longer than the
 // program waits before it looks at what stands for overlaps), or the
 // deadline.
@@ -965,9 +1000,11 @@ namespace {
 // active and its help pop-up.
 TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
 {
-    // Two content packs made present (games 69 and 83), the sample game as
-    // their module: the network menu shows one on each side.
-    for (const auto& [game, index] : {std::pair<const char*, const char*>{"69", "bbddc.dat"}, {"83", "cwddc.dat"}}) {
+    // Every content pack made present (games 52, 53, 69 and 83), the sample
+    // game as their module: the network menu fills its left column with two
+    // and shows the others in its right one, by the screen's edge.
+    for (const auto& [game, index] : {std::pair<const char*, const char*>{"52", "wkddc.dat"}, {"53", "llddc.dat"},
+             {"69", "bbddc.dat"}, {"83", "cwddc.dat"}}) {
         std::string art, module;
         std::ifstream list(root_ + "/usr/local/share/orvel/config/gamedata.dat");
         for (std::string line; std::getline(list, line);)

@@ -603,8 +603,9 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
 {
     // The walk costs every frame some work that timed runs with the report
     // on must not pay: only a run that asks for it (the census) gets it.
-    static const bool asked = std::getenv("KORBA_TEXT_OVERLAPS") != nullptr;
-    if (!asked || !ProgramReportOn()) return;
+    // Asked again each frame (a look through the environment, nothing
+    // beside the walk), so a test that sets it late is heard.
+    if (!ProgramReportOn() || !std::getenv("KORBA_TEXT_OVERLAPS")) return;
     // Each sprite's place and picture as last seen, and since when; the
     // sprites at rest are looked at together whenever they are not the ones
     // looked at last.

@@ -350,6 +350,68 @@ TEST_F(TextOverlap, AControlUnderAnotherControlOrAPanelIsReported)
     }
 }
 
+// A control's face lit for a moment (the player buttons light one after
+// another, each for less than the time a screen takes to stand) changes
+// without moving: its caption is weighed on that face on the frame it is
+// shown, though the control itself leaves the rest as it changes.
+TEST_F(TextOverlap, ACaptionIsWeighedOnAFaceLitForAMoment)
+{
+    auto rgb = [](int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); };
+    const struct {
+        const char* name;
+        uint16_t lit;
+        bool told;
+    } cases[] = {
+        {"white on pale green", rgb(170, 240, 170), true},
+        {"white on dark green", rgb(20, 90, 30), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = testsupport::ReportLog(report_).Mark();
+        Bitmap* normal = Solid(100, 40, rgb(20, 60, 20));
+        Bitmap* lit = Solid(100, 40, c.lit);
+        Sprite* control = new Sprite(normal, SF_ONSCREEN | SF_CLICKABLE);
+        control->SetCord(100, 100, 1, 0);
+        Bitmap* letters = Solid(60, 16, rgb(250, 250, 250));
+        for (int x = 0; x < 60; x += 4) rectfill(letters->AllegBmp, x + 2, 0, x + 3, 15, 0);
+        letters->AssignName((std::string(kTextPictureMark) + c.name).c_str());
+        Sprite* caption = new Sprite(letters, SF_ONSCREEN);
+        caption->SetCord(20, 12, 1, 0);
+        control->Members = new List();
+        control->Members->LinkInto(caption, 1);
+        // A picture beside it, at rest the while: the screen is looked at
+        // anew on the frame the control leaves the rest.
+        Sprite* neighbour = new Sprite(Solid(60, 40, rgb(20, 30, 70)), SF_ONSCREEN);
+        neighbour->SetCord(300, 300, 1, 0);
+        for (int frame = 0; frame < 4; ++frame) {
+            world->ShowAll();
+            world->Now += 100;
+        }
+        // Its return to the normal face still to come: a part with an event
+        // to run counts as moving, and its caption is out of the rest.
+        control->SetBmp(lit, 0);
+        control->SetBmp(normal, 60000);
+        for (int frame = 0; frame < 3; ++frame) {
+            world->ShowAll();
+            world->Now += 50;
+        }
+        control->SetBmp(normal, 0);
+        for (int frame = 0; frame < 8; ++frame) {
+            world->ShowAll();
+            world->Now += 50;
+        }
+        delete control;
+        delete neighbour;
+        world->ShowAll();
+        bool told = false;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            told = told
+                || all[i].rfind(std::string("text on a background of nearly its colour \"") + c.name + "\"", 0) == 0;
+        EXPECT_EQ(told, c.told);
+    }
+}
+
 // The side file's lines, as the generator writes them and the machine reads
 // them back; a line that is no box and text is left out.
 TEST(PaintedTextFile, ReadsBackWhatIsWritten)
