@@ -59,7 +59,9 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "main/bottbar",         K::Pcx, 640, 32, L::TickerBar, "", true, 220},
     {R::Menu, "main/filler01",        K::Pcx, 94, 80, L::Plate, "", true, 230},
     {R::Menu, "main/filler02",        K::Pcx, 94, 80, L::Plate, "", true, 250},
-    {R::Menu, "main/buttons/button01",  K::Pcx, 88, 36, L::Button, "", true, 50},
+    // The top bar's key carries the program's slate-blue captions (Options,
+    // MENU, the language, "?"): a light key, so they read at 3:1.
+    {R::Menu, "main/buttons/button01",  K::Pcx, 88, 36, L::InkButton, "", true, 50},
     {R::Menu, "main/buttons/button01a", K::Pcx, 88, 36, L::LitButton, "", true, 50},
     {R::Menu, "main/dunrologo",       K::Pcx, 300, 64, L::Logo, "DUNRO", false, 30},
     {R::Menu, "main/zoltlogo",        K::Pcx, 300, 64, L::Logo, "ZOLT", false, 190},
@@ -211,7 +213,9 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "tandemix/tandembkg",   K::Pcx, 640, 480, L::Backdrop, "", false, 140},
     {R::Menu, "tandemix/withdraw",    K::Pcx, 200, 56, L::Button, "", true, 0},
     {R::Menu, "tandemix/withdraw1",   K::Pcx, 200, 56, L::LitButton, "", true, 0},
-    {R::Menu, "tandemix/startnow",    K::Pcx, 200, 56, L::Button, "", true, 120},
+    // Green is light enough to wash out the screen's white caption: the
+    // start-now face is the darker one made for white captions.
+    {R::Menu, "tandemix/startnow",    K::Pcx, 200, 56, L::CaptionButton, "", true, 120},
     {R::Menu, "tandemix/startnow1",   K::Pcx, 200, 56, L::LitButton, "", true, 120},
     {R::Menu, "tandemix/horn",        K::Pcx, 120, 50, L::Button, "HORN", true, 45},
     {R::Menu, "tandemix/horn1",       K::Pcx, 120, 50, L::LitButton, "HORN", true, 45},
