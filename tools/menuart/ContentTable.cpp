@@ -41,8 +41,8 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "shutdown/keypad",      K::Pcx, 414, 440, L::Keypad, "", true, 220},
     {R::Menu, "shutdown/helpinfo",    K::Pcx, 414, 440, L::LockHelp, "UNLOCK HELP\n\nTOUCH THE DIGITS OF\nTHE UNLOCK PIN,\nTHEN TOUCH DONE", true, 220},
     {R::Menu, "shutdown/unlock",      K::Pcx, 74, 120, L::Unlock, "", true, 120},
-    {R::Menu, "shutdown/pinlit",      K::Pcx, 51, 51, L::LitButton, "", true, 45},
-    {R::Menu, "shutdown/buttlit",     K::Pcx, 167, 52, L::LitButton, "", true, 45},
+    {R::Menu, "shutdown/pinlit",      K::Pcx, 51, 51, L::LitCaptionButton, "", true, 45},
+    {R::Menu, "shutdown/buttlit",     K::Pcx, 167, 52, L::LitCaptionButton, "", true, 45},
     {R::Menu, "shutdown/helplit",     K::Pcx, 51, 81, L::LitButton, "?", true, 45},
 
     // Main menu: background, panel at (76, 107), ticker strip at (0, 87) in
@@ -324,7 +324,7 @@ const std::vector<ContentRow> kTable = {
     // switch keys 48 high; review highlight at (80, 19 x line + 112); the
     // birthday pickers 60 x 40 under 58 x 38 labels; the disclaimer panel at
     // (0, 160) with its ACCEPT and DECLINE buttons at (320, 266), (140, 266).
-    {R::Menu, "ralvo/login/loginbkg",  K::Pcx, 640, 480, L::Backdrop, "", false, 215},
+    {R::Menu, "ralvo/login/loginbkg",  K::Pcx, 640, 480, L::LoginBackdrop, "", false, 215},
     {R::Menu, "ralvo/login/kbbutton",  K::Pcx, 42, 48, L::InkButton, "", true, 210},
     {R::Menu, "ralvo/login/space",     K::Pcx, 160, 48, L::CaptionButton, "", true, 210},
     // As wide as the new-player question's YES caption it carries.

@@ -78,6 +78,8 @@ enum class Look {
     LockHelp,     // a panel with a light plate behind the lock help's navy middle line (rows 112 to 145)
     TickerBar,    // a bar whose lower rows (from row 11) are a light band for the jukebox ticker
     MenuBackdrop, // a backdrop with a light band where the ticker strip's window lies over it
+    // a backdrop with a dark title strip across rows 107 to 154
+    LoginBackdrop,
 };
 
 struct ContentRow {

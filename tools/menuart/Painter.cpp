@@ -580,6 +580,16 @@ void MenuBackdrop(Canvas& cv, int hue)
     cv.VGradient(left, top, right - left, bottom - top, Rgb{242, 243, 247}, Rgb{228, 231, 238});
 }
 
+// The tournament login writes its titles (white) and its "Login Name:" and
+// "PIN#:" labels (a light blue) across rows 107 to 154: the backdrop's light
+// spots lie there, so a dark strip carries the blue letters at 4:1 and more.
+void LoginBackdrop(Canvas& cv, int hue)
+{
+    Backdrop(cv, "", hue);
+    constexpr int top = 107, bottom = 155;
+    cv.VGradient(0, top, cv.W(), bottom - top, Darker(HueRgb(hue, 60), 60), Darker(HueRgb(hue, 45), 60));
+}
+
 void HiScoreBackdrop(Canvas& cv, const std::string& label, int hue)
 {
     Backdrop(cv, "", hue);
@@ -878,11 +888,16 @@ void Lock(Canvas& cv, bool open, int hue)
 void Keypad(Canvas& cv, int hue)
 {
     Panel(cv, "", hue);
-    // The screen writes the digits, CLEAR and DONE over their keys; the help
-    // key has no text of its own, so its unlit face carries its mark.
+    // The screen writes the digits, CLEAR and DONE over their keys in white,
+    // so those keys take the dark face made for white captions (the glossy
+    // button face under them left digits at 2.8:1); the help key has no
+    // text of its own, so its unlit face carries its mark.
     auto key = [&](int x, int y, int w, int h, const char* label = "") {
         Canvas b(w, h);
-        Button(b, label, hue, false);
+        if (*label)
+            Button(b, label, hue, false);
+        else
+            CaptionButton(b, hue, false);
         for (int j = 0; j < h; ++j)
             for (int i = 0; i < w; ++i) {
                 uint32_t p = b.At(i, j);
@@ -1061,6 +1076,9 @@ Canvas PaintPicture(const ContentFile& file)
         break;
     case Look::MenuBackdrop:
         MenuBackdrop(cv, hue);
+        break;
+    case Look::LoginBackdrop:
+        LoginBackdrop(cv, hue);
         break;
     case Look::Button:
         Button(cv, label, hue, false, &row);

@@ -339,7 +339,8 @@ void RalvoLoginScreen::BuildScreen()
     LoginGroup = new ButtonGroup(SPRITE_HIDDEN_X, 0, 100, 640, 480, 10, 10, 0, 0);
     auto* newPlayer = new RalvoNewPlayerButton(BaseScreen::LoadPicture("ralvo/login/newplayr", 1));
     Style(30, TextDesc::ALIGN_CENTRE, Colour::white);
-    newPlayer->ChangeText(Text(("<b>" + Phrase("NEW PLAYER") + "</b>").c_str(), 144, 48), 0, 2, 500);
+    // The caption keeps 3 pixels inside the button's 144 x 48 face all round.
+    newPlayer->ChangeText(Text(("<b>" + Phrase("NEW PLAYER") + "</b>").c_str(), 138, 42), 3, 3, 500);
     LoginGroup->AddElementAt(newPlayer, 5, 108, 10);
     Style(32, TextDesc::ALIGN_LEFT, Colour::white);
     // The label ends where the typed name begins (x 267) and starts clear of
