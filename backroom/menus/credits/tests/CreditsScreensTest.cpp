@@ -3,6 +3,7 @@
 // channel not fully set up is cleared), the factory defaults' value codes,
 // the value of credit's digits and the currencies it offers.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -201,6 +202,8 @@ TEST_F(CreditsScreens, TheFirstStartAndFactoryDefaultsAgreeOnEveryCurrencyOfTheT
         SCOPED_TRACE(c.line);
         std::remove(log.c_str());
         std::ofstream(folder + "factory.cfg") << "[factory]\ncoin5 = 1 8 8 " << c.line << "\n";
+        // As installed: the file holds the machine's secrets, so only its owner reads it.
+        chmod((folder + "factory.cfg").c_str(), 0600);
         ReloadFactoryConfig();
         ASSERT_TRUE(TheFactoryConfig().Available());
 
