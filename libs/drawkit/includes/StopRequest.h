@@ -9,18 +9,21 @@
 // One instance for the whole process: it lives in the core library, which
 // the host, its plug-ins and the modules share.
 #pragma once
-#include <csignal>
+#include <atomic>
 
 class StopRequest {
 public:
     // Safe inside a signal handler: stores the signal number, nothing more.
-    static void Make(int sig) noexcept { Signal_ = sig; }
-    static bool Pending() noexcept { return Signal_ != 0; }
+    static void Make(int sig) noexcept { Signal_.store(sig, std::memory_order_relaxed); }
+    static bool Pending() noexcept { return Signal_.load(std::memory_order_relaxed) != 0; }
     // The signal that asked for the stop, 0 when none did.
-    static int Signal() noexcept { return Signal_; }
+    static int Signal() noexcept { return Signal_.load(std::memory_order_relaxed); }
     // Test programs that run several cases in one process forget a request.
-    static void Forget() noexcept { Signal_ = 0; }
+    static void Forget() noexcept { Signal_.store(0, std::memory_order_relaxed); }
 
 private:
-    static volatile std::sig_atomic_t Signal_;
+    // A lock-free atomic: safe in the handler, and seen by every thread that
+    // asks (the handler may run on any of them, the board's or Allegro's).
+    static std::atomic<int> Signal_;
+    static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only store into a lock-free atomic");
 };

@@ -1,3 +1,3 @@
 #include "StopRequest.h"
 
-volatile std::sig_atomic_t StopRequest::Signal_ = 0;
+std::atomic<int> StopRequest::Signal_{0};
