@@ -13,6 +13,7 @@
 #include "InputTestEnv.h"
 #include "StopRequest.h"
 #include "TouchInput.h"
+#include "WaitFor.h"
 #include "cabkit.h"
 #include "kglob.h"
 
@@ -403,10 +404,7 @@ TEST_F(TouchQueue, AStopRequestEndsTheWaitForACoinJam)
         returned = true;
     });
     StopRequest::Make(SIGTERM);
-    const auto never = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!returned && std::chrono::steady_clock::now() < never)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(returned) << "the touch read held the stop request";
+    EXPECT_TRUE(testsupport::WaitFor([] { return returned.load(); }, 30000)) << "the touch read held the stop request";
     if (returned)
         reader.join();
     else

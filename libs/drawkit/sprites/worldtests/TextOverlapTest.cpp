@@ -55,6 +55,14 @@ protected:
         unlink(report_.c_str());
         WorldTest::TearDown();
     }
+    // Frames enough for what is shown to stand still and be looked at.
+    void Stand()
+    {
+        for (int frame = 0; frame < 4; ++frame) {
+            world->ShowAll();
+            world->Now += 100;
+        }
+    }
     // The pieces shown and left to stand, then the report's overlap lines.
     std::vector<std::string> Shown(const OverlapCase& c)
     {
@@ -70,10 +78,7 @@ protected:
             if (p.moving) s->Move(p.x, p.y, p.z, p.x + 100, p.y, p.z, 60000, 0, 0);
             sprites.push_back(s);
         }
-        for (int frame = 0; frame < 4; ++frame) {
-            world->ShowAll();
-            world->Now += 100;
-        }
+        Stand();
         for (Sprite* s : sprites) delete s;
         world->ShowAll();
         std::vector<std::string> lines;
@@ -180,10 +185,7 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
         }
         Sprite* text = new Sprite(letters(c.ink), SF_ONSCREEN);
         text->SetCord(110, 100, 5, 0);
-        for (int frame = 0; frame < 4; ++frame) {
-            world->ShowAll();
-            world->Now += 100;
-        }
+        Stand();
         delete text;
         delete shadow;
         delete band;
@@ -233,10 +235,7 @@ TEST_F(TextOverlap, ATitlePaintedIntoAPictureIsSeenUnderAPictureInFront)
         logo->ScaleX = logo->ScaleY = c.scalePct * 0x10000 / 100;
         Sprite* arrow = new Sprite(Solid(30, 30, 0x001F), SF_ONSCREEN);
         arrow->SetCord(static_cast<float>(c.coverX), static_cast<float>(c.coverY), 5, 0);
-        for (int frame = 0; frame < 4; ++frame) {
-            world->ShowAll();
-            world->Now += 100;
-        }
+        Stand();
         delete arrow;
         delete logo;
         world->ShowAll();
@@ -268,10 +267,7 @@ TEST_F(TextOverlap, PaintedTitleLinesThatMeetAreReported)
         NotePaintedTexts(logoBmp, "game/logos/two", {{30, 4, 80, 22, "Maze"}, {30, c.secondTop, 80, 22, "Runner"}});
         Sprite* logo = new Sprite(logoBmp, SF_ONSCREEN);
         logo->SetCord(100, 90, 1, 0);
-        for (int frame = 0; frame < 4; ++frame) {
-            world->ShowAll();
-            world->Now += 100;
-        }
+        Stand();
         delete logo;
         world->ShowAll();
         std::string told;
@@ -329,10 +325,7 @@ TEST_F(TextOverlap, AControlUnderAnotherControlOrAPanelIsReported)
             cover->Members = new List();
             cover->Members->LinkInto(text, 1);
         }
-        for (int frame = 0; frame < 4; ++frame) {
-            world->ShowAll();
-            world->Now += 100;
-        }
+        Stand();
         delete cover;
         delete control;
         world->ShowAll();
@@ -383,10 +376,7 @@ TEST_F(TextOverlap, ACaptionIsWeighedOnAFaceLitForAMoment)
         // anew on the frame the control leaves the rest.
         Sprite* neighbour = new Sprite(Solid(60, 40, rgb(20, 30, 70)), SF_ONSCREEN);
         neighbour->SetCord(300, 300, 1, 0);
-        for (int frame = 0; frame < 4; ++frame) {
-            world->ShowAll();
-            world->Now += 100;
-        }
+        Stand();
         // Its return to the normal face still to come: a part with an event
         // to run counts as moving, and its caption is out of the rest.
         control->SetBmp(lit, 0);
