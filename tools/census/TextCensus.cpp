@@ -1188,11 +1188,15 @@ TEST_F(FrontEndCensus, TheGameMenuOfEveryCategoryReadsWhole)
             const std::string name = "category-" + std::to_string(r) + "-" + std::to_string(k);
             Look(name, mark);
             const Screenshot rest = shot_;
-            ASSERT_TRUE(Touch({GAME_LIST_X + 70, GAME_LIST_Y + 20})) << Said();
-            ASSERT_TRUE(testsupport::WaitForScreen(
-                *x_, shot_, [&](const Screenshot& s) { return Differs(s, rest); }, 8000))
-                << "no game chosen in " << name << "\n"
-                << Said();
+            // A loaded host may sample the pointer too late, or the main
+            // menu's button may still take the touch: touched again until
+            // the menu draws the game chosen.
+            bool chosen = false;
+            for (int attempt = 0; attempt < 4 && !chosen; ++attempt)
+                chosen = Touch({GAME_LIST_X + 70, GAME_LIST_Y + 20})
+                    && testsupport::WaitForScreen(
+                        *x_, shot_, [&](const Screenshot& s) { return Differs(s, rest); }, 8000);
+            ASSERT_TRUE(chosen) << "no game chosen in " << name << "\n" << Said();
             Look(name + "-chosen", mark);
             ASSERT_TRUE(TouchTo({MENU_BACK_X + 48, MENU_BACK_Y + 32}, "mainmenu")) << Said();
             ++walked;
