@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "aastr.h"
@@ -33,6 +36,85 @@ int Clamp(int v, int lo, int hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
 }
+
+// A text shown through a window (a scrolled page of rules): which part of
+// its letters a window picture holds, in its plain pixels and in the
+// compressed form a sprite is drawn from. The part is told when the picture
+// is drawn, from the form drawn: a window whose compressed form was not made
+// anew after a scroll is told as showing the lines it still shows.
+struct WindowPart {
+    std::string text;
+    int sx, sy, w, h, inkX, inkY, inkW, inkH;
+};
+
+struct WindowParts {
+    std::optional<WindowPart> plain, packed;
+};
+
+struct WindowTable {
+    std::mutex lock;
+    std::unordered_map<const Bitmap*, WindowParts> parts;
+};
+
+// Pictures are deleted on many paths, some after static objects are gone.
+WindowTable& Windows()
+{
+    static WindowTable* table = new WindowTable;
+    return *table;
+}
+
+// What happens to a window picture's parts as its forms change.
+enum class WindowStep { Copied, PlainGone, Packed, PackedGone, Unpacked, Deleted };
+
+void StepWindowParts(const Bitmap* picture, WindowStep step, const WindowPart* copied = nullptr)
+{
+    if (!ProgramReportOn()) return;
+    WindowTable& t = Windows();
+    std::lock_guard<std::mutex> hold(t.lock);
+    if (step == WindowStep::Copied) {
+        t.parts[picture].plain = *copied;
+        return;
+    }
+    const auto found = t.parts.find(picture);
+    if (found == t.parts.end()) return;
+    WindowParts& p = found->second;
+    switch (step) {
+    case WindowStep::PlainGone:
+        p.plain.reset();
+        break;
+    case WindowStep::Packed:
+        p.packed = p.plain;
+        break;
+    case WindowStep::PackedGone:
+        p.packed.reset();
+        break;
+    case WindowStep::Unpacked:
+        p.plain = p.packed;
+        break;
+    default:
+        t.parts.erase(found);
+        break;
+    }
+}
+
+} // namespace
+
+void TellTextWindowDrawn(const Bitmap* picture, bool packed)
+{
+    if (!ProgramReportOn()) return;
+    std::optional<WindowPart> part;
+    {
+        WindowTable& t = Windows();
+        std::lock_guard<std::mutex> hold(t.lock);
+        const auto found = t.parts.find(picture);
+        if (found != t.parts.end()) part = packed ? found->second.packed : found->second.plain;
+    }
+    if (part)
+        ReportTextWindowed(
+            part->text.c_str(), part->sx, part->sy, part->w, part->h, part->inkX, part->inkY, part->inkW, part->inkH);
+}
+
+namespace {
 
 // Colour 0 is transparent; an effect result that lands there stays visible.
 uint16_t Visible(uint16_t p)
@@ -116,6 +198,7 @@ Bitmap::Bitmap(int w, int h, unsigned char trans, VideoClass*, unsigned char dep
 Bitmap::~Bitmap()
 {
     ForgetPaintedTexts(this);
+    StepWindowParts(this, WindowStep::Deleted);
     std::free(Name);
     Name = nullptr;
     FreeMemory();
@@ -148,6 +231,7 @@ void Bitmap::RetireCData()
         std::free(CData);
     CData = nullptr;
     CDataSize = 0;
+    StepWindowParts(this, WindowStep::PackedGone);
 }
 
 void Bitmap::SetDim(int w, int h)
@@ -170,6 +254,7 @@ void Bitmap::SetDim(int w, int h)
 
 void Bitmap::FreeMemory()
 {
+    StepWindowParts(this, WindowStep::PlainGone);
     if ((Flags & BMF_OWNSURFACE) && AllegBmp) destroy_bitmap(AllegBmp);
     if (Flags & BMF_OWNSURFACE) AllegBmp = nullptr;
     Flags &= ~BMF_OWNSURFACE;
@@ -189,6 +274,7 @@ void Bitmap::ReplaceSurface(BITMAP* b)
 
 void Bitmap::Clear()
 {
+    StepWindowParts(this, WindowStep::PlainGone);
     if (AllegBmp && Width && Height) clear_to_color(AllegBmp, 0);
 }
 
@@ -270,7 +356,7 @@ void Bitmap::CopyToBitmap(Bitmap* dst, int sx, int sy, int w, int h, int dx, int
     if (!(dst->Flags & BMF_OWNSURFACE) || dst->Width == 0 || dst->Height == 0) dst->SetDim(w, h);
     if (dst->AllegBmp) Surface::Blit(AllegBmp, dst->AllegBmp, sx, sy, dx, dy, w, h, IsTransparent());
     // A text shown through a window (a scrolled page of rules): which part
-    // of its letters the window now shows.
+    // of its letters the window now holds, told when the window is drawn.
     const size_t mark = std::strlen(kTextPictureMark);
     if (!ProgramReportOn() || !Name || std::strncmp(Name, kTextPictureMark, mark) != 0) return;
     int x0 = AllegBmp->w, y0 = AllegBmp->h, x1 = -1, y1 = -1;
@@ -283,7 +369,9 @@ void Bitmap::CopyToBitmap(Bitmap* dst, int sx, int sy, int w, int h, int dx, int
                 y0 = std::min(y0, y);
                 y1 = std::max(y1, y);
             }
-    if (x1 >= x0) ReportTextWindowed(Name + mark, sx, sy, w, h, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    if (x1 < x0) return;
+    const WindowPart part{Name + mark, sx, sy, w, h, x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    StepWindowParts(dst, WindowStep::Copied, &part);
 }
 
 void Bitmap::ScaleInto(Bitmap* dst, int w, int h, unsigned char enlarge)
@@ -453,6 +541,7 @@ void Bitmap::Compress(bool freeSurface)
         std::free(buf);
         return;
     }
+    StepWindowParts(this, WindowStep::Packed);
     if (freeSurface) FreeMemory();
     uint8_t* shrunk = static_cast<uint8_t*>(std::realloc(buf, size));
     CData = shrunk ? shrunk : buf;
@@ -467,6 +556,7 @@ void Bitmap::DeCompress()
     std::vector<uint16_t> px(static_cast<size_t>(Width) * Height);
     DrawCompBitmap(px.data(), CData, 0, 0, Width, Height);
     for (int y = 0; y < Height; ++y) std::memcpy(AllegBmp->line[y], &px[static_cast<size_t>(y) * Width], Width * 2u);
+    StepWindowParts(this, WindowStep::Unpacked);
 }
 
 void Bitmap::DeCompress32()
@@ -485,6 +575,7 @@ void Bitmap::DeCompress32()
     AllegBmp = b;
     Flags |= BMF_OWNSURFACE;
     Depth = 32;
+    StepWindowParts(this, WindowStep::Unpacked);
 }
 
 void Bitmap::TTFtoCData(unsigned char* rgba, unsigned char* alpha, int w, int h)
@@ -526,6 +617,7 @@ int Bitmap::Display(int x, int y, int)
         std::printf("Bitmap::Display: no data to display\n");
         return 0;
     }
+    TellTextWindowDrawn(this, CData && !AllegBmp);
     if (CData && !AllegBmp) {
         if (VideoClass::current_handle != -1) {
             if (Width < 1 || Height < 1) return 0;
@@ -623,6 +715,7 @@ bool Bitmap::Display32(int x, int y, int)
 
 bool Bitmap::DisplayRegion(int sx, int sy, int w, int h, int dx, int dy, int)
 {
+    TellTextWindowDrawn(this, CData && !AllegBmp);
     if (CData && !AllegBmp) DeCompress32();
     BITMAP* target = VideoClass::CurrentTarget();
     if (target && AllegBmp) Surface::Blit(AllegBmp, target, sx, sy, dx, dy, w, h, IsTransparent());
@@ -636,6 +729,7 @@ uintptr_t Bitmap::DrawtoVBZ(int x, int y, int z)
     if (Width == 0 || Height == 0) return 0;
     if (!CData) Compress(true);
     if (!CData) return 0;
+    TellTextWindowDrawn(this, true);
     int xs = 65536, ys = 65536;
     if (Scaled == 1) {
         if (ScaleW < 6 || ScaleH < 6) return 0;

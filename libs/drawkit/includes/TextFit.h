@@ -81,6 +81,13 @@ void ReportTextContrast(const char* text, int x, int y, int w, int h, double rat
 // a text and part.
 void ReportTextWindowed(const char* text, int sx, int sy, int w, int h, int inkX, int inkY, int inkW, int inkH);
 
+// A window picture is being put on the screen from its compressed form
+// (fromCompressed) or its plain pixels: reports the part of a text that
+// form holds, so what is told is what the player is shown, not what was
+// last copied into the window.
+class Bitmap;
+void TellTextWindowDrawn(const Bitmap* window, bool fromCompressed);
+
 // Reports a control (what, with its place and what hides it) that another
 // control or a panel covers in part ("control covered ..."). Told once a
 // line and screen.

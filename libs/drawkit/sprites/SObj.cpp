@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 #include "CData.h"
 #include "Compositor.h"
+#include "TextFit.h"
 #include "World.h"
 #include "WorldInternal.h"
 #include "kglob.h"
@@ -322,6 +323,7 @@ void SObj::Draw()
             - (SaturateInt(static_cast<double>(ScaleY) * h) >> 17));
         const int depth = SaturateInt(static_cast<double>(Z == SOBJ_Z_FROM_Y ? Y : Z) + 1000.0);
         if (KGlob.EngineMode < 10 && !animating && b->CData) {
+            TellTextWindowDrawn(b, true);
             CompEntry = DrawCompBitmapToVBZ(reinterpret_cast<uintptr_t>(static_cast<Sprite*>(this)), b->CData, x, y,
                 COMP_SCREEN_W, COMP_SCREEN_H, ScaleX, ScaleY, 0, b->Width, Alpha, depth, KGlob.EngineMode);
         } else {

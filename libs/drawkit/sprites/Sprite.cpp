@@ -333,6 +333,7 @@ int Sprite::DoDraw()
                 - (SatInt(static_cast<double>(ScaleY) * H) >> 17);
             int depth = SatInt(static_cast<double>(Z) + pz + 1000.0);
             ReportTextOffScreen(this, x, y);
+            TellTextWindowDrawn(Bmp, true);
             CompEntry = DrawCompBitmapToVBZ(reinterpret_cast<uintptr_t>(this), Bmp->CData, SatInt64(x), SatInt64(y),
                 COMP_SCREEN_W, COMP_SCREEN_H, ScaleX, ScaleY, 0, Bmp->Width, a, depth, KGlob.EngineMode);
             ++count;

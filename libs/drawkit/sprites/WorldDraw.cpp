@@ -9,6 +9,7 @@
 #include "Graphics.h"
 #include "SObj.h"
 #include "Sprite.h"
+#include "TextFit.h"
 #include "VideoClass.h"
 #include "World.h"
 #include "WorldInternal.h"
@@ -214,6 +215,7 @@ void WorldClass::DisplayAllZ(unsigned char)
         }
         if (!b->CData) b->Compress(true);
         if (!b->CData) continue;
+        TellTextWindowDrawn(b, true);
         int xs = 65536, ys = 65536;
         if (r->Scaled) {
             if (b->Width == 0 || b->Height == 0) continue;

@@ -1,7 +1,10 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -10,6 +13,8 @@
 #include "GraphicsTestEnv.h"
 #include "VideoClass.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
+#include "ReportLog.h"
 #include "kglob.h"
 
 namespace {
@@ -417,4 +422,53 @@ TEST_F(BitmapTest, CompressedPictureFiles)
     EXPECT_EQ(c.CData, nullptr);
     EXPECT_NE(out.find("Bitmap::LoadCompressedData could not open file: " + dir + "/absent.spr\n"), std::string::npos)
         << out;
+}
+
+// A text scrolled through a window is told by the part of it the window's
+// drawn form holds: a scroll copied into the plain pixels whose compressed
+// form, the one a sprite is drawn from, was not made anew still shows the
+// first lines, and is told so.
+TEST_F(BitmapTest, AWindowIsToldByTheLinesItsDrawnFormHolds)
+{
+    char path[] = "/tmp/bitmap-report-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    setenv("KORBA_REPORT", path, 1);
+    ProgramReportReopen();
+    std::vector<uint8_t> pool(1 << 20);
+    DGMem = pool.data();
+    DGSize = static_cast<uint32_t>(pool.size());
+    DGAInitGraph();
+    struct Case {
+        bool compressAnew;
+        const char* toldAfterScroll;
+    };
+    for (const Case& c : {Case{true, "rows 20-39 of 0-39"}, Case{false, nullptr}}) {
+        Bitmap text(8, 40, 1, nullptr, 16);
+        text.AssignName(c.compressAnew ? "text:PAGE ONE" : "text:PAGE TWO");
+        clear_to_color(text.AllegBmp, 0xFFFF);
+        Bitmap window(8, 20, 1, nullptr, 16);
+        text.CopyToBitmap(&window, 0, 0, 8, 20, 0, 0);
+        ASSERT_NE(window.DrawtoVBZ(10, 10, 5), 0u);
+        window.DeCompress();
+        window.Clear();
+        text.CopyToBitmap(&window, 0, 20, 8, 20, 0, 0);
+        if (c.compressAnew) window.Compress(true);
+        ASSERT_NE(window.DrawtoVBZ(10, 10, 5), 0u);
+        std::string told;
+        for (const std::string& line : testsupport::ReportLog(path).Lines())
+            if (line.find(c.compressAnew ? "PAGE ONE" : "PAGE TWO") != std::string::npos) told += line + "\n";
+        EXPECT_NE(told.find("rows 0-19 of 0-39"), std::string::npos) << told;
+        if (c.toldAfterScroll)
+            EXPECT_NE(told.find(c.toldAfterScroll), std::string::npos) << told;
+        else
+            EXPECT_EQ(told.find("rows 20-39"), std::string::npos) << told;
+        ClearSpriteScreen();
+    }
+    DGMem = nullptr;
+    DGSize = 0;
+    unsetenv("KORBA_REPORT");
+    ProgramReportReopen();
+    unlink(path);
 }
