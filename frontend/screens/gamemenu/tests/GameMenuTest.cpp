@@ -370,12 +370,17 @@ std::array<int, 4> LetterBox(Bitmap* b)
 // or after the amount, one reaching below the line, a long amount, or
 // credits), its letters keep three pixels clear of the game button's edge,
 // where they would read as part of the logo's gold rim, and stay in the
-// logo's rows from 38, three under the rows the logo's title may take.
+// logo's rows from 38, three under row 34, the last the logo art gives its
+// painted title.
 TEST_F(GameMenuTest, EveryPriceKeepsClearOfTheButtonsRimAndOfTheTitle)
 {
     constexpr int kMargin = 3, kTitleRowsEnd = 35, kTitleGap = 3;
-    TextSystem engine(Coord(640, 480), Coord(12, 10));
-    textSystem = &engine;
+    // The engine stays the program's only while the test runs, however it ends.
+    struct EngineInUse {
+        TextSystem engine{Coord(640, 480), Coord(12, 10)};
+        EngineInUse() { textSystem = &engine; }
+        ~EngineInUse() { textSystem = nullptr; }
+    } inUse;
     struct Case {
         const char* format; // as the settings image holds it
         float valueOfCredit;
@@ -426,7 +431,6 @@ TEST_F(GameMenuTest, EveryPriceKeepsClearOfTheButtonsRimAndOfTheTitle)
         EXPECT_GE(left, kMargin) << "the letters stand on the button's left rim";
         EXPECT_LE(right, LOGO_W - 1 - kMargin) << "the letters stand on the button's right rim";
     }
-    textSystem = nullptr;
 }
 
 TEST_F(GameMenuTest, SelectGameFindsItsPageOrFallsBackToTheFirstGame)
