@@ -111,16 +111,6 @@ bool KnownSmall(const std::string& line)
     return false;
 }
 
-// Texts that stand too close to their control's rim and are still to be
-// given their room: reported in every walk, but not yet failed on. The game
-// buttons' prices share the logo's 52 rows with the painted title; the
-// longest titles need the rows the price's margin would take.
-bool MarginStillOpen(const std::string& line)
-{
-    return line.find("with no margin inside its control at") != std::string::npos
-        && line.find(" screen gamemenu") != std::string::npos && line.find("&#36;") != std::string::npos;
-}
-
 // The lines a census fails on: a text cut, one the screen's edge cuts, one
 // below the legible minimum (but for the few small on purpose), one on a
 // ground of nearly its colour, and one that runs over a frame or lies under
@@ -131,8 +121,7 @@ std::string Faults(const std::vector<std::string>& texts)
     std::string faults;
     bool checked = false;
     for (const std::string& t : texts) {
-        if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0
-            || (t.rfind("text overlap ", 0) == 0 && !MarginStillOpen(t))
+        if (t.rfind("text cut ", 0) == 0 || t.rfind("text offscreen ", 0) == 0 || t.rfind("text overlap ", 0) == 0
             || t.rfind("text on a background of nearly its colour ", 0) == 0 || t.rfind("control covered ", 0) == 0
             || (t.rfind("text below the legible minimum ", 0) == 0 && !KnownSmall(t)))
             faults += "  " + t + "\n";

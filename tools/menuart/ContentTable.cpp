@@ -202,8 +202,8 @@ const std::vector<ContentRow> kTable = {
     {R::Menu, "game/buttons/tdbuttg", K::Pcx, 110, 46, L::CaptionButton, "CHALLENGE", true, 160},
     // A game's logo: the game menu lays the badge over its top left corner
     // (40 x 14 of it, the badge riding 10 rows above) and writes the price
-    // over its rows from 37, the letters from row 40: the title keeps clear.
-    {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1, 0, 0, 0, 140, 40, 40, 14},
+    // over its rows from 35, the letters from row 38: the title keeps clear.
+    {R::Menu, "game/logos/@art",      K::Pcx, 140, 52, L::Logo, "@title", true, -1, 0, 0, 0, 140, 38, 40, 14},
     {R::Menu, "preview/@preview.flc", K::Flc, 192, 144, L::Preview, "@title", false, -1},
 
     // Challenge screens (the backdrop without transparency, the rest with):

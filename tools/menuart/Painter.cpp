@@ -207,8 +207,11 @@ constexpr int kLogoRim = 3;
 constexpr int kFrameGap = 2;
 // The price list shows the game logos 96 of their 140 pixels wide (the
 // high-score list 112): a title is made as large as its part of the logo
-// lets it, up to capitals 18 rows tall (12 pixels on the price list).
+// lets it, up to capitals 18 rows tall (12 pixels on the price list). One
+// that would stand below capitals 12 rows tall (8 pixels there, the least
+// a player reads it at) narrows its letters further to reach them.
 constexpr int kLargestCapitals = 18;
+constexpr int kLeastCapitals = 12;
 // Every letter is ringed by a dark outline a pixel wide, so that the white
 // reads on the light logos as on the dark ones. A line keeps two rows clear
 // of the outline of the line above it, where its letters pass under that
@@ -398,37 +401,44 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
     tight.y0 = kLogoRim + 1;
     tight.lineGap = kLineGap - 1;
     tight.cornerY = row.CornerH > 0 ? std::max(tight.y0, row.CornerH + kCoverGap) : tight.y0;
-    ForEachBreaking(label, [&](const std::vector<std::string>& lines, int hyphens) {
-        for (int widthPct : {100, 90, 80})
-            for (size_t beside = 0; beside <= 2 * lines.size() + 1; ++beside) {
-                const bool underFrame = beside > lines.size();
-                const TitleArea& area = underFrame ? tight : framed;
-                const size_t besideCorner = underFrame ? beside - lines.size() - 1 : beside;
-                int lo = 7, hi = maxPx;
-                while (hi > lo && capitals(hi, widthPct) > kLargestCapitals) --hi;
-                if (!PlaceTitle(lines, lo, widthPct, area, besideCorner).fits) continue;
-                while (lo < hi) {
-                    const int mid = (lo + hi + 1) / 2;
-                    if (PlaceTitle(lines, mid, widthPct, area, besideCorner).fits)
-                        lo = mid;
-                    else
-                        hi = mid - 1;
+    auto search = [&](std::initializer_list<int> widths) {
+        ForEachBreaking(label, [&](const std::vector<std::string>& lines, int hyphens) {
+            for (int widthPct : widths)
+                for (size_t beside = 0; beside <= 2 * lines.size() + 1; ++beside) {
+                    const bool underFrame = beside > lines.size();
+                    const TitleArea& area = underFrame ? tight : framed;
+                    const size_t besideCorner = underFrame ? beside - lines.size() - 1 : beside;
+                    int lo = 7, hi = maxPx;
+                    while (hi > lo && capitals(hi, widthPct) > kLargestCapitals) --hi;
+                    if (!PlaceTitle(lines, lo, widthPct, area, besideCorner).fits) continue;
+                    while (lo < hi) {
+                        const int mid = (lo + hi + 1) / 2;
+                        if (PlaceTitle(lines, mid, widthPct, area, besideCorner).fits)
+                            lo = mid;
+                        else
+                            hi = mid - 1;
+                    }
+                    // Large capitals first, a word cut only where that makes
+                    // them 3 rows larger, a title off the middle only where
+                    // that makes them kCentredWorth rows larger; then the
+                    // letters' own width, the size, and few lines.
+                    const long row = 10000000L;
+                    const bool centred = besideCorner == 0 || area.cornerX == area.x0;
+                    const long score = long(std::min(capitals(lo, widthPct), kLargestCapitals)) * row
+                        + (centred ? kCentredWorth * row : 0) - (underFrame ? kFrameWorth * row : 0)
+                        - hyphens * (2 * row + row / 2) + widthPct * 100 + lo * 10 - long(lines.size());
+                    if (score > bestScore) {
+                        bestScore = score;
+                        best = PlaceTitle(lines, lo, widthPct, area, besideCorner);
+                    }
                 }
-                // Large capitals first, a word cut only where that makes
-                // them 3 rows larger, a title off the middle only where
-                // that makes them kCentredWorth rows larger; then the
-                // letters' own width, the size, and few lines.
-                const long row = 10000000L;
-                const bool centred = besideCorner == 0 || area.cornerX == area.x0;
-                const long score = long(std::min(capitals(lo, widthPct), kLargestCapitals)) * row
-                    + (centred ? kCentredWorth * row : 0) - (underFrame ? kFrameWorth * row : 0)
-                    - hyphens * (2 * row + row / 2) + widthPct * 100 + lo * 10 - long(lines.size());
-                if (score > bestScore) {
-                    bestScore = score;
-                    best = PlaceTitle(lines, lo, widthPct, area, besideCorner);
-                }
-            }
-    });
+        });
+    };
+    search({100, 90, 80});
+    // Letters narrower still only where nothing else keeps the capitals
+    // large enough to read on the price list (the longest titles on one
+    // line, where two lines leave no rows above the price).
+    if (!best.fits || capitals(best.px, best.widthPct) < kLeastCapitals) search({70});
     if (!best.fits) return;
     for (const std::string& l : best.lines) Record(l);
 

@@ -37,9 +37,12 @@ constexpr uint8_t BADGE_FLAG = 2;
 constexpr int PAGE_TURN_X = 130, PAGE_TURN_Y = 305;
 // A game button's price sits in the strip under the logo's title, inside
 // the button (the next row starts 9 pixels under it and would cover a
-// price below), light on the logo's colours; the badge rides the top edge
-// above the title, whose first letter it would otherwise hide.
-constexpr int PRICE_X = 8, PRICE_Y = 37, PRICE_W = 124, PRICE_H = 15;
+// price below), light on the logo's colours: its letters take the logo's
+// rows 38 to 48 (a dollar or cent sign reaching below the line), three
+// clear of the button's edge, where they would read as part of the gold
+// rim, and three under the title. The badge rides the top edge above the
+// title, whose first letter it would otherwise hide.
+constexpr int PRICE_X = 8, PRICE_Y = 35, PRICE_W = 124, PRICE_H = 15;
 constexpr unsigned char PRICE_INK = 255;
 constexpr int BADGE_Y = -10;
 constexpr int PLAYERS_X = GAME_PLAYERS_X, PLAYERS_Y = GAME_PLAYERS_Y;

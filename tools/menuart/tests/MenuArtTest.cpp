@@ -382,14 +382,14 @@ TEST(MenuArt, SideBarButtonsCarryTheirNamesWhereTheBarsShowThem)
 
 // A game with the badge shows it over its logo's top left corner (40 x 24
 // at the button's corner, raised 10 rows: the logo's rows 0 to 13), and the
-// game menu writes the game's price over the logo's rows from 37 down, its
-// letters from row 40: the painted title keeps a gap from both (from the
-// price's dark letters three rows, so that they do not run into the title's
+// game menu writes the game's price over the logo's rows from 35 down, its
+// letters from row 38: the painted title keeps a gap from both (from the
+// price's letters three rows, so that they do not run into the title's
 // dark outline).
 TEST(MenuArt, GameLogosKeepTheirTitleClearOfTheBadge)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
-    constexpr int kBadgeW = 40, kBadgeH = 14, kPriceTop = 40, kGap = 2, kPriceGap = 3;
+    constexpr int kBadgeW = 40, kBadgeH = 14, kPriceTop = 38, kGap = 2, kPriceGap = 3;
     std::map<int, bool> badged;
     for (const GameEntry& g : Games()) badged[g.Number] = g.Badge;
     int logos = 0, withBadge = 0;

@@ -3,8 +3,10 @@
 // preview), on a world without a display driven by a virtual clock.
 #include "GameMenuFixture.h"
 
+#include <array>
 #include <map>
 
+#include "CData.h"
 #include "FlcWriter.h"
 #include "ProgramReport.h"
 #include "TextBitmaps.h"
@@ -342,6 +344,93 @@ TEST_F(GameMenuTest, PriceStaysInsideItsButtonAndTheBadgeAboveTheTitle)
     EXPECT_LE(price->Y + price->Bmp->Height, LOGO_H);
     EXPECT_GE(price->Y, LOGO_H / 2);
     EXPECT_LE(badge->Y + badge->Bmp->Height, LOGO_H / 3);
+}
+
+// The rows of a rendered text that hold letters (pixels at least half
+// covered, as the text check counts them), and their columns: {top, bottom,
+// left, right}, or all -1 for none.
+std::array<int, 4> LetterBox(Bitmap* b)
+{
+    std::array<int, 4> box{-1, -1, -1, -1};
+    if (!b || !b->CData || b->Width < 1 || b->Height < 1) return box;
+    std::vector<uint32_t> rgba(static_cast<size_t>(b->Width) * b->Height, 0);
+    DrawCompBitmap32(rgba.data(), b->CData, 0, 0, b->Width, b->Height);
+    for (int y = 0; y < b->Height; ++y)
+        for (int x = 0; x < b->Width; ++x) {
+            if ((rgba[static_cast<size_t>(y) * b->Width + x] >> 24) < 128) continue;
+            if (box[0] < 0) box = {y, y, x, x};
+            box[1] = y;
+            box[2] = std::min(box[2], x);
+            box[3] = std::max(box[3], x);
+        }
+    return box;
+}
+
+// Whatever price the machine shows (any of its currencies, a sign before
+// or after the amount, one reaching below the line, a long amount, or
+// credits), its letters keep three pixels clear of the game button's edge,
+// where they would read as part of the logo's gold rim, and stay in the
+// logo's rows from 38, three under row 34, the last the logo art gives its
+// painted title.
+TEST_F(GameMenuTest, EveryPriceKeepsClearOfTheButtonsRimAndOfTheTitle)
+{
+    constexpr int kMargin = 3, kTitleRowsEnd = 35, kTitleGap = 3;
+    // The engine stays the program's only while the test runs, however it ends.
+    struct EngineInUse {
+        TextSystem engine{Coord(640, 480), Coord(12, 10)};
+        EngineInUse() { textSystem = &engine; }
+        ~EngineInUse() { textSystem = nullptr; }
+    } inUse;
+    struct Case {
+        const char* format; // as the settings image holds it
+        float valueOfCredit;
+        uint8_t credits;
+        bool inCredits;
+    } cases[] = {
+        {"&#36;%d", 0.25f, 1, false},
+        {"&#36;%d", 0.25f, 2, false},
+        {"&#36;%d", 10.0f, 1, false},
+        {"&#36;%d", 9999.99f, 255, false},
+        {"%d&#162;", 0.25f, 1, false},
+        {"DM%d", 1.0f, 1, false},
+        {"%dFr", 1.0f, 1, false},
+        {"&#163;%d", 1.0f, 1, false},
+        {"%dP", 1.0f, 1, false},
+        {"%dL", 1.0f, 1, false},
+        {"%dDr", 1.0f, 1, false},
+        {"%d&#8364;", 1.0f, 1, false},
+        {"&#8364;%d", 1.0f, 1, false},
+        {"&#36;%d", 0.25f, 3, true},
+        {"&#36;%d", 0.25f, 255, true},
+    };
+    for (const Case& c : cases) {
+        std::memset(NVRAMData.CurrencyFormat, 0, sizeof NVRAMData.CurrencyFormat);
+        std::snprintf(NVRAMData.CurrencyFormat, sizeof NVRAMData.CurrencyFormat, "%s", c.format);
+        NVRAMData.ValueOfCredit = c.valueOfCredit;
+        NVRAMData.Options[OptPriceInCredits] = c.inCredits;
+        KGlob.Games[0].Price = c.credits;
+        char text[HomeScreenRole::PRICE_TEXT_SIZE] = {0};
+        const HomeScreenRole* home = ScreenAs<HomeScreenRole>(SCREENTYPE_MAIN_MENU);
+        ASSERT_NE(home, nullptr);
+        home->GamePriceText(text, 0);
+        SCOPED_TRACE(text);
+        Offer(0, {0});
+        const std::vector<GameMenuButton*> buttons = Buttons(screen->PageGroup[0]);
+        ASSERT_EQ(buttons.size(), 1u);
+        Sprite* price = nullptr;
+        ListT<Sprite> walk(buttons[0]->Members);
+        for (; walk.Current; walk.Advance(1))
+            if (walk.Current != buttons[0]->ClickBkgSprite) price = walk.Current;
+        ASSERT_NE(price, nullptr);
+        const std::array<int, 4> letters = LetterBox(price->Bmp);
+        ASSERT_GE(letters[0], 0) << "no price shown";
+        const int top = static_cast<int>(price->Y) + letters[0], bottom = static_cast<int>(price->Y) + letters[1];
+        const int left = static_cast<int>(price->X) + letters[2], right = static_cast<int>(price->X) + letters[3];
+        EXPECT_LE(bottom, LOGO_H - 1 - kMargin) << "the letters stand on the button's bottom rim";
+        EXPECT_GE(top, kTitleRowsEnd + kTitleGap) << "the letters run into the logo's title";
+        EXPECT_GE(left, kMargin) << "the letters stand on the button's left rim";
+        EXPECT_LE(right, LOGO_W - 1 - kMargin) << "the letters stand on the button's right rim";
+    }
 }
 
 TEST_F(GameMenuTest, SelectGameFindsItsPageOrFallsBackToTheFirstGame)
