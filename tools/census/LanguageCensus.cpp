@@ -303,9 +303,9 @@ TEST_P(LanguageEveryScreenCensus, TheTheftLockReadsWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, LanguageFrontEndCensus, ::testing::Values(kGerman, kFrench), LanguageName);
-// Every category's menu and the theft lock show no text that French words
-// otherwise than German (the quiz categories' names but shorter): walked in
-// German only, so the walks stay within a test run's time.
+// Every category's menu and the theft lock translate only the credit count
+// and the quiz categories' names, none longer in French than in German:
+// walked in German only, so the walks keep to a test run's time.
 INSTANTIATE_TEST_SUITE_P(Language, LanguageEveryScreenCensus, ::testing::Values(kGerman), LanguageName);
 
 class LanguageTournamentCensus : public TournamentCensus, public ::testing::WithParamInterface<Language> {
