@@ -67,6 +67,18 @@ bool SetCurrentLanguage(const std::string& root, uint32_t bit)
     return std::fclose(f) == 0 && ok;
 }
 
+// The current language in the settings file: the program saves its
+// settings on the way out, so a start that fell back to another language
+// shows here once it stopped (and the walk was then no walk in the
+// language it names). 0 when the file is not read whole.
+uint32_t SavedLanguage(const std::string& root)
+{
+    NVRAMImage image;
+    std::ifstream in(root + "/var/config/nvram.dat", std::ios::binary);
+    in.read(reinterpret_cast<char*>(&image), sizeof image);
+    return in.gcount() == static_cast<std::streamsize>(sizeof image) ? image.CurrentLanguage : 0;
+}
+
 class LanguageFrontEndCensus : public FrontEndCensus, public ::testing::WithParamInterface<Language> {
 protected:
     // The front end through its first start (the calibration answered),
@@ -104,6 +116,14 @@ protected:
             8000))
             << "the options pop-up not shown again\n"
             << Said();
+    }
+    // The front end stopped, its settings saved with the language still current.
+    void ExpectLanguageKept()
+    {
+        const size_t mark = report_.Mark();
+        program_->Stop();
+        EXPECT_NE(report_.IndexOf("save settings", mark), std::string::npos) << "no settings saved on the way out";
+        EXPECT_EQ(SavedLanguage(root_), GetParam().bit) << "the walk did not run in " << GetParam().code;
     }
     std::string Name(const std::string& screen) const { return std::string(GetParam().code) + "-" + screen; }
     void Look(const std::string& screen, size_t& mark) { FrontEndCensus::Look(Name(screen), mark); }
@@ -208,6 +228,7 @@ TEST_P(LanguageFrontEndCensus, ThePlayerScreensReadWhole)
     const std::string unchecked = "  never checked for overlaps: the screen did not stand still\n";
     if (credits.find(unchecked) != std::string::npos) credits.erase(credits.find(unchecked), unchecked.size());
     if (credits != Name("credits") + ":\n") faults_ += credits;
+    ExpectLanguageKept();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the player screens in " << GetParam().code;
 }
 
@@ -267,6 +288,7 @@ TEST_P(LanguageEveryScreenCensus, TheGameMenuOfEveryCategoryReadsWhole)
             ++walked;
         }
     EXPECT_GE(walked, 4) << "too few categories on the main menu\n" << Said();
+    ExpectLanguageKept();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the game menus in " << GetParam().code;
 }
 
@@ -299,6 +321,7 @@ TEST_P(LanguageEveryScreenCensus, TheTheftLockReadsWhole)
     Look("lock-keypad", mark);
     ASSERT_TRUE(TouchUntilChanged({454 + 25, 45 + 40}, shot_)) << "no lock help\n" << Said();
     Look("lock-help", mark);
+    ExpectLanguageKept();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the theft lock in " << GetParam().code;
 }
 
@@ -328,6 +351,13 @@ protected:
                                                << mainMenu_.Differences(shot_) << Said();
     }
     void Look(const std::string& screen) { TournamentCensus::Look(std::string(GetParam().code) + "-" + screen); }
+    void ExpectLanguageKept()
+    {
+        const size_t mark = report_->Mark();
+        korba_->Stop();
+        EXPECT_NE(report_->IndexOf("save settings", mark), std::string::npos) << "no settings saved on the way out";
+        EXPECT_EQ(SavedLanguage(root_), GetParam().bit) << "the walk did not run in " << GetParam().code;
+    }
 };
 
 // The tournament menu, its rankings and side windows (announcements,
@@ -382,6 +412,7 @@ TEST_P(LanguageTournamentCensus, TheTournamentScreensReadWhole)
         << "no price list\n"
         << Said();
     Look("price-list");
+    ExpectLanguageKept();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the tournament screens in " << GetParam().code;
 }
 
