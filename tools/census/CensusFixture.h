@@ -1,0 +1,141 @@
+// The census's fixtures, shared by its walks: the front end's screens on
+// a machine of its own, the tournament screens on seeded tournaments, and
+// the looks at a screen that keep its shot and weigh its report lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "OperatorRun.h"
+#include "ReportLog.h"
+#include "ScreenTest.h"
+#include "TestFiles.h"
+#include "TournamentScreenRun.h"
+
+namespace census {
+
+using testsupport::Screenshot;
+
+// Shots until the screen has stood unchanged for a while (longer than the
+// program waits before it looks at what stands for overlaps), or the
+// deadline.
+void TakeStanding(const testsupport::XServer& x, Screenshot& shot);
+
+// A screen looked at: the shot taken of it kept as prefix + name with the
+// report's text lines since mark (once the program has looked at it too),
+// its faults added under name, and the mark moved past the lines read.
+void LookAt(const testsupport::ReportLog& report, const std::string& prefix, const std::string& name,
+    const Screenshot& shot, size_t& mark, std::string& faults);
+
+// The modules a player reaches the screens of (a game, the attract show,
+// the jukebox, the outside author's sample): a census on a machine without
+// them walks less than a player sees.
+const char* const kModules[] = {"demo", "idle", "melvex", "showcase", "backroom", "quickop"};
+
+inline std::string MissingModules(const std::string& root)
+{
+    std::string missing;
+    for (const char* m : kModules)
+        if (!testsupport::Exists(root + "/usr/local/lib/orvel/" + m + ".so")) missing += std::string(" ") + m + ".so";
+    return missing;
+}
+
+class FrontEndCensus : public testsupport::OperatorRun {
+protected:
+    FrontEndCensus() : OperatorRun("korba-census-fe") { }
+    void SetUp() override
+    {
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(MissingModules(root_), "") << "the census's machine lacks modules";
+        LoadFrontEndArt();
+    }
+    // The screen now on show, kept with the report's text lines since the mark.
+    void Look(const std::string& name, size_t& mark)
+    {
+        TakeStanding(*x_, shot_);
+        const size_t from = mark;
+        LookAt(testsupport::ReportLog(Report()), "fe-", name, shot_, mark, faults_);
+        // A text line (an overlap above all) says which screen it is on.
+        const auto lines = testsupport::ReportLog(Report()).Lines();
+        for (size_t i = from; i < mark && i < lines.size(); ++i)
+            if (lines[i].rfind("text ", 0) == 0 && lines[i].find(" screen unknown") != std::string::npos)
+                faults_ += name + ": the line names no screen: " + lines[i] + "\n";
+    }
+    std::string faults_;
+};
+
+// Whether any of a few places of the two screens differ.
+inline bool Differs(const Screenshot& a, const Screenshot& b)
+{
+    for (int y = 30; y < 470; y += 20)
+        for (int x = 120; x < 520; x += 20)
+            if (a.Pixel565(x, y) != b.Pixel565(x, y)) return true;
+    return false;
+}
+
+// The tournament screens on a machine with seeded tournaments: the menu with
+// its pop-ups, the rankings, the login with both letter layouts and the PIN
+// keypad, the new-player question, every step of a registration up to its
+// review page and agreement, and the game pop-up of a logged-in player.
+class TournamentCensus : public tournrun::TournamentRun {
+protected:
+    void SetUp() override
+    {
+        TournamentRun::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string login = art_ + "ralvo/login/";
+        disclaimer_.Add(login + "agreemnt.pcx", 610, 290, 610, 160 + 290);
+        dayPicker_.Add(login + "pickbutn.pcx", 2, 20, 80 + 2, 200 + 20);
+        keys_.Add(login + "kbbutton.pcx", 3, 40, 16 + 3, 241 + 40);
+        review_.Add(login + "done.pcx", 50, 5, 433 + 50, 420 + 5);
+        rules_.Add(art_ + "ralvo/rules/ruleswin.pcx", 10, 350, 1 + 10, 120 + 350);
+        help_.Add(art_ + "skylane/helpwndw.pcx", 5, 290, 3 + 5, 110 + 290);
+        announcements_.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
+    }
+    // The screen on show, kept with the report's text lines since the last look.
+    void Look(const std::string& name)
+    {
+        TakeStanding(*x_, shot_);
+        LookAt(*report_, "tn-", name, shot_, mark_, faults_);
+    }
+    void Tap(tournrun::Point p) { ASSERT_TRUE(TapFor(p)) << p.x << "," << p.y << "\n" << Output(); }
+    // Typed on the on-screen keys (QWERTY letters, the digit keypad beside
+    // them, the Space key), each awaited by its click.
+    void Type(const std::string& text)
+    {
+        for (char c : text) {
+            if (c == ' ')
+                Tap({13 + 180 + 80, 189 + 209 + 24});
+            else if (c >= '0' && c <= '9')
+                Tap(tournrun::PadKey(c, false));
+            else
+                Tap(tournrun::LetterKey(c));
+            if (HasFatalFailure()) return;
+        }
+    }
+    void Done(bool alone = false) { Tap(tournrun::PadKey('\r', alone)); }
+    void Digits(const std::string& digits)
+    {
+        for (char c : digits) Tap(tournrun::PadKey(c, true));
+        Done(true);
+    }
+    // A pop-up closed: the touch taken, the picture behind it drawn.
+    bool Until(tournrun::Point p, const tournrun::Expect& e) { return TapFor(p, "", 400) && WaitFor(e, 10000); }
+    // A page of the login (or pop-up) the program says stands since the last look.
+    void Await(const std::string& screen)
+    {
+        ASSERT_TRUE(WaitScreen(screen, mark_)) << "no " << screen << "\n" << Said();
+    }
+
+    size_t mark_ = 0;
+    std::string faults_;
+    tournrun::Expect keys_, disclaimer_, dayPicker_, review_, rules_, help_, announcements_;
+};
+
+// Pop-ups close on their 50 x 50 hot spot at (590, 10) of the window at (1, 120).
+constexpr tournrun::Point kCloseWindow = {1 + 590 + 25, 120 + 10 + 25};
+
+} // namespace census

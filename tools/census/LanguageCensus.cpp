@@ -1,0 +1,421 @@
+// The census's walks of the player screens with another language current,
+// as a player leaves it on the language dialog: the texts a translation
+// makes longer than the English ones must still fit their boxes, and a
+// screen that sets its own text sizes must leave the next one its own. Each
+// walk is one test per language it is instantiated with.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "CensusFixture.h"
+#include "MenuLayout.h"
+#include "MenuPlaces.h"
+#include "NVRAMImage.h"
+#include "WaitFor.h"
+
+namespace {
+
+using namespace census;
+
+struct Language {
+    const char* code; // the screenshots' prefix
+    uint32_t bit;     // the language's bit in the settings image
+};
+
+const Language kGerman = {"de", 1u << 1}, kFrench = {"fr", 1u << 3};
+
+void PrintTo(const Language& language, std::ostream* out)
+{
+    *out << language.code;
+}
+
+std::string LanguageName(const ::testing::TestParamInfo<Language>& info)
+{
+    return info.param.code;
+}
+
+// The settings image as a player leaves it who chose the language on the
+// language dialog: the choice offered (English, German and French), the
+// language current.
+bool SetCurrentLanguage(const std::string& root, uint32_t bit)
+{
+    const std::string path = root + "/var/config/nvram.dat";
+    NVRAMImage image;
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.read(reinterpret_cast<char*>(&image), sizeof image);
+        if (in.gcount() != static_cast<std::streamsize>(sizeof image)) return false;
+    }
+    image.Options[OptPlrSelLanguage] = 1;
+    const uint32_t offered[8] = {1u, 1u << 1, 1u << 3, 0, 0, 0, 0, 0};
+    std::memcpy(image.PlrSelLanguages, offered, sizeof offered);
+    image.CurrentLanguage = bit;
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f) return false;
+    const bool ok = std::fwrite(&image, 1, sizeof image, f) == sizeof image;
+    NVUpdtChecksum(f);
+    return std::fclose(f) == 0 && ok;
+}
+
+// The current language in the settings file: the program saves its
+// settings on the way out, so a start that fell back to another language
+// shows here once it stopped (and the walk was then no walk in the
+// language it names). 0 when the file is not read whole.
+uint32_t SavedLanguage(const std::string& root)
+{
+    NVRAMImage image;
+    std::ifstream in(root + "/var/config/nvram.dat", std::ios::binary);
+    in.read(reinterpret_cast<char*>(&image), sizeof image);
+    return in.gcount() == static_cast<std::streamsize>(sizeof image) ? image.CurrentLanguage : 0;
+}
+
+class LanguageFrontEndCensus : public FrontEndCensus, public ::testing::WithParamInterface<Language> {
+protected:
+    // The front end through its first start (the calibration answered),
+    // stopped, and started again with the language current; the report
+    // begins anew. `more` sets more of the settings before the new start.
+    template <class More> void StartInLanguage(More more)
+    {
+        StartFrontEnd(KORBA_BIN);
+        if (HasFatalFailure()) return;
+        program_->Stop();
+        ASSERT_TRUE(SetCurrentLanguage(root_, GetParam().bit));
+        more();
+        if (HasFatalFailure()) return;
+        std::remove(Report().c_str());
+        Start(KORBA_BIN, {"W"});
+    }
+    void StartInLanguage()
+    {
+        StartInLanguage([] {});
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitScreen("mainmenu", 0, 60000)) << "no main menu\n" << Said();
+        ASSERT_TRUE(WaitForBackdrop(mainMenu_)) << "main menu not drawn";
+    }
+    // The options button closes an open list and shows the pop-up again.
+    void BackToOptions()
+    {
+        bool taken = false;
+        for (int attempt = 0; attempt < 4 && !taken; ++attempt) taken = Touch(kOptions, 400, "OptionsButton");
+        ASSERT_TRUE(taken) << "the options button took no touch\n" << Said();
+        ASSERT_TRUE(testsupport::WaitForScreen(
+            *x_, shot_,
+            [&](const Screenshot& s) {
+                return Shows(s, kOptionsWindow, window_) && Shows(s, kPriceButton, optionButton_);
+            },
+            8000))
+            << "the options pop-up not shown again\n"
+            << Said();
+    }
+    // The front end stopped, its settings saved with the language still current.
+    void ExpectLanguageKept()
+    {
+        const size_t mark = report_.Mark();
+        program_->Stop();
+        EXPECT_NE(report_.IndexOf("save settings", mark), std::string::npos) << "no settings saved on the way out";
+        EXPECT_EQ(SavedLanguage(root_), GetParam().bit) << "the walk did not run in " << GetParam().code;
+    }
+    std::string Name(const std::string& screen) const { return std::string(GetParam().code) + "-" + screen; }
+    void Look(const std::string& screen, size_t& mark) { FrontEndCensus::Look(Name(screen), mark); }
+    // Touched until the screen differs from `from` (a copy: the shots
+    // taken meanwhile go to shot_).
+    bool TouchUntilChanged(Place p, const Screenshot from)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt)
+            if (Touch(p)
+                && testsupport::WaitForScreen(
+                    *x_, shot_, [&](const Screenshot& s) { return Differs(s, from); }, 8000))
+                return true;
+        return false;
+    }
+};
+
+class LanguageEveryScreenCensus : public LanguageFrontEndCensus { };
+
+// The game information window under the chosen game's preview, and the
+// button that opens it; the places a walk touches.
+const testsupport::OperatorRun::Place kInfoButton = {350 + 144 + 45, 315 + 1 + 17};
+const testsupport::OperatorRun::Place kBack = {MENU_BACK_X + 48, MENU_BACK_Y + 32};
+const testsupport::OperatorRun::Place kHighScoreButton = {328 + 83, 175 + 28};
+const testsupport::OperatorRun::Place kCreditsButton = {148 + 83, 245 + 28};
+
+// The main menu; with credits in, the card games' menu with Demo Poker
+// chosen and its information; then the options pop-up and the lists it
+// opens, the price list with the coin lines after the screens that set
+// text sizes of their own, the high-score list, and the credits screen.
+// (The network games menu offers content packs in English only: with
+// another language current the main menu has no way to it.)
+TEST_P(LanguageFrontEndCensus, ThePlayerScreensReadWhole)
+{
+    const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
+    testsupport::PicturePoints info;
+    info.Add(menus + "game/gameinfo.pcx", 10, 262, 10, 76 + 262);
+    info.Add(menus + "game/gameinfo.pcx", 405, 262, 405, 76 + 262);
+    StartInLanguage();
+    if (HasFatalFailure()) return;
+    size_t mark = 0;
+    Look("main-menu", mark);
+
+    ASSERT_TRUE(machine_->Coin(0));
+    ASSERT_TRUE(machine_->Coin(0));
+    ASSERT_TRUE(TouchTo({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "gamemenu", "")) << Said();
+    Look("game-menu", mark);
+    ASSERT_TRUE(TouchUntilChanged({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, shot_)) << "Demo Poker not chosen\n"
+                                                                                            << Said();
+    Look("game-menu-chosen", mark);
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_,
+        [&](const Screenshot& s) {
+            if (info.Shown(s)) return true;
+            testsupport::Press(*x_, kInfoButton.x, kInfoButton.y, 400);
+            return false;
+        },
+        20000))
+        << "no game information\n"
+        << Said();
+    Look("game-info", mark);
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_,
+        [&](const Screenshot& s) {
+            if (!info.Shown(s)) return true;
+            testsupport::Press(*x_, 600, 460, 400);
+            return false;
+        },
+        20000))
+        << "the game information stayed\n"
+        << Said();
+    // The looks weigh the screens they stand on, as the English walks do:
+    // not the moment the back button is lit by the touch that leaves.
+    ASSERT_TRUE(TouchTo(kBack, "mainmenu")) << Said();
+    mark = report_.Mark();
+
+    OpenOptions();
+    if (HasFatalFailure()) return;
+    Look("options", mark);
+    ASSERT_TRUE(Touch(kPriceButton, 400, "PriceButton")) << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !Shows(s, kPriceButton, optionButton_); }, 8000))
+        << "no price list\n"
+        << Said();
+    Look("price-list", mark);
+    ASSERT_NO_FATAL_FAILURE(BackToOptions());
+    ASSERT_TRUE(Touch(kHighScoreButton, 400, "HighScoreButton")) << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !Shows(s, kPriceButton, optionButton_); }, 8000))
+        << "no high-score list\n"
+        << Said();
+    Look("high-scores", mark);
+    ASSERT_NO_FATAL_FAILURE(BackToOptions());
+    ASSERT_TRUE(Touch(kCreditsButton, 400, "CreditsMenuButton")) << Said();
+    ASSERT_TRUE(WaitScreen("credits", mark)) << "no credits screen\n" << Said();
+    // The credits' lines never stand still while they scroll: a shot of
+    // them on their way, the program's word on each line it drew, but no
+    // look for overlaps.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    shot_.Take(*x_);
+    std::string credits;
+    LookAt(testsupport::ReportLog(Report()), "fe-", Name("credits"), shot_, mark, credits);
+    const std::string unchecked = "  never checked for overlaps: the screen did not stand still\n";
+    if (credits.find(unchecked) != std::string::npos) credits.erase(credits.find(unchecked), unchecked.size());
+    if (credits != Name("credits") + ":\n") faults_ += credits;
+    ExpectLanguageKept();
+    EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the player screens in " << GetParam().code;
+}
+
+// The game menu of every category on the main menu's grid, at rest, with
+// its first game chosen, and with that game's information open. The grid
+// fills its rows from the left, three to a row: the first cell nothing
+// takes ends it.
+TEST_P(LanguageEveryScreenCensus, TheGameMenuOfEveryCategoryReadsWhole)
+{
+    const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
+    testsupport::PicturePoints info;
+    info.Add(menus + "game/gameinfo.pcx", 10, 262, 10, 76 + 262);
+    info.Add(menus + "game/gameinfo.pcx", 405, 262, 405, 76 + 262);
+    StartInLanguage();
+    if (HasFatalFailure()) return;
+    int walked = 0;
+    bool end = false;
+    for (int r = 0; r < 3 && !end; ++r)
+        for (int k = 0; k < 3 && !end; ++k) {
+            const Place cell = {MAIN_GRID_X + 113 * k + 50, MAIN_GRID_ROW_Y[r] + 38};
+            size_t mark = report_.Mark();
+            bool taken = false;
+            for (int attempt = 0; attempt < 2 && !taken; ++attempt) taken = Touch(cell, 400, "MainMenuButton");
+            if (!taken) {
+                end = true;
+                break;
+            }
+            ASSERT_TRUE(WaitScreen("gamemenu", mark)) << "no game menu from cell " << r << "," << k << "\n" << Said();
+            const std::string name = "category-" + std::to_string(r) + "-" + std::to_string(k);
+            Look(name, mark);
+            ASSERT_TRUE(TouchUntilChanged({GAME_LIST_X + 70, GAME_LIST_Y + 20}, shot_))
+                << "no game chosen in " << name << "\n"
+                << Said();
+            Look(name + "-chosen", mark);
+            ASSERT_TRUE(testsupport::WaitForScreen(
+                *x_, shot_,
+                [&](const Screenshot& s) {
+                    if (info.Shown(s)) return true;
+                    testsupport::Press(*x_, kInfoButton.x, kInfoButton.y, 400);
+                    return false;
+                },
+                20000))
+                << "no game information in " << name << "\n"
+                << Said();
+            Look(name + "-info", mark);
+            ASSERT_TRUE(testsupport::WaitForScreen(
+                *x_, shot_,
+                [&](const Screenshot& s) {
+                    if (!info.Shown(s)) return true;
+                    testsupport::Press(*x_, 600, 460, 400);
+                    return false;
+                },
+                20000))
+                << "the game information stayed in " << name << "\n"
+                << Said();
+            ASSERT_TRUE(TouchTo(kBack, "mainmenu")) << Said();
+            ++walked;
+        }
+    EXPECT_GE(walked, 4) << "too few categories on the main menu\n" << Said();
+    ExpectLanguageKept();
+    EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the game menus in " << GetParam().code;
+}
+
+// The theft lock: the lock screen, the keypad the four corners reveal and
+// its help, the machine armed with a PIN whose period ran out long ago.
+TEST_P(LanguageEveryScreenCensus, TheTheftLockReadsWhole)
+{
+    const uint16_t lock
+        = testsupport::PicturePixel565(root_ + "/usr/local/share/orvel/menugraphics/shutdown/lock.pcx", 157, 200);
+    StartInLanguage([&] {
+        const char pin[9] = "2580";
+        const int32_t longAgo = 1000;
+        const uint32_t weeks = 1;
+        ASSERT_TRUE(SetOption(OptTheftDeterrent, 1));
+        ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetPIN), pin, sizeof pin));
+        ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetTime), &longAgo, sizeof longAgo));
+        ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetWeek), &weeks, sizeof weeks));
+    });
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(WaitShown({163 + 157, 39 + 200}, lock, true, 60000)) << "no lock\n" << Said();
+    size_t mark = 0;
+    Look("lock", mark);
+    const Screenshot locked = shot_;
+    for (const Place corner : {Place{605, 35}, Place{605, 445}, Place{35, 445}, Place{35, 35}})
+        ASSERT_TRUE(Touch(corner));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return Differs(s, locked); }, 8000))
+        << "no keypad\n"
+        << Said();
+    Look("lock-keypad", mark);
+    ASSERT_TRUE(TouchUntilChanged({454 + 25, 45 + 40}, shot_)) << "no lock help\n" << Said();
+    Look("lock-help", mark);
+    ExpectLanguageKept();
+    EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the theft lock in " << GetParam().code;
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, LanguageFrontEndCensus, ::testing::Values(kGerman, kFrench), LanguageName);
+// Every category's menu and the theft lock translate only the credit count
+// and the quiz categories' names, none longer in French than in German:
+// walked in German only, so the walks keep to a test run's time.
+INSTANTIATE_TEST_SUITE_P(Language, LanguageEveryScreenCensus, ::testing::Values(kGerman), LanguageName);
+
+class LanguageTournamentCensus : public TournamentCensus, public ::testing::WithParamInterface<Language> {
+protected:
+    // Through the first start (the calibration answered) to the main menu,
+    // stopped, and started again with the language current.
+    void StartInLanguage()
+    {
+        Start();
+        if (HasFatalFailure()) return;
+        korba_->Stop();
+        ASSERT_TRUE(SetCurrentLanguage(root_, GetParam().bit));
+        mark_ = report_->Mark();
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log",
+            report_->Env(), "ASAN_OPTIONS=detect_leaks=0"};
+        korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
+        ASSERT_TRUE(korba_->Started());
+        ASSERT_TRUE(WaitScreen("mainmenu", mark_, 60000)) << "no main menu\n" << Said();
+        ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "the main menu stands without the tournament button\n"
+                                               << mainMenu_.Differences(shot_) << Said();
+    }
+    void Look(const std::string& screen) { TournamentCensus::Look(std::string(GetParam().code) + "-" + screen); }
+    void ExpectLanguageKept()
+    {
+        const size_t mark = report_->Mark();
+        korba_->Stop();
+        EXPECT_NE(report_->IndexOf("save settings", mark), std::string::npos) << "no settings saved on the way out";
+        EXPECT_EQ(SavedLanguage(root_), GetParam().bit) << "the walk did not run in " << GetParam().code;
+    }
+};
+
+// The tournament menu, its rankings and side windows (announcements,
+// rules, help), the login with its PIN keypad; then, with credits in, the
+// main menu's price list after the tournament's screens set their own
+// fonts, spacing and wrapping.
+TEST_P(LanguageTournamentCensus, TheTournamentScreensReadWhole)
+{
+    using namespace tournrun;
+    testsupport::PicturePoints options;
+    options.Add(art_ + "main/buttons/opbutt1.pcx", 163, 50, 148 + 163, 175 + 50);
+    StartInLanguage();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_));
+    Look("menu");
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_));
+    Look("rankings-list");
+    ASSERT_NO_FATAL_FAILURE(Open({kListEntryX, kListEntryY}, "tournmenu.ranking", ranking_));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 199, 219); }, 15000))
+        << "no ranking lines\n"
+        << Output();
+    Look("ranking");
+    ASSERT_NO_FATAL_FAILURE(Open(kCloseWindow, "tournmenu.rankings", list_)) << "the ranking stays";
+    ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the rankings list stays\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", announcements_));
+    Look("announcements");
+    ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the announcements stay\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY + 2 * 58}, "tournmenu.rules", rules_));
+    Look("rules");
+    ASSERT_TRUE(Until({1 + 590 + 20, 120 + 5 + 20}, menu_)) << "the rules stay\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(Open({540 + 40, 67 + 15}, "tournmenu.help", help_));
+    Look("help");
+    ASSERT_TRUE(Until({320, 300}, menu_)) << "the help stays\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    Look("login");
+    Type("DEMO");
+    Done();
+    if (HasFatalFailure()) return;
+    Await("tournlogin.pin");
+    Look("login-pin");
+
+    // Back through the login's corner and the menu's top bar.
+    ASSERT_NO_FATAL_FAILURE(Open({600 + 20, 20}, "tournmenu", menu_, "BackToRalvoMenuButton"));
+    ASSERT_NO_FATAL_FAILURE(Open({18 + 40, 67 + 15}, "mainmenu", mainMenu_, "BackToMenuButton"));
+    ASSERT_TRUE(machine_->Coin());
+    ASSERT_TRUE(machine_->Coin());
+    ASSERT_NO_FATAL_FAILURE(Open({62, 83}, "mainmenu.options", options, "OptionsButton"));
+    ASSERT_TRUE(TapFor({148 + 83, 175 + 28}, "PriceButton")) << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return !options.Shown(s); }, 8000))
+        << "no price list\n"
+        << Said();
+    Look("price-list");
+    ExpectLanguageKept();
+    EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the tournament screens in " << GetParam().code;
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, LanguageTournamentCensus, ::testing::Values(kGerman, kFrench), LanguageName);
+
+} // namespace
