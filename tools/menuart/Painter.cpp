@@ -245,7 +245,7 @@ void ColumnText(
     text.Text(f.text, row.TextX + row.TextW / 2, rows / 2, std::max(7, f.px), row.TextW - 2, c, shadow);
     if (caption)
         NoteCaption(cv, f.text, row.TextX + row.TextW / 2, rows / 2, std::max(7, f.px), row.TextW - 2, c, shadow,
-        row.TextX, row.TextX + row.TextW, rows);
+            row.TextX, row.TextX + row.TextW, rows);
     for (int y = 0; y < rows; ++y)
         for (int x = row.TextX; x < row.TextX + row.TextW && x < cv.W(); ++x) {
             const uint32_t p = text.At(x, y);
@@ -367,7 +367,6 @@ TitleBlock PlaceTitle(
     b.fits = true;
     return b;
 }
-
 
 // cv.Text, and while PaintedTexts asks, the box of what it painted (drawn
 // again alone to find it, so the picture is the same either way).
@@ -523,12 +522,28 @@ void ButtonFace(Canvas& cv, Rgb top, Rgb bottom, bool lit, int gloss, int bevelL
         Darker(bottom, bevelDarker));
 }
 
+// The face under a white caption painted into a button: the program lights
+// such a button with a brightened copy of it (each channel 450/255), so the
+// face is dark enough that the white letters stand out at 3:1 on the copy
+// too, as on the players buttons' faces.
+void WhiteCaptionFace(Canvas& cv, int hue)
+{
+    ButtonFace(cv, HueRgb(hue, 90), HueRgb(hue, 50), false, 20, 80, 40);
+}
+
+// A button, its label painted white on its face, or dark on its lit face;
+// one without a label is a face the program writes its own caption on.
 void Button(Canvas& cv, const std::string& text, int hue, bool lit, const ContentRow* row = nullptr)
 {
     int w = cv.W(), h = cv.H();
     std::string label = Wrapped(text, w, h);
-    ButtonFace(cv, lit ? Lighter(HueRgb(hue, 255), 110) : HueRgb(hue, 220), lit ? HueRgb(hue, 235) : HueRgb(hue, 120),
-        lit, 70, 140, 110);
+    // The row's own label decides the face, so the picture painted without
+    // its label (to find the label's pixels) keeps it.
+    if (!lit && (!text.empty() || (row && row->Label && *row->Label)))
+        WhiteCaptionFace(cv, hue);
+    else
+        ButtonFace(cv, lit ? Lighter(HueRgb(hue, 255), 110) : HueRgb(hue, 220),
+            lit ? HueRgb(hue, 235) : HueRgb(hue, 120), lit, 70, 140, 110);
     const Rgb ink = lit ? Rgb{40, 30, 10} : kWhite;
     if (row && row->TextW > 0 && !text.empty())
         ColumnText(cv, *row, text, 30, ink, !lit, true);
@@ -547,7 +562,7 @@ void Button(Canvas& cv, const std::string& text, int hue, bool lit, const Conten
 void CaptionButton(Canvas& cv, int hue, bool lit, const std::string& label = "")
 {
     if (!label.empty() && !lit) {
-        ButtonFace(cv, HueRgb(hue, 90), HueRgb(hue, 50), false, 20, 80, 40);
+        WhiteCaptionFace(cv, hue);
         const int w = cv.W(), h = cv.H();
         const std::string lines = Wrapped(label, w, h);
         cv.Text(lines, w / 2, h / 2, LabelSize(lines, h), w - 10, kWhite, true);

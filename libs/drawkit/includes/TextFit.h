@@ -72,10 +72,10 @@ void ReportTextOverlap(const char* text, int x, int y, int w, int h, const char*
 // Reports a text of box w x h at x, y whose letters stand on a ground of
 // nearly their own colour ("text on a background of nearly its colour
 // ..."), with the contrast ratio of the two; a caption painted into a
-// picture names the picture ("painted into <picture>"). Told once a text,
-// picture and screen.
-void ReportTextContrast(
-    const char* text, int x, int y, int w, int h, double ratio, const char* paintedInto = nullptr);
+// picture names the picture ("painted into <picture>"). Told once a text
+// and screen; a painted caption as often as the text check says it (once a
+// look at the screen).
+void ReportTextContrast(const char* text, int x, int y, int w, int h, double ratio, const char* paintedInto = nullptr);
 
 // Says that the captions painted into a picture were weighed on the screen
 // ("text weighed painted into <picture> screen <screen>"): a census that

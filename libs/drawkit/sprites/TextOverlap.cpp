@@ -470,9 +470,9 @@ double PaintedContrastOf(const Shown& picture, const PaintedText& p, BITMAP* fra
     return ContrastRatio(MedianLuminance(letters), MedianLuminance(ground));
 }
 
-// The pictures whose painted captions were said to be weighed since the
-// screen was last looked at whole: a face lit every few seconds is said
-// once a look, not every time.
+// The pictures whose painted captions were said to be weighed (and the
+// captions said to be faint) since the screen was last looked at whole: a
+// face lit every few seconds is said once a look, not every time.
 std::set<std::string>& WeighedSinceLook()
 {
     static std::set<std::string> weighed;
@@ -492,7 +492,9 @@ void CheckPaintedContrast(const Shown& picture, BITMAP* frame, const ById& byId)
         const Box box = PaintedBox(picture, p);
         if (!ShowsIn(picture, box, byId)) continue;
         const double ratio = PaintedContrastOf(picture, p, frame, byId);
-        if (ratio > 0 && ratio < kLeastTextContrast)
+        // Said again each look, not once a screen: a face lit every few
+        // seconds is met again after a walk has moved past what came before.
+        if (ratio > 0 && ratio < kLeastTextContrast && WeighedSinceLook().insert(name + "\n" + p.text).second)
             ReportTextContrast(p.text.c_str(), box.x, box.y, box.w, box.h, ratio, name.c_str());
         weighed = weighed || ratio > 0;
     }

@@ -334,11 +334,11 @@ void ReportTextContrast(const char* text, int x, int y, int w, int h, double rat
 {
     if (!ProgramReportOn()) return;
     // A ticker's text is met at a new place every look: told once a screen.
-    // A painted caption once on each face it is painted into.
+    // A caption painted into a picture the text check says once a look.
     static std::set<std::string> told;
     if (told.size() > 4096) told.clear();
     const std::string painted = paintedInto && *paintedInto ? std::string(" painted into ") + paintedInto : "";
-    if (!told.insert(std::string(text ? text : "") + painted + " " + ScreenName()).second) return;
+    if (painted.empty() && !told.insert(std::string(text ? text : "") + " " + ScreenName()).second) return;
     ProgramReport("text on a background of nearly its colour %s box %dx%d at %d,%d contrast %.2f:1%s screen %s",
         Quoted(text).c_str(), w, h, x, y, ratio, painted.c_str(), ScreenName());
 }

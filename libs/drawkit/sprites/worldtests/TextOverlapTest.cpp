@@ -416,8 +416,8 @@ TEST_F(TextOverlap, ACaptionPaintedIntoAPictureIsWeighedOnEveryFace)
     const struct {
         const char* name;
         uint16_t face, ink;
-        int inkRgb;     // as the side file names it; -1: not named
-        bool shadow;    // a dark copy of the letters a pixel down and right
+        int inkRgb;  // as the side file names it; -1: not named
+        bool shadow; // a dark copy of the letters a pixel down and right
         Shown shown;
         const char* told; // the picture the line names, or null
     } cases[] = {
@@ -429,10 +429,10 @@ TEST_F(TextOverlap, ACaptionPaintedIntoAPictureIsWeighedOnEveryFace)
         {"white on mid green, lit", rgb(60, 130, 60), rgb(255, 255, 255), 0xFFFFFF, true, kLitCopy,
             "game/buttons/cap recoloured"},
         {"white on dark green, lit", rgb(10, 40, 12), rgb(255, 255, 255), 0xFFFFFF, true, kLitCopy, nullptr},
-        {"white on mid green, lit for a moment", rgb(60, 130, 60), rgb(255, 255, 255), 0xFFFFFF, true,
-            kLitForAMoment, "game/buttons/cap recoloured"},
-        {"white on dark green, lit for a moment", rgb(10, 40, 12), rgb(255, 255, 255), 0xFFFFFF, true,
-            kLitForAMoment, nullptr},
+        {"white on mid green, lit for a moment", rgb(60, 130, 60), rgb(255, 255, 255), 0xFFFFFF, true, kLitForAMoment,
+            "game/buttons/cap recoloured"},
+        {"white on dark green, lit for a moment", rgb(10, 40, 12), rgb(255, 255, 255), 0xFFFFFF, true, kLitForAMoment,
+            nullptr},
         {"no ink named", rgb(170, 240, 170), rgb(255, 255, 255), -1, false, kAsLoaded, nullptr},
     };
     for (const auto& c : cases) {
@@ -449,7 +449,8 @@ TEST_F(TextOverlap, ACaptionPaintedIntoAPictureIsWeighedOnEveryFace)
         caption.ink = c.inkRgb;
         caption.shadow = c.shadow ? 1 : 0;
         NotePaintedTexts(normal, "game/buttons/cap", {caption});
-        Bitmap* lit = c.shown == kAsLoaded ? nullptr : world->CopyCompBitmap(normal, 450, 0, 0, 0, 450, 0, 0, 0, 450, 1);
+        Bitmap* lit
+            = c.shown == kAsLoaded ? nullptr : world->CopyCompBitmap(normal, 450, 0, 0, 0, 450, 0, 0, 0, 450, 1);
         Sprite* button = new Sprite(c.shown == kLitCopy ? lit : normal, SF_ONSCREEN | SF_CLICKABLE);
         button->SetCord(100, 100, 1, 0);
         Sprite* neighbour = new Sprite(Solid(60, 40, rgb(20, 30, 70)), SF_ONSCREEN);
