@@ -22,6 +22,9 @@
 //                                (once per state: a census waits on it before it reads);
 //                                the sprite engine's overlaps and this line come only when
 //                                KORBA_TEXT_OVERLAPS is set as well (the census sets it)
+//   text weighed painted into <picture> screen <name>  the captions painted into a picture were
+//                                weighed on the face shown (once a picture between two looks;
+//                                a census waits on it for a face lit or pressed a moment)
 //   pointer <x>,<y> followed by <who>  a cross-hair was drawn where the pointer now stands
 //   start cpu <ms> ms, ...       the front end's start, once its main menu first stands: the
 //                                process's CPU and counts of its work (StartWork.h)

@@ -957,6 +957,17 @@ TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
         20000))
         << "no game information\n"
         << Said();
+    // The window open, the players buttons go on blinking: the caption
+    // painted into "1 PLAYER" is weighed on its lit face and on the normal
+    // one it goes back to.
+    const size_t open = report_.Mark();
+    const std::string litFace = "text weighed painted into game/buttons/p1butt recoloured screen";
+    EXPECT_FALSE(report_.WaitFor(litFace, 20000, open).empty()) << "the lit face of 1 PLAYER never weighed\n" << Said();
+    const size_t litAt = report_.IndexOf(litFace, open);
+    if (litAt != std::string::npos)
+        EXPECT_FALSE(report_.WaitFor("text weighed painted into game/buttons/p1butt screen", 20000, litAt).empty())
+            << "the normal face of 1 PLAYER never weighed after its lit one\n"
+            << Said();
     Look("game-info", mark);
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_,
@@ -1040,6 +1051,14 @@ TEST_F(FrontEndCensus, TheGameMenuReadsWholeInEveryState)
         << "Demo Poker not chosen\n"
         << Said();
     Look("game-menu-chosen", mark);
+    // "1 PLAYER" pressed with no credits: its pressed face shows a moment
+    // beside the refusal, and its caption is weighed on it.
+    const size_t press = report_.Mark();
+    ASSERT_TRUE(Touch({315 + 30, GAME_PLAYERS_Y + 20})) << Said();
+    EXPECT_FALSE(report_.WaitFor("text weighed painted into game/buttons/p1butta screen", 15000, press).empty())
+        << "the pressed face of 1 PLAYER never weighed\n"
+        << Said();
+    Look("game-menu-pressed", mark);
     const Screenshot chosen = shot_;
     // The page turn, in the place of the page's eleventh button.
     ASSERT_TRUE(Touch({GAME_LIST_X + 130 + 50, GAME_LIST_Y + 305 + 20})) << Said();

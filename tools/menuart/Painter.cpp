@@ -151,6 +151,54 @@ template <typename Visit> void ForEachBreaking(const std::string& label, Visit v
     }
 }
 
+// The painted texts' places while PaintedTexts asks for them.
+std::vector<PaintedText>* g_paintedTexts = nullptr;
+
+// A caption painted into a button, and while PaintedTexts asks, each of its
+// lines' box with its ink and shadow, so that the text check weighs its
+// letters against the face round them on every face the screen shows it
+// (PaintedTexts.h). Only the columns x0..x1-1 and the rows above rows keep
+// what is painted (a side-bar button's name where the bars show it).
+void NoteCaption(const Canvas& cv, const std::string& text, int cx, int cy, int px, int maxW, Rgb c, bool shadow,
+    int x0 = 0, int x1 = -1, int rows = -1)
+{
+    if (!g_paintedTexts || text.empty()) return;
+    if (x1 < 0) x1 = cv.W();
+    if (rows < 0) rows = cv.H();
+    size_t start = 0;
+    std::vector<std::string> lines;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    lines.push_back(text.substr(start));
+    // The size the canvas draws at once every line fits, and so where it
+    // lays the shadow.
+    int drawn = px;
+    for (const std::string& l : lines)
+        while (drawn > 6 && cv.TextWidth(l, drawn) > maxW) --drawn;
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (lines[k].empty()) continue;
+        // The line alone where the whole caption lays it: the others blank.
+        std::string only;
+        for (size_t j = 0; j < lines.size(); ++j) only += (j ? "\n" : "") + (j == k ? lines[k] : std::string());
+        Canvas alone(cv.W(), cv.H());
+        alone.Text(only, cx, cy, px, maxW, c, false);
+        int bx0 = cv.W(), by0 = cv.H(), bx1 = -1, by1 = -1;
+        for (int y = 0; y < std::min(rows, cv.H()); ++y)
+            for (int x = std::max(0, x0); x < std::min(x1, cv.W()); ++x)
+                if (Canvas::Alpha(alone.At(x, y))) {
+                    bx0 = std::min(bx0, x);
+                    by0 = std::min(by0, y);
+                    bx1 = std::max(bx1, x);
+                    by1 = std::max(by1, y);
+                }
+        if (bx1 < bx0) continue;
+        PaintedText t{bx0, by0, bx1 - bx0 + 1, by1 - by0 + 1, lines[k]};
+        t.ink = (c.r << 16) | (c.g << 8) | c.b;
+        t.shadow = shadow ? 1 + drawn / 16 : 0;
+        g_paintedTexts->push_back(t);
+    }
+}
+
 // A label broken into the lines that let it stand largest in a w x h box.
 // Narrow boxes (the part of a side-bar button beside the main panel) need
 // the hyphens.
@@ -186,13 +234,18 @@ FittedLabel FitLabel(const Canvas& cv, const std::string& label, int w, int h, i
 
 // The label drawn into the row's text columns only, so that nothing of it
 // strays where the picture is hidden or covered.
-void ColumnText(Canvas& cv, const ContentRow& row, const std::string& label, int maxPx, Rgb c, bool shadow)
+// A button's caption is noted for the text check (NoteCaption).
+void ColumnText(
+    Canvas& cv, const ContentRow& row, const std::string& label, int maxPx, Rgb c, bool shadow, bool caption = false)
 {
     const int rows = row.TextH > 0 ? std::min(row.TextH, cv.H()) : cv.H();
     const FittedLabel f = FitLabel(cv, label, row.TextW - 2, rows - (row.TextH > 0 ? 4 : 10), maxPx);
     Record(f.text);
     Canvas text(cv.W(), cv.H());
     text.Text(f.text, row.TextX + row.TextW / 2, rows / 2, std::max(7, f.px), row.TextW - 2, c, shadow);
+    if (caption)
+        NoteCaption(cv, f.text, row.TextX + row.TextW / 2, rows / 2, std::max(7, f.px), row.TextW - 2, c, shadow,
+            row.TextX, row.TextX + row.TextW, rows);
     for (int y = 0; y < rows; ++y)
         for (int x = row.TextX; x < row.TextX + row.TextW && x < cv.W(); ++x) {
             const uint32_t p = text.At(x, y);
@@ -317,9 +370,6 @@ TitleBlock PlaceTitle(
     b.fits = true;
     return b;
 }
-
-// The painted texts' places while PaintedTexts asks for them.
-std::vector<PaintedText>* g_paintedTexts = nullptr;
 
 // cv.Text, and while PaintedTexts asks, the box of what it painted (drawn
 // again alone to find it, so the picture is the same either way).
@@ -482,17 +532,35 @@ void ButtonFace(Canvas& cv, Rgb top, Rgb bottom, bool lit, int gloss, int bevelL
         Darker(bottom, bevelDarker));
 }
 
+// The face under a white caption painted into a button: the program lights
+// such a button with a brightened copy of it (each channel 450/255), so the
+// face is dark enough that the white letters stand out at 3:1 on the copy
+// too, as on the players buttons' faces.
+void WhiteCaptionFace(Canvas& cv, int hue)
+{
+    ButtonFace(cv, HueRgb(hue, 90), HueRgb(hue, 50), false, 20, 80, 40);
+}
+
+// A button, its label painted white on its face, or dark on its lit face;
+// one without a label is a face the program writes its own caption on.
 void Button(Canvas& cv, const std::string& text, int hue, bool lit, const ContentRow* row = nullptr)
 {
     int w = cv.W(), h = cv.H();
     std::string label = Wrapped(text, w, h);
-    ButtonFace(cv, lit ? Lighter(HueRgb(hue, 255), 110) : HueRgb(hue, 220), lit ? HueRgb(hue, 235) : HueRgb(hue, 120),
-        lit, 70, 140, 110);
+    // The row's own label decides the face, so the picture painted without
+    // its label (to find the label's pixels) keeps it.
+    if (!lit && (!text.empty() || (row && row->Label && *row->Label)))
+        WhiteCaptionFace(cv, hue);
+    else
+        ButtonFace(cv, lit ? Lighter(HueRgb(hue, 255), 110) : HueRgb(hue, 220),
+            lit ? HueRgb(hue, 235) : HueRgb(hue, 120), lit, 70, 140, 110);
     const Rgb ink = lit ? Rgb{40, 30, 10} : kWhite;
     if (row && row->TextW > 0 && !text.empty())
-        ColumnText(cv, *row, text, 30, ink, !lit);
-    else if (!label.empty())
+        ColumnText(cv, *row, text, 30, ink, !lit, true);
+    else if (!label.empty()) {
         cv.Text(label, w / 2, h / 2, LabelSize(label, h), w - 10, ink, !lit);
+        NoteCaption(cv, label, w / 2, h / 2, LabelSize(label, h), w - 10, ink, !lit);
+    }
 }
 
 // A face the program writes its white caption on and lights by a
@@ -504,9 +572,11 @@ void Button(Canvas& cv, const std::string& text, int hue, bool lit, const Conten
 void CaptionButton(Canvas& cv, int hue, bool lit, const std::string& label = "")
 {
     if (!label.empty() && !lit) {
-        ButtonFace(cv, HueRgb(hue, 90), HueRgb(hue, 50), false, 20, 80, 40);
+        WhiteCaptionFace(cv, hue);
         const int w = cv.W(), h = cv.H();
-        cv.Text(Wrapped(label, w, h), w / 2, h / 2, LabelSize(Wrapped(label, w, h), h), w - 10, kWhite, true);
+        const std::string lines = Wrapped(label, w, h);
+        cv.Text(lines, w / 2, h / 2, LabelSize(lines, h), w - 10, kWhite, true);
+        NoteCaption(cv, lines, w / 2, h / 2, LabelSize(lines, h), w - 10, kWhite, true);
         return;
     }
     ButtonFace(

@@ -1,15 +1,23 @@
 // Texts painted into a picture, as the art that carries them tells: a side
 // file beside the picture file, named as the picture without its extension
 // followed by kPaintedTextsSuffix, one line per text: "x y w h text", the
-// text's box in the picture's pixels and the text to the line's end.
+// text's box in the picture's pixels and the text to the line's end. A
+// caption painted into a button, whose letters the check is to weigh
+// against the face round them, names its ink too: "x y w h #rrggbb text",
+// or "x y w h #rrggbb+d text" where a dark shadow lies d pixels down and
+// right of the letters (neither ground nor help to them).
 //
 // The machine reads the side file only while the text check is asked for
 // (KORBA_TEXT_OVERLAPS with the program report on, see TextOverlap.cpp):
 // a picture loaded then carries its painted texts, and the check looks at
 // each as at a text of its own, so that a picture in front covering part of
-// a title painted into a logo is told. Nothing else reads it.
+// a title painted into a logo is told, and a caption with its ink named is
+// weighed on every face the screen shows it on (its lit copy too, which
+// carries the caption with its ink lit alike). Nothing else reads it.
 #pragma once
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +27,8 @@ class Bitmap;
 struct PaintedText {
     int x, y, w, h;
     std::string text;
+    int ink = -1;   // 0xrrggbb of a caption's letters; -1: not weighed
+    int shadow = 0; // how far down and right its dark shadow lies, 0: none
 };
 
 inline constexpr char kPaintedTextsSuffix[] = ".texts";
@@ -29,7 +39,16 @@ inline std::string FormatPaintedTexts(const std::vector<PaintedText>& texts)
     for (const PaintedText& t : texts) {
         char box[64];
         std::snprintf(box, sizeof box, "%d %d %d %d ", t.x, t.y, t.w, t.h);
-        out += box + t.text + "\n";
+        out += box;
+        if (t.ink >= 0) {
+            char ink[32];
+            if (t.shadow > 0)
+                std::snprintf(ink, sizeof ink, "#%06x+%d ", t.ink & 0xFFFFFF, t.shadow);
+            else
+                std::snprintf(ink, sizeof ink, "#%06x ", t.ink & 0xFFFFFF);
+            out += ink;
+        }
+        out += t.text + "\n";
     }
     return out;
 }
@@ -46,6 +65,21 @@ inline std::vector<PaintedText> ParsePaintedTexts(const std::string& contents)
         int used = 0;
         if (std::sscanf(line.c_str(), "%d %d %d %d %n", &t.x, &t.y, &t.w, &t.h, &used) != 4 || used <= 0) continue;
         t.text = line.substr(size_t(used));
+        // The ink named: '#', six hex digits, a shadow's "+d" or nothing,
+        // then the space before the text.
+        size_t at = 1;
+        while (at < 7 && at < t.text.size() && std::isxdigit(static_cast<unsigned char>(t.text[at]))) ++at;
+        if (t.text[0] == '#' && at == 7 && t.text.size() > 8) {
+            int shadow = 0;
+            if (t.text[at] == '+')
+                while (++at < t.text.size() && std::isdigit(static_cast<unsigned char>(t.text[at])) && shadow < 16)
+                    shadow = shadow * 10 + (t.text[at] - '0');
+            if (at + 1 < t.text.size() && t.text[at] == ' ' && shadow < 16) {
+                t.ink = int(std::strtol(t.text.substr(1, 6).c_str(), nullptr, 16));
+                t.shadow = shadow;
+                t.text.erase(0, at + 1);
+            }
+        }
         if (t.w <= 0 || t.h <= 0 || t.text.empty()) continue;
         texts.push_back(t);
     }

@@ -71,8 +71,18 @@ void ReportTextOverlap(const char* text, int x, int y, int w, int h, const char*
 
 // Reports a text of box w x h at x, y whose letters stand on a ground of
 // nearly their own colour ("text on a background of nearly its colour
-// ..."), with the contrast ratio of the two. Told once a text and screen.
-void ReportTextContrast(const char* text, int x, int y, int w, int h, double ratio);
+// ..."), with the contrast ratio of the two; a caption painted into a
+// picture names the picture ("painted into <picture>"). Told once a text
+// and screen; a painted caption as often as the text check says it (once a
+// look at the screen).
+void ReportTextContrast(const char* text, int x, int y, int w, int h, double ratio, const char* paintedInto = nullptr);
+
+// Says that the captions painted into a picture were weighed on the screen
+// ("text weighed painted into <picture> screen <screen>"): a census that
+// walks to a face shown for a moment (a button lit, pressed) waits on it
+// before it reads what the check found there. The text check says it once
+// a picture between two looks at the screen.
+void ReportPaintedWeighed(const char* picture);
 
 // Reports a text picture (ink in rows inkY..inkY+inkH-1 and columns
 // inkX..inkX+inkW-1 of it) of which the part at sx, sy, w x h is copied

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -406,6 +407,100 @@ void CheckPaintedTexts(const std::vector<Shown*>& items, const ById& byId)
     }
 }
 
+// A caption painted into a picture with its ink named (a button's "1
+// PLAYER"), weighed as a text of its own is: its letters are the pixels of
+// the picture's box this near the ink in every channel (the antialiased rim,
+// half face, mostly is not), read from the frame just drawn where the
+// picture shows. Its ground is the face two pixels out from them: the row
+// right round the letters is the painted rim, which no sprite of its own
+// tells apart as a text's picture does, and a shadow the art laid under the
+// letters is neither ground nor help. A face lit by a copy of the picture
+// (the copy carries the caption with its ink lit alike, WorldBitmaps.cpp) is
+// weighed the same way. 0 when too little shows to tell.
+constexpr int kInkNear = 40;
+
+double PaintedContrastOf(const Shown& picture, const PaintedText& p, BITMAP* frame, const ById& byId)
+{
+    const Bitmap* b = picture.s->Bmp;
+    if (!b || !b->CData || b->Width < 1 || b->Height < 1 || picture.box.w < 1 || picture.box.h < 1) return 0;
+    std::vector<uint32_t> rgba(static_cast<size_t>(b->Width) * b->Height, 0);
+    DrawCompBitmap32(rgba.data(), b->CData, 0, 0, b->Width, b->Height);
+    auto channel = [&](int x, int y, int c) { return reinterpret_cast<const uint8_t*>(&rgba[y * b->Width + x])[c]; };
+    const int inkRgb[3] = {(p.ink >> 16) & 0xFF, (p.ink >> 8) & 0xFF, p.ink & 0xFF};
+    // The box, the ground round it and the shadow's reach, in the picture.
+    const int reach = kGroundReach + p.shadow;
+    const int x0 = std::max(0, p.x - reach), y0 = std::max(0, p.y - reach);
+    const int x1 = std::min(b->Width, p.x + p.w + reach), y1 = std::min(b->Height, p.y + p.h + reach);
+    if (x1 <= x0 || y1 <= y0) return 0;
+    const int rw = x1 - x0, rh = y1 - y0;
+    std::vector<uint8_t> letter(static_cast<size_t>(rw) * rh, 0);
+    for (int y = std::max(y0, p.y); y < std::min(y1, p.y + p.h); ++y)
+        for (int x = std::max(x0, p.x); x < std::min(x1, p.x + p.w); ++x) {
+            bool near = channel(x, y, 3) >= kLetterCover;
+            for (int c = 0; c < 3 && near; ++c) near = std::abs(channel(x, y, c) - inkRgb[c]) <= kInkNear;
+            letter[static_cast<size_t>(y - y0) * rw + (x - x0)] = near;
+        }
+    auto isLetter = [&](int x, int y) {
+        return x >= x0 && y >= y0 && x < x1 && y < y1 && letter[static_cast<size_t>(y - y0) * rw + (x - x0)];
+    };
+    // Whether a letter lies within d of x, y (at offset o down and right).
+    auto within = [&](int x, int y, int d, int o) {
+        for (int dy = -d; dy <= d; ++dy)
+            for (int dx = -d; dx <= d; ++dx)
+                if (isLetter(x - o + dx, y - o + dy)) return true;
+        return false;
+    };
+    const int64_t sx = picture.s->ScaleX, sy = picture.s->ScaleY;
+    const int fw = std::min(frame->w, int(COMP_SCREEN_W)), fh = std::min(frame->h, int(COMP_SCREEN_H));
+    std::vector<double> letters, ground;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const int at = picture.box.x + static_cast<int>((sx * x) >> 16);
+            const int row = picture.box.y + static_cast<int>((sy * y) >> 16);
+            if (at < 0 || row < 0 || at >= fw || row >= fh) continue;
+            if (isLetter(x, y)) {
+                if (ShowsAt(picture, at, row, byId)) letters.push_back(Luminance(getpixel(frame, at, row)));
+                continue;
+            }
+            if (channel(x, y, 3) == 0 || within(x, y, 1, 0) || !within(x, y, kGroundReach, 0)) continue;
+            if (p.shadow > 0 && within(x, y, 1, p.shadow)) continue;
+            if (ShowsAt(picture, at, row, byId)) ground.push_back(Luminance(getpixel(frame, at, row)));
+        }
+    if (letters.size() < kFewestSamples || ground.size() < kFewestSamples) return 0;
+    return ContrastRatio(MedianLuminance(letters), MedianLuminance(ground));
+}
+
+// The pictures whose painted captions were said to be weighed (and the
+// captions said to be faint) since the screen was last looked at whole: a
+// face lit every few seconds is said once a look, not every time.
+std::set<std::string>& WeighedSinceLook()
+{
+    static std::set<std::string> weighed;
+    return weighed;
+}
+
+// Every caption with its ink named that the picture carries, weighed where
+// it shows.
+void CheckPaintedContrast(const Shown& picture, BITMAP* frame, const ById& byId)
+{
+    std::vector<PaintedText> texts;
+    std::string name;
+    if (!picture.s->Bmp || !PaintedTextsOf(picture.s->Bmp, texts, name)) return;
+    bool weighed = false;
+    for (const PaintedText& p : texts) {
+        if (p.ink < 0) continue;
+        const Box box = PaintedBox(picture, p);
+        if (!ShowsIn(picture, box, byId)) continue;
+        const double ratio = PaintedContrastOf(picture, p, frame, byId);
+        // Said again each look, not once a screen: a face lit every few
+        // seconds is met again after a walk has moved past what came before.
+        if (ratio > 0 && ratio < kLeastTextContrast && WeighedSinceLook().insert(name + "\n" + p.text).second)
+            ReportTextContrast(p.text.c_str(), box.x, box.y, box.w, box.h, ratio, name.c_str());
+        weighed = weighed || ratio > 0;
+    }
+    if (weighed && WeighedSinceLook().insert(name).second) ReportPaintedWeighed(name.c_str());
+}
+
 // Whether o, in front, hides some of the letters of text m.
 bool Hides(const Shown& o, const Shown& m, const ById& byId)
 {
@@ -552,6 +647,7 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
     }
     CheckPaintedTexts(items, byId);
     CheckCoveredControls(items, faces, byId);
+    WeighedSinceLook().clear();
     CheckContrast(all, byId, nullptr);
 }
 
@@ -565,7 +661,11 @@ void CheckContrast(const std::vector<Shown*>& all, const ById& byId, const std::
     if (!frame || bitmap_color_depth(frame) != 16 || frame->w < COMP_SCREEN_W || frame->h < COMP_SCREEN_H) return;
     for (size_t i = 0; i < all.size(); ++i) {
         const Shown* t = all[i];
-        if (t->text.empty() || (inPlace && !(*inPlace)[i]) || !ShowsIn(*t, t->ink, byId)) continue;
+        if ((inPlace && !(*inPlace)[i]) || !ShowsIn(*t, t->ink, byId)) continue;
+        if (t->text.empty()) {
+            CheckPaintedContrast(*t, frame, byId);
+            continue;
+        }
         // A shadow is read with its text, the one in front (drawn last
         // where they stand as deep).
         std::vector<const Shown*> shadows;

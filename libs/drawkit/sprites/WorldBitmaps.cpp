@@ -14,6 +14,7 @@
 #include "Formatting.h"
 #include "Graphics.h"
 #include "IntFormat.h"
+#include "PaintedTexts.h"
 #include "SObj.h"
 #include "Sprite.h"
 #include "SpriteFile.h"
@@ -179,6 +180,34 @@ void WorldClass::DeleteBmp(Bitmap* bmp, unsigned char keepListed)
     for (size_t i = frames.size(); i-- > 0;) delete frames[i];
 }
 
+namespace {
+
+// A copy of a picture with painted captions (a button's face brightened
+// into its lit face) shows them too: while the text check is on, the copy
+// carries the captions whose ink is named, their ink coloured by the same
+// matrix as every pixel (as ColorizeCData weighs the 5-6-5 fields), so the
+// check finds the letters on the lit face as on the normal one.
+void CarryPaintedCaptions(const Bitmap* src, const Bitmap* copy, const int m[9])
+{
+    std::vector<PaintedText> texts;
+    std::string name;
+    if (!PaintedTextsOf(src, texts, name)) return;
+    std::vector<PaintedText> captions;
+    for (PaintedText t : texts) {
+        if (t.ink < 0) continue;
+        const int64_t r = ((t.ink >> 16) & 0xFF) >> 3, g = ((t.ink >> 8) & 0xFF) >> 2, b = (t.ink & 0xFF) >> 3;
+        const int64_t r2 = std::clamp<int64_t>((r * m[0] + (g * m[3]) / 2 + b * m[6]) / 256, 0, 31);
+        const int64_t g2 = std::clamp<int64_t>((r * m[1] + (g * m[4]) / 2 + b * m[7]) / 128, 0, 63);
+        const int64_t b2 = std::clamp<int64_t>((r * m[2] + (g * m[5]) / 2 + b * m[8]) / 256, 0, 31);
+        t.ink = int((r2 << 3) << 16 | (g2 << 2) << 8 | (b2 << 3));
+        captions.push_back(t);
+    }
+    const bool same = m[0] == 255 && m[4] == 255 && m[8] == 255 && !m[1] && !m[2] && !m[3] && !m[5] && !m[6] && !m[7];
+    NotePaintedTexts(copy, same ? name : name + " recoloured", std::move(captions));
+}
+
+} // namespace
+
 Bitmap* WorldClass::CopyCompBitmap(
     Bitmap* src, int c1, int c2, int c3, int c4, int c5, int c6, int c7, int c8, int c9, int maxFrames)
 {
@@ -216,6 +245,7 @@ Bitmap* WorldClass::CopyCompBitmap(
         ++copied;
     }
     if (!head) return nullptr;
+    CarryPaintedCaptions(src, head, m);
     if (!BmpList) {
         ListObj* made = nullptr;
         ClearList(&made, 0);

@@ -330,15 +330,23 @@ void ReportTextOverlap(const char* text, int x, int y, int w, int h, const char*
         with ? with : "?", ScreenName());
 }
 
-void ReportTextContrast(const char* text, int x, int y, int w, int h, double ratio)
+void ReportTextContrast(const char* text, int x, int y, int w, int h, double ratio, const char* paintedInto)
 {
     if (!ProgramReportOn()) return;
     // A ticker's text is met at a new place every look: told once a screen.
+    // A caption painted into a picture the text check says once a look.
     static std::set<std::string> told;
     if (told.size() > 4096) told.clear();
-    if (!told.insert(std::string(text ? text : "") + " " + ScreenName()).second) return;
-    ProgramReport("text on a background of nearly its colour %s box %dx%d at %d,%d contrast %.2f:1 screen %s",
-        Quoted(text).c_str(), w, h, x, y, ratio, ScreenName());
+    const std::string painted = paintedInto && *paintedInto ? std::string(" painted into ") + paintedInto : "";
+    if (painted.empty() && !told.insert(std::string(text ? text : "") + " " + ScreenName()).second) return;
+    ProgramReport("text on a background of nearly its colour %s box %dx%d at %d,%d contrast %.2f:1%s screen %s",
+        Quoted(text).c_str(), w, h, x, y, ratio, painted.c_str(), ScreenName());
+}
+
+void ReportPaintedWeighed(const char* picture)
+{
+    if (!ProgramReportOn() || !picture) return;
+    ProgramReport("text weighed painted into %s screen %s", picture, ScreenName());
 }
 
 void ReportTextWindowed(const char* text, int sx, int sy, int w, int h, int inkX, int inkY, int inkW, int inkH)

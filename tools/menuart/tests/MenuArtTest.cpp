@@ -445,6 +445,39 @@ TEST(MenuArt, PaintedTitlesLieInTheBoxesGivenForThem)
     EXPECT_GT(plates, 20);
 }
 
+// A caption painted into a button is weighed by the machine's text check
+// on every face it shows: the painter gives each of its lines with the ink
+// it painted them in, and the box holds letters of that ink (what the check
+// takes for the caption's letters).
+TEST(MenuArt, ButtonCaptionsAreGivenWithTheirInk)
+{
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    int buttons = 0;
+    for (const ContentFile& f : Expand(Games())) {
+        const Look look = f.Row.Style;
+        if ((look != Look::Button && look != Look::LitButton && look != Look::CaptionButton) || f.Label.empty())
+            continue;
+        ++buttons;
+        const std::vector<PaintedText> boxes = PaintedTexts(f);
+        ASSERT_FALSE(boxes.empty()) << f.Name << " (" << f.Label << ") gives no caption";
+        const Canvas cv = PaintPicture(f);
+        for (const PaintedText& b : boxes) {
+            SCOPED_TRACE(f.Name + ": " + b.text);
+            ASSERT_GE(b.ink, 0);
+            EXPECT_NE(f.Label.find(b.text.substr(0, b.text.size() - (b.text.back() == '-'))), std::string::npos);
+            int letters = 0;
+            for (int y = b.y; y < b.y + b.h; ++y)
+                for (int x = b.x; x < b.x + b.w; ++x) {
+                    const Rgb c = Canvas::ColourOf(cv.At(x, y));
+                    letters += std::abs(c.r - (b.ink >> 16)) <= 8 && std::abs(c.g - ((b.ink >> 8) & 0xFF)) <= 8
+                        && std::abs(c.b - (b.ink & 0xFF)) <= 8;
+                }
+            EXPECT_GT(letters, 0);
+        }
+    }
+    EXPECT_GT(buttons, 30);
+}
+
 // The price list draws the game logos 96 of their 140 pixels wide, and a
 // title must read there: its capitals at least kLeastCapitals pixels tall,
 // no line of it smaller than the lower-case letters that go with them, and

@@ -402,11 +402,94 @@ TEST_F(TextOverlap, ACaptionIsWeighedOnAFaceLitForAMoment)
     }
 }
 
+// A caption painted into a button's picture, its box and ink given beside
+// the picture, is weighed on every face the screen shows it on as a caption
+// the program draws is: the picture as loaded, its lit copy (the face
+// brightened, as the game menu lights its players buttons) at rest or
+// lit for a moment, the line naming the picture. A dark shadow the art laid
+// under the letters is no help to them; a painted title without its ink
+// named is not weighed.
+TEST_F(TextOverlap, ACaptionPaintedIntoAPictureIsWeighedOnEveryFace)
+{
+    auto rgb = [](int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); };
+    enum Shown { kAsLoaded, kLitCopy, kLitForAMoment };
+    const struct {
+        const char* name;
+        uint16_t face, ink;
+        int inkRgb;  // as the side file names it; -1: not named
+        bool shadow; // a dark copy of the letters a pixel down and right
+        Shown shown;
+        const char* told; // the picture the line names, or null
+    } cases[] = {
+        {"white on pale green", rgb(170, 240, 170), rgb(255, 255, 255), 0xFFFFFF, false, kAsLoaded, "game/buttons/cap"},
+        {"dark on light", rgb(230, 230, 200), rgb(40, 30, 10), 0x281E0A, false, kAsLoaded, nullptr},
+        {"white on dark green", rgb(20, 70, 25), rgb(255, 255, 255), 0xFFFFFF, false, kAsLoaded, nullptr},
+        {"white on pale yellow over a dark shadow", rgb(250, 232, 150), rgb(255, 255, 255), 0xFFFFFF, true, kAsLoaded,
+            "game/buttons/cap"},
+        {"white on mid green, lit", rgb(60, 130, 60), rgb(255, 255, 255), 0xFFFFFF, true, kLitCopy,
+            "game/buttons/cap recoloured"},
+        {"white on dark green, lit", rgb(10, 40, 12), rgb(255, 255, 255), 0xFFFFFF, true, kLitCopy, nullptr},
+        {"white on mid green, lit for a moment", rgb(60, 130, 60), rgb(255, 255, 255), 0xFFFFFF, true, kLitForAMoment,
+            "game/buttons/cap recoloured"},
+        {"white on dark green, lit for a moment", rgb(10, 40, 12), rgb(255, 255, 255), 0xFFFFFF, true, kLitForAMoment,
+            nullptr},
+        {"no ink named", rgb(170, 240, 170), rgb(255, 255, 255), -1, false, kAsLoaded, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = testsupport::ReportLog(report_).Mark();
+        // Letters: strokes two pixels wide, three apart, in rows 12 to 27
+        // of a face 100 x 40; the shadow under them a pixel down and right.
+        Bitmap* normal = Solid(100, 40, c.face);
+        for (int x = 20; x < 80; x += 5) {
+            if (c.shadow) rectfill(normal->AllegBmp, x + 1, 13, x + 2, 28, rgb(20, 20, 28));
+            rectfill(normal->AllegBmp, x, 12, x + 1, 27, c.ink);
+        }
+        PaintedText caption{20, 12, 57, 16, c.name};
+        caption.ink = c.inkRgb;
+        caption.shadow = c.shadow ? 1 : 0;
+        NotePaintedTexts(normal, "game/buttons/cap", {caption});
+        Bitmap* lit
+            = c.shown == kAsLoaded ? nullptr : world->CopyCompBitmap(normal, 450, 0, 0, 0, 450, 0, 0, 0, 450, 1);
+        Sprite* button = new Sprite(c.shown == kLitCopy ? lit : normal, SF_ONSCREEN | SF_CLICKABLE);
+        button->SetCord(100, 100, 1, 0);
+        Sprite* neighbour = new Sprite(Solid(60, 40, rgb(20, 30, 70)), SF_ONSCREEN);
+        neighbour->SetCord(300, 300, 1, 0);
+        Stand();
+        if (c.shown == kLitForAMoment) {
+            button->SetBmp(lit, 0);
+            button->SetBmp(normal, 60000);
+            for (int frame = 0; frame < 3; ++frame) {
+                world->ShowAll();
+                world->Now += 50;
+            }
+            button->SetBmp(normal, 0);
+            Stand();
+        }
+        delete button;
+        delete neighbour;
+        world->ShowAll();
+        std::string told;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            if (all[i].rfind(std::string("text on a background of nearly its colour \"") + c.name + "\"", 0) == 0)
+                told = all[i];
+        EXPECT_EQ(!told.empty(), c.told != nullptr) << told;
+        if (c.told) {
+            EXPECT_NE(told.find(std::string("painted into ") + c.told + " screen"), std::string::npos) << told;
+        }
+    }
+}
+
 // The side file's lines, as the generator writes them and the machine reads
 // them back; a line that is no box and text is left out.
 TEST(PaintedTextFile, ReadsBackWhatIsWritten)
 {
-    const std::vector<PaintedText> texts{{50, 4, 80, 14, "Demo"}, {4, 18, 130, 16, "Card Poker"}};
+    std::vector<PaintedText> texts{{50, 4, 80, 14, "Demo"}, {4, 18, 130, 16, "Card Poker"}, {8, 6, 60, 12, "PLAYER"},
+        {8, 20, 60, 12, "#1 PLAYER"}, {8, 20, 60, 12, "#abcdef"}};
+    texts[2].ink = 0x281E0A;
+    texts[3].ink = 0xFFFFFF;
+    texts[3].shadow = 2;
     const std::vector<PaintedText> back = ParsePaintedTexts(FormatPaintedTexts(texts) + "junk\n1 2 0 4 empty\n");
     ASSERT_EQ(back.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -415,6 +498,8 @@ TEST(PaintedTextFile, ReadsBackWhatIsWritten)
         EXPECT_EQ(back[i].w, texts[i].w);
         EXPECT_EQ(back[i].h, texts[i].h);
         EXPECT_EQ(back[i].text, texts[i].text);
+        EXPECT_EQ(back[i].ink, texts[i].ink);
+        EXPECT_EQ(back[i].shadow, texts[i].shadow);
     }
 }
 
