@@ -964,10 +964,11 @@ TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
     const std::string litFace = "text weighed painted into game/buttons/p1butt recoloured screen";
     EXPECT_FALSE(report_.WaitFor(litFace, 20000, open).empty()) << "the lit face of 1 PLAYER never weighed\n" << Said();
     const size_t litAt = report_.IndexOf(litFace, open);
-    if (litAt != std::string::npos)
+    if (litAt != std::string::npos) {
         EXPECT_FALSE(report_.WaitFor("text weighed painted into game/buttons/p1butt screen", 20000, litAt).empty())
             << "the normal face of 1 PLAYER never weighed after its lit one\n"
             << Said();
+    }
     Look("game-info", mark);
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_,
@@ -1108,7 +1109,12 @@ TEST_F(FrontEndCensus, TheGameMenuOfEveryCategoryReadsWhole)
                         *x_, shot_, [&](const Screenshot& s) { return Differs(s, rest); }, 8000);
             ASSERT_TRUE(chosen) << "no game chosen in " << name << "\n" << Said();
             Look(name + "-chosen", mark);
+            // The back button flashes lit as it takes the touch: its caption
+            // must read on that face too.
+            const size_t leaving = report_.Mark();
             ASSERT_TRUE(TouchTo({MENU_BACK_X + 48, MENU_BACK_Y + 32}, "mainmenu")) << Said();
+            for (const std::string& t : TextLines(report_.Lines(), leaving))
+                if (t.rfind("text on a background of nearly its colour ", 0) == 0) faults_ += "  " + t + "\n";
             ++walked;
         }
     EXPECT_GE(walked, 4) << "too few categories on the main menu\n" << Said();

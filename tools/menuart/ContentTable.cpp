@@ -186,7 +186,9 @@ const std::vector<ContentRow> kTable = {
     // The page turn carries the program's yellow "More": a dark face under it.
     {R::Menu, "game/buttons/morebutt", K::Pcx, 140, 52, L::CaptionButton, "", true, 230},
     {R::Menu, "game/buttons/gamebutt", K::Pcx, 140, 52, L::Plate, "", true, 60},
-    {R::Menu, "game/buttons/menuback", K::Pcx, 96, 64, L::Button, "", true, 0},
+    // The back key carries the program's white "MENU" and flashes lit by a
+    // brightened copy as it is touched: a dark face, so it reads on both.
+    {R::Menu, "game/buttons/menuback", K::Pcx, 96, 64, L::CaptionButton, "", true, 0},
     {R::Menu, "game/buttons/playbutt", K::Pcx, 90, 34, L::CaptionButton, "PREVIEW", true, 120},
     {R::Menu, "game/buttons/stopbutt", K::Pcx, 90, 34, L::LitButton, "STOP", true, 0},
     {R::Menu, "game/buttons/infobutt", K::Pcx, 90, 34, L::CaptionButton, "INFO", true, 200},
