@@ -3,7 +3,8 @@
 // private Xvfb: a player's 60 ms tap on the options button right after the
 // main menu stands must be taken, though the ranking trees (a pass over the
 // whole score table) are made just then. With 100,000 players a tap on
-// TOURNAMENT then must show at once that it was taken (the loading sign) while the tournament menu waits for the trees.
+// TOURNAMENT then must show at once that it was taken (the door pressed and
+// the loading sign) while the tournament menu waits for the trees.
 #include <gtest/gtest.h>
 
 #include <algorithm>
