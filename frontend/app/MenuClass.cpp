@@ -152,12 +152,54 @@ void MenuClass::ChangeScreens(BaseScreen* next)
 }
 
 namespace {
+const int kScreenPieces = static_cast<int>(sizeof kDueScreens / sizeof kDueScreens[0]);
+// The game list's pages are made in one piece: until it is done the list
+// counts as waiting (ListScreensDue), and its pages are all made or none.
+const int kListPieces = kScreenPieces + 1;
+const int kPieces = kListPieces + 2;
+
+void LoadPiece(int n)
+{
+    void (*shown)(const char*, int, int) = LoaderShow;
+    LoaderShow = nullptr;
+    // The pages and the screens leave the text engine's description as
+    // the main menu had it.
+    std::unique_ptr<TextDesc> desc;
+    if (textSystem != nullptr) desc.reset(new TextDesc(textSystem->GetCurrentTextDescription()));
+    if (n < kScreenPieces) {
+        if (BaseScreen* screen = ScreenOf(kDueScreens[n].Type, kDueScreens[n].Part)) screen->LoadGraphics();
+    } else if (n < kListPieces) {
+        if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU))
+            for (int i = 0; i < CAT_STANDARD_COUNT; ++i) games->RefreshCategory(KGlob.CategoryOrder[i]);
+    } else if (BaseScreen* screen = ScreenOf(n == kListPieces ? SCREENTYPE_TOURN_MENU : SCREENTYPE_TOURN_LOGIN)) {
+        screen->LoadGraphics();
+    }
+    if (textSystem != nullptr && desc) textSystem->SetTextDescription(*desc);
+    LoaderShow = shown;
+}
+
+// The tournament screens show nothing of the game list or the screens
+// beside it: a tap on the tournament door waits only for their own pictures
+// (and the trees), the rest keeps coming a piece each pass.
+bool ForTournament(const BaseScreen* next)
+{
+    return next != nullptr && (next == ScreenOf(SCREENTYPE_TOURN_MENU) || next == ScreenOf(SCREENTYPE_TOURN_LOGIN));
+}
+
+void LoadDueTournamentScreens()
+{
+    if (!g_tournamentScreensDue) return;
+    for (int n = g_duePiece > kListPieces ? g_duePiece : kListPieces; n < kPieces; ++n) LoadPiece(n);
+    g_tournamentScreensDue = false;
+}
 
 // A tap can come while what the start put off is still being made: the
 // remaining screens and, on a large league, the ranking trees, which take
 // seconds. Before the screen change waits for them the player sees that the
-// tap was taken: a frame shows the pressed button and the loading sign in
-// the middle of the screen. The sign goes with the next frame.
+// tap was taken: the touch's own frame drew the button pressed, and one more
+// frame adds the loading sign in the middle of the screen, clear of the side
+// bars' doors. No frame is played while the change waits, so the pressed
+// button and the sign stand together until the old screen is cleared.
 Sprite* ShowWaitSign(const BaseScreen* next)
 {
     Sprite* sign = nullptr;
@@ -178,9 +220,18 @@ void MenuClass::CheckScreenChange()
 {
     // Screens and ranking trees put off at start-up are made before any
     // screen that may show them (a touch can come before the main menu stood).
+    // A tournament screen waits only for its own pictures.
     Sprite* sign = nullptr;
-    if (g_listScreensDue || g_tournamentScreensDue || NT_RankingTreesPending()) sign = ShowWaitSign(PendingScreen);
-    LoadDueScreens();
+    const bool tournament = ForTournament(PendingScreen);
+    const bool screensDue = g_tournamentScreensDue || (g_listScreensDue && !tournament);
+    if (screensDue || NT_RankingTreesPending()) sign = ShowWaitSign(PendingScreen);
+    // Trees still only due (a touch before the main menu stood) are made in
+    // their thread while the screens load here.
+    NT_StartDueRankingTrees();
+    if (tournament)
+        LoadDueTournamentScreens();
+    else
+        LoadDueScreens();
     NT_BuildDueRankingTrees();
     if (sign != nullptr) sign->Flags |= SF_DELETE;
     const bool dunro = EditionIsDunro();
@@ -270,33 +321,12 @@ bool MenuClass::ListScreensDue()
 
 bool MenuClass::LoadDuePiece()
 {
-    const int screens = static_cast<int>(sizeof kDueScreens / sizeof kDueScreens[0]);
-    // The game list's pages are made in one piece: until it is done the list
-    // counts as waiting (ListScreensDue), and its pages are all made or none.
-    const int listPieces = screens + 1;
-    const int pieces = listPieces + 2;
-    for (; g_duePiece < pieces; ++g_duePiece) {
+    for (; g_duePiece < kPieces; ++g_duePiece) {
         const int n = g_duePiece;
-        const bool list = n < listPieces;
-        if (list ? !g_listScreensDue : !g_tournamentScreensDue) continue;
-        void (*shown)(const char*, int, int) = LoaderShow;
-        LoaderShow = nullptr;
-        // The pages and the screens leave the text engine's description as
-        // the main menu had it.
-        std::unique_ptr<TextDesc> desc;
-        if (textSystem != nullptr) desc.reset(new TextDesc(textSystem->GetCurrentTextDescription()));
-        if (n < screens) {
-            if (BaseScreen* screen = ScreenOf(kDueScreens[n].Type, kDueScreens[n].Part)) screen->LoadGraphics();
-        } else if (list) {
-            if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU))
-                for (int i = 0; i < CAT_STANDARD_COUNT; ++i) games->RefreshCategory(KGlob.CategoryOrder[i]);
-        } else if (BaseScreen* screen = ScreenOf(n == listPieces ? SCREENTYPE_TOURN_MENU : SCREENTYPE_TOURN_LOGIN)) {
-            screen->LoadGraphics();
-        }
-        if (textSystem != nullptr && desc) textSystem->SetTextDescription(*desc);
-        LoaderShow = shown;
-        if (n == listPieces - 1) g_listScreensDue = false;
-        if (n == pieces - 1) g_tournamentScreensDue = false;
+        if (n < kListPieces ? !g_listScreensDue : !g_tournamentScreensDue) continue;
+        LoadPiece(n);
+        if (n == kListPieces - 1) g_listScreensDue = false;
+        if (n == kPieces - 1) g_tournamentScreensDue = false;
         ++g_duePiece;
         return true;
     }

@@ -453,12 +453,15 @@ bool Build_All_Ranking_Trees(NT_GameSetting* slots)
 }
 
 // The worker owns, from its start until Finish joins it: the score table
-// object (opened here, then read only through its descriptor), its own
+// object (opened here, then read only through its descriptor, and closed by
+// the worker once read), its own
 // decipher, the slots' tournament IDs as they were at the start, the
 // entries and the trees it links. It shares only the node pool, under the
 // pool's lock. Nothing it makes is seen before Finish.
 struct RankingTreeBuild::Work {
-    CDBPlayerScores scores;
+    // The close syncs the file, which can take a while: it must not hold
+    // the main thread when the trees are taken.
+    std::unique_ptr<CDBPlayerScores> scores{new CDBPlayerScores()};
     bool opened = false;
     RecordDecipher decipher;
     int32_t tournaments[NT_SLOTS];
@@ -474,13 +477,15 @@ struct RankingTreeBuild::Work {
     {
         pthread_setname_np(pthread_self(), "ranking-trees");
         if (opened) {
-            entries.Gather(scores, tournaments, &decipher, &damaged, &stop);
+            entries.Gather(*scores, tournaments, &decipher, &damaged, &stop);
+            scores.reset();
             for (int slot = 0; slot < NT_SLOTS && !stop.load(); ++slot) {
                 PoolHold hold;
                 for (int g = 0; g < NT_GROUPS; ++g) AddEntries(groupRoots[slot][g], entries.groups[slot][g]);
                 AddEntries(playerRoots[slot], entries.players[slot]);
             }
         }
+        scores.reset();
         done.store(true, std::memory_order_release);
     }
 
@@ -497,7 +502,7 @@ struct RankingTreeBuild::Work {
 RankingTreeBuild::RankingTreeBuild(const NT_GameSetting* slots) : work_(new Work())
 {
     Work& w = *work_;
-    w.opened = w.scores.Open();
+    w.opened = w.scores->Open();
     for (int slot = 0; slot < NT_SLOTS; ++slot) w.tournaments[slot] = slots[slot].TournID;
     w.thread = std::thread([&w] { w.Run(); });
 }

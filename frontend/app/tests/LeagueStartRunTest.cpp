@@ -3,13 +3,17 @@
 // private Xvfb: a player's 60 ms tap on the options button right after the
 // main menu stands must be taken, though the ranking trees (a pass over the
 // whole score table) are made just then. With 100,000 players a tap on
-// TOURNAMENT then must show at once that it was taken (the loading sign) while the tournament menu waits for the trees.
+// TOURNAMENT then must show at once that it was taken (the door pressed and
+// the loading sign) while the tournament menu waits for the trees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MenuStart.h"
@@ -91,7 +95,18 @@ protected:
 
 // The main menu's right side bar (out at 532, 138) holds the tournament door
 // at (13, 11), 96 x 80.
-constexpr int kTournamentX = 532 + 13 + 48, kTournamentY = 138 + 11 + 40;
+constexpr int kDoorX = 532 + 13, kDoorY = 138 + 11;
+constexpr int kTournamentX = kDoorX + 48, kTournamentY = kDoorY + 40;
+
+// A pressed button without a highlight picture of its own shows its picture
+// brightened: each channel times 450/256, at most full.
+uint16_t Brightened565(uint16_t v)
+{
+    const int r = std::min(31, (v >> 11) * 450 / 256);
+    const int g = std::min(63, ((v >> 5) & 63) * 450 / 256);
+    const int b = std::min(31, (v & 31) * 450 / 256);
+    return static_cast<uint16_t>((r << 11) | (g << 5) | b);
+}
 
 TEST_F(BigLeagueStartRun, ATapOnTournamentShowsAtOnceThatItWasTakenThenTheTournamentMenu)
 {
@@ -101,6 +116,17 @@ TEST_F(BigLeagueStartRun, ATapOnTournamentShowsAtOnceThatItWasTakenThenTheTourna
     testsupport::PicturePoints sign;
     sign.Add(art + "miniloading.pcx", 110, 10, 320 - 110 + 110, 240 - 32 + 10);
     sign.Add(art + "miniloading.pcx", 20, 32, 320 - 110 + 20, 240 - 32 + 32);
+    // The door's mid tones, which its brightening does not saturate: at rest
+    // and pressed.
+    testsupport::PicturePoints rest, pressed;
+    for (const auto& p : std::vector<std::pair<int, int>>{{48, 40}, {30, 60}, {48, 70}}) {
+        const std::string door = art + "buttons/ralvosmal.pcx";
+        rest.Add(door, p.first, p.second, kDoorX + p.first, kDoorY + p.second);
+        pressed.screen.push_back({kDoorX + p.first, kDoorY + p.second});
+        pressed.values.push_back(Brightened565(rest.values.back()));
+    }
+    for (size_t i = 0; i < rest.values.size(); ++i)
+        ASSERT_FALSE(testsupport::Near565(rest.values[i], pressed.values[i])) << "a point the brightening keeps";
     Start();
     const testsupport::FirstTapTimes t
         = testsupport::TapOnceTheMenuStands(*x_, *korba_, Report(), kTournamentX, kTournamentY, 60, 5000, 1, 5000);
@@ -122,8 +148,11 @@ TEST_F(BigLeagueStartRun, ATapOnTournamentShowsAtOnceThatItWasTakenThenTheTourna
     EXPECT_LT(taken, shown);
     EXPECT_LT(shown, stands);
     ASSERT_TRUE(waiting) << "the tournament menu stood before the wait could be seen";
-    // The loading sign is shown.
+    // The loading sign is shown beside the door, which stands pressed.
     EXPECT_TRUE(sign.Shown(shot)) << sign.Differences(shot);
+    EXPECT_TRUE(pressed.Shown(shot)) << "the door is not seen pressed:\n"
+                                     << pressed.Differences(shot) << "its rest face "
+                                     << (rest.Shown(shot) ? "is shown" : "is not shown either");
 }
 
 } // namespace
