@@ -436,12 +436,14 @@ TEST_F(ServiceCall, CallsEndAtTheirOverallLimits)
         std::string s;
         if (c.login) s += ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
         s += ScriptedService::Packet(PKT_TOURN, Tourn(901, 2, "ENDLESS CUP")) + "expect 34 4\n";
+        // Eight real seconds of packets, hours on the call's clock: the
+        // machine hangs up long before the service reaches the end.
         for (int i = 0; i < 400; i++) s += ScriptedService::Packet(PKT_IGNORED, {}) + "sleep 20\n";
+        s += "mark\n";
         RunCallClockFaster(c.factor);
-        uint32_t started = SystemTimer();
         CallIgnoringTheService(service, s);
         g_call_clock_ms = SystemTimer;
-        EXPECT_LT(SystemTimer() - started, 7000u);
+        EXPECT_TRUE(service.Marks().empty()) << "the service played its whole script: the call was not cut off";
         EXPECT_EQ(c.error, NT_last_attempt_error);
         EXPECT_EQ(before, testsupport::ReadText(db_ + "tourney.dbf"));
         EXPECT_EQ(0, KGlob.DialIn.LastSessionOk);
@@ -461,10 +463,9 @@ TEST_F(ServiceCall, ALoggedInCallWithoutRequestsForAMinuteEnds)
         int rounds; // each: 20 ignored packets 20 ms apart (20 s of the call's clock)
         bool asks;  // a tournament record after each round
         int error;
-        uint32_t atMostMs; // real time the call may take
     } cases[] = {
-        {"only ignored packets", 15, false, 9, 4000},
-        {"a request every 20 s", 8, true, 0, 20000},
+        {"only ignored packets", 15, false, 9},
+        {"a request every 20 s", 8, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -478,16 +479,17 @@ TEST_F(ServiceCall, ALoggedInCallWithoutRequestsForAMinuteEnds)
             if (c.asks) s += ScriptedService::Packet(PKT_TOURN, Tourn(702 + round, 2, "BUSY CUP")) + "expect 34 4\n";
         }
         if (c.asks) s += Goodbye("COMPLETE.") + "expect 65282 4\n";
+        s += "mark\n";
         // 50 times as fast: a minute of the call is 1.2 s, the hour 72 s.
         const auto [took, log] = CallFiftyTimesFaster(
             service, s, c.asks ? std::function<bool()>([&] { return Call(s, service); }) : nullptr);
         EXPECT_EQ(c.error, NT_last_attempt_error);
-        EXPECT_LT(took, c.atMostMs);
         NT_SysSetup setup;
         EXPECT_EQ(c.error, setup.GetIndexedAttemptErr(0));
         if (c.error) {
             // Ended after the minute, long before the service's script ran out.
             EXPECT_GE(took, 1000u);
+            EXPECT_TRUE(service.Marks().empty()) << "the service played its whole script: the call was not let go";
             EXPECT_NE(std::string::npos, log.find("no request acted on")) << log;
             EXPECT_EQ(before, testsupport::ReadText(db_ + "tourney.dbf"));
         } else {
