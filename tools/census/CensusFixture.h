@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <string>
 
+#include "MenuLayout.h"
 #include "OperatorRun.h"
 #include "ReportLog.h"
 #include "ScreenTest.h"
 #include "TestFiles.h"
 #include "TournamentScreenRun.h"
+#include "WaitFor.h"
 
 namespace census {
 
@@ -42,6 +44,20 @@ inline std::string MissingModules(const std::string& root)
     return missing;
 }
 
+// Whether any of a few places of the two screens differ.
+inline bool Differs(const Screenshot& a, const Screenshot& b)
+{
+    for (int y = 30; y < 470; y += 20)
+        for (int x = 120; x < 520; x += 20)
+            if (a.Pixel565(x, y) != b.Pixel565(x, y)) return true;
+    return false;
+}
+
+// The game menu's button that opens the chosen game's information, and the
+// back key that leaves the menu.
+const testsupport::OperatorRun::Place kInfoButton = {350 + 144 + 45, 315 + 1 + 17};
+const testsupport::OperatorRun::Place kBack = {MENU_BACK_X + 48, MENU_BACK_Y + 32};
+
 class FrontEndCensus : public testsupport::OperatorRun {
 protected:
     FrontEndCensus() : OperatorRun("korba-census-fe") { }
@@ -53,7 +69,7 @@ protected:
         LoadFrontEndArt();
     }
     // The screen now on show, kept with the report's text lines since the mark.
-    void Look(const std::string& name, size_t& mark)
+    virtual void Look(const std::string& name, size_t& mark)
     {
         TakeStanding(*x_, shot_);
         const size_t from = mark;
@@ -64,17 +80,83 @@ protected:
             if (lines[i].rfind("text ", 0) == 0 && lines[i].find(" screen unknown") != std::string::npos)
                 faults_ += name + ": the line names no screen: " + lines[i] + "\n";
     }
+    // Touched until the screen differs from `from` (a copy: the shots taken
+    // meanwhile go to shot_): a loaded host may sample the pointer too late,
+    // or the screen before may still take the touch.
+    bool TouchUntilChanged(Place p, const Screenshot from)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt)
+            if (Touch(p)
+                && testsupport::WaitForScreen(
+                    *x_, shot_, [&](const Screenshot& s) { return Differs(s, from); }, 8000))
+                return true;
+        return false;
+    }
+    // The game menu of every category on the main menu's grid, at rest and
+    // with its first game chosen (and, when asked, with that game's
+    // information open), then back to the main menu: the back key flashes
+    // lit as it takes the touch, and its caption must read on that face too.
+    // The grid fills its rows from the left, three to a row: the first cell
+    // nothing takes ends it. Returns how many categories were walked.
+    int WalkEveryCategory(bool information)
+    {
+        const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
+        testsupport::PicturePoints info;
+        info.Add(menus + "game/gameinfo.pcx", 10, 262, 10, 76 + 262);
+        info.Add(menus + "game/gameinfo.pcx", 405, 262, 405, 76 + 262);
+        int walked = 0;
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) {
+                const Place cell = {MAIN_GRID_X + 113 * k + 50, MAIN_GRID_ROW_Y[r] + 38};
+                size_t mark = report_.Mark();
+                bool taken = false;
+                for (int attempt = 0; attempt < 2 && !taken; ++attempt) taken = Touch(cell, 400, "MainMenuButton");
+                if (!taken) return walked;
+                const std::string name = "category-" + std::to_string(r) + "-" + std::to_string(k);
+                EXPECT_TRUE(WaitScreen("gamemenu", mark)) << "no game menu in " << name << "\n" << Said();
+                Look(name, mark);
+                if (!TouchUntilChanged({GAME_LIST_X + 70, GAME_LIST_Y + 20}, shot_)) {
+                    ADD_FAILURE() << "no game chosen in " << name << "\n" << Said();
+                    return walked;
+                }
+                Look(name + "-chosen", mark);
+                if (information) {
+                    const bool opened = testsupport::WaitForScreen(
+                        *x_, shot_,
+                        [&](const Screenshot& s) {
+                            if (info.Shown(s)) return true;
+                            testsupport::Press(*x_, kInfoButton.x, kInfoButton.y, 400);
+                            return false;
+                        },
+                        20000);
+                    EXPECT_TRUE(opened) << "no game information in " << name << "\n" << Said();
+                    if (opened) Look(name + "-info", mark);
+                    EXPECT_TRUE(testsupport::WaitForScreen(
+                        *x_, shot_,
+                        [&](const Screenshot& s) {
+                            if (!info.Shown(s)) return true;
+                            testsupport::Press(*x_, 600, 460, 400);
+                            return false;
+                        },
+                        20000))
+                        << "the game information stayed in " << name << "\n"
+                        << Said();
+                }
+                const size_t leaving = report_.Mark();
+                if (!TouchTo(kBack, "mainmenu")) {
+                    ADD_FAILURE() << "the game menu stayed in " << name << "\n" << Said();
+                    return walked;
+                }
+                const auto lines = report_.Lines();
+                for (size_t i = leaving; i < lines.size(); ++i)
+                    if (lines[i].rfind("text on a background of nearly its colour ", 0) == 0)
+                        faults_ += name + ", leaving: " + lines[i] + "\n";
+                ++walked;
+            }
+        return walked;
+    }
     std::string faults_;
 };
-
-// Whether any of a few places of the two screens differ.
-inline bool Differs(const Screenshot& a, const Screenshot& b)
-{
-    for (int y = 30; y < 470; y += 20)
-        for (int x = 120; x < 520; x += 20)
-            if (a.Pixel565(x, y) != b.Pixel565(x, y)) return true;
-    return false;
-}
 
 // The tournament screens on a machine with seeded tournaments: the menu with
 // its pop-ups, the rankings, the login with both letter layouts and the PIN

@@ -126,26 +126,12 @@ protected:
         EXPECT_EQ(SavedLanguage(root_), GetParam().bit) << "the walk did not run in " << GetParam().code;
     }
     std::string Name(const std::string& screen) const { return std::string(GetParam().code) + "-" + screen; }
-    void Look(const std::string& screen, size_t& mark) { FrontEndCensus::Look(Name(screen), mark); }
-    // Touched until the screen differs from `from` (a copy: the shots
-    // taken meanwhile go to shot_).
-    bool TouchUntilChanged(Place p, const Screenshot from)
-    {
-        for (int attempt = 0; attempt < 4; ++attempt)
-            if (Touch(p)
-                && testsupport::WaitForScreen(
-                    *x_, shot_, [&](const Screenshot& s) { return Differs(s, from); }, 8000))
-                return true;
-        return false;
-    }
+    void Look(const std::string& screen, size_t& mark) override { FrontEndCensus::Look(Name(screen), mark); }
 };
 
 class LanguageEveryScreenCensus : public LanguageFrontEndCensus { };
 
-// The game information window under the chosen game's preview, and the
-// button that opens it; the places a walk touches.
-const testsupport::OperatorRun::Place kInfoButton = {350 + 144 + 45, 315 + 1 + 17};
-const testsupport::OperatorRun::Place kBack = {MENU_BACK_X + 48, MENU_BACK_Y + 32};
+// The options pop-up's buttons the walk touches.
 const testsupport::OperatorRun::Place kHighScoreButton = {328 + 83, 175 + 28};
 const testsupport::OperatorRun::Place kCreditsButton = {148 + 83, 245 + 28};
 
@@ -232,62 +218,12 @@ TEST_P(LanguageFrontEndCensus, ThePlayerScreensReadWhole)
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the player screens in " << GetParam().code;
 }
 
-// The game menu of every category on the main menu's grid, at rest, with
-// its first game chosen, and with that game's information open. The grid
-// fills its rows from the left, three to a row: the first cell nothing
-// takes ends it.
+// The game menu of every category, with its first game's information too.
 TEST_P(LanguageEveryScreenCensus, TheGameMenuOfEveryCategoryReadsWhole)
 {
-    const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
-    testsupport::PicturePoints info;
-    info.Add(menus + "game/gameinfo.pcx", 10, 262, 10, 76 + 262);
-    info.Add(menus + "game/gameinfo.pcx", 405, 262, 405, 76 + 262);
     StartInLanguage();
     if (HasFatalFailure()) return;
-    int walked = 0;
-    bool end = false;
-    for (int r = 0; r < 3 && !end; ++r)
-        for (int k = 0; k < 3 && !end; ++k) {
-            const Place cell = {MAIN_GRID_X + 113 * k + 50, MAIN_GRID_ROW_Y[r] + 38};
-            size_t mark = report_.Mark();
-            bool taken = false;
-            for (int attempt = 0; attempt < 2 && !taken; ++attempt) taken = Touch(cell, 400, "MainMenuButton");
-            if (!taken) {
-                end = true;
-                break;
-            }
-            ASSERT_TRUE(WaitScreen("gamemenu", mark)) << "no game menu from cell " << r << "," << k << "\n" << Said();
-            const std::string name = "category-" + std::to_string(r) + "-" + std::to_string(k);
-            Look(name, mark);
-            ASSERT_TRUE(TouchUntilChanged({GAME_LIST_X + 70, GAME_LIST_Y + 20}, shot_))
-                << "no game chosen in " << name << "\n"
-                << Said();
-            Look(name + "-chosen", mark);
-            ASSERT_TRUE(testsupport::WaitForScreen(
-                *x_, shot_,
-                [&](const Screenshot& s) {
-                    if (info.Shown(s)) return true;
-                    testsupport::Press(*x_, kInfoButton.x, kInfoButton.y, 400);
-                    return false;
-                },
-                20000))
-                << "no game information in " << name << "\n"
-                << Said();
-            Look(name + "-info", mark);
-            ASSERT_TRUE(testsupport::WaitForScreen(
-                *x_, shot_,
-                [&](const Screenshot& s) {
-                    if (!info.Shown(s)) return true;
-                    testsupport::Press(*x_, 600, 460, 400);
-                    return false;
-                },
-                20000))
-                << "the game information stayed in " << name << "\n"
-                << Said();
-            ASSERT_TRUE(TouchTo(kBack, "mainmenu")) << Said();
-            ++walked;
-        }
-    EXPECT_GE(walked, 4) << "too few categories on the main menu\n" << Said();
+    EXPECT_GE(WalkEveryCategory(true), 4) << "too few categories on the main menu\n" << Said();
     ExpectLanguageKept();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the game menus in " << GetParam().code;
 }

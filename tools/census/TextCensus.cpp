@@ -1083,41 +1083,7 @@ TEST_F(FrontEndCensus, TheGameMenuOfEveryCategoryReadsWhole)
 {
     StartFrontEnd(KORBA_BIN);
     if (HasFatalFailure()) return;
-    int walked = 0;
-    bool end = false;
-    for (int r = 0; r < 3 && !end; ++r)
-        for (int k = 0; k < 3 && !end; ++k) {
-            const Place cell = {MAIN_GRID_X + 113 * k + 50, MAIN_GRID_ROW_Y[r] + 38};
-            size_t mark = report_.Mark();
-            bool taken = false;
-            for (int attempt = 0; attempt < 2 && !taken; ++attempt) taken = Touch(cell, 400, "MainMenuButton");
-            if (!taken) {
-                end = true;
-                break;
-            }
-            ASSERT_TRUE(WaitScreen("gamemenu", mark)) << "no game menu from cell " << r << "," << k << "\n" << Said();
-            const std::string name = "category-" + std::to_string(r) + "-" + std::to_string(k);
-            Look(name, mark);
-            const Screenshot rest = shot_;
-            // A loaded host may sample the pointer too late, or the main
-            // menu's button may still take the touch: touched again until
-            // the menu draws the game chosen.
-            bool chosen = false;
-            for (int attempt = 0; attempt < 4 && !chosen; ++attempt)
-                chosen = Touch({GAME_LIST_X + 70, GAME_LIST_Y + 20})
-                    && testsupport::WaitForScreen(
-                        *x_, shot_, [&](const Screenshot& s) { return Differs(s, rest); }, 8000);
-            ASSERT_TRUE(chosen) << "no game chosen in " << name << "\n" << Said();
-            Look(name + "-chosen", mark);
-            // The back button flashes lit as it takes the touch: its caption
-            // must read on that face too.
-            const size_t leaving = report_.Mark();
-            ASSERT_TRUE(TouchTo({MENU_BACK_X + 48, MENU_BACK_Y + 32}, "mainmenu")) << Said();
-            for (const std::string& t : TextLines(report_.Lines(), leaving))
-                if (t.rfind("text on a background of nearly its colour ", 0) == 0) faults_ += "  " + t + "\n";
-            ++walked;
-        }
-    EXPECT_GE(walked, 4) << "too few categories on the main menu\n" << Said();
+    EXPECT_GE(WalkEveryCategory(false), 4) << "too few categories on the main menu\n" << Said();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the game menus";
 }
 
