@@ -158,6 +158,9 @@ protected:
     std::string faults_;
 };
 
+// Pop-ups close on their 50 x 50 hot spot at (590, 10) of the window at (1, 120).
+constexpr tournrun::Point kCloseWindow = {1 + 590 + 25, 120 + 10 + 25};
+
 // The tournament screens on a machine with seeded tournaments: the menu with
 // its pop-ups, the rankings, the login with both letter layouts and the PIN
 // keypad, the new-player question, every step of a registration up to its
@@ -178,10 +181,31 @@ protected:
         announcements_.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
     }
     // The screen on show, kept with the report's text lines since the last look.
-    void Look(const std::string& name)
+    virtual void Look(const std::string& name)
     {
         TakeStanding(*x_, shot_);
         LookAt(*report_, "tn-", name, shot_, mark_, faults_);
+    }
+    // From the main menu: the tournament menu, its rankings list and one
+    // ranking, and its announcements, each closed again.
+    void WalkMenuRankingsAndAnnouncements()
+    {
+        using namespace tournrun;
+        ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_));
+        Look("menu");
+        ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_));
+        Look("rankings-list");
+        ASSERT_NO_FATAL_FAILURE(Open({kListEntryX, kListEntryY}, "tournmenu.ranking", ranking_));
+        ASSERT_TRUE(testsupport::WaitForScreen(
+            *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 199, 219); }, 15000))
+            << "no ranking lines\n"
+            << Output();
+        Look("ranking");
+        ASSERT_NO_FATAL_FAILURE(Open(kCloseWindow, "tournmenu.rankings", list_)) << "the ranking stays";
+        ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the rankings list stays\n" << Output();
+        ASSERT_NO_FATAL_FAILURE(Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", announcements_));
+        Look("announcements");
+        ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the announcements stay\n" << Output();
     }
     void Tap(tournrun::Point p) { ASSERT_TRUE(TapFor(p)) << p.x << "," << p.y << "\n" << Output(); }
     // Typed on the on-screen keys (QWERTY letters, the digit keypad beside
@@ -216,8 +240,5 @@ protected:
     std::string faults_;
     tournrun::Expect keys_, disclaimer_, dayPicker_, review_, rules_, help_, announcements_;
 };
-
-// Pop-ups close on their 50 x 50 hot spot at (590, 10) of the window at (1, 120).
-constexpr tournrun::Point kCloseWindow = {1 + 590 + 25, 120 + 10 + 25};
 
 } // namespace census

@@ -286,7 +286,10 @@ protected:
         ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "the main menu stands without the tournament button\n"
                                                << mainMenu_.Differences(shot_) << Said();
     }
-    void Look(const std::string& screen) { TournamentCensus::Look(std::string(GetParam().code) + "-" + screen); }
+    void Look(const std::string& screen) override
+    {
+        TournamentCensus::Look(std::string(GetParam().code) + "-" + screen);
+    }
     void ExpectLanguageKept()
     {
         const size_t mark = report_->Mark();
@@ -307,21 +310,7 @@ TEST_P(LanguageTournamentCensus, TheTournamentScreensReadWhole)
     options.Add(art_ + "main/buttons/opbutt1.pcx", 163, 50, 148 + 163, 175 + 50);
     StartInLanguage();
     if (HasFatalFailure()) return;
-    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_));
-    Look("menu");
-    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_));
-    Look("rankings-list");
-    ASSERT_NO_FATAL_FAILURE(Open({kListEntryX, kListEntryY}, "tournmenu.ranking", ranking_));
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 199, 219); }, 15000))
-        << "no ranking lines\n"
-        << Output();
-    Look("ranking");
-    ASSERT_NO_FATAL_FAILURE(Open(kCloseWindow, "tournmenu.rankings", list_)) << "the ranking stays";
-    ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the rankings list stays\n" << Output();
-    ASSERT_NO_FATAL_FAILURE(Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", announcements_));
-    Look("announcements");
-    ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the announcements stay\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(WalkMenuRankingsAndAnnouncements());
     ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY + 2 * 58}, "tournmenu.rules", rules_));
     Look("rules");
     ASSERT_TRUE(Until({1 + 590 + 20, 120 + 5 + 20}, menu_)) << "the rules stay\n" << Output();

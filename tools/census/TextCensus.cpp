@@ -753,21 +753,7 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
 {
     using namespace tournrun;
     Start();
-    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_));
-    Look("menu");
-    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_));
-    Look("rankings-list");
-    ASSERT_NO_FATAL_FAILURE(Open({kListEntryX, kListEntryY}, "tournmenu.ranking", ranking_));
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 199, 219); }, 15000))
-        << "no ranking lines\n"
-        << Output();
-    Look("ranking");
-    ASSERT_NO_FATAL_FAILURE(Open(kCloseWindow, "tournmenu.rankings", list_)) << "the ranking stays";
-    ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the rankings list stays\n" << Output();
-    ASSERT_NO_FATAL_FAILURE(Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", announcements_));
-    Look("announcements");
-    ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the announcements stay\n" << Output();
+    ASSERT_NO_FATAL_FAILURE(WalkMenuRankingsAndAnnouncements());
     const size_t rulesFrom = report_->Mark();
     ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY + 2 * 58}, "tournmenu.rules", rules_));
     Look("rules");
