@@ -67,6 +67,34 @@ protected:
         if (HasFatalFailure()) return;
         ASSERT_EQ(MissingModules(root_), "") << "the census's machine lacks modules";
         LoadFrontEndArt();
+        // Read before the first start packs the pictures away.
+        const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
+        info_.Add(menus + "game/gameinfo.pcx", 10, 262, 10, 76 + 262);
+        info_.Add(menus + "game/gameinfo.pcx", 405, 262, 405, 76 + 262);
+    }
+    // The chosen game's information window, opened by its button under the
+    // preview, and closed by a touch on it.
+    bool OpenGameInformation()
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_,
+            [&](const Screenshot& s) {
+                if (info_.Shown(s)) return true;
+                testsupport::Press(*x_, kInfoButton.x, kInfoButton.y, 400);
+                return false;
+            },
+            20000);
+    }
+    bool CloseGameInformation()
+    {
+        return testsupport::WaitForScreen(
+            *x_, shot_,
+            [&](const Screenshot& s) {
+                if (!info_.Shown(s)) return true;
+                testsupport::Press(*x_, 600, 460, 400);
+                return false;
+            },
+            20000);
     }
     // The screen now on show, kept with the report's text lines since the mark.
     virtual void Look(const std::string& name, size_t& mark)
@@ -100,10 +128,6 @@ protected:
     // nothing takes ends it. Returns how many categories were walked.
     int WalkEveryCategory(bool information)
     {
-        const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
-        testsupport::PicturePoints info;
-        info.Add(menus + "game/gameinfo.pcx", 10, 262, 10, 76 + 262);
-        info.Add(menus + "game/gameinfo.pcx", 405, 262, 405, 76 + 262);
         int walked = 0;
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 3; ++k) {
@@ -121,26 +145,10 @@ protected:
                 }
                 Look(name + "-chosen", mark);
                 if (information) {
-                    const bool opened = testsupport::WaitForScreen(
-                        *x_, shot_,
-                        [&](const Screenshot& s) {
-                            if (info.Shown(s)) return true;
-                            testsupport::Press(*x_, kInfoButton.x, kInfoButton.y, 400);
-                            return false;
-                        },
-                        20000);
+                    const bool opened = OpenGameInformation();
                     EXPECT_TRUE(opened) << "no game information in " << name << "\n" << Said();
                     if (opened) Look(name + "-info", mark);
-                    EXPECT_TRUE(testsupport::WaitForScreen(
-                        *x_, shot_,
-                        [&](const Screenshot& s) {
-                            if (!info.Shown(s)) return true;
-                            testsupport::Press(*x_, 600, 460, 400);
-                            return false;
-                        },
-                        20000))
-                        << "the game information stayed in " << name << "\n"
-                        << Said();
+                    EXPECT_TRUE(CloseGameInformation()) << "the game information stayed in " << name << "\n" << Said();
                 }
                 const size_t leaving = report_.Mark();
                 if (!TouchTo(kBack, "mainmenu")) {
@@ -156,6 +164,7 @@ protected:
         return walked;
     }
     std::string faults_;
+    testsupport::PicturePoints info_;
 };
 
 // Pop-ups close on their 50 x 50 hot spot at (590, 10) of the window at (1, 120).

@@ -143,10 +143,6 @@ const testsupport::OperatorRun::Place kCreditsButton = {148 + 83, 245 + 28};
 // another language current the main menu has no way to it.)
 TEST_P(LanguageFrontEndCensus, ThePlayerScreensReadWhole)
 {
-    const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
-    testsupport::PicturePoints info;
-    info.Add(menus + "game/gameinfo.pcx", 10, 262, 10, 76 + 262);
-    info.Add(menus + "game/gameinfo.pcx", 405, 262, 405, 76 + 262);
     StartInLanguage();
     if (HasFatalFailure()) return;
     size_t mark = 0;
@@ -159,27 +155,9 @@ TEST_P(LanguageFrontEndCensus, ThePlayerScreensReadWhole)
     ASSERT_TRUE(TouchUntilChanged({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, shot_)) << "Demo Poker not chosen\n"
                                                                                             << Said();
     Look("game-menu-chosen", mark);
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_,
-        [&](const Screenshot& s) {
-            if (info.Shown(s)) return true;
-            testsupport::Press(*x_, kInfoButton.x, kInfoButton.y, 400);
-            return false;
-        },
-        20000))
-        << "no game information\n"
-        << Said();
+    ASSERT_TRUE(OpenGameInformation()) << "no game information\n" << Said();
     Look("game-info", mark);
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_,
-        [&](const Screenshot& s) {
-            if (!info.Shown(s)) return true;
-            testsupport::Press(*x_, 600, 460, 400);
-            return false;
-        },
-        20000))
-        << "the game information stayed\n"
-        << Said();
+    ASSERT_TRUE(CloseGameInformation()) << "the game information stayed\n" << Said();
     // The looks weigh the screens they stand on, as the English walks do:
     // not the moment the back button is lit by the touch that leaves.
     ASSERT_TRUE(TouchTo(kBack, "mainmenu")) << Said();

@@ -910,9 +910,7 @@ TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
     // Pictures read before the first start packs them away: the game
     // information window and the side bar's network games button.
     const std::string menus = root_ + "/usr/local/share/orvel/menugraphics/";
-    testsupport::PicturePoints info, network;
-    info.Add(menus + "game/gameinfo.pcx", 10, 262, 10, 76 + 262);
-    info.Add(menus + "game/gameinfo.pcx", 405, 262, 405, 76 + 262);
+    testsupport::PicturePoints network;
     const Place networkButton = {532 + 8 + 50, 138 + 16 + 45};
     network.Add(menus + "main/buttons/skylbutt.pcx", 50, 45, networkButton.x, networkButton.y);
     Start(KORBA_BIN, {"W"});
@@ -932,17 +930,7 @@ TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
     TakeStanding(*x_, shot_);
     mark = report_.Mark();
     Look("game-menu", mark);
-    // The information button under the preview window.
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_,
-        [&](const Screenshot& s) {
-            if (info.Shown(s)) return true;
-            testsupport::Press(*x_, 350 + 144 + 45, 315 + 1 + 17, 400);
-            return false;
-        },
-        20000))
-        << "no game information\n"
-        << Said();
+    ASSERT_TRUE(OpenGameInformation()) << "no game information\n" << Said();
     // The window open, the players buttons go on blinking: the caption
     // painted into "1 PLAYER" is weighed on its lit face and on the normal
     // one it goes back to.
@@ -956,17 +944,8 @@ TEST_F(FrontEndCensus, TheGameInformationAndNetworkHelpReadWhole)
             << Said();
     }
     Look("game-info", mark);
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_,
-        [&](const Screenshot& s) {
-            if (!info.Shown(s)) return true;
-            testsupport::Press(*x_, 600, 460, 400);
-            return false;
-        },
-        20000))
-        << "the game information stayed\n"
-        << Said();
-    ASSERT_TRUE(TouchTo({MENU_BACK_X + 48, MENU_BACK_Y + 32}, "mainmenu")) << Said();
+    ASSERT_TRUE(CloseGameInformation()) << "the game information stayed\n" << Said();
+    ASSERT_TRUE(TouchTo(kBack, "mainmenu")) << Said();
 
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return network.Shown(s); }, 20000))
