@@ -9,6 +9,7 @@
 #include <string>
 
 #include "MenuLayout.h"
+#include "NVRAMImage.h"
 #include "OperatorRun.h"
 #include "ReportLog.h"
 #include "ScreenTest.h"
@@ -119,6 +120,37 @@ protected:
                     *x_, shot_, [&](const Screenshot& s) { return Differs(s, from); }, 8000))
                 return true;
         return false;
+    }
+    // A theft lock armed with a PIN whose period ran out long ago, in the
+    // settings of a stopped front end.
+    void ArmTheftLock()
+    {
+        const char pin[9] = "2580";
+        const int32_t longAgo = 1000;
+        const uint32_t weeks = 1;
+        ASSERT_TRUE(SetOption(OptTheftDeterrent, 1));
+        ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetPIN), pin, sizeof pin));
+        ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetTime), &longAgo, sizeof longAgo));
+        ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetWeek), &weeks, sizeof weeks));
+    }
+    // The lock screen (`lock`: its picture's pixel at 157, 200), the keypad
+    // its hidden corners reveal in their order (top right, bottom right,
+    // bottom left, top left), and the keypad's help.
+    void WalkTheftLock(uint16_t lock)
+    {
+        ASSERT_TRUE(WaitShown({163 + 157, 39 + 200}, lock, true, 60000)) << "no lock\n" << Said();
+        size_t mark = 0;
+        Look("lock", mark);
+        const Screenshot locked = shot_;
+        for (const Place corner : {Place{605, 35}, Place{605, 445}, Place{35, 445}, Place{35, 35}})
+            ASSERT_TRUE(Touch(corner));
+        ASSERT_TRUE(testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return Differs(s, locked); }, 8000))
+            << "no keypad\n"
+            << Said();
+        Look("lock-keypad", mark);
+        ASSERT_TRUE(TouchUntilChanged({454 + 25, 45 + 40}, shot_)) << "no lock help\n" << Said();
+        Look("lock-help", mark);
     }
     // The game menu of every category on the main menu's grid, at rest and
     // with its first game chosen (and, when asked, with that game's

@@ -212,29 +212,9 @@ TEST_P(LanguageEveryScreenCensus, TheTheftLockReadsWhole)
 {
     const uint16_t lock
         = testsupport::PicturePixel565(root_ + "/usr/local/share/orvel/menugraphics/shutdown/lock.pcx", 157, 200);
-    StartInLanguage([&] {
-        const char pin[9] = "2580";
-        const int32_t longAgo = 1000;
-        const uint32_t weeks = 1;
-        ASSERT_TRUE(SetOption(OptTheftDeterrent, 1));
-        ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetPIN), pin, sizeof pin));
-        ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetTime), &longAgo, sizeof longAgo));
-        ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetWeek), &weeks, sizeof weeks));
-    });
+    StartInLanguage([&] { ArmTheftLock(); });
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(WaitShown({163 + 157, 39 + 200}, lock, true, 60000)) << "no lock\n" << Said();
-    size_t mark = 0;
-    Look("lock", mark);
-    const Screenshot locked = shot_;
-    for (const Place corner : {Place{605, 35}, Place{605, 445}, Place{35, 445}, Place{35, 35}})
-        ASSERT_TRUE(Touch(corner));
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return Differs(s, locked); }, 8000))
-        << "no keypad\n"
-        << Said();
-    Look("lock-keypad", mark);
-    ASSERT_TRUE(TouchUntilChanged({454 + 25, 45 + 40}, shot_)) << "no lock help\n" << Said();
-    Look("lock-help", mark);
+    ASSERT_NO_FATAL_FAILURE(WalkTheftLock(lock));
     ExpectLanguageKept();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the theft lock in " << GetParam().code;
 }

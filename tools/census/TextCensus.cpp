@@ -561,35 +561,10 @@ TEST_F(FrontEndCensus, TheTheftLockReadsWhole)
         = testsupport::PicturePixel565(root_ + "/usr/local/share/orvel/menugraphics/shutdown/lock.pcx", 157, 200);
     StartFrontEnd(KORBA_BIN);
     program_->Stop();
-    const char pin[9] = "2580";
-    const int32_t longAgo = 1000;
-    const uint32_t weeks = 1;
-    ASSERT_TRUE(SetOption(OptTheftDeterrent, 1));
-    ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetPIN), pin, sizeof pin));
-    ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetTime), &longAgo, sizeof longAgo));
-    ASSERT_TRUE(PokeSettings(offsetof(NVRAMImage, TheftDetWeek), &weeks, sizeof weeks));
+    ASSERT_NO_FATAL_FAILURE(ArmTheftLock());
     std::remove(Report().c_str());
     Start(KORBA_BIN, {"W"});
-    ASSERT_TRUE(WaitShown({163 + 157, 39 + 200}, lock, true, 60000)) << "no lock\n" << Said();
-    size_t mark = 0;
-    Look("lock", mark);
-    const Screenshot locked = shot_;
-    // The hidden corners in their order: top right, bottom right, bottom
-    // left, top left.
-    for (const Place corner : {Place{605, 35}, Place{605, 445}, Place{35, 445}, Place{35, 35}})
-        ASSERT_TRUE(Touch(corner));
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return Differs(s, locked); }, 8000))
-        << "no keypad\n"
-        << Said();
-    Look("lock-keypad", mark);
-    const Screenshot keypad = shot_;
-    ASSERT_TRUE(Touch({454 + 25, 45 + 40}));
-    ASSERT_TRUE(testsupport::WaitForScreen(
-        *x_, shot_, [&](const Screenshot& s) { return Differs(s, keypad); }, 8000))
-        << "no lock help\n"
-        << Said();
-    Look("lock-help", mark);
+    ASSERT_NO_FATAL_FAILURE(WalkTheftLock(lock));
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the theft lock";
 }
 
