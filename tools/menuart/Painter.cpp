@@ -786,7 +786,12 @@ void Marquee(Canvas& cv, const std::string& label, int hue)
             if (!window && Canvas::Alpha(p) != 0) cv.Put(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
         }
     cv.RoundFrame(wx - 3, wy - 3, ww + 6, wh + 6, 4, 2, kGold);
-    NotedText(cv, label, w / 2, (top + wy - 3) / 2, (wy - 3 - top) * 8 / 10, w - 20, kWhite);
+    // The title in dark ink on the light gold, two rows clear of the plate's
+    // rim above it and of the window's frame below.
+    const Rgb ink{70, 40, 10};
+    const int cy = (top + wy - 3) / 2 + 2, px = (wy - 3 - top) * 8 / 10;
+    cv.Text(label, w / 2, cy, px, w - 20, ink, false);
+    NoteCaption(cv, label, w / 2, cy, px, w - 20, ink, false);
 }
 
 void Badge(Canvas& cv, const std::string& label, int hue)
