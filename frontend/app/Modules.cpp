@@ -3,12 +3,16 @@
 #include "Modules.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <fcntl.h>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -51,18 +55,162 @@ unsigned s_PendingCharge = 0;
 // (for the check before a game, or to run) a line naming it is put on disk,
 // synced, and taken away once it returns; the next start finds a line left
 // and says it (ReportModuleThatStoppedTheMachine).
+//
+// A line left says only that the machine went off while the module ran, and
+// an idle cabinet spends its hours in the attract module: a power cut would
+// name it nearly every time. So where the program sees the module bring it
+// down (a crash signal, exit() inside it, a stop request it never answered)
+// a second line says how, written from the signal or exit path itself; only
+// a marker with that line blames the module.
+//
+//   run -2 0 /usr/local/lib/orvel/idle.so
+//   ended signal 11
+//
+// The first line is the step, the module number, the credits its play was
+// charged and the module file; the second is "ended signal N", "ended exit
+// N" or "ended stop". A marker of one line (a power cut, a kill from
+// outside, or a marker from before the second line existed) blames nobody.
 constexpr char kStepCheck[] = "check";
 constexpr char kStepRun[] = "run";
+constexpr char kEnded[] = "ended";
+
+// What the signal and exit paths may touch: the marker's path, set before
+// the first marker, and whether a marker stands now (an atomic: a stop
+// request's handler may run on another thread).
+char s_MarkerPath[kPathMax + 1] = "";
+std::atomic<int> s_Marked{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+
+// Appends "ended <how>[ <code>]" to the marker standing, once: the first
+// end seen is the one (a crash handler may call exit() in turn). Only
+// async-signal-safe calls.
+void RecordEnd(const char* how, bool withCode, int code)
+{
+    if (s_Marked.exchange(0) == 0) return;
+    char line[48];
+    size_t n = 0;
+    for (const char* p = kEnded; *p; ++p) line[n++] = *p;
+    line[n++] = ' ';
+    for (const char* p = how; *p && n < 24; ++p) line[n++] = *p;
+    if (withCode) {
+        line[n++] = ' ';
+        unsigned value = static_cast<unsigned>(code);
+        if (code < 0) {
+            line[n++] = '-';
+            value = 0u - value;
+        }
+        char digits[12];
+        size_t d = 0;
+        do {
+            digits[d++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value != 0 && d < sizeof digits);
+        while (d > 0) line[n++] = digits[--d];
+    }
+    line[n++] = '\n';
+    const int fd = open(s_MarkerPath, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    ssize_t written = write(fd, line, n);
+    (void)written;
+    fsync(fd);
+    close(fd);
+}
+
+// The faults a module's own code raises. SIGQUIT and the like come from a
+// keyboard or another process and say nothing of the module.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+struct sigaction s_BeforeCrashWatch[sizeof kCrashSignals / sizeof kCrashSignals[0]];
+
+// Records the crash, then leaves the signal to whatever handled it before
+// (the graphics library's shut-down, the sanitizer's report, the default's
+// end with a core): a fault raised by the hardware strikes again as the
+// instruction is run again, a signal sent is sent again and arrives as this
+// returns. The same signal sent by another process is an outside kill.
+void OnCrash(int sig, siginfo_t* info, void*)
+{
+    const bool sentFromOutside = info != nullptr && info->si_code <= 0 && info->si_pid != getpid();
+    if (!sentFromOutside) RecordEnd("signal", true, sig);
+    for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i)
+        if (kCrashSignals[i] == sig) sigaction(sig, &s_BeforeCrashWatch[i], nullptr);
+    if (info == nullptr || info->si_code <= 0) raise(sig);
+}
+
+void OnExit(int status, void*)
+{
+    RecordEnd("exit", true, status);
+}
+
+// A stack overflow leaves no stack to run the crash handler on.
+alignas(16) char s_CrashStack[64 * 1024];
+
+// Set up with the first marker, once the graphics library has put its own
+// handlers in place: this one runs first and hands on to them.
+void WatchModuleEnds()
+{
+    static bool watching = false;
+    if (watching) return;
+    watching = true;
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t own{};
+        own.ss_sp = s_CrashStack;
+        own.ss_size = sizeof s_CrashStack;
+        sigaltstack(&own, nullptr);
+    }
+    for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i) {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_sigaction = OnCrash;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+        sigaction(kCrashSignals[i], &action, &s_BeforeCrashWatch[i]);
+    }
+    on_exit(OnExit, nullptr);
+}
+
+// A file name as the error log shows it: control bytes as \xNN, so a name
+// from the game list can neither break the log's line nor the marker's.
+std::string Shown(const std::string& text)
+{
+    std::string shown;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[5];
+            snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
 
 void MarkModule(const char* step, int number, unsigned credits, const char* name)
 {
-    char text[160];
-    snprintf(text, sizeof text, "%s %d %u %s%s.so\n", step, number, credits, machine::kModulesFolder, name);
-    ReplaceWholeFile(MachinePath(machine::kModuleRunMarker), text, strlen(text), 0644, true);
+    WatchModuleEnds();
+    const std::string marker = MachinePath(machine::kModuleRunMarker);
+    s_Marked = 0;
+    snprintf(s_MarkerPath, sizeof s_MarkerPath, "%s", marker.c_str());
+    const std::string text = std::string(step) + " " + std::to_string(number) + " " + std::to_string(credits) + " "
+        + Shown(std::string(machine::kModulesFolder) + name + ".so") + "\n";
+    if (marker.size() <= kPathMax && ReplaceWholeFile(marker, text.data(), text.size(), 0644, true)) {
+        s_Marked = 1;
+        return;
+    }
+    // Without the marker the run goes on unwatched; the operator hears it
+    // once, not at every module.
+    static bool said = false;
+    if (said) return;
+    said = true;
+    const int e = errno;
+    ReportDamagedFile(machine::kModuleRunMarker,
+        std::string("cannot be written (") + (marker.size() > kPathMax ? "path too long" : strerror(e)) + ")",
+        "a module that stops the machine in this run cannot be named at the next start");
 }
 
 void UnmarkModule()
 {
+    s_Marked = 0;
     unlink(MachinePath(machine::kModuleRunMarker).c_str());
 }
 
@@ -169,7 +317,7 @@ bool GameModuleRunnable(int game)
     UnmarkModule();
     if (fault.empty()) return true;
     // The machine's own name for the file, as the operator finds it.
-    ReportDamagedFile(std::string(machine::kModulesFolder) + name + ".so", fault, instead);
+    ReportDamagedFile(Shown(std::string(machine::kModulesFolder) + name + ".so"), Shown(fault), instead);
     return false;
 }
 
@@ -181,12 +329,12 @@ int DLLCall(const char* name, const char* symbol)
     }
     const std::string path = MachinePath(machine::kModulesFolder) + name + ".so";
     if (path.size() > kPathMax) {
-        KGlob.System.FileDebug("Module path too long: <<%s>>\n", name);
+        KGlob.System.FileDebug("Module path too long: <<%s>>\n", Shown(name).c_str());
         return -1;
     }
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
-        KGlob.System.FileDebug("<<%s>> not found\n", name);
+        KGlob.System.FileDebug("<<%s>> not found\n", Shown(name).c_str());
         return -1;
     }
     MarkModule(kStepRun, s_RunNumber, s_RunCharge, name);
@@ -194,20 +342,20 @@ int DLLCall(const char* name, const char* symbol)
     if (handle == nullptr) {
         UnmarkModule();
         const char* why = dlerror();
-        KGlob.System.FileDebug("Unable to load DLL: %s\n%s\n", name, why ? why : "");
+        KGlob.System.FileDebug("Unable to load DLL: %s\n%s\n", Shown(name).c_str(), Shown(why ? why : "").c_str());
         return -1;
     }
-    KGlob.System.FileDebug("<<%s>> opened\n", name);
+    KGlob.System.FileDebug("<<%s>> opened\n", Shown(name).c_str());
     int result = -1;
     using Entry = int (*)();
     Entry entry = reinterpret_cast<Entry>(dlsym(handle, symbol ? symbol : "__EntryPoint"));
     if (entry != nullptr)
         result = entry();
     else
-        KGlob.System.FileDebug("Error Executing<<%s>>\n", name);
+        KGlob.System.FileDebug("Error Executing<<%s>>\n", Shown(name).c_str());
     dlclose(handle);
     UnmarkModule();
-    KGlob.System.FileDebug("<<%s>> closed\n", name);
+    KGlob.System.FileDebug("<<%s>> closed\n", Shown(name).c_str());
     return result;
 }
 
@@ -219,19 +367,55 @@ void ModuleRunCharged(unsigned credits)
 void ReportModuleThatStoppedTheMachine()
 {
     const std::string marker = MachinePath(machine::kModuleRunMarker);
+    struct stat st;
+    if (lstat(marker.c_str(), &st) != 0) return;
+    if (S_ISLNK(st.st_mode)) {
+        // Never read through: the next marker would replace it anyway.
+        unlink(marker.c_str());
+        ReportDamagedFile(machine::kModuleRunMarker, "a link, not read", "it is removed");
+        return;
+    }
     FILE* f = OpenStreamNoFollow(marker, O_RDONLY, 0644, "r");
     if (f == nullptr) return;
-    char line[400] = "";
+    char line[400] = "", ended[64] = "";
     const bool read = fgets(line, sizeof line, f) != nullptr;
+    if (read && fgets(ended, sizeof ended, f) == nullptr) ended[0] = '\0';
     fclose(f);
     unlink(marker.c_str());
-    char step[16] = "", path[300] = "";
-    int number = 0;
+    char step[16] = "";
+    int number = 0, at = 0;
     unsigned credits = 0;
-    if (!read || sscanf(line, "%15s %d %u %299s", step, &number, &credits, path) != 4) return;
+    if (!read || sscanf(line, "%15s %d %u %n", step, &number, &credits, &at) != 3 || at == 0) return;
+    std::string path = line + at;
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    if (path.empty()) return;
+    path = Shown(path);
+
+    // How the program saw the module end, or nothing (a power cut, a kill).
+    char how[16] = "";
+    int code = 0;
+    const int fields = sscanf(ended, "ended %15s %d", how, &code);
+    std::string cause;
+    if (fields == 2 && strcmp(how, "signal") == 0) {
+        const char* name = code == SIGSEGV ? "SIGSEGV"
+            : code == SIGBUS               ? "SIGBUS"
+            : code == SIGILL               ? "SIGILL"
+            : code == SIGFPE               ? "SIGFPE"
+            : code == SIGABRT              ? "SIGABRT"
+            : code == SIGTRAP              ? "SIGTRAP"
+            : code == SIGSYS               ? "SIGSYS"
+                                           : nullptr;
+        cause = "it crashed (" + (name ? std::string(name) : "signal " + std::to_string(code)) + ")";
+    } else if (fields == 2 && strcmp(how, "exit") == 0) {
+        cause = "it called exit(" + std::to_string(code) + ")";
+    } else if (fields >= 1 && strcmp(how, "stop") == 0) {
+        cause = "it did not return when the machine was asked to stop";
+    }
+    const char* verb = cause.empty() ? "the machine went off while " : "the machine stopped while ";
+
     std::string what;
     if (strcmp(step, kStepCheck) == 0) {
-        what = "the machine stopped while it loaded this module to check it before " + GameName(number)
+        what = verb + std::string("it loaded this module to check it before ") + GameName(number)
             + " started; nothing was charged";
     } else {
         const char* role = number == MODULE_IDLE ? " as the attract module"
@@ -239,16 +423,27 @@ void ReportModuleThatStoppedTheMachine()
             : number == MODULE_BACKROOM          ? " as the operator setup"
             : number == MODULE_QUICKOP           ? " as the quick operator menu"
                                                  : nullptr;
-        what = "the machine stopped while this module ran" + (role ? std::string(role) : " as " + GameName(number));
+        what = verb + std::string("this module ran") + (role ? std::string(role) : " as " + GameName(number));
         if (number >= 0)
             what += credits
                 ? "; its play was charged " + std::to_string(credits) + (credits == 1 ? " credit" : " credits")
                 : "; its play was not charged";
     }
-    ReportDamagedFile(path, what,
+    if (cause.empty()) {
+        // Switched off or killed from outside: which module ran is worth
+        // knowing (a charged play cut short), but it did nothing wrong.
+        ReportDamagedFile(path, what, "nothing shows the module at fault", false);
+        return;
+    }
+    ReportDamagedFile(path, what + "; " + cause,
         number >= 0 ? "the machine offers the game still: take it out of service if this happens again"
                     : "the machine runs the module still: have it looked at if this happens again",
         false);
+}
+
+void ModuleHeldTheStop()
+{
+    RecordEnd("stop", false, 0);
 }
 
 int ExecuteModule(int number, const char* symbol)

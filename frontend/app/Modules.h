@@ -10,7 +10,9 @@
 // the operator plug-ins, which re-read the file on entry), so no credit
 // booked since the last save is lost to the module's own load and save.
 // While a module is loaded or runs, a synced marker on disk names it, so
-// that the start after a crash can say which module it was.
+// that the start after a crash can say which module it was; a crash, an
+// exit() or a stop request it did not answer is added to the marker as it
+// happens. A marker that cannot be written is said once in the error log.
 // Main thread only.
 #pragma once
 #include <cstdint>
@@ -39,11 +41,19 @@ bool GameModuleRunnable(int game);
 // simulated play); its next run is marked with them.
 void ModuleRunCharged(unsigned credits);
 
-// A module that stopped the machine while it was loaded or ran (a crash, an
-// exit) left its mark: says which, for which game and whether its play was
-// charged, in the error log and on standard error. Called once as the
-// program starts, once the game list is loaded.
+// A module that was loaded or ran when the machine last went down left its
+// mark: says which, for which game and whether its play was charged, in the
+// error log and on standard error. Only a module the program saw bring the
+// machine down (a crash signal, exit() inside it, a stop request it did not
+// answer) is named with advice; a power cut or a kill from outside gives a
+// plain line that blames nobody. Called once as the program starts, once
+// the game list is loaded.
 void ReportModuleThatStoppedTheMachine();
+
+// The stop path gives up on the module running now, which did not return
+// when asked to stop: its marker says so. Safe inside a signal handler;
+// does nothing when no module runs.
+void ModuleHeldTheStop();
 
 // The longest module name the loader accepts (the game list's names are at
 // most 20 characters).

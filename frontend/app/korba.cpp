@@ -3,9 +3,11 @@
 // menu loop until it is told to stop, and takes everything down again.
 #include <allegro.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "Categories.h"
@@ -44,14 +46,28 @@ namespace {
 // module, an operator screen, a dialog, a call) sees the request and unwinds
 // to here. Allegro's own handler would shut its drivers down inside the
 // signal and aborts when the signal lands mid-frame. A second request ends
-// the program at once.
+// the program at once; a module still running when the stop has had its
+// two seconds did not answer it and is named for that at the next start
+// (one sooner may only be caught mid-frame).
+constexpr long long kStopGoalMs = 2000;
+// When the first request came (monotonic ms, 0 for none seen): the handler
+// may run on any thread, so it is an atomic of its own.
+std::atomic<long long> s_FirstRequestMs{0};
+static_assert(std::atomic<long long>::is_always_lock_free, "a signal handler may only store into a lock-free atomic");
+
 void RequestStop(int sig)
 {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long nowMs = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + 1;
     if (StopRequest::Pending()) {
+        const long long first = s_FirstRequestMs.load();
+        if (first != 0 && nowMs - first >= kStopGoalMs) ModuleHeldTheStop();
         std::signal(sig, SIG_DFL);
         std::raise(sig);
         return;
     }
+    s_FirstRequestMs.store(nowMs);
     StopRequest::Make(sig);
     MenuRunning = 0;
 }

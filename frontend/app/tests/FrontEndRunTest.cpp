@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MenuLayout.h"
@@ -434,12 +435,22 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
         const char* module;
         bool charged;
         const char* said;
+        const char* cause;
+        // Ended by the stop request's second asking, which the module
+        // never answered (the first leaves it the whole shut-down time).
+        bool hangs;
     } cases[] = {
-        {"a crash in the entry", CRASH_IN_ENTRY_MODULE, true, "the machine stopped while this module ran as the game "},
+        {"a crash in the entry", CRASH_IN_ENTRY_MODULE, true, "the machine stopped while this module ran as the game ",
+            "; it crashed (SIGSEGV)", false},
         {"a crash in a constructor", CRASH_ON_LOAD_MODULE, false,
-            "the machine stopped while it loaded this module to check it before the game "},
+            "the machine stopped while it loaded this module to check it before the game ", "; it crashed (SIGSEGV)",
+            false},
         {"exit() in a constructor", EXIT_ON_LOAD_MODULE, false,
-            "the machine stopped while it loaded this module to check it before the game "},
+            "the machine stopped while it loaded this module to check it before the game ", "; it called exit(3)",
+            false},
+        {"a hang that a stop request ended", HANG_IN_ENTRY_MODULE, true,
+            "the machine stopped while this module ran as the game ",
+            "; it did not return when the machine was asked to stop", true},
     };
     const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
     const std::string errorLog = root_ + "/var/orvel/log";
@@ -461,6 +472,19 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
         NVRAMImage before;
         ASSERT_TRUE(ReadSettings(before));
         ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+        if (c.hangs) {
+            ASSERT_TRUE(testsupport::WaitFor(
+                [&] { return ReadText(Output()).find("<<jokers>> opened") != std::string::npos; }, 30000))
+                << Said();
+            ASSERT_TRUE(korba_->Signal(SIGTERM));
+            // The module notes when it sees the request. The stop's own
+            // goal is two seconds: only a module that had them and still
+            // holds the machine is given up on.
+            ASSERT_TRUE(testsupport::WaitFor([&] { return Exists(root_ + "/stop-seen"); }, 30000)) << Said();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            ASSERT_TRUE(korba_->Running()) << "the hanging module returned\n" << Said();
+            ASSERT_TRUE(korba_->Signal(SIGTERM));
+        }
         ASSERT_TRUE(testsupport::WaitFor([&] { return !korba_->Running(); }, 60000)) << "the machine did not stop\n"
                                                                                      << Said();
         NVRAMImage after;
@@ -474,12 +498,15 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
         const size_t mark = report_.Mark();
         Start();
         const std::string line = "/usr/local/lib/orvel/jokers.so: " + std::string(c.said) + "Jokers Wild";
-        const std::string charge = c.charged ? "; its play was charged " + std::to_string(price) + " credit"
-                                             : " started; nothing was charged";
-        EXPECT_TRUE(
-            testsupport::WaitFor([&] { return ReadText(errorLog).find(line + charge) != std::string::npos; }, 30000))
+        const std::string charge = c.charged
+            ? "; its play was charged " + std::to_string(price) + (price == 1 ? " credit" : " credits")
+            : " started; nothing was charged";
+        const std::string said = line + charge + c.cause
+            + "; the machine offers the game still: take it out of service if this happens again";
+        EXPECT_TRUE(testsupport::WaitFor([&] { return ReadText(errorLog).find(said) != std::string::npos; }, 30000))
+            << said << "\n---\n"
             << ReadText(errorLog);
-        EXPECT_NE(ReadText(Output()).find(line + charge), std::string::npos) << "not on standard error";
+        EXPECT_NE(ReadText(Output()).find(said), std::string::npos) << "not on standard error";
         WaitMainMenuStands(mark);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(WaitFor(mainMenu_)) << Said();
@@ -494,6 +521,153 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
     Start();
     WaitMainMenuStands(mark);
     EXPECT_EQ(ReadText(errorLog).find("the machine stopped while"), std::string::npos) << ReadText(errorLog);
+    EXPECT_EQ(ReadText(errorLog).find("the machine went off while"), std::string::npos) << ReadText(errorLog);
+}
+
+// The machine switched off (or killed from outside) while a module that
+// does nothing wrong runs: the attract module, where an idle cabinet spends
+// its hours, and a game in play. The next start says which module ran and
+// what its play was charged, and blames it for nothing.
+TEST_F(FrontEndRun, AMachineSwitchedOffWhileAHealthyModuleRanBlamesNoModule)
+{
+    const struct {
+        const char* what;
+        bool attract;
+        const char* file;
+        const char* as;
+    } cases[] = {
+        {"the attract module", true, "idle.so", " as the attract module"},
+        {"a game", false, "demo.so", " as the game Demo Poker"},
+    };
+    const std::string errorLog = root_ + "/var/orvel/log";
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t started = report_.Mark();
+        Start({"KORBA_IDLE_TICKS=signal"});
+        if (first) Calibrate();
+        first = false;
+        if (HasFatalFailure()) return;
+        WaitMainMenuStands(started);
+        if (HasFatalFailure()) return;
+        NVRAMImage before;
+        ASSERT_TRUE(ReadSettings(before));
+        unsigned price = 0;
+        const size_t mark = report_.Mark();
+        if (c.attract) {
+            // A minute without a touch, ten idle seconds a signal: each
+            // tick acted on before the next, the sixth starts the module.
+            for (int tick = 1; tick <= 5; ++tick) {
+                const size_t ticked = report_.Mark();
+                ASSERT_TRUE(korba_->Signal(SIGUSR1));
+                ASSERT_FALSE(report_.WaitFor("idle " + std::to_string(tick), 10000, ticked).empty()) << Said();
+            }
+            ASSERT_TRUE(korba_->Signal(SIGUSR1));
+            ASSERT_FALSE(report_.WaitFor("screen idle stands", 30000, mark).empty()) << "no attract module\n" << Said();
+        } else {
+            price = before.Games[0].Price & 0x0F;
+            ASSERT_GT(price, 0u);
+            for (unsigned i = 0; i < price; ++i) ASSERT_TRUE(Coin());
+            NVRAMImage paid;
+            ASSERT_TRUE(testsupport::WaitFor(
+                [&] { return ReadSettings(paid) && paid.Credits >= before.Credits + price; }, 10000));
+            PickCardGame(kDemoPokerX, kDemoPokerY);
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+            ASSERT_FALSE(report_.WaitFor("screen demo stands", 15000, mark).empty()) << "the game did not start\n"
+                                                                                     << Said();
+        }
+        ASSERT_TRUE(korba_->Signal(SIGKILL));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !korba_->Running(); }, 20000));
+        ASSERT_EQ(
+            ReadText(Output()).find("<<" + std::string(c.file, strlen(c.file) - 3) + ">> closed"), std::string::npos)
+            << "the module had returned before the kill";
+
+        unlink(Output().c_str());
+        const size_t restarted = report_.Mark();
+        Start();
+        WaitMainMenuStands(restarted);
+        if (HasFatalFailure()) return;
+        const std::string log = ReadText(errorLog);
+        std::string said
+            = "/usr/local/lib/orvel/" + std::string(c.file) + ": the machine went off while this module ran" + c.as;
+        if (!c.attract)
+            said += "; its play was charged " + std::to_string(price) + (price == 1 ? " credit" : " credits");
+        said += "; nothing shows the module at fault\n";
+        EXPECT_EQ(Count(log, said), 1) << said << "---\n" << log;
+        EXPECT_EQ(log.find("the machine stopped"), std::string::npos) << log;
+        EXPECT_EQ(log.find("if this happens again"), std::string::npos) << log;
+        unlink(errorLog.c_str());
+        ASSERT_TRUE(Key("Escape"));
+        EXPECT_EQ(korba_->Wait(20000), 1);
+    }
+}
+
+// The marker's place taken: a folder there cannot be replaced, so a module
+// that stops the machine this run would go unnamed, and the log says so,
+// once however many modules run; a link there is neither read nor written
+// through, and the log says it was removed.
+TEST_F(FrontEndRun, AModuleMarkerPlaceTakenIsSaid)
+{
+    const std::string marker = root_ + "/var/orvel/module.running";
+    const std::string elsewhere = root_ + "/elsewhere";
+    const struct {
+        const char* what;
+        bool folder;
+        const char* said;
+    } cases[] = {
+        {"a folder", true,
+            "/var/orvel/module.running: cannot be written (Is a directory); a module that stops the machine in this "
+            "run cannot be named at the next start"},
+        {"a link", false, "/var/orvel/module.running: a link, not read; it is removed"},
+    };
+    const std::string errorLog = root_ + "/var/orvel/log";
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rmdir(marker.c_str());
+        unlink(marker.c_str());
+        ASSERT_EQ(system(("mkdir -p '" + root_ + "/var/orvel'").c_str()), 0);
+        if (c.folder) {
+            ASSERT_EQ(mkdir(marker.c_str(), 0755), 0);
+        } else {
+            ASSERT_EQ(system(("printf 'kept\\n' > '" + elsewhere + "'").c_str()), 0);
+            ASSERT_EQ(symlink(elsewhere.c_str(), marker.c_str()), 0);
+        }
+        unlink(errorLog.c_str());
+        const size_t started = report_.Mark();
+        Start();
+        if (first) Calibrate();
+        first = false;
+        if (HasFatalFailure()) return;
+        WaitMainMenuStands(started);
+        if (HasFatalFailure()) return;
+        // A game marks twice: for the check before it and for its run.
+        NVRAMImage before;
+        ASSERT_TRUE(ReadSettings(before));
+        const unsigned price = before.Games[0].Price & 0x0F;
+        for (unsigned i = 0; i < price; ++i) ASSERT_TRUE(Coin());
+        NVRAMImage paid;
+        ASSERT_TRUE(
+            testsupport::WaitFor([&] { return ReadSettings(paid) && paid.Credits >= before.Credits + price; }, 10000));
+        PickCardGame(kDemoPokerX, kDemoPokerY);
+        if (HasFatalFailure()) return;
+        const size_t mark = report_.Mark();
+        ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+        ASSERT_FALSE(report_.WaitFor("screen demo stands", 15000, mark).empty()) << "the game did not start\n"
+                                                                                 << Said();
+        ASSERT_FALSE(
+            report_.WaitFor("screen gamemenu stands", 60000, report_.IndexOf("screen demo stands", mark)).empty())
+            << "the menus did not come back\n"
+            << Said();
+        ASSERT_TRUE(Key("Escape"));
+        EXPECT_EQ(korba_->Wait(20000), 1);
+        EXPECT_EQ(Count(ReadText(errorLog), c.said), 1) << c.said << "\n---\n" << ReadText(errorLog);
+        if (!c.folder) {
+            EXPECT_EQ(ReadText(elsewhere), "kept\n") << "written through the link";
+            EXPECT_FALSE(Exists(marker)) << "left after the game returned";
+        }
+    }
 }
 
 // A game at price 0 is switched off when the prices are applied: it is not

@@ -116,4 +116,59 @@ TEST_F(ModuleLoad, AGameThatCannotRunIsNamedInTheErrorLogOncePerFault)
     EXPECT_TRUE(GameModuleRunnable(1));
 }
 
+// A marker left by the last run, in each form it may take: one line (a power
+// cut, a kill from outside, or a marker from before the end was recorded)
+// blames nobody; an end recorded names the module and how, with advice. A
+// module path from the game list shows its control bytes escaped, in the
+// marker's line and in the check's.
+TEST_F(ModuleLoad, AMarkerLeftIsToldByHowTheModuleEndedAndShownEscaped)
+{
+    KGlob.GameCount = 2;
+    std::snprintf(KGlob.Games[1].Title, sizeof KGlob.Games[1].Title, "Jokers Wild");
+    const struct {
+        const char* marker;
+        const char* said;
+    } cases[] = {
+        {"run 1 2 /usr/local/lib/orvel/jokers.so\n",
+            "/usr/local/lib/orvel/jokers.so: the machine went off while this module ran as the game Jokers Wild; its "
+            "play was charged 2 credits; nothing shows the module at fault\n"},
+        {"run 1 1 /usr/local/lib/orvel/jokers.so\nended signal 7\n",
+            "/usr/local/lib/orvel/jokers.so: the machine stopped while this module ran as the game Jokers Wild; its "
+            "play was charged 1 credit; it crashed (SIGBUS); the machine offers the game still: take it out of "
+            "service if this happens again\n"},
+        {"check 1 0 /usr/local/lib/orvel/jokers.so\nended stop\n",
+            "/usr/local/lib/orvel/jokers.so: the machine stopped while it loaded this module to check it before the "
+            "game Jokers Wild started; nothing was charged; it did not return when the machine was asked to stop; "
+            "the machine offers the game still: take it out of service if this happens again\n"},
+        {"run -2 0 /usr/local/lib/orvel/id\x1b[2Jle.so\nended exit 1\n",
+            "/usr/local/lib/orvel/id\\x1B[2Jle.so: the machine stopped while this module ran as the attract module; "
+            "it called exit(1); the machine runs the module still: have it looked at if this happens again\n"},
+        {"run -2 0 /usr/local/lib/orvel/idle.so\nended nothing known\n",
+            "/usr/local/lib/orvel/idle.so: the machine went off while this module ran as the attract module; "
+            "nothing shows the module at fault\n"},
+    };
+    const std::string marker = MachinePath(machine::kModuleRunMarker);
+    const std::string log = MachinePath(machine::kErrorLogFile);
+    ASSERT_TRUE(MakeFolders(marker.substr(0, marker.rfind('/'))));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        std::remove(log.c_str());
+        ASSERT_TRUE(WriteText(marker, c.marker));
+        testing::internal::CaptureStderr();
+        ReportModuleThatStoppedTheMachine();
+        testing::internal::GetCapturedStderr();
+        const std::string said = ReadText(log);
+        EXPECT_EQ(said.substr(said.find(' ', said.find(' ') + 1) + 1), c.said);
+        struct stat st;
+        EXPECT_NE(lstat(marker.c_str(), &st), 0) << "the marker is left";
+    }
+
+    std::snprintf(KGlob.Games[0].ModuleName, sizeof KGlob.Games[0].ModuleName, "po\nker\x1b");
+    std::remove(log.c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(GameModuleRunnable(0));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Count(ReadText(log), "/usr/local/lib/orvel/po\\x0Aker\\x1B.so: missing;"), 1) << ReadText(log);
+}
+
 } // namespace

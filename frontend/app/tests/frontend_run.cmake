@@ -9,13 +9,20 @@ target_include_directories(frontend_run_tests PRIVATE ${PROJECT_SOURCE_DIR}/fron
 add_dependencies(frontend_run_tests korba module_demo module_idle module_melvex)
 korba_needs_machine_tools(frontend_run_tests)
 # Modules that take the machine down: a crash in the entry, a crash and an
-# exit() in a constructor (the next start must name them).
-foreach(kind CrashInEntry CrashOnLoad ExitOnLoad)
+# exit() in a constructor, an entry that never returns (the next start must
+# name them).
+foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry)
   add_library(test_module_${kind} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/${kind}Module.cpp)
   set_target_properties(test_module_${kind} PROPERTIES PREFIX "")
+  # Built as a module from elsewhere is: a fault is the processor's, not a
+  # sanitizer's report and exit.
+  target_compile_options(test_module_${kind} PRIVATE -fno-sanitize=all)
   add_dependencies(frontend_run_tests test_module_${kind})
 endforeach()
+# The stop request it holds out against is the core's.
+target_include_directories(test_module_HangInEntry PRIVATE ${PROJECT_SOURCE_DIR}/libs/drawkit/includes)
 target_compile_definitions(frontend_run_tests PRIVATE
   CRASH_IN_ENTRY_MODULE="$<TARGET_FILE:test_module_CrashInEntry>"
   CRASH_ON_LOAD_MODULE="$<TARGET_FILE:test_module_CrashOnLoad>"
-  EXIT_ON_LOAD_MODULE="$<TARGET_FILE:test_module_ExitOnLoad>")
+  EXIT_ON_LOAD_MODULE="$<TARGET_FILE:test_module_ExitOnLoad>"
+  HANG_IN_ENTRY_MODULE="$<TARGET_FILE:test_module_HangInEntry>")
