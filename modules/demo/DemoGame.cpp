@@ -8,7 +8,12 @@
 // game draws its targets from the link's shared seed, so all players chase
 // the same targets in a shorter round; at the end each machine tells the
 // others its score and shows the best rival's.
+//
+// KORBA_DEMO_FRAMES_PER_READ (1 to 5, 1 when unset) makes the game play that
+// many frames before each touch read of its own, as a game that draws more
+// often than it reads touches does.
 #include <cstdio>
+#include <cstdlib>
 
 #include "ModuleScreen.h"
 #include "Sprite.h"
@@ -41,6 +46,13 @@ constexpr int kDialogX = 160, kDialogY = 120;
 constexpr int kFieldTop = 70;
 
 const uint16_t kTargetColour = Rgb(255, 0, 0);
+
+int FramesPerRead()
+{
+    const char* text = std::getenv("KORBA_DEMO_FRAMES_PER_READ");
+    const int n = text ? std::atoi(text) : 1;
+    return n < 1 ? 1 : n > 5 ? 5 : n;
+}
 
 bool Inside(int x, int y, int rx, int ry, int rw, int rh)
 {
@@ -154,6 +166,7 @@ extern "C" int __EntryPoint()
         std::fflush(stdout);
     }
     const uint32_t turnMs = (linked ? kLinkedGameMs : kGameMs) / static_cast<uint32_t>(players);
+    const int framesPerRead = FramesPerRead();
     bool quit = false;
     // Each later turn stands as a screen of its own, so that whoever watches
     // the report knows whose touches score.
@@ -173,7 +186,7 @@ extern "C" int __EntryPoint()
                 break;
             }
             game.ShowStatus(player, players, turnMs - spent);
-            Frame();
+            for (int i = 0; i < framesPerRead; ++i) Frame();
             int x = 0, y = 0;
             if (!NewTouch(x, y)) continue;
             if (Inside(x, y, kExitX, kExitY, kExitW, kExitH)) {

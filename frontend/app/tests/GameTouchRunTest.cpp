@@ -1,7 +1,8 @@
 // A game reads touches through the core beside the world's frames, which
 // sample them too: every brisk tap (15 ms, shorter than a frame) reaches
-// the game, in order and where it landed. The sample game says each touch
-// it reads ("touch <x>,<y> taken by module").
+// the game, in order and where it landed, whether it reads once a frame or
+// draws two frames for each read. The sample game says each touch it reads
+// ("touch <x>,<y> taken by module").
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +22,13 @@ using Place = testsupport::OperatorRun::Place;
 // The players buttons of a four-player game: 80 apart from x 315.
 constexpr Place kOnePlayer = {315 + 30, GAME_PLAYERS_Y + 20};
 
-class GameTouchRun : public testsupport::OperatorRun {
+// How many frames the sample game plays before each touch read.
+struct GamePace {
+    const char* name;
+    int framesPerRead;
+};
+
+class GameTouchRun : public testsupport::OperatorRun, public ::testing::WithParamInterface<GamePace> {
 public:
     GameTouchRun() : OperatorRun("korba-gametouch") { }
 
@@ -36,6 +43,7 @@ public:
     // one player, standing.
     void StartDemoPoker()
     {
+        env_.push_back("KORBA_DEMO_FRAMES_PER_READ=" + std::to_string(GetParam().framesPerRead));
         StartFrontEnd(KORBA_BIN);
         if (HasFatalFailure()) return;
         NVRAMImage before;
@@ -61,7 +69,7 @@ public:
 
 // Five 15 ms taps 200 ms apart along the middle of the field, clear of the
 // exit corner: each is read by the game once, in the order made.
-TEST_F(GameTouchRun, EveryBriskTapReachesTheGameInOrder)
+TEST_P(GameTouchRun, EveryBriskTapReachesTheGameInOrder)
 {
     StartDemoPoker();
     if (HasFatalFailure()) return;
@@ -84,5 +92,9 @@ TEST_F(GameTouchRun, EveryBriskTapReachesTheGameInOrder)
     // Each was read once.
     EXPECT_EQ(report_.Count(" taken by module", mark), static_cast<size_t>(kTaps)) << Said();
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, GameTouchRun,
+    ::testing::Values(GamePace{"OneFramePerRead", 1}, GamePace{"TwoFramesPerRead", 2}),
+    [](const ::testing::TestParamInfo<GamePace>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -73,12 +73,19 @@ int GetTouchCoord(int* x, int* y, int* buttons);
 
 // Who reads the kept button changes of the window modes: the caller (every
 // read by default) or the world's frame sample, which reads inside a
-// FrameTouchSample. Each takes every change once, at its own pace; one that
-// stops reading while the other goes on catches up with it, so a screen that
-// starts to read never sees a touch the frames already acted on. Main
+// FrameTouchSample. Each takes every change once, in order, at its own pace,
+// however many reads of one fall between two of the other. One that has not
+// read while the other went on reading for longer than
+// TOUCH_READER_STOPS_AFTER_MS (never pausing that long) has stopped: its next
+// read first catches up with the other, so a screen that starts to read never
+// sees a touch the frames already acted on. A flush starts both afresh. Main
 // thread only.
 enum TouchReader { TOUCH_READER_CALLER = 0, TOUCH_READER_FRAME = 1, TOUCH_READERS = 2 };
+constexpr uint32_t TOUCH_READER_STOPS_AFTER_MS = 300;
 int CurrentTouchReader();
+// The clock (ms) that tells a stopped reader: SystemTimer unless a test puts
+// in one it steps; null restores it. Main thread.
+void SetTouchReaderClock(uint32_t (*timer)());
 class FrameTouchSample {
 public:
     FrameTouchSample();

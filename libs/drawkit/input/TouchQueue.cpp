@@ -15,6 +15,7 @@
 #include "TouchInput.h"
 #include "audiokit.h"
 #include "cabkit.h"
+#include "hostkit.h"
 #include "kglob.h"
 
 MouseEventType MouseQue[MOUSE_QUE_SLOTS];
@@ -166,22 +167,42 @@ void PointerReport(int rawX, int rawY, int buttons)
 //
 // Two readers take those changes, each at its own pace: the world's frame
 // sample, which feeds the sprites' hit test, and the caller's own reads (a
-// module's touch read, a dialog's zones). A game reads both ways every
-// frame; with one shared place the frame sample took the press of a brisk
-// tap and the game's read got only its release. A reader that has not read
-// since the other's last read has stopped (the menus leave all reading to
-// the frames, a dialog polls without frames) and follows the other, so it
-// never wakes to changes somebody else already acted on.
+// module's touch read, a dialog's zones). A game reads both ways; with one
+// shared place the frame sample took the press of a brisk tap and the game's
+// read got only its release. So each reader takes every change once, in
+// order, however many reads of one fall between two of the other: a game
+// may play two, three or five frames for each read, or read twice a frame.
+//
+// A reader has stopped when the other has gone on reading without it for
+// longer than TOUCH_READER_STOPS_AFTER_MS, never pausing that long between
+// two reads (the menus leave all reading to the frames, a dialog polls
+// without frames). Its next read first catches up with the other, so it
+// never wakes to changes somebody else already acted on. No count of the
+// other's reads tells a stopped reader from a slow one, only the time they
+// span; and a pause longer than the while starts that span anew, so when
+// both pause (a load) or every frame takes longer than the while, nobody has
+// outrun anybody and what came meanwhile is new to both. A flush ends both
+// runs.
 struct ButtonChanges {
     MouseEventType Slot[MOUSE_QUE_SLOTS];
-    uint64_t Kept = 0;                  // changes kept since the start
-    uint64_t Next[TOUCH_READERS] = {};  // each reader's next change
-    bool ReadSince[TOUCH_READERS] = {}; // read since the other's last read
-    int LastButtons = 0;                // producer's side: the last button word seen
+    uint64_t Kept = 0;                 // changes kept since the start
+    uint64_t Next[TOUCH_READERS] = {}; // each reader's next change
+    // A reader's run: its reads since the other's last read.
+    bool Running[TOUCH_READERS] = {};
+    uint32_t RunFrom[TOUCH_READERS] = {};  // clock at the run's first read
+    uint32_t LastRead[TOUCH_READERS] = {}; // clock at the reader's last read
+    bool Alone[TOUCH_READERS] = {};        // the run has lasted longer than the while
+    int LastButtons = 0;                   // producer's side: the last button word seen
 };
 ButtonChanges Changes;
 
-int Reader = TOUCH_READER_CALLER; // main thread only
+int Reader = TOUCH_READER_CALLER;    // main thread only
+uint32_t (*ReaderClock)() = nullptr; // main thread only
+
+uint32_t ReaderNow()
+{
+    return ReaderClock ? ReaderClock() : SystemTimer();
+}
 
 void KeepButtonChange(int x, int y, int buttons)
 {
@@ -194,18 +215,26 @@ void KeepButtonChange(int x, int y, int buttons)
     Que_Touch = 0;
 }
 
-bool TakeButtonChange(int reader, MouseEventType* event)
+bool TakeButtonChange(int reader, uint32_t now, MouseEventType* event)
 {
     std::lock_guard<std::mutex> guard(QueLock());
     const int other = 1 - reader;
-    const uint64_t oldest = Changes.Kept > MOUSE_QUE_SLOTS ? Changes.Kept - MOUSE_QUE_SLOTS : 0;
     uint64_t& next = Changes.Next[reader];
+    if (Changes.Running[other] && Changes.Alone[other] && next < Changes.Next[other]) next = Changes.Next[other];
+    const uint64_t oldest = Changes.Kept > MOUSE_QUE_SLOTS ? Changes.Kept - MOUSE_QUE_SLOTS : 0;
     if (next < oldest) next = oldest;
     const bool taken = next < Changes.Kept;
     if (taken) *event = Changes.Slot[next++ % MOUSE_QUE_SLOTS];
-    if (!Changes.ReadSince[other] && Changes.Next[other] < next) Changes.Next[other] = next;
-    Changes.ReadSince[other] = false;
-    Changes.ReadSince[reader] = true;
+    if (!Changes.Running[reader] || now - Changes.LastRead[reader] > TOUCH_READER_STOPS_AFTER_MS) {
+        Changes.RunFrom[reader] = now;
+        Changes.Alone[reader] = false;
+    } else if (now - Changes.RunFrom[reader] > TOUCH_READER_STOPS_AFTER_MS) {
+        // Kept once seen, so a clock that wraps never shortens the run.
+        Changes.Alone[reader] = true;
+    }
+    Changes.Running[reader] = true;
+    Changes.LastRead[reader] = now;
+    Changes.Running[other] = false;
     return taken;
 }
 
@@ -213,9 +242,9 @@ void ForgetButtonChanges()
 {
     for (int r = 0; r < TOUCH_READERS; ++r) {
         Changes.Next[r] = Changes.Kept;
-        // After a flush neither reader has stopped: a screen that starts
-        // reading beside the frames gets the first tap too.
-        Changes.ReadSince[r] = true;
+        // After a flush neither reader has outrun the other: a screen that
+        // starts reading beside the frames gets the first tap too.
+        Changes.Running[r] = false;
     }
 }
 
@@ -346,6 +375,11 @@ FrameTouchSample::~FrameTouchSample()
     Reader = previous_;
 }
 
+void SetTouchReaderClock(uint32_t (*timer)())
+{
+    ReaderClock = timer;
+}
+
 void SetCoinJamHold(void (*hold)(uint32_t ms))
 {
     CoinJamHold = hold ? hold : HoldUnlessStopped;
@@ -389,7 +423,7 @@ int GetTouchCoord(int* x, int* y, int* buttons)
         return 1;
     }
     MouseEventType change{0, 0, 0, 0};
-    if (TakeButtonChange(Reader, &change)) {
+    if (TakeButtonChange(Reader, ReaderNow(), &change)) {
         *x = our_mouse_x = change.X;
         *y = our_mouse_y = change.Y;
         *buttons = change.Buttons;

@@ -115,6 +115,7 @@ void Reset()
 {
     GlobalJamFlag = 0;
     SetCoinJamHold(nullptr);
+    SetTouchReaderClock(nullptr);
     CoinsBuffered = 0;
     testsupport::ResetCoreGlobals();
     KGlob.KeyboardEnabled = 1;

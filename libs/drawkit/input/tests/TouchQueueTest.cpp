@@ -190,13 +190,47 @@ TEST_F(TouchQueue, AFlushForgetsTheButtonChangesOfTheWindowModes)
     EXPECT_EQ(r.b, 0);
 }
 
+// The readers' clock, stepped by the tests below.
+uint32_t readerClockMs = 0;
+uint32_t ReaderClock()
+{
+    return readerClockMs;
+}
+
+// The window modes with the pointer resting at (300, 310) untouched between
+// the reports, on a clock the test steps.
+class ReaderRunBase {
+protected:
+    void Begin()
+    {
+        Reset();
+        glob_video_mode = GFX_XWINDOWS;
+        mouse_x = 300;
+        mouse_y = 310;
+        mouse_b = 0;
+        readerClockMs = 100000;
+        SetTouchReaderClock(ReaderClock);
+        QueFlush();
+    }
+    void End()
+    {
+        SetTouchReaderClock(nullptr);
+        mouse_x = mouse_y = mouse_b = 0;
+    }
+    static Read FrameRead()
+    {
+        FrameTouchSample frame;
+        EXPECT_EQ(CurrentTouchReader(), TOUCH_READER_FRAME);
+        return Touch();
+    }
+};
+
 // A game reads touches itself while the world's frames sample them too; a
 // menu leaves the reading to the frames; a dialog reads without frames. One
-// step of such a run: the callback sees a report, or one of the two readers
-// reads (what it must get given beside it). The pointer rests at (300, 310)
-// untouched between the reports.
+// step of such a run: the callback sees a report, one of the two readers
+// reads (what it must get given beside it), a flush, or time passes.
 struct ReaderStep {
-    char what; // 'r' report, 'f' frame sample, 'c' caller's read, 'x' flush
+    char what; // 'r' report, 'f' frame sample, 'c' caller's read, 'x' flush, 'w' wait touch.x ms
     Read touch;
 };
 
@@ -205,17 +239,10 @@ struct ReaderRun {
     std::vector<ReaderStep> steps;
 };
 
-class TwoReaders : public ::testing::TestWithParam<ReaderRun> {
+class TwoReaders : public ::testing::TestWithParam<ReaderRun>, protected ReaderRunBase {
 protected:
-    void SetUp() override
-    {
-        Reset();
-        glob_video_mode = GFX_XWINDOWS;
-        mouse_x = 300;
-        mouse_y = 310;
-        mouse_b = 0;
-    }
-    void TearDown() override { mouse_x = mouse_y = mouse_b = 0; }
+    void SetUp() override { Begin(); }
+    void TearDown() override { End(); }
 };
 
 TEST_P(TwoReaders, EachGetsEveryChangeOnceAndAStoppedOneFollows)
@@ -232,14 +259,11 @@ TEST_P(TwoReaders, EachGetsEveryChangeOnceAndAStoppedOneFollows)
             QueFlush();
             continue;
         }
-        Read got{};
-        if (step.what == 'f') {
-            FrameTouchSample frame;
-            EXPECT_EQ(CurrentTouchReader(), TOUCH_READER_FRAME);
-            got = Touch();
-        } else {
-            got = Touch();
+        if (step.what == 'w') {
+            readerClockMs += static_cast<uint32_t>(t.x);
+            continue;
         }
+        const Read got = step.what == 'f' ? FrameRead() : Touch();
         EXPECT_EQ(CurrentTouchReader(), TOUCH_READER_CALLER);
         EXPECT_EQ(got.x, t.x) << "step " << i << " (" << step.what << ")";
         EXPECT_EQ(got.y, t.y) << "step " << i << " (" << step.what << ")";
@@ -248,6 +272,12 @@ TEST_P(TwoReaders, EachGetsEveryChangeOnceAndAStoppedOneFollows)
 }
 
 const Read kRest{300, 310, 0};
+constexpr int kWhile = static_cast<int>(TOUCH_READER_STOPS_AFTER_MS);
+// Two of these between three reads of one reader: it has read steadily for
+// longer than the while.
+const ReaderStep kOverHalfTheWhile{'w', {kWhile / 2 + 1, 0, 0}};
+// A pause of everybody's reading, longer than the while.
+const ReaderStep kPause{'w', {kWhile + 1, 0, 0}};
 
 INSTANTIATE_TEST_SUITE_P(Frames, TwoReaders,
     ::testing::Values(
@@ -266,17 +296,139 @@ INSTANTIATE_TEST_SUITE_P(Frames, TwoReaders,
         ReaderRun{"FirstFrameAfterAFlush",
             {{'x', {}}, {'r', {200, 210, 1}}, {'r', {200, 210, 0}}, {'f', {200, 210, 1}}, {'c', {200, 210, 1}},
                 {'f', {200, 210, 0}}, {'c', {200, 210, 0}}}},
-        // A menu: only the frames read. A screen that starts to read on its
-        // own after a click does not get the click's touch again.
+        // The same after a stay in the menus, where only the frames read: the
+        // module's flush ends their reading alone.
+        ReaderRun{"ModuleStartAfterTheMenus",
+            {{'f', kRest}, kOverHalfTheWhile, {'f', kRest}, kOverHalfTheWhile, {'f', kRest}, {'r', {10, 20, 1}},
+                {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'f', {10, 20, 0}}, {'x', {}}, {'r', {200, 210, 1}},
+                {'r', {200, 210, 0}}, {'f', {200, 210, 1}}, {'f', {200, 210, 0}}, {'c', {200, 210, 1}},
+                {'c', {200, 210, 0}}}},
+        // A menu: only the frames read, for longer than the while. A screen
+        // that starts to read on its own after a click does not get the
+        // click's touch again.
         ReaderRun{"MenuFramesThenAScreenOfItsOwn",
-            {{'f', kRest}, {'f', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'c', {10, 20, 0}},
-                {'c', kRest}}},
+            {{'f', kRest}, kOverHalfTheWhile, {'f', kRest}, kOverHalfTheWhile, {'f', kRest}, {'r', {10, 20, 1}},
+                {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'c', {10, 20, 0}}, {'c', kRest}}},
+        // Frames that read alone for just the while have not outrun a game
+        // that reads that seldom.
+        ReaderRun{"FramesAloneForNoMoreThanTheWhile",
+            {{'c', kRest}, {'f', kRest}, {'w', {100, 0, 0}}, {'f', kRest}, {'w', {kWhile - 100, 0, 0}},
+                {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'f', {10, 20, 0}}, {'c', {10, 20, 1}},
+                {'c', {10, 20, 0}}, {'c', kRest}}},
         // A dialog polls without frames; when the frames come back they do
         // not replay the dialog's touches.
         ReaderRun{"DialogThenFramesAgain",
-            {{'c', kRest}, {'c', kRest}, {'r', {30, 40, 1}}, {'r', {30, 40, 0}}, {'c', {30, 40, 1}}, {'c', {30, 40, 0}},
-                {'f', kRest}, {'r', {35, 45, 1}}, {'f', {35, 45, 1}}}}),
+            {{'c', kRest}, kOverHalfTheWhile, {'c', kRest}, kOverHalfTheWhile, {'c', kRest}, {'r', {30, 40, 1}},
+                {'r', {30, 40, 0}}, {'c', {30, 40, 1}}, {'c', {30, 40, 0}}, {'f', kRest}, {'r', {35, 45, 1}},
+                {'f', {35, 45, 1}}}},
+        // Nobody read for a while (a load): what came meanwhile is new to
+        // both, whoever reads first.
+        ReaderRun{"AfterAPauseOfBoth",
+            {{'f', kRest}, {'c', kRest}, kPause, {'r', {60, 70, 1}}, {'r', {60, 70, 0}}, kPause, {'c', {60, 70, 1}},
+                {'f', {60, 70, 1}}, {'c', {60, 70, 0}}, {'f', {60, 70, 0}}, {'c', kRest}, {'f', kRest}}}),
     [](const ::testing::TestParamInfo<ReaderRun>& info) { return std::string(info.param.name); });
+
+// A game's pace: one cycle of its loop ('f' a frame sample, each after one
+// frame's time; 'c' the game's own read), repeated.
+struct ReadPace {
+    const char* name;
+    const char* cycle;
+    uint32_t frameMs;
+};
+
+class GamePaces : public ::testing::TestWithParam<ReadPace>, protected ReaderRunBase {
+protected:
+    void SetUp() override { Begin(); }
+    void TearDown() override { End(); }
+};
+
+// Brisk taps land between every two steps of the cycle, then two taps in one
+// gap; each reader must take every change once, in order, however many of
+// its reads fall between two of the other's.
+TEST_P(GamePaces, EachReaderTakesEveryChangeOnceInOrder)
+{
+    const ReadPace& pace = GetParam();
+    const std::string cycle = pace.cycle;
+    std::vector<Read> made, byFrames, byGame;
+    auto tap = [&](int n) {
+        const Read press{20 + 10 * n, 40 + n, 1}, release{20 + 10 * n, 40 + n, 0};
+        MouseReport(press.x, press.y, press.b);
+        MouseReport(release.x, release.y, release.b);
+        made.push_back(press);
+        made.push_back(release);
+    };
+    // Thirteen steps apart (prime to every cycle length here), so the taps
+    // fall at every place of the cycle; ten slots keep the slow reader's
+    // backlog.
+    constexpr int kSteps = 200, kTapEvery = 13, kTaps = 7;
+    int taps = 0;
+    for (int step = 0; step < kSteps; ++step) {
+        if (step % kTapEvery == 5 && taps < kTaps) {
+            tap(taps++);
+            if (taps == kTaps) tap(taps++);
+        }
+        const char what = cycle[static_cast<size_t>(step) % cycle.size()];
+        if (what == 'f') readerClockMs += pace.frameMs;
+        const Read got = what == 'f' ? FrameRead() : Touch();
+        if (got.x != kRest.x || got.y != kRest.y || got.b != kRest.b) (what == 'f' ? byFrames : byGame).push_back(got);
+    }
+    auto same = [](const std::vector<Read>& a, const std::vector<Read>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].b != b[i].b) return false;
+        return true;
+    };
+    auto text = [](const std::vector<Read>& reads) {
+        std::string t;
+        for (const Read& r : reads)
+            t += "(" + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.b) + ") ";
+        return t;
+    };
+    ASSERT_EQ(taps, kTaps + 1);
+    EXPECT_TRUE(same(byGame, made)) << "the game took " << text(byGame) << "\nof " << text(made);
+    EXPECT_TRUE(same(byFrames, made)) << "the frames took " << text(byFrames) << "\nof " << text(made);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, GamePaces,
+    ::testing::Values(ReadPace{"OneReadAFrame", "fc", 33}, ReadPace{"ReadBeforeTheFrame", "cf", 33},
+        ReadPace{"OneReadForTwoFrames", "ffc", 33}, ReadPace{"OneReadForThreeFrames", "fffc", 33},
+        ReadPace{"OneReadForFiveFrames", "fffffc", 33}, ReadPace{"TwoReadsAFrame", "fcc", 33},
+        // Every frame longer than the while: the frames never read steadily
+        // enough to outrun the game.
+        ReadPace{"OneReadAFrameOfTwoSeconds", "fc", 2000}, ReadPace{"TwoReadsAFrameOfTwoSeconds", "fcc", 2000},
+        ReadPace{"OneReadForTwoFramesOfASecond", "ffc", 1000}),
+    [](const ::testing::TestParamInfo<ReadPace>& info) { return std::string(info.param.name); });
+
+class ReaderRing : public ::testing::Test, protected ReaderRunBase {
+protected:
+    void SetUp() override { Begin(); }
+    void TearDown() override { End(); }
+};
+
+// Six taps come while a slow game has not read yet (within the while): the
+// ring keeps the newest ten changes, and each reader takes those in order,
+// the frames at their pace and the game at its own.
+TEST_F(ReaderRing, AReaderBehindAFullRingTakesTheNewestInOrder)
+{
+    EXPECT_EQ(Touch().b, 0);
+    EXPECT_EQ(FrameRead().b, 0);
+    for (int n = 0; n < 6; ++n) {
+        MouseReport(20 + n, 40, 1);
+        MouseReport(20 + n, 40, 0);
+    }
+    std::vector<int> game, frames;
+    for (int read = 0; read < 24; ++read) {
+        readerClockMs += 33;
+        const Read f = FrameRead();
+        if (f.x != 300) frames.push_back(f.x * 10 + f.b);
+        if (read % 2 == 0) continue;
+        const Read c = Touch();
+        if (c.x != 300) game.push_back(c.x * 10 + c.b);
+    }
+    const std::vector<int> newest = {211, 210, 221, 220, 231, 230, 241, 240, 251, 250};
+    EXPECT_EQ(frames, newest);
+    EXPECT_EQ(game, newest);
+}
 
 TEST_F(TouchQueue, TheZonesOfTheFrameAndOfTheCallerEachFindATap)
 {
