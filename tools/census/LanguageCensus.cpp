@@ -32,7 +32,7 @@ struct Language {
     uint32_t bit;     // the language's bit in the settings image
 };
 
-const Language kGerman = {"de", 1u << 1}, kFrench = {"fr", 1u << 3};
+const Language kEnglish = {"en", 1u}, kGerman = {"de", 1u << 1}, kFrench = {"fr", 1u << 3};
 
 void PrintTo(const Language& language, std::ostream* out)
 {
@@ -224,6 +224,50 @@ INSTANTIATE_TEST_SUITE_P(Language, LanguageFrontEndCensus, ::testing::Values(kGe
 // and the quiz categories' names, none longer in French than in German:
 // walked in German only, so the walks keep to a test run's time.
 INSTANTIATE_TEST_SUITE_P(Language, LanguageEveryScreenCensus, ::testing::Values(kGerman), LanguageName);
+
+// The quiz games' top scores on the Quiz & Word menu (the third of the main
+// menu's grid, its first game a quiz): the heading over them names the
+// question category of the table shown and turns to the next every few
+// seconds, through every category the menu shows and back to the first;
+// each heading is looked at as it stands, in English too, so a category
+// shown by its phrase key ("CAT1") rather than its name fails.
+class QuizHeadingCensus : public LanguageFrontEndCensus { };
+
+// Round the heading's plate over the score panel.
+bool HeadingDiffers(const Screenshot& a, const Screenshot& b)
+{
+    for (int y = 110; y < 137; ++y)
+        for (int x = 306; x < 620; ++x)
+            if (a.Pixel565(x, y) != b.Pixel565(x, y)) return true;
+    return false;
+}
+
+TEST_P(QuizHeadingCensus, EveryQuizCategoryHeadingReadsWhole)
+{
+    StartInLanguage();
+    if (HasFatalFailure()) return;
+    size_t mark = report_.Mark();
+    ASSERT_TRUE(TouchTo({MAIN_GRID_X + 2 * 113 + 50, MAIN_GRID_ROW_Y[0] + 38}, "gamemenu", "MainMenuButton")) << Said();
+    ASSERT_TRUE(TouchUntilChanged({GAME_LIST_X + 70, GAME_LIST_Y + 20}, shot_)) << "no quiz chosen\n" << Said();
+    Look("quiz-heading-1", mark);
+    const Screenshot first = shot_;
+    Screenshot last = shot_;
+    // 0, 1, 2, 3, 5 and 6: the menu's turn leaves the fifth category out.
+    const int shown = 6;
+    for (int n = 2; n <= shown + 1; ++n) {
+        ASSERT_TRUE(testsupport::WaitForScreen(
+            *x_, shot_, [&](const Screenshot& s) { return HeadingDiffers(s, last); }, 15000))
+            << "the heading did not turn to its " << n << ". category\n"
+            << Said();
+        Look(n <= shown ? "quiz-heading-" + std::to_string(n) : "quiz-heading-again", mark);
+        last = shot_;
+    }
+    EXPECT_FALSE(HeadingDiffers(last, first)) << "the heading turned through more than " << shown << " categories";
+    ExpectLanguageKept();
+    EXPECT_EQ(faults_, "") << "quiz headings cut, covered, faint or untranslated in " << GetParam().code;
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, QuizHeadingCensus, ::testing::Values(kEnglish, kGerman, kFrench), LanguageName);
 
 class LanguageTournamentCensus : public TournamentCensus, public ::testing::WithParamInterface<Language> {
 protected:

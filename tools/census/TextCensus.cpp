@@ -46,6 +46,7 @@
 #include "MachinePaths.h"
 #include "TextContrast.h"
 #include "CensusFixture.h"
+#include "PhraseKeyFaults.h"
 
 using namespace census;
 
@@ -130,6 +131,7 @@ std::string Faults(const std::vector<std::string>& texts)
             faults += "  " + t + "\n";
         checked = checked || t.rfind("text checked ", 0) == 0;
     }
+    faults += PhraseKeyFaults(texts);
     if (!checked) faults += "  never checked for overlaps: the screen did not stand still\n";
     return faults;
 }

@@ -205,31 +205,51 @@ bool WriteFactoryConfig(const std::string& path)
     return fclose(f) == 0;
 }
 
+// Column 0 holds the phrase the code looks up, the language columns what a
+// player of each language reads: English is a column of its own, so a key
+// that is no English text (the quiz categories' "CAT1".."CAT7") still has
+// an English name, and every phrase shown in English comes from the table.
+// A phrase whose key is its English text has the key again in the English
+// column, then the other languages.
+std::vector<std::string> Phrase(const std::string& key, std::vector<std::string> others)
+{
+    others.insert(others.begin(), {key, key});
+    return others;
+}
+
+// A phrase looked up by a key of its own, with its English text.
+std::vector<std::string> Named(const std::string& key, const std::string& english, std::vector<std::string> others)
+{
+    others.insert(others.begin(), {key, english});
+    return others;
+}
+
 PhraseTable UserInterfacePhrases()
 {
     PhraseTable t;
-    t.titles = {"ENGLISH", "GERMAN", "FRENCH", "SPANISH", "NOTE"};
+    t.titles = {"PHRASE", "ENGLISH", "GERMAN", "FRENCH", "SPANISH", "NOTE"};
     t.rows = {
-        {"YOU ARE ABOUT TO EXIT!", "SIE VERLASSEN DAS SPIEL!", "VOUS ALLEZ QUITTER !", "VA A SALIR!"},
-        {"ARE YOU SURE?", "SIND SIE SICHER?", "ETES-VOUS SUR ?", "ESTA SEGURO?"},
-        {"YES", "JA", "OUI", "SI"},
-        {"NO", "NEIN", "NON", "NO"},
-        {"INSERT COINS", "MUENZEN EINWERFEN", "INSEREZ DES PIECES", "INSERTE MONEDAS"},
-        {"FREE CONTINUE", "GRATIS WEITER", "CONTINUER GRATUIT", "CONTINUAR GRATIS"},
-        {"QUIT", "ENDE", "QUITTER", "SALIR"},
-        {"PLAY", "SPIELEN", "JOUER", "JUGAR"},
-        {"CREDITS", "KREDITE", "CREDITS", "CREDITOS"},
-        {"FREE PLAY", "FREISPIEL", "JEU GRATUIT", "JUEGO GRATIS"},
-        {"HIGH SCORES", "BESTENLISTE", "MEILLEURS SCORES", ""},
-        {"PLAYERS", "SPIELER", "JOUEURS", "JUGADORES"},
-        {"ENTER YOUR NAME", "NAMEN EINGEBEN", "ENTREZ VOTRE NOM", "INTRODUZCA SU NOMBRE"},
-        {"CAT1", "KUNST", "ART", "ARTE"},
-        {"CAT2", "GESCHICHTE", "HISTOIRE", "HISTORIA"},
-        {"CAT3", "SPORT", "SPORT", "DEPORTES"},
-        {"CAT4", "WISSENSCHAFT", "SCIENCE", "CIENCIA"},
-        {"CAT5", "MUSIK", "MUSIQUE", "MUSICA"},
-        {"CAT6", "FILM", "CINEMA", "CINE"},
-        {"CAT7", "GEOGRAPHIE", "GEOGRAPHIE", "GEOGRAFIA"},
+        Phrase("YOU ARE ABOUT TO EXIT!", {"SIE VERLASSEN DAS SPIEL!", "VOUS ALLEZ QUITTER !", "VA A SALIR!"}),
+        Phrase("ARE YOU SURE?", {"SIND SIE SICHER?", "ETES-VOUS SUR ?", "ESTA SEGURO?"}),
+        Phrase("YES", {"JA", "OUI", "SI"}),
+        Phrase("NO", {"NEIN", "NON", "NO"}),
+        Phrase("INSERT COINS", {"MUENZEN EINWERFEN", "INSEREZ DES PIECES", "INSERTE MONEDAS"}),
+        Phrase("FREE CONTINUE", {"GRATIS WEITER", "CONTINUER GRATUIT", "CONTINUAR GRATIS"}),
+        Phrase("QUIT", {"ENDE", "QUITTER", "SALIR"}),
+        Phrase("PLAY", {"SPIELEN", "JOUER", "JUGAR"}),
+        Phrase("CREDITS", {"KREDITE", "CREDITS", "CREDITOS"}),
+        Phrase("FREE PLAY", {"FREISPIEL", "JEU GRATUIT", "JUEGO GRATIS"}),
+        Phrase("HIGH SCORES", {"BESTENLISTE", "MEILLEURS SCORES", ""}),
+        Phrase("PLAYERS", {"SPIELER", "JOUEURS", "JUGADORES"}),
+        Phrase("ENTER YOUR NAME", {"NAMEN EINGEBEN", "ENTREZ VOTRE NOM", "INTRODUZCA SU NOMBRE"}),
+        // The quiz games' question categories, by number.
+        Named("CAT1", "ART", {"KUNST", "ART", "ARTE"}),
+        Named("CAT2", "HISTORY", {"GESCHICHTE", "HISTOIRE", "HISTORIA"}),
+        Named("CAT3", "SPORT", {"SPORT", "SPORT", "DEPORTES"}),
+        Named("CAT4", "SCIENCE", {"WISSENSCHAFT", "SCIENCE", "CIENCIA"}),
+        Named("CAT5", "MUSIC", {"MUSIK", "MUSIQUE", "MUSICA"}),
+        Named("CAT6", "FILM", {"FILM", "CINEMA", "CINE"}),
+        Named("CAT7", "GEOGRAPHY", {"GEOGRAPHIE", "GEOGRAPHIE", "GEOGRAFIA"}),
     };
     return t;
 }
@@ -237,18 +257,18 @@ PhraseTable UserInterfacePhrases()
 PhraseTable TournamentPhrases()
 {
     PhraseTable t;
-    t.titles = {"ENGLISH", "GERMAN", "FRENCH", "NOTE"};
+    t.titles = {"PHRASE", "ENGLISH", "GERMAN", "FRENCH", "NOTE"};
     t.rows = {
-        {"LOGIN", "ANMELDEN", "CONNEXION"},
-        {"REGISTER", "REGISTRIEREN", "S'INSCRIRE"},
-        {"ENTER YOUR PIN", "PIN EINGEBEN", "ENTREZ VOTRE PIN"},
-        {"RANKINGS", "RANGLISTE", "CLASSEMENT"},
-        {"RULES", "REGELN", "REGLES"},
-        {"WINNERS", "GEWINNER", "GAGNANTS"},
-        {"ANNOUNCEMENTS", "MITTEILUNGEN", "ANNONCES"},
-        {"Connecting to the tournament service", "Verbindung zum Turnierdienst", ""},
-        {"Call complete", "Anruf beendet", "Appel termine"},
-        {"INVALID PIN", "FALSCHE PIN", "PIN INVALIDE"},
+        Phrase("LOGIN", {"ANMELDEN", "CONNEXION"}),
+        Phrase("REGISTER", {"REGISTRIEREN", "S'INSCRIRE"}),
+        Phrase("ENTER YOUR PIN", {"PIN EINGEBEN", "ENTREZ VOTRE PIN"}),
+        Phrase("RANKINGS", {"RANGLISTE", "CLASSEMENT"}),
+        Phrase("RULES", {"REGELN", "REGLES"}),
+        Phrase("WINNERS", {"GEWINNER", "GAGNANTS"}),
+        Phrase("ANNOUNCEMENTS", {"MITTEILUNGEN", "ANNONCES"}),
+        Phrase("Connecting to the tournament service", {"Verbindung zum Turnierdienst", ""}),
+        Phrase("Call complete", {"Anruf beendet", "Appel termine"}),
+        Phrase("INVALID PIN", {"FALSCHE PIN", "PIN INVALIDE"}),
     };
     return t;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 struct PhraseTable {
-    std::vector<std::string> titles;            // column 0 is the English phrase
+    std::vector<std::string> titles;            // column 0 is the phrase looked up
     std::vector<std::vector<std::string>> rows; // one cell per column
 };
 

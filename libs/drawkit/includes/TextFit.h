@@ -103,6 +103,11 @@ void TellTextWindowDrawn(const Bitmap* window, bool fromCompressed);
 // line and screen.
 void ReportControlCovered(const char* what);
 
+// Reports a text of box w x h at x, y that is a key of the phrase table
+// `table` with no entry in `language` (its column title): the player reads
+// the key itself ("text untranslated ..."). Told once a text, language and screen.
+void ReportPhraseKeyShown(const char* text, int x, int y, int w, int h, const char* table, const char* language);
+
 // The name prefix of a picture that holds a rendered text (given only while
 // the report is on); a sprite showing one reports where it places it.
 constexpr const char* kTextPictureMark = "text:";

@@ -3,8 +3,8 @@
 // (a touchable picture it does not lie wholly inside), a text that meets or
 // stands edge to edge beside another text, a text with some of its letters
 // under a picture or another text, a text that a frame's line behind it
-// runs through, and a text whose letters stand on a ground of nearly their
-// own colour. A screen is looked at once it has stood still a moment,
+// runs through, a text whose letters stand on a ground of nearly their
+// own colour, and a phrase key shown as it stands. A screen is looked at once it has stood still a moment,
 // so pop-ups sliding in and pages crossing each other on their way are not
 // taken for faults; sprites with timed events still to run (tickers,
 // moves) are left out for the same reason.
@@ -26,6 +26,7 @@
 #include "Bitmap.h"
 #include "Compositor.h"
 #include "PaintedTexts.h"
+#include "PhraseKeys.h"
 #include "ProgramReport.h"
 #include "Sprite.h"
 #include "SpriteText.h"
@@ -647,6 +648,9 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
     }
     CheckPaintedTexts(items, byId);
     CheckCoveredControls(items, faces, byId);
+    for (const Shown* t : items)
+        if (!t->text.empty() && ShowsIn(*t, t->ink, byId))
+            CheckPhraseKeyShown(t->text.c_str(), t->box.x, t->box.y, t->box.w, t->box.h);
     WeighedSinceLook().clear();
     CheckContrast(all, byId, nullptr);
 }

@@ -343,6 +343,17 @@ void ReportTextContrast(const char* text, int x, int y, int w, int h, double rat
         Quoted(text).c_str(), w, h, x, y, ratio, painted.c_str(), ScreenName());
 }
 
+void ReportPhraseKeyShown(const char* text, int x, int y, int w, int h, const char* table, const char* language)
+{
+    if (!ProgramReportOn()) return;
+    static std::set<std::string> told;
+    if (told.size() > 4096) told.clear();
+    const std::string key = std::string(text ? text : "") + " " + (language ? language : "") + " " + ScreenName();
+    if (!told.insert(key).second) return;
+    ProgramReport("text untranslated %s box %dx%d at %d,%d a key of the phrase table %s with no entry in %s screen %s",
+        Quoted(text).c_str(), w, h, x, y, table ? table : "?", language ? language : "?", ScreenName());
+}
+
 void ReportPaintedWeighed(const char* picture)
 {
     if (!ProgramReportOn() || !picture) return;

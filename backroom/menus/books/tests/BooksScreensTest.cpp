@@ -14,7 +14,9 @@
 #include "BSM_BD_Main.h"
 #include "BSM_BD_Rallyvanta.h"
 #include "BSM_CashSettlement.h"
+#include "BooksControls.h"
 #include "BooksMenu.h"
+#include "DisplayControls.h"
 #include "CDBTournament.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
@@ -377,6 +379,50 @@ TEST_F(BooksScreens, SwitchingAFeeOffAndOnResetsItsAmount)
     for (uint32_t f : NVRAMData.FeeEnabled) EXPECT_EQ(0u, f);
     Touch(select, LAYER_DIALOG, 9501);
     EXPECT_TRUE(select.IsExiting());
+}
+
+// The coin area names a quiz game's question categories while its detail
+// is open, through the machine's own phrase table: names in each language,
+// never the keys they are looked up by.
+class QuizLabels : public BSM_BD_Main {
+public:
+    QuizLabels() : BSM_BD_Main(&KGlob, nullptr) { }
+    std::vector<std::string> labels;
+
+protected:
+    void ShowGameDetail(int) override
+    {
+        using BooksDisplayMain::FIRST_COIN_ROW;
+        for (int id = FIRST_COIN_ROW; id < FIRST_COIN_ROW + 3 * 6; id += 3) {
+            _LayoutItem* item = GetItem(LAYER_SUBSCREEN, id);
+            auto* text = item ? dynamic_cast<TTFText*>(item->control) : nullptr;
+            labels.push_back(text ? text->GetText() : "?");
+        }
+    }
+};
+
+TEST_F(BooksScreens, AQuizGamesCategoriesAreNamedInTheLanguage)
+{
+    ASSERT_NE(MachineRoot(), "") << "the table would go to the host's own folders";
+    const std::string cmd = "KORBA_ROOT='" + MachineRoot() + "' '" MAKE_COREDATA "' >/dev/null";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    Game(3, 3, 1, 1);
+    const struct {
+        uint32_t language;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {1, {"ART", "HISTORY", "SPORT", "SCIENCE", "FILM", "GEOGRAPHY"}},
+        {2, {"KUNST", "GESCHICHTE", "SPORT", "WISSENSCHAFT", "FILM", "GEOGRAPHIE"}},
+        {8, {"ART", "HISTOIRE", "SPORT", "SCIENCE", "CINEMA", "GEOGRAPHIE"}},
+    };
+    for (const auto& c : cases) {
+        NVRAMData.CurrentLanguage = c.language;
+        KGlob.Phrases.SetupTransSys("korba", 2, c.language);
+        OpenedMenu<QuizLabels> display;
+        Touch(display, LAYER_SUBSCREEN, 4351); // the only row: game 3, a quiz game
+        EXPECT_EQ(c.labels, display.labels) << "language " << c.language;
+    }
+    KGlob.Phrases.ReleaseTransSys();
 }
 
 } // namespace
