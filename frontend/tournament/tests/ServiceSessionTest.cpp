@@ -1,6 +1,7 @@
 // Calls to the stand-in tournament service on loopback, the machine being a
 // temporary machine root.
 #include "CDBLocation.h"
+#include "CDBPlayerScores.h"
 #include "ServiceTestSupport.h"
 
 namespace {
@@ -157,8 +158,9 @@ TEST_F(ServiceCall, BuiltInScriptPlaysAWholeCall)
     EXPECT_STREQ("DEMO ARCADE", setup.GetLocationInfo(0));
 }
 
-// The first call makes every table new in silence; a table lost while the
-// others stand is named in the error log as the next call makes it again.
+// A call to a machine that has its tables names none of them; a table lost
+// while the others stand is named in the error log as the next call makes
+// it again.
 TEST_F(ServiceCall, ATableLostBesideTheOthersIsNamedAsItIsMadeNew)
 {
     const struct {
@@ -168,11 +170,13 @@ TEST_F(ServiceCall, ATableLostBesideTheOthersIsNamedAsItIsMadeNew)
     {
         CDBLocation locations;
         ASSERT_TRUE(locations.Create());
+        CDBPlayerScores scores;
+        ASSERT_TRUE(scores.Create());
     }
     ScriptedService first;
     ASSERT_TRUE(Call(WholeCallScript(), first));
-    for (const auto& l : lost)
-        EXPECT_EQ(std::string::npos, testsupport::ReadText(MachinePath("/var/orvel/log")).find(l.table));
+    EXPECT_EQ(std::string::npos, testsupport::ReadText(MachinePath("/var/orvel/log")).find(".dbf"))
+        << testsupport::ReadText(MachinePath("/var/orvel/log"));
     for (const auto& l : lost) {
         SCOPED_TRACE(l.table);
         const std::string said
