@@ -78,11 +78,13 @@ bool IsCutTemporary(const char* name)
     return false;
 }
 
-// The tournament table and the scores come with every call to the service,
-// beside the location table: before the first call none is there, but one
-// gone while another stands is a loss the operator hears of, since the
-// screens then only look empty (no TOURNAMENT button, empty rankings). A
-// tournament table moved aside as tourney.off was switched off on purpose.
+// The tournament table, the scores and the location table come with every
+// call to the service, which makes any of them that is not there: before
+// the first call none is there, but one gone while another stands is a
+// loss the operator hears of, since the screens then only look empty (no
+// TOURNAMENT button, empty rankings) or the next call quietly starts the
+// table over. A tournament table moved aside as tourney.off was switched
+// off on purpose.
 void ReportMissingTables()
 {
     const std::string db = CDBase::DatabaseFolder();
@@ -92,6 +94,8 @@ void ReportMissingTables()
     } tables[] = {
         {"tourney.dbf", "the machine offers no tournament until the next call to the tournament service"},
         {"scores.dbf", "the machine shows the rankings empty until the next call to the tournament service"},
+        {"location.dbf",
+            "the machine makes it new and empty at the next call to the tournament service, which fills it again"},
     };
     const bool others
         = FileExists(db + "location.dbf") || FileExists(db + "tourney.dbf") || FileExists(db + "scores.dbf");

@@ -153,13 +153,14 @@ bool ScriptedService::Run(const std::string& script, int acceptMs)
                 failures_.push_back("line " + std::to_string(n) + ": send failed");
                 break;
             }
-        } else if (op == "expect") {
+        } else if (op == "expect" || op == "maybe") {
             unsigned type = 0;
             long length = -1;
             l >> type;
             l >> length;
             std::vector<uint8_t> got;
             if (!ReadPacket(fd, got, 20000)) {
+                if (op == "maybe") continue;
                 failures_.push_back("line " + std::to_string(n) + ": no packet " + std::to_string(type));
                 break;
             }

@@ -6,6 +6,10 @@
 //   raw HEX               bytes as they are (wrong lengths, split headers)
 //   expect TYPE [LENGTH]  one packet from the machine, type and total length
 //                         checked (any length when not given)
+//   maybe TYPE [LENGTH]   as expect, but a machine that hangs up (or stays
+//                         silent) instead is no failure: the script goes on,
+//                         so a later step sees what a machine that should
+//                         have ended the call still answers
 //   sleep MS              silence
 //   mark                  note the moment this point is reached (Marks())
 //   close                 hang up at once (an early goodbye)

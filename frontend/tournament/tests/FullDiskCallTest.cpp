@@ -1,10 +1,13 @@
 // Calls to the stand-in service on a machine whose database folder lies on a
 // disk that is full, or fills up during the call (a small tmpfs of the
-// test's own, PrivateDisk.h). A table write that fails, or a copy that
-// cannot be made at the call's start, must end the call failed: error 44 in
-// the call log with the system's error number beside it, the file named in
-// the error log, no acknowledgement or goodbye answer the service could take
-// for success, and every table as it was before the call.
+// test's own, PrivateDisk.h). A table write that fails, a copy that cannot
+// be made at the call's start, or a commit that cannot be written must end
+// the call failed: error 44 in the call log with the system's error number
+// beside it, the file named in the error log, no acknowledgement or goodbye
+// answer the service could take for success, and every table as it was
+// before the call. The service's script goes on past a request the machine
+// leaves unanswered (`maybe`), so that a machine that answered later
+// requests or the goodbye all the same would be seen doing it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -21,6 +25,7 @@
 #include "CDBPlayerScores.h"
 #include "PrivateDisk.h"
 #include "ServiceTestSupport.h"
+#include "TournamentStartup.h"
 
 namespace {
 
@@ -104,24 +109,32 @@ protected:
 
     // Runs the call in a child whose database folder is a small disk of its
     // own, with `freeBlocks(blocks of each table)` blocks left free before
-    // the call. False (the test skipped) where the host allows no private
-    // disk.
-    bool CallOnSmallDisk(
-        const std::string& script, const std::function<size_t(const Blocks&)>& freeBlocks, Outcome& outcome)
+    // the call, and, when `freeFiles` is given, room for only that many new
+    // files. False where the host allows no private disk (the reason in
+    // noDisk_).
+    bool CallOnSmallDisk(const std::string& script, const std::function<size_t(const Blocks&)>& freeBlocks,
+        Outcome& outcome, const std::function<size_t(const Blocks&)>& freeFiles = nullptr)
     {
         const std::string folder = db_.substr(0, db_.size() - 1);
         const std::string report = root_ + "/outcome.txt", after = root_ + "/after";
+        const std::string why = root_ + "/no-disk.txt";
         EXPECT_TRUE(MakeFolders(after, 0755));
         fflush(nullptr);
         const pid_t child = fork();
         if (child == 0) {
-            if (!testsupport::EnterPrivateMounts() || !testsupport::MountSmallDisk(folder, 16384))
+            const auto noDisk = [&](const char* step) {
+                const int e = errno;
+                std::ofstream(why) << step << ": " << strerror(e);
                 _exit(testsupport::kNoPrivateDisk);
+            };
+            if (!testsupport::EnterPrivateMounts()) noDisk("a user and mount namespace of its own");
+            if (!testsupport::MountSmallDisk(folder, 16384)) noDisk("a tmpfs over the database folder");
             const size_t block = testsupport::DiskBlock(folder);
             Blocks blocks;
             for (const auto& [name, data] : testsupport::ReadFolderFiles(folder))
                 blocks[name] = testsupport::BlocksOf(data.size(), block);
             if (!testsupport::LeaveFreeBlocks(folder, "ballast", freeBlocks(blocks))) _exit(3);
+            if (freeFiles && !testsupport::LeaveFreeFiles(folder, freeFiles(blocks))) _exit(5);
             ScriptedService service;
             bool served = false;
             std::thread serve([&] { served = service.Run(script, 20000); });
@@ -143,7 +156,10 @@ protected:
         }
         int status = 0;
         EXPECT_EQ(child, waitpid(child, &status, 0));
-        if (WIFEXITED(status) && WEXITSTATUS(status) == testsupport::kNoPrivateDisk) return false;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == testsupport::kNoPrivateDisk) {
+            noDisk_ = testsupport::ReadText(why);
+            return false;
+        }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
         std::ifstream in(report);
         for (std::string line; std::getline(in, line);) {
@@ -178,52 +194,70 @@ protected:
         const std::string log = testsupport::ReadText(MachinePath("/var/orvel/log"));
         EXPECT_NE(std::string::npos, log.find(said)) << log;
     }
+
+    // A host without a private disk skips the calls, except where they
+    // must run.
+    void NoPrivateDisk()
+    {
+        if (testsupport::PrivateDiskRequired())
+            FAIL() << "KORBA_CI is set, yet this host gives the test no private disk (" << noDisk_
+                   << "): the full-disk calls did not run";
+        GTEST_SKIP() << "no private disk on this host (" << noDisk_ << ")";
+    }
+
+    std::string noDisk_;
 };
+
+// Room on the disk for every copy of the tables the call makes, and `more`
+// blocks beside.
+size_t CopiesAnd(const Blocks& blocks, size_t more)
+{
+    size_t copies = 0;
+    for (const char* table : kTables) copies += blocks.count(table) ? blocks.at(table) : 0;
+    return copies + more;
+}
 
 TEST_F(FullDisk, ATableWriteThatFailsEndsTheCallUnansweredAndUndone)
 {
     // Each request writes far more than the two blocks left once the
-    // copies are made; its acknowledgement must never come.
+    // copies are made: the first one's write fails, so no acknowledgement
+    // may come at all. The service goes on as if it had one, through two
+    // more requests to its goodbye, all of them answered only by a machine
+    // that goes on after a failed write.
     struct Case {
         const char* name;
         std::string requests;
         unsigned ack;
-        int sent;
         const char* file; // the table the log names, as far as it is sure
     };
     std::string rankings, players, locations;
     for (uint32_t first = 0; first < 3; first++) {
-        rankings += ScriptedService::Packet(PKT_GROUP_RANK, RankingLines(300, 481)) + "expect 116 4\n";
-        players += ScriptedService::Packet(PKT_PLAYERS, KnownPlayers(2000 + first * 168, 168)) + "expect 130 4\n";
-        locations += ScriptedService::Packet(PKT_LOCATION, Locations(1 + first * 106, 106)) + "expect 210 4\n";
+        rankings += ScriptedService::Packet(PKT_GROUP_RANK, RankingLines(300, 481)) + "maybe 116 4\n";
+        players += ScriptedService::Packet(PKT_PLAYERS, KnownPlayers(2000 + first * 168, 168)) + "maybe 130 4\n";
+        locations += ScriptedService::Packet(PKT_LOCATION, Locations(1 + first * 106, 106)) + "maybe 210 4\n";
     }
     const Case cases[] = {
-        {"the rankings", rankings, PKT_GROUP_RANK_ACK, 3, "scores.dbf"},
-        {"the players known to the service", players, PKT_PLAYERS_ACK, 3, "player."},
-        {"the locations", locations, PKT_LOCATION_ACK, 3, "location.dbf"},
+        {"the rankings", rankings, PKT_GROUP_RANK_ACK, "scores.dbf"},
+        {"the players known to the service", players, PKT_PLAYERS_ACK, "player."},
+        {"the locations", locations, PKT_LOCATION_ACK, "location.dbf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Files before = testsupport::ReadFolderFiles(db_.substr(0, db_.size() - 1));
         std::remove(MachinePath("/var/orvel/log").c_str());
         std::string script = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
-        script += c.requests + Goodbye("COMPLETE.") + "expect 65282 4\n";
+        script += c.requests + Goodbye("COMPLETE.") + "maybe 65282 4\n";
         Outcome o;
-        const bool ran = CallOnSmallDisk(
-            script,
-            [](const Blocks& blocks) {
-                size_t copies = 0;
-                for (const char* table : kTables) copies += blocks.count(table) ? blocks.at(table) : 0;
-                return copies + 2;
-            },
-            o);
-        if (!ran) GTEST_SKIP() << "no user namespace here for a private disk";
+        if (!CallOnSmallDisk(
+                script, [](const Blocks& blocks) { return CopiesAnd(blocks, 2); }, o))
+            return NoPrivateDisk();
         ExpectFailedAndUndone(o, before, std::string("/var/orvel/rallyvanta/database/") + c.file);
         EXPECT_NE(std::string::npos,
             testsupport::ReadText(MachinePath("/var/orvel/log"))
                 .find("could not be written during the call to the tournament service (No space left on device); "
                       "the call ends failed and the tournament tables are put back as they were before it"));
-        EXPECT_LT(std::count(o.Answers.begin(), o.Answers.end(), c.ack), c.sent) << o.ServiceFailures;
+        EXPECT_EQ(0, std::count(o.Answers.begin(), o.Answers.end(), c.ack))
+            << "a request whose write failed was acknowledged: " << o.ServiceFailures;
         EXPECT_EQ(0, std::count(o.Answers.begin(), o.Answers.end(), unsigned(PKT_GOODBYE_REPLY)))
             << "the goodbye was answered: " << o.ServiceFailures;
     }
@@ -258,11 +292,42 @@ TEST_F(FullDisk, ACopyThatCannotBeMadeEndsTheCallBeforeItChangesATable)
             return copies - blocks.at("scores.dbf") / 2;
         },
         o);
-    if (!ran) GTEST_SKIP() << "no user namespace here for a private disk";
+    if (!ran) return NoPrivateDisk();
     ExpectFailedAndUndone(o, before,
         "/var/orvel/rallyvanta/database/scores.dbf: could not be copied before the call to the tournament service "
         "(No space left on device); the call ends at once and changes no table");
     EXPECT_TRUE(o.Answers.empty()) << "the machine called the service";
+}
+
+TEST_F(FullDisk, ACommitThatCannotBeWrittenEndsTheCallFailedAndUndone)
+{
+    // Blocks to spare, but room for no file beyond the copies: the rankings
+    // are written and acknowledged, and the disk is full only when the
+    // goodbye's commit writes its mark. The goodbye must go unanswered and
+    // the rankings must go with the copies put back.
+    std::string script = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+    script += ScriptedService::Packet(PKT_GROUP_RANK, RankingLines(2, 4)) + "expect 116 4\n";
+    script += Goodbye("COMPLETE.") + "maybe 65282 4\n";
+    const Files before = testsupport::ReadFolderFiles(db_.substr(0, db_.size() - 1));
+    Outcome o;
+    const bool ran = CallOnSmallDisk(
+        script, [](const Blocks& blocks) { return CopiesAnd(blocks, 256); }, o,
+        [](const Blocks& blocks) {
+            size_t copies = 0;
+            for (const char* table : kTables) copies += blocks.count(table);
+            return copies;
+        });
+    if (!ran) return NoPrivateDisk();
+    ExpectFailedAndUndone(o, before,
+        std::string("/var/orvel/rallyvanta/database/") + kCallCommittedMark
+            + ": could not be written during the call to the tournament service (No space left on device); "
+              "the call ends failed and the tournament tables are put back as they were before it");
+    EXPECT_EQ(1, std::count(o.Answers.begin(), o.Answers.end(), unsigned(PKT_GROUP_RANK_ACK)))
+        << "the rankings were not written before the commit: " << o.ServiceFailures;
+    EXPECT_EQ(0, std::count(o.Answers.begin(), o.Answers.end(), unsigned(PKT_GOODBYE_REPLY)))
+        << "the goodbye was answered: " << o.ServiceFailures;
+    NT_SysSetup setup;
+    EXPECT_EQ(0, setup.GetLastSuccessTime()) << "the failed call was noted a success";
 }
 
 } // namespace

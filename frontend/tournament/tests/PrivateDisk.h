@@ -13,6 +13,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,8 +21,17 @@
 namespace testsupport {
 
 // The exit status of a child that could not have a disk of its own (a host
-// that allows no user namespaces): the test is skipped there.
+// that allows no user namespaces): the test is skipped there, and fails
+// where it must run (CI).
 constexpr int kNoPrivateDisk = 77;
+
+// CI sets KORBA_CI=1: a host there that cannot give a test its private disk
+// is a fault of the host to be mended, not a reason to pass unseen.
+inline bool PrivateDiskRequired()
+{
+    const char* ci = getenv("KORBA_CI");
+    return ci && *ci && std::string(ci) != "0";
+}
 
 inline bool PutProcFile(const char* path, const std::string& text)
 {
@@ -111,6 +121,19 @@ inline bool LeaveFreeBlocks(const std::string& folder, const char* name, size_t 
     const size_t block = size_t(fs.f_frsize);
     return WriteFolderFile(folder + "/" + name, std::string((fs.f_bavail - blocks) * block, 'b'))
         && statvfs(folder.c_str(), &fs) == 0 && fs.f_bavail == blocks;
+}
+
+// Lets the disk under `folder` (a tmpfs of MountSmallDisk) hold only the
+// files it holds now and `files` more: the next new file after those finds
+// the disk full (ENOSPC), however many blocks are free.
+inline bool LeaveFreeFiles(const std::string& folder, size_t files)
+{
+    struct statvfs fs;
+    if (statvfs(folder.c_str(), &fs) != 0) return false;
+    const unsigned long blocks = fs.f_bavail;
+    const std::string options = "nr_inodes=" + std::to_string(size_t(fs.f_files - fs.f_ffree) + files);
+    return mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, options.c_str()) == 0
+        && statvfs(folder.c_str(), &fs) == 0 && fs.f_favail == files && fs.f_bavail == blocks;
 }
 
 } // namespace testsupport

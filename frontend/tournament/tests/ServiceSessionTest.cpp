@@ -1,5 +1,7 @@
 // Calls to the stand-in tournament service on loopback, the machine being a
 // temporary machine root.
+#include "CDBLocation.h"
+#include "CDBPlayerScores.h"
 #include "ServiceTestSupport.h"
 
 namespace {
@@ -156,20 +158,37 @@ TEST_F(ServiceCall, BuiltInScriptPlaysAWholeCall)
     EXPECT_STREQ("DEMO ARCADE", setup.GetLocationInfo(0));
 }
 
-// The first call makes every table new in silence; a table lost while the
-// others stand is named in the error log as the next call makes it again.
+// A call to a machine that has its tables names none of them; a table lost
+// while the others stand is named in the error log as the next call makes
+// it again.
 TEST_F(ServiceCall, ATableLostBesideTheOthersIsNamedAsItIsMadeNew)
 {
-    const std::string said = "/var/orvel/rallyvanta/database/tourney.dbf: missing; the machine makes it new";
+    const struct {
+        const char* table;
+        const char* filled; // what the call writes into it
+    } lost[] = {{"tourney.dbf", "DEMO CUP"}, {"location.dbf", "DEMO ARCADE"}};
+    {
+        CDBLocation locations;
+        ASSERT_TRUE(locations.Create());
+        CDBPlayerScores scores;
+        ASSERT_TRUE(scores.Create());
+    }
     ScriptedService first;
     ASSERT_TRUE(Call(WholeCallScript(), first));
-    EXPECT_EQ(std::string::npos, testsupport::ReadText(MachinePath("/var/orvel/log")).find("tourney.dbf"));
-    ASSERT_EQ(0, unlink((db_ + "tourney.dbf").c_str()));
-    ScriptedService second;
-    ASSERT_TRUE(Call(WholeCallScript(), second));
-    EXPECT_NE(std::string::npos, testsupport::ReadText(MachinePath("/var/orvel/log")).find(said))
+    EXPECT_EQ(std::string::npos, testsupport::ReadText(MachinePath("/var/orvel/log")).find(".dbf"))
         << testsupport::ReadText(MachinePath("/var/orvel/log"));
-    EXPECT_NE(std::string::npos, DbfDump(db_ + "tourney.dbf").find("DEMO CUP"));
+    for (const auto& l : lost) {
+        SCOPED_TRACE(l.table);
+        const std::string said
+            = std::string("/var/orvel/rallyvanta/database/") + l.table + ": missing; the machine makes it new";
+        std::remove(MachinePath("/var/orvel/log").c_str());
+        ASSERT_EQ(0, unlink((db_ + l.table).c_str()));
+        ScriptedService again;
+        ASSERT_TRUE(Call(WholeCallScript(), again));
+        EXPECT_NE(std::string::npos, testsupport::ReadText(MachinePath("/var/orvel/log")).find(said))
+            << testsupport::ReadText(MachinePath("/var/orvel/log"));
+        EXPECT_NE(std::string::npos, DbfDump(db_ + l.table).find(l.filled));
+    }
 }
 
 // A link planted where the call writes one of its own files must never lead

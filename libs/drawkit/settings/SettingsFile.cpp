@@ -581,7 +581,7 @@ std::vector<int> UnvouchedCopiesKept()
 void KeepUnvouchedBackup(char* note, size_t noteSize)
 {
     static uint8_t bytes[NVRAM_FILE_SIZE];
-    static uint8_t newest[NVRAM_FILE_SIZE];
+    static uint8_t other[NVRAM_FILE_SIZE];
     bool longer = false;
     const long got = ReadUpTo(MachinePath(kBackupFile), bytes, sizeof bytes, &longer);
     std::vector<int> kept = UnvouchedCopiesKept();
@@ -591,13 +591,15 @@ void KeepUnvouchedBackup(char* note, size_t noteSize)
             note, noteSize, "; the backup could NOT be read to keep it as <<%s>>: %s", copy.c_str(), strerror(errno));
         return;
     }
-    if (!kept.empty()) {
-        const std::string last = UnvouchedCopy(kept.back());
-        bool lastLonger = false;
-        if (ReadUpTo(last, newest, sizeof newest, &lastLonger) == got && !lastLonger
-            && memcmp(newest, bytes, size_t(got)) == 0) {
+    // Any kept copy, not only the newest: the start that went wrong may
+    // come back to a backup an earlier incident kept.
+    for (auto n = kept.rbegin(); n != kept.rend(); ++n) {
+        const std::string earlier = UnvouchedCopy(*n);
+        bool earlierLonger = false;
+        if (ReadUpTo(earlier, other, sizeof other, &earlierLonger) == got && !earlierLonger
+            && memcmp(other, bytes, size_t(got)) == 0) {
             snprintf(
-                note, noteSize, "; the backup its check does not vouch for is already kept as <<%s>>", last.c_str());
+                note, noteSize, "; the backup its check does not vouch for is already kept as <<%s>>", earlier.c_str());
             return;
         }
     }

@@ -177,6 +177,9 @@ TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
         {"tourney.dbf missing beside the other tables", true,
             [&](const std::string& r) { unlink((r + kDatabase + "tourney.dbf").c_str()); },
             kDatabase + "tourney.dbf: missing beside the other tournament tables"},
+        {"location.dbf missing beside the other tables", true,
+            [&](const std::string& r) { unlink((r + kDatabase + "location.dbf").c_str()); },
+            kDatabase + "location.dbf: missing beside the other tournament tables"},
         {"player.dbf missing beside the tournament table", true,
             [&](const std::string& r) { unlink((r + kDatabase + "player.dbf").c_str()); },
             kDatabase + "player.dbf: missing"},
@@ -300,7 +303,7 @@ TEST(DamagedFiles, AMachineWithoutAPlayableGameTakesNoMoney)
 // backup, re-initialises and saves a new one; the old one must outlive that
 // save, kept aside 0600 where the error log and standard error say. A later
 // incident keeps its own copy beside the earlier ones, a few at most, the
-// oldest dropped first and named.
+// oldest dropped first and named; a backup already kept is not kept twice.
 TEST(DamagedFiles, ABackupItsCheckDoesNotVouchForOutlivesTheFirstSave)
 {
     testsupport::XServer x;
@@ -374,6 +377,8 @@ TEST(DamagedFiles, ABackupItsCheckDoesNotVouchForOutlivesTheFirstSave)
             // the oldest (the first) makes room, and the line says so.
             Put(root + config + "nvram.dat.unvouched.3", image(7));
             Put(root + config + "nvram.dat.unvouched.4", image(8));
+            ASSERT_EQ(chmod((root + config + "nvram.dat.unvouched.3").c_str(), 0600), 0);
+            ASSERT_EQ(chmod((root + config + "nvram.dat.unvouched.4").c_str(), 0600), 0);
             incident(image(9), "nvram.dat.unvouched.5");
             if (HasFatalFailure()) return;
             EXPECT_FALSE(testsupport::Exists(root + config + "nvram.dat.unvouched"));
@@ -385,5 +390,21 @@ TEST(DamagedFiles, ABackupItsCheckDoesNotVouchForOutlivesTheFirstSave)
             EXPECT_NE(
                 log.find("oldest kept copy <<" + root + config + "nvram.dat.unvouched>> is removed"), std::string::npos)
                 << log;
+
+            // The backup of an earlier incident found again, though not the
+            // newest kept: its copy is named, no new one is made and none
+            // of the others makes room for it.
+            incident(image(7), "nvram.dat.unvouched.3");
+            if (HasFatalFailure()) return;
+            EXPECT_FALSE(testsupport::Exists(root + config + "nvram.dat.unvouched.6"))
+                << "the same backup was kept twice";
+            for (int n = 2; n <= 5; ++n)
+                EXPECT_TRUE(
+                    testsupport::ReadText(root + config + "nvram.dat.unvouched." + std::to_string(n)) == image(4 + n))
+                    << "copy " << n << " is gone or changed";
+            EXPECT_NE(testsupport::ReadText(root + "/var/orvel/log")
+                          .find("is already kept as <<" + root + config + "nvram.dat.unvouched.3>>"),
+                std::string::npos)
+                << testsupport::ReadText(root + "/var/orvel/log");
         }
 }
