@@ -299,8 +299,12 @@ void MenuClass::FlashMessage(const char* message, bool coinPicture)
 
     float x, y;
     if (ScreenType == SCREENTYPE_GAME_MENU) {
+        // The top-score rows stand 18 apart from y 120 (from 138 under a
+        // quiz table's heading): from 156 the box hides six of them whole
+        // and leaves those above and below it clear, where from 157 it
+        // would cut the top of one.
         x = 305;
-        y = 157;
+        y = 156;
     } else if (ScreenType == SCREENTYPE_NET_MENU) {
         x = 165;
         y = 235;
@@ -315,8 +319,8 @@ void MenuClass::FlashMessage(const char* message, bool coinPicture)
         CreditsText->Disable(MESSAGE_SHOW_MS, false);
     }
     if (!coinPicture) {
-        // The coin picture would ask for coins: a plain plate of the
-        // message's box carries the text instead.
+        // A message not about coins stands on a plate of its own, rimmed
+        // in its yellow, not on the coin prompt's.
         Sprite* plate = new Sprite(MessagePlate(), SF_ONSCREEN | SF_OWNBMP);
         plate->SetCord(x, y, 29999, 0);
         plate->SetCord(SPRITE_HIDDEN_X, y, 29999, MESSAGE_SHOW_MS);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 
@@ -120,6 +121,41 @@ protected:
                     *x_, shot_, [&](const Screenshot& s) { return Differs(s, from); }, 8000))
                 return true;
         return false;
+    }
+    // A message flashed for a moment (the coin prompt's 800 ms) after a
+    // touch at `press` (taken after `from`), looked at while it stands: the
+    // program weighs it while it stands and says so, and is held still the
+    // while its shot is taken. The shot shows the flash where it has more
+    // of the message's yellow than `before`; the touch is made again when
+    // the shot came after the flash.
+    void LookAtFlash(const std::string& name, Place press, size_t from, const Screenshot before, size_t& mark)
+    {
+        bool shown = false;
+        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+            if (attempt > 0) {
+                from = report_.Mark();
+                if (!Touch(press)) continue;
+            }
+            if (report_.WaitFor("text weighed for a moment ", 15000, from).empty()) continue;
+            program_->Signal(SIGSTOP);
+            const bool took = shot_.Take(*x_);
+            program_->Signal(SIGCONT);
+            shown = took && YellowIn(shot_) > YellowIn(before) + 200;
+        }
+        EXPECT_TRUE(shown) << "no flash weighed or shot after the touch in " << name << "\n" << Said();
+        if (!shown) return;
+        LookAt(testsupport::ReportLog(Report()), "fe-", name, shot_, mark, faults_);
+    }
+    // The pixels of a flashed message's yellow (253, 253, 64) on the screen.
+    static int YellowIn(const Screenshot& s)
+    {
+        int n = 0;
+        for (int y = 60; y < s.Height(); ++y)
+            for (int x = 0; x < s.Width(); ++x) {
+                const testsupport::Rgb c = s.At(x, y);
+                n += c.r > 220 && c.g > 220 && c.b < 120;
+            }
+        return n;
     }
     // A theft lock armed with a PIN whose period ran out long ago, in the
     // settings of a stopped front end.

@@ -135,8 +135,9 @@ class LanguageEveryScreenCensus : public LanguageFrontEndCensus { };
 const testsupport::OperatorRun::Place kHighScoreButton = {328 + 83, 175 + 28};
 const testsupport::OperatorRun::Place kCreditsButton = {148 + 83, 245 + 28};
 
-// The main menu; with credits in, the card games' menu with Demo Poker
-// chosen and its information; then the options pop-up and the lists it
+// The main menu; the card games' menu, with Demo Poker chosen the coin
+// prompt its 1 PLAYER flashes without credits, then with credits in the
+// game chosen and its information; then the options pop-up and the lists it
 // opens, the price list with the coin lines after the screens that set
 // text sizes of their own, the high-score list, and the credits screen.
 // (The network games menu offers content packs in English only: with
@@ -148,12 +149,18 @@ TEST_P(LanguageFrontEndCensus, ThePlayerScreensReadWhole)
     size_t mark = 0;
     Look("main-menu", mark);
 
-    ASSERT_TRUE(machine_->Coin(0));
-    ASSERT_TRUE(machine_->Coin(0));
     ASSERT_TRUE(TouchTo({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "gamemenu", "")) << Said();
     Look("game-menu", mark);
     ASSERT_TRUE(TouchUntilChanged({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, shot_)) << "Demo Poker not chosen\n"
                                                                                             << Said();
+    // 1 PLAYER with no credits: the coin prompt, translated, looked at
+    // while it stands; then the coins.
+    const size_t press = report_.Mark();
+    const Screenshot unpressed = shot_;
+    ASSERT_TRUE(Touch({315 + 30, GAME_PLAYERS_Y + 20})) << Said();
+    LookAtFlash(Name("game-menu-insert-coins"), {315 + 30, GAME_PLAYERS_Y + 20}, press, unpressed, mark);
+    ASSERT_TRUE(machine_->Coin(0));
+    ASSERT_TRUE(machine_->Coin(0));
     Look("game-menu-chosen", mark);
     ASSERT_TRUE(OpenGameInformation()) << "no game information\n" << Said();
     Look("game-info", mark);

@@ -996,11 +996,14 @@ TEST_F(FrontEndCensus, TheGameMenuReadsWholeInEveryState)
     Look("game-menu-chosen", mark);
     // "1 PLAYER" pressed with no credits: its pressed face shows a moment
     // beside the refusal, and its caption is weighed on it.
+    // The coin prompt it flashes is looked at while it stands.
     const size_t press = report_.Mark();
+    const Screenshot unpressed = shot_;
     ASSERT_TRUE(Touch({315 + 30, GAME_PLAYERS_Y + 20})) << Said();
     EXPECT_FALSE(report_.WaitFor("text weighed painted into game/buttons/p1butta screen", 15000, press).empty())
         << "the pressed face of 1 PLAYER never weighed\n"
         << Said();
+    LookAtFlash("game-menu-insert-coins", {315 + 30, GAME_PLAYERS_Y + 20}, press, unpressed, mark);
     Look("game-menu-pressed", mark);
     const Screenshot chosen = shot_;
     // The page turn, in the place of the page's eleventh button.

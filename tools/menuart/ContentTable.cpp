@@ -23,8 +23,12 @@ using L = Look;
 
 // clang-format off
 const std::vector<ContentRow> kTable = {
-    // Credits prompt (x 305, y 157) and the loading animation (x 190, y 360).
-    {R::Menu, "insert",               K::Pcx, 170, 56, L::Button, "INSERT COINS", true, 45},
+    // Credits prompt (x 305, y 156 on the game menu) and the loading
+    // animation (x 190, y 360). The prompt's plate is the box of the message
+    // the program writes over it, translated, in yellow: it carries no words
+    // of its own, and is dark under the yellow. On the game menu it hides
+    // six top-score rows whole, the rows above and below it clear.
+    {R::Menu, "insert",               K::Pcx, 314, 107, L::Plate, "", true, 230},
     {R::Menu, "load/load%04d",        K::PcxApart, 260, 28, L::Loader, "", true, 200, 0, 27},
     {R::Menu, "main/miniloading",     K::Pcx, 220, 64, L::Plate, "LOADING...", true, 210},
 

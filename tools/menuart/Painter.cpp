@@ -290,7 +290,23 @@ constexpr int kCentredWorth = 5;
 struct TitleArea {
     int x0, x1, y0, y1, cornerX, cornerY;
     int lineGap = kLineGap; // clear rows between one line's outlines and the next's
+    // The logo's face inside its rim, whose corners are rounded by faceR
+    // (0: no rounded face to keep off).
+    int faceX0 = 0, faceY0 = 0, faceX1 = 0, faceY1 = 0, faceR = 0;
 };
+
+// Whether the pixels from x0, y0 to x1, y1 lie wholly on a logo's face
+// (inside its rim, round the rounded corners too).
+bool OnFace(const TitleArea& a, int x0, int y0, int x1, int y1)
+{
+    auto in = [&](double px, double py) {
+        if (px < a.faceX0 || py < a.faceY0 || px >= a.faceX1 || py >= a.faceY1) return false;
+        const double dx = px - std::clamp(px, double(a.faceX0 + a.faceR), double(a.faceX1 - a.faceR));
+        const double dy = py - std::clamp(py, double(a.faceY0 + a.faceR), double(a.faceY1 - a.faceR));
+        return dx * dx + dy * dy <= double(a.faceR) * a.faceR;
+    };
+    return in(x0 + 0.02, y0 + 0.02) && in(x1 + 0.98, y0 + 0.02) && in(x0 + 0.02, y1 + 0.98) && in(x1 + 0.98, y1 + 0.98);
+}
 
 // A title's lines at one size and width, placed in the logo: the first
 // besideCorner lines centred in the columns right of the corner, the rest
@@ -319,6 +335,7 @@ TitleBlock PlaceTitle(
     std::vector<int> drawn(size_t(a.x1 + 2), -kNone);
     int top = kNone, bottom = -kNone;
     std::vector<int> rel;
+    std::vector<std::vector<int>> lineTops, lineBottoms;
     const Canvas::InkBox cap = Canvas::LineInk("H", px, widthPct).box;
     for (size_t k = 0; k < lines.size(); ++k) {
         const Canvas::Ink ink = Canvas::LineInk(lines[k], px, widthPct);
@@ -340,6 +357,8 @@ TitleBlock PlaceTitle(
                 colBottom[at] = std::max(colBottom[at], ink.bottom[c] + kOutline);
             }
         }
+        lineTops.push_back(colTop);
+        lineBottoms.push_back(colBottom);
         int baseline = -kNone;
         for (size_t c = 0; c < drawn.size(); ++c) {
             if (colTop[c] == kNone) continue;
@@ -365,7 +384,27 @@ TitleBlock PlaceTitle(
     for (size_t k = 0; k < rel.size(); ++k)
         if (b.pens[k] + b.inks[k].left < a.cornerX) lo = std::max(lo, a.cornerY - (rel[k] + b.inks[k].top));
     if (lo > hi) return b;
-    const int shift = std::clamp(a.y0 + (a.y1 - a.y0 + 1 - (bottom - top + 1)) / 2 - top, lo, hi);
+    // Every outlined letter a pixel clear of the rim, round its rounded
+    // corners too: the rows nearest the middle that keep it so.
+    auto clear = [&](int shift) {
+        if (a.faceR <= 0) return true;
+        for (size_t k = 0; k < rel.size(); ++k)
+            for (size_t c = 0; c < lineTops[k].size(); ++c) {
+                if (lineTops[k][c] == kNone) continue;
+                const int x = int(c), y0 = rel[k] + shift + lineTops[k][c], y1 = rel[k] + shift + lineBottoms[k][c];
+                if (!OnFace(a, x - 1, y0 - 1, x + 1, y0 + 1) || !OnFace(a, x - 1, y1 - 1, x + 1, y1 + 1)) return false;
+            }
+        return true;
+    };
+    const int middle = std::clamp(a.y0 + (a.y1 - a.y0 + 1 - (bottom - top + 1)) / 2 - top, lo, hi);
+    int shift = middle;
+    for (int d = 0; !clear(shift); ++d) {
+        if (middle - d < lo && middle + d > hi) return b;
+        if (middle + d <= hi && clear(middle + d))
+            shift = middle + d;
+        else if (middle - d >= lo && clear(middle - d))
+            shift = middle - d;
+    }
     for (int r : rel) b.baselines.push_back(r + shift);
     b.fits = true;
     return b;
@@ -433,6 +472,11 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
     area.y1 = std::min(rows - 1 - kPriceGap, cv.H() - kLogoRim - 2);
     area.cornerX = row.CornerW > 0 ? std::max(area.x0, row.CornerW + kCoverGap) : area.x0;
     area.cornerY = row.CornerH > 0 ? std::max(area.y0, row.CornerH + kCoverGap) : area.y0;
+    // The face inside the rim (Logo below), its corners rounded.
+    area.faceX0 = area.faceY0 = kLogoRim;
+    area.faceX1 = cv.W() - kLogoRim;
+    area.faceY1 = cv.H() - kLogoRim;
+    area.faceR = std::max(2, std::min(16, cv.H() / 4) - kLogoRim);
     if (area.x1 < area.cornerX || area.y1 < area.cornerY) return;
     TitleBlock best;
     // No larger than capitals kLargestCapitals rows tall: a short title

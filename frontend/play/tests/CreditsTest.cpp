@@ -328,7 +328,7 @@ TEST_F(Credits, MessageFlashesWhereTheScreenWantsIt)
     };
     // The insert picture is 170 wide: centred it starts at 320 - 85.
     const Case cases[] = {
-        {SCREENTYPE_GAME_MENU, 305, 157},
+        {SCREENTYPE_GAME_MENU, 305, 156},
         {SCREENTYPE_NET_MENU, 165, 235},
         {SCREENTYPE_MAIN_MENU, 235, 285},
         {SCREENTYPE_TOURN_MENU, 235, 285},

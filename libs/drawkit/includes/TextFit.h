@@ -84,6 +84,13 @@ void ReportTextContrast(const char* text, int x, int y, int w, int h, double rat
 // a picture between two looks at the screen.
 void ReportPaintedWeighed(const char* picture);
 
+// Says that a text or picture shown for a moment (due to hide or change at
+// an instant to come: a message flashed for 800 ms) was weighed against its
+// neighbours while it stood ("text weighed for a moment "<text>" screen
+// <screen>", a picture as "picture <name>"): a census that shoots the
+// flash waits on it. Told once a look at the screen.
+void ReportWeighedForAMoment(const char* text, bool picture);
+
 // Reports a text picture (ink in rows inkY..inkY+inkH-1 and columns
 // inkX..inkX+inkW-1 of it) of which the part at sx, sy, w x h is copied
 // into a window ("text windowed ..."): a scrolled text shows part of

@@ -6,8 +6,10 @@
 // runs through, a text whose letters stand on a ground of nearly their
 // own colour, and a phrase key shown as it stands. A screen is looked at once it has stood still a moment,
 // so pop-ups sliding in and pages crossing each other on their way are not
-// taken for faults; sprites with timed events still to run (tickers,
-// moves) are left out for the same reason.
+// taken for faults; sprites with an event of some length still to run
+// (tickers, moves, animations) are left out for the same reason. A sprite
+// that only waits for an instant (a message flashed for 800 ms, a face due
+// to change back) stands until then, and is weighed like any other.
 #include <allegro.h>
 #include <cxxabi.h>
 
@@ -25,6 +27,7 @@
 
 #include "Bitmap.h"
 #include "Compositor.h"
+#include "Events.h"
 #include "PaintedTexts.h"
 #include "PhraseKeys.h"
 #include "ProgramReport.h"
@@ -75,14 +78,29 @@ std::string TextOf(const Sprite* s)
     return "";
 }
 
-// Every sprite drawn on the screen, with its place there; those with timed
-// events still to run are marked moving, and the members of a moving sprite
-// move with it.
+// Whether a sprite is on its way: an event of some length (a move, an
+// animation, a watch) has not ended. Events that change it at an instant
+// (hidden, moved or given another face after a delay) leave it standing
+// until they run: a flash stands for a player to read meanwhile.
+bool OnItsWay(Sprite* s, uint32_t now)
+{
+    if (!s->TimedEvents || s->TimedEvents->IsEmpty()) return false;
+    List walk(s->TimedEvents);
+    while (walk.Current) {
+        const auto* e = static_cast<const EventO*>(static_cast<Group*>(walk.Current));
+        if (e->End > e->Start && e->End > now) return true;
+        walk.Advance(1);
+    }
+    return false;
+}
+
+// Every sprite drawn on the screen, with its place there; those on their
+// way are marked moving, and the members of a moving sprite move with it.
 void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, uint32_t now, bool moving,
     std::vector<Shown*>& out)
 {
     if (s->Flags & SF_DISABLED) return;
-    moving = moving || s->LastEventTime() > now;
+    moving = moving || OnItsWay(s, now);
     Shown* item = nullptr;
     if (s->CompEntry && s->Bmp) {
         const int64_t w = (static_cast<int64_t>(s->ScaleX) * s->Bmp->Width) >> 16;
@@ -259,6 +277,15 @@ bool FillsFace(const Shown& t, const Shown& face)
     const Box& f = face.ink;
     return a.x - f.x < kCaptionMargin || a.y - f.y < kCaptionMargin || f.x + f.w - (a.x + a.w) < kCaptionMargin
         || f.y + f.h - (a.y + a.h) < kCaptionMargin;
+}
+
+// Whether a caption's letters run past the edge of the face it belongs to
+// (a caption wider or taller than its own button): the face check passes
+// over the caption's own control and the margin check over letters not
+// wholly inside it, so this one weighs them.
+bool PastItsFace(const Shown& t, const Shown& face)
+{
+    return Within(&t, &face) && t.letters.Meets(face.ink) && !t.letters.Inside(face.ink);
 }
 
 // A text whose letters come closer than this to the screen's edge runs to
@@ -627,9 +654,14 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
         }
         for (const Shown* o : faces) {
             // A caption inside its own control, its letters on the rim.
-            if (!o->touchable || !Kin(&t, o) || &t == o || !t.ink.Inside(o->ink) || !FillsFace(t, *o)) continue;
+            if (!o->touchable || !Kin(&t, o) || &t == o || !t.letters.Inside(o->ink) || !FillsFace(t, *o)) continue;
             if (ShowsIn(t, t.ink, byId)) Tell(t, Named("no margin inside its control", *o));
         }
+        for (const Shown* o : faces)
+            if (PastItsFace(t, *o) && ShowsIn(t, t.ink, byId)) {
+                Tell(t, Named("letters past its control's edge", *o));
+                break;
+            }
         for (size_t b = a + 1; b < items.size(); ++b) {
             const Shown& o = *items[b];
             if (o.text.empty() || Kin(&t, &o) || Shadow(t, o)) continue;
@@ -684,6 +716,21 @@ void CheckContrast(const std::vector<Shown*>& all, const ById& byId, const std::
         const double ratio = ContrastOf(*t, shadows, frame, byId);
         if (ratio > 0 && ratio < kLeastTextContrast)
             ReportTextContrast(t->text.c_str(), t->box.x, t->box.y, t->box.w, t->box.h, ratio);
+    }
+}
+
+// The texts and named pictures at rest that wait for an instant to hide or
+// change (a flash), said once a look: they were weighed while they stood.
+void TellWeighedForAMoment(const std::vector<Shown*>& resting, uint32_t now)
+{
+    for (const Shown* i : resting) {
+        bool waits = false;
+        for (const Shown* p = i; p && !waits; p = p->parent) waits = p->s->LastEventTime() > now;
+        if (!waits) continue;
+        if (!i->text.empty())
+            ReportWeighedForAMoment(i->text.c_str(), false);
+        else if (i->s->Bmp && i->s->Bmp->Name && i->s->Bmp->Name[0])
+            ReportWeighedForAMoment(i->s->Bmp->Name, true);
     }
 }
 
@@ -768,6 +815,7 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
         checked = sig;
         lastFaces = faces;
         Check(resting, items);
+        TellWeighedForAMoment(resting, now);
         size_t texts = 0;
         for (const Shown* i : resting) texts += !i->text.empty();
         ProgramReport("text checked %zu texts", texts);

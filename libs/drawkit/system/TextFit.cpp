@@ -360,6 +360,15 @@ void ReportPaintedWeighed(const char* picture)
     ProgramReport("text weighed painted into %s screen %s", picture, ScreenName());
 }
 
+void ReportWeighedForAMoment(const char* text, bool picture)
+{
+    if (!ProgramReportOn() || !text) return;
+    if (picture)
+        ProgramReport("text weighed for a moment picture %s screen %s", text, ScreenName());
+    else
+        ProgramReport("text weighed for a moment %s screen %s", Quoted(text).c_str(), ScreenName());
+}
+
 void ReportTextWindowed(const char* text, int sx, int sy, int w, int h, int inkX, int inkY, int inkW, int inkH)
 {
     if (!ProgramReportOn() || inkW <= 0 || inkH <= 0) return;

@@ -194,7 +194,6 @@ TEST(MenuArt, LabelledPicturesShowTheirLabel)
         int x = 0, y = 0, w = 0, h = 0; // a key inside the picture, or the whole
     };
     const Case cases[] = {
-        {"insert", true},
         {"main/cats/action", true},
         {"main/cats/quizword", true},
         {"game/buttons/p1butt", true},
@@ -210,6 +209,9 @@ TEST(MenuArt, LabelledPicturesShowTheirLabel)
         {"game/buttons/gamebutt", false},
         {"tandemix/withdraw", false},
         {"tandemix/startnow1", false},
+        // The coin prompt's plate: the program writes the message over it,
+        // translated; painted words would stand beside it in English.
+        {"insert", false},
     };
     for (const Case& c : cases) {
         const ContentFile* f = FindFile(files, c.name);
@@ -687,6 +689,47 @@ TEST(MenuArt, GameLogoTitlesKeepTheirLettersApartOnThePriceList)
         }
         EXPECT_EQ(merged, 0) << f.Name << " (" << f.Label << "): on the price list two of its letters run into one,"
                              << " near " << atX << "," << atY << " of the logo";
+    }
+    EXPECT_GT(logos, 50);
+}
+
+// The tournament menu shows the game logos whole: a title keeps a clear
+// pixel between whatever it painted (its dark outline too) and the gold
+// rim, round the rim's rounded corners as along its sides. A letter on the
+// rim reads as drawn onto the frame ("Jokers Wild"'s d in the top right
+// corner did).
+TEST(MenuArt, GameLogoTitlesKeepClearOfTheRimShownWhole)
+{
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    constexpr int kW = 140, kH = 52, kRim = 3;
+    // The logo's face inside its rim (Logo in Painter.cpp).
+    const int inner = std::max(2, std::min(16, kH / 4) - kRim);
+    auto inFace = [&](double px, double py) {
+        const double x0 = kRim, y0 = kRim, x1 = kW - kRim, y1 = kH - kRim;
+        if (px < x0 || py < y0 || px >= x1 || py >= y1) return false;
+        const double dx = px - std::clamp(px, x0 + inner, x1 - inner), dy = py - std::clamp(py, y0 + inner, y1 - inner);
+        return dx * dx + dy * dy <= double(inner * inner);
+    };
+    // A pixel the rim takes any of.
+    auto onRim = [&](int x, int y) {
+        for (double dy : {0.02, 0.98})
+            for (double dx : {0.02, 0.98})
+                if (!inFace(x + dx, y + dy)) return true;
+        return false;
+    };
+    int logos = 0;
+    for (const ContentFile& f : Expand(Games())) {
+        if (f.Name.rfind("game/logos/", 0) != 0) continue;
+        ++logos;
+        int touching = 0, atX = 0, atY = 0;
+        for (const auto& [x, y] : TextPixels(f)) {
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = onRim(x + dx, y + dy);
+            if (near && touching++ == 0) std::tie(atX, atY) = std::make_pair(x, y);
+        }
+        EXPECT_EQ(touching, 0) << f.Name << " (" << f.Label << "): " << touching
+                               << " pixels of its title meet the rim, the first at " << atX << "," << atY;
     }
     EXPECT_GT(logos, 50);
 }

@@ -85,7 +85,7 @@ TEST_F(SpriteLoad, PicturesAndTheSparkleAnimation)
     };
     const Case cases[] = {
         {"main/sparkle/sprk0000", 12, 40, 40},
-        {"insert", 1, 170, 56},
+        {"insert", 1, 314, 107},
         {"game/logos/demo", 1, 140, 52},
         {"main/cats/action", 1, 100, 76},
         {"hiscore/hdone.img", 1, 178, 55},

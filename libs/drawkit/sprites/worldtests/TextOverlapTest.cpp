@@ -27,7 +27,8 @@ struct Piece {
     int x, y, w, h, z;
     bool touchable = false;
     bool moving = false;
-    bool hollow = false; // a frame: a 4-pixel rim round a clear inside
+    bool hollow = false;  // a frame: a 4-pixel rim round a clear inside
+    bool flashed = false; // shown for 800 ms, then hidden
 };
 
 struct OverlapCase {
@@ -76,6 +77,7 @@ protected:
             s->SetCord(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z), 0);
             if (p.touchable) s->Flags |= SF_CLICKABLE;
             if (p.moving) s->Move(p.x, p.y, p.z, p.x + 100, p.y, p.z, 60000, 0, 0);
+            if (p.flashed) s->SetCord(SPRITE_HIDDEN_X, static_cast<float>(p.y), static_cast<float>(p.z), 800);
             sprites.push_back(s);
         }
         Stand();
@@ -110,6 +112,11 @@ TEST_F(TextOverlap, ATextSpoiledByItsNeighboursIsReported)
         {"inside a frame", {{true, 100, 100, 60, 20, 5}, {false, 80, 80, 100, 50, 1, false, false, true}}, nullptr},
         {"on a panel", {{true, 100, 100, 60, 20, 5}, {false, 88, 88, 84, 34, 1}}, nullptr},
         {"moving by", {{true, 100, 100, 40, 20, 5, false, true}, {true, 140, 100, 40, 20, 5}}, nullptr},
+        // A message flashed for a player to read stands the while.
+        {"flashed onto a text", {{true, 100, 100, 40, 20, 5, false, false, false, true}, {true, 140, 100, 40, 20, 5}},
+            "a text at"},
+        {"under a flashed plate", {{true, 100, 100, 60, 20, 1}, {false, 150, 90, 60, 40, 5, false, false, false, true}},
+            "a picture over it at 150,90"},
         {"touching the line below", {{true, 100, 100, 40, 20, 5}, {true, 110, 121, 40, 20, 5}}, "a text at"},
         {"a line apart", {{true, 100, 100, 40, 20, 5}, {true, 110, 123, 40, 20, 5}}, nullptr},
         {"at the screen's edge", {{true, 600, 100, 40, 20, 5}}, "the screen's edge"},
@@ -123,6 +130,54 @@ TEST_F(TextOverlap, ATextSpoiledByItsNeighboursIsReported)
             continue;
         }
         ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind(std::string("text overlap \"") + c.name + "\"", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(std::string(" with ") + c.with), std::string::npos) << lines[0];
+    }
+}
+
+// A caption that belongs to its button (a member of its face) is weighed
+// against that face too: letters running past its edge, a caption wider
+// than its button, are told; letters inside it keep their margin, though
+// the caption's picture be wider than the face.
+TEST_F(TextOverlap, ACaptionRunningPastItsOwnButtonIsReported)
+{
+    const struct {
+        const char* name;
+        int x, w;         // the caption's picture in the face (80 x 40), at y 10, 20 high
+        int inkX, inkW;   // its letters in its picture
+        const char* with; // null: nothing
+    } cases[] = {
+        {"wider than its button", -10, 100, 0, 100, "letters past its control's edge at 100,100"},
+        {"past the right edge", 20, 70, 0, 70, "letters past its control's edge at 100,100"},
+        {"letters inside a wide picture", -20, 120, 25, 70, nullptr},
+        {"letters on the rim of a wide picture", -20, 120, 21, 78, "no margin inside its control at 100,100"},
+        {"inside its button", 10, 60, 0, 60, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = testsupport::ReportLog(report_).Mark();
+        Sprite* face = new Sprite(Solid(80, 40, kFace), SF_ONSCREEN | SF_CLICKABLE);
+        face->SetCord(100, 100, 1, 0);
+        Bitmap* letters = Solid(c.w, 20, kInk);
+        if (c.inkX > 0) rectfill(letters->AllegBmp, 0, 0, c.inkX - 1, 19, 0);
+        if (c.inkX + c.inkW < c.w) rectfill(letters->AllegBmp, c.inkX + c.inkW, 0, c.w - 1, 19, 0);
+        letters->AssignName((std::string(kTextPictureMark) + c.name).c_str());
+        Sprite* caption = new Sprite(letters, SF_ONSCREEN);
+        caption->SetCord(static_cast<float>(c.x), 10, 1, 0);
+        face->Members = new List();
+        face->Members->LinkInto(caption, 1);
+        Stand();
+        delete face;
+        world->ShowAll();
+        std::vector<std::string> lines;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            if (all[i].rfind("text overlap ", 0) == 0) lines.push_back(all[i]);
+        if (!c.with) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? std::string("nothing told") : lines.back());
         EXPECT_EQ(lines[0].rfind(std::string("text overlap \"") + c.name + "\"", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(std::string(" with ") + c.with), std::string::npos) << lines[0];
     }
