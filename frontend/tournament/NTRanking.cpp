@@ -252,8 +252,10 @@ void FillLine(NT_RANKINGRECORD* line, const CDBPlayerScores& s, unsigned char gr
     EmptyLine(line);
     std::memcpy(line->handle, s.Handle, 10);
     line->handle[10] = 0;
-    std::strncpy(line->city, s.City, sizeof line->city);
-    std::strncpy(line->state, s.State, sizeof line->state);
+    // City and state fill their fields without a NUL when they are long
+    // enough; the line was cleared, so a shorter one stays NUL-padded.
+    std::memcpy(line->city, s.City, strnlen(s.City, sizeof line->city));
+    std::memcpy(line->state, s.State, strnlen(s.State, sizeof line->state));
     std::memcpy(line->location, s.Location, strnlen(s.Location, sizeof line->location - 1));
     line->rank = s.Rank[group];
     line->total = s.Total[group];

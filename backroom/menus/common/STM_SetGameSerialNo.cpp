@@ -81,7 +81,10 @@ void STM_SetGameSerialNo::CancelSerialNumber()
 void STM_SetGameSerialNo::EnterSerialNumber()
 {
     KG_PlayWAV(const_cast<char*>("misc"), const_cast<char*>("bong1"));
-    std::strncpy(NVRAMData.GameSerialNo, mSerial, SERIAL_MAX);
+    // The stored serial is NUL-padded, without a NUL when it fills the
+    // field; what follows the typed serial's NUL is stale.
+    std::memset(NVRAMData.GameSerialNo, 0, sizeof NVRAMData.GameSerialNo);
+    std::memcpy(NVRAMData.GameSerialNo, mSerial, strnlen(mSerial, sizeof NVRAMData.GameSerialNo));
     std::snprintf(KGlob.DialIn.MachineId, sizeof KGlob.DialIn.MachineId, "%s", mSerial);
     WriteDialInSetup();
     mShowingStored = -1;

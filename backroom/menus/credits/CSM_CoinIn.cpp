@@ -32,7 +32,7 @@ void StoreChannelFormat(int channel, const char* format)
 {
     char* field = NVRAMData.ChannelCurrencyType[channel];
     std::memset(field, 0, CHANNEL_FORMAT_SIZE);
-    std::strncpy(field, format, CHANNEL_FORMAT_SIZE - 1);
+    std::memcpy(field, format, strnlen(format, CHANNEL_FORMAT_SIZE - 1));
 }
 
 void ClearChannel(int channel)

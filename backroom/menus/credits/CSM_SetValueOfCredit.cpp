@@ -119,7 +119,7 @@ void CSM_SetValueOfCredit::SetCurrencyType(int index)
     char format[CURRENCY_FORMAT_SIZE + 8];
     mTypes.GetFormat(index, format, 1);
     std::memset(NVRAMData.CurrencyFormat, 0, sizeof NVRAMData.CurrencyFormat);
-    std::strncpy(NVRAMData.CurrencyFormat, format, sizeof NVRAMData.CurrencyFormat - 1);
+    std::memcpy(NVRAMData.CurrencyFormat, format, strnlen(format, sizeof NVRAMData.CurrencyFormat - 1));
     UpdateCurrencyType();
 }
 

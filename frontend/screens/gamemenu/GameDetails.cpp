@@ -77,7 +77,7 @@ void TranslatePhrase(char* out, size_t size, const char* key)
     // The translator writes up to 101 bytes and the key's length + 1.
     char buf[256];
     if (!Phrases()->Trans(buf, key)) std::snprintf(buf, sizeof buf, "%s", key);
-    std::snprintf(out, size, "%s", buf);
+    std::snprintf(out, size, "%.*s", static_cast<int>(size - 1), buf);
 }
 
 // One line of help text in bold, as text.

@@ -58,10 +58,13 @@ const SummaryPlace kSummary[ITEM_COUNT] = {
 };
 // clang-format on
 
+// At most width characters of the entry and a NUL: the field holds
+// width + 1.
 void CopyField(char* to, size_t width, const char* from)
 {
-    std::strncpy(to, from, width);
-    to[width] = 0;
+    const size_t n = strnlen(from, width);
+    std::memcpy(to, from, n);
+    std::memset(to + n, 0, width + 1 - n);
 }
 
 } // namespace

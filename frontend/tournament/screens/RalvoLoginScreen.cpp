@@ -618,7 +618,7 @@ void RalvoLoginScreen::LoginCheck()
     Echo = 0;
     const time_t now = Now();
     char handle[11] = {};
-    std::strncpy(handle, Slots[ITEM_HANDLE], 10);
+    std::memcpy(handle, Slots[ITEM_HANDLE], strnlen(Slots[ITEM_HANDLE], sizeof handle - 1));
     if (Pacing.WaitLeft(handle, now) > 0) {
         // Guessing is paced: the PIN is asked again, and nothing is looked up.
         Wipe(Slots[ITEM_PIN], SLOT_SIZE);
@@ -628,8 +628,9 @@ void RalvoLoginScreen::LoginCheck()
         return;
     }
     NT_ForgetPlayer(&NT_CurRecord);
-    std::strncpy(NT_CurRecord.handle, handle, 10);
-    std::strncpy(NT_CurRecord.PIN, Slots[ITEM_PIN], 4);
+    // The record was cleared: each text keeps its NUL.
+    std::memcpy(NT_CurRecord.handle, handle, sizeof handle);
+    std::memcpy(NT_CurRecord.PIN, Slots[ITEM_PIN], strnlen(Slots[ITEM_PIN], sizeof NT_CurRecord.PIN - 1));
     Wipe(Slots[ITEM_PIN], SLOT_SIZE);
     Wipe(KeyBuf, sizeof KeyBuf);
     const bool found = NT_FoundRecord(tourn_channel, &NT_CurRecord);
@@ -953,7 +954,7 @@ void RalvoLoginScreen::DayPicker()
     Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
     DayPickerGroup = new ButtonGroup(80, 200, 1000, 500, 320, 10, 10, 0, 0);
     for (int d = 1; d <= days; ++d) {
-        char label[3];
+        char label[12];
         std::snprintf(label, sizeof label, "%02d", d);
         DayPickerGroup->AddRowElement(new DayButton(label, PickButton), 10);
     }

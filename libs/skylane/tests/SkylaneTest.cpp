@@ -8,6 +8,7 @@
 
 #include "wirekit.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -37,8 +38,13 @@ using testsupport::FreeUdpPort;
 
 std::vector<uint8_t> Packet(uint8_t to, uint8_t from, uint8_t type, std::vector<uint8_t> payload = {})
 {
-    std::vector<uint8_t> p = {to, from, 0, type, 0, 0};
-    p.insert(p.end(), payload.begin(), payload.end());
+    // Made at its full size: gcc 12 at -O3 takes an insert after the six
+    // header bytes for a copy past them.
+    std::vector<uint8_t> p(6 + payload.size());
+    p[0] = to;
+    p[1] = from;
+    p[3] = type;
+    std::copy(payload.begin(), payload.end(), p.begin() + 6);
     p[4] = (uint8_t)(p.size() & 0xFF);
     p[5] = (uint8_t)(p.size() >> 8);
     return p;
