@@ -137,6 +137,17 @@ protected:
         ASSERT_FALSE(report_.WaitFor("screen mainmenu stands", 30000, mark).empty()) << ReadText(Output());
     }
 
+    // A start up to its standing main menu; only a machine that has never
+    // been calibrated asks for the calibration first.
+    void StartToMainMenu(bool calibrate, std::vector<std::string> env = {})
+    {
+        const size_t mark = report_.Mark();
+        Start(std::move(env));
+        if (calibrate) Calibrate();
+        if (HasFatalFailure()) return;
+        WaitMainMenuStands(mark);
+    }
+
     // From the main menu to game `gameX, gameY` selected on the card games'
     // page: each touch once the screen it lands on stands.
     void PickCardGame(int gameX, int gameY)
@@ -543,12 +554,8 @@ TEST_F(FrontEndRun, AMachineSwitchedOffWhileAHealthyModuleRanBlamesNoModule)
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const size_t started = report_.Mark();
-        Start({"KORBA_IDLE_TICKS=signal"});
-        if (first) Calibrate();
+        StartToMainMenu(first, {"KORBA_IDLE_TICKS=signal"});
         first = false;
-        if (HasFatalFailure()) return;
-        WaitMainMenuStands(started);
         if (HasFatalFailure()) return;
         NVRAMImage before;
         ASSERT_TRUE(ReadSettings(before));
@@ -635,12 +642,8 @@ TEST_F(FrontEndRun, AModuleMarkerPlaceTakenIsSaid)
             ASSERT_EQ(symlink(elsewhere.c_str(), marker.c_str()), 0);
         }
         unlink(errorLog.c_str());
-        const size_t started = report_.Mark();
-        Start();
-        if (first) Calibrate();
+        StartToMainMenu(first);
         first = false;
-        if (HasFatalFailure()) return;
-        WaitMainMenuStands(started);
         if (HasFatalFailure()) return;
         // A game marks twice: for the check before it and for its run.
         NVRAMImage before;
