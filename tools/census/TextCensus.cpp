@@ -871,7 +871,12 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     Look("game");
     // PLAY with no credits (and no free play): the coin prompt flashes over
     // the pop-up's scores and is looked at while it stands.
-    LookAtFlash("game-insert-coins", {281 + 55, 128 + 290 + 25}, shot_);
+    const Screenshot game = shot_;
+    LookAtFlash("game-insert-coins", {281 + 55, 128 + 290 + 25}, game);
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return YellowIn(s) <= YellowIn(game) + 200; }, 10000))
+        << "the coin prompt stays\n"
+        << Said();
     ASSERT_NO_FATAL_FAILURE(Open({460 + 80, 112 + 310 + 20}, "tournmenu.ranking", ranking_));
     Look("ranking-own");
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the tournament screens";
