@@ -308,6 +308,15 @@ void MenuClass::FlashMessage(const char* message, bool coinPicture)
     } else if (ScreenType == SCREENTYPE_NET_MENU) {
         x = 165;
         y = 235;
+    } else if (ScreenType == SCREENTYPE_TOURN_MENU || ScreenType == SCREENTYPE_TOURN_LOGIN) {
+        // Over the game pop-up's score column (texts 25 apart from y 229,
+        // the tournament score's title from 356, the average from 382): from
+        // 277 the box hides three scores and the title whole and clears the
+        // two scores above and the average below, and ending at x 460 it
+        // stays left of the prize beside them. A login leaves the login's
+        // type on while its game pop-up shows.
+        x = 146;
+        y = 277;
     } else {
         const int width = !coinPicture ? MESSAGE_W : CreditsText && CreditsText->Bmp ? CreditsText->Bmp->Width : 0;
         x = static_cast<float>(320 - width / 2);

@@ -55,6 +55,18 @@ inline bool Differs(const Screenshot& a, const Screenshot& b)
     return false;
 }
 
+// The pixels of a flashed message's yellow (253, 253, 64) on the screen.
+inline int YellowIn(const Screenshot& s)
+{
+    int n = 0;
+    for (int y = 60; y < s.Height(); ++y)
+        for (int x = 0; x < s.Width(); ++x) {
+            const testsupport::Rgb c = s.At(x, y);
+            n += c.r > 220 && c.g > 220 && c.b < 120;
+        }
+    return n;
+}
+
 // The game menu's button that opens the chosen game's information, and the
 // back key that leaves the menu.
 const testsupport::OperatorRun::Place kInfoButton = {350 + 144 + 45, 315 + 1 + 17};
@@ -145,17 +157,6 @@ protected:
         EXPECT_TRUE(shown) << "no flash weighed or shot after the touch in " << name << "\n" << Said();
         if (!shown) return;
         LookAt(testsupport::ReportLog(Report()), "fe-", name, shot_, mark, faults_);
-    }
-    // The pixels of a flashed message's yellow (253, 253, 64) on the screen.
-    static int YellowIn(const Screenshot& s)
-    {
-        int n = 0;
-        for (int y = 60; y < s.Height(); ++y)
-            for (int x = 0; x < s.Width(); ++x) {
-                const testsupport::Rgb c = s.At(x, y);
-                n += c.r > 220 && c.g > 220 && c.b < 120;
-            }
-        return n;
     }
     // A theft lock armed with a PIN whose period ran out long ago, in the
     // settings of a stopped front end.
@@ -262,6 +263,24 @@ protected:
     {
         TakeStanding(*x_, shot_);
         LookAt(*report_, "tn-", name, shot_, mark_, faults_);
+    }
+    // A touch that flashes a message (the coin prompt): the screen shot
+    // while the flash stands, once the program has weighed it (stopped for
+    // the shot, so the flash cannot go before it), and looked at.
+    void LookAtFlash(const std::string& name, tournrun::Point press, const Screenshot before)
+    {
+        bool shown = false;
+        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+            const size_t from = report_->Mark();
+            if (!TapFor(press)) continue;
+            if (report_->WaitFor("text weighed for a moment ", 15000, from).empty()) continue;
+            korba_->Signal(SIGSTOP);
+            const bool took = shot_.Take(*x_);
+            korba_->Signal(SIGCONT);
+            shown = took && YellowIn(shot_) > YellowIn(before) + 200;
+        }
+        EXPECT_TRUE(shown) << "no flash weighed or shot after the touch in " << name << "\n" << Said();
+        if (shown) LookAt(*report_, "tn-", name, shot_, mark_, faults_);
     }
     // From the main menu: the tournament menu, its rankings list and one
     // ranking, and its announcements, each closed again.

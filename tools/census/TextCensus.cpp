@@ -729,6 +729,24 @@ namespace {
 TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
 {
     using namespace tournrun;
+    // The pop-up's game (Quiz Max, game 3) runs the sample module: PLAY
+    // without credits then asks for coins rather than refusing a game that
+    // cannot start.
+    {
+        std::string art, module;
+        std::ifstream list(root_ + "/usr/local/share/orvel/config/gamedata.dat");
+        for (std::string line; std::getline(list, line);)
+            if (line == "* game 3") {
+                std::getline(list, art);
+                std::getline(list, module);
+                break;
+            }
+        ASSERT_FALSE(module.empty()) << "no game 3 in the game list";
+        std::ifstream in(root_ + "/usr/local/lib/orvel/demo.so", std::ios::binary);
+        ASSERT_TRUE(in) << "no sample module on the machine";
+        std::ofstream out(root_ + "/usr/local/lib/orvel/" + module + ".so", std::ios::binary);
+        out << in.rdbuf();
+    }
     Start();
     ASSERT_NO_FATAL_FAILURE(WalkMenuRankingsAndAnnouncements());
     const size_t rulesFrom = report_->Mark();
@@ -851,6 +869,14 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
     ASSERT_TRUE(WaitFor(game_, 10000)) << "no game pop-up drawn after the login\n" << Output();
     Look("game");
+    // PLAY with no credits (and no free play): the coin prompt flashes over
+    // the pop-up's scores and is looked at while it stands.
+    const Screenshot game = shot_;
+    LookAtFlash("game-insert-coins", {281 + 55, 128 + 290 + 25}, game);
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [&](const Screenshot& s) { return YellowIn(s) <= YellowIn(game) + 200; }, 10000))
+        << "the coin prompt stays\n"
+        << Said();
     ASSERT_NO_FATAL_FAILURE(Open({460 + 80, 112 + 310 + 20}, "tournmenu.ranking", ranking_));
     Look("ranking-own");
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the tournament screens";

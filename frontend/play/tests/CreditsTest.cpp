@@ -331,7 +331,8 @@ TEST_F(Credits, MessageFlashesWhereTheScreenWantsIt)
         {SCREENTYPE_GAME_MENU, 305, 156},
         {SCREENTYPE_NET_MENU, 165, 235},
         {SCREENTYPE_MAIN_MENU, 235, 285},
-        {SCREENTYPE_TOURN_MENU, 235, 285},
+        {SCREENTYPE_TOURN_MENU, 146, 277},
+        {SCREENTYPE_TOURN_LOGIN, 146, 277},
         {SCREENTYPE_MODULE, 235, 285},
     };
     menu->CreditsText = InsertPicture(170, 56);
