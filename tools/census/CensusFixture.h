@@ -67,6 +67,27 @@ inline int YellowIn(const Screenshot& s)
     return n;
 }
 
+// Shoots a message flashed for a moment (the coin prompt's 800 ms) while it
+// stands: waits for the program to say it weighed the flash, holds the
+// program still for the shot, and counts the shot when it has more of the
+// message's yellow than `before`. `touch(attempt, from)` makes the touch
+// (attempt 0 may be one made already) and gives the report's mark before
+// it; a shot that came after the flash is tried again with a new touch.
+template <class TouchFn, class ReportT, class ProgramT, class XT>
+bool ShootFlash(TouchFn touch, ReportT& report, ProgramT& program, XT& x, Screenshot& shot, const Screenshot& before)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        size_t from = 0;
+        if (!touch(attempt, from)) continue;
+        if (report.WaitFor("text weighed for a moment ", 15000, from).empty()) continue;
+        program.Signal(SIGSTOP);
+        const bool took = shot.Take(x);
+        program.Signal(SIGCONT);
+        if (took && YellowIn(shot) > YellowIn(before) + 200) return true;
+    }
+    return false;
+}
+
 // The game menu's button that opens the chosen game's information, and the
 // back key that leaves the menu.
 const testsupport::OperatorRun::Place kInfoButton = {350 + 144 + 45, 315 + 1 + 17};
@@ -134,26 +155,20 @@ protected:
                 return true;
         return false;
     }
-    // A message flashed for a moment (the coin prompt's 800 ms) after a
-    // touch at `press` (taken after `from`), looked at while it stands: the
-    // program weighs it while it stands and says so, and is held still the
-    // while its shot is taken. The shot shows the flash where it has more
-    // of the message's yellow than `before`; the touch is made again when
-    // the shot came after the flash.
+    // A message flashed for a moment after a touch at `press` (taken after
+    // `from`), looked at while it stands (ShootFlash).
     void LookAtFlash(const std::string& name, Place press, size_t from, const Screenshot before, size_t& mark)
     {
-        bool shown = false;
-        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
-            if (attempt > 0) {
-                from = report_.Mark();
-                if (!Touch(press)) continue;
-            }
-            if (report_.WaitFor("text weighed for a moment ", 15000, from).empty()) continue;
-            program_->Signal(SIGSTOP);
-            const bool took = shot_.Take(*x_);
-            program_->Signal(SIGCONT);
-            shown = took && YellowIn(shot_) > YellowIn(before) + 200;
-        }
+        const bool shown = ShootFlash(
+            [&](int attempt, size_t& at) {
+                if (attempt == 0) {
+                    at = from;
+                    return true;
+                }
+                at = report_.Mark();
+                return Touch(press);
+            },
+            report_, *program_, *x_, shot_, before);
         EXPECT_TRUE(shown) << "no flash weighed or shot after the touch in " << name << "\n" << Said();
         if (!shown) return;
         LookAt(testsupport::ReportLog(Report()), "fe-", name, shot_, mark, faults_);
@@ -264,21 +279,16 @@ protected:
         TakeStanding(*x_, shot_);
         LookAt(*report_, "tn-", name, shot_, mark_, faults_);
     }
-    // A touch that flashes a message (the coin prompt): the screen shot
-    // while the flash stands, once the program has weighed it (stopped for
-    // the shot, so the flash cannot go before it), and looked at.
+    // A touch that flashes a message (the coin prompt), looked at while the
+    // flash stands (ShootFlash).
     void LookAtFlash(const std::string& name, tournrun::Point press, const Screenshot before)
     {
-        bool shown = false;
-        for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
-            const size_t from = report_->Mark();
-            if (!TapFor(press)) continue;
-            if (report_->WaitFor("text weighed for a moment ", 15000, from).empty()) continue;
-            korba_->Signal(SIGSTOP);
-            const bool took = shot_.Take(*x_);
-            korba_->Signal(SIGCONT);
-            shown = took && YellowIn(shot_) > YellowIn(before) + 200;
-        }
+        const bool shown = ShootFlash(
+            [&](int, size_t& at) {
+                at = report_->Mark();
+                return TapFor(press);
+            },
+            *report_, *korba_, *x_, shot_, before);
         EXPECT_TRUE(shown) << "no flash weighed or shot after the touch in " << name << "\n" << Said();
         if (shown) LookAt(*report_, "tn-", name, shot_, mark_, faults_);
     }
