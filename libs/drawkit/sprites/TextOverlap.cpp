@@ -346,7 +346,11 @@ std::vector<uint8_t> CoverOf(const Shown& s, const Box& r)
 // (left out of both) do not move it. A text's shadows (the same text a
 // pixel or two aside) are no ground, and no help either: letters of nearly
 // the ground's colour are hard to read however dark the shadow beside
-// them. 0 when too little shows to tell.
+// them. 0 when too little shows to tell: fewer than kFewestSamples letter
+// pixels, or, of a text partly hidden, less than a letter's worth (half the
+// square of its letters' height). A sliver of a ticker at its window's
+// edge is mostly the antialiased side of one stroke, as pale as its
+// ground wherever the text is read whole.
 double ContrastOf(const Shown& t, const std::vector<const Shown*>& shadows, BITMAP* frame, const ById& byId)
 {
     const Box r = Grown(t.box, kGroundReach);
@@ -356,6 +360,15 @@ double ContrastOf(const Shown& t, const std::vector<const Shown*>& shadows, BITM
             ? 0
             : cover[static_cast<size_t>(y - r.y) * r.w + (x - r.x)];
     };
+    size_t allLetters = 0;
+    int top = r.h, bottom = -1;
+    for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x)
+            if (cover[static_cast<size_t>(y) * r.w + x] >= kLetterCover) {
+                ++allLetters;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
     const int w = std::min(frame->w, int(COMP_SCREEN_W)), h = std::min(frame->h, int(COMP_SCREEN_H));
     std::vector<double> letters, ground;
     uintptr_t ids[EXACT_CLICK_MAX + 1];
@@ -385,6 +398,8 @@ double ContrastOf(const Shown& t, const std::vector<const Shown*>& shadows, BITM
             if (!hidden && !shadow) ground.push_back(Luminance(getpixel(frame, x, y)));
         }
     if (letters.size() < kFewestSamples || ground.size() < kFewestSamples) return 0;
+    const size_t height = static_cast<size_t>(bottom - top + 1);
+    if (letters.size() < allLetters && letters.size() < height * height / 2) return 0;
     return ContrastRatio(MedianLuminance(letters), MedianLuminance(ground));
 }
 

@@ -203,6 +203,10 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
         uint16_t shadow; // the same text a pixel down and 1 or 2 right, behind
         int shadowDx;
         bool told;
+        // Letters with an antialiased side (a stroke's first column 59%
+        // drawn), and the columns from which a panel in front hides them.
+        bool rim = false;
+        int hiddenFrom = 0;
     } cases[] = {
         {"white on navy", rgb(250, 250, 250), rgb(20, 30, 70), kNone, kNone, 0, false},
         {"dark on gold", rgb(40, 50, 90), rgb(220, 180, 60), kNone, kNone, 0, false},
@@ -216,6 +220,12 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
         {"dark with a dark shadow in its gaps on pale yellow", rgb(30, 30, 60), rgb(250, 232, 150), kNone,
             rgb(40, 40, 40), 2, false},
         {"yellow on gold", rgb(255, 228, 28), rgb(170, 130, 30), kNone, kNone, 0, true},
+        {"grey on pale grey", rgb(92, 92, 92), rgb(240, 240, 240), kNone, kNone, 0, false, true},
+        // A ticker coming into its window: only its first stroke's side.
+        {"grey on pale grey, its first column showing", rgb(92, 92, 92), rgb(240, 240, 240), kNone, kNone, 0, false,
+            true, 1},
+        {"cream on pale yellow, two thirds showing", rgb(255, 244, 214), rgb(250, 232, 150), kNone, kNone, 0, true,
+            true, 40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +239,19 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
         }
         auto letters = [&](uint16_t ink) {
             Bitmap* b = Solid(60, 20, ink);
-            for (int x = 0; x < 60; x += 4) rectfill(b->AllegBmp, x + 2, 0, x + 3, 19, 0);
+            if (c.rim) {
+                // Strokes of three columns, the first drawn 59%, a column apart.
+                std::vector<unsigned char> rgba(60 * 20 * 4), alpha(60 * 20);
+                for (int i = 0; i < 60 * 20; ++i) {
+                    rgba[i * 4] = static_cast<unsigned char>(getr16(ink));
+                    rgba[i * 4 + 1] = static_cast<unsigned char>(getg16(ink));
+                    rgba[i * 4 + 2] = static_cast<unsigned char>(getb16(ink));
+                    alpha[i] = (i % 60) % 4 == 0 ? 151 : (i % 60) % 4 == 3 ? 0 : 255;
+                }
+                b->TTFtoCData(rgba.data(), alpha.data(), 60, 20);
+            } else {
+                for (int x = 0; x < 60; x += 4) rectfill(b->AllegBmp, x + 2, 0, x + 3, 19, 0);
+            }
             b->AssignName((std::string(kTextPictureMark) + c.name).c_str());
             return b;
         };
@@ -240,7 +262,13 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
         }
         Sprite* text = new Sprite(letters(c.ink), SF_ONSCREEN);
         text->SetCord(110, 100, 5, 0);
+        Sprite* front = nullptr;
+        if (c.hiddenFrom > 0) {
+            front = new Sprite(Solid(80, 40, rgb(20, 84, 88)), SF_ONSCREEN);
+            front->SetCord(static_cast<float>(110 + c.hiddenFrom), 90, 6, 0);
+        }
         Stand();
+        delete front;
         delete text;
         delete shadow;
         delete band;
