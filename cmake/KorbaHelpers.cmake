@@ -14,8 +14,13 @@ function(korba_add_gtest name)
   target_compile_definitions(${name} PRIVATE
     KORBA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORBA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(_timeout 120)
+  # Tests on a screen take seconds to minutes, the others a fraction of a
+  # second: a parallel run starts the long ones first, so the short ones
+  # fill the slots at the end instead of a census running there alone.
+  set(_cost 0)
   if(T_DISPLAY)
     set(_timeout 300)
+    set(_cost 10)
   endif()
   # A test that runs several programs at once (linked machines) counts for
   # as many processors, so a parallel run does not starve its timing.
@@ -23,7 +28,7 @@ function(korba_add_gtest name)
     set(T_PROCESSORS 1)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${_timeout} PROCESSORS ${T_PROCESSORS}
+    PROPERTIES TIMEOUT ${_timeout} PROCESSORS ${T_PROCESSORS} COST ${_cost}
     ENVIRONMENT "KORBA_SOURCE_DIR=${PROJECT_SOURCE_DIR};KORBA_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()
 
