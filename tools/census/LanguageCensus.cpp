@@ -15,7 +15,9 @@
 #include <utility>
 #include <chrono>
 #include <thread>
+#include <tuple>
 #include <vector>
+#include <algorithm>
 
 #include "CensusFixture.h"
 #include "MenuLayout.h"
@@ -240,13 +242,32 @@ INSTANTIATE_TEST_SUITE_P(Language, LanguageEveryScreenCensus, ::testing::Values(
 // shown by its phrase key ("CAT1") rather than its name fails.
 class QuizHeadingCensus : public LanguageFrontEndCensus { };
 
-// Round the heading's plate over the score panel.
-bool HeadingDiffers(const Screenshot& a, const Screenshot& b)
+// The tables the program says it headed the quiz scores with, from line
+// `from` on: each line's place and the table's phrase key.
+std::vector<std::pair<size_t, std::string>> Headings(const testsupport::ReportLog& report, size_t from)
 {
-    for (int y = 110; y < 137; ++y)
-        for (int x = 306; x < 620; ++x)
-            if (a.Pixel565(x, y) != b.Pixel565(x, y)) return true;
-    return false;
+    const std::string said = "scores heading ";
+    std::vector<std::pair<size_t, std::string>> headings;
+    const auto lines = report.Lines();
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind(said, 0) == 0) headings.emplace_back(i, lines[i].substr(said.size()));
+    return headings;
+}
+
+// The next heading after line `at` that names another table than `key`:
+// at and key moved to it.
+bool NextHeading(const testsupport::ReportLog& report, size_t& at, std::string& key)
+{
+    return testsupport::WaitFor(
+        [&] {
+            for (const auto& h : Headings(report, at + 1))
+                if (h.second != key) {
+                    std::tie(at, key) = h;
+                    return true;
+                }
+            return false;
+        },
+        15000);
 }
 
 TEST_P(QuizHeadingCensus, EveryQuizCategoryHeadingReadsWhole)
@@ -254,22 +275,31 @@ TEST_P(QuizHeadingCensus, EveryQuizCategoryHeadingReadsWhole)
     StartInLanguage();
     if (HasFatalFailure()) return;
     size_t mark = report_.Mark();
+    const size_t before = mark;
     ASSERT_TRUE(TouchTo({MAIN_GRID_X + 2 * 113 + 50, MAIN_GRID_ROW_Y[0] + 38}, "gamemenu", "MainMenuButton")) << Said();
     ASSERT_TRUE(TouchUntilChanged({GAME_LIST_X + 70, GAME_LIST_Y + 20}, shot_)) << "no quiz chosen\n" << Said();
-    Look("quiz-heading-1", mark);
-    const Screenshot first = shot_;
-    Screenshot last = shot_;
+    // The heading on show: the last the program drew by now.
+    ASSERT_FALSE(Headings(report_, before).empty()) << "no quiz heading drawn\n" << Said();
+    size_t at;
+    std::string key;
+    std::tie(at, key) = Headings(report_, before).back();
+    std::vector<std::string> turns;
     // 0, 1, 2, 3, 5 and 6: the menu's turn leaves the fifth category out.
-    const int shown = 6;
-    for (int n = 2; n <= shown + 1; ++n) {
-        ASSERT_TRUE(testsupport::WaitForScreen(
-            *x_, shot_, [&](const Screenshot& s) { return HeadingDiffers(s, last); }, 15000))
-            << "the heading did not turn to its " << n << ". category\n"
-            << Said();
-        Look(n <= shown ? "quiz-heading-" + std::to_string(n) : "quiz-heading-again", mark);
-        last = shot_;
+    const std::vector<std::string> shown = {"CAT1", "CAT2", "CAT3", "CAT4", "CAT6", "CAT7"};
+    for (size_t n = 1; n <= shown.size() + 1; ++n) {
+        if (n > 1) {
+            ASSERT_TRUE(NextHeading(report_, at, key)) << "the heading did not turn to its " << n << ". category\n"
+                                                       << Said();
+        }
+        turns.push_back(key);
+        // Looked at once the program has weighed the texts of the new table.
+        report_.WaitFor("text checked", 15000, at);
+        Look(n <= shown.size() ? "quiz-heading-" + std::to_string(n) : "quiz-heading-again", mark);
     }
-    EXPECT_FALSE(HeadingDiffers(last, first)) << "the heading turned through more than " << shown << " categories";
+    std::vector<std::string> once(turns.begin(), turns.end() - 1);
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(once, shown) << "the headings turned through: " << ::testing::PrintToString(turns);
+    EXPECT_EQ(turns.front(), turns.back()) << "the headings turned through: " << ::testing::PrintToString(turns);
     ExpectLanguageKept();
     EXPECT_EQ(faults_, "") << "quiz headings cut, covered, faint or untranslated in " << GetParam().code;
 }

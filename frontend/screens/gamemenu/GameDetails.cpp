@@ -214,6 +214,10 @@ void GameMenuScreen::CreateHighScores(unsigned char game, int x, int y)
         const char* markup = textSystem ? textSystem->ConvertToMarkup(heading.c_str()) : heading.c_str();
         ScorePanel->AddElementAt(
             new Sprite(CreateText(markup, 312, QUIZ_HEADING_H, false, 1), SF_OWNBMP), 0, QUIZ_HEADING_Y, 20);
+        // The table shown turns on the clock: a walk through the headings
+        // follows this word, not the pixels of a screen that may be caught
+        // half drawn.
+        ProgramReport("scores heading %s", key);
         firstLine += QUIZ_ROWS_DOWN;
     }
 

@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,160 +92,180 @@ void CutInHalf(const std::string& path)
     Put(path, text.substr(0, half));
 }
 
-} // namespace
+const std::string kFactory = kConfig + "factory.cfg";
 
-TEST(DamagedFiles, EachDamagedFileGetsItsLineOnStandardErrorAndInTheErrorLog)
+// Each case starts the program on a machine of its own, so each is a test
+// of its own: the cases spread over a parallel run's slots, and a disk that
+// is slow to sync (a build writing beside) holds back one start, not all.
+const std::vector<Case>& Cases()
 {
-    testsupport::XServer x;
-    ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
-    const std::string factory = kConfig + "factory.cfg";
-    const std::vector<Case> cases = {
-        {"factory.cfg empty", false, [&](const std::string& r) { Put(r + factory, ""); }, factory + ": empty"},
-        {"factory.cfg cut short", false, [&](const std::string& r) { CutInside(r + factory, "coin0"); },
-            factory + ": line "},
-        {"factory.cfg garbage", false, [&](const std::string& r) { Put(r + factory, Garbage()); }, factory + ": "},
+    static const std::vector<Case> cases = {
+        {"factory.cfg empty", false, [](const std::string& r) { Put(r + kFactory, ""); }, kFactory + ": empty"},
+        {"factory.cfg cut short", false, [](const std::string& r) { CutInside(r + kFactory, "coin0"); },
+            kFactory + ": line "},
+        {"factory.cfg garbage", false, [](const std::string& r) { Put(r + kFactory, Garbage()); }, kFactory + ": "},
         {"factory.cfg with a bad coin description", false,
-            [&](const std::string& r) {
-                Put(r + factory, "[factory]\ncoin0 = 1 1 1 MUCHTOOLONGTEXT\n[tournament]\nrecord_key = K&ppW7dry?\n");
+            [](const std::string& r) {
+                Put(r + kFactory, "[factory]\ncoin0 = 1 1 1 MUCHTOOLONGTEXT\n[tournament]\nrecord_key = K&ppW7dry?\n");
             },
-            factory + ": line 2: bad value for coin0"},
+            kFactory + ": line 2: bad value for coin0"},
         {"factory.cfg without its [factory] section", false,
-            [&](const std::string& r) { Put(r + factory, "[tournament]\nrecord_key = K&ppW7dry?\n"); },
-            factory + ": no [factory] section"},
+            [](const std::string& r) { Put(r + kFactory, "[tournament]\nrecord_key = K&ppW7dry?\n"); },
+            kFactory + ": no [factory] section"},
         {"factory.cfg readable by others", false,
-            [&](const std::string& r) { ASSERT_EQ(chmod((r + factory).c_str(), 0644), 0); },
-            factory + ": readable by others"},
-        {"credits.txt missing", false, [&](const std::string& r) { unlink((r + kConfig + "credits.txt").c_str()); },
+            [](const std::string& r) { ASSERT_EQ(chmod((r + kFactory).c_str(), 0644), 0); },
+            kFactory + ": readable by others"},
+        {"credits.txt missing", false, [](const std::string& r) { unlink((r + kConfig + "credits.txt").c_str()); },
             kConfig + "credits.txt: missing"},
-        {"credits.txt garbage", false, [&](const std::string& r) { Put(r + kConfig + "credits.txt", Garbage()); },
+        {"credits.txt garbage", false, [](const std::string& r) { Put(r + kConfig + "credits.txt", Garbage()); },
             kConfig + "credits.txt: line "},
         {"a TrueType font garbage", false,
-            [&](const std::string& r) { Put(r + "/usr/local/share/orvel/fonts/DejaVuSans.ttf", Garbage()); },
+            [](const std::string& r) { Put(r + "/usr/local/share/orvel/fonts/DejaVuSans.ttf", Garbage()); },
             "/usr/local/share/orvel/fonts/DejaVuSans.ttf: not a TrueType font"},
         {"a TrueType font missing", false,
-            [&](const std::string& r) { unlink((r + "/usr/local/share/orvel/fonts/DejaVuSans.ttf").c_str()); },
+            [](const std::string& r) { unlink((r + "/usr/local/share/orvel/fonts/DejaVuSans.ttf").c_str()); },
             "/usr/local/share/orvel/fonts/DejaVuSans.ttf: missing"},
         {"a sprite missing", false,
-            [&](const std::string& r) {
-                unlink((r + "/usr/local/share/orvel/menugraphics/main/alphabar.pcx").c_str());
-            },
+            [](const std::string& r) { unlink((r + "/usr/local/share/orvel/menugraphics/main/alphabar.pcx").c_str()); },
             "/usr/local/share/orvel/menugraphics/main/alphabar.spr: missing"},
-        {"tourney.dbf garbage", true, [&](const std::string& r) { Put(r + kDatabase + "tourney.dbf", Garbage()); },
+        {"tourney.dbf garbage", true, [](const std::string& r) { Put(r + kDatabase + "tourney.dbf", Garbage()); },
             kDatabase + "tourney.dbf: not a table that can be read"},
         {"scores.dbf cut short", true,
-            [&](const std::string& r) { Put(r + kDatabase + "scores.dbf", std::string(40, 'x')); },
+            [](const std::string& r) { Put(r + kDatabase + "scores.dbf", std::string(40, 'x')); },
             kDatabase + "scores.dbf: not a table that can be read", true},
         {"ntnvram.dat cut short", false,
-            [&](const std::string& r) { Put(r + "/var/orvel/rallyvanta/ntnvram.dat", "abc"); },
+            [](const std::string& r) { Put(r + "/var/orvel/rallyvanta/ntnvram.dat", "abc"); },
             "/var/orvel/rallyvanta/ntnvram.dat: cut short"},
         {"the phrase table garbage", false,
-            [&](const std::string& r) { Put(r + "/usr/local/share/orvel/gamegraphics/misc/korba.dbf", Garbage()); },
+            [](const std::string& r) { Put(r + "/usr/local/share/orvel/gamegraphics/misc/korba.dbf", Garbage()); },
             "/usr/local/share/orvel/gamegraphics/misc/korba.dbf: phrase table"},
-        {"hardware.cfg empty", false, [&](const std::string& r) { Put(r + "/var/config/hardware.cfg", ""); },
+        {"hardware.cfg empty", false, [](const std::string& r) { Put(r + "/var/config/hardware.cfg", ""); },
             "/var/config/hardware.cfg: empty"},
         {"hardware.cfg cut in half", false,
-            [&](const std::string& r) { Put(r + "/var/config/hardware.cfg", "board: pc\nvid"); },
+            [](const std::string& r) { Put(r + "/var/config/hardware.cfg", "board: pc\nvid"); },
             "/var/config/hardware.cfg: line 2 is not"},
-        {"hardware.cfg garbage", false, [&](const std::string& r) { Put(r + "/var/config/hardware.cfg", Garbage()); },
+        {"hardware.cfg garbage", false, [](const std::string& r) { Put(r + "/var/config/hardware.cfg", Garbage()); },
             "/var/config/hardware.cfg: line "},
-        {"country.cfg garbage", true, [&](const std::string& r) { Put(r + "/var/config/country.cfg", "4x\x01"); },
+        {"country.cfg garbage", true, [](const std::string& r) { Put(r + "/var/config/country.cfg", "4x\x01"); },
             "/var/config/country.cfg: not a country code"},
-        {"country.cfg empty", true, [&](const std::string& r) { Put(r + "/var/config/country.cfg", ""); },
+        {"country.cfg empty", true, [](const std::string& r) { Put(r + "/var/config/country.cfg", ""); },
             "/var/config/country.cfg: empty"},
-        {"the game list cut short", false, [&](const std::string& r) { CutInside(r + kConfig + "gamedata.dat", "*"); },
+        {"the game list cut short", false, [](const std::string& r) { CutInside(r + kConfig + "gamedata.dat", "*"); },
             kConfig + "gamedata.dat: game 0 is cut short"},
-        {"factory.cfg cut in half", false, [&](const std::string& r) { CutInHalf(r + factory); },
-            factory + ": cut short"},
+        {"factory.cfg cut in half", false, [](const std::string& r) { CutInHalf(r + kFactory); },
+            kFactory + ": cut short"},
         {"factory.cfg with a coin description that is no face value", false,
-            [&](const std::string& r) {
-                Put(r + factory, "[factory]\ncoin2 = 1 2 2 %s%n%d5\n[tournament]\nrecord_key = K&ppW7dry?\n");
+            [](const std::string& r) {
+                Put(r + kFactory, "[factory]\ncoin2 = 1 2 2 %s%n%d5\n[tournament]\nrecord_key = K&ppW7dry?\n");
             },
-            factory + ": line 2: coin2 description \"%s%n%d5\" is not a face value"},
-        {"vbb.dat empty", false, [&](const std::string& r) { Put(r + kAdverts, ""); }, kAdverts + ": empty"},
-        {"vbb.dat cut in half", false, [&](const std::string& r) { CutInHalf(r + kAdverts); },
-            kAdverts + ": cut short"},
+            kFactory + ": line 2: coin2 description \"%s%n%d5\" is not a face value"},
+        {"vbb.dat empty", false, [](const std::string& r) { Put(r + kAdverts, ""); }, kAdverts + ": empty"},
+        {"vbb.dat cut in half", false, [](const std::string& r) { CutInHalf(r + kAdverts); }, kAdverts + ": cut short"},
         {"vbb.dat garbage", false,
-            [&](const std::string& r) {
+            [](const std::string& r) {
                 std::string g;
                 while (g.size() < 11832) g += Garbage();
                 Put(r + kAdverts, g.substr(0, 11832));
             },
             kAdverts + ": screen record 1 is garbage"},
-        {"player.dbf cut in half", true, [&](const std::string& r) { CutInHalf(r + kDatabase + "player.dbf"); },
+        {"player.dbf cut in half", true, [](const std::string& r) { CutInHalf(r + kDatabase + "player.dbf"); },
             kDatabase + "player.dbf: "},
         {"scores.dbf missing beside the other tables", true,
-            [&](const std::string& r) { unlink((r + kDatabase + "scores.dbf").c_str()); },
+            [](const std::string& r) { unlink((r + kDatabase + "scores.dbf").c_str()); },
             kDatabase + "scores.dbf: missing beside the other tournament tables"},
         {"tourney.dbf missing beside the other tables", true,
-            [&](const std::string& r) { unlink((r + kDatabase + "tourney.dbf").c_str()); },
+            [](const std::string& r) { unlink((r + kDatabase + "tourney.dbf").c_str()); },
             kDatabase + "tourney.dbf: missing beside the other tournament tables"},
         {"location.dbf missing beside the other tables", true,
-            [&](const std::string& r) { unlink((r + kDatabase + "location.dbf").c_str()); },
+            [](const std::string& r) { unlink((r + kDatabase + "location.dbf").c_str()); },
             kDatabase + "location.dbf: missing beside the other tournament tables"},
         {"player.dbf missing beside the tournament table", true,
-            [&](const std::string& r) { unlink((r + kDatabase + "player.dbf").c_str()); },
+            [](const std::string& r) { unlink((r + kDatabase + "player.dbf").c_str()); },
             kDatabase + "player.dbf: missing"},
-        {"an operator layout missing", false, [&](const std::string& r) { unlink((r + kOperatorMain).c_str()); },
+        {"an operator layout missing", false, [](const std::string& r) { unlink((r + kOperatorMain).c_str()); },
             kOperatorMain + ": missing", false, BACKROOM_STANDALONE},
-        {"an operator layout empty", false, [&](const std::string& r) { Put(r + kOperatorMain, ""); },
+        {"an operator layout empty", false, [](const std::string& r) { Put(r + kOperatorMain, ""); },
             kOperatorMain + ": empty", false, BACKROOM_STANDALONE},
-        {"an operator layout cut in half", false, [&](const std::string& r) { CutInHalf(r + kOperatorMain); },
+        {"an operator layout cut in half", false, [](const std::string& r) { CutInHalf(r + kOperatorMain); },
             kOperatorMain + ": line ", false, BACKROOM_STANDALONE},
-        {"an operator layout garbage", false, [&](const std::string& r) { Put(r + kOperatorMain, Garbage()); },
+        {"an operator layout garbage", false, [](const std::string& r) { Put(r + kOperatorMain, Garbage()); },
             kOperatorMain + ": line ", false, BACKROOM_STANDALONE},
         {"an operator layout too large", false,
-            [&](const std::string& r) { Put(r + kOperatorMain, std::string(70000, '#')); },
+            [](const std::string& r) { Put(r + kOperatorMain, std::string(70000, '#')); },
             kOperatorMain + ": larger than", false, BACKROOM_STANDALONE},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        testsupport::TestMachine machine("korba-damaged");
-        ASSERT_TRUE(machine.Ok());
-        const std::string root = machine.Root();
-        if (c.tournaments) {
-            ASSERT_EQ(system(("KORBA_ROOT='" + root + "' '" TOURNEYSEED_BIN "' >/dev/null").c_str()), 0);
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string name;
+    for (const char* p = info.param.what; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class DamagedFile : public ::testing::TestWithParam<Case> { };
+
+} // namespace
+
+TEST_P(DamagedFile, GetsItsLineOnStandardErrorAndInTheErrorLog)
+{
+    const Case& c = GetParam();
+    testsupport::XServer x;
+    ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
+    testsupport::TestMachine machine("korba-damaged");
+    ASSERT_TRUE(machine.Ok());
+    const std::string root = machine.Root();
+    if (c.tournaments) {
+        ASSERT_EQ(system(("KORBA_ROOT='" + root + "' '" TOURNEYSEED_BIN "' >/dev/null").c_str()), 0);
+    }
+    c.damage(root);
+    testsupport::Program korba(x, {c.program, "W"},
+        {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
+        root + "/output.txt");
+    ASSERT_TRUE(korba.Started());
+    if (c.afterMenu) {
+        ASSERT_TRUE(testsupport::AnswerCalibration(x, root + "/audio.log"));
+    }
+    const std::string log = root + "/var/orvel/log";
+    const bool said
+        = testsupport::WaitFor([&] { return testsupport::ReadText(log).find(c.said) != std::string::npos; }, 60000);
+    EXPECT_TRUE(said) << "error log:\n" << testsupport::ReadText(log);
+    korba.Stop();
+    if (!said) return;
+    // One line: the file and its fault, then what the machine does.
+    const std::string line = LineOf(testsupport::ReadText(log), c.said);
+    EXPECT_NE(line.find("; "), std::string::npos) << line;
+    EXPECT_NE(line.find("the machine", line.find("; ")), std::string::npos) << line;
+    const std::string output = testsupport::ReadText(root + "/output.txt");
+    EXPECT_NE(output.find(line.substr(line.find(c.said))), std::string::npos)
+        << "not on standard error: " << line << "\n"
+        << output;
+    // An operator layout gets that one line, however much of it is
+    // damaged (only the loader's own notice of a missing file beside it,
+    // on standard output).
+    if (c.program == std::string(BACKROOM_STANDALONE)) {
+        int lines = 0;
+        size_t start = 0;
+        while (start < output.size()) {
+            size_t end = output.find('\n', start);
+            if (end == std::string::npos) end = output.size();
+            const std::string l = output.substr(start, end - start);
+            if (l.find("main/main.layout") != std::string::npos
+                && l.find("Layout::AppendLayout() - Unable to open layout file") == std::string::npos)
+                ++lines;
+            start = end + 1;
         }
-        c.damage(root);
-        testsupport::Program korba(x, {c.program, "W"},
-            {"KORBA_ROOT=" + root, "KORBA_AUDIO_LOG=" + root + "/audio.log", "ASAN_OPTIONS=detect_leaks=0"},
-            root + "/output.txt");
-        ASSERT_TRUE(korba.Started());
-        if (c.afterMenu) {
-            ASSERT_TRUE(testsupport::AnswerCalibration(x, root + "/audio.log"));
-        }
-        const std::string log = root + "/var/orvel/log";
-        const bool said
-            = testsupport::WaitFor([&] { return testsupport::ReadText(log).find(c.said) != std::string::npos; }, 60000);
-        EXPECT_TRUE(said) << "error log:\n" << testsupport::ReadText(log);
-        korba.Stop();
-        if (!said) continue;
-        // One line: the file and its fault, then what the machine does.
-        const std::string line = LineOf(testsupport::ReadText(log), c.said);
-        EXPECT_NE(line.find("; "), std::string::npos) << line;
-        EXPECT_NE(line.find("the machine", line.find("; ")), std::string::npos) << line;
-        const std::string output = testsupport::ReadText(root + "/output.txt");
-        EXPECT_NE(output.find(line.substr(line.find(c.said))), std::string::npos)
-            << "not on standard error: " << line << "\n"
-            << output;
-        // An operator layout gets that one line, however much of it is
-        // damaged (only the loader's own notice of a missing file beside it,
-        // on standard output).
-        if (c.program == std::string(BACKROOM_STANDALONE)) {
-            int lines = 0;
-            size_t start = 0;
-            while (start < output.size()) {
-                size_t end = output.find('\n', start);
-                if (end == std::string::npos) end = output.size();
-                const std::string l = output.substr(start, end - start);
-                if (l.find("main/main.layout") != std::string::npos
-                    && l.find("Layout::AppendLayout() - Unable to open layout file") == std::string::npos)
-                    ++lines;
-                start = end + 1;
-            }
-            EXPECT_EQ(lines, 1) << output;
-        }
+        EXPECT_EQ(lines, 1) << output;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, DamagedFile, ::testing::ValuesIn(Cases()), CaseName);
 
 // No game to give, no money taken: the lockouts close, the coin bounces, and
 // the operator reads why on the screen and in the error log.
