@@ -279,7 +279,9 @@ TEST_P(QuizHeadingCensus, EveryQuizCategoryHeadingReadsWhole)
     ASSERT_TRUE(TouchTo({MAIN_GRID_X + 2 * 113 + 50, MAIN_GRID_ROW_Y[0] + 38}, "gamemenu", "MainMenuButton")) << Said();
     ASSERT_TRUE(TouchUntilChanged({GAME_LIST_X + 70, GAME_LIST_Y + 20}, shot_)) << "no quiz chosen\n" << Said();
     // The heading on show: the last the program drew by now.
-    ASSERT_FALSE(Headings(report_, before).empty()) << "no quiz heading drawn\n" << Said();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !Headings(report_, before).empty(); }, 15000))
+        << "no quiz heading drawn\n"
+        << Said();
     size_t at;
     std::string key;
     std::tie(at, key) = Headings(report_, before).back();
