@@ -5,6 +5,7 @@
 // walk is one test per language it is instantiated with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +18,6 @@
 #include <thread>
 #include <tuple>
 #include <vector>
-#include <algorithm>
 
 #include "CensusFixture.h"
 #include "MenuLayout.h"
@@ -275,16 +275,21 @@ TEST_P(QuizHeadingCensus, EveryQuizCategoryHeadingReadsWhole)
     StartInLanguage();
     if (HasFatalFailure()) return;
     size_t mark = report_.Mark();
-    const size_t before = mark;
     ASSERT_TRUE(TouchTo({MAIN_GRID_X + 2 * 113 + 50, MAIN_GRID_ROW_Y[0] + 38}, "gamemenu", "MainMenuButton")) << Said();
     ASSERT_TRUE(TouchUntilChanged({GAME_LIST_X + 70, GAME_LIST_Y + 20}, shot_)) << "no quiz chosen\n" << Said();
     // The heading on show: the last the program drew by now.
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !Headings(report_, before).empty(); }, 15000))
+    std::vector<std::pair<size_t, std::string>> drawn;
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            drawn = Headings(report_, mark);
+            return !drawn.empty();
+        },
+        15000))
         << "no quiz heading drawn\n"
         << Said();
     size_t at;
     std::string key;
-    std::tie(at, key) = Headings(report_, before).back();
+    std::tie(at, key) = drawn.back();
     std::vector<std::string> turns;
     // 0, 1, 2, 3, 5 and 6: the menu's turn leaves the fifth category out.
     const std::vector<std::string> shown = {"CAT1", "CAT2", "CAT3", "CAT4", "CAT6", "CAT7"};
