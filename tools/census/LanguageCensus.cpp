@@ -267,7 +267,7 @@ bool NextHeading(const testsupport::ReportLog& report, size_t& at, std::string& 
                 }
             return false;
         },
-        15000);
+        60000);
 }
 
 TEST_P(QuizHeadingCensus, EveryQuizCategoryHeadingReadsWhole)
@@ -295,6 +295,11 @@ TEST_P(QuizHeadingCensus, EveryQuizCategoryHeadingReadsWhole)
     const std::vector<std::string> shown = {"CAT1", "CAT2", "CAT3", "CAT4", "CAT6", "CAT7"};
     for (size_t n = 1; n <= shown.size() + 1; ++n) {
         if (n > 1) {
+            // A touch on the menu's bare ground keeps the machine attended:
+            // the turns run on the menu's frame clock, which a loaded host
+            // slows, while the attract show comes after a minute of real
+            // time without a touch.
+            ASSERT_TRUE(testsupport::Press(*x_, 600, 460, 1000));
             ASSERT_TRUE(NextHeading(report_, at, key)) << "the heading did not turn to its " << n << ". category\n"
                                                        << Said();
         }
