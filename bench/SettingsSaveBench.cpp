@@ -11,10 +11,13 @@
 //    files must at least do;
 //  - Write64KiB/synced and /unsynced: one 64 KiB write over an existing file
 //    in place, with and without its fdatasync (no crash-safe save can be
-//    this cheap; shown for scale).
+//    this cheap; shown for scale);
+//  - CoinToDisk: the watcher thread running, as on the machine, from the
+//    board's word of a coin to the settings file holding it (the goal: well
+//    under 100 ms, however long the main thread runs no frame).
 // All in one run, interleaved and repeated, on a machine folder under /tmp
-// (the disk the tests use); the last line gives the save's median over the
-// floor's:
+// (the disk the tests use); the last lines give the save's median over the
+// floor's and the coin's way to the disk:
 //   build/bin/SettingsSaveBench
 #include <benchmark/benchmark.h>
 
@@ -26,12 +29,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "NVRAMImage.h"
+#include "cabkit.h"
 
 namespace {
 bool SyncsSkipped = false;
@@ -134,6 +139,47 @@ BENCHMARK(Write64KiB)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
+// The credit counter as the settings file holds it now.
+int CreditsOnDisk(const std::string& path)
+{
+    uint16_t credits = 0;
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    const bool read = pread(fd, &credits, sizeof credits, offsetof(NVRAMImage, Credits)) == sizeof credits;
+    close(fd);
+    return read ? credits : -1;
+}
+
+} // namespace
+
+static void CoinToDisk(benchmark::State& state)
+{
+    memset(&NVRAMData, 0, sizeof NVRAMData);
+    NVRAMData.Initialized = 1;
+    NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
+    NVWrite(nullptr, 0);
+    NVSaveWatchStart();
+    const std::string file = Root + "/var/config/nvram.dat";
+    for (auto _ : state) {
+        uint16_t credits;
+        {
+            // What the board does for one coin, telling the watcher.
+            CabCreditsGuard guard;
+            credits = ++NVRAMData.Credits;
+            NVRAMData.CoinCreditsCurrent++;
+            NVRAMData.CoinCreditsLifetime++;
+            NVRAMData.CoinCountCurrent[0] += 1.0f;
+            NVRAMData.CoinCountLifetime[0] += 1.0f;
+        }
+        NVSaveWatchPoke();
+        while (CreditsOnDisk(file) != credits) usleep(100);
+    }
+    NVSaveWatchStop();
+}
+BENCHMARK(CoinToDisk)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
 // The console's report, and each run's time per iteration kept by name for
 // the ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -187,6 +233,8 @@ int main(int argc, char** argv)
     if (save > 0 && floor > 0)
         printf("save after a coin %.0f us, crash-safe floor of both files %.0f us: %.2f times the floor\n", save, floor,
             save / floor);
+    if (const double coin = reporter.Median("CoinToDisk"); coin > 0)
+        printf("a coin told to the watcher reached the disk in %.1f ms\n", coin);
     const std::string cmd = "rm -rf '" + Root + "'";
     return system(cmd.c_str()) == 0 ? 0 : 1;
 }

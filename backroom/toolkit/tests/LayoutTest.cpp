@@ -2,11 +2,11 @@
 // announcements, files read into a layer, and the two arrangement functions.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 
 #include "MachineRoot.h"
+#include "TextFitCache.h"
 
 #include "ToolkitWorld.h"
 
@@ -141,11 +141,11 @@ TEST_F(LayoutItems, ACutOrNulHoldingFileStillMakesItsControls)
 }
 
 // A text asked for at an absurd size (SIZE=999999) would be fitted down
-// one point at a time for seconds: the loader draws it at the largest size
-// and says so, and the page stands at once.
+// one point at a time, a measurement each, for seconds: the loader draws it
+// at the largest size and says so, and the page stands at once.
 TEST_F(LayoutItems, AHugeTextSizeIsCappedSaidAndLoadsAtOnce)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const unsigned long measuredBefore = TextFitWorkSoFar().measures;
     WriteLayout("../backroom/test/", "huge.layout",
         "TEXT: \"CTRLID=1\" \"TEXT=5\" \"WIDTH=60\" \"HEIGHT=30\" \"SIZE=999999\"\n");
     testing::internal::CaptureStderr();
@@ -166,8 +166,11 @@ TEST_F(LayoutItems, AHugeTextSizeIsCappedSaidAndLoadsAtOnce)
         {LP_MAX, "99"}, {LP_VALUE, "5"}, {LP_STEP, "1"}});
     ASSERT_TRUE(screen.CreateItem(3000, LIT_SPINNER, spinner.get()));
     Tap(205, 105);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_LT(took.count(), 1000) << "the page took " << took.count() << " ms";
+    // The three texts fitted from the largest size at most: about one
+    // measurement a point each, where the uncapped size takes a million.
+    const unsigned long measured = TextFitWorkSoFar().measures - measuredBefore;
+    EXPECT_LE(measured, 10ul * LAYOUT_MAX_TEXT_SIZE)
+        << measured << " measurements: the texts were fitted from above the largest size";
 }
 
 TEST_F(LayoutItems, ArrangePacksTheFlaggedControlsOntoTheFirstPlaces)

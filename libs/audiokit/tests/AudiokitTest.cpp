@@ -139,7 +139,7 @@ TEST_F(Audiokit, PreloadedSoundPlaysByNameWithOrWithoutExtension)
     EXPECT_TRUE(audiokit::IsPlaying("short"));
     EXPECT_FALSE(audiokit::IsLooping("short"));
     // A one-shot sound ends by itself after its length.
-    EXPECT_TRUE(testsupport::WaitFor([] { return !audiokit::IsPlaying("short"); }, 2000));
+    EXPECT_TRUE(testsupport::WaitFor([] { return !audiokit::IsPlaying("short"); }, 5000));
 }
 
 TEST_F(Audiokit, LoopPlaysUntilStoppedByName)

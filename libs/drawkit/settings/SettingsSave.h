@@ -26,6 +26,11 @@ uint32_t LastSaveTime();
 bool MoneyDiffers(const uint8_t* a, const uint8_t* b);
 void CarryMoney(uint8_t* to, const uint8_t* from);
 
+// How often the watcher looks untold (0: the machine's second). Tests
+// stretch it, so that a save within their wait can only come from a word.
+// Taken at the watcher's next sleep.
+void SetIdleLookMs(int ms);
+
 } // namespace settingssave
 
 bool NVSaveWatchRunning();

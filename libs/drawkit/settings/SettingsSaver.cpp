@@ -36,6 +36,7 @@ namespace {
 constexpr uint32_t kFrameSaveGapMs = 40;
 // Untold, the watcher still looks this often for unsaved money.
 constexpr int kIdleLookMs = 1000;
+std::atomic<int> IdleLookMs{kIdleLookMs};
 
 struct Span {
     size_t offset, size;
@@ -95,7 +96,7 @@ void Watch()
     pthread_setname_np(pthread_self(), "settings-save");
     std::unique_lock<std::mutex> wake(WakeLock);
     while (!StopAsked) {
-        Wake.wait_for(wake, std::chrono::milliseconds(kIdleLookMs), [] { return StopAsked || Poked; });
+        Wake.wait_for(wake, std::chrono::milliseconds(IdleLookMs.load()), [] { return StopAsked || Poked; });
         if (StopAsked) break;
         Poked = false;
         wake.unlock();
@@ -135,6 +136,11 @@ bool MoneyDiffers(const uint8_t* a, const uint8_t* b)
 void CarryMoney(uint8_t* to, const uint8_t* from)
 {
     for (const Span& s : kMoney) memcpy(to + s.offset, from + s.offset, s.size);
+}
+
+void SetIdleLookMs(int ms)
+{
+    IdleLookMs.store(ms > 0 ? ms : kIdleLookMs);
 }
 
 } // namespace settingssave

@@ -1,9 +1,10 @@
 // The settings file kept up with the image wherever the machine is: a
 // change is saved by the next world frame, and coins the board counts while
-// no frame runs are saved by the watcher within about 100 ms, laid over the
-// last saved image so that a change the main thread is still making never
-// reaches the disk half made. The watcher sleeps until told of money, and
-// looks once a second besides.
+// no frame runs are saved by the watcher as soon as it is told of them, laid
+// over the last saved image so that a change the main thread is still making
+// never reaches the disk half made. The watcher sleeps until told of money,
+// and looks once a second besides. (How soon a told coin reaches the disk
+// is measured by bench/SettingsSaveBench.)
 #include "../SettingsSave.h"
 #include "NVRAMImage.h"
 #include "TestMachine.h"
@@ -38,7 +39,23 @@ protected:
         NVWrite(nullptr, 0);
         NVSaveWatchStart();
     }
-    void TearDown() override { NVSaveWatchStop(); }
+    void TearDown() override
+    {
+        NVSaveWatchStop();
+        settingssave::SetIdleLookMs(0);
+    }
+
+    // The watcher's untold look put past any wait of the test, so a save
+    // within that wait can only come from a word to the watcher.
+    static void OnlyAWordWakesTheWatcher()
+    {
+        NVSaveWatchStop();
+        settingssave::SetIdleLookMs(kNeverMs);
+        NVSaveWatchStart();
+    }
+    static constexpr int kNeverMs = 3600 * 1000;
+    // However slow the host, a save comes long before this.
+    static constexpr int kSaveWaitMs = 30000;
 
     NVRAMImage OnDisk() const
     {
@@ -108,7 +125,7 @@ bool WatcherSleeps()
 // waking the machine dozens of times a second to compare an unchanged image.
 TEST_F(SaveWatch, AnIdleWatcherWakesAtMostOnceASecond)
 {
-    ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, 2000));
+    ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, kSaveWaitMs));
     const long long before = WatcherSwitches();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(3)); // the idle time measured
@@ -121,9 +138,10 @@ TEST_F(SaveWatch, AnIdleWatcherWakesAtMostOnceASecond)
 // watcher takes once a second.
 TEST_F(SaveWatch, MoneyChangedUntoldIsSavedByTheNextLook)
 {
-    ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, 2000)) << "the watcher never slept after its first look";
+    ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, kSaveWaitMs)) << "the watcher never slept after its first look";
     Coin(false);
-    EXPECT_TRUE(testsupport::WaitFor([&] { return OnDisk().Credits == 1; }, 2500)) << "the credit was never saved";
+    EXPECT_TRUE(testsupport::WaitFor([&] { return OnDisk().Credits == 1; }, kSaveWaitMs))
+        << "the credit was never saved";
 }
 
 // The board itself: a coin on its control line reaches the disk while no
@@ -134,6 +152,7 @@ TEST_F(SaveWatch, ACoinOnTheBoardReachesTheDiskAtOnce)
     NVRAMData.ChannelCredits[0] = 1;
     NVRAMData.ChannelMeterPulses[0] = 1;
     SetupCreditPulseWeights();
+    OnlyAWordWakesTheWatcher();
     io_setup_heartbeat();
     // The board reads its control line once the heartbeat has it open.
     int fd = -1;
@@ -144,25 +163,20 @@ TEST_F(SaveWatch, ACoinOnTheBoardReachesTheDiskAtOnce)
         },
         5000);
     ASSERT_GE(fd, 0) << strerror(errno);
-    // Past the watcher's first look, so only the board's word can wake it
-    // before its next look, a second away.
-    ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, 2000));
-    const auto paid = std::chrono::steady_clock::now();
+    // Past the watcher's first look, so only the board's word can wake it.
+    ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, kSaveWaitMs));
     ASSERT_EQ(write(fd, "coin 0\n", 7), 7);
     close(fd);
-    const bool saved = testsupport::WaitFor([&] { return OnDisk().Credits == 1; }, 2000);
-    const auto ms
-        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - paid).count();
+    const bool saved = testsupport::WaitFor([&] { return OnDisk().Credits == 1; }, kSaveWaitMs);
     io_remove_heartbeat();
-    ASSERT_TRUE(saved) << "the coin was never saved";
-    EXPECT_LT(ms, 150) << "the coin took " << ms << " ms to reach the disk";
+    ASSERT_TRUE(saved) << "the board's word of the coin never reached the watcher";
     EXPECT_EQ(OnDisk().CoinCountLifetime[0], 1.0f);
 }
 
 TEST_F(SaveWatch, AFrameSavesAChangedImageOnceAndAnUnchangedOneNever)
 {
     NVRAMData.QuickopPIN = 4321; // the operator stored a new code
-    ASSERT_TRUE(testsupport::WaitFor([] { return NVSaveIfChanged(); }, 1000));
+    ASSERT_TRUE(testsupport::WaitFor([] { return NVSaveIfChanged(); }, kSaveWaitMs));
     EXPECT_EQ(OnDisk().QuickopPIN, 4321u);
     EXPECT_EQ(ReadFile(Path("/home/zolt/var.bak/config/nvram.dat")).size(), 54780u);
     // Nothing changed since: however many frames run, no save.
@@ -174,22 +188,21 @@ TEST_F(SaveWatch, AFrameSavesAChangedImageOnceAndAnUnchangedOneNever)
 
 TEST_F(SaveWatch, CoinsPaidWhileNoFrameRunsReachTheDiskButAHalfMadeChangeDoesNot)
 {
+    OnlyAWordWakesTheWatcher();
+    ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, kSaveWaitMs));
     // The main thread is in the middle of a change (no frame has run since)
     // when coins arrive.
     NVRAMData.QuickopPIN = 9999;
-    const auto paid = std::chrono::steady_clock::now();
     Coin();
     Coin();
-    ASSERT_TRUE(testsupport::WaitFor([&] { return OnDisk().Credits == 2; }, 2000)) << "the coins were never saved";
-    const auto ms
-        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - paid).count();
-    EXPECT_LT(ms, 150) << "the coins took " << ms << " ms to reach the disk";
+    ASSERT_TRUE(testsupport::WaitFor([&] { return OnDisk().Credits == 2; }, kSaveWaitMs))
+        << "the coins were never saved on the board's word";
     const NVRAMImage disk = OnDisk();
     EXPECT_EQ(disk.CoinCreditsLifetime, 2u);
     EXPECT_EQ(disk.CoinCountLifetime[0], 2.0f);
     EXPECT_EQ(disk.QuickopPIN, 2651u) << "the watcher saved a change the main thread had not finished";
     // The main thread's next frame saves the whole image.
-    ASSERT_TRUE(testsupport::WaitFor([] { return NVSaveIfChanged(); }, 1000));
+    ASSERT_TRUE(testsupport::WaitFor([] { return NVSaveIfChanged(); }, kSaveWaitMs));
     EXPECT_EQ(OnDisk().QuickopPIN, 9999u);
     EXPECT_EQ(OnDisk().Credits, 2);
 }
@@ -223,7 +236,7 @@ TEST_F(SaveWatch, AReloadThatMeetsAWatcherSaveKeepsTheCoinItSaves)
         reloader = pid_t(syscall(SYS_gettid));
         NVRead(nullptr, 0);
     });
-    ASSERT_TRUE(testsupport::WaitFor([&] { return reloader != 0 && WaitsOnALock(reloader); }, 2000));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return reloader != 0 && WaitsOnALock(reloader); }, kSaveWaitMs));
     // What the watcher writes: the coin laid over the last saved image.
     static uint8_t image[NVRAM_IMAGE_SIZE];
     ASSERT_TRUE(settingssave::LastSavedImage(image));

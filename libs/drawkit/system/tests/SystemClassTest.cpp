@@ -121,8 +121,7 @@ TEST_F(Services, TimeMarkAndDelay)
     S().Delay(60);
     const uint32_t elapsed = S().GetElapsedTime();
     EXPECT_GE(elapsed, 60u);
-    EXPECT_LT(elapsed, 1000u);
-    EXPECT_LT(S().GetElapsedTime(), 50u); // the mark moved to now
+    EXPECT_EQ(S().TimeMark, t + elapsed) << "the mark moved to the moment measured";
     EXPECT_EQ(S().MemAvail(), 0xFFFFFFFFu);
     EXPECT_FALSE(S().Is486());
 }
