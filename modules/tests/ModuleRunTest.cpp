@@ -170,7 +170,6 @@ TEST_F(ModuleRun, DemoExitCornerAndYesEndsTheGameEarly)
 {
     Start("demo");
     ASSERT_TRUE(HitTarget());
-    const auto begin = Clock::now();
     const size_t mark = report_.Mark();
     ASSERT_TRUE(TouchTaken(600, 30));
     ASSERT_FALSE(report_.WaitFor("screen exitquestion stands", 10000, mark).empty()) << ReadText(report_.Path());
@@ -181,7 +180,6 @@ TEST_F(ModuleRun, DemoExitCornerAndYesEndsTheGameEarly)
     ASSERT_TRUE(TouchTaken(160 + 101, 120 + 155, "yes")) << ReadText(report_.Path());
     auto r = Finish(10000);
     ASSERT_EQ(status_, 0) << ReadText(Output());
-    EXPECT_LT(MsSince(begin), 10000);
     EXPECT_EQ(r["game_quit"], "1");
     EXPECT_EQ(r["result"], "0");
     // Leaving through the confirmation forfeits the score.

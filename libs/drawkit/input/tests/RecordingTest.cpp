@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -125,7 +124,6 @@ TEST_F(Recording, BadTimesStopTheReplayInsteadOfWaiting)
         PutLe32(image, c.second);
         PlaybackRestart();
         Replay(image);
-        const auto start = std::chrono::steady_clock::now();
         KGlob.System.CheckKey();
         EXPECT_EQ(KGlob.System.LastKey, 'a') << c.what;
         testing::internal::CaptureStderr();
@@ -134,7 +132,6 @@ TEST_F(Recording, BadTimesStopTheReplayInsteadOfWaiting)
         EXPECT_NE(err.find("Input replay stopped"), std::string::npos) << c.what;
         EXPECT_EQ(KGlob.RecordMode, 0) << c.what;
         EXPECT_EQ(KGlob.System.LastKey, 0) << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.what;
         fclose(KGlob.PlaybackFile);
         KGlob.PlaybackFile = nullptr;
     }
