@@ -27,9 +27,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstddef>
 #include <cstring>
 #include <map>
 #include <string>
@@ -54,20 +54,37 @@ extern "C" int fsync(int fd)
     return SyncsSkipped ? 0 : int(syscall(SYS_fsync, fd));
 }
 
-static void SaveAfterCoin(benchmark::State& state)
+namespace {
+
+// A fresh image, saved.
+void FreshMachine()
 {
-    SyncsSkipped = state.range(0) == 0;
     memset(&NVRAMData, 0, sizeof NVRAMData);
     NVRAMData.Initialized = 1;
     NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
     NVWrite(nullptr, 0);
+}
+
+// What the I/O board does for one coin, under its credit lock; the credit
+// counter after it.
+uint16_t OneCoin()
+{
+    CabCreditsGuard guard;
+    NVRAMData.CoinCreditsCurrent++;
+    NVRAMData.CoinCreditsLifetime++;
+    NVRAMData.CoinCountCurrent[0] += 1.0f;
+    NVRAMData.CoinCountLifetime[0] += 1.0f;
+    return ++NVRAMData.Credits;
+}
+
+} // namespace
+
+static void SaveAfterCoin(benchmark::State& state)
+{
+    SyncsSkipped = state.range(0) == 0;
+    FreshMachine();
     for (auto _ : state) {
-        // What the I/O board does for one coin.
-        NVRAMData.Credits++;
-        NVRAMData.CoinCreditsCurrent++;
-        NVRAMData.CoinCreditsLifetime++;
-        NVRAMData.CoinCountCurrent[0] += 1.0f;
-        NVRAMData.CoinCountLifetime[0] += 1.0f;
+        OneCoin();
         NVWrite(nullptr, 0);
     }
     SyncsSkipped = false;
@@ -154,23 +171,11 @@ int CreditsOnDisk(const std::string& path)
 
 static void CoinToDisk(benchmark::State& state)
 {
-    memset(&NVRAMData, 0, sizeof NVRAMData);
-    NVRAMData.Initialized = 1;
-    NVRAMData.LayoutVersion = NVRAM_LAYOUT_VERSION;
-    NVWrite(nullptr, 0);
+    FreshMachine();
     NVSaveWatchStart();
     const std::string file = Root + "/var/config/nvram.dat";
     for (auto _ : state) {
-        uint16_t credits;
-        {
-            // What the board does for one coin, telling the watcher.
-            CabCreditsGuard guard;
-            credits = ++NVRAMData.Credits;
-            NVRAMData.CoinCreditsCurrent++;
-            NVRAMData.CoinCreditsLifetime++;
-            NVRAMData.CoinCountCurrent[0] += 1.0f;
-            NVRAMData.CoinCountLifetime[0] += 1.0f;
-        }
+        const uint16_t credits = OneCoin();
         NVSaveWatchPoke();
         while (CreditsOnDisk(file) != credits) usleep(100);
     }
