@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -22,12 +24,6 @@ namespace testsupport {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool Exists(const std::string& p)
-{
-    struct stat st;
-    return ::lstat(p.c_str(), &st) == 0;
-}
 
 std::vector<std::string> EnvWith(const std::string& display, const std::vector<std::string>& extra)
 {
@@ -47,7 +43,10 @@ std::vector<std::string> EnvWith(const std::string& display, const std::vector<s
 }
 
 // Starts argv with the given environment; output to outputFile or /dev/null.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out)
+// A `pass` of {from, to} hands the caller's descriptor `from` to the program
+// as its descriptor `to`.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
+    std::pair<int, int> pass = {-1, -1})
 {
     if (argv.empty()) return -1;
     std::vector<char*> a, e;
@@ -61,6 +60,7 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     posix_spawn_file_actions_addopen(&fa, 1, target, O_WRONLY | O_CREAT | O_APPEND, 0644);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    if (pass.first >= 0) posix_spawn_file_actions_adddup2(&fa, pass.first, pass.second);
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), e.data());
     posix_spawn_file_actions_destroy(&fa);
@@ -135,34 +135,47 @@ void SleepMs(int ms)
 
 XServer::XServer(const std::string& screen, int timeoutMs)
 {
-    const int base = 100 + static_cast<int>(::getpid() % 300);
-    for (int i = 0; i < 400 && pid_ < 0; ++i) {
-        const int n = 100 + (base - 100 + i * 7) % 800;
-        if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-        pid_t pid = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-            EnvWith("", {}), "");
-        if (pid < 0) return;
-        const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        bool up = false, died = false;
-        while (Clock::now() < end) {
-            int status;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                died = true; // lost the number to another server
-                break;
-            }
-            if (RunQuiet(":" + std::to_string(n), {"xdotool", "getmouselocation"}, 5000) == 0) {
-                up = true;
-                break;
-            }
-            SleepMs(50);
-        }
-        if (up) {
-            pid_ = pid;
-            number_ = n;
-        } else if (!died) {
-            StopPid(pid);
-        }
+    // The server takes a display number itself, under its own lock, and
+    // writes it to the pipe once it accepts connections: choosing a free
+    // number here by looking for lock files races with every other server
+    // the host starts, and a server that loses that race leaves its test on
+    // the winner's display, which ends with the winner's test.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    // The server's end of the pipe: a descriptor above the three standard
+    // ones that the pipe itself does not hold.
+    int theirs = 3;
+    while (theirs == fds[0] || theirs == fds[1]) ++theirs;
+    const pid_t pid
+        = Spawn({"Xvfb", "-displayfd", std::to_string(theirs), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+            EnvWith("", {}), "", {fds[1], theirs});
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return;
     }
+    std::string said;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (said.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0) break;
+        pollfd p = {fds[0], POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        char buf[32];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n <= 0) break; // the server ended without a display
+        said.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    const size_t eol = said.find('\n');
+    if (eol == std::string::npos || eol == 0 || said.find_first_not_of("0123456789") != eol) {
+        StopPid(pid);
+        return;
+    }
+    pid_ = pid;
+    number_ = std::stoi(said.substr(0, eol));
 }
 
 XServer::~XServer()

@@ -2,10 +2,11 @@
 // program run against it, the X pointer moved and clicked with xdotool, and
 // the root window read back from an xwd screenshot.
 //
-// Each XServer picks a display number no other server on the host holds
-// (tests run in parallel), starts "Xvfb :N -screen 0 640x480x16 -nolisten
-// tcp" and waits until it answers; its destructor stops it. Nothing here
-// touches a display the test did not start.
+// Each XServer starts "Xvfb -displayfd ... -screen 0 640x480x16 -nolisten
+// tcp", which takes a display number no other server on the host holds
+// (tests run in parallel) and says it once it accepts connections; its
+// destructor stops it. Nothing here touches a display the test did not
+// start.
 #pragma once
 #include <sys/types.h>
 
@@ -17,14 +18,17 @@ namespace testsupport {
 
 class XServer {
 public:
-    // Starts the server; Ok() says whether it answered within the timeout.
-    explicit XServer(const std::string& screen = "640x480x16", int timeoutMs = 15000);
+    // Starts the server; Ok() says whether it said its display within the
+    // timeout.
+    explicit XServer(const std::string& screen = "640x480x16", int timeoutMs = 60000);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
     bool Ok() const { return pid_ > 0; }
     int Number() const { return number_; }
+    // The server's own process (what its display's lock file names).
+    pid_t Pid() const { return pid_; }
     std::string Display() const { return ":" + std::to_string(number_); }
 
 private:

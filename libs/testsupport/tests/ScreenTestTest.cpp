@@ -1,5 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "ScreenTest.h"
 
 using namespace testsupport;
@@ -31,6 +42,36 @@ std::vector<uint8_t> TwoPixelXwd(int byteOrder, uint16_t a, uint16_t b)
         d[101 + 2 * i] = byteOrder == 0 ? (v >> 8) : (v & 0xFF);
     }
     return d;
+}
+
+// Whether process pid holds a socket listening for display :n (its path
+// or the abstract name beside it).
+bool Listens(pid_t pid, int n)
+{
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(n);
+    std::set<std::string> sockets;
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string num, refs, protocol, flags, type, state, inode, name;
+        fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> name;
+        if (name == path || name == "@" + path) sockets.insert("socket:[" + inode + "]");
+    }
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* dir = ::opendir(fds.c_str());
+    if (dir == nullptr) return false;
+    bool held = false;
+    while (dirent* e = ::readdir(dir)) {
+        char target[64];
+        const ssize_t len = ::readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+        if (len <= 0) continue;
+        target[len] = 0;
+        held = held || sockets.count(target) > 0;
+    }
+    ::closedir(dir);
+    return held;
 }
 
 } // namespace
@@ -72,4 +113,23 @@ TEST(XServer, TwoServersGetTheirOwnDisplaysAndAnswer)
     EXPECT_TRUE(MovePointer(a, 10, 20));
     EXPECT_TRUE(Click(a));
     EXPECT_EQ(RunProgram(a, {"sh", "-c", "test \"$DISPLAY\" = " + a.Display()}), 0);
+}
+
+// Servers started at the same moment, as parallel tests start them: each
+// must be the process that listens on its display, or a test runs on
+// another test's server and loses it when that test ends.
+TEST(XServer, ServersStartedTogetherEachHoldTheirOwnDisplay)
+{
+    constexpr int kServers = 8;
+    std::vector<std::unique_ptr<XServer>> servers(kServers);
+    std::vector<std::thread> starts;
+    for (auto& s : servers) starts.emplace_back([&s] { s.reset(new XServer()); });
+    for (auto& t : starts) t.join();
+    std::set<int> numbers;
+    for (const auto& s : servers) {
+        ASSERT_TRUE(s->Ok());
+        numbers.insert(s->Number());
+        EXPECT_TRUE(Listens(s->Pid(), s->Number())) << "display " << s->Display() << " is held by another server";
+    }
+    EXPECT_EQ(numbers.size(), static_cast<size_t>(kServers));
 }
