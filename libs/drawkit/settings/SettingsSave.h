@@ -30,6 +30,9 @@ void CarryMoney(uint8_t* to, const uint8_t* from);
 // stretch it, so that a save within their wait can only come from a word.
 // Taken at the watcher's next sleep.
 void SetIdleLookMs(int ms);
+// How often the watcher's sleep has ended in this process, whatever ended
+// it.
+uint64_t WatcherWakes();
 
 } // namespace settingssave
 

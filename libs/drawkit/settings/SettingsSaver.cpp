@@ -65,6 +65,10 @@ bool StopAsked = false;
 // Set by NVSaveWatchPoke, cleared as the watcher wakes; under WakeLock, so a
 // poke made between the watcher's look and its sleep is never lost.
 bool Poked = false;
+// Each time the watcher's sleep ends (told, its look due, a stop, or for
+// nothing), counted by the watcher itself: the scheduler's switches of the
+// thread are no measure of it on a loaded host.
+std::atomic<uint64_t> Wakes{0};
 
 const uint8_t* Live()
 {
@@ -96,7 +100,14 @@ void Watch()
     pthread_setname_np(pthread_self(), "settings-save");
     std::unique_lock<std::mutex> wake(WakeLock);
     while (!StopAsked) {
-        Wake.wait_for(wake, std::chrono::milliseconds(IdleLookMs.load()), [] { return StopAsked || Poked; });
+        // The condition is asked once as the sleep begins and once each
+        // time it ends.
+        bool asleep = false;
+        Wake.wait_for(wake, std::chrono::milliseconds(IdleLookMs.load()), [&asleep] {
+            if (asleep) Wakes.fetch_add(1, std::memory_order_relaxed);
+            asleep = true;
+            return StopAsked || Poked;
+        });
         if (StopAsked) break;
         Poked = false;
         wake.unlock();
@@ -141,6 +152,11 @@ void CarryMoney(uint8_t* to, const uint8_t* from)
 void SetIdleLookMs(int ms)
 {
     IdleLookMs.store(ms > 0 ? ms : kIdleLookMs);
+}
+
+uint64_t WatcherWakes()
+{
+    return Wakes.load(std::memory_order_relaxed);
 }
 
 } // namespace settingssave

@@ -18,7 +18,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <mutex>
 #include <string>
 #include <sys/syscall.h>
@@ -95,21 +94,6 @@ std::string ThreadFolder(const std::string& name)
     return found;
 }
 
-// The context switches of the watcher so far: each of its wake-ups is one.
-long long WatcherSwitches()
-{
-    std::ifstream status(ThreadFolder("settings-save") + "/status");
-    long long switches = 0;
-    for (std::string line; std::getline(status, line);) {
-        std::istringstream words(line);
-        std::string key;
-        long long n = 0;
-        if (words >> key >> n && (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:"))
-            switches += n;
-    }
-    return switches;
-}
-
 // The watcher asleep (after its first look, which it takes as it starts).
 bool WatcherSleeps()
 {
@@ -126,10 +110,12 @@ bool WatcherSleeps()
 TEST_F(SaveWatch, AnIdleWatcherWakesAtMostOnceASecond)
 {
     ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, kSaveWaitMs));
-    const long long before = WatcherSwitches();
+    // The watcher's own count: a host that preempts it or a stop and go of
+    // the process switches the thread more often than it wakes.
+    const uint64_t before = settingssave::WatcherWakes();
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(3)); // the idle time measured
-    const long long woke = WatcherSwitches() - before;
+    const long long woke = static_cast<long long>(settingssave::WatcherWakes() - before);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LE(woke, static_cast<long long>(seconds) + 2) << woke << " wake-ups in " << seconds << " s";
 }
