@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "Bitmap.h"
@@ -19,6 +21,7 @@
 #include "NTRanking.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "cabkit.h"
 #include "kglob.h"
 
@@ -118,9 +121,50 @@ void NT_SetClock(NT_Clock clock)
     g_clock = clock;
 }
 
+namespace {
+
+// The table holds the columns of the language it was loaded for: once the
+// player chose another on the flags, it is loaded again for that one, or
+// the tournament screens would read English.
+void FollowCurrentLanguage(UniversalTranslator& table)
+{
+    const uint32_t current = NVRAMData.CurrentLanguage;
+    if (!table.Table || current == 0 || current >= (1u << LANGUAGE_COUNT) || table.Language == current) return;
+    table.SetupTransSys(table.Name, table.Kind, current);
+}
+
+// A phrase the screens look up that the table gives no words of the
+// language current, though the table has a column of its own for it: the
+// player would read English. Said once a phrase and language; separators
+// ("/") are no phrases.
+void ReportNoEntry(UniversalTranslator& table, const char* english, uint32_t language)
+{
+    if (!ProgramReportOn() || !table.Table || !english || language == 0 || language == LANG_ENGLISH) return;
+    const unsigned long i = LangToInx(language);
+    if (i >= LANGUAGE_COUNT || table.ColumnOf[i] == table.ColumnOf[0] || table.ColumnOf[i] >= table.Columns) return;
+    bool word = false;
+    for (const char* p = english; *p && !word; ++p) word = std::isalpha(static_cast<unsigned char>(*p)) != 0;
+    if (!word) return;
+    const uint16_t row = table.FindEPhrase(english);
+    if (row != PHRASE_NOT_FOUND) {
+        const char* cell = table.Table[static_cast<size_t>(row) * table.Columns + table.ColumnOf[i]];
+        for (const char* p = cell; p && *p; ++p)
+            if (*p != ' ') return;
+    }
+    static std::set<std::string> told;
+    if (!told.insert(std::string(english) + "\n" + std::to_string(language)).second) return;
+    ProgramReport("text untranslated \"%s\" looked up in the phrase table %s with no entry in %s", english, table.Name,
+        GetDBFFieldTitle(language));
+}
+
+} // namespace
+
 const char* NT_Phrase(const char* english)
 {
-    const char* t = KGlob.TournamentPhrases.Translate(english, NVRAMData.CurrentLanguage);
+    UniversalTranslator& table = KGlob.TournamentPhrases;
+    FollowCurrentLanguage(table);
+    ReportNoEntry(table, english, NVRAMData.CurrentLanguage);
+    const char* t = table.Translate(english, NVRAMData.CurrentLanguage);
     return t ? t : english;
 }
 
@@ -395,8 +439,7 @@ void NT_GetTimeStrN(char* text, size_t size, long when)
     struct tm t;
     localtime_r(&rounded, &t);
     const unsigned long lang = NVRAMData.CurrentLanguage;
-    const char* month = KGlob.TournamentPhrases.Translate(kMonths[t.tm_mon], lang);
-    if (!month) month = kMonths[t.tm_mon];
+    const char* month = NT_Phrase(kMonths[t.tm_mon]);
     if (lang == 1) {
         const int hour = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
         std::snprintf(text, size, "%.15s %d, %d:%02d%cm", month, t.tm_mday, hour, t.tm_min, t.tm_hour < 12 ? 'a' : 'p');

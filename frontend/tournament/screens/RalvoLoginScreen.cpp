@@ -3,6 +3,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -257,15 +258,22 @@ void RalvoLoginScreen::LoadGraphics()
     // button, so that no month reads larger than the others.
     Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
     int monthPoints = 28;
+    // The picker reads in capitals; the table keeps the months as the
+    // event lines write them ("Dec", "Dez").
+    auto monthName = [](const char* month) {
+        std::string name = NT_Phrase(month);
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return EscapeMarkup(name.c_str());
+    };
     for (const char* month : kMonths) {
         TextDesc fitted = textDesc;
-        const std::string markup = "<b>" + Phrase(month) + "</b>";
+        const std::string markup = "<b>" + monthName(month) + "</b>";
         if (textSystem) FitTextDesc(*textSystem, markup.c_str(), true, fitted, 58, 38);
         monthPoints = std::min(monthPoints, fitted.PointSize());
     }
     Style(monthPoints, TextDesc::ALIGN_CENTRE, Colour::white, true);
     for (unsigned char m = 1; m <= 12; ++m) {
-        const std::string name = Phrase(kMonths[m - 1]);
+        const std::string name = monthName(kMonths[m - 1]);
         MonthPicker->AddRowElement(new MonthButton(m, ("<b>" + name + "</b>").c_str(), PickButton), 10);
     }
     Highlight = new Sprite(BaseScreen::LoadPicture("ralvo/login/selinfo", 1), SF_ONSCREEN | SF_OWNBMP);
@@ -346,8 +354,11 @@ void RalvoLoginScreen::BuildScreen()
     // The label ends where the typed name begins (x 267) and starts clear of
     // the new-player button's face (up to x 148): its letters come out a
     // little smaller to fit between.
-    LoginGroup->AddElementAt(Text("<span foreground=\"#4094C0\"><b>Login Name:</b></span>", 112, 28), 152, 120, 500);
-    LoginGroup->AddElementAt(Text("<span foreground=\"#4094C0\"><b>PIN#:</b></span>", 44, 28), 452, 120, 500);
+    LoginGroup->AddElementAt(
+        Text(("<span foreground=\"#4094C0\"><b>" + Phrase("Login Name:") + "</b></span>").c_str(), 112, 28), 152, 120,
+        500);
+    LoginGroup->AddElementAt(
+        Text(("<span foreground=\"#4094C0\"><b>" + Phrase("PIN#:") + "</b></span>").c_str(), 44, 28), 452, 120, 500);
     LoginGroup->SetCord(0, 0, 100, 0);
 
     if (BackSpot) BackSpot->SetCord(600, 0, 1000, 0);

@@ -229,14 +229,17 @@ void RalvoMenuScreen::LoadSideButtons()
     SideButtonBmp = BaseScreen::LoadPicture("ralvo/main/mainbutn", 1);
     SideButtonLit = LitCopy(SideButtonBmp);
     Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
-    OneCaptionSize({"RANKINGS", "ANNOUNCEMENTS", "RULES"}, 165, 48);
+    const std::string rankings = EscapeMarkup(NT_Phrase("RANKINGS"));
+    const std::string announcements = EscapeMarkup(NT_Phrase("ANNOUNCEMENTS"));
+    const std::string rules = EscapeMarkup(NT_Phrase("RULES"));
+    OneCaptionSize({rankings.c_str(), announcements.c_str(), rules.c_str()}, 165, 48);
     SideButtons->AddColElement(
-        new RalvoRankingsButton(CreateText("RANKINGS", 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
-    SideButtons->AddColElement(
-        new RalvoAnnouncementsButton(CreateText("ANNOUNCEMENTS", 165, 48, true, true), SideButtonBmp, SideButtonLit),
+        new RalvoRankingsButton(CreateText(rankings.c_str(), 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
+    SideButtons->AddColElement(new RalvoAnnouncementsButton(CreateText(announcements.c_str(), 165, 48, true, true),
+                                   SideButtonBmp, SideButtonLit),
         10);
     SideButtons->AddColElement(
-        new RalvoRulesButton(CreateText("RULES", 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
+        new RalvoRulesButton(CreateText(rules.c_str(), 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
 }
 
 // The rules window's title button, its marker and its scroll thumb.
@@ -258,7 +261,7 @@ void RalvoMenuScreen::LoadListWindow(ButtonGroup*& group, const char* picture, c
     group->AddElementAt(new CloseDialogButton(&group, false, true, nullptr, 50, 50, nullptr), 590, 10, 10);
     Style(48, TextDesc::ALIGN_CENTRE, Colour::white);
     char markup[64];
-    std::snprintf(markup, sizeof markup, "<b>%s</b>", title);
+    std::snprintf(markup, sizeof markup, "<b>%s</b>", EscapeMarkup(NT_Phrase(title)).c_str());
     // The window stands at x 1: its title's box ends at the screen's edge.
     group->AddElementAt(Text(markup, 639, 30), 0, 12, 10);
 }
@@ -343,7 +346,7 @@ void RalvoMenuScreen::LoadGameWindow()
     }
     GameWin->AddElementAt(new RalvoEventRankingButton(GreyLevelBmp, nullptr, nullptr), 460, 310, 10);
     Style(24, TextDesc::ALIGN_CENTRE, Colour::white);
-    GameWin->AddElementAt(Text("<b>RANKINGS</b>", 160, 25), 463, 315, 101);
+    GameWin->AddElementAt(Text(("<b>" + EscapeMarkup(NT_Phrase("RANKINGS")) + "</b>").c_str(), 160, 25), 463, 315, 101);
 }
 
 void RalvoMenuScreen::LoadTournamentPicture()

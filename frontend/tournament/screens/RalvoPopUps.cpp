@@ -192,7 +192,7 @@ void RalvoMenuScreen::RulesPopUp()
     RulesWin->AddElementAt(new ScrollUpButton(), 590, 38, 10);
     RulesWin->AddElementAt(new ScrollDownButton(), 590, 310, 10);
     RulesWin->AddElementAt(new CloseDialogButton(&RulesWin, false, true, nullptr, 570, 480, nullptr), 0, 0, 10);
-    RulesWin->AddElementAt(Text("<b>RULES</b>", 639, 30), 0, 12, 10);
+    RulesWin->AddElementAt(Text(("<b>" + EscapeMarkup(NT_Phrase("RULES")) + "</b>").c_str(), 639, 30), 0, 12, 10);
     Style(32, TextDesc::ALIGN_CENTRE, Colour::white, true);
     OneCaptionSize(kRulesTitles, kRulesTitleW, 38);
     RulesWin->SetNext(6, 100);

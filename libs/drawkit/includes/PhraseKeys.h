@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class UniversalTranslator;
 
@@ -15,7 +17,25 @@ class UniversalTranslator;
 // the language is the same word ("SPORT" in German) is an entry.
 bool PhraseKeyUntranslated(UniversalTranslator& table, const char* text, uint32_t language);
 
+// True when `text` reads, exactly, a phrase of `table` as English has it
+// (its English entry) while `language` is another, and the table gives it
+// no entry in that language (nor in its substitute, when that is not
+// English) that reads the same: the player of that language reads English
+// where the table has his words ("RANKINGS" for "RANGLISTE"), or the table
+// lacks them. A phrase whose entry is the same word ("SPORT" in French) is
+// translated; so is a text that is the language's entry of any phrase, and
+// a single letter (a keyboard's key, whatever a one-letter phrase means).
+// `entry` receives the language's entry, null when there is none.
+bool PhraseShownInEnglish(
+    UniversalTranslator& table, const char* text, uint32_t language, const char** entry = nullptr);
+
+// The lines of a text on show as they may read a phrase: each line of the
+// markup's plain text, and a line's label (what stands before a final ':'
+// or ',', or before the first ": ", as "STARTED" of "STARTED: 17 Dec").
+std::vector<std::string> PhraseCandidates(const char* markup);
+
 // Looks up a text on show (box w x h at x, y) in the user-interface and
 // tournament phrase tables, each in the language it is loaded for, and
-// reports it when it is a key either gives no entry.
+// reports it when it is a key either gives no entry, or when a line of it
+// reads a phrase of either in English while another language is current.
 void CheckPhraseKeyShown(const char* text, int x, int y, int w, int h);

@@ -114,6 +114,11 @@ void ReportControlCovered(const char* what);
 // `table` with no entry in `language` (its column title): the player reads
 // the key itself ("text untranslated ..."). Told once a text, language and screen.
 void ReportPhraseKeyShown(const char* text, int x, int y, int w, int h, const char* table, const char* language);
+// Reports a text of box w x h at x, y whose line `phrase` reads a phrase of
+// `table` in English while the language current (its column title) is
+// another: `entry` is what the table gives it there, null for nothing.
+void ReportPhraseShownInEnglish(const char* text, const char* phrase, int x, int y, int w, int h, const char* table,
+    const char* language, const char* entry);
 
 // The name prefix of a picture that holds a rendered text (given only while
 // the report is on); a sprite showing one reports where it places it.

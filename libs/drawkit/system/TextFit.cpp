@@ -354,6 +354,20 @@ void ReportPhraseKeyShown(const char* text, int x, int y, int w, int h, const ch
         Quoted(text).c_str(), w, h, x, y, table ? table : "?", language ? language : "?", ScreenName());
 }
 
+void ReportPhraseShownInEnglish(const char* text, const char* phrase, int x, int y, int w, int h, const char* table,
+    const char* language, const char* entry)
+{
+    if (!ProgramReportOn()) return;
+    static std::set<std::string> told;
+    if (told.size() > 4096) told.clear();
+    const std::string key = std::string(text ? text : "") + " " + (language ? language : "") + " " + ScreenName();
+    if (!told.insert(key).second) return;
+    const std::string has = entry ? "gives it " + Quoted(entry) : std::string("gives it no entry");
+    ProgramReport("text untranslated %s box %dx%d at %d,%d reads %s in English; the phrase table %s %s in %s screen %s",
+        Quoted(text).c_str(), w, h, x, y, Quoted(phrase).c_str(), table ? table : "?", has.c_str(),
+        language ? language : "?", ScreenName());
+}
+
 void ReportPaintedWeighed(const char* picture)
 {
     if (!ProgramReportOn() || !picture) return;

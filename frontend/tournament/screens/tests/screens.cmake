@@ -1,7 +1,11 @@
 # The tournament screens' texts and paging, without a display.
 korba_add_gtest(ralvo_screen_text_tests
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RalvoTextTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RalvoTextTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TournamentPhrasesTest.cpp
   LIBS ${KORBA_FRONTEND_OBJECTS})
+# The phrases the screens look up, against the table the machine is made with.
+target_include_directories(ralvo_screen_text_tests PRIVATE ${PROJECT_SOURCE_DIR}/libs/testsupport)
+target_compile_definitions(ralvo_screen_text_tests PRIVATE MAKE_COREDATA="$<TARGET_FILE:make-coredata>")
+add_dependencies(ralvo_screen_text_tests make-coredata)
 
 # The tournament menu in the running front end under Xvfb, tables seeded.
 korba_add_gtest(tournament_menu_screen_tests
