@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,6 +27,7 @@
 #include "MachineRoot.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
+#include "OwnEnd.h"
 #include "SafeFiles.h"
 #include "TouchInput.h"
 #include "audiokit.h"
@@ -59,9 +62,10 @@ unsigned s_PendingCharge = 0;
 // A line left says only that the machine went off while the module ran, and
 // an idle cabinet spends its hours in the attract module: a power cut would
 // name it nearly every time. So where the program sees the module bring it
-// down (a crash signal, exit() inside it, a stop request it never answered)
-// a second line says how, written from the signal or exit path itself; only
-// a marker with that line blames the module.
+// down (a crash signal or exit() on the machine's own thread, which runs the
+// module; a stop request its entry never answered) a second line says how,
+// written from the signal or exit path itself; only a marker with that line
+// blames the module.
 //
 //   run -2 0 /usr/local/lib/orvel/idle.so
 //   ended signal 11
@@ -70,9 +74,15 @@ unsigned s_PendingCharge = 0;
 // charged and the module file; the second is "ended signal N", "ended exit
 // N" or "ended stop". A marker of one line (a power cut, a kill from
 // outside, or a marker from before the second line existed) blames nobody.
+// Nor does "ended thread signal N <name>" or "ended thread exit N <name>":
+// a fault or an exit() on another thread (the settings saver, the board's
+// heartbeat, the graphics library's input) is the front end's own. An end
+// the front end makes itself (a restart, a lost display; OwnEnd.h) takes
+// the marker away: the front end has said what it was.
 constexpr char kStepCheck[] = "check";
 constexpr char kStepRun[] = "run";
 constexpr char kEnded[] = "ended";
+constexpr char kOtherThread[] = "thread";
 
 // What the signal and exit paths may touch: the marker's path, set before
 // the first marker, and whether a marker stands now (an atomic: a stop
@@ -80,18 +90,36 @@ constexpr char kEnded[] = "ended";
 char s_MarkerPath[kPathMax + 1] = "";
 std::atomic<int> s_Marked{0};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+// The machine's thread, which writes the markers and runs the modules (its
+// kernel thread id, which a signal handler may ask for).
+std::atomic<long> s_MachineThread{0};
+static_assert(std::atomic<long>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
+// Whether a module's entry runs now: only it can see a stop request and
+// answer it (its constructors, run by the load, cannot).
+std::atomic<int> s_EntryRunning{0};
+
+long ThisThread()
+{
+    return syscall(SYS_gettid);
+}
 
 // Appends "ended <how>[ <code>]" to the marker standing, once: the first
-// end seen is the one (a crash handler may call exit() in turn). Only
-// async-signal-safe calls.
-void RecordEnd(const char* how, bool withCode, int code)
+// end seen is the one (a crash handler may call exit() in turn). An end on
+// another thread than the machine's is written "ended thread <how> <code>
+// <thread name>". Only async-signal-safe calls.
+void RecordEnd(const char* how, bool withCode, int code, bool anyThread = false)
 {
+    const bool otherThread = !anyThread && ThisThread() != s_MachineThread.load();
     if (s_Marked.exchange(0) == 0) return;
-    char line[48];
+    char line[72];
     size_t n = 0;
     for (const char* p = kEnded; *p; ++p) line[n++] = *p;
     line[n++] = ' ';
-    for (const char* p = how; *p && n < 24; ++p) line[n++] = *p;
+    if (otherThread) {
+        for (const char* p = kOtherThread; *p; ++p) line[n++] = *p;
+        line[n++] = ' ';
+    }
+    for (const char* p = how; *p && n < 32; ++p) line[n++] = *p;
     if (withCode) {
         line[n++] = ' ';
         unsigned value = static_cast<unsigned>(code);
@@ -106,6 +134,13 @@ void RecordEnd(const char* how, bool withCode, int code)
             value /= 10;
         } while (value != 0 && d < sizeof digits);
         while (d > 0) line[n++] = digits[--d];
+    }
+    if (otherThread) {
+        char name[17] = "";
+        prctl(PR_GET_NAME, name, 0, 0, 0);
+        line[n++] = ' ';
+        for (size_t i = 0; i < 16 && name[i] != '\0'; ++i)
+            line[n++] = name[i] == '\n' || name[i] == '\r' ? '?' : name[i];
     }
     line[n++] = '\n';
     const int fd = open(s_MarkerPath, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
@@ -140,6 +175,13 @@ void OnExit(int status, void*)
     RecordEnd("exit", true, status);
 }
 
+// The front end ends the process itself: no module is to blame, and the
+// front end said what the end was. Async-signal-safe.
+void OnOwnEnd()
+{
+    if (s_Marked.exchange(0) != 0) unlink(s_MarkerPath);
+}
+
 // A stack overflow leaves no stack to run the crash handler on.
 alignas(16) char s_CrashStack[64 * 1024];
 
@@ -166,6 +208,7 @@ void WatchModuleEnds()
         sigaction(kCrashSignals[i], &action, &s_BeforeCrashWatch[i]);
     }
     on_exit(OnExit, nullptr);
+    OwnEnd::Watch(OnOwnEnd);
 }
 
 // A file name as the error log shows it: control bytes as \xNN, so a name
@@ -188,6 +231,7 @@ std::string Shown(const std::string& text)
 void MarkModule(const char* step, int number, unsigned credits, const char* name)
 {
     WatchModuleEnds();
+    s_MachineThread = ThisThread();
     const std::string marker = MachinePath(machine::kModuleRunMarker);
     s_Marked = 0;
     snprintf(s_MarkerPath, sizeof s_MarkerPath, "%s", marker.c_str());
@@ -349,9 +393,12 @@ int DLLCall(const char* name, const char* symbol)
     int result = -1;
     using Entry = int (*)();
     Entry entry = reinterpret_cast<Entry>(dlsym(handle, symbol ? symbol : "__EntryPoint"));
-    if (entry != nullptr)
+    if (entry != nullptr) {
+        TouchReadersMeet();
+        s_EntryRunning = 1;
         result = entry();
-    else
+        s_EntryRunning = 0;
+    } else
         KGlob.System.FileDebug("Error Executing<<%s>>\n", Shown(name).c_str());
     dlclose(handle);
     UnmarkModule();
@@ -393,8 +440,10 @@ void ReportModuleThatStoppedTheMachine()
 
     // How the program saw the module end, or nothing (a power cut, a kill).
     char how[16] = "";
-    int code = 0;
-    const int fields = sscanf(ended, "ended %15s %d", how, &code);
+    int code = 0, nameAt = 0;
+    const bool otherThread = strncmp(ended, "ended thread ", 13) == 0;
+    const int fields = otherThread ? sscanf(ended + 13, "%15s %d %n", how, &code, &nameAt)
+                                   : sscanf(ended, "ended %15s %d", how, &code);
     std::string cause;
     if (fields == 2 && strcmp(how, "signal") == 0) {
         const char* name = code == SIGSEGV ? "SIGSEGV"
@@ -405,11 +454,22 @@ void ReportModuleThatStoppedTheMachine()
             : code == SIGTRAP              ? "SIGTRAP"
             : code == SIGSYS               ? "SIGSYS"
                                            : nullptr;
-        cause = "it crashed (" + (name ? std::string(name) : "signal " + std::to_string(code)) + ")";
+        cause = "crashed (" + (name ? std::string(name) : "signal " + std::to_string(code)) + ")";
     } else if (fields == 2 && strcmp(how, "exit") == 0) {
-        cause = "it called exit(" + std::to_string(code) + ")";
-    } else if (fields >= 1 && strcmp(how, "stop") == 0) {
-        cause = "it did not return when the machine was asked to stop";
+        cause = "called exit(" + std::to_string(code) + ")";
+    } else if (!otherThread && fields >= 1 && strcmp(how, "stop") == 0) {
+        cause = "did not return when the machine was asked to stop";
+    }
+    bool blamed = !cause.empty();
+    if (blamed && otherThread) {
+        // The front end's own thread, by its name (which the front end gave).
+        std::string thread = nameAt > 0 ? std::string(ended + 13 + nameAt) : std::string();
+        while (!thread.empty() && (thread.back() == '\n' || thread.back() == '\r')) thread.pop_back();
+        cause = "a thread of the machine's own" + (thread.empty() ? std::string() : " (" + Shown(thread) + ")") + " "
+            + cause;
+        blamed = false;
+    } else if (blamed) {
+        cause = "it " + cause;
     }
     const char* verb = cause.empty() ? "the machine went off while " : "the machine stopped while ";
 
@@ -429,10 +489,11 @@ void ReportModuleThatStoppedTheMachine()
                 ? "; its play was charged " + std::to_string(credits) + (credits == 1 ? " credit" : " credits")
                 : "; its play was not charged";
     }
-    if (cause.empty()) {
-        // Switched off or killed from outside: which module ran is worth
-        // knowing (a charged play cut short), but it did nothing wrong.
-        ReportDamagedFile(path, what, "nothing shows the module at fault", false);
+    if (!blamed) {
+        // Switched off, killed from outside or ended by the front end's own
+        // thread: which module ran is worth knowing (a charged play cut
+        // short), but it did nothing wrong.
+        ReportDamagedFile(path, cause.empty() ? what : what + "; " + cause, "nothing shows the module at fault", false);
         return;
     }
     ReportDamagedFile(path, what + "; " + cause,
@@ -443,7 +504,10 @@ void ReportModuleThatStoppedTheMachine()
 
 void ModuleHeldTheStop()
 {
-    RecordEnd("stop", false, 0);
+    // Only an entry that runs could have seen the request.
+    if (s_EntryRunning.load() == 0) return;
+    // The stop's handler runs on whatever thread the signal reached.
+    RecordEnd("stop", false, 0, true);
 }
 
 int ExecuteModule(int number, const char* symbol)

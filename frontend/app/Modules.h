@@ -10,10 +10,12 @@
 // the operator plug-ins, which re-read the file on entry), so no credit
 // booked since the last save is lost to the module's own load and save.
 // While a module is loaded or runs, a synced marker on disk names it, so
-// that the start after a crash can say which module it was; a crash, an
-// exit() or a stop request it did not answer is added to the marker as it
-// happens. A marker that cannot be written is said once in the error log.
-// Main thread only.
+// that the start after a crash can say which module it was; a crash or an
+// exit() on the machine's thread, or a stop request its entry did not
+// answer, is added to the marker as it happens, and a fault or exit() on
+// another thread as the front end's own. An end the front end declares its
+// own (OwnEnd.h: a restart, a lost display) takes the marker away. A marker
+// that cannot be written is said once in the error log. Main thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -44,15 +46,17 @@ void ModuleRunCharged(unsigned credits);
 // A module that was loaded or ran when the machine last went down left its
 // mark: says which, for which game and whether its play was charged, in the
 // error log and on standard error. Only a module the program saw bring the
-// machine down (a crash signal, exit() inside it, a stop request it did not
-// answer) is named with advice; a power cut or a kill from outside gives a
-// plain line that blames nobody. Called once as the program starts, once
+// machine down (a crash signal or exit() on the machine's thread, a stop
+// request its entry did not answer) is named with advice; a power cut, a
+// kill from outside or a fault on another thread gives a line that blames
+// nobody. Called once as the program starts, once
 // the game list is loaded.
 void ReportModuleThatStoppedTheMachine();
 
 // The stop path gives up on the module running now, which did not return
-// when asked to stop: its marker says so. Safe inside a signal handler;
-// does nothing when no module runs.
+// when asked to stop: its marker says so. Safe inside a signal handler, on
+// any thread; does nothing unless a module's entry runs (a module only
+// being loaded, its constructors running, cannot see the request).
 void ModuleHeldTheStop();
 
 // The longest module name the loader accepts (the game list's names are at

@@ -28,6 +28,7 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "NTSysSetup.h"
+#include "OwnEnd.h"
 #include "ServiceBooks.h"
 #include "ServiceConnection.h"
 #include "ServiceFileTransfer.h"
@@ -238,6 +239,7 @@ CRallyvantaSocket::~CRallyvantaSocket()
         KGlob.System.FileDebug("Rallyvanta Server: Reboot Requested");
         fprintf(stderr, "Rallyvanta Server: Reboot Requested\n");
         LogCompletion();
+        OwnEnd::Declare();
         exit(1);
     }
     if (NT_last_attempt_error == 0 && PlayerIndex && g_output_fn) Output("NOW PROCESSING DATA, THANK YOU!");

@@ -24,6 +24,7 @@
 #include "DialInfo.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
+#include "OwnEnd.h"
 #include "RallyvantaSocket.h"
 #include "NTRunning.h"
 #include "ProgramReport.h"
@@ -223,6 +224,7 @@ void AutomaticReboot(const char* line)
     }
     LogAutomaticReboot(line);
     WaitKeepingProgress(g_pCTournSocket, kRebootNoticeMs);
+    OwnEnd::Declare();
     exit(1);
 }
 
@@ -820,6 +822,7 @@ void NT_Idle_Dead_Modem_Reboot()
         setup.SetLastAttemptTime(long(time(nullptr)), kModemBroken, kFirstAttempt);
     }
     LogAutomaticReboot(t);
+    OwnEnd::Declare();
     exit(1);
 }
 

@@ -610,6 +610,129 @@ TEST_F(FrontEndRun, AMachineSwitchedOffWhileAHealthyModuleRanBlamesNoModule)
     }
 }
 
+// The machine restarting itself while the attract module runs: the
+// module's idle call finds the modem dead and asks for the dead-modem
+// restart (the automatic restart after a refused call, which a fresh
+// machine holds back for four hours, takes the same way out: see
+// module_load_tests). The restart is said as it happens, and the next start
+// blames no module for it.
+TEST_F(FrontEndRun, ARestartTheMachineMakesItselfBlamesNoModule)
+{
+    const std::string errorLog = root_ + "/var/orvel/log";
+    ASSERT_EQ(
+        system(("cp '" + std::string(RESTART_MODULE) + "' '" + root_ + "/usr/local/lib/orvel/idle.so'").c_str()), 0);
+    StartToMainMenu(true, {"KORBA_IDLE_TICKS=signal", "KORBA_TEST_RESTART=dead-modem"});
+    if (HasFatalFailure()) return;
+    // A minute without a touch, ten idle seconds a signal: the sixth tick
+    // starts the attract module.
+    for (int tick = 1; tick <= 5; ++tick) {
+        const size_t ticked = report_.Mark();
+        ASSERT_TRUE(korba_->Signal(SIGUSR1));
+        ASSERT_FALSE(report_.WaitFor("idle " + std::to_string(tick), 10000, ticked).empty()) << Said();
+    }
+    ASSERT_TRUE(korba_->Signal(SIGUSR1));
+    EXPECT_EQ(korba_->Wait(60000), 1) << "no restart\n" << Said();
+    EXPECT_EQ(korba_->EndSignal(), 0) << Said();
+    EXPECT_NE(ReadText(Output()).find("ERROR: MODEM BROKEN  - Automatic Reboot\n"), std::string::npos) << Said();
+
+    unlink(Output().c_str());
+    const size_t restarted = report_.Mark();
+    Start();
+    WaitMainMenuStands(restarted);
+    if (HasFatalFailure()) return;
+    const std::string log = ReadText(errorLog);
+    EXPECT_EQ(log.find("idle.so"), std::string::npos) << log;
+    EXPECT_EQ(ReadText(Output()).find("idle.so"), std::string::npos) << ReadText(Output());
+    EXPECT_EQ(ReadText(Output()).find("Automatic Reboot"), std::string::npos) << "said again\n" << ReadText(Output());
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1);
+}
+
+// The X server ending while a game runs (a server restart, a shut-down that
+// stops it beside the program): the program says the display was lost,
+// once, keeps the books as they were and ends with the status the launcher
+// restarts it on, without a crash on the way out; the next start blames the
+// game for nothing.
+TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
+{
+    ReachMainMenu();
+    if (HasFatalFailure()) return;
+    NVRAMImage before;
+    ASSERT_TRUE(ReadSettings(before));
+    const unsigned price = before.Games[0].Price & 0x0F;
+    ASSERT_GT(price, 0u);
+    for (unsigned i = 0; i < price + 1; ++i) ASSERT_TRUE(Coin());
+    NVRAMImage paid;
+    ASSERT_TRUE(
+        testsupport::WaitFor([&] { return ReadSettings(paid) && paid.Credits >= before.Credits + price + 1; }, 10000));
+    PickCardGame(kDemoPokerX, kDemoPokerY);
+    if (HasFatalFailure()) return;
+    const size_t mark = report_.Mark();
+    ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+    ASSERT_FALSE(report_.WaitFor("screen demo stands", 15000, mark).empty()) << "the game did not start\n" << Said();
+
+    x_.reset();
+    EXPECT_EQ(korba_->Wait(60000), 1) << Said();
+    EXPECT_EQ(korba_->EndSignal(), 0) << Said();
+    const std::string said = ReadText(Output());
+    EXPECT_EQ(Count(said, "Display lost; stopping."), 1) << said;
+    for (const char* crash : {"due to signal", "AddressSanitizer", "runtime error", "XIO:"})
+        EXPECT_EQ(said.find(crash), std::string::npos) << crash << "\n" << said;
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    const unsigned creditsPaid = paid.Credits, creditsAfter = after.Credits;
+    EXPECT_EQ(creditsAfter + price, creditsPaid) << "the play's charge and the coins kept";
+
+    x_.reset(new testsupport::XServer());
+    ASSERT_TRUE(x_->Ok()) << "Xvfb did not start again";
+    unlink(Output().c_str());
+    const size_t restarted = report_.Mark();
+    Start();
+    WaitMainMenuStands(restarted);
+    if (HasFatalFailure()) return;
+    const std::string log = ReadText(root_ + "/var/orvel/log");
+    EXPECT_EQ(log.find("demo.so"), std::string::npos) << log;
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1);
+}
+
+// A second stop request while a game's module is only being loaded to check
+// it (its constructors run; nothing there can see a stop request) ends the
+// machine at once, and the next start says which module was loaded without
+// saying it held the stop.
+TEST_F(FrontEndRun, ASecondStopRequestWhileAModuleIsCheckedBlamesNoModule)
+{
+    ASSERT_EQ(
+        system(("cp '" + std::string(SLOW_ON_LOAD_MODULE) + "' '" + root_ + "/usr/local/lib/orvel/jokers.so'").c_str()),
+        0);
+    SelectCardGame(2, kJokersX, kJokersY);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return Exists(root_ + "/loading"); }, 30000)) << Said();
+    ASSERT_TRUE(korba_->Signal(SIGTERM));
+    // Past the stop's two seconds, the module still loading.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(korba_->Running()) << "the load ended\n" << Said();
+    ASSERT_EQ(ReadText(Output()).find("<<jokers>> opened"), std::string::npos) << "the check is over\n" << Said();
+    ASSERT_TRUE(korba_->Signal(SIGTERM));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !korba_->Running(); }, 60000)) << Said();
+
+    unlink(Output().c_str());
+    const size_t mark = report_.Mark();
+    Start();
+    WaitMainMenuStands(mark);
+    if (HasFatalFailure()) return;
+    const std::string log = ReadText(root_ + "/var/orvel/log");
+    EXPECT_EQ(Count(log,
+                  "/usr/local/lib/orvel/jokers.so: the machine went off while it loaded this module to check it "
+                  "before the game Jokers Wild started; nothing was charged; nothing shows the module at fault\n"),
+        1)
+        << log;
+    EXPECT_EQ(log.find("did not return"), std::string::npos) << log;
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1);
+}
+
 // The marker's place taken: a folder there cannot be replaced, so a module
 // that stops the machine this run would go unnamed, and the log says so,
 // once however many modules run; a link there is neither read nor written

@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "CoreGlobals.h"
 #include "MachinePaths.h"
@@ -143,6 +149,10 @@ TEST_F(ModuleLoad, AMarkerLeftIsToldByHowTheModuleEndedAndShownEscaped)
         {"run -2 0 /usr/local/lib/orvel/id\x1b[2Jle.so\nended exit 1\n",
             "/usr/local/lib/orvel/id\\x1B[2Jle.so: the machine stopped while this module ran as the attract module; "
             "it called exit(1); the machine runs the module still: have it looked at if this happens again\n"},
+        {"run -2 0 /usr/local/lib/orvel/idle.so\nended thread exit 1 heart\x1b"
+         "beat\n",
+            "/usr/local/lib/orvel/idle.so: the machine stopped while this module ran as the attract module; a thread "
+            "of the machine's own (heart\\x1Bbeat) called exit(1); nothing shows the module at fault\n"},
         {"run -2 0 /usr/local/lib/orvel/idle.so\nended nothing known\n",
             "/usr/local/lib/orvel/idle.so: the machine went off while this module ran as the attract module; "
             "nothing shows the module at fault\n"},
@@ -169,6 +179,68 @@ TEST_F(ModuleLoad, AMarkerLeftIsToldByHowTheModuleEndedAndShownEscaped)
     EXPECT_FALSE(GameModuleRunnable(0));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(Count(ReadText(log), "/usr/local/lib/orvel/po\\x0Aker\\x1B.so: missing;"), 1) << ReadText(log);
+}
+
+// How a module run ends, and whom the marker it leaves blames: exit() from
+// the module's own code on the machine's thread names it; the restarts the
+// machine makes itself (at the module's asking) leave nothing to name; a
+// fault on a thread of the machine's own while the module runs is the
+// machine's, said as such.
+TEST_F(ModuleLoad, AModuleIsNamedOnlyForWhatItsOwnCodeDidOnTheMachinesThread)
+{
+    KGlob.GameCount = 1;
+    std::snprintf(KGlob.Games[0].Title, sizeof KGlob.Games[0].Title, "Jokers Wild");
+    ASSERT_TRUE(CopyFile(RESTART_MODULE, ModuleFolder() + "jokers.so"));
+    const std::string marker = MachinePath(machine::kModuleRunMarker);
+    ASSERT_TRUE(MakeFolders(marker.substr(0, marker.rfind('/'))));
+    ASSERT_TRUE(MakeFolders(MachinePath("/var/orvel/rallyvanta/database")));
+    const std::string head = "/usr/local/lib/orvel/jokers.so: the machine stopped while this module ran as the game "
+                             "Jokers Wild; its play was not charged; ";
+    const struct {
+        const char* what;
+        const char* how; // what the module does (KORBA_TEST_RESTART)
+        bool ownThreadFault;
+        int code;         // the exit status
+        int signal;       // the end by a signal, 0 for an exit
+        const char* said; // "" for nothing
+    } cases[] = {
+        {"the dead-modem restart", "dead-modem", false, 1, 0, ""},
+        {"the automatic restart after a refused call", "broken-modem", false, 1, 0, ""},
+        {"a fault on a thread of the machine", "wait", true, 0, SIGILL,
+            "a thread of the machine's own (the-machines) crashed (SIGILL); nothing shows the module at fault\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(MachinePath(machine::kErrorLogFile).c_str());
+        setenv("KORBA_TEST_RESTART", c.how, 1);
+        auto run = [&] {
+            if (c.ownThreadFault) {
+                std::thread([&] {
+                    pthread_setname_np(pthread_self(), "the-machines");
+                    const std::string waiting = MachinePath("/waiting");
+                    struct stat st;
+                    while (lstat(waiting.c_str(), &st) != 0) usleep(1000);
+                    __builtin_trap();
+                }).detach();
+            }
+            DLLCall("jokers", "__EntryPoint");
+            std::exit(0);
+        };
+        if (c.signal != 0)
+            EXPECT_EXIT(run(), ::testing::KilledBySignal(c.signal), "");
+        else
+            EXPECT_EXIT(run(), ::testing::ExitedWithCode(c.code), "");
+        testing::internal::CaptureStderr();
+        ReportModuleThatStoppedTheMachine();
+        testing::internal::GetCapturedStderr();
+        const std::string said = ReadText(MachinePath(machine::kErrorLogFile));
+        if (*c.said == '\0') {
+            EXPECT_EQ(said.find("jokers.so"), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(Count(said, head + c.said), 1) << said;
+        }
+    }
+    unsetenv("KORBA_TEST_RESTART");
 }
 
 } // namespace

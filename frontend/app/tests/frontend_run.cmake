@@ -10,8 +10,9 @@ add_dependencies(frontend_run_tests korba module_demo module_idle module_melvex)
 korba_needs_machine_tools(frontend_run_tests)
 # Modules that take the machine down: a crash in the entry, a crash and an
 # exit() in a constructor, an entry that never returns (the next start must
-# name them).
-foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry)
+# name them); and modules that must not be named: one that has the machine
+# restart itself, one whose constructor is only slow.
+foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry Restart SlowOnLoad)
   add_library(test_module_${kind} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/${kind}Module.cpp)
   set_target_properties(test_module_${kind} PROPERTIES PREFIX "")
   # Built as a module from elsewhere is: a fault is the processor's, not a
@@ -25,4 +26,6 @@ target_compile_definitions(frontend_run_tests PRIVATE
   CRASH_IN_ENTRY_MODULE="$<TARGET_FILE:test_module_CrashInEntry>"
   CRASH_ON_LOAD_MODULE="$<TARGET_FILE:test_module_CrashOnLoad>"
   EXIT_ON_LOAD_MODULE="$<TARGET_FILE:test_module_ExitOnLoad>"
-  HANG_IN_ENTRY_MODULE="$<TARGET_FILE:test_module_HangInEntry>")
+  HANG_IN_ENTRY_MODULE="$<TARGET_FILE:test_module_HangInEntry>"
+  RESTART_MODULE="$<TARGET_FILE:test_module_Restart>"
+  SLOW_ON_LOAD_MODULE="$<TARGET_FILE:test_module_SlowOnLoad>")

@@ -13,3 +13,9 @@ target_compile_definitions(module_load_tests PRIVATE
   NO_ENTRY_MODULE="$<TARGET_FILE:test_module_NoEntry>"
   UNRESOLVED_MODULE="$<TARGET_FILE:test_module_Unresolved>")
 add_dependencies(module_load_tests test_module_Entry test_module_NoEntry test_module_Unresolved)
+# The modules it runs find the machine's exported entries in the test
+# program, as they find them in the front end (test_module_Restart is built
+# with the whole-run tests' modules).
+set_target_properties(module_load_tests PROPERTIES ENABLE_EXPORTS ON)
+target_compile_definitions(module_load_tests PRIVATE RESTART_MODULE="$<TARGET_FILE:test_module_Restart>")
+add_dependencies(module_load_tests test_module_Restart)

@@ -35,6 +35,7 @@
 #include "MouseManager.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
+#include "OwnEnd.h"
 #include "RADBitmap.h"
 #include "StartupParts.h"
 #include "TextSystem.h"
@@ -79,6 +80,7 @@ void SetPortAccess(int on)
     for (unsigned long p = 0x228; p <= 0x22D; ++p) {
         if (ioperm(p, 3, on) != 0) {
             perror("Can't ioperm port");
+            OwnEnd::Declare();
             exit(1);
         }
     }
@@ -194,6 +196,7 @@ constexpr useconds_t kDisplayRetryStepUs = 400000;
 [[noreturn]] void StopWithoutDisplay(const char* mode, const std::string& reason)
 {
     fprintf(stderr, "Display could not be opened in mode \"%s\"; stopping. (%s)\n", mode ? mode : "", reason.c_str());
+    OwnEnd::Declare();
     exit(1);
 }
 
@@ -265,6 +268,7 @@ void System_Init(char* mode)
         const std::string reason = InitFailure();
         if (!TryDisplayAgain(attempt, reason)) StopWithoutDisplay(mode, reason);
     }
+    WatchForDisplayLoss();
     install_keyboard();
     install_mouse();
     install_timer();

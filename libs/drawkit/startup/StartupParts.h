@@ -6,3 +6,6 @@
 void LoadSharedFonts();
 // Deletes every font of the set once and clears both tables.
 void FreeSharedFonts();
+// From now on a display that goes away ends the program cleanly: said once,
+// the settings saved, status 1 for the launcher (DisplayLoss.cpp).
+void WatchForDisplayLoss();
