@@ -348,9 +348,11 @@ std::vector<uint8_t> CoverOf(const Shown& s, const Box& r)
 // the ground's colour are hard to read however dark the shadow beside
 // them. 0 when too little shows to tell: fewer than kFewestSamples letter
 // pixels, or, of a text partly hidden, less than a letter's worth (half the
-// square of its letters' height). A sliver of a ticker at its window's
-// edge is mostly the antialiased side of one stroke, as pale as its
-// ground wherever the text is read whole.
+// square of the height of its tallest line: rows of letters between blank
+// rows, so that one line of several under a panel leaves the others
+// weighed). A sliver of a ticker at its window's edge is mostly the
+// antialiased side of one stroke, as pale as its ground wherever the text
+// is read whole.
 double ContrastOf(const Shown& t, const std::vector<const Shown*>& shadows, BITMAP* frame, const ById& byId)
 {
     const Box r = Grown(t.box, kGroundReach);
@@ -361,14 +363,17 @@ double ContrastOf(const Shown& t, const std::vector<const Shown*>& shadows, BITM
             : cover[static_cast<size_t>(y - r.y) * r.w + (x - r.x)];
     };
     size_t allLetters = 0;
-    int top = r.h, bottom = -1;
-    for (int y = 0; y < r.h; ++y)
+    int line = 0;
+    for (int y = 0, run = 0; y < r.h; ++y) {
+        bool any = false;
         for (int x = 0; x < r.w; ++x)
             if (cover[static_cast<size_t>(y) * r.w + x] >= kLetterCover) {
                 ++allLetters;
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
+                any = true;
             }
+        run = any ? run + 1 : 0;
+        line = std::max(line, run);
+    }
     const int w = std::min(frame->w, int(COMP_SCREEN_W)), h = std::min(frame->h, int(COMP_SCREEN_H));
     std::vector<double> letters, ground;
     uintptr_t ids[EXACT_CLICK_MAX + 1];
@@ -398,7 +403,7 @@ double ContrastOf(const Shown& t, const std::vector<const Shown*>& shadows, BITM
             if (!hidden && !shadow) ground.push_back(Luminance(getpixel(frame, x, y)));
         }
     if (letters.size() < kFewestSamples || ground.size() < kFewestSamples) return 0;
-    const size_t height = static_cast<size_t>(bottom - top + 1);
+    const size_t height = static_cast<size_t>(line);
     if (letters.size() < allLetters && letters.size() < height * height / 2) return 0;
     return ContrastRatio(MedianLuminance(letters), MedianLuminance(ground));
 }
@@ -679,7 +684,9 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
             }
         for (size_t b = a + 1; b < items.size(); ++b) {
             const Shown& o = *items[b];
-            if (o.text.empty() || Kin(&t, &o) || Shadow(t, o)) continue;
+            // A text laid on another as its member (a second line under a
+            // title) is still a neighbour: only a shadow reads with it.
+            if (o.text.empty() || Shadow(t, o)) continue;
             if (!Crowds(t.letters, o.letters)) continue;
             if (ShowsIn(t, t.ink, byId, &o) && ShowsIn(o, o.ink, byId, &t)) Tell(t, Named("a text", o));
         }

@@ -207,6 +207,10 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
         // drawn), and the columns from which a panel in front hides them.
         bool rim = false;
         int hiddenFrom = 0;
+        // Lines of letters, 20 rows each, 4 blank rows apart, and the row
+        // from which a panel in front hides them.
+        int lines = 1;
+        int hiddenBelow = 0;
     } cases[] = {
         {"white on navy", rgb(250, 250, 250), rgb(20, 30, 70), kNone, kNone, 0, false},
         {"dark on gold", rgb(40, 50, 90), rgb(220, 180, 60), kNone, kNone, 0, false},
@@ -226,11 +230,16 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
             true, 1},
         {"cream on pale yellow, two thirds showing", rgb(255, 244, 214), rgb(250, 232, 150), kNone, kNone, 0, true,
             true, 40},
+        // Two whole lines showing are letters enough, however tall the
+        // whole text.
+        {"cream on pale yellow, three lines, the last under a panel", rgb(255, 244, 214), rgb(250, 232, 150), kNone,
+            kNone, 0, true, false, 0, 3, 48},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t mark = testsupport::ReportLog(report_).Mark();
-        Sprite* panel = new Sprite(Solid(100, 40, c.ground), SF_ONSCREEN);
+        const int height = 24 * c.lines - 4;
+        Sprite* panel = new Sprite(Solid(100, height + 20, c.ground), SF_ONSCREEN);
         panel->SetCord(90, 90, 1, 0);
         Sprite* band = nullptr;
         if (c.band != kNone) {
@@ -238,7 +247,7 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
             band->SetCord(162, 98, 3, 0);
         }
         auto letters = [&](uint16_t ink) {
-            Bitmap* b = Solid(60, 20, ink);
+            Bitmap* b = Solid(60, height, ink);
             if (c.rim) {
                 // Strokes of three columns, the first drawn 59%, a column apart.
                 std::vector<unsigned char> rgba(60 * 20 * 4), alpha(60 * 20);
@@ -250,7 +259,9 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
                 }
                 b->TTFtoCData(rgba.data(), alpha.data(), 60, 20);
             } else {
-                for (int x = 0; x < 60; x += 4) rectfill(b->AllegBmp, x + 2, 0, x + 3, 19, 0);
+                for (int x = 0; x < 60; x += 4) rectfill(b->AllegBmp, x + 2, 0, x + 3, height - 1, 0);
+                for (int line = 1; line < c.lines; ++line)
+                    rectfill(b->AllegBmp, 0, 24 * line - 4, 59, 24 * line - 1, 0);
             }
             b->AssignName((std::string(kTextPictureMark) + c.name).c_str());
             return b;
@@ -266,6 +277,10 @@ TEST_F(TextOverlap, ATextOnAGroundOfNearlyItsColourIsReported)
         if (c.hiddenFrom > 0) {
             front = new Sprite(Solid(80, 40, rgb(20, 84, 88)), SF_ONSCREEN);
             front->SetCord(static_cast<float>(110 + c.hiddenFrom), 90, 6, 0);
+        }
+        if (c.hiddenBelow > 0) {
+            front = new Sprite(Solid(80, height - c.hiddenBelow + 10, rgb(20, 84, 88)), SF_ONSCREEN);
+            front->SetCord(100, static_cast<float>(100 + c.hiddenBelow), 6, 0);
         }
         Stand();
         delete front;
