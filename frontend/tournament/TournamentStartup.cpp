@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "CDBLocation.h"
 #include "CDBPlayer.h"
 #include "CDBase.h"
 #include "DialInfo.h"
@@ -105,6 +106,16 @@ void ReportMissingTables()
         if (std::string(t.table) == "tourney.dbf" && FileExists(db + "tourney.off")) continue;
         ReportDamagedFile(db + t.table, "missing beside the other tournament tables", t.instead);
     }
+}
+
+// Nothing reads the location table between calls, so one that is there
+// but no table (emptied, cut short, garbage) is named here, as its open
+// fails; the next call makes it new (CDBLocation::Create).
+void ReportUnreadableLocations()
+{
+    if (!FileExists(CDBase::DatabaseFolder() + std::string("location.dbf"))) return;
+    CDBLocation locations;
+    locations.Open();
 }
 
 void RemoveCutLeftovers(const std::string& db)
@@ -230,6 +241,7 @@ void PrepareTournaments()
     NT_Translate_Init();
     RestoreInterruptedTables();
     ReportMissingTables();
+    ReportUnreadableLocations();
     NT_ClearTreeRoots();
     OpenPlayerTable();
     LoadDialInRecords();

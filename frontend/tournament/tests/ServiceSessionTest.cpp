@@ -159,14 +159,20 @@ TEST_F(ServiceCall, BuiltInScriptPlaysAWholeCall)
 }
 
 // A call to a machine that has its tables names none of them; a table lost
-// while the others stand is named in the error log as the next call makes
-// it again.
+// while the others stand, or one that is there but no table (emptied, cut
+// short), is named in the error log as the next call makes it again.
 TEST_F(ServiceCall, ATableLostBesideTheOthersIsNamedAsItIsMadeNew)
 {
     const struct {
         const char* table;
+        bool cut; // cut to half its length instead of removed
+        const char* said;
         const char* filled; // what the call writes into it
-    } lost[] = {{"tourney.dbf", "DEMO CUP"}, {"location.dbf", "DEMO ARCADE"}};
+    } lost[] = {
+        {"tourney.dbf", false, "missing; the machine makes it new", "DEMO CUP"},
+        {"location.dbf", false, "missing; the machine makes it new", "DEMO ARCADE"},
+        {"location.dbf", true, "not a table that can be read", "DEMO ARCADE"},
+    };
     {
         CDBLocation locations;
         ASSERT_TRUE(locations.Create());
@@ -178,11 +184,15 @@ TEST_F(ServiceCall, ATableLostBesideTheOthersIsNamedAsItIsMadeNew)
     EXPECT_EQ(std::string::npos, testsupport::ReadText(MachinePath("/var/orvel/log")).find(".dbf"))
         << testsupport::ReadText(MachinePath("/var/orvel/log"));
     for (const auto& l : lost) {
-        SCOPED_TRACE(l.table);
-        const std::string said
-            = std::string("/var/orvel/rallyvanta/database/") + l.table + ": missing; the machine makes it new";
+        SCOPED_TRACE(std::string(l.table) + (l.cut ? " cut" : " removed"));
+        const std::string said = std::string("/var/orvel/rallyvanta/database/") + l.table + ": " + l.said;
         std::remove(MachinePath("/var/orvel/log").c_str());
-        ASSERT_EQ(0, unlink((db_ + l.table).c_str()));
+        struct stat st;
+        ASSERT_EQ(0, stat((db_ + l.table).c_str(), &st));
+        if (l.cut)
+            ASSERT_EQ(0, truncate((db_ + l.table).c_str(), st.st_size / 2));
+        else
+            ASSERT_EQ(0, unlink((db_ + l.table).c_str()));
         ScriptedService again;
         ASSERT_TRUE(Call(WholeCallScript(), again));
         EXPECT_NE(std::string::npos, testsupport::ReadText(MachinePath("/var/orvel/log")).find(said))

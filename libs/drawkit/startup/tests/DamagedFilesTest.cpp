@@ -179,6 +179,17 @@ const std::vector<Case>& Cases()
         {"location.dbf missing beside the other tables", true,
             [](const std::string& r) { unlink((r + kDatabase + "location.dbf").c_str()); },
             kDatabase + "location.dbf: missing beside the other tournament tables"},
+        {"location.dbf empty", true, [](const std::string& r) { Put(r + kDatabase + "location.dbf", ""); },
+            kDatabase + "location.dbf: not a table that can be read"},
+        {"location.dbf garbage", true,
+            [](const std::string& r) {
+                std::string g;
+                while (g.size() < 3000) g += Garbage();
+                Put(r + kDatabase + "location.dbf", g.substr(0, 3000));
+            },
+            kDatabase + "location.dbf: not a table that can be read"},
+        {"location.dbf cut in half", true, [](const std::string& r) { CutInHalf(r + kDatabase + "location.dbf"); },
+            kDatabase + "location.dbf: not a table that can be read"},
         {"player.dbf missing beside the tournament table", true,
             [](const std::string& r) { unlink((r + kDatabase + "player.dbf").c_str()); },
             kDatabase + "player.dbf: missing"},
@@ -242,6 +253,17 @@ TEST_P(DamagedFile, GetsItsLineOnStandardErrorAndInTheErrorLog)
     const std::string line = LineOf(testsupport::ReadText(log), c.said);
     EXPECT_NE(line.find("; "), std::string::npos) << line;
     EXPECT_NE(line.find("the machine", line.find("; ")), std::string::npos) << line;
+    // A tournament table is named once, however many readers find it
+    // wanting (the start's look at the tables, the table's own open): no
+    // second line names it, for the same fault or another.
+    if (c.said.rfind(kDatabase, 0) == 0) {
+        const std::string file = c.said.substr(0, c.said.find(": ") + 2);
+        const std::string logged = testsupport::ReadText(log);
+        int naming = 0;
+        for (size_t at = logged.find(file); at != std::string::npos; at = logged.find(file, logged.find('\n', at)))
+            ++naming;
+        EXPECT_EQ(naming, 1) << logged;
+    }
     const std::string output = testsupport::ReadText(root + "/output.txt");
     EXPECT_NE(output.find(line.substr(line.find(c.said))), std::string::npos)
         << "not on standard error: " << line << "\n"
