@@ -351,7 +351,8 @@ protected:
 };
 
 // The tournament menu, its rankings and side windows (announcements,
-// rules, help), the login with its PIN keypad; then, with credits in, the
+// rules, help), the login with its PIN keypad and the new player's
+// question; then, with credits in, the
 // main menu's price list after the tournament's screens set their own
 // fonts, spacing and wrapping.
 TEST_P(LanguageTournamentCensus, TheTournamentScreensReadWhole)
@@ -375,6 +376,11 @@ TEST_P(LanguageTournamentCensus, TheTournamentScreensReadWhole)
     if (HasFatalFailure()) return;
     Await("tournlogin.pin");
     Look("login-pin");
+    // A handle the machine does not know: the new player's question.
+    Digits("9999");
+    if (HasFatalFailure()) return;
+    Await("tournlogin.newplayer");
+    Look("new-player-question");
 
     // Back through the login's corner and the menu's top bar.
     ASSERT_NO_FATAL_FAILURE(Open({600 + 20, 20}, "tournmenu", menu_, "BackToRalvoMenuButton"));
