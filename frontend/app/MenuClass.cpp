@@ -36,6 +36,7 @@
 #include "TextDesc.h"
 #include "TextFitCache.h"
 #include "TextSystem.h"
+#include "TouchInput.h"
 #include "TournamentLink.h"
 #include "World.h"
 #include "audiokit.h"
@@ -249,6 +250,7 @@ void MenuClass::CheckScreenChange()
     if (ScreenType == SCREENTYPE_GAME_MENU && GameID == NO_GAME)
         if (GameListRole* games = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU)) games->ClickFirst();
     ResetTimer();
+    TouchReadersMeet();
     Sprite::ClicksEnabled = 1;
     ScreenStandsCheck();
 }

@@ -11,9 +11,11 @@
 //
 // KORBA_DEMO_FRAMES_PER_READ (1 to 5, 1 when unset) makes the game play that
 // many frames before each touch read of its own, as a game that draws more
-// often than it reads touches does.
+// often than it reads touches does. KORBA_DEMO_FRAME_MS (up to 1000) makes
+// each of those frames take at least that long, as on a slow cabinet.
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "ModuleScreen.h"
 #include "Sprite.h"
@@ -52,6 +54,23 @@ int FramesPerRead()
     const char* text = std::getenv("KORBA_DEMO_FRAMES_PER_READ");
     const int n = text ? std::atoi(text) : 1;
     return n < 1 ? 1 : n > 5 ? 5 : n;
+}
+
+uint32_t FrameMs()
+{
+    const char* text = std::getenv("KORBA_DEMO_FRAME_MS");
+    const int ms = text ? std::atoi(text) : 0;
+    return ms < 0 ? 0u : ms > 1000 ? 1000u : static_cast<uint32_t>(ms);
+}
+
+// One frame that lasts at least ms: the world's own frame, then the rest of
+// the time spent as a slow drawing would.
+void SlowFrame(uint32_t ms)
+{
+    const uint32_t start = SystemTimer();
+    Frame();
+    const uint32_t spent = SystemTimer() - start;
+    if (spent < ms) usleep((ms - spent) * 1000);
 }
 
 bool Inside(int x, int y, int rx, int ry, int rw, int rh)
@@ -167,6 +186,7 @@ extern "C" int __EntryPoint()
     }
     const uint32_t turnMs = (linked ? kLinkedGameMs : kGameMs) / static_cast<uint32_t>(players);
     const int framesPerRead = FramesPerRead();
+    const uint32_t frameMs = FrameMs();
     bool quit = false;
     // Each later turn stands as a screen of its own, so that whoever watches
     // the report knows whose touches score.
@@ -186,7 +206,7 @@ extern "C" int __EntryPoint()
                 break;
             }
             game.ShowStatus(player, players, turnMs - spent);
-            for (int i = 0; i < framesPerRead; ++i) Frame();
+            for (int i = 0; i < framesPerRead; ++i) SlowFrame(frameMs);
             int x = 0, y = 0;
             if (!NewTouch(x, y)) continue;
             if (Inside(x, y, kExitX, kExitY, kExitW, kExitH)) {

@@ -1,8 +1,8 @@
 // A game reads touches through the core beside the world's frames, which
 // sample them too: every brisk tap (15 ms, shorter than a frame) reaches
 // the game, in order and where it landed, whether it reads once a frame or
-// draws two frames for each read. The sample game says each touch it reads
-// ("touch <x>,<y> taken by module").
+// draws two, three or five frames for each read, quick ones or slow ones. The
+// sample game says each touch it reads ("touch <x>,<y> taken by module").
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,10 +22,14 @@ using Place = testsupport::OperatorRun::Place;
 // The players buttons of a four-player game: 80 apart from x 315.
 constexpr Place kOnePlayer = {315 + 30, GAME_PLAYERS_Y + 20};
 
-// How many frames the sample game plays before each touch read.
+// How many frames the sample game plays before each touch read, how long
+// each takes at least (0: the world's own pace), and the pause between two
+// taps, which leaves the slow reader room to read each change.
 struct GamePace {
     const char* name;
     int framesPerRead;
+    int frameMs;
+    double tapGapSeconds;
 };
 
 class GameTouchRun : public testsupport::OperatorRun, public ::testing::WithParamInterface<GamePace> {
@@ -44,6 +48,7 @@ public:
     void StartDemoPoker()
     {
         env_.push_back("KORBA_DEMO_FRAMES_PER_READ=" + std::to_string(GetParam().framesPerRead));
+        env_.push_back("KORBA_DEMO_FRAME_MS=" + std::to_string(GetParam().frameMs));
         StartFrontEnd(KORBA_BIN);
         if (HasFatalFailure()) return;
         NVRAMImage before;
@@ -67,8 +72,8 @@ public:
     }
 };
 
-// Five 15 ms taps 200 ms apart along the middle of the field, clear of the
-// exit corner: each is read by the game once, in the order made.
+// Five 15 ms taps along the middle of the field, clear of the exit corner:
+// each is read by the game once, in the order made.
 TEST_P(GameTouchRun, EveryBriskTapReachesTheGameInOrder)
 {
     StartDemoPoker();
@@ -79,8 +84,9 @@ TEST_P(GameTouchRun, EveryBriskTapReachesTheGameInOrder)
     const std::string display = "DISPLAY=" + x_->Display() + " xdotool";
     std::string taps = display;
     constexpr int kTaps = 5;
+    const std::string gap = std::to_string(GetParam().tapGapSeconds);
     for (int i = 0; i < kTaps; ++i)
-        taps += " mousemove " + std::to_string(60 + 110 * i) + " 300 mousedown 1 sleep 0.015 mouseup 1 sleep 0.2";
+        taps += " mousemove " + std::to_string(60 + 110 * i) + " 300 mousedown 1 sleep 0.015 mouseup 1 sleep " + gap;
     ASSERT_EQ(std::system(taps.c_str()), 0);
     size_t from = mark;
     for (int i = 0; i < kTaps; ++i) {
@@ -94,7 +100,8 @@ TEST_P(GameTouchRun, EveryBriskTapReachesTheGameInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, GameTouchRun,
-    ::testing::Values(GamePace{"OneFramePerRead", 1}, GamePace{"TwoFramesPerRead", 2}),
+    ::testing::Values(GamePace{"OneFramePerRead", 1, 0, 0.2}, GamePace{"TwoFramesPerRead", 2, 0, 0.2},
+        GamePace{"ThreeFramesOf200MsPerRead", 3, 200, 1.4}, GamePace{"FiveFramesOf100MsPerRead", 5, 100, 1.4}),
     [](const ::testing::TestParamInfo<GamePace>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -18,8 +18,8 @@
 //    between two reads (inside one long frame) is still taken. The world's
 //    frame sample and the caller's own reads (a module's, a screen's or a
 //    dialog's, touch zones included) each get every change: a game that
-//    reads touches itself beside its frames loses no press to the frames.
-//    QueFlush forgets those changes too.
+//    reads touches itself beside its frames loses no press to the frames,
+//    at any frame pace. QueFlush forgets those changes too.
 //  - A stop request (StopRequest.h) ends the wait for a coin jam.
 //  - Nothing here hangs on a silent controller when sending a command, and a
 //    malformed calibration file or recording gives a message and defaults.
@@ -74,18 +74,17 @@ int GetTouchCoord(int* x, int* y, int* buttons);
 // Who reads the kept button changes of the window modes: the caller (every
 // read by default) or the world's frame sample, which reads inside a
 // FrameTouchSample. Each takes every change once, in order, at its own pace,
-// however many reads of one fall between two of the other. One that has not
-// read while the other went on reading for longer than
-// TOUCH_READER_STOPS_AFTER_MS (never pausing that long) has stopped: its next
-// read first catches up with the other, so a screen that starts to read never
-// sees a touch the frames already acted on. A flush starts both afresh. Main
-// thread only.
+// however many reads of one fall between two of the other and however long
+// they take. Where the reading changes hands the two meet
+// (TouchReadersMeet): a module's run begins, a screen changes, a dialog
+// pushes its zones; a flush starts both afresh. Main thread only.
 enum TouchReader { TOUCH_READER_CALLER = 0, TOUCH_READER_FRAME = 1, TOUCH_READERS = 2 };
-constexpr uint32_t TOUCH_READER_STOPS_AFTER_MS = 300;
 int CurrentTouchReader();
-// The clock (ms) that tells a stopped reader: SystemTimer unless a test puts
-// in one it steps; null restores it. Main thread.
-void SetTouchReaderClock(uint32_t (*timer)());
+// Both readers go on from the further of their two places: a reader that
+// starts (a dialog or screen of its own after the menus' frames, the frames
+// after a dialog) never gets a touch the other already acted on, while
+// nothing that neither has read is lost. Main thread.
+void TouchReadersMeet();
 class FrameTouchSample {
 public:
     FrameTouchSample();

@@ -84,6 +84,7 @@ MouseManager::MouseManager()
 
 void MouseManager::Push()
 {
+    TouchReadersMeet();
     ++Layer;
 }
 

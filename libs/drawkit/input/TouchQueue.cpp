@@ -171,38 +171,25 @@ void PointerReport(int rawX, int rawY, int buttons)
 // shared place the frame sample took the press of a brisk tap and the game's
 // read got only its release. So each reader takes every change once, in
 // order, however many reads of one fall between two of the other: a game
-// may play two, three or five frames for each read, or read twice a frame.
+// may play two, three or five frames for each read, or read twice a frame,
+// on a quick cabinet or a slow one.
 //
-// A reader has stopped when the other has gone on reading without it for
-// longer than TOUCH_READER_STOPS_AFTER_MS, never pausing that long between
-// two reads (the menus leave all reading to the frames, a dialog polls
-// without frames). Its next read first catches up with the other, so it
-// never wakes to changes somebody else already acted on. No count of the
-// other's reads tells a stopped reader from a slow one, only the time they
-// span; and a pause longer than the while starts that span anew, so when
-// both pause (a load) or every frame takes longer than the while, nobody has
-// outrun anybody and what came meanwhile is new to both. A flush ends both
-// runs.
+// Neither the count nor the time of the reads tells a reader that has
+// stopped from a slow one; what does is where the reading changes hands.
+// The menus leave all reading to the frames, and the screen or dialog a
+// click opens starts reading on its own; a dialog polls without frames, and
+// the frames come back when it closes. At those points the two meet
+// (TouchReadersMeet), so neither wakes to changes the other already acted
+// on. A flush forgets every change for both.
 struct ButtonChanges {
     MouseEventType Slot[MOUSE_QUE_SLOTS];
     uint64_t Kept = 0;                 // changes kept since the start
     uint64_t Next[TOUCH_READERS] = {}; // each reader's next change
-    // A reader's run: its reads since the other's last read.
-    bool Running[TOUCH_READERS] = {};
-    uint32_t RunFrom[TOUCH_READERS] = {};  // clock at the run's first read
-    uint32_t LastRead[TOUCH_READERS] = {}; // clock at the reader's last read
-    bool Alone[TOUCH_READERS] = {};        // the run has lasted longer than the while
-    int LastButtons = 0;                   // producer's side: the last button word seen
+    int LastButtons = 0;               // producer's side: the last button word seen
 };
 ButtonChanges Changes;
 
-int Reader = TOUCH_READER_CALLER;    // main thread only
-uint32_t (*ReaderClock)() = nullptr; // main thread only
-
-uint32_t ReaderNow()
-{
-    return ReaderClock ? ReaderClock() : SystemTimer();
-}
+int Reader = TOUCH_READER_CALLER; // main thread only
 
 void KeepButtonChange(int x, int y, int buttons)
 {
@@ -215,37 +202,20 @@ void KeepButtonChange(int x, int y, int buttons)
     Que_Touch = 0;
 }
 
-bool TakeButtonChange(int reader, uint32_t now, MouseEventType* event)
+bool TakeButtonChange(int reader, MouseEventType* event)
 {
     std::lock_guard<std::mutex> guard(QueLock());
-    const int other = 1 - reader;
     uint64_t& next = Changes.Next[reader];
-    if (Changes.Running[other] && Changes.Alone[other] && next < Changes.Next[other]) next = Changes.Next[other];
     const uint64_t oldest = Changes.Kept > MOUSE_QUE_SLOTS ? Changes.Kept - MOUSE_QUE_SLOTS : 0;
     if (next < oldest) next = oldest;
-    const bool taken = next < Changes.Kept;
-    if (taken) *event = Changes.Slot[next++ % MOUSE_QUE_SLOTS];
-    if (!Changes.Running[reader] || now - Changes.LastRead[reader] > TOUCH_READER_STOPS_AFTER_MS) {
-        Changes.RunFrom[reader] = now;
-        Changes.Alone[reader] = false;
-    } else if (now - Changes.RunFrom[reader] > TOUCH_READER_STOPS_AFTER_MS) {
-        // Kept once seen, so a clock that wraps never shortens the run.
-        Changes.Alone[reader] = true;
-    }
-    Changes.Running[reader] = true;
-    Changes.LastRead[reader] = now;
-    Changes.Running[other] = false;
-    return taken;
+    if (next >= Changes.Kept) return false;
+    *event = Changes.Slot[next++ % MOUSE_QUE_SLOTS];
+    return true;
 }
 
 void ForgetButtonChanges()
 {
-    for (int r = 0; r < TOUCH_READERS; ++r) {
-        Changes.Next[r] = Changes.Kept;
-        // After a flush neither reader has outrun the other: a screen that
-        // starts reading beside the frames gets the first tap too.
-        Changes.Running[r] = false;
-    }
+    for (uint64_t& next : Changes.Next) next = Changes.Kept;
 }
 
 } // namespace
@@ -375,9 +345,13 @@ FrameTouchSample::~FrameTouchSample()
     Reader = previous_;
 }
 
-void SetTouchReaderClock(uint32_t (*timer)())
+void TouchReadersMeet()
 {
-    ReaderClock = timer;
+    std::lock_guard<std::mutex> guard(QueLock());
+    uint64_t further = 0;
+    for (const uint64_t next : Changes.Next)
+        if (next > further) further = next;
+    for (uint64_t& next : Changes.Next) next = further;
 }
 
 void SetCoinJamHold(void (*hold)(uint32_t ms))
@@ -423,7 +397,7 @@ int GetTouchCoord(int* x, int* y, int* buttons)
         return 1;
     }
     MouseEventType change{0, 0, 0, 0};
-    if (TakeButtonChange(Reader, ReaderNow(), &change)) {
+    if (TakeButtonChange(Reader, &change)) {
         *x = our_mouse_x = change.X;
         *y = our_mouse_y = change.Y;
         *buttons = change.Buttons;

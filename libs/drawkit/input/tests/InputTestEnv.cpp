@@ -115,7 +115,6 @@ void Reset()
 {
     GlobalJamFlag = 0;
     SetCoinJamHold(nullptr);
-    SetTouchReaderClock(nullptr);
     CoinsBuffered = 0;
     testsupport::ResetCoreGlobals();
     KGlob.KeyboardEnabled = 1;

@@ -190,15 +190,8 @@ TEST_F(TouchQueue, AFlushForgetsTheButtonChangesOfTheWindowModes)
     EXPECT_EQ(r.b, 0);
 }
 
-// The readers' clock, stepped by the tests below.
-uint32_t readerClockMs = 0;
-uint32_t ReaderClock()
-{
-    return readerClockMs;
-}
-
 // The window modes with the pointer resting at (300, 310) untouched between
-// the reports, on a clock the test steps.
+// the reports.
 class ReaderRunBase {
 protected:
     void Begin()
@@ -208,15 +201,9 @@ protected:
         mouse_x = 300;
         mouse_y = 310;
         mouse_b = 0;
-        readerClockMs = 100000;
-        SetTouchReaderClock(ReaderClock);
         QueFlush();
     }
-    void End()
-    {
-        SetTouchReaderClock(nullptr);
-        mouse_x = mouse_y = mouse_b = 0;
-    }
+    void End() { mouse_x = mouse_y = mouse_b = 0; }
     static Read FrameRead()
     {
         FrameTouchSample frame;
@@ -228,9 +215,10 @@ protected:
 // A game reads touches itself while the world's frames sample them too; a
 // menu leaves the reading to the frames; a dialog reads without frames. One
 // step of such a run: the callback sees a report, one of the two readers
-// reads (what it must get given beside it), a flush, or time passes.
+// reads (what it must get given beside it), a flush, the reading changes
+// hands, or time really passes (a slow frame, a load).
 struct ReaderStep {
-    char what; // 'r' report, 'f' frame sample, 'c' caller's read, 'x' flush, 'w' wait touch.x ms
+    char what; // 'r' report, 'f' frame sample, 'c' caller's read, 'x' flush, 'm' meet, 'w' sleep touch.x ms
     Read touch;
 };
 
@@ -245,7 +233,7 @@ protected:
     void TearDown() override { End(); }
 };
 
-TEST_P(TwoReaders, EachGetsEveryChangeOnceAndAStoppedOneFollows)
+TEST_P(TwoReaders, EachGetsEveryChangeOnceAndOneThatStartsFollows)
 {
     const ReaderRun& run = GetParam();
     for (size_t i = 0; i < run.steps.size(); ++i) {
@@ -259,8 +247,12 @@ TEST_P(TwoReaders, EachGetsEveryChangeOnceAndAStoppedOneFollows)
             QueFlush();
             continue;
         }
+        if (step.what == 'm') {
+            TouchReadersMeet();
+            continue;
+        }
         if (step.what == 'w') {
-            readerClockMs += static_cast<uint32_t>(t.x);
+            std::this_thread::sleep_for(std::chrono::milliseconds(t.x));
             continue;
         }
         const Read got = step.what == 'f' ? FrameRead() : Touch();
@@ -272,12 +264,10 @@ TEST_P(TwoReaders, EachGetsEveryChangeOnceAndAStoppedOneFollows)
 }
 
 const Read kRest{300, 310, 0};
-constexpr int kWhile = static_cast<int>(TOUCH_READER_STOPS_AFTER_MS);
-// Two of these between three reads of one reader: it has read steadily for
-// longer than the while.
-const ReaderStep kOverHalfTheWhile{'w', {kWhile / 2 + 1, 0, 0}};
-// A pause of everybody's reading, longer than the while.
-const ReaderStep kPause{'w', {kWhile + 1, 0, 0}};
+// Longer than any reader's pause the readers could once be told apart by.
+const ReaderStep kPause{'w', {301, 0, 0}};
+const ReaderStep kFrame200{'w', {200, 0, 0}};
+const ReaderStep kFrame100{'w', {100, 0, 0}};
 
 INSTANTIATE_TEST_SUITE_P(Frames, TwoReaders,
     ::testing::Values(
@@ -291,49 +281,71 @@ INSTANTIATE_TEST_SUITE_P(Frames, TwoReaders,
             {{'c', kRest}, {'f', kRest}, {'r', {50, 60, 1}}, {'r', {50, 60, 0}}, {'r', {70, 80, 1}}, {'r', {70, 80, 0}},
                 {'c', {50, 60, 1}}, {'f', {50, 60, 1}}, {'c', {50, 60, 0}}, {'f', {50, 60, 0}}, {'c', {70, 80, 1}},
                 {'f', {70, 80, 1}}, {'c', {70, 80, 0}}, {'f', {70, 80, 0}}, {'c', kRest}}},
+        // Three frames of 200 ms for each read of the game: the frames read
+        // alone for longer than a pause between two reads, and the game still
+        // gets both taps, in order.
+        ReaderRun{"ThreeFramesOf200MsPerRead",
+            {{'c', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, kFrame200, {'f', {10, 20, 1}}, kFrame200,
+                {'f', {10, 20, 0}}, {'r', {30, 40, 1}}, {'r', {30, 40, 0}}, kFrame200, {'f', {30, 40, 1}},
+                {'c', {10, 20, 1}}, kFrame200, {'f', {30, 40, 0}}, kFrame200, {'f', kRest}, kFrame200, {'f', kRest},
+                {'c', {10, 20, 0}}, kFrame200, {'f', kRest}, kFrame200, {'f', kRest}, kFrame200, {'f', kRest},
+                {'c', {30, 40, 1}}, {'c', {30, 40, 0}}, {'c', kRest}}},
+        // Five frames of 100 ms for each read, a tap landing between every
+        // two of them at first.
+        ReaderRun{"FiveFramesOf100MsPerRead",
+            {{'c', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, kFrame100, {'f', {10, 20, 1}}, {'r', {30, 40, 1}},
+                {'r', {30, 40, 0}}, kFrame100, {'f', {10, 20, 0}}, kFrame100, {'f', {30, 40, 1}}, kFrame100,
+                {'f', {30, 40, 0}}, kFrame100, {'f', kRest}, {'c', {10, 20, 1}}, kFrame100, {'f', kRest}, kFrame100,
+                {'f', kRest}, kFrame100, {'f', kRest}, kFrame100, {'f', kRest}, kFrame100, {'f', kRest},
+                {'c', {10, 20, 0}}, {'c', {30, 40, 1}}, {'c', {30, 40, 0}}, {'c', kRest}}},
         // Right after a flush (a module's start) the first frame sample does
         // not take the tap from the game's first read.
         ReaderRun{"FirstFrameAfterAFlush",
             {{'x', {}}, {'r', {200, 210, 1}}, {'r', {200, 210, 0}}, {'f', {200, 210, 1}}, {'c', {200, 210, 1}},
                 {'f', {200, 210, 0}}, {'c', {200, 210, 0}}}},
         // The same after a stay in the menus, where only the frames read: the
-        // module's flush ends their reading alone.
+        // module's start ends their reading alone.
         ReaderRun{"ModuleStartAfterTheMenus",
-            {{'f', kRest}, kOverHalfTheWhile, {'f', kRest}, kOverHalfTheWhile, {'f', kRest}, {'r', {10, 20, 1}},
-                {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'f', {10, 20, 0}}, {'x', {}}, {'r', {200, 210, 1}},
-                {'r', {200, 210, 0}}, {'f', {200, 210, 1}}, {'f', {200, 210, 0}}, {'c', {200, 210, 1}},
-                {'c', {200, 210, 0}}}},
-        // A menu: only the frames read, for longer than the while. A screen
-        // that starts to read on its own after a click does not get the
-        // click's touch again.
+            {{'f', kRest}, {'f', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'f', {10, 20, 0}},
+                {'m', {}}, {'r', {200, 210, 1}}, {'r', {200, 210, 0}}, {'f', {200, 210, 1}}, {'f', {200, 210, 0}},
+                {'c', {200, 210, 1}}, {'c', {200, 210, 0}}, {'c', kRest}}},
+        // A menu: only the frames read. A screen that starts to read on its
+        // own after a click does not get the click's touch again.
         ReaderRun{"MenuFramesThenAScreenOfItsOwn",
-            {{'f', kRest}, kOverHalfTheWhile, {'f', kRest}, kOverHalfTheWhile, {'f', kRest}, {'r', {10, 20, 1}},
-                {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'c', {10, 20, 0}}, {'c', kRest}}},
-        // Frames that read alone for just the while have not outrun a game
-        // that reads that seldom.
-        ReaderRun{"FramesAloneForNoMoreThanTheWhile",
-            {{'c', kRest}, {'f', kRest}, {'w', {100, 0, 0}}, {'f', kRest}, {'w', {kWhile - 100, 0, 0}},
-                {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'f', {10, 20, 0}}, {'c', {10, 20, 1}},
+            {{'f', kRest}, {'f', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'m', {}},
                 {'c', {10, 20, 0}}, {'c', kRest}}},
-        // A dialog polls without frames; when the frames come back they do
-        // not replay the dialog's touches.
+        // The frames take a tap, a load pauses them, one more frame, and only
+        // then a dialog opens and reads: the press stays the menu's.
+        ReaderRun{"PauseThenADialog",
+            {{'f', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'f', {10, 20, 0}}, kPause,
+                {'f', kRest}, {'m', {}}, {'c', kRest}}},
+        // Frames that read alone for longer than a pause have not outrun a
+        // game that reads that seldom.
+        ReaderRun{"FramesAloneForLongerThanAPause",
+            {{'c', kRest}, {'f', kRest}, {'w', {200, 0, 0}}, {'f', kRest}, {'w', {200, 0, 0}}, {'r', {10, 20, 1}},
+                {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'f', {10, 20, 0}}, {'c', {10, 20, 1}}, {'c', {10, 20, 0}},
+                {'c', kRest}}},
+        // A dialog polls without frames; when it closes and the frames come
+        // back they do not replay the dialog's touches.
         ReaderRun{"DialogThenFramesAgain",
-            {{'c', kRest}, kOverHalfTheWhile, {'c', kRest}, kOverHalfTheWhile, {'c', kRest}, {'r', {30, 40, 1}},
-                {'r', {30, 40, 0}}, {'c', {30, 40, 1}}, {'c', {30, 40, 0}}, {'f', kRest}, {'r', {35, 45, 1}},
-                {'f', {35, 45, 1}}}},
+            {{'m', {}}, {'c', kRest}, {'c', kRest}, {'r', {30, 40, 1}}, {'r', {30, 40, 0}}, {'c', {30, 40, 1}},
+                {'c', {30, 40, 0}}, {'m', {}}, {'f', kRest}, {'r', {35, 45, 1}}, {'f', {35, 45, 1}}}},
         // Nobody read for a while (a load): what came meanwhile is new to
         // both, whoever reads first.
         ReaderRun{"AfterAPauseOfBoth",
             {{'f', kRest}, {'c', kRest}, kPause, {'r', {60, 70, 1}}, {'r', {60, 70, 0}}, kPause, {'c', {60, 70, 1}},
-                {'f', {60, 70, 1}}, {'c', {60, 70, 0}}, {'f', {60, 70, 0}}, {'c', kRest}, {'f', kRest}}}),
+                {'f', {60, 70, 1}}, {'c', {60, 70, 0}}, {'f', {60, 70, 0}}, {'c', kRest}, {'f', kRest}}},
+        // Where the readers meet neither loses what neither has read.
+        ReaderRun{"AMeetKeepsWhatNeitherRead",
+            {{'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'r', {30, 40, 1}}, {'m', {}},
+                {'c', {10, 20, 0}}, {'f', {10, 20, 0}}, {'c', {30, 40, 1}}, {'f', {30, 40, 1}}}}),
     [](const ::testing::TestParamInfo<ReaderRun>& info) { return std::string(info.param.name); });
 
-// A game's pace: one cycle of its loop ('f' a frame sample, each after one
-// frame's time; 'c' the game's own read), repeated.
+// A game's pace: one cycle of its loop ('f' a frame sample, 'c' the game's
+// own read), repeated.
 struct ReadPace {
     const char* name;
     const char* cycle;
-    uint32_t frameMs;
 };
 
 class GamePaces : public ::testing::TestWithParam<ReadPace>, protected ReaderRunBase {
@@ -368,7 +380,6 @@ TEST_P(GamePaces, EachReaderTakesEveryChangeOnceInOrder)
             if (taps == kTaps) tap(taps++);
         }
         const char what = cycle[static_cast<size_t>(step) % cycle.size()];
-        if (what == 'f') readerClockMs += pace.frameMs;
         const Read got = what == 'f' ? FrameRead() : Touch();
         if (got.x != kRest.x || got.y != kRest.y || got.b != kRest.b) (what == 'f' ? byFrames : byGame).push_back(got);
     }
@@ -390,13 +401,10 @@ TEST_P(GamePaces, EachReaderTakesEveryChangeOnceInOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, GamePaces,
-    ::testing::Values(ReadPace{"OneReadAFrame", "fc", 33}, ReadPace{"ReadBeforeTheFrame", "cf", 33},
-        ReadPace{"OneReadForTwoFrames", "ffc", 33}, ReadPace{"OneReadForThreeFrames", "fffc", 33},
-        ReadPace{"OneReadForFiveFrames", "fffffc", 33}, ReadPace{"TwoReadsAFrame", "fcc", 33},
-        // Every frame longer than the while: the frames never read steadily
-        // enough to outrun the game.
-        ReadPace{"OneReadAFrameOfTwoSeconds", "fc", 2000}, ReadPace{"TwoReadsAFrameOfTwoSeconds", "fcc", 2000},
-        ReadPace{"OneReadForTwoFramesOfASecond", "ffc", 1000}),
+    ::testing::Values(ReadPace{"OneReadAFrame", "fc"}, ReadPace{"ReadBeforeTheFrame", "cf"},
+        ReadPace{"OneReadForTwoFrames", "ffc"}, ReadPace{"OneReadForThreeFrames", "fffc"},
+        ReadPace{"OneReadForFiveFrames", "fffffc"}, ReadPace{"TwoReadsAFrame", "fcc"},
+        ReadPace{"TwoReadsForThreeFrames", "ffcfc"}),
     [](const ::testing::TestParamInfo<ReadPace>& info) { return std::string(info.param.name); });
 
 class ReaderRing : public ::testing::Test, protected ReaderRunBase {
@@ -405,9 +413,9 @@ protected:
     void TearDown() override { End(); }
 };
 
-// Six taps come while a slow game has not read yet (within the while): the
-// ring keeps the newest ten changes, and each reader takes those in order,
-// the frames at their pace and the game at its own.
+// Six taps come while a slow game has not read yet: the ring keeps the
+// newest ten changes, and each reader takes those in order, the frames at
+// their pace and the game at its own.
 TEST_F(ReaderRing, AReaderBehindAFullRingTakesTheNewestInOrder)
 {
     EXPECT_EQ(Touch().b, 0);
@@ -418,7 +426,6 @@ TEST_F(ReaderRing, AReaderBehindAFullRingTakesTheNewestInOrder)
     }
     std::vector<int> game, frames;
     for (int read = 0; read < 24; ++read) {
-        readerClockMs += 33;
         const Read f = FrameRead();
         if (f.x != 300) frames.push_back(f.x * 10 + f.b);
         if (read % 2 == 0) continue;
@@ -428,6 +435,34 @@ TEST_F(ReaderRing, AReaderBehindAFullRingTakesTheNewestInOrder)
     const std::vector<int> newest = {211, 210, 221, 220, 231, 230, 241, 240, 251, 250};
     EXPECT_EQ(frames, newest);
     EXPECT_EQ(game, newest);
+}
+
+// A dialog that pushes its zones after the frames took a tap (the tap that
+// opened it) does not find that tap; a tap on it after it opened is its own.
+TEST_F(TouchQueue, ADialogThatPushesItsZonesStartsAfterTheTapTheFramesTook)
+{
+    glob_video_mode = GFX_XWINDOWS;
+    mouse_x = 300;
+    mouse_y = 310;
+    KGlob.Mouse.AddZone(const_cast<char*>("OPENER"), 100, 100, 50, 50);
+    auto frameLook = [] {
+        FrameTouchSample frame;
+        return std::string(KGlob.Mouse.CheckLoc(0));
+    };
+    EXPECT_EQ(frameLook(), "NULL");
+    MouseReport(120, 120, 1);
+    MouseReport(120, 120, 0);
+    EXPECT_EQ(frameLook(), "OPENER");
+    KGlob.Mouse.Push();
+    KGlob.Mouse.AddZone(const_cast<char*>("YES"), 100, 100, 50, 50);
+    EXPECT_EQ(std::string(KGlob.Mouse.CheckLoc(0)), "NULL");
+    EXPECT_EQ(std::string(KGlob.Mouse.CheckLoc(0)), "NULL");
+    MouseReport(130, 130, 1);
+    MouseReport(130, 130, 0);
+    EXPECT_EQ(std::string(KGlob.Mouse.CheckLoc(0)), "YES");
+    KGlob.Mouse.Pop();
+    KGlob.Mouse.RemoveZone(const_cast<char*>("OPENER"));
+    mouse_x = mouse_y = 0;
 }
 
 TEST_F(TouchQueue, TheZonesOfTheFrameAndOfTheCallerEachFindATap)
