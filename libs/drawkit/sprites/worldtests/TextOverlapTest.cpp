@@ -135,6 +135,47 @@ TEST_F(TextOverlap, ATextSpoiledByItsNeighboursIsReported)
     }
 }
 
+// A second line laid on a title as its member (the code entry's coin line
+// under its title) is as much a neighbour as one standing apart.
+TEST_F(TextOverlap, ALineLaidOnATitleAsItsMemberIsItsNeighbour)
+{
+    const struct {
+        const char* name;
+        int dy;           // the line's place below the title's top
+        const char* with; // what the report names beside the title; null: nothing
+    } cases[] = {
+        {"running into the title", 21, "a text at 110,121"},
+        {"a line apart", 24, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = testsupport::ReportLog(report_).Mark();
+        Bitmap* title = Solid(40, 20, kInk);
+        title->AssignName((std::string(kTextPictureMark) + "title " + c.name).c_str());
+        Bitmap* line = Solid(40, 20, kInk);
+        line->AssignName((std::string(kTextPictureMark) + "line " + c.name).c_str());
+        Sprite* t = new Sprite(title, SF_ONSCREEN);
+        t->SetCord(100, 100, 5, 0);
+        Sprite* l = new Sprite(line, 0);
+        t->Members = new List();
+        t->Members->LinkInto(l, 2);
+        l->SetCord(10, static_cast<float>(c.dy), 0, 0);
+        Stand();
+        delete t;
+        world->ShowAll();
+        std::vector<std::string> lines;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            if (all[i].rfind("text overlap ", 0) == 0) lines.push_back(all[i]);
+        if (!c.with) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(std::string(" with ") + c.with), std::string::npos) << lines[0];
+    }
+}
+
 // A caption that belongs to its button (a member of its face) is weighed
 // against that face too: letters running past its edge, a caption wider
 // than its button, are told; letters inside it keep their margin, though
