@@ -6,6 +6,7 @@
 
 #include "MainMenuButtons.h"
 #include "BaseScreen.h"
+#include "IdleTimer.h"
 #include "MainMenuParts.h"
 #include "MainMenuScreen.h"
 #include "ControllerRole.h"
@@ -72,6 +73,10 @@ void MainMenuScreen::QuickopPopUp()
 
     QuickopPlace = PriceTexts::CodePlace(NVRAMData.QuickopPIN);
     ClearQuickop();
+    // The player's touch opened it: the idle step of this very pass, which
+    // closes the entry once an idle tick has gone by, must not count a
+    // tick from before the touch.
+    ResetTimer();
     QuickopDialog->DisableAllClicks(0);
     QuickopDialog->SetCord(0, 0, 7000, 200);
     QuickopDialog->EnableAllClicks(200);
@@ -84,6 +89,11 @@ void MainMenuScreen::QuickopPopUp()
         QuickopTitle = nullptr;
     }
     HandTextDesc(56);
+    // The title is one line: broken over two at its size, its second line
+    // would stand on the coin line 50 pixels below. The engine's fonts run
+    // wider than the size was chosen for, so it is drawn smaller instead.
+    textDesc.SetWordWrap(TextDesc::WRAP_NONE);
+    if (textSystem) textSystem->SetTextDescription(textDesc);
     char utf8[512];
     TranslatedUtf8("YOU'VE GOT THE TOUCH", utf8, sizeof utf8);
     char text[600];
@@ -124,7 +134,12 @@ void MainMenuScreen::CheckQuickop(int digit)
 void MainMenuScreen::QuickopPopDown()
 {
     ClearQuickop();
-    if (QuickopDialog) QuickopDialog->SetCord(SPRITE_HIDDEN_X, QuickopDialog->Y, QuickopDialog->Z, 0);
+    if (QuickopDialog) {
+        // An opening's move on stage may still be due: closed within it,
+        // the stars would come back after the close without their title.
+        if (QuickopDialog->TimedEvents) QuickopDialog->TimedEvents->Clear(LIST_DELETE_ENGINE);
+        QuickopDialog->SetCord(SPRITE_HIDDEN_X, QuickopDialog->Y, QuickopDialog->Z, 0);
+    }
     if (QuickopTitle) {
         QuickopTitle->Disable(0, true);
         QuickopTitle->Flags |= SF_DELETE;
