@@ -3,11 +3,13 @@
 
 set(KORBA_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/FuzzReplayMain.cpp)
 
-# korba_add_gtest(<name> SOURCES a.cpp ... [LIBS lib ...] [DISPLAY])
+# korba_add_gtest(<name> SOURCES a.cpp ... [LIBS lib ...] [DISPLAY]
+#                 [TIMEOUT seconds])
 # A GoogleTest executable registered with CTest. DISPLAY marks tests that
-# start their own Xvfb; they get a longer timeout.
+# start their own Xvfb; they get a longer timeout. TIMEOUT gives walks
+# through many screens the safety net a loaded host needs for them.
 function(korba_add_gtest name)
-  cmake_parse_arguments(T "DISPLAY" "PROCESSORS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "PROCESSORS;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES KORBA_TEST ON)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
@@ -21,6 +23,9 @@ function(korba_add_gtest name)
   if(T_DISPLAY)
     set(_timeout 300)
     set(_cost 10)
+  endif()
+  if(T_TIMEOUT)
+    set(_timeout ${T_TIMEOUT})
   endif()
   # A test that runs several programs at once (linked machines) counts for
   # as many processors, so a parallel run does not starve its timing.

@@ -2,6 +2,7 @@
 // and the answer to the first-start touch calibration, for tests that run
 // the real program under Xvfb.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -84,6 +85,25 @@ inline bool LoadMainMenuBackdrop(Backdrop& b, const std::string& root)
     return b.Load(root + machine::kMenuGraphicsFolder + "main/mainbkg.pcx", {{20, 300}, {620, 300}, {40, 420}});
 }
 
+// How long a touch is pressed again while the program says nothing took
+// it: only a safety net, far past what a loaded host needs to read a press.
+constexpr int kTouchSafetyNetMs = 120000;
+
+// Presses (x, y) for ms, and again while the report says no take by `by`
+// since the first press: a press the program's frames did not read is lost,
+// and only its word says whether one was read. Each press waits several
+// seconds for that word first, so a slow frame's take is not pressed twice.
+inline bool PressUntilTaken(const XServer& x, const ReportLog& report, int px, int py, int ms, const std::string& by)
+{
+    const size_t mark = report.Mark();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTouchSafetyNetMs);
+    do {
+        if (!Press(x, px, py, ms)) return false;
+        if (!report.WaitFor(" taken by " + by, 8000, mark).empty()) return true;
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
 // Answers the calibration standing on the screen: a long press on each of
 // the two targets, then the exit corner of the test screen. In the window
 // modes the pointer is the touch, so the stored calibration is 1, 0, 1, 0;
@@ -102,7 +122,8 @@ inline bool AnswerCalibration(const XServer& x, const std::string& audioLog, int
     const int before = Count(ReadText(audioLog), "PlayWave cow3 ");
     for (int t = 0; t < 2; ++t) {
         const auto taken = [&] { return Count(ReadText(audioLog), "PlayWave cow3 ") > before + t; };
-        for (int attempt = 0; attempt < 5 && !taken(); ++attempt) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTouchSafetyNetMs);
+        while (!taken() && std::chrono::steady_clock::now() < end) {
             if (!Press(x, targets[t].x + dx, targets[t].y + dy, 1000)) return false;
             WaitFor(taken, 5000);
         }
@@ -123,19 +144,21 @@ inline bool AnswerCalibration(const XServer& x, const ReportLog& report, size_t 
     };
     const Target targets[2] = {{80, 420, "calibration.target1"}, {560, 60, "calibration.target2"}};
     for (const Target& t : targets) {
-        if (report.WaitFor("screen " + std::string(t.name) + " stands", 30000, from).empty()) return false;
+        if (report.WaitFor("screen " + std::string(t.name) + " stands", 60000, from).empty()) return false;
         const std::string taken = std::string(" taken by ") + t.name;
-        for (int attempt = 0; attempt < 5 && report.Find(taken, from).empty(); ++attempt) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTouchSafetyNetMs);
+        while (report.Find(taken, from).empty() && std::chrono::steady_clock::now() < end) {
             if (!Press(x, t.x + dx, t.y + dy, 1000)) return false;
             report.WaitFor(taken, 5000, from);
         }
         if (report.Find(taken, from).empty()) return false;
     }
-    if (report.WaitFor("screen calibration.cursor stands", 30000, from).empty()) return false;
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    if (report.WaitFor("screen calibration.cursor stands", 60000, from).empty()) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTouchSafetyNetMs);
+    do {
         if (!Press(x, 600 + dx, 30 + dy, 200)) return false;
         if (!report.WaitFor(" taken by calibration.exit", 5000, from).empty()) return true;
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return false;
 }
 

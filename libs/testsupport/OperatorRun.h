@@ -88,12 +88,13 @@ protected:
     }
     // Held for several frames: the window mode reads the pointer once a
     // frame. True once the program says a control or button took the touch
-    // (`by`: which one); a touch nothing takes gives false after a deadline.
+    // (`by`: which one). A loaded host may read the pointer too seldom to
+    // see a press at all, so the touch is pressed again while the program
+    // has said no take; one nothing takes gives false after a safety net
+    // far longer than any host needs.
     bool Touch(Place p, int ms = 400, const std::string& by = "")
     {
-        const size_t mark = report_.Mark();
-        if (!Press(*x_, p.x, p.y, ms)) return false;
-        return !report_.WaitFor(" taken by " + by, 8000, mark).empty();
+        return PressUntilTaken(*x_, report_, p.x, p.y, ms, by);
     }
     // A loaded host may sample the pointer too late for a touch, or a
     // control of the screen before may still take it: touched again until

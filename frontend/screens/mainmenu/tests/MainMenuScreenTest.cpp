@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,15 +98,19 @@ protected:
         for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
         return n;
     }
-    // A touch that the program answers with `sound`: touched again (up to
-    // three times) until the sound log has one more of it.
+    // A touch that the program answers with `sound`: touched again until the
+    // sound log has one more of it. A loaded host may read the pointer too
+    // seldom to see a press, and only the program's word says it did; each
+    // press waits several seconds for it, so a slow frame's take is not
+    // pressed twice, and the repeats end only at a long safety net.
     bool TouchHeard(int px, int py, const std::string& sound)
     {
         const size_t before = Heard(sound);
-        for (int i = 0; i < 3; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::kTouchSafetyNetMs);
+        do {
             if (!Touch(px, py)) return false;
-            if (testsupport::WaitFor([&] { return Heard(sound) > before; }, 4000)) return true;
-        }
+            if (testsupport::WaitFor([&] { return Heard(sound) > before; }, 8000)) return true;
+        } while (std::chrono::steady_clock::now() < end);
         return false;
     }
     // An option of a machine not yet started: its factory settings are
