@@ -1116,14 +1116,8 @@ TEST(TextCensus, TheChallengeScreensReadWhole)
         LookAt(*one.report, "fe-", name, one.shot, mark, faults);
     };
     // Touched until the program says something took the touch.
-    auto touch = [](Machine& one, int x, int y) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            const size_t mark = one.report->Mark();
-            if (testsupport::Press(*one.x, x, y, 400) && !one.report->WaitFor(" taken by ", 8000, mark).empty())
-                return true;
-        }
-        return false;
-    };
+    auto touch
+        = [](Machine& one, int x, int y) { return testsupport::PressUntilTaken(*one.x, *one.report, x, y, 400, ""); };
     Machine &challenger = m[0], &challenged = m[1];
     size_t markA = challenger.report->Mark(), markB = challenged.report->Mark();
     ASSERT_TRUE(touch(challenger, menu_test::kCardCategoryX, menu_test::kCardCategoryY));
