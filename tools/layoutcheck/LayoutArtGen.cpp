@@ -80,7 +80,9 @@ int main()
     int failed = 0;
     for (const Picture& p : pictures) {
         std::string why;
-        if (!WritePcxPicture(folder + p.name + ".pcx", p.canvas, false, &why)) {
+        // Clear outside the rounded plates: the toolkit loads them with
+        // transparency, so their corners show what lies behind.
+        if (!WritePcxPicture(folder + p.name + ".pcx", p.canvas, true, &why)) {
             std::fprintf(stderr, "make-layoutart: %s\n", why.c_str());
             ++failed;
         }

@@ -9,6 +9,7 @@
 #include "KGSupport.h"
 #include "MachineRoot.h"
 #include "OperatorLinks.h"
+#include "TextFit.h"
 #include "World.h"
 #include "kglob.h"
 
@@ -92,7 +93,12 @@ MenuSystem* BackroomMenu::StartupSubMenu(int id)
 
 bool BackroomMenu::AskExit()
 {
-    return MessageBox(const_cast<char*>("Do you want to exit?"), DIALOG_KIND_YESNO, 0) == DIALOG_YES;
+    // The question's texts, and a page's texts it hides, are told as the
+    // question's own screen, by the name its standing is told with.
+    SetTextReportScreen("utility.messagebox.yesno");
+    const bool yes = MessageBox(const_cast<char*>("Do you want to exit?"), DIALOG_KIND_YESNO, 0) == DIALOG_YES;
+    SetTextReportScreen(nullptr);
+    return yes;
 }
 
 void BackroomMenu::ShowHelpButton(int state)
