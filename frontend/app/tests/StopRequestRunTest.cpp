@@ -3,11 +3,12 @@
 // nvram.dat, the program says it saved the settings after the signal, and it
 // ends by that signal, not by Allegro's own handler.
 //
-// Each case brings the machine to one state and stops it there. `./test`
-// runs the short table and fails when the stop never comes or the settings
-// are not saved; `scripts/stopround` sets KORBA_STOP_ROUND=all and runs every
-// state, the long table included, and holds each stop to the cabinet's two
-// seconds (KORBA_STOP_LIMIT_MS), a goal measured on a quiet machine.
+// Each case brings the machine to one state and stops it there, a test of
+// its own so that a parallel run spreads them. `./test` runs every state and
+// fails when the stop never comes or the settings are not saved, whatever
+// time a loaded host takes; `scripts/stopround` runs them again and holds
+// each stop to the cabinet's two seconds (KORBA_STOP_LIMIT_MS), a goal
+// measured on a quiet machine.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -41,7 +42,7 @@ using Place = testsupport::OperatorRun::Place;
 
 // Long past any stop the program takes, even on a loaded machine under the
 // sanitizers: a program still running then holds the request.
-constexpr int kNeverMs = 30000;
+constexpr int kNeverMs = 60000;
 // The longest the cabinet's shutdown may wait, when the round is asked to
 // measure it (0: not measured).
 int StopLimitMs()
@@ -358,8 +359,6 @@ public:
 
 struct StopCase {
     const char* name;
-    // Run by scripts/stopround alone.
-    bool longRound;
     void (StopRequestRun::*reach)();
 };
 
@@ -369,16 +368,9 @@ void PrintTo(const StopCase& c, std::ostream* os)
     *os << c.name;
 }
 
-bool LongRound()
-{
-    const char* round = std::getenv("KORBA_STOP_ROUND");
-    return round != nullptr && std::string(round) == "all";
-}
-
 TEST_P(StopRequestRun, EndsOnTheRequestWithTheSettingsSaved)
 {
     const StopCase& c = GetParam();
-    if (c.longRound && !LongRound()) GTEST_SKIP() << "run by scripts/stopround";
     StartPaid();
     if (HasFatalFailure()) return;
     (this->*c.reach)();
@@ -387,32 +379,32 @@ TEST_P(StopRequestRun, EndsOnTheRequestWithTheSettingsSaved)
 }
 
 const StopCase kCases[] = {
-    {"attract", false, &StopRequestRun::Attract},
-    {"game", false, &StopRequestRun::DemoPoker},
-    {"codeentry", false, &StopRequestRun::CodeEntry},
-    {"quickmenudialog", false, &StopRequestRun::QuickMenuDialog},
-    {"coinjam", false, &StopRequestRun::CoinJam},
-    {"gamecoinjam", true, &StopRequestRun::GameCoinJam},
-    {"credits", true, &StopRequestRun::CreditsScroll},
-    {"mainmenu", true, &StopRequestRun::MainMenu},
-    {"gameexitquestion", true, &StopRequestRun::GameExitQuestion},
-    {"quickmenu", true, &StopRequestRun::QuickMenu},
-    {"quickhiscores", true, &StopRequestRun::QuickHiScores},
-    {"quickcalibration", true, &StopRequestRun::QuickCalibration},
-    {"quickvolume", true, &StopRequestRun::QuickVolume},
-    {"adverteditorkeyboard", true, &StopRequestRun::AdvertEditorKeyboard},
-    {"servicecall", true, &StopRequestRun::ServiceCall},
-    {"setup", true, &StopRequestRun::OperatorSetup},
-    {"setupdialog", true, &StopRequestRun::SetupDialog},
-    {"category1", true, &StopRequestRun::Category0},
-    {"category2", true, &StopRequestRun::Category1},
-    {"category3", true, &StopRequestRun::Category2},
-    {"category4", true, &StopRequestRun::Category3},
-    {"category5", true, &StopRequestRun::Category4},
-    {"category6", true, &StopRequestRun::Category5},
-    {"category7", true, &StopRequestRun::Category6},
-    {"category8", true, &StopRequestRun::Category7},
-    {"theftlock", true, &StopRequestRun::TheftLock},
+    {"attract", &StopRequestRun::Attract},
+    {"game", &StopRequestRun::DemoPoker},
+    {"codeentry", &StopRequestRun::CodeEntry},
+    {"quickmenudialog", &StopRequestRun::QuickMenuDialog},
+    {"coinjam", &StopRequestRun::CoinJam},
+    {"gamecoinjam", &StopRequestRun::GameCoinJam},
+    {"credits", &StopRequestRun::CreditsScroll},
+    {"mainmenu", &StopRequestRun::MainMenu},
+    {"gameexitquestion", &StopRequestRun::GameExitQuestion},
+    {"quickmenu", &StopRequestRun::QuickMenu},
+    {"quickhiscores", &StopRequestRun::QuickHiScores},
+    {"quickcalibration", &StopRequestRun::QuickCalibration},
+    {"quickvolume", &StopRequestRun::QuickVolume},
+    {"adverteditorkeyboard", &StopRequestRun::AdvertEditorKeyboard},
+    {"servicecall", &StopRequestRun::ServiceCall},
+    {"setup", &StopRequestRun::OperatorSetup},
+    {"setupdialog", &StopRequestRun::SetupDialog},
+    {"category1", &StopRequestRun::Category0},
+    {"category2", &StopRequestRun::Category1},
+    {"category3", &StopRequestRun::Category2},
+    {"category4", &StopRequestRun::Category3},
+    {"category5", &StopRequestRun::Category4},
+    {"category6", &StopRequestRun::Category5},
+    {"category7", &StopRequestRun::Category6},
+    {"category8", &StopRequestRun::Category7},
+    {"theftlock", &StopRequestRun::TheftLock},
 };
 
 INSTANTIATE_TEST_SUITE_P(States, StopRequestRun, ::testing::ValuesIn(kCases),

@@ -1,5 +1,6 @@
 # The program stopped by SIGTERM in one state after another, under Xvfb on a
-# machine laid out by tools/make-machine (scripts/stopround runs every state).
+# machine laid out by tools/make-machine: every state a test of its own, so a
+# parallel run spreads them (scripts/stopround times them).
 korba_add_gtest(stop_request_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StopRequestRunTest.cpp
   LIBS drawkit testsupport frontend_testsupport
