@@ -550,6 +550,53 @@ TEST_F(FrontEndCensus, TheHighScoreListReadsWhole)
     EXPECT_EQ(faults_, "") << "texts cut, off the screen or covered on the high-score list";
 }
 
+// The pixels of the code entry's title (white) and its coin line (yellow)
+// in the band under the stars.
+int QuickopTitleInk(const Screenshot& s)
+{
+    int n = 0;
+    for (int y = 345; y < 475; ++y)
+        for (int x = 150; x < 490; ++x) {
+            const testsupport::Rgb c = s.At(x, y);
+            n += (c.r > 200 && c.g > 200 && c.b > 200) || (c.r > 170 && c.g > 170 && c.b < 120);
+        }
+    return n;
+}
+
+// The quick menu's code entry with no credits: its title over the coin
+// line, opened, left to close on the idle tick, and opened again, when it
+// must show what it showed the first time.
+TEST_F(FrontEndCensus, TheQuickMenuCodeEntryReadsWholeEachTimeItOpens)
+{
+    StartFrontEnd(KORBA_BIN);
+    int firstInk = 0;
+    for (int opening = 0; opening < 2; ++opening) {
+        const std::string name = opening ? "quickop-entry-again" : "quickop-entry";
+        size_t mark = report_.Mark();
+        // The idle tick closes the code entry alone: the options stay open.
+        if (opening == 0) ASSERT_NO_FATAL_FAILURE(OpenOptions());
+        const size_t asked = report_.Mark();
+        bool entry = false;
+        for (int attempt = 0; attempt < 4 && !entry; ++attempt) entry = Touch(kQuickop, 400, "QuickopMenuButton");
+        ASSERT_TRUE(entry) << "the quick-menu button took no touch in " << name << "\n" << Said();
+        ASSERT_TRUE(WaitScreen("mainmenu.quickop", asked)) << "no code entry in " << name << "\n" << Said();
+        ASSERT_TRUE(WaitShown(kThirdStar, star_)) << "no stars in " << name << "\n" << Said();
+        Look(name, mark);
+        const int ink = QuickopTitleInk(shot_);
+        if (opening == 0)
+            firstInk = ink;
+        else
+            EXPECT_GT(ink, firstInk * 9 / 10)
+                << "the title and coin line shown the first time are missing again: " << ink << " of " << firstInk
+                << " pixels";
+        EXPECT_GT(ink, 400) << "no title in " << name;
+        // Left alone, the entry closes on the next idle tick.
+        ASSERT_FALSE(report_.WaitFor("idle 1", 60000, asked).empty()) << "no idle tick\n" << Said();
+        ASSERT_TRUE(WaitShown(kThirdStar, star_, false)) << "the code entry stays after the idle tick in " << name;
+    }
+    EXPECT_EQ(faults_, "") << "texts cut, off the screen or overlapping on the quick menu's code entry";
+}
+
 } // namespace
 
 namespace {
@@ -720,6 +767,37 @@ TEST_F(OperatorPagesCensus, TheFilledOperatorPagesReadWhole)
     Open({540, 170}, "adverteditor.clipart");
     Look("advert-editor-clipart");
     EXPECT_EQ(faults_, "") << "texts cut, off the screen or overlapping on the operator pages the program fills";
+}
+
+// The operator's exit question over a category page: its panel's rounded
+// corners show the page behind, it hides no caption in part, and its lines
+// name its own screen.
+TEST_F(OperatorPagesCensus, TheExitQuestionReadsWholeOverAPage)
+{
+    Start(BACKROOM_STANDALONE);
+    ASSERT_TRUE(WaitScreen("main", 0, 60000)) << Said();
+    for (const char* page : {"main", "diagnostics.main"}) {
+        SCOPED_TRACE(page);
+        if (std::string(page) != "main") Open(kDiagnostics, page);
+        const size_t from = report_.Mark();
+        ASSERT_TRUE(TouchTo(kExitButton, "utility.messagebox.yesno")) << "no exit question\n" << Said();
+        ASSERT_TRUE(WaitShown(kYesEdge, yes_)) << "the exit question stands but its yes is not drawn";
+        Look(std::string("exit-question-over-") + page);
+        const auto lines = report_.Lines();
+        for (size_t i = from; i < lines.size(); ++i)
+            if ((lines[i].rfind("text ", 0) == 0 || lines[i].rfind("control covered ", 0) == 0)
+                && lines[i].find(" screen unknown") != std::string::npos)
+                faults_ += std::string(page) + ": the line names no screen: " + lines[i] + "\n";
+        // The panel's corner, its own corner pixel clear: the page shows there.
+        const testsupport::Rgb corner = shot_.At(60 + 1, 60 + 1);
+        if (corner.r < 8 && corner.g < 8 && corner.b < 8)
+            faults_ += std::string(page) + ": the question's panel has black corners\n";
+        bool no = false;
+        for (int attempt = 0; attempt < 4 && !no; ++attempt) no = Touch({kYesButton.x + 160, kYesButton.y});
+        ASSERT_TRUE(no) << "no not taken\n" << Said();
+        ASSERT_TRUE(WaitShown(kYesEdge, yes_, false)) << "the exit question stays";
+    }
+    EXPECT_EQ(faults_, "") << "the exit question reads wrong";
 }
 
 } // namespace
