@@ -672,9 +672,16 @@ void Check(const std::vector<Shown*>& items, const std::vector<Shown*>& all)
             if (ShowsIn(*o, Common(Grown(t.ink, 1), o->ink), byId, &t) && ShowsIn(t, t.ink, byId))
                 Tell(t, Named("a control", *o));
         }
-        for (const Shown* o : faces) {
-            // A caption inside its own control, its letters on the rim.
-            if (!o->touchable || !Kin(&t, o) || &t == o || !t.letters.Inside(o->ink) || !FillsFace(t, *o)) continue;
+        for (const Shown* o : items) {
+            // A caption inside its own control, its letters on the rim. The
+            // operator toolkit lays a button's caption as a sprite of its
+            // own in its face's very box, in front of it and no member of
+            // it, and the face takes its touch through click events rather
+            // than the touchable mark: that face is the caption's control too.
+            const bool own = (o->touchable && Kin(&t, o))
+                || (t.box.x == o->box.x && t.box.y == o->box.y && t.box.w == o->box.w && t.box.h == o->box.h
+                    && t.depth > o->depth);
+            if (!o->text.empty() || !own || &t == o || !t.letters.Inside(o->ink) || !FillsFace(t, *o)) continue;
             if (ShowsIn(t, t.ink, byId)) Tell(t, Named("no margin inside its control", *o));
         }
         for (const Shown* o : faces)

@@ -176,6 +176,44 @@ TEST_F(TextOverlap, ALineLaidOnATitleAsItsMemberIsItsNeighbour)
     }
 }
 
+// The operator toolkit lays a button's caption as a sprite of its own in
+// the face's box: its letters keep their margin inside that face too.
+TEST_F(TextOverlap, ACaptionLaidInItsButtonsBoxKeepsItsMargin)
+{
+    const struct {
+        const char* name;
+        int inset; // clear columns and rows round the caption's letters
+        bool told;
+    } cases[] = {
+        {"letters to the face's edge", 1, true},
+        {"letters with their margin", 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = testsupport::ReportLog(report_).Mark();
+        // The toolkit's face takes no touch itself.
+        Sprite* face = new Sprite(Solid(100, 40, kFace), SF_ONSCREEN);
+        face->SetCord(100, 100, 1, 0);
+        Bitmap* letters = Solid(100, 40, kInk);
+        rectfill(letters->AllegBmp, 0, 0, 99, c.inset - 1, 0);
+        rectfill(letters->AllegBmp, 0, 40 - c.inset, 99, 39, 0);
+        rectfill(letters->AllegBmp, 0, 0, c.inset - 1, 39, 0);
+        rectfill(letters->AllegBmp, 100 - c.inset, 0, 99, 39, 0);
+        letters->AssignName((std::string(kTextPictureMark) + c.name).c_str());
+        Sprite* caption = new Sprite(letters, SF_ONSCREEN);
+        caption->SetCord(100, 100, 2, 0);
+        Stand();
+        delete caption;
+        delete face;
+        world->ShowAll();
+        bool told = false;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            told = told || all[i].find("with no margin inside its control") != std::string::npos;
+        EXPECT_EQ(told, c.told);
+    }
+}
+
 // A caption that belongs to its button (a member of its face) is weighed
 // against that face too: letters running past its edge, a caption wider
 // than its button, are told; letters inside it keep their margin, though
