@@ -1,7 +1,7 @@
 // The pictures of the tournament, jukebox and card-reader categories: the
 // hour and line-option toggles, the rows and sheet of the access number
 // list, the wide toggles of the table clearing and the small keys of the
-// account keyboards. The jukebox screens use the shared pictures only.
+// account keyboards (wide for blank and enter). The jukebox screens use the shared pictures only.
 #include <string>
 #include <vector>
 
@@ -28,6 +28,8 @@ void TournamentArt(std::vector<OperatorPicture>& pictures, std::vector<OperatorS
     AddToggle(pictures, tournament + "row", 470, 36, CHOICE_TOP, CHOICE_BOTTOM);
     AddToggle(pictures, tournament + "smallkey", 44, 34, OP_BUTTON_TOP, OP_BUTTON_BOTTOM);
     AddToggle(pictures, cards + "smallkey", 44, 34, OP_BUTTON_TOP, OP_BUTTON_BOTTOM);
+    AddToggle(pictures, tournament + "widekey", 68, 34, OP_BUTTON_TOP, OP_BUTTON_BOTTOM);
+    AddToggle(pictures, cards + "widekey", 68, 34, OP_BUTTON_TOP, OP_BUTTON_BOTTOM);
     pictures.push_back({tournament + "sheet.pcx", OperatorPlate(600, 356, OP_BAR_TOP, OP_BACK_BOTTOM), false});
 }
 

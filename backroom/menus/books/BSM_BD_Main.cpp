@@ -23,6 +23,10 @@ constexpr int COIN_ROWS = 6;
 constexpr int TEXT_LEFT = 2;
 constexpr int TEXT_CENTRE = 4;
 constexpr int TEXT_RIGHT = 8;
+// The sort button's wordings at the size its layout gives it and its
+// neighbours: at the toolkit's default size the longest is only shrunk to
+// fit, its letters to its face's very edge.
+constexpr int SORT_CAPTION_POINTS = 14;
 
 // The content games whose credits are a source of their own.
 const int CONTENT_GAMES[] = {69, 83, 52, 53};
@@ -397,7 +401,7 @@ void BSM_BD_Main::DoNextSort()
     static const char* const NAMES[3] = {"Unsorted", "Sorted By Current", "Sorted By Lifetime"};
     if (_LayoutItem* item = GetItem(LAYER_SUBSCREEN, SORT_BUTTON))
         if (auto* button = dynamic_cast<Button*>(item->control))
-            button->SetText(const_cast<char*>(NAMES[mSortMode]), nullptr, 0, TEXT_WHITE);
+            button->SetText(const_cast<char*>(NAMES[mSortMode]), nullptr, SORT_CAPTION_POINTS, TEXT_WHITE);
     UpdateGameCredits(0);
 }
 

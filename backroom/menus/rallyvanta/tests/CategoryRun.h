@@ -47,8 +47,10 @@ inline Place MainButton(int k)
 
 // The operator keyboards of typed accounts: 13 keys a row from (8, top), 48
 // and 38 apart; a key's index is its place in the keys' text ('<' deletes).
+// The blank and enter keys close the last row, wide, 72 apart from 488.
 inline Place KeyboardKey(int top, int k)
 {
+    if (k >= 49) return {488 + (k - 49) * 72 + 34, top + 3 * 38 + 17};
     return {8 + (k % 13) * 48 + 22, top + (k / 13) * 38 + 17};
 }
 // Left of a key's caption.
