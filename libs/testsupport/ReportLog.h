@@ -13,6 +13,8 @@
 // A check that something did not happen first waits for a line that proves
 // the program was listening (the touch was taken, a later screen stood).
 #pragma once
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -70,13 +72,27 @@ public:
     }
 
     // Waits until a line at or after `from` holds `text`; the line, or empty
-    // when the deadline passed first.
+    // when the deadline passed first. The report is read again only once it
+    // changed: a test waits most of its time, and reading the whole report
+    // every few milliseconds took a processor's share that parallel tests
+    // on a small host want for the programs they wait on.
     std::string WaitFor(const std::string& text, int ms = 5000, size_t from = 0) const
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        struct stat seen = {};
+        bool read = false;
         for (;;) {
-            std::string line = Find(text, from);
-            if (!line.empty() || std::chrono::steady_clock::now() >= end) return line;
+            struct stat now = {};
+            const bool there = ::stat(path_.c_str(), &now) == 0;
+            const bool changed = !read || !there || now.st_ino != seen.st_ino || now.st_size != seen.st_size
+                || now.st_mtim.tv_sec != seen.st_mtim.tv_sec || now.st_mtim.tv_nsec != seen.st_mtim.tv_nsec;
+            const bool last = std::chrono::steady_clock::now() >= end;
+            if (changed || last) {
+                std::string line = Find(text, from);
+                if (!line.empty() || last) return line;
+                seen = now;
+                read = there;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
