@@ -60,6 +60,10 @@ struct Shown {
     Box ink;   // round the pixels it shows
     bool moving;
     Box letters; // a text's: round its letters (the pixels its picture covers at least half)
+    // A text's letter pixels over its box, row by row, made when first asked
+    // for (empty: not yet, or a text whose picture has none to tell).
+    mutable std::vector<bool> letterMask;
+    mutable bool masked = false;
 };
 
 Sprite* AsSprite(void* p)
@@ -116,7 +120,8 @@ void Collect(Sprite* s, double px, double py, double pz, const Shown* parent, ui
         if (w > 0 && h > 0 && x < COMP_SCREEN_W && y < COMP_SCREEN_H && x + w > 0 && y + h > 0) {
             const Box box{static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
             const int depth = std::clamp(worldinternal::SaturateInt(s->Z + pz + 1000.0), -32768, 32767);
-            item = new Shown{s, box, parent, TextOf(s), (s->Flags & SF_CLICKABLE) != 0, depth, box, moving, box};
+            item = new Shown{
+                s, box, parent, TextOf(s), (s->Flags & SF_CLICKABLE) != 0, depth, box, moving, box, {}, false};
             out.push_back(item);
         }
     }
@@ -185,11 +190,23 @@ bool ShowsAt(const Shown& s, int x, int y, const ById& byId, const Shown* beside
     return true;
 }
 
-// Whether s shows anywhere inside r (looked at every other pixel).
+const std::vector<bool>& LetterMask(const Shown& t);
+
+// Whether s shows anywhere inside r (looked at every other pixel). A text
+// shows where its letters do: its picture's faint antialiased rim (a
+// sliver of a title's box left out beside a pop-up) is no text to read.
 bool ShowsIn(const Shown& s, const Box& r, const ById& byId, const Shown* besides = nullptr)
 {
     const int x0 = std::max(0, r.x), x1 = std::min<int>(COMP_SCREEN_W, r.x + r.w);
     const int y0 = std::max(0, r.y), y1 = std::min<int>(COMP_SCREEN_H, r.y + r.h);
+    if (!s.text.empty() && !LetterMask(s).empty()) {
+        const std::vector<bool>& mask = LetterMask(s);
+        for (int y = std::max(y0, s.box.y); y < std::min(y1, s.box.y + s.box.h); ++y)
+            for (int x = std::max(x0, s.box.x); x < std::min(x1, s.box.x + s.box.w); ++x)
+                if (mask[static_cast<size_t>(y - s.box.y) * s.box.w + (x - s.box.x)] && ShowsAt(s, x, y, byId, besides))
+                    return true;
+        return false;
+    }
     for (int y = y0; y < y1; y += 2)
         for (int x = x0; x < x1; x += 2)
             if (ShowsAt(s, x, y, byId, besides)) return true;
@@ -308,6 +325,22 @@ constexpr int kGroundReach = 2;
 // A letter pixel is one the text's picture covers at least half; the
 // fainter antialiased rim between letter and ground is neither.
 constexpr int kLetterCover = 128;
+
+std::vector<uint8_t> CoverOf(const Shown& s, const Box& r);
+
+// A text's letter pixels (those its picture covers at least half) over its
+// box; empty when its picture has none.
+const std::vector<bool>& LetterMask(const Shown& t)
+{
+    if (t.masked) return t.letterMask;
+    t.masked = true;
+    const std::vector<uint8_t> cover = CoverOf(t, t.box);
+    std::vector<bool> mask(cover.size());
+    bool any = false;
+    for (size_t i = 0; i < cover.size(); ++i) any |= mask[i] = cover[i] >= kLetterCover;
+    if (any) t.letterMask.swap(mask);
+    return t.letterMask;
+}
 
 double Luminance(int c)
 {

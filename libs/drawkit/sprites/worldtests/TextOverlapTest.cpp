@@ -135,6 +135,52 @@ TEST_F(TextOverlap, ATextSpoiledByItsNeighboursIsReported)
     }
 }
 
+// A text shows where its letters do: a pop-up that hides all of them is
+// over no text, though the faint rim at the end of the title's box (the
+// antialiased residue a wide title picture keeps) lies beside it.
+TEST_F(TextOverlap, ATitleWhoseLettersAPopUpHidesIsNoOnesNeighbour)
+{
+    const struct {
+        const char* name;
+        int popUpW;       // the pop-up at 50,50, 200 high, in front
+        const char* with; // what the report names beside the title; null: nothing
+    } cases[] = {
+        {"its faint rim beside the pop-up", 145, nullptr},
+        {"letters beside the pop-up", 120, "a picture over it at 50,50"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t mark = testsupport::ReportLog(report_).Mark();
+        // Letters in columns 10-79, nearly clear pixels (20 of 255) in 95-99.
+        std::vector<unsigned char> rgba(100 * 20 * 4, 0xFF), alpha(100 * 20, 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 100; ++x) alpha[y * 100 + x] = x >= 10 && x < 80 ? 255 : x >= 95 ? 20 : 0;
+        Bitmap* b = Solid(100, 20, kInk);
+        b->TTFtoCData(rgba.data(), alpha.data(), 100, 20);
+        b->AssignName((std::string(kTextPictureMark) + c.name).c_str());
+        Sprite* title = new Sprite(b, SF_ONSCREEN);
+        title->SetCord(100, 100, 1, 0);
+        Sprite* popUp = new Sprite(Solid(c.popUpW, 200, kFace), SF_ONSCREEN | SF_CLICKABLE);
+        popUp->SetCord(50, 50, 9, 0);
+        Stand();
+        delete popUp;
+        delete title;
+        world->ShowAll();
+        std::vector<std::string> lines;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            if (all[i].rfind("text overlap ", 0) == 0) lines.push_back(all[i]);
+        if (!c.with) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+            continue;
+        }
+        ASSERT_FALSE(lines.empty());
+        bool named = false;
+        for (const std::string& l : lines) named = named || l.find(std::string(" with ") + c.with) != std::string::npos;
+        EXPECT_TRUE(named) << lines.front();
+    }
+}
+
 // A second line laid on a title as its member (the code entry's coin line
 // under its title) is as much a neighbour as one standing apart.
 TEST_F(TextOverlap, ALineLaidOnATitleAsItsMemberIsItsNeighbour)
