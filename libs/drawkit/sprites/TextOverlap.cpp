@@ -636,12 +636,18 @@ std::string ControlName(const Shown& c, const std::vector<Shown*>& items)
 // centre panel) is the layout's own doing when it hides nothing of the
 // control's caption and lays nothing of its own on the control; a control
 // under another control, a caption cut by a panel or a panel's text
-// inside a control is a fault. A control wholly hidden lies under a pop-up.
+// inside a control is a fault. A control wholly hidden lies under a pop-up,
+// and so does one of which only its rim shows (a window's frame left beside
+// a pop-up opened over it): nothing there is a place to touch.
+constexpr int kControlRim = 3;
+
 void CheckCoveredControls(const std::vector<Shown*>& items, const std::vector<const Shown*>& faces, const ById& byId)
 {
     uintptr_t ids[EXACT_CLICK_MAX + 1];
     for (const Shown* c : faces) {
-        if (!c->touchable || !ShowsIn(*c, c->ink, byId)) continue;
+        const Box inner
+            = c->ink.w > 4 * kControlRim && c->ink.h > 4 * kControlRim ? Grown(c->ink, -kControlRim) : c->ink;
+        if (!c->touchable || !ShowsIn(*c, inner, byId)) continue;
         for (const Shown* o : items) {
             // What lies wholly on the control is laid on it as on its
             // ground (the price list's rows on its touch-absorbing window).
