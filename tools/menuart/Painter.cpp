@@ -254,10 +254,13 @@ void ColumnText(
 }
 
 // A logo's gold rim: its title keeps a pixel clear of it at the sides and
-// kFrameGap rows more below the top, where the rim's gloss is light: shown
-// small, a title right under it reads as drawn onto the frame.
+// kFrameGap rows more below the top. The gloss under the top rim is light
+// and reads as part of the frame: the price list, which shows two rows of
+// three, showed the three clear rows a title had there as a light band and
+// the title standing on the rim. The eight rows under it show as five there
+// (seven on the high-score list).
 constexpr int kLogoRim = 3;
-constexpr int kFrameGap = 2;
+constexpr int kFrameGap = 7;
 // The price list shows the game logos 96 of their 140 pixels wide (the
 // high-score list 112): a title is made as large as its part of the logo
 // lets it, up to capitals 18 rows tall (12 pixels on the price list). One
@@ -486,22 +489,21 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
         return cap.bottom - cap.top + 1;
     };
     long bestScore = std::numeric_limits<long>::min();
-    // The rows under the frame and one of the two between lines are given
-    // up only where a title needs them to stay readable (worth kFrameWorth
-    // rows of capitals); the letters still stand apart on the price list.
-    constexpr int kFrameWorth = 1;
+    // One of the two rows between lines is given up only where a title
+    // needs it to stay readable (worth kCloseWorth rows of capitals); the
+    // letters still stand apart on the price list. The rows under the rim
+    // are never given up: there the title would stand on it.
+    constexpr int kCloseWorth = 1;
     const TitleArea framed = area;
     TitleArea tight = area;
-    tight.y0 = kLogoRim + 1;
     tight.lineGap = kLineGap - 1;
-    tight.cornerY = row.CornerH > 0 ? std::max(tight.y0, row.CornerH + kCoverGap) : tight.y0;
     auto search = [&](std::initializer_list<int> widths) {
         ForEachBreaking(label, [&](const std::vector<std::string>& lines, int hyphens) {
             for (int widthPct : widths)
                 for (size_t beside = 0; beside <= 2 * lines.size() + 1; ++beside) {
-                    const bool underFrame = beside > lines.size();
-                    const TitleArea& area = underFrame ? tight : framed;
-                    const size_t besideCorner = underFrame ? beside - lines.size() - 1 : beside;
+                    const bool closeLines = beside > lines.size();
+                    const TitleArea& area = closeLines ? tight : framed;
+                    const size_t besideCorner = closeLines ? beside - lines.size() - 1 : beside;
                     int lo = 7, hi = maxPx;
                     while (hi > lo && capitals(hi, widthPct) > kLargestCapitals) --hi;
                     if (!PlaceTitle(lines, lo, widthPct, area, besideCorner).fits) continue;
@@ -519,7 +521,7 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
                     const long row = 10000000L;
                     const bool centred = besideCorner == 0 || area.cornerX == area.x0;
                     const long score = long(std::min(capitals(lo, widthPct), kLargestCapitals)) * row
-                        + (centred ? kCentredWorth * row : 0) - (underFrame ? kFrameWorth * row : 0)
+                        + (centred ? kCentredWorth * row : 0) - (closeLines ? kCloseWorth * row : 0)
                         - hyphens * (2 * row + row / 2) + widthPct * 100 + lo * 10 - long(lines.size());
                     if (score > bestScore) {
                         bestScore = score;

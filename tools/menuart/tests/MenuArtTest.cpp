@@ -693,6 +693,52 @@ TEST(MenuArt, GameLogoTitlesKeepTheirLettersApartOnThePriceList)
     EXPECT_GT(logos, 50);
 }
 
+// The step (16.16) the lists shrink a game logo by to fit it `shown` of
+// its 140 pixels wide, as the front end works it out.
+int64_t ListStep(int shown)
+{
+    return int64_t(double(shown) / 140 * 65536);
+}
+
+// The source rows a sprite shrunk by `step` shows, by the compositor's
+// rule: its first row, then the next row each time the step, accumulated
+// for each row, passes one.
+std::vector<int> ShrunkRows(int from, int64_t step)
+{
+    std::vector<int> picks;
+    int64_t acc = 0;
+    for (int idx = 0; idx < from;) {
+        picks.push_back(idx);
+        ++idx;
+        acc += step;
+        while (acc < 65536) {
+            ++idx;
+            acc += step;
+        }
+        acc -= 65536;
+    }
+    return picks;
+}
+
+// Whether the gold rim of a game logo (140 x 52, Logo in Painter.cpp) takes
+// any of the pixel at x, y: the logo's face lies 3 pixels inside its edge,
+// its corners rounded.
+bool OnLogoRim(int x, int y)
+{
+    constexpr int kW = 140, kH = 52, kRim = 3;
+    const int inner = std::max(2, std::min(16, kH / 4) - kRim);
+    auto inFace = [&](double px, double py) {
+        const double x0 = kRim, y0 = kRim, x1 = kW - kRim, y1 = kH - kRim;
+        if (px < x0 || py < y0 || px >= x1 || py >= y1) return false;
+        const double dx = px - std::clamp(px, x0 + inner, x1 - inner), dy = py - std::clamp(py, y0 + inner, y1 - inner);
+        return dx * dx + dy * dy <= double(inner * inner);
+    };
+    for (double dy : {0.02, 0.98})
+        for (double dx : {0.02, 0.98})
+            if (!inFace(x + dx, y + dy)) return true;
+    return false;
+}
+
 // The tournament menu shows the game logos whole: a title keeps a clear
 // pixel between whatever it painted (its dark outline too) and the gold
 // rim, round the rim's rounded corners as along its sides. A letter on the
@@ -701,22 +747,7 @@ TEST(MenuArt, GameLogoTitlesKeepTheirLettersApartOnThePriceList)
 TEST(MenuArt, GameLogoTitlesKeepClearOfTheRimShownWhole)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
-    constexpr int kW = 140, kH = 52, kRim = 3;
-    // The logo's face inside its rim (Logo in Painter.cpp).
-    const int inner = std::max(2, std::min(16, kH / 4) - kRim);
-    auto inFace = [&](double px, double py) {
-        const double x0 = kRim, y0 = kRim, x1 = kW - kRim, y1 = kH - kRim;
-        if (px < x0 || py < y0 || px >= x1 || py >= y1) return false;
-        const double dx = px - std::clamp(px, x0 + inner, x1 - inner), dy = py - std::clamp(py, y0 + inner, y1 - inner);
-        return dx * dx + dy * dy <= double(inner * inner);
-    };
-    // A pixel the rim takes any of.
-    auto onRim = [&](int x, int y) {
-        for (double dy : {0.02, 0.98})
-            for (double dx : {0.02, 0.98})
-                if (!inFace(x + dx, y + dy)) return true;
-        return false;
-    };
+    auto onRim = OnLogoRim;
     int logos = 0;
     for (const ContentFile& f : Expand(Games())) {
         if (f.Name.rfind("game/logos/", 0) != 0) continue;
@@ -730,6 +761,39 @@ TEST(MenuArt, GameLogoTitlesKeepClearOfTheRimShownWhole)
         }
         EXPECT_EQ(touching, 0) << f.Name << " (" << f.Label << "): " << touching
                                << " pixels of its title meet the rim, the first at " << atX << "," << atY;
+    }
+    EXPECT_GT(logos, 50);
+}
+
+// The price list and the high-score list show the game logos shrunk (96
+// and 112 of their 140 pixels wide), where the light gloss right under the
+// gold rim reads as part of the frame: a title keeps rows of the logo's
+// face clear between the rim's top edge (rows 0 to 2) and its own top,
+// counted as the lists show them, or it stands on the rim ("Jokers Wild"
+// and "Quiz Max" did, three rows under it on the price list). Round the
+// rim's corners the title keeps the pixel the whole logo gives it.
+TEST(MenuArt, GameLogoTitlesStandClearBelowTheRimOnTheLists)
+{
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    constexpr int kH = 52, kRim = 3;
+    struct List {
+        const char* name;
+        int shownW;    // of the logo's 140 pixels
+        int leastRows; // of the face, as shown, between the rim and the title
+    };
+    const List lists[] = {{"the price list", 96, 5}, {"the high-score list", 112, 5}};
+    int logos = 0;
+    for (const ContentFile& f : Expand(Games())) {
+        if (f.Name.rfind("game/logos/", 0) != 0) continue;
+        ++logos;
+        int top = kH;
+        for (const auto& p : TextPixels(f)) top = std::min(top, p.second);
+        for (const List& list : lists) {
+            const std::vector<int> rows = ShrunkRows(kH, ListStep(list.shownW));
+            const long clear = std::count_if(rows.begin(), rows.end(), [&](int r) { return r >= kRim && r < top; });
+            EXPECT_GE(clear, list.leastRows) << f.Name << " (" << f.Label << "): on " << list.name
+                                             << " its title stands " << clear << " rows under the rim";
+        }
     }
     EXPECT_GT(logos, 50);
 }
