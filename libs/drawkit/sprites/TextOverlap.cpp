@@ -637,17 +637,32 @@ std::string ControlName(const Shown& c, const std::vector<Shown*>& items)
 // control's caption and lays nothing of its own on the control; a control
 // under another control, a caption cut by a panel or a panel's text
 // inside a control is a fault. A control wholly hidden lies under a pop-up,
-// and so does one of which only its rim shows (a window's frame left beside
-// a pop-up opened over it): nothing there is a place to touch.
-constexpr int kControlRim = 3;
+// and so does one of which little shows (a window's rim and corners left
+// beside a pop-up opened over it): nothing there is a place to touch.
+constexpr int kLittleShownPart = 20; // less than this part of it shows
+
+// Whether less than 1/kLittleShownPart of c shows (looked at every other pixel).
+bool LittleShows(const Shown& c, const ById& byId)
+{
+    const int x0 = std::max(0, c.ink.x), x1 = std::min<int>(COMP_SCREEN_W, c.ink.x + c.ink.w);
+    const int y0 = std::max(0, c.ink.y), y1 = std::min<int>(COMP_SCREEN_H, c.ink.y + c.ink.h);
+    long shown = 0, all = 0;
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2) {
+            uintptr_t ids[EXACT_CLICK_MAX + 1];
+            const int n = ExactClick(x, y, ids, EXACT_CLICK_MAX);
+            if (std::find(ids, ids + n, IdOf(c)) == ids + n) continue;
+            ++all;
+            shown += ShowsAt(c, x, y, byId);
+        }
+    return shown * kLittleShownPart < all;
+}
 
 void CheckCoveredControls(const std::vector<Shown*>& items, const std::vector<const Shown*>& faces, const ById& byId)
 {
     uintptr_t ids[EXACT_CLICK_MAX + 1];
     for (const Shown* c : faces) {
-        const Box inner
-            = c->ink.w > 4 * kControlRim && c->ink.h > 4 * kControlRim ? Grown(c->ink, -kControlRim) : c->ink;
-        if (!c->touchable || !ShowsIn(*c, inner, byId)) continue;
+        if (!c->touchable || !ShowsIn(*c, c->ink, byId)) continue;
         for (const Shown* o : items) {
             // What lies wholly on the control is laid on it as on its
             // ground (the price list's rows on its touch-absorbing window).
@@ -671,7 +686,7 @@ void CheckCoveredControls(const std::vector<Shown*>& items, const std::vector<co
                 else if (Within(m, o) && m->letters.Meets(c->ink) && ShowsIn(*m, Common(m->letters, c->ink), byId))
                     why = "a panel's text \"" + m->text.substr(0, 40) + "\" on it";
             }
-            if (why.empty()) continue;
+            if (why.empty() || LittleShows(*c, byId)) continue;
             char line[512];
             std::snprintf(line, sizeof line, "%s box %dx%d at %d,%d %s at %d,%d (%s)", ControlName(*c, items).c_str(),
                 c->box.w, c->box.h, c->box.x, c->box.y, why.c_str(), o->box.x, o->box.y,

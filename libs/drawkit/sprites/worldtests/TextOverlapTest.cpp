@@ -525,7 +525,7 @@ TEST_F(TextOverlap, AControlUnderAnotherControlOrAPanelIsReported)
         {"a control laid wholly on it", {150, 105, 20, 20, true, false}, 110, nullptr},
         {"under a pop-up", {50, 50, 300, 300, true, false}, 110, nullptr},
         {"under a pop-up but its rim", {102, 98, 96, 44, true, false}, 110, nullptr},
-        {"under a pop-up but its side", {104, 98, 200, 44, true, false}, 110, "under another control"},
+        {"under a pop-up but a strip of it", {106, 98, 200, 44, true, false}, 110, "under another control"},
         {"its caption on the rim", {400, 300, 10, 10, false, false}, 101, "no margin inside its control"},
     };
     for (const auto& c : cases) {
