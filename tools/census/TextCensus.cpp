@@ -854,6 +854,12 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     ASSERT_NO_FATAL_FAILURE(Open({540 + 40, 67 + 15}, "tournmenu.help", help_));
     Look("help");
     ASSERT_TRUE(Until({320, 300}, menu_)) << "the help stays\n" << Output();
+    // The help over the announcements hides their window's title whole.
+    ASSERT_NO_FATAL_FAILURE(Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", announcements_));
+    ASSERT_NO_FATAL_FAILURE(Open({540 + 40, 67 + 15}, "tournmenu.help", help_));
+    Look("help-over-announcements");
+    ASSERT_TRUE(Until({320, 300}, announcements_)) << "the help stays\n" << Output();
+    ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the announcements stay\n" << Output();
 
     // The login page in both layouts, then the PIN keypad.
     ASSERT_NO_FATAL_FAILURE(OpenLogin());
