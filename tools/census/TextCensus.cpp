@@ -574,7 +574,9 @@ TEST_F(FrontEndCensus, TheQuickMenuCodeEntryReadsWholeEachTimeItOpens)
         const std::string name = opening ? "quickop-entry-again" : "quickop-entry";
         size_t mark = report_.Mark();
         // The idle tick closes the code entry alone: the options stay open.
-        if (opening == 0) ASSERT_NO_FATAL_FAILURE(OpenOptions());
+        if (opening == 0) {
+            ASSERT_NO_FATAL_FAILURE(OpenOptions());
+        }
         const size_t asked = report_.Mark();
         bool entry = false;
         for (int attempt = 0; attempt < 4 && !entry; ++attempt) entry = Touch(kQuickop, 400, "QuickopMenuButton");
@@ -583,12 +585,13 @@ TEST_F(FrontEndCensus, TheQuickMenuCodeEntryReadsWholeEachTimeItOpens)
         ASSERT_TRUE(WaitShown(kThirdStar, star_)) << "no stars in " << name << "\n" << Said();
         Look(name, mark);
         const int ink = QuickopTitleInk(shot_);
-        if (opening == 0)
+        if (opening == 0) {
             firstInk = ink;
-        else
+        } else {
             EXPECT_GT(ink, firstInk * 9 / 10)
                 << "the title and coin line shown the first time are missing again: " << ink << " of " << firstInk
                 << " pixels";
+        }
         EXPECT_GT(ink, 400) << "no title in " << name;
         // Left alone, the entry closes on the next idle tick.
         ASSERT_FALSE(report_.WaitFor("idle 1", 60000, asked).empty()) << "no idle tick\n" << Said();
