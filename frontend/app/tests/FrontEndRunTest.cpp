@@ -591,9 +591,7 @@ TEST_F(FrontEndRun, AMachineSwitchedOffWhileAHealthyModuleRanBlamesNoModule)
             << "the module had returned before the kill";
 
         unlink(Output().c_str());
-        const size_t restarted = report_.Mark();
-        Start();
-        WaitMainMenuStands(restarted);
+        StartToMainMenu(false);
         if (HasFatalFailure()) return;
         const std::string log = ReadText(errorLog);
         std::string said
@@ -636,9 +634,7 @@ TEST_F(FrontEndRun, ARestartTheMachineMakesItselfBlamesNoModule)
     EXPECT_NE(ReadText(Output()).find("ERROR: MODEM BROKEN  - Automatic Reboot\n"), std::string::npos) << Said();
 
     unlink(Output().c_str());
-    const size_t restarted = report_.Mark();
-    Start();
-    WaitMainMenuStands(restarted);
+    StartToMainMenu(false);
     if (HasFatalFailure()) return;
     const std::string log = ReadText(errorLog);
     EXPECT_EQ(log.find("idle.so"), std::string::npos) << log;
@@ -686,9 +682,7 @@ TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
     x_.reset(new testsupport::XServer());
     ASSERT_TRUE(x_->Ok()) << "Xvfb did not start again";
     unlink(Output().c_str());
-    const size_t restarted = report_.Mark();
-    Start();
-    WaitMainMenuStands(restarted);
+    StartToMainMenu(false);
     if (HasFatalFailure()) return;
     const std::string log = ReadText(root_ + "/var/orvel/log");
     EXPECT_EQ(log.find("demo.so"), std::string::npos) << log;

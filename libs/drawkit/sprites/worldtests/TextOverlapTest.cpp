@@ -64,6 +64,15 @@ protected:
             world->Now += 100;
         }
     }
+    // The report's text overlap lines since `mark`.
+    std::vector<std::string> OverlapLinesSince(size_t mark) const
+    {
+        std::vector<std::string> lines;
+        const auto all = testsupport::ReportLog(report_).Lines();
+        for (size_t i = mark; i < all.size(); ++i)
+            if (all[i].rfind("text overlap ", 0) == 0) lines.push_back(all[i]);
+        return lines;
+    }
     // The pieces shown and left to stand, then the report's overlap lines.
     std::vector<std::string> Shown(const OverlapCase& c)
     {
@@ -83,11 +92,7 @@ protected:
         Stand();
         for (Sprite* s : sprites) delete s;
         world->ShowAll();
-        std::vector<std::string> lines;
-        const auto all = testsupport::ReportLog(report_).Lines();
-        for (size_t i = mark; i < all.size(); ++i)
-            if (all[i].rfind("text overlap ", 0) == 0) lines.push_back(all[i]);
-        return lines;
+        return OverlapLinesSince(mark);
     }
     std::string report_;
 };
@@ -166,10 +171,7 @@ TEST_F(TextOverlap, ATitleWhoseLettersAPopUpHidesIsNoOnesNeighbour)
         delete popUp;
         delete title;
         world->ShowAll();
-        std::vector<std::string> lines;
-        const auto all = testsupport::ReportLog(report_).Lines();
-        for (size_t i = mark; i < all.size(); ++i)
-            if (all[i].rfind("text overlap ", 0) == 0) lines.push_back(all[i]);
+        const std::vector<std::string> lines = OverlapLinesSince(mark);
         if (!c.with) {
             EXPECT_TRUE(lines.empty()) << lines.front();
             continue;
@@ -209,10 +211,7 @@ TEST_F(TextOverlap, ALineLaidOnATitleAsItsMemberIsItsNeighbour)
         Stand();
         delete t;
         world->ShowAll();
-        std::vector<std::string> lines;
-        const auto all = testsupport::ReportLog(report_).Lines();
-        for (size_t i = mark; i < all.size(); ++i)
-            if (all[i].rfind("text overlap ", 0) == 0) lines.push_back(all[i]);
+        const std::vector<std::string> lines = OverlapLinesSince(mark);
         if (!c.with) {
             EXPECT_TRUE(lines.empty()) << lines.front();
             continue;
@@ -294,10 +293,7 @@ TEST_F(TextOverlap, ACaptionRunningPastItsOwnButtonIsReported)
         Stand();
         delete face;
         world->ShowAll();
-        std::vector<std::string> lines;
-        const auto all = testsupport::ReportLog(report_).Lines();
-        for (size_t i = mark; i < all.size(); ++i)
-            if (all[i].rfind("text overlap ", 0) == 0) lines.push_back(all[i]);
+        const std::vector<std::string> lines = OverlapLinesSince(mark);
         if (!c.with) {
             EXPECT_TRUE(lines.empty()) << lines.front();
             continue;
