@@ -858,18 +858,19 @@ TEST_F(FrontEndRun, SimulatedPlayStartsGamesByItselfWithoutCharging)
 }
 
 // Without a picture the program must stop, say why and leave the books alone:
-// with no display named, and with one named whose server has gone.
+// with no display named, and with one named that no server holds. Xvfb
+// gives each new server the lowest free number, so a number just given up
+// is soon another test's display: one far above them is named instead.
 TEST(FrontEndStart, NoDisplayStopsWithTheMessageAndNoCrash)
 {
     testsupport::TestMachine machine("korba-nodisplay");
     ASSERT_TRUE(machine.Ok());
     const std::string root = machine.Root();
     std::string gone;
-    {
-        testsupport::XServer x;
-        ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
-        gone = x.Display();
-    }
+    for (int n = 59999; n > 59000 && gone.empty(); --n)
+        if (!Exists("/tmp/.X11-unix/X" + std::to_string(n)) && !Exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            gone = ":" + std::to_string(n);
+    ASSERT_FALSE(gone.empty()) << "no free display number";
     for (const std::string& display : {std::string(), gone}) {
         const std::string output = root + "/output" + display + ".txt";
         testsupport::Program korba(
