@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <pthread.h>
 #include <thread>
 
@@ -193,6 +194,12 @@ void NVSaveWatchStart()
 
 void NVSaveWatchStop()
 {
+    // The machine's end may come from two threads at once (the main thread's
+    // own end beside a lost display's, on the thread that met it): one
+    // stops the watcher and saves, the other waits for that save and finds
+    // the watch stopped.
+    static std::mutex& stopping = *new std::mutex;
+    std::lock_guard<std::mutex> oneStop(stopping);
     if (!Running.load()) return;
     {
         std::lock_guard<std::mutex> wake(WakeLock);

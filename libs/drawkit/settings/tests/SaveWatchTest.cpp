@@ -245,3 +245,57 @@ TEST_F(SaveWatch, StoppingSavesWhatIsStillChanged)
     EXPECT_EQ(OnDisk().AddedCreditsLifetime, 12u);
     EXPECT_FALSE(NVSaveIfChanged()) << "no frame saves once the watch stopped";
 }
+
+// The machine's end may come from two threads at once: the main thread's own
+// end (velaend, the exit handler) and the lost display's, on whichever
+// thread met the closed connection. One of them stops the watch; the other
+// waits for that stop's save and returns, wherever the first one is held:
+// waiting for the watcher to finish a save of its own, or waiting to save.
+TEST_F(SaveWatch, ASecondStopWaitsForTheFirstStopsSaveAndReturns)
+{
+    const struct {
+        const char* where; // where the first stop is held when the second comes
+        bool watcherSaving;
+    } cases[] = {
+        {"the first stop waits for the watcher's own save", true},
+        {"the first stop waits to save", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        OnlyAWordWakesTheWatcher();
+        ASSERT_TRUE(testsupport::WaitFor(WatcherSleeps, kSaveWaitMs));
+        const uint32_t books = NVRAMData.AddedCreditsLifetime + 1;
+        std::unique_lock<std::mutex> saving(settingssave::Lock());
+        if (c.watcherSaving) {
+            // A coin told: the watcher wakes and waits for the save lock.
+            const uint64_t woke = settingssave::WatcherWakes();
+            Coin();
+            ASSERT_TRUE(testsupport::WaitFor(
+                [&] { return settingssave::WatcherWakes() > woke && WatcherSleeps(); }, kSaveWaitMs));
+        }
+        NVRAMData.AddedCreditsLifetime = books; // changed since the last save
+        std::atomic<pid_t> first{0}, second{0};
+        std::atomic<uint32_t> seenBySecond{0};
+        std::thread one([&] {
+            first = pid_t(syscall(SYS_gettid));
+            NVSaveWatchStop();
+        });
+        ASSERT_TRUE(testsupport::WaitFor([&] { return first != 0 && WaitsOnALock(first); }, kSaveWaitMs));
+        std::thread two([&] {
+            second = pid_t(syscall(SYS_gettid));
+            NVSaveWatchStop();
+            seenBySecond = OnDisk().AddedCreditsLifetime;
+        });
+        ASSERT_TRUE(testsupport::WaitFor([&] { return second != 0 && WaitsOnALock(second); }, kSaveWaitMs));
+        saving.unlock();
+        one.join();
+        two.join();
+        EXPECT_EQ(seenBySecond.load(), books) << "the second stop returned before the first one's save";
+        EXPECT_EQ(OnDisk().AddedCreditsLifetime, books);
+        if (c.watcherSaving) {
+            EXPECT_EQ(OnDisk().Credits, NVRAMData.Credits) << "the watcher's coin lost";
+        }
+        EXPECT_FALSE(NVSaveWatchRunning());
+        NVSaveWatchStart();
+    }
+}
