@@ -580,3 +580,36 @@ int ExecuteModule(int number, const char* symbol)
     QueFlush();
     return result;
 }
+
+std::string ModuleRunningNow()
+{
+    // The marker says it as the module's run began, whichever thread asks.
+    if (s_Marked.load() == 0) return std::string();
+    FILE* f = OpenStreamNoFollow(s_MarkerPath, O_RDONLY, 0644, "r");
+    if (f == nullptr) return std::string();
+    char line[400] = "";
+    const bool read = fgets(line, sizeof line, f) != nullptr;
+    fclose(f);
+    char step[16] = "";
+    int number = 0, at = 0;
+    unsigned credits = 0;
+    if (!read || sscanf(line, "%15s %d %u %n", step, &number, &credits, &at) != 3 || at == 0) return std::string();
+    std::string path = line + at;
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) path.pop_back();
+    std::string what;
+    if (strcmp(step, kStepCheck) == 0) {
+        what = path + " was loaded to check it before " + GameName(number) + " started; nothing was charged";
+    } else {
+        const char* role = number == MODULE_IDLE ? "the attract module"
+            : number == MODULE_MELVEX            ? "the jukebox module"
+            : number == MODULE_BACKROOM          ? "the operator setup"
+            : number == MODULE_QUICKOP           ? "the quick operator menu"
+                                                 : nullptr;
+        what = path + " ran as " + (role ? std::string(role) : GameName(number));
+        if (number >= 0)
+            what += credits
+                ? "; its play was charged " + std::to_string(credits) + (credits == 1 ? " credit" : " credits")
+                : "; its play was not charged";
+    }
+    return what + "; nothing shows the module at fault";
+}

@@ -67,3 +67,9 @@ constexpr int MODULE_NAME_MAX = 63;
 // (Categories.h) are the core library's; the loader keeps them.
 #include "Categories.h"
 #include "kglob.h"
+
+// What runs now, for the line of an end the front end makes itself: the
+// module file, the game it ran as (or the check before it) and what its
+// play was charged, blaming nobody; empty when no module is loaded. Any
+// thread.
+std::string ModuleRunningNow();

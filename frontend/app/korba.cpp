@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Categories.h"
+#include "DisplayLoss.h"
 #include "Graphics.h"
 #include "IdleTimer.h"
 #include "MachinePaths.h"
@@ -175,6 +176,8 @@ int main(int argc, char** argv)
     OpenTextFitCache();
     velastart(mode);
     CatchStopRequests();
+    // A lost display's line in the error log names the game it cut short.
+    SetDisplayLossNote(ModuleRunningNow);
 
     KGlob.TgaBrightness = 0;
     Menu_InitCatOrder();

@@ -389,9 +389,13 @@ bool NVKeepOldLayoutCopy();
 // call, a blocking routine, a module that draws without the world). The
 // watcher sleeps until NVSaveWatchPoke tells it that money may have changed
 // (any thread, any time; cheap), and looks once a second besides.
-// NVSaveWatchStop stops the watcher and saves what is still changed.
+// NVSaveWatchStop stops the watcher and saves what is still changed; a
+// second caller meanwhile waits for that save. NVSaveMoneyNow saves, from any
+// thread, the money not saved yet laid over the image last saved, as the
+// watcher does: all an end may save that cannot wait for the main thread.
 void NVSaveWatchStart();
 void NVSaveWatchStop();
+void NVSaveMoneyNow();
 void NVSaveWatchPoke();
 // Saves the image when it differs from what was last saved (at most once
 // every few tens of milliseconds); true when it saved. Nothing while the

@@ -216,6 +216,13 @@ void NVSaveWatchStop()
     Running.store(false);
 }
 
+void NVSaveMoneyNow()
+{
+    if (!Running.load()) return;
+    std::lock_guard<std::mutex> saving(settingssave::Lock());
+    SaveUnsavedMoney();
+}
+
 bool NVSaveIfChanged()
 {
     if (!Running.load()) return false;

@@ -12,6 +12,7 @@
 
 #include "Bitmap.h"
 #include "Compositor.h"
+#include "DisplayLoss.h"
 #include "Graphics.h"
 #include "NVRAMImage.h"
 #include "ProgramReport.h"
@@ -389,6 +390,9 @@ void ReportTouchTaken(Sprite* s)
 
 void WorldClass::NextFrame(unsigned char withObjects)
 {
+    // Between whole steps of whoever drives the frames: where a lost
+    // display's end saves no half-made change.
+    EndIfDisplayLost();
     ParentX = ParentY = ParentZ = 0;
     ParentAlpha = 0;
     ClickedSprite = nullptr;

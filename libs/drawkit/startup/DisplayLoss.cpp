@@ -6,11 +6,28 @@
 // the graphics library's shut-down, which talks to the dead server again and
 // may crash on another thread. Neither says what happened, and the module
 // marker took it for the running module's own exit().
+//
+// The handler's thread may meet the closed connection while the main thread
+// is half through a change (a game's books and its high-score entry, an
+// operator page writing several fields): saving the whole image from there
+// could put half of it on disk. So the end goes to the main thread, which
+// takes it at its next world frame, between whole steps, and saves as a
+// frame saves. The main thread cannot take it when it waits for the display
+// itself (the handler's thread holds the display's locks for good) or meets
+// the closed connection in the middle of its own drawing: then only the
+// money is saved, laid over the last whole save, as the settings watcher
+// saves a coin.
+#include "DisplayLoss.h"
+
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "ErrorLog.h"
 #include "NVRAMImage.h"
 #include "OwnEnd.h"
 #include "StartupParts.h"
@@ -20,29 +37,105 @@
 
 namespace {
 
-// The machine cannot show anything any more and must not take coins: say so
-// once, keep the books (the settings are saved as at any end), declare the
-// end the front end's own, and end with the status the launcher starts the
-// program again on. The exit handlers are left out: each would reach for the
-// display.
-int OnDisplayLost(Display* display)
+// The main thread, which runs the frames (its kernel thread id).
+std::atomic<long> s_MainThread{0};
+// Set once the display is lost: the main thread's next frame ends the program.
+std::atomic<int> s_Lost{0};
+// Whoever sets it ends the program; any other thread waits for that end.
+std::atomic<int> s_Ending{0};
+std::atomic<std::string (*)()> s_Note{nullptr};
+char s_DisplayName[128] = "";
+
+long ThisThread()
 {
-    static std::atomic<int> ending{0};
-    // Another thread met the closed connection as well: the first one ends
-    // the process.
-    if (ending.exchange(1) != 0)
-        for (;;) pause();
-    const char* name = display != nullptr ? DisplayString(display) : nullptr;
-    fprintf(stderr, "Display lost; stopping. (the X display \"%s\" closed its connection)\n", name ? name : "");
+    return syscall(SYS_gettid);
+}
+
+[[noreturn]] void WaitForTheEnd()
+{
+    for (;;) pause();
+}
+
+// The exit handlers are left out: each would reach for the display.
+[[noreturn]] void EndForLostDisplay(bool betweenSteps)
+{
+    if (betweenSteps)
+        NVSaveWatchStop();
+    else
+        NVSaveMoneyNow();
+    std::string line
+        = std::string("Display lost; stopping. (the X display \"") + s_DisplayName + "\" closed its connection)";
+    if (std::string(*note)() = s_Note.load()) {
+        const std::string what = note();
+        if (!what.empty()) line += "; " + what;
+    }
+    ReportToErrorLog(line);
     OwnEnd::Declare();
-    NVSaveWatchStop();
     fflush(nullptr);
     _exit(1);
+}
+
+// Whether thread `tid` waits on a lock (in the futex call) now: a main thread
+// held on the display waits there on a lock the handler's thread keeps.
+bool WaitsOnALock(long tid)
+{
+    char path[64];
+    snprintf(path, sizeof path, "/proc/self/task/%ld/syscall", tid);
+    FILE* f = fopen(path, "r");
+    if (f == nullptr) return false;
+    long call = -1;
+    const bool read = fscanf(f, "%ld", &call) == 1;
+    fclose(f);
+    return read && call == SYS_futex;
+}
+
+int OnDisplayLost(Display* display)
+{
+    static std::atomic<int> said{0};
+    if (said.exchange(1) == 0) {
+        const char* name = display != nullptr ? DisplayString(display) : nullptr;
+        snprintf(s_DisplayName, sizeof s_DisplayName, "%s", name ? name : "");
+        s_Lost.store(1);
+    }
+    const long main = s_MainThread.load();
+    if (main == 0 || ThisThread() == main) {
+        // The main thread met it in the middle of its own drawing.
+        if (s_Ending.exchange(1) == 0) EndForLostDisplay(false);
+        WaitForTheEnd();
+    }
+    // The main thread takes the end at its next frame. Held on the display
+    // (a lock seen held at two looks a frame apart) it never will; a main
+    // thread busy elsewhere gets a few seconds before the money is saved
+    // without it.
+    constexpr int kLookMs = 30, kLongestWaitMs = 5000;
+    bool heldBefore = false;
+    for (int waited = 0; waited < kLongestWaitMs && s_Ending.load() == 0; waited += kLookMs) {
+        const bool held = WaitsOnALock(main);
+        if (held && heldBefore) break;
+        heldBefore = held;
+        usleep(kLookMs * 1000);
+    }
+    if (s_Ending.exchange(1) == 0) EndForLostDisplay(false);
+    WaitForTheEnd();
 }
 
 } // namespace
 
 void WatchForDisplayLoss()
 {
+    s_MainThread.store(ThisThread());
     XSetIOErrorHandler(OnDisplayLost);
+}
+
+void SetDisplayLossNote(std::string (*note)())
+{
+    s_Note.store(note);
+}
+
+void EndIfDisplayLost()
+{
+    if (s_Lost.load(std::memory_order_relaxed) == 0) return;
+    if (ThisThread() != s_MainThread.load()) return;
+    if (s_Ending.exchange(1) == 0) EndForLostDisplay(true);
+    WaitForTheEnd();
 }
