@@ -236,8 +236,8 @@ CRallyvantaSocket::~CRallyvantaSocket()
     sync();
     DeferredSyncs.reset();
     if (RebootRequested) {
-        KGlob.System.FileDebug("Rallyvanta Server: Reboot Requested");
-        fprintf(stderr, "Rallyvanta Server: Reboot Requested\n");
+        // The debug log is standard error: one line says it on both.
+        KGlob.System.FileDebug("Rallyvanta Server: Reboot Requested\n");
         LogCompletion();
         OwnEnd::Declare();
         exit(1);

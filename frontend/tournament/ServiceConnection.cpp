@@ -6,6 +6,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -199,10 +200,16 @@ void OutputTranslated(const char* english)
 
 // The last words of a machine about to restart, where the operator finds
 // them: the debug log and standard output.
+// Where the launcher keeps both streams in one file (or both are the same
+// terminal) the debug log's line is already there: said once.
 void LogAutomaticReboot(const char* line)
 {
     KGlob.System.FileDebug("ERROR: %s  - Automatic Reboot\n", line);
-    printf("ERROR: %s  - Automatic Reboot\n", line);
+    struct stat out, err;
+    fflush(stderr);
+    const bool oneFile = fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev
+        && out.st_ino == err.st_ino;
+    if (!oneFile) printf("ERROR: %s  - Automatic Reboot\n", line);
     fflush(nullptr);
 }
 
