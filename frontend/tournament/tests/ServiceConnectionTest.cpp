@@ -2,6 +2,7 @@
 // the entries of the attract module, the dial-up path, the limits of a call
 // and the automatic reboot.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,6 +12,8 @@
 #include <functional>
 
 #include "CoreGlobals.h"
+#include "ServicePackets.h"
+#include "TestFiles.h"
 #include "ServiceTestSupport.h"
 #include "WaitFor.h"
 #include "modemkit.h"
@@ -126,6 +129,67 @@ TEST_F(ServiceCall, DeadModemRebootRecordsTheBrokenModemAndEnds)
     EXPECT_EQ(10, setup.GetIndexedAttemptErr(0));
     EXPECT_EQ(1, setup.GetIndexedRetryCount(0));
     EXPECT_NEAR(double(time(nullptr)), double(setup.GetIndexedAttemptTime(0)), 60.0);
+}
+
+// A launcher keeps standard output and standard error in one file, where a
+// technician reads why the machine restarted: every restart the machine
+// makes says its line there once.
+TEST_F(ServiceCall, EachRestartSaysItsLineOnceWhereBothStreamsGoToOneFile)
+{
+    const std::string said = root_ + "/said.txt";
+    // Both streams of the restarting process into one file, as the launcher
+    // has them.
+    auto intoOneFile = [&] {
+        const int fd = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+        if (fd < 0) _exit(99);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        close(fd);
+    };
+    // The service asks for the restart with its last request of the call.
+    auto askedByTheService = [&] {
+        const std::string address = OwnLoopbackAddress();
+        ScriptedService service(17751, address.c_str());
+        if (!service.Listening()) _exit(98);
+        strcpy(KGlob.DialIn.ServerAddress, address.c_str());
+        std::vector<uint8_t> request(FileRequestPacket::Path.End() - kPacketHeader, 0);
+        request[FileRequestPacket::Reboot.Offset - kPacketHeader] = 1;
+        std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+        s += ScriptedService::Packet(PKT_FTP_DELETE_REQUEST, request) + "expect 290 4\n";
+        s += Goodbye("COMPLETE.") + "expect 65282 4\n";
+        std::thread([&service, s] { service.Run(s, 20000); }).detach();
+        NT_Idle_Connect_To_Server();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> restart;
+        const char* line;
+    } cases[] = {
+        {"the dead-modem restart", [] { NT_Idle_Dead_Modem_Reboot(); }, "ERROR: MODEM BROKEN  - Automatic Reboot\n"},
+        {"the automatic restart after error 38",
+            [] {
+                RunCallClockFaster(50);
+                NT_last_attempt_error = 38;
+                NT_Output_Info("%s", "LINE DOWN");
+            },
+            "  - Automatic Reboot\n"},
+        {"the service's restart request", askedByTheService, "Rallyvanta Server: Reboot Requested"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            NT_SysSetup setup;
+            setup.SetLastRebootTime(0);
+        }
+        EXPECT_EXIT(
+            {
+                intoOneFile();
+                c.restart();
+                exit(0);
+            },
+            ::testing::ExitedWithCode(1), "");
+        EXPECT_EQ(testsupport::Count(testsupport::ReadText(said), c.line), 1) << testsupport::ReadText(said);
+    }
 }
 
 TEST_F(ServiceCall, BrokenModemCountStopsTheCallBeforeAnySession)
