@@ -647,66 +647,88 @@ TEST_F(FrontEndRun, ARestartTheMachineMakesItselfBlamesNoModule)
 // The X server ending while a game runs (a server restart, a shut-down that
 // stops it beside the program): the program says the display was lost,
 // once, keeps the books and ends with the status the launcher restarts it
-// on, without a crash on the way out. The game pays a credit at every step
-// that nobody but a whole save puts on disk, so the credits on disk are the
-// last ones paid only if the end itself saved them. The error log says what
-// the lost display cut short, blaming nobody, and the next start blames the
-// game for nothing.
+// on, without a crash on the way out. The error log says what the lost
+// display cut short, blaming nobody, and the next start blames the game for
+// nothing. A game that pays a credit at every step, which nobody but a whole
+// save puts on disk, finds its last credit on disk only if the end saved it;
+// a game held half through a change (a credit paid and booked in one book,
+// not yet in the other) finds its credit kept and its half-made booking not
+// saved.
 TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
 {
+    const struct {
+        const char* what;
+        const char* pay;     // KORBA_TEST_PAY
+        const char* playing; // the report's word that the game is in play
+        bool halfMade;
+    } cases[] = {
+        {"a game that pays at every step", "every-step", "paid 3,", false},
+        {"a game held half through a change", "half-made", "half made", true},
+    };
     const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
-    ASSERT_EQ(system(("cp '" + std::string(PAYS_EVERY_FRAME_MODULE) + "' '" + installed + "'").c_str()), 0);
-    ReachMainMenu();
-    if (HasFatalFailure()) return;
-    NVRAMImage before;
-    ASSERT_TRUE(ReadSettings(before));
-    const unsigned price = before.Games[1].Price & 0x0F;
-    ASSERT_GT(price, 0u);
-    for (unsigned i = 0; i < price + 1; ++i) ASSERT_TRUE(Coin());
-    NVRAMImage paid;
-    ASSERT_TRUE(
-        testsupport::WaitFor([&] { return ReadSettings(paid) && paid.Credits >= before.Credits + price + 1; }, 10000));
-    PickCardGame(kJokersX, kJokersY);
-    if (HasFatalFailure()) return;
-    const size_t mark = report_.Mark();
-    ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
-    ASSERT_FALSE(report_.WaitFor("paid 3,", 30000, mark).empty()) << "the game did not start\n" << Said();
-
-    x_.reset();
-    EXPECT_EQ(korba_->Wait(60000), 1) << Said();
-    EXPECT_EQ(korba_->EndSignal(), 0) << Said();
-    const std::string said = ReadText(Output());
-    EXPECT_EQ(Count(said, "Display lost; stopping."), 1) << said;
-    for (const char* crash : {"due to signal", "AddressSanitizer", "runtime error", "XIO:"})
-        EXPECT_EQ(said.find(crash), std::string::npos) << crash << "\n" << said;
-    // The credits of the last step the game made.
-    std::string last;
-    const std::vector<std::string> lines = report_.Lines();
-    for (size_t i = mark; i < lines.size(); ++i)
-        if (lines[i].compare(0, 5, "paid ") == 0) last = lines[i];
-    unsigned paidAtLast = 0, creditsAtLast = 0;
-    ASSERT_EQ(sscanf(last.c_str(), "paid %u, credits %u", &paidAtLast, &creditsAtLast), 2) << last;
-    NVRAMImage after;
-    ASSERT_TRUE(ReadSettings(after));
-    const unsigned creditsPaid = paid.Credits, creditsAfter = after.Credits;
-    EXPECT_EQ(creditsAfter, creditsAtLast) << "the end did not save the last credit the game paid\n" << last;
-    EXPECT_EQ(creditsAfter + price, creditsPaid + paidAtLast) << "the play's charge and the coins kept";
-    const std::string line = "; /usr/local/lib/orvel/jokers.so ran as the game Jokers Wild; its play was charged "
-        + std::to_string(price) + (price == 1 ? " credit" : " credits") + "; nothing shows the module at fault\n";
+    ASSERT_EQ(system(("cp '" + std::string(PAYING_GAME_MODULE) + "' '" + installed + "'").c_str()), 0);
     const std::string errorLog = root_ + "/var/orvel/log";
-    EXPECT_EQ(Count(ReadText(errorLog), "Display lost; stopping."), 1) << ReadText(errorLog);
-    EXPECT_EQ(Count(ReadText(errorLog), line), 1) << line << "---\n" << ReadText(errorLog);
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartToMainMenu(first, {std::string("KORBA_TEST_PAY=") + c.pay});
+        first = false;
+        if (HasFatalFailure()) return;
+        NVRAMImage before;
+        ASSERT_TRUE(ReadSettings(before));
+        const unsigned price = before.Games[1].Price & 0x0F;
+        ASSERT_GT(price, 0u);
+        for (unsigned i = 0; i < price + 1; ++i) ASSERT_TRUE(Coin());
+        NVRAMImage paid;
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return ReadSettings(paid) && paid.Credits >= before.Credits + price + 1; }, 10000));
+        PickCardGame(kJokersX, kJokersY);
+        if (HasFatalFailure()) return;
+        const size_t mark = report_.Mark();
+        ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+        ASSERT_FALSE(report_.WaitFor(c.playing, 30000, mark).empty()) << "the game did not start\n" << Said();
+        NVRAMImage playing;
+        ASSERT_TRUE(ReadSettings(playing));
 
-    x_.reset(new testsupport::XServer());
-    ASSERT_TRUE(x_->Ok()) << "Xvfb did not start again";
-    unlink(Output().c_str());
-    unlink(errorLog.c_str());
-    StartToMainMenu(false);
-    if (HasFatalFailure()) return;
-    const std::string log = ReadText(errorLog);
-    EXPECT_EQ(log.find("jokers.so"), std::string::npos) << log;
-    ASSERT_TRUE(Key("Escape"));
-    EXPECT_EQ(korba_->Wait(20000), 1);
+        x_.reset();
+        EXPECT_EQ(korba_->Wait(60000), 1) << Said();
+        EXPECT_EQ(korba_->EndSignal(), 0) << Said();
+        const std::string said = ReadText(Output());
+        EXPECT_EQ(Count(said, "Display lost; stopping."), 1) << said;
+        for (const char* crash : {"due to signal", "AddressSanitizer", "runtime error", "XIO:"})
+            EXPECT_EQ(said.find(crash), std::string::npos) << crash << "\n" << said;
+        // The credits of the last step the game made.
+        std::string last;
+        const std::vector<std::string> lines = report_.Lines();
+        for (size_t i = mark; i < lines.size(); ++i)
+            if (lines[i].compare(0, 5, "paid ") == 0) last = lines[i];
+        unsigned paidAtLast = 0, creditsAtLast = 0;
+        ASSERT_EQ(sscanf(last.c_str(), "paid %u, credits %u", &paidAtLast, &creditsAtLast), 2) << last;
+        NVRAMImage after;
+        ASSERT_TRUE(ReadSettings(after));
+        const unsigned creditsPaid = paid.Credits, creditsAfter = after.Credits;
+        EXPECT_EQ(creditsAfter, creditsAtLast) << "the end did not save the last credit the game paid\n" << last;
+        EXPECT_EQ(creditsAfter + price, creditsPaid + paidAtLast) << "the play's charge and the coins kept";
+        if (c.halfMade) {
+            const unsigned booked = playing.Games[1].LifeCredits, bookedAfter = after.Games[1].LifeCredits;
+            EXPECT_EQ(bookedAfter, booked) << "the end saved a change the game was half through\n" << last;
+        }
+        const std::string line = "; /usr/local/lib/orvel/jokers.so ran as the game Jokers Wild; its play was charged "
+            + std::to_string(price) + (price == 1 ? " credit" : " credits") + "; nothing shows the module at fault\n";
+        EXPECT_EQ(Count(ReadText(errorLog), "Display lost; stopping."), 1) << ReadText(errorLog);
+        EXPECT_EQ(Count(ReadText(errorLog), line), 1) << line << "---\n" << ReadText(errorLog);
+
+        x_.reset(new testsupport::XServer());
+        ASSERT_TRUE(x_->Ok()) << "Xvfb did not start again";
+        unlink(Output().c_str());
+        unlink(errorLog.c_str());
+        StartToMainMenu(false);
+        if (HasFatalFailure()) return;
+        const std::string log = ReadText(errorLog);
+        EXPECT_EQ(log.find("jokers.so"), std::string::npos) << log;
+        ASSERT_TRUE(Key("Escape"));
+        EXPECT_EQ(korba_->Wait(20000), 1);
+    }
 }
 
 // A second stop request while a game's module is only being loaded to check

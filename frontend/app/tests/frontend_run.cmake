@@ -29,12 +29,13 @@ target_compile_definitions(frontend_run_tests PRIVATE
   HANG_IN_ENTRY_MODULE="$<TARGET_FILE:test_module_HangInEntry>"
   RESTART_MODULE="$<TARGET_FILE:test_module_Restart>"
   SLOW_ON_LOAD_MODULE="$<TARGET_FILE:test_module_SlowOnLoad>")
-# A game whose every step pays a credit the watcher is not told of: the
-# change a lost display's end must save.
-add_library(test_module_PaysEveryFrame MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/PaysEveryFrameModule.cpp)
-set_target_properties(test_module_PaysEveryFrame PROPERTIES PREFIX "")
-target_compile_options(test_module_PaysEveryFrame PRIVATE -fno-sanitize=all)
-target_link_libraries(test_module_PaysEveryFrame PRIVATE drawkit)
-add_dependencies(frontend_run_tests test_module_PaysEveryFrame)
+# A game that pays credits the watcher is not told of, at every step or
+# once, then holding half through a change: what a lost display's end must
+# save, and must not.
+add_library(test_module_PayingGame MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/PayingGameModule.cpp)
+set_target_properties(test_module_PayingGame PROPERTIES PREFIX "")
+target_compile_options(test_module_PayingGame PRIVATE -fno-sanitize=all)
+target_link_libraries(test_module_PayingGame PRIVATE drawkit)
+add_dependencies(frontend_run_tests test_module_PayingGame)
 target_compile_definitions(frontend_run_tests PRIVATE
-  PAYS_EVERY_FRAME_MODULE="$<TARGET_FILE:test_module_PaysEveryFrame>")
+  PAYING_GAME_MODULE="$<TARGET_FILE:test_module_PayingGame>")
