@@ -134,7 +134,7 @@ void SetDisplayLossNote(std::string (*note)())
 
 void EndIfDisplayLost()
 {
-    if (s_Lost.load(std::memory_order_relaxed) == 0) return;
+    if (s_Lost.load() == 0) return;
     if (ThisThread() != s_MainThread.load()) return;
     if (s_Ending.exchange(1) == 0) EndForLostDisplay(true);
     WaitForTheEnd();
