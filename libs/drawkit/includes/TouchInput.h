@@ -77,7 +77,10 @@ int GetTouchCoord(int* x, int* y, int* buttons);
 // however many reads of one fall between two of the other and however long
 // they take. Where the reading changes hands the two meet
 // (TouchReadersMeet): a module's run begins, a screen changes, a dialog
-// pushes its zones; a flush starts both afresh. Main thread only.
+// pushes its zones (the zone manager's or a game's plain zones) and a game's
+// dialog of plain zones closes, and the core's own waits begin and end
+// (getkeystr, InputChar, InputCharOrDelay, SystemClass::WaitTouch); a flush
+// starts both afresh. Main thread only.
 enum TouchReader { TOUCH_READER_CALLER = 0, TOUCH_READER_FRAME = 1, TOUCH_READERS = 2 };
 int CurrentTouchReader();
 // Both readers go on from the further of their two places: a reader that
@@ -85,6 +88,24 @@ int CurrentTouchReader();
 // after a dialog) never gets a touch the other already acted on, while
 // nothing that neither has read is lost. Main thread.
 void TouchReadersMeet();
+// A reader that keeps its own memory of the last button word (the zones'
+// and the key reader's press edge) asks this before it reads: true when a
+// meeting moved it on since `seen` (which is brought up to date), with the
+// button word of the last change it now stands after, so that the next
+// press is still an edge and a release it skipped is not read as held.
+// False in the full-screen mode and under simulation. Main thread.
+bool TouchReaderMoved(int reader, uint64_t& seen, int& buttons);
+// The core's own waits that a game calls (the key reader, the zones' touch
+// wait) hand reading over where they begin and where they end: they answer
+// only what came after the frames' last sample, and the frames after them
+// do not act on a touch the wait took. Main thread.
+class TouchHandOver {
+public:
+    TouchHandOver();
+    ~TouchHandOver();
+    TouchHandOver(const TouchHandOver&) = delete;
+    TouchHandOver& operator=(const TouchHandOver&) = delete;
+};
 class FrameTouchSample {
 public:
     FrameTouchSample();

@@ -31,6 +31,8 @@ const KeyboardSource* source = &kAllegroKeyboard;
 
 // getkeystr's previous button word lasts from one call to the next.
 int previousButtons = 0;
+// The meetings getkeystr has taken up its button word from.
+uint64_t previousMoves = 0;
 
 // The codes the names were given for are the PC keyboard's extended codes
 // (128 + the PC scancode). Allegro reports such keys with a character byte of
@@ -168,6 +170,11 @@ void KeyCodeName(int keyCode, int shifts, char* text, size_t size)
 char* getkeystr(char* text, unsigned long ms)
 {
     const uint32_t deadline = getmillitic() + static_cast<uint32_t>(ms);
+    // A game calls this between its frames, which sample touches too: what
+    // they already acted on is not a new touch here.
+    TouchHandOver handOver;
+    int moved = 0;
+    if (TouchReaderMoved(TOUCH_READER_CALLER, previousMoves, moved)) previousButtons = moved;
     for (;;) {
         if (Keyboard().Pressed()) {
             const int k = Keyboard().Read();

@@ -156,9 +156,12 @@ char* MouseManager::CheckLoc(unsigned char)
     // (TouchInput.h), so each keeps its own last answer and button word.
     static char previousOf[TOUCH_READERS][256];
     static int32_t previousButtonsOf[TOUCH_READERS] = {};
+    static uint64_t movesOf[TOUCH_READERS] = {};
     const int reader = CurrentTouchReader();
     char* previous = previousOf[reader];
     int32_t& previousButtons = previousButtonsOf[reader];
+    int moved = 0;
+    if (TouchReaderMoved(reader, movesOf[reader], moved)) previousButtons = moved;
 
     CheckGrab(-1);
     int x, y, b;

@@ -82,6 +82,9 @@ bool MouseAdd(
 
 void MousePushAndClear()
 {
+    // A game's dialog of plain zones reads on its own from here, after
+    // whatever its frames took.
+    TouchReadersMeet();
     scare_mouse();
     PlainZoneTable* t = Table();
     if (!t) return;
@@ -102,6 +105,8 @@ void MousePushAndRemoveAll()
 
 void MousePop()
 {
+    // The frames that come back do not act on the dialog's touches again.
+    TouchReadersMeet();
     unscare_mouse();
     PlainZoneTable* t = Table();
     if (!t || t->Depth == 0) return;

@@ -183,9 +183,10 @@ void PointerReport(int rawX, int rawY, int buttons)
 // on. A flush forgets every change for both.
 struct ButtonChanges {
     MouseEventType Slot[MOUSE_QUE_SLOTS];
-    uint64_t Kept = 0;                 // changes kept since the start
-    uint64_t Next[TOUCH_READERS] = {}; // each reader's next change
-    int LastButtons = 0;               // producer's side: the last button word seen
+    uint64_t Kept = 0;                  // changes kept since the start
+    uint64_t Next[TOUCH_READERS] = {};  // each reader's next change
+    uint64_t Moved[TOUCH_READERS] = {}; // how often a meeting moved each on
+    int LastButtons = 0;                // producer's side: the last button word seen
 };
 ButtonChanges Changes;
 
@@ -351,7 +352,37 @@ void TouchReadersMeet()
     uint64_t further = 0;
     for (const uint64_t next : Changes.Next)
         if (next > further) further = next;
-    for (uint64_t& next : Changes.Next) next = further;
+    for (int r = 0; r < TOUCH_READERS; ++r) {
+        if (Changes.Next[r] == further) continue;
+        Changes.Next[r] = further;
+        ++Changes.Moved[r];
+    }
+}
+
+bool TouchReaderMoved(int reader, uint64_t& seen, int& buttons)
+{
+    if (reader < 0 || reader >= TOUCH_READERS) return false;
+    std::lock_guard<std::mutex> guard(QueLock());
+    if (Changes.Moved[reader] == seen) return false;
+    seen = Changes.Moved[reader];
+    // The full-screen queue and the simulated finger have one reader; only
+    // the window modes' kept changes are read at two places.
+    if (glob_video_mode == GFX_XDGA2 || KGlob.SimulatedInput) return false;
+    const uint64_t next = Changes.Next[reader];
+    const uint64_t oldest = Changes.Kept > MOUSE_QUE_SLOTS ? Changes.Kept - MOUSE_QUE_SLOTS : 0;
+    if (next == 0 || next - 1 < oldest) return false;
+    buttons = Changes.Slot[(next - 1) % MOUSE_QUE_SLOTS].Buttons;
+    return true;
+}
+
+TouchHandOver::TouchHandOver()
+{
+    TouchReadersMeet();
+}
+
+TouchHandOver::~TouchHandOver()
+{
+    TouchReadersMeet();
 }
 
 void SetCoinJamHold(void (*hold)(uint32_t ms))

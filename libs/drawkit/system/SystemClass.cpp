@@ -170,6 +170,9 @@ void SystemClass::WaitKey(unsigned long ms)
 void SystemClass::WaitTouch(long ms)
 {
     const uint32_t start = SystemTimer();
+    // A game calls this between its frames: a tap they took is not the
+    // touch this waits for, nor do they take this one again.
+    TouchHandOver handOver;
     MouseManager* zones = Mouse ? Mouse : &KGlob.Mouse;
     while (ms > 0 && static_cast<long>(SystemTimer() - start) < ms && !StopRequest::Pending()) {
         if (strcmp(zones->CheckLoc(0), "NULL") != 0) return;

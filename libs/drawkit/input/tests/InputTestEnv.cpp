@@ -137,6 +137,10 @@ void Reset()
     KGlob.Mouse.CheckLoc(0);
     KGlob.Mouse.CheckLoc(0);
     FakeClear();
+    // The key reader's memory of the button lasts from call to call: one
+    // look at the flushed queue lets go of a press the last test left.
+    char text[32];
+    getkeystr(text, 0);
     unlink((root + "/audio.log").c_str());
 }
 

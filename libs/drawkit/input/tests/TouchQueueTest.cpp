@@ -11,7 +11,9 @@
 
 #include "Graphics.h"
 #include "InputTestEnv.h"
+#include "MouseManager.h"
 #include "StopRequest.h"
+#include "SystemClass.h"
 #include "TouchInput.h"
 #include "WaitFor.h"
 #include "cabkit.h"
@@ -218,7 +220,11 @@ protected:
 // reads (what it must get given beside it), a flush, the reading changes
 // hands, or time really passes (a slow frame, a load).
 struct ReaderStep {
-    char what; // 'r' report, 'f' frame sample, 'c' caller's read, 'x' flush, 'm' meet, 'w' sleep touch.x ms
+    // 'r' report, 'f' frame sample, 'c' caller's read, 'x' flush, 'w' sleep
+    // touch.x ms; where the reading changes hands, through the core's own
+    // calls: 'd' a dialog pushes its zones on the zone manager, 'D' a
+    // module's dialog opens a level of plain zones, 'P' it closes it again.
+    char what;
     Read touch;
 };
 
@@ -230,7 +236,11 @@ struct ReaderRun {
 class TwoReaders : public ::testing::TestWithParam<ReaderRun>, protected ReaderRunBase {
 protected:
     void SetUp() override { Begin(); }
-    void TearDown() override { End(); }
+    void TearDown() override
+    {
+        KGlob.Mouse.Layer = 0;
+        End();
+    }
 };
 
 TEST_P(TwoReaders, EachGetsEveryChangeOnceAndOneThatStartsFollows)
@@ -247,8 +257,16 @@ TEST_P(TwoReaders, EachGetsEveryChangeOnceAndOneThatStartsFollows)
             QueFlush();
             continue;
         }
-        if (step.what == 'm') {
-            TouchReadersMeet();
+        if (step.what == 'd') {
+            KGlob.Mouse.Push();
+            continue;
+        }
+        if (step.what == 'D') {
+            MousePushAndClear();
+            continue;
+        }
+        if (step.what == 'P') {
+            MousePop();
             continue;
         }
         if (step.what == 'w') {
@@ -303,41 +321,41 @@ INSTANTIATE_TEST_SUITE_P(Frames, TwoReaders,
         ReaderRun{"FirstFrameAfterAFlush",
             {{'x', {}}, {'r', {200, 210, 1}}, {'r', {200, 210, 0}}, {'f', {200, 210, 1}}, {'c', {200, 210, 1}},
                 {'f', {200, 210, 0}}, {'c', {200, 210, 0}}}},
-        // The same after a stay in the menus, where only the frames read: the
-        // module's start ends their reading alone.
-        ReaderRun{"ModuleStartAfterTheMenus",
-            {{'f', kRest}, {'f', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'f', {10, 20, 0}},
-                {'m', {}}, {'r', {200, 210, 1}}, {'r', {200, 210, 0}}, {'f', {200, 210, 1}}, {'f', {200, 210, 0}},
-                {'c', {200, 210, 1}}, {'c', {200, 210, 0}}, {'c', kRest}}},
-        // A menu: only the frames read. A screen that starts to read on its
-        // own after a click does not get the click's touch again.
-        ReaderRun{"MenuFramesThenAScreenOfItsOwn",
-            {{'f', kRest}, {'f', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'m', {}},
+        // A menu: only the frames read. A dialog that opens on a click and
+        // reads on its own does not get the click's touch again.
+        ReaderRun{"MenuFramesThenADialogOfItsOwn",
+            {{'f', kRest}, {'f', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'d', {}},
                 {'c', {10, 20, 0}}, {'c', kRest}}},
+        // A game's frames take a tap, then the game opens a dialog of plain
+        // zones and reads on its own: the tap was the frames'.
+        ReaderRun{"GameFramesThenAPlainDialog",
+            {{'f', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'f', {10, 20, 0}}, {'D', {}},
+                {'c', kRest}, {'r', {40, 50, 1}}, {'c', {40, 50, 1}}, {'P', {}}}},
         // The frames take a tap, a load pauses them, one more frame, and only
         // then a dialog opens and reads: the press stays the menu's.
         ReaderRun{"PauseThenADialog",
             {{'f', kRest}, {'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'f', {10, 20, 0}}, kPause,
-                {'f', kRest}, {'m', {}}, {'c', kRest}}},
+                {'f', kRest}, {'d', {}}, {'c', kRest}}},
         // Frames that read alone for longer than a pause have not outrun a
         // game that reads that seldom.
         ReaderRun{"FramesAloneForLongerThanAPause",
             {{'c', kRest}, {'f', kRest}, {'w', {200, 0, 0}}, {'f', kRest}, {'w', {200, 0, 0}}, {'r', {10, 20, 1}},
                 {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'f', {10, 20, 0}}, {'c', {10, 20, 1}}, {'c', {10, 20, 0}},
                 {'c', kRest}}},
-        // A dialog polls without frames; when it closes and the frames come
-        // back they do not replay the dialog's touches.
-        ReaderRun{"DialogThenFramesAgain",
-            {{'m', {}}, {'c', kRest}, {'c', kRest}, {'r', {30, 40, 1}}, {'r', {30, 40, 0}}, {'c', {30, 40, 1}},
-                {'c', {30, 40, 0}}, {'m', {}}, {'f', kRest}, {'r', {35, 45, 1}}, {'f', {35, 45, 1}}}},
+        // A game's dialog of plain zones polls without frames; when it closes
+        // and the frames come back they do not replay the dialog's touches.
+        ReaderRun{"PlainDialogThenFramesAgain",
+            {{'D', {}}, {'c', kRest}, {'c', kRest}, {'r', {30, 40, 1}}, {'r', {30, 40, 0}}, {'c', {30, 40, 1}},
+                {'c', {30, 40, 0}}, {'P', {}}, {'f', kRest}, {'r', {35, 45, 1}}, {'f', {35, 45, 1}}}},
         // Nobody read for a while (a load): what came meanwhile is new to
         // both, whoever reads first.
         ReaderRun{"AfterAPauseOfBoth",
             {{'f', kRest}, {'c', kRest}, kPause, {'r', {60, 70, 1}}, {'r', {60, 70, 0}}, kPause, {'c', {60, 70, 1}},
                 {'f', {60, 70, 1}}, {'c', {60, 70, 0}}, {'f', {60, 70, 0}}, {'c', kRest}, {'f', kRest}}},
-        // Where the readers meet neither loses what neither has read.
+        // Where the readers meet (a dialog opens) neither loses what neither
+        // has read.
         ReaderRun{"AMeetKeepsWhatNeitherRead",
-            {{'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'r', {30, 40, 1}}, {'m', {}},
+            {{'r', {10, 20, 1}}, {'r', {10, 20, 0}}, {'f', {10, 20, 1}}, {'r', {30, 40, 1}}, {'d', {}},
                 {'c', {10, 20, 0}}, {'f', {10, 20, 0}}, {'c', {30, 40, 1}}, {'f', {30, 40, 1}}}}),
     [](const ::testing::TestParamInfo<ReaderRun>& info) { return std::string(info.param.name); });
 
@@ -463,6 +481,129 @@ TEST_F(TouchQueue, ADialogThatPushesItsZonesStartsAfterTheTapTheFramesTook)
     KGlob.Mouse.Pop();
     KGlob.Mouse.RemoveZone(const_cast<char*>("OPENER"));
     mouse_x = mouse_y = 0;
+}
+
+// The core's own waits a game calls once its frames took a tap (pressed at
+// (120, 130) and let go): the tap was the frames', so each wait answers what
+// came after it began, a second tap at (200, 210), or its time-out. Each
+// answer is the wait's text and where the touch read last stood.
+struct CoreWait {
+    const char* name;
+    bool secondTap;
+    std::string (*wait)();
+    const char* answer;
+};
+
+std::string Answer(const char* text)
+{
+    return std::string(text) + " at " + std::to_string(MouseX()) + "," + std::to_string(MouseY());
+}
+
+std::string ZoneAnswer()
+{
+    return Answer(KGlob.Mouse.Result);
+}
+
+class CoreWaits : public ::testing::TestWithParam<CoreWait>, protected ReaderRunBase {
+protected:
+    void SetUp() override { Begin(); }
+    void TearDown() override { End(); }
+};
+
+TEST_P(CoreWaits, AWaitBeginsAfterTheTapTheFramesTook)
+{
+    const CoreWait& c = GetParam();
+    // The key reader's own memory of the button starts untouched.
+    char text[32];
+    getkeystr(text, 0);
+    EXPECT_EQ(FrameRead().b, 0);
+    MouseReport(120, 130, 1);
+    MouseReport(120, 130, 0);
+    EXPECT_EQ(FrameRead().b, 1);
+    EXPECT_EQ(FrameRead().b, 0);
+    if (c.secondTap) {
+        MouseReport(200, 210, 1);
+        MouseReport(200, 210, 0);
+    }
+    EXPECT_EQ(c.wait(), c.answer);
+    // The frames go on from where the wait left off: they do not take the
+    // wait's touch again.
+    EXPECT_EQ(FrameRead().b, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, CoreWaits,
+    ::testing::Values(CoreWait{"GetkeystrTimesOut", false,
+                          [] {
+                              char text[32];
+                              return Answer(getkeystr(text, 50));
+                          },
+                          "DELAY at 300,310"},
+        CoreWait{"GetkeystrWithoutATimeOut", true,
+            [] {
+                char text[32];
+                return Answer(getkeystr(text, 0xFFFFFFFFUL));
+            },
+            "LEFT MOUSE at 200,210"},
+        CoreWait{"InputChar", true,
+            [] {
+                char text[32];
+                return Answer(InputChar(text));
+            },
+            "LEFT MOUSE at 200,210"},
+        CoreWait{"InputCharOrDelayTimesOut", false,
+            [] {
+                char text[32];
+                return Answer(InputCharOrDelay(text, 50));
+            },
+            "DELAY at 300,310"},
+        CoreWait{"InputCharOrDelay", true,
+            [] {
+                char text[32];
+                return Answer(InputCharOrDelay(text, 600000));
+            },
+            "LEFT MOUSE at 200,210"},
+        CoreWait{"WaitTouchTimesOut", false,
+            [] {
+                KGlob.System.WaitTouch(50);
+                return ZoneAnswer();
+            },
+            "NULL at 300,310"},
+        CoreWait{"WaitTouch", true,
+            [] {
+                KGlob.System.WaitTouch(600000);
+                return ZoneAnswer();
+            },
+            "PRESS at 200,210"},
+        // A dialog of plain zones the game opens and reads with the key
+        // reader, named by the zone.
+        CoreWait{"GetkeystrInAPlainDialog", true,
+            [] {
+                MousePushAndClear();
+                MouseAdd("YES", 190, 200, 20, 20, nullptr);
+                char text[32];
+                const std::string answer = Answer(getkeystr(text, 600000));
+                MousePop();
+                return answer;
+            },
+            "YES at 200,210"}),
+    [](const ::testing::TestParamInfo<CoreWait>& info) { return std::string(info.param.name); });
+
+// A wait that took a touch's press leaves its release to the frames; the
+// next wait, meeting them past that release, still takes the next tap.
+TEST_F(ReaderRing, AWaitAfterTheFramesTookAReleaseTakesTheNextTap)
+{
+    char text[32];
+    getkeystr(text, 0);
+    MouseReport(120, 130, 1);
+    EXPECT_STREQ(getkeystr(text, 600000), "LEFT MOUSE");
+    MouseReport(120, 130, 0);
+    // The frames go on after the press the wait took.
+    const Read release = FrameRead();
+    EXPECT_EQ(release.x, 120);
+    EXPECT_EQ(release.b, 0);
+    MouseReport(200, 210, 1);
+    MouseReport(200, 210, 0);
+    EXPECT_EQ(Answer(getkeystr(text, 50)), "LEFT MOUSE at 200,210");
 }
 
 TEST_F(TouchQueue, TheZonesOfTheFrameAndOfTheCallerEachFindATap)
