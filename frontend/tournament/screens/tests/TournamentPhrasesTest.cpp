@@ -4,6 +4,7 @@
 // gives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "TempMachineRoot.h"
 #include "kglob.h"
 #include "langtran.h"
+#include "modemkit.h"
 
 namespace {
 
@@ -145,6 +147,52 @@ TEST(TournamentPhrases, EveryPhraseOfTheTournamentScreensHasGermanAndFrenchWords
     december.tm_isdst = -1;
     NT_GetTimeStr(when, static_cast<long>(mktime(&december)));
     EXPECT_STREQ(when, "17 Dez, 13:00");
+    table.ReleaseTransSys();
+}
+
+// The call's own lines, as the status box and the restart screen show them
+// (through the table's Trans, the call's own lookup): each dial-up code's
+// text has words of the player's language, but for the four whose lines the
+// progress strip compares with the message service's English, which must
+// reach the strip as they stand or no stage would light.
+TEST(TournamentPhrases, TheCallsLinesSpeakThePlayersLanguage)
+{
+    testsupport::TempMachineRoot root("korba-phrases");
+    const std::string cmd = "KORBA_ROOT='" + root.Path() + "' '" MAKE_COREDATA "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    UniversalTranslator& table = KGlob.TournamentPhrases;
+    const int kComparedByTheStrip[] = {20, 21, 22, 32};
+    NVRAMData.CurrentLanguage = 1;
+    table.SetupTransSys("nt_data", 2, 1);
+    struct Case {
+        uint32_t language;
+        int code;
+        const char* reads; // null: any words of the language but the English
+    };
+    std::vector<Case> cases = {
+        {kGerman, 10, "MODEM DEFEKT"},
+        {kFrench, 10, "MODEM EN PANNE"},
+        {kGerman, 38, "FEHLER IN DER SPIELERDATENBANK"},
+        {kFrench, 3, "LIGNE OCCUPEE"},
+    };
+    for (const uint32_t language : {kGerman, kFrench})
+        for (int code = 1; code < NET_ERROR_COUNT; ++code) cases.push_back({language, code, nullptr});
+    for (const Case& c : cases) {
+        NVRAMData.CurrentLanguage = c.language;
+        const std::string english = net_error[c.code];
+        char shown[PHRASE_FIELD_WIDTH + 1] = {};
+        table.Trans(shown, english.c_str());
+        const bool compared = std::find(std::begin(kComparedByTheStrip), std::end(kComparedByTheStrip), c.code)
+            != std::end(kComparedByTheStrip);
+        const std::string where
+            = "code " + std::to_string(c.code) + " \"" + english + "\" in " + GetDBFFieldTitle(c.language);
+        if (compared)
+            EXPECT_EQ(std::string(shown), english) << where << ": the progress strip no longer finds its line";
+        else if (c.reads)
+            EXPECT_STREQ(shown, c.reads) << where;
+        else
+            EXPECT_TRUE(shown[0] && english != shown) << where << " reads English: \"" << shown << "\"";
+    }
     table.ReleaseTransSys();
 }
 
