@@ -32,6 +32,7 @@
 #include "ProgramReport.h"
 #include "ScreenRegistry.h"
 #include "Sprite.h"
+#include "StopRequest.h"
 #include "TextBitmaps.h"
 #include "TextDesc.h"
 #include "TextFitCache.h"
@@ -518,52 +519,77 @@ bool MenuClass::StartAllowed() const
     return false;
 }
 
+// Whether a game may still begin: a machine asked to stop starts none, and
+// charges nothing for one (the request may come at any step of the start,
+// while the module is loaded to be checked most of all).
+bool MenuClass::GameMayBegin() const
+{
+    if (!StopRequest::Pending()) return true;
+    std::printf("MenuClass: asked to stop; game %d not started\n", GameID);
+    return false;
+}
+
+// Whether the game's module can run, said to the player when not; false
+// also when the machine was asked to stop meanwhile (which the player is
+// not told: the machine ends).
+bool MenuClass::GameModuleChecked()
+{
+    if (!GameMayBegin()) return false;
+    const bool runnable = GameModuleRunnable(GameID);
+    if (!GameMayBegin()) return false;
+    if (!runnable) RefuseUnrunnableGame();
+    return runnable;
+}
+
 void MenuClass::StartRequestedGame()
 {
     if (KGlob.SimulatedInput) {
-        SetupRun();
+        if (GameMayBegin()) SetupRun();
         return;
     }
 
+    // Every start below is charged as its module is about to be loaded (in
+    // ExecuteModule, after the frames and wipe of SetupRun): a stop request
+    // before then leaves the play uncharged.
     if (KGlob.TournamentGame) {
         // The game comes from the slot the tournament menu shows.
         if (TournamentMenuRole* tourn = ScreenAs<TournamentMenuRole>(SCREENTYPE_TOURN_MENU))
             if (NT_GameSetting* slot = tourn->CurrentEvent())
                 if (slot->Game != NT_NO_GAME) GameID = slot->Game;
         if (!StartAllowed()) return;
-        if (!GameModuleRunnable(GameID)) {
-            RefuseUnrunnableGame();
-            return;
-        }
+        if (!GameModuleChecked()) return;
         const uint8_t cost = NT_GetGameCost(tourn_channel);
         if (NVRAMData.Options[OptFreePlay] == 0 && cost > NVRAMData.Credits) {
             InsertCoins();
             return;
         }
-        NT_IncrementPlays(tourn_channel);
-        UseCredits(cost, GameID);
-        ModuleRunCharged(NVRAMData.Options[OptFreePlay] ? 0 : cost);
-        RefreshCredits(nullptr, true);
+        const uint8_t game = GameID;
+        const uint8_t channel = tourn_channel;
+        ChargeGameAsItStarts([cost, game, channel]() -> unsigned {
+            NT_IncrementPlays(channel);
+            UseCredits(cost, game);
+            return NVRAMData.Options[OptFreePlay] ? 0 : cost;
+        });
         SetupRun();
         return;
     }
     if (!StartAllowed()) return;
     // A game whose module cannot run takes no money and counts no play; the
     // player hears why instead of being asked for coins.
-    if (!GameModuleRunnable(GameID)) {
-        RefuseUnrunnableGame();
-        return;
-    }
+    if (!GameModuleChecked()) return;
     const uint8_t cost = static_cast<uint8_t>(GetGameCost(GameID) * KGlob.NumPlayers);
     if (!GameCostValidate(KGlob.NumPlayers, GameID)) {
         InsertCoins();
         return;
     }
     PlayPreWave("players", 64);
-    UseCredits(cost, GameID);
-    ModuleRunCharged(NVRAMData.Options[OptFreePlay] ? 0 : cost);
-    RefreshCredits(nullptr, true);
-    if (KGlob.DDC != nullptr && KGlob.DDC->IsDDCGame(GameID)) KGlob.DDC->IncrementDDCPlays(GameID, KGlob.NumPlayers);
+    const uint8_t game = GameID;
+    const uint8_t players = KGlob.NumPlayers;
+    ChargeGameAsItStarts([cost, game, players]() -> unsigned {
+        UseCredits(cost, game);
+        if (KGlob.DDC != nullptr && KGlob.DDC->IsDDCGame(game)) KGlob.DDC->IncrementDDCPlays(game, players);
+        return NVRAMData.Options[OptFreePlay] ? 0 : cost;
+    });
     SetupRun();
 }
 

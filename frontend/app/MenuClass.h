@@ -121,6 +121,8 @@ private:
     void FlashRefusal(const char* message, bool coinPicture);
     // False (and said) when GameID may not be started now.
     bool StartAllowed() const;
+    bool GameMayBegin() const;
+    bool GameModuleChecked();
     void StartRequestedGame();
     void ChooseTournamentGame();
     void SimulatedPlay();

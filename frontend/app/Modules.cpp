@@ -2,12 +2,18 @@
 // operator plug-ins) and the frame every module run gets.
 #include "Modules.h"
 
+#include <allegro.h>
+#include <dirent.h>
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
+#include <link.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 
 #include "Calibration.h"
@@ -28,7 +35,9 @@
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "OwnEnd.h"
+#include "OwnThreads.h"
 #include "SafeFiles.h"
+#include "StopRequest.h"
 #include "TouchInput.h"
 #include "audiokit.h"
 #include "flic.h"
@@ -51,7 +60,7 @@ int s_LastModule = 0;
 // (StartRequestedGame hands the charge over, the run takes it).
 int s_RunNumber = 0;
 unsigned s_RunCharge = 0;
-unsigned s_PendingCharge = 0;
+std::function<unsigned()> s_ChargeAtStart;
 
 // A module that crashes or exits takes the whole machine down with it, and
 // nothing in the process is left to say which. So before a module is loaded
@@ -62,27 +71,36 @@ unsigned s_PendingCharge = 0;
 // A line left says only that the machine went off while the module ran, and
 // an idle cabinet spends its hours in the attract module: a power cut would
 // name it nearly every time. So where the program sees the module bring it
-// down (a crash signal or exit() on the machine's own thread, which runs the
-// module; a stop request its entry never answered) a second line says how,
-// written from the signal or exit path itself; only a marker with that line
-// blames the module.
+// down (a crash signal or exit() in its code, a stop request its entry never
+// answered) a second line says how, written from the signal or exit path
+// itself; only a marker with that line blames the module.
 //
 //   run -2 0 /usr/local/lib/orvel/idle.so
 //   ended signal 11
 //
 // The first line is the step, the module number, the credits its play was
 // charged and the module file; the second is "ended signal N", "ended exit
-// N" or "ended stop". A marker of one line (a power cut, a kill from
-// outside, or a marker from before the second line existed) blames nobody.
-// Nor does "ended thread signal N <name>" or "ended thread exit N <name>":
-// a fault or an exit() on another thread (the settings saver, the board's
-// heartbeat, the graphics library's input) is the front end's own. An end
-// the front end makes itself (a restart, a lost display; OwnEnd.h) takes
-// the marker away: the front end has said what it was.
+// N" or "ended stop" for the machine's own thread, which runs the module.
+// On another thread, whose end it was is told by whose code ran there:
+// "ended modcode <how> N <name>" when the module's code was running on that
+// thread (the faulting instruction or a caller on its stack lies in the
+// module's mapped code: its own threads, a timer callback it installed on
+// the graphics library's timer thread), "ended modthread <how> N <name>"
+// for a thread born while the module was loaded that the machine did not
+// start (the module started it, though its stack no longer shows it), and
+// "ended thread <how> N <name>" for the front end's own threads (those that
+// say so, OwnThreads.h, and those running before the module was loaded: the
+// graphics library's input and timer threads), which blames nobody. A marker
+// of one line (a power cut, a kill from outside, or a marker from before
+// the second line existed) blames nobody either. An end the front end makes
+// itself (a restart, a lost display; OwnEnd.h) takes the marker away: the
+// front end has said what it was.
 constexpr char kStepCheck[] = "check";
 constexpr char kStepRun[] = "run";
 constexpr char kEnded[] = "ended";
 constexpr char kOtherThread[] = "thread";
+constexpr char kModuleCode[] = "modcode";
+constexpr char kModuleThread[] = "modthread";
 
 // What the signal and exit paths may touch: the marker's path, set before
 // the first marker, and whether a marker stands now (an atomic: a stop
@@ -98,25 +116,120 @@ static_assert(std::atomic<long>::is_always_lock_free, "a signal handler may only
 // answer it (its constructors, run by the load, cannot).
 std::atomic<int> s_EntryRunning{0};
 
+// The module file as it is handed to the loader (the loader knows it by
+// that name), set with the marker.
+char s_ModuleFile[kPathMax + 1] = "";
+// The threads that ran as the module was marked, before it was loaded: none
+// of them is the module's.
+constexpr int kThreadsRoom = 256;
+std::atomic<long> s_ThreadsBefore[kThreadsRoom];
+std::atomic<int> s_ThreadsBeforeCount{0};
+
 long ThisThread()
 {
     return syscall(SYS_gettid);
 }
 
+void NoteThreadsBeforeTheModule()
+{
+    int n = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(tasks)) {
+            const long tid = std::strtol(e->d_name, nullptr, 10);
+            if (tid > 0 && n < kThreadsRoom) s_ThreadsBefore[n++] = tid;
+        }
+        closedir(tasks);
+    }
+    s_ThreadsBeforeCount = n;
+}
+
+bool RanBeforeTheModule(long tid)
+{
+    const int n = s_ThreadsBeforeCount.load();
+    for (int i = 0; i < n; ++i)
+        if (s_ThreadsBefore[i].load() == tid) return true;
+    return false;
+}
+
+bool SameText(const char* a, const char* b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// The addresses looked for in the module's mapped code.
+struct CodeSearch {
+    const uintptr_t* addresses;
+    int count;
+    bool found;
+};
+
+int SearchModuleCode(dl_phdr_info* info, size_t, void* data)
+{
+    CodeSearch& search = *static_cast<CodeSearch*>(data);
+    if (info->dlpi_name == nullptr || !SameText(info->dlpi_name, s_ModuleFile)) return 0;
+    for (int p = 0; p < info->dlpi_phnum; ++p) {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[p];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+        const uintptr_t begin = info->dlpi_addr + segment.p_vaddr, end = begin + segment.p_memsz;
+        for (int i = 0; i < search.count; ++i)
+            if (search.addresses[i] >= begin && search.addresses[i] < end) search.found = true;
+    }
+    return 1;
+}
+
+// Whether the module's code runs on this thread: `pc` (the faulting
+// instruction, 0 for none) or a return address on the live stack lies in
+// the code the loader mapped for the module file. Called from the crash
+// and exit paths: the stack walk was primed as the watch began, and the
+// loader's list is read without its load lock, so a load in progress on
+// the machine's thread (a constructor starting threads) cannot hold it up.
+bool ModuleCodeOnThisThread(uintptr_t pc)
+{
+    if (s_ModuleFile[0] == '\0') return false;
+    void* frames[64];
+    const int depth = backtrace(frames, 64);
+    uintptr_t addresses[2 * 64 + 1];
+    int n = 0;
+    if (pc != 0) addresses[n++] = pc;
+    for (int i = 0; i < depth; ++i) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(frames[i]);
+        addresses[n++] = at;
+        // A return address may follow a call that ends the module's code.
+        if (at != 0) addresses[n++] = at - 1;
+    }
+    CodeSearch search{addresses, n, false};
+    dl_iterate_phdr(SearchModuleCode, &search);
+    return search.found;
+}
+
 // Appends "ended <how>[ <code>]" to the marker standing, once: the first
 // end seen is the one (a crash handler may call exit() in turn). An end on
-// another thread than the machine's is written "ended thread <how> <code>
-// <thread name>". Only async-signal-safe calls.
-void RecordEnd(const char* how, bool withCode, int code, bool anyThread = false)
+// another thread than the machine's is written "ended <whose> <how> <code>
+// <thread name>", <whose> told by whose code ran there (see above); `pc` is
+// the faulting instruction, 0 for none. Only async-signal-safe calls, and
+// the stack walk primed before.
+void RecordEnd(const char* how, bool withCode, int code, bool anyThread = false, uintptr_t pc = 0)
 {
-    const bool otherThread = !anyThread && ThisThread() != s_MachineThread.load();
+    const long me = ThisThread();
+    const bool otherThread = !anyThread && me != s_MachineThread.load();
     if (s_Marked.exchange(0) == 0) return;
+    const char* whose = kOtherThread;
+    if (otherThread) {
+        if (ModuleCodeOnThisThread(pc))
+            whose = kModuleCode;
+        else if (!OwnThreads::IsOwn(me) && !RanBeforeTheModule(me))
+            whose = kModuleThread;
+    }
     char line[72];
     size_t n = 0;
     for (const char* p = kEnded; *p; ++p) line[n++] = *p;
     line[n++] = ' ';
     if (otherThread) {
-        for (const char* p = kOtherThread; *p; ++p) line[n++] = *p;
+        for (const char* p = whose; *p; ++p) line[n++] = *p;
         line[n++] = ' ';
     }
     for (const char* p = how; *p && n < 32; ++p) line[n++] = *p;
@@ -161,10 +274,26 @@ struct sigaction s_BeforeCrashWatch[sizeof kCrashSignals / sizeof kCrashSignals[
 // end with a core): a fault raised by the hardware strikes again as the
 // instruction is run again, a signal sent is sent again and arrives as this
 // returns. The same signal sent by another process is an outside kill.
-void OnCrash(int sig, siginfo_t* info, void*)
+uintptr_t FaultingInstruction(void* context)
+{
+    if (context == nullptr) return 0;
+    const ucontext_t* uc = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__i386__)
+    return static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_EIP]);
+#elif defined(__aarch64__)
+    return static_cast<uintptr_t>(uc->uc_mcontext.pc);
+#else
+    (void)uc;
+    return 0;
+#endif
+}
+
+void OnCrash(int sig, siginfo_t* info, void* context)
 {
     const bool sentFromOutside = info != nullptr && info->si_code <= 0 && info->si_pid != getpid();
-    if (!sentFromOutside) RecordEnd("signal", true, sig);
+    if (!sentFromOutside) RecordEnd("signal", true, sig, false, FaultingInstruction(context));
     for (size_t i = 0; i < sizeof kCrashSignals / sizeof kCrashSignals[0]; ++i)
         if (kCrashSignals[i] == sig) sigaction(sig, &s_BeforeCrashWatch[i], nullptr);
     if (info == nullptr || info->si_code <= 0) raise(sig);
@@ -182,6 +311,35 @@ void OnOwnEnd()
     if (s_Marked.exchange(0) != 0) unlink(s_MarkerPath);
 }
 
+// The graphics library runs timer callbacks (a module's among them) on a
+// thread of its own that blocks every signal: a fault there would end the
+// process at once, before a handler could say whose code it was. A tick of
+// the front end's own, on that thread, lets the crash signals through there
+// once; the tick is taken away again at the next marker.
+std::atomic<int> s_TimerThreadOpened{0};
+bool s_OpeningTick = false;
+
+void OpenTimerThreadToFaults()
+{
+    if (s_TimerThreadOpened.exchange(1) != 0) return;
+    sigset_t crash;
+    sigemptyset(&crash);
+    for (int sig : kCrashSignals) sigaddset(&crash, sig);
+    pthread_sigmask(SIG_UNBLOCK, &crash, nullptr);
+}
+
+void WatchTimerThread()
+{
+    if (s_OpeningTick) {
+        if (s_TimerThreadOpened.load() == 0) return;
+        remove_int(OpenTimerThreadToFaults);
+        s_OpeningTick = false;
+        return;
+    }
+    if (s_TimerThreadOpened.load() != 0 || timer_driver == nullptr) return;
+    s_OpeningTick = install_int(OpenTimerThreadToFaults, 5) == 0;
+}
+
 // A stack overflow leaves no stack to run the crash handler on.
 alignas(16) char s_CrashStack[64 * 1024];
 
@@ -192,6 +350,9 @@ void WatchModuleEnds()
     static bool watching = false;
     if (watching) return;
     watching = true;
+    // The first stack walk loads the unwinder; a crash handler cannot.
+    void* frames[4];
+    backtrace(frames, 4);
     stack_t current;
     if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
         stack_t own{};
@@ -231,10 +392,14 @@ std::string Shown(const std::string& text)
 void MarkModule(const char* step, int number, unsigned credits, const char* name)
 {
     WatchModuleEnds();
+    WatchTimerThread();
     s_MachineThread = ThisThread();
     const std::string marker = MachinePath(machine::kModuleRunMarker);
     s_Marked = 0;
     snprintf(s_MarkerPath, sizeof s_MarkerPath, "%s", marker.c_str());
+    const std::string file = MachinePath(machine::kModulesFolder) + name + ".so";
+    snprintf(s_ModuleFile, sizeof s_ModuleFile, "%s", file.size() <= kPathMax ? file.c_str() : "");
+    NoteThreadsBeforeTheModule();
     const std::string text = std::string(step) + " " + std::to_string(number) + " " + std::to_string(credits) + " "
         + Shown(std::string(machine::kModulesFolder) + name + ".so") + "\n";
     if (marker.size() <= kPathMax && ReplaceWholeFile(marker, text.data(), text.size(), 0644, true)) {
@@ -347,6 +512,8 @@ std::string ModuleLoadFault(const char* name, const char* symbol)
 bool GameModuleRunnable(int game)
 {
     if (game < 0 || game >= LoadedGames()) return false;
+    // Asked to stop: the module is not loaded, not even to be checked.
+    if (StopRequest::Pending()) return false;
     const GameData& g = KGlob.Games[game];
     const std::string title(g.Title, strnlen(g.Title, sizeof g.Title));
     const std::string instead
@@ -406,13 +573,15 @@ int DLLCall(const char* name, const char* symbol)
     return result;
 }
 
-void ModuleRunCharged(unsigned credits)
+void ChargeGameAsItStarts(std::function<unsigned()> charge)
 {
-    s_PendingCharge = credits;
+    s_ChargeAtStart = std::move(charge);
 }
 
 void ReportModuleThatStoppedTheMachine()
 {
+    // Long before a module can install a timer callback.
+    WatchTimerThread();
     const std::string marker = MachinePath(machine::kModuleRunMarker);
     struct stat st;
     if (lstat(marker.c_str(), &st) != 0) return;
@@ -441,9 +610,22 @@ void ReportModuleThatStoppedTheMachine()
     // How the program saw the module end, or nothing (a power cut, a kill).
     char how[16] = "";
     int code = 0, nameAt = 0;
-    const bool otherThread = strncmp(ended, "ended thread ", 13) == 0;
-    const int fields = otherThread ? sscanf(ended + 13, "%15s %d %n", how, &code, &nameAt)
-                                   : sscanf(ended, "ended %15s %d", how, &code);
+    // Another thread than the machine's: the front end's own, or one where
+    // the module's code ran, or one the module started.
+    const char* other = nullptr;
+    const char* whose = nullptr;
+    for (const char* w : {kOtherThread, kModuleCode, kModuleThread}) {
+        const std::string head = std::string(kEnded) + " " + w + " ";
+        if (strncmp(ended, head.c_str(), head.size()) == 0) {
+            other = ended + head.size();
+            whose = w;
+        }
+    }
+    const bool otherThread = other != nullptr;
+    const bool ownThread = whose == kOtherThread;
+    const bool moduleCode = whose == kModuleCode;
+    const int fields
+        = otherThread ? sscanf(other, "%15s %d %n", how, &code, &nameAt) : sscanf(ended, "ended %15s %d", how, &code);
     std::string cause;
     if (fields == 2 && strcmp(how, "signal") == 0) {
         const char* name = code == SIGSEGV ? "SIGSEGV"
@@ -461,13 +643,17 @@ void ReportModuleThatStoppedTheMachine()
         cause = "did not return when the machine was asked to stop";
     }
     bool blamed = !cause.empty();
-    if (blamed && otherThread) {
+    std::string thread = otherThread && nameAt > 0 ? std::string(other + nameAt) : std::string();
+    while (!thread.empty() && (thread.back() == '\n' || thread.back() == '\r')) thread.pop_back();
+    const std::string named = thread.empty() ? std::string() : " (" + Shown(thread) + ")";
+    if (blamed && ownThread) {
         // The front end's own thread, by its name (which the front end gave).
-        std::string thread = nameAt > 0 ? std::string(ended + 13 + nameAt) : std::string();
-        while (!thread.empty() && (thread.back() == '\n' || thread.back() == '\r')) thread.pop_back();
-        cause = "a thread of the machine's own" + (thread.empty() ? std::string() : " (" + Shown(thread) + ")") + " "
-            + cause;
+        cause = "a thread of the machine's own" + named + " " + cause;
         blamed = false;
+    } else if (blamed && moduleCode) {
+        cause = "it " + cause + " in its own code on another thread" + named;
+    } else if (blamed && otherThread) {
+        cause = "it " + cause + " on a thread it started" + named;
     } else if (blamed) {
         cause = "it " + cause;
     }
@@ -512,6 +698,19 @@ void ModuleHeldTheStop()
 
 int ExecuteModule(int number, const char* symbol)
 {
+    // The machine was asked to stop: no module is loaded from now on, and a
+    // game not yet begun takes nothing.
+    std::function<unsigned()> charge = std::move(s_ChargeAtStart);
+    s_ChargeAtStart = nullptr;
+    if (StopRequest::Pending()) {
+        KGlob.System.FileDebug("Stop requested: module %d not run\n", number);
+        return -1;
+    }
+    // The play is charged as its game begins, right after the last look at
+    // a stop request: a request after this finds the game running, which
+    // answers it as every game does.
+    const unsigned charged = number >= 0 && charge ? charge() : 0;
+
     const uint8_t low = static_cast<uint8_t>(number & 0xFF);
     PlayGame = low;
     KGlob.CurrentGame = low;
@@ -531,8 +730,7 @@ int ExecuteModule(int number, const char* symbol)
     s_LastModule = number;
     // A game's charge belongs to its first run: a free replay runs uncharged.
     s_RunNumber = number;
-    s_RunCharge = game ? s_PendingCharge : 0;
-    s_PendingCharge = 0;
+    s_RunCharge = charged;
     KGlob.Video.SetCaching(true);
     SaveSettingsBeforeModule(number);
 

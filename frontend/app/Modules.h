@@ -12,12 +12,17 @@
 // While a module is loaded or runs, a synced marker on disk names it, so
 // that the start after a crash can say which module it was; a crash or an
 // exit() on the machine's thread, or a stop request its entry did not
-// answer, is added to the marker as it happens, and a fault or exit() on
-// another thread as the front end's own. An end the front end declares its
-// own (OwnEnd.h: a restart, a lost display) takes the marker away. A marker
+// answer, is added to the marker as it happens. On another thread a crash
+// or an exit() is the module's when its code was running there (its own
+// threads, a timer callback it installed) or the thread was born while it
+// was loaded and is none of the front end's; otherwise (the front end's own
+// threads, OwnThreads.h, and those that ran before the module was loaded)
+// it is the front end's own. An end the front end declares its own
+// (OwnEnd.h: a restart, a lost display) takes the marker away. A marker
 // that cannot be written is said once in the error log. Main thread only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Runs one module file; -1 when the module did not run. `name` must be a
@@ -25,7 +30,8 @@
 int DLLCall(const char* name, const char* symbol);
 
 // Runs module `number` with everything around it; the entry's result for
-// MODULE_MELVEX and MODULE_IDLE, else -1.
+// MODULE_MELVEX and MODULE_IDLE, else -1. Once the machine was asked to
+// stop, nothing is loaded and it returns -1 at once.
 int ExecuteModule(int number, const char* symbol);
 
 // Why module `name` could not be run now, or an empty text when it could:
@@ -36,21 +42,26 @@ std::string ModuleLoadFault(const char* name, const char* symbol);
 
 // Whether game `game`'s module can be run. A game is charged only after
 // this said yes: when it says no, the error log (and standard error) names
-// the module and why, once per module and fault in a run.
+// the module and why, once per module and fault in a run. Once the machine
+// was asked to stop it says no without loading anything or saying why.
 bool GameModuleRunnable(int game);
 
-// The credits the game about to run was charged (0 for none: free play, a
-// simulated play); its next run is marked with them.
-void ModuleRunCharged(unsigned credits);
+// How the game about to run is charged: `charge` books its play and returns
+// the credits it took (0 for none: free play). The next ExecuteModule of a
+// game calls it just before the load, unless the machine was asked to stop
+// by then (the play is then not charged and no module is loaded); its run
+// is marked with what it took. A run without it (a simulated play, a free
+// replay) is charged nothing.
+void ChargeGameAsItStarts(std::function<unsigned()> charge);
 
 // A module that was loaded or ran when the machine last went down left its
 // mark: says which, for which game and whether its play was charged, in the
 // error log and on standard error. Only a module the program saw bring the
-// machine down (a crash signal or exit() on the machine's thread, a stop
-// request its entry did not answer) is named with advice; a power cut, a
-// kill from outside or a fault on another thread gives a line that blames
-// nobody. Called once as the program starts, once
-// the game list is loaded.
+// machine down (a crash signal or exit() in its code on any thread or on a
+// thread it started, a stop request its entry did not answer) is named with
+// advice; a power cut, a kill from outside or a fault on a thread of the
+// front end's own gives a line that blames nobody. Called once as the
+// program starts, once the game list is loaded.
 void ReportModuleThatStoppedTheMachine();
 
 // The stop path gives up on the module running now, which did not return

@@ -44,6 +44,7 @@
 #include "NTRunning.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
+#include "OwnThreads.h"
 #include "RecordCipher.h"
 #include "kglob.h"
 
@@ -477,7 +478,7 @@ struct RankingTreeBuild::Work {
 
     void Run()
     {
-        pthread_setname_np(pthread_self(), "ranking-trees");
+        const OwnThreads::Scope own("ranking-trees");
         if (opened) {
             entries.Gather(*scores, tournaments, &decipher, &damaged, &stop);
             scores.reset();

@@ -23,6 +23,7 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "cabkit.h"
+#include "OwnThreads.h"
 #include "hostkit.h"
 #if KORBA_REAL_IOPORTS
 #include "PortBoard.h"
@@ -572,7 +573,7 @@ void Beat()
     Board& b = B();
     // Named so that a look at the process's threads tells the board's
     // heartbeat from the graphics library's own.
-    pthread_setname_np(pthread_self(), "cabkit-beat");
+    const OwnThreads::Scope own("cabkit-beat");
 #if KORBA_REAL_IOPORTS
     b.ports = PortOpen();
 #endif

@@ -436,9 +436,11 @@ TEST_F(FrontEndRun, AGameWithoutItsModuleTakesNoMoneyAndSaysSo)
 
 // A game whose module takes the machine down, in its entry (after the
 // charge, as the loader always ran it), in its constructor or by exit() in
-// it (both at the check before the charge): the next start names the module
-// and the game in the error log and on standard error, and whether the play
-// was charged, and what was charged stays as it was.
+// it (both at the check before the charge), or in its own code on another
+// thread (a thread it started crashes or calls exit(), a timer callback it
+// installed crashes on the graphics library's timer thread): the next start
+// names the module and the game in the error log and on standard error, and
+// whether the play was charged, and what was charged stays as it was.
 TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
 {
     const struct {
@@ -462,6 +464,16 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
         {"a hang that a stop request ended", HANG_IN_ENTRY_MODULE, true,
             "the machine stopped while this module ran as the game ",
             "; it did not return when the machine was asked to stop", true},
+        {"a crash on a thread the module started", THREAD_CRASH_MODULE, true,
+            "the machine stopped while this module ran as the game ",
+            "; it crashed (SIGSEGV) in its own code on another thread (modworker)", false},
+        {"exit() on a thread the module started", THREAD_EXIT_MODULE, true,
+            "the machine stopped while this module ran as the game ",
+            "; it called exit(3) in its own code on another thread (modworker)", false},
+        // The graphics library's timer thread has the program's name.
+        {"a crash in the module's timer callback", TIMER_CRASH_MODULE, true,
+            "the machine stopped while this module ran as the game ",
+            "; it crashed (SIGSEGV) in its own code on another thread (korba)", false},
     };
     const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
     const std::string errorLog = root_ + "/var/orvel/log";

@@ -153,6 +153,14 @@ TEST_F(ModuleLoad, AMarkerLeftIsToldByHowTheModuleEndedAndShownEscaped)
          "beat\n",
             "/usr/local/lib/orvel/idle.so: the machine stopped while this module ran as the attract module; a thread "
             "of the machine's own (heart\\x1Bbeat) called exit(1); nothing shows the module at fault\n"},
+        {"run 1 1 /usr/local/lib/orvel/jokers.so\nended modcode signal 11 korba\n",
+            "/usr/local/lib/orvel/jokers.so: the machine stopped while this module ran as the game Jokers Wild; its "
+            "play was charged 1 credit; it crashed (SIGSEGV) in its own code on another thread (korba); the machine "
+            "offers the game still: take it out of service if this happens again\n"},
+        {"check 1 0 /usr/local/lib/orvel/jokers.so\nended modthread exit 3 loader\x1b\n",
+            "/usr/local/lib/orvel/jokers.so: the machine stopped while it loaded this module to check it before the "
+            "game Jokers Wild started; nothing was charged; it called exit(3) on a thread it started (loader\\x1B); "
+            "the machine offers the game still: take it out of service if this happens again\n"},
         {"run -2 0 /usr/local/lib/orvel/idle.so\nended nothing known\n",
             "/usr/local/lib/orvel/idle.so: the machine went off while this module ran as the attract module; "
             "nothing shows the module at fault\n"},
@@ -181,16 +189,15 @@ TEST_F(ModuleLoad, AMarkerLeftIsToldByHowTheModuleEndedAndShownEscaped)
     EXPECT_EQ(Count(ReadText(log), "/usr/local/lib/orvel/po\\x0Aker\\x1B.so: missing;"), 1) << ReadText(log);
 }
 
-// How a module run ends, and whom the marker it leaves blames: exit() from
-// the module's own code on the machine's thread names it; the restarts the
-// machine makes itself (at the module's asking) leave nothing to name; a
+// How a module run ends, and whom the marker it leaves blames: the restarts
+// the machine makes itself (at the module's asking) leave nothing to name; a
 // fault on a thread of the machine's own while the module runs is the
-// machine's, said as such.
-TEST_F(ModuleLoad, AModuleIsNamedOnlyForWhatItsOwnCodeDidOnTheMachinesThread)
+// machine's, said as such; a crash or exit() in the module's own code on a
+// thread it started is the module's.
+TEST_F(ModuleLoad, AModuleIsNamedForWhatItsOwnCodeDidOnAnyThread)
 {
     KGlob.GameCount = 1;
     std::snprintf(KGlob.Games[0].Title, sizeof KGlob.Games[0].Title, "Jokers Wild");
-    ASSERT_TRUE(CopyFile(RESTART_MODULE, ModuleFolder() + "jokers.so"));
     const std::string marker = MachinePath(machine::kModuleRunMarker);
     ASSERT_TRUE(MakeFolders(marker.substr(0, marker.rfind('/'))));
     ASSERT_TRUE(MakeFolders(MachinePath("/var/orvel/rallyvanta/database")));
@@ -198,20 +205,29 @@ TEST_F(ModuleLoad, AModuleIsNamedOnlyForWhatItsOwnCodeDidOnTheMachinesThread)
                              "Jokers Wild; its play was not charged; ";
     const struct {
         const char* what;
-        const char* how; // what the module does (KORBA_TEST_RESTART)
+        const char* module; // the module installed
+        const char* how;    // what the module does (KORBA_TEST_RESTART)
         bool ownThreadFault;
-        int code;         // the exit status
+        int code;         // the exit status, -1 for any end
         int signal;       // the end by a signal, 0 for an exit
         const char* said; // "" for nothing
     } cases[] = {
-        {"the dead-modem restart", "dead-modem", false, 1, 0, ""},
-        {"the automatic restart after a refused call", "broken-modem", false, 1, 0, ""},
-        {"a fault on a thread of the machine", "wait", true, 0, SIGILL,
+        {"the dead-modem restart", RESTART_MODULE, "dead-modem", false, 1, 0, ""},
+        {"the automatic restart after a refused call", RESTART_MODULE, "broken-modem", false, 1, 0, ""},
+        {"a fault on a thread of the machine", RESTART_MODULE, "wait", true, 0, SIGILL,
             "a thread of the machine's own (the-machines) crashed (SIGILL); nothing shows the module at fault\n"},
+        // The sanitizer's report may end the process in its own way.
+        {"a crash on the module's thread", THREAD_CRASH_MODULE, "", false, -1, 0,
+            "it crashed (SIGSEGV) in its own code on another thread (modworker); the machine offers the game "
+            "still: take it out of service if this happens again\n"},
+        {"exit() on the module's thread", THREAD_EXIT_MODULE, "", false, 3, 0,
+            "it called exit(3) in its own code on another thread (modworker); the machine offers the game still: "
+            "take it out of service if this happens again\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove(MachinePath(machine::kErrorLogFile).c_str());
+        ASSERT_TRUE(CopyFile(c.module, ModuleFolder() + "jokers.so"));
         setenv("KORBA_TEST_RESTART", c.how, 1);
         auto run = [&] {
             if (c.ownThreadFault) {
@@ -226,7 +242,10 @@ TEST_F(ModuleLoad, AModuleIsNamedOnlyForWhatItsOwnCodeDidOnTheMachinesThread)
             DLLCall("jokers", "__EntryPoint");
             std::exit(0);
         };
-        if (c.signal != 0)
+        if (c.code < 0)
+            EXPECT_EXIT(
+                run(), [](int) { return true; }, "");
+        else if (c.signal != 0)
             EXPECT_EXIT(run(), ::testing::KilledBySignal(c.signal), "");
         else
             EXPECT_EXIT(run(), ::testing::ExitedWithCode(c.code), "");

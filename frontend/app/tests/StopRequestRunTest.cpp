@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <thread>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -408,6 +409,111 @@ const StopCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(States, StopRequestRun, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+// A stop request that comes as a game is being started: while its module is
+// loaded to be checked, as the check unloads it, or just after the players
+// button took the touch. Each case's step sends the request itself.
+class StopBeforeAGame : public StopRequestRun {
+public:
+    // The card games' page lists Jokers Wild (game 1) seventh; its module
+    // is the test's, which holds the step the case names until let go.
+    static constexpr Place kJokers = {GAME_LIST_X + 70, GAME_LIST_Y + 3 * 61 + 20};
+
+    void HeldCheck(const char* step)
+    {
+        ASSERT_TRUE(testsupport::WriteText(root_ + "/hold", step));
+        Open({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "MainMenuButton", "gamemenu");
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(Touch(kJokers, 400, "GameMenuButton")) << "Jokers Wild took no touch\n" << Said();
+        ASSERT_TRUE(Touch(kOnePlayer, 400, "")) << Said();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return testsupport::Exists(root_ + "/held"); }, kNeverMs))
+            << "the module was not held\n"
+            << Said();
+        ASSERT_TRUE(program_->Signal(SIGTERM));
+        // Let go only once the request reached the program.
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !StopPending(); }, kNeverMs)) << Said();
+        ASSERT_TRUE(testsupport::WriteText(root_ + "/go", ""));
+    }
+    void InTheCheck() { HeldCheck("load"); }
+    void AsTheCheckEnds() { HeldCheck("unload"); }
+
+    // Demo Poker: the request as soon as the program says the players
+    // button took the touch, the press still held.
+    void JustAfterThePlayersTouch()
+    {
+        Open({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "MainMenuButton", "gamemenu");
+        if (HasFatalFailure()) return;
+        bool picked = false;
+        for (int attempt = 0; attempt < 4 && !picked; ++attempt)
+            picked = Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, 400, "GameMenuButton");
+        ASSERT_TRUE(picked) << "Demo Poker took no touch\n" << Said();
+        const size_t mark = report_.Mark();
+        std::thread press([&] { testsupport::Press(*x_, kOnePlayer.x, kOnePlayer.y, 600); });
+        const bool taken = !report_.WaitFor(" taken by ", kNeverMs, mark).empty();
+        if (taken) program_->Signal(SIGTERM);
+        press.join();
+        ASSERT_TRUE(taken) << "the players button took no touch\n" << Said();
+    }
+
+    // Whether a SIGTERM sent to the program waits to be taken.
+    bool StopPending() const
+    {
+        const std::string status = ReadText("/proc/" + std::to_string(program_->Pid()) + "/status");
+        for (const char* field : {"\nShdPnd:\t", "\nSigPnd:\t"}) {
+            const size_t at = status.find(field);
+            if (at == std::string::npos) continue;
+            const unsigned long long pending = std::stoull(status.substr(at + std::strlen(field), 16), nullptr, 16);
+            if (pending & (1ull << (SIGTERM - 1))) return true;
+        }
+        return false;
+    }
+};
+
+// Nothing is charged, no module is loaded after the request nor entered,
+// and the machine ends by the request with its settings saved.
+TEST_P(StopBeforeAGame, ChargesNothingAndRunsNoModule)
+{
+    const StopCase& c = GetParam();
+    ASSERT_TRUE(testsupport::WriteText(root_ + "/usr/local/lib/orvel/jokers.so", ReadText(HOLD_START_MODULE)));
+    StartPaid();
+    if (HasFatalFailure()) return;
+    NVRAMImage before;
+    ASSERT_TRUE(ReadSettings(before));
+    const size_t mark = report_.Mark();
+    (this->*c.reach)();
+    if (HasFatalFailure()) return;
+    const int status = program_->Wait(kNeverMs);
+    ASSERT_EQ(program_->EndSignal(), SIGTERM)
+        << c.name << ": the program did not take the stop request (status " << status << ")\n"
+        << Said();
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    EXPECT_EQ(after.Credits, before.Credits) << c.name << ": the play was charged";
+    for (int g : {0, 1}) {
+        // Packed fields, read by value.
+        const unsigned bookedBefore = before.Games[g].LifeCredits, bookedAfter = after.Games[g].LifeCredits;
+        const unsigned playsBefore = before.Games[g].CurrStats.PlayerPlays[0];
+        const unsigned playsAfter = after.Games[g].CurrStats.PlayerPlays[0];
+        EXPECT_EQ(bookedAfter, bookedBefore) << c.name << ": game " << g << " booked";
+        EXPECT_EQ(playsAfter, playsBefore) << c.name << ": game " << g << " counted a play";
+    }
+    const std::string output = ReadText(Output());
+    EXPECT_EQ(output.find(">> opened"), std::string::npos) << c.name << ": a module was loaded to run\n" << Said();
+    EXPECT_FALSE(testsupport::Exists(root_ + "/entered")) << c.name << ": the module's entry ran";
+    EXPECT_LE(testsupport::Count(ReadText(root_ + "/loads"), "load"), 1) << c.name << ": the module was loaded again";
+    EXPECT_NE(report_.IndexOf("save settings", mark), std::string::npos)
+        << c.name << ": the settings were not saved on the way out\n"
+        << Said();
+}
+
+const StopCase kStartCases[] = {
+    {"inthecheck", static_cast<void (StopRequestRun::*)()>(&StopBeforeAGame::InTheCheck)},
+    {"asthecheckends", static_cast<void (StopRequestRun::*)()>(&StopBeforeAGame::AsTheCheckEnds)},
+    {"justaftertheplayerstouch", static_cast<void (StopRequestRun::*)()>(&StopBeforeAGame::JustAfterThePlayersTouch)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, StopBeforeAGame, ::testing::ValuesIn(kStartCases),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -19,3 +19,9 @@ add_dependencies(module_load_tests test_module_Entry test_module_NoEntry test_mo
 set_target_properties(module_load_tests PROPERTIES ENABLE_EXPORTS ON)
 target_compile_definitions(module_load_tests PRIVATE RESTART_MODULE="$<TARGET_FILE:test_module_Restart>")
 add_dependencies(module_load_tests test_module_Restart)
+# A crash and an exit() on a thread of a module's own, beside the machine's
+# own thread faulting (built with the whole-run tests' modules).
+target_compile_definitions(module_load_tests PRIVATE
+  THREAD_CRASH_MODULE="$<TARGET_FILE:test_module_ThreadCrash>"
+  THREAD_EXIT_MODULE="$<TARGET_FILE:test_module_ThreadExit>")
+add_dependencies(module_load_tests test_module_ThreadCrash test_module_ThreadExit)

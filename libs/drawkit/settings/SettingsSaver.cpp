@@ -18,6 +18,7 @@
 #include "SettingsSave.h"
 
 #include "cabkit.h"
+#include "OwnThreads.h"
 #include "hostkit.h"
 
 #include <atomic>
@@ -98,7 +99,7 @@ void SaveUnsavedMoney()
 
 void Watch()
 {
-    pthread_setname_np(pthread_self(), "settings-save");
+    const OwnThreads::Scope own("settings-save");
     std::unique_lock<std::mutex> wake(WakeLock);
     while (!StopAsked) {
         // The condition is asked once as the sleep begins and once each
