@@ -1,12 +1,5 @@
 #include "CDBLocation.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 namespace {
 
 const DbfFieldDef kLocationFields[] = {
@@ -22,29 +15,14 @@ static_assert(sizeof kLocationFields / sizeof kLocationFields[0] == CDBLocation:
 enum : uint32_t { kId = 1, kName = 9, kCity = 60, kState = 90, kCountry = 125, kDummy = 155 };
 static_assert(kDummy + 32 == CDBLocation::kRecordLength, "location record length");
 
-// A plain file at path (not a link, not a folder) that opens but does not
-// read as a location table. Its open names it in the error log, once.
-bool HoldsNoTable(const char* path)
-{
-    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    const bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    close(fd);
-    if (!plain) return false;
-    const char* folder = CDBase::DatabaseFolder();
-    const size_t n = strlen(folder);
-    if (strncmp(path, folder, n) != 0) return false;
-    CDBLocation probe(path + n);
-    return !probe.Open();
-}
-
 } // namespace
 
 CDBLocation::CDBLocation(const char* name)
 {
     SetTablePath(name, "location.dbf");
     KnownRecordLength = kRecordLength;
+    KnownFields = kLocationFields;
+    KnownFieldCount = kFieldCount;
 }
 
 CDBLocation::~CDBLocation() = default;
@@ -55,20 +33,19 @@ bool CDBLocation::Open()
 }
 
 // The service sends the locations again at every call, so a location file
-// that is there but no table (emptied, cut short, garbage) is made new as a
-// missing one is: nothing in it could be read, and the call fills it again.
-// A table that opens is never overwritten.
+// that is there but no location table (emptied, cut short, garbage, another
+// table's file) is made new as a missing one is: nothing in it could be read,
+// and the call fills it again. A table that opens is never overwritten.
 bool CDBLocation::Create()
 {
     if (!LoadFieldList(kLocationFields, kFieldCount)) return false;
-    errno = 0;
-    if (CDBase::Create()) return true;
-    if (errno != EEXIST || !HoldsNoTable(Path)) return false;
-    if (unlink(Path) != 0) {
-        NoteCallWriteFault(Path, errno);
-        return false;
-    }
-    return CDBase::Create();
+    return CreateInPlaceOfNoTable();
+}
+
+std::string CDBLocation::DamagedInstead(TableFile what) const
+{
+    if (what != TableFile::NoTable && what != TableFile::OtherTable) return CDBase::DamagedInstead(what);
+    return "the machine makes it new at the next call to the tournament service, which fills it again";
 }
 
 bool CDBLocation::Read_Record(unsigned long n)

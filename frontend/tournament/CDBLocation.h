@@ -15,7 +15,10 @@ public:
     ~CDBLocation() override;
 
     bool Open() override;
+    // Makes the table new in place of a file that holds none (see
+    // CreateInPlaceOfNoTable): the service sends every location in a call.
     bool Create() override;
+    std::string DamagedInstead(TableFile what) const override;
     bool Read_Record(unsigned long n) override; // false for a deleted record
     bool Read_Next_Record() override;
     bool Write_Record() override; // DUMMY is written as NULs

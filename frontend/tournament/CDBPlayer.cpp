@@ -124,6 +124,20 @@ CDBPlayer::CDBPlayer(const char* name)
 {
     SetTablePath(name, "player.dbf");
     KnownRecordLength = kRecordLength;
+    CountMustFit = false;
+}
+
+// A player table that does not open switches tournament play off (the start
+// sets the tournament table aside), and every call stops on it before the
+// login: nothing but the operator can mend it.
+std::string CDBPlayer::DamagedInstead(TableFile what) const
+{
+    const std::string off = "the machine switches tournament play off (tourney.dbf set aside as tourney.off)";
+    if (what != TableFile::NoTable && what != TableFile::OtherTable) return off + "; " + CDBase::DamagedInstead(what);
+    return off
+        + ", and no call to the tournament service can mend it (each ends with error 38 before its login): the "
+          "operator must delete player.dbf and player.idx, the players then register again and the next call "
+          "brings the tournaments back";
 }
 
 CDBPlayer::~CDBPlayer()
@@ -171,17 +185,28 @@ bool CDBPlayer::Open()
         // The repair lays a player header over the first 736 bytes; on a file
         // whose header has another length that would cut into its records.
         if (Header.HeaderLength != kHeaderLength) {
-            ReportDamagedFile(Path, "its header does not describe a player table",
-                "the machine switches tournament play off (the tournament table set aside as tourney.off)");
+            ReportDamagedFile(Path, "its header does not describe a player table", DamagedInstead(TableFile::NoTable));
             CloseFile();
             return false;
         }
         const long long whole = size < Header.HeaderLength ? 0 : (size - Header.HeaderLength) / kRecordLength;
-        ReportDamagedFile(Path,
-            "cut short or its record count is wrong (" + std::to_string(Header.NumRecords) + " records in the header, "
-                + std::to_string(whole) + " whole records in the file)",
-            "the machine rebuilds its header from the whole records and keeps those players");
+        const long long cut = size < Header.HeaderLength ? 0 : (size - Header.HeaderLength) % kRecordLength;
+        const std::string count = std::to_string(whole) + " whole record" + (whole == 1 ? "" : "s");
+        if (Header.RecordLength != kRecordLength || whole != (long long)Header.NumRecords)
+            ReportDamagedFile(Path,
+                "cut short or its record count is wrong (" + std::to_string(Header.NumRecords)
+                    + " records in the header, " + count + " in the file)",
+                "the machine rebuilds its header from the whole records and keeps those players");
+        else
+            ReportDamagedFile(Path,
+                "ends in a record cut short (" + std::to_string(cut) + " bytes after its " + count + ")",
+                "the machine keeps the whole records' players and drops the cut record");
         Rebuild_Header();
+        // The cut record's bytes are no player, and left in place they would
+        // make every later open see a file that does not fit its header.
+        const long long fits = (long long)Header.HeaderLength + (long long)Header.NumRecords * kRecordLength;
+        if (FileSize() > fits && (ftruncate(fileno(File), fits) != 0 || fdatasync(fileno(File)) != 0))
+            NoteCallWriteFault(Path, errno);
     }
     CDBase::Read_Record(1);
 

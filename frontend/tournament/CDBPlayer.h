@@ -52,7 +52,8 @@ public:
     ~CDBPlayer() override;
 
     bool Open() override;
-    bool Create() override;                     // the table and an empty index
+    bool Create() override; // the table and an empty index
+    std::string DamagedInstead(TableFile what) const override;
     bool Read_Record(unsigned long n) override; // false for a deleted record
     bool Read_Next_Record() override;
     bool Write_Record() override; // stamps LASTUPDATE; index entry first

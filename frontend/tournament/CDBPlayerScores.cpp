@@ -85,6 +85,18 @@ CDBPlayerScores::CDBPlayerScores(const char* name)
 
 CDBPlayerScores::~CDBPlayerScores() = default;
 
+// A call's first ranking makes scores.dbf new whatever stood there (a plain
+// file: a link is removed, not followed); a tournament's own score table is
+// never brought again.
+std::string CDBPlayerScores::DamagedInstead(TableFile what) const
+{
+    const std::string own = std::string(DatabaseFolder()) + "scores.dbf";
+    if ((what != TableFile::NoTable && what != TableFile::OtherTable) || own != Path)
+        return CDBase::DamagedInstead(what);
+    return "the machine shows the rankings empty until a call to the tournament service brings rankings, which make "
+           "it new";
+}
+
 void CDBPlayerScores::TournamentTableName(long tournament, char* out, size_t size)
 {
     snprintf(out, size, "SC%06ld.dbf", tournament);

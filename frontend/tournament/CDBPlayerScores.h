@@ -23,6 +23,7 @@ public:
 
     bool Open() override;
     bool Create() override;
+    std::string DamagedInstead(TableFile what) const override;
     bool Read_Record(unsigned long n) override; // false for a deleted record
     bool Read_Next_Record() override;
     bool Write_Record() override;

@@ -56,6 +56,8 @@ CDBTournament::CDBTournament(const char* name)
 {
     SetTablePath(name, "tourney.dbf");
     KnownRecordLength = kRecordLength;
+    KnownFields = kTournamentFields;
+    KnownFieldCount = kFieldCount;
 }
 
 CDBTournament::~CDBTournament() = default;
@@ -80,9 +82,16 @@ bool CDBTournament::Open()
 bool CDBTournament::Create()
 {
     if (!LoadFieldList(kTournamentFields, kFieldCount)) return false;
-    if (!CDBase::Create()) return false;
+    if (!CreateInPlaceOfNoTable()) return false;
     Raw_To_Real();
     return true;
+}
+
+std::string CDBTournament::DamagedInstead(TableFile what) const
+{
+    if (what != TableFile::NoTable && what != TableFile::OtherTable) return CDBase::DamagedInstead(what);
+    return "the machine offers no tournament from it until the next call to the tournament service, which makes it "
+           "new and fills it again";
 }
 
 bool CDBTournament::Read_Record(unsigned long n)

@@ -29,7 +29,10 @@ public:
     ~CDBTournament() override;
 
     bool Open() override; // also converts the record it read (or the empty buffer)
+    // Makes the table new in place of a file that holds none (see
+    // CreateInPlaceOfNoTable): the service sends its tournaments in a call.
     bool Create() override;
+    std::string DamagedInstead(TableFile what) const override;
     bool Read_Record(unsigned long n) override; // false for a deleted record
     bool Read_Next_Record() override;
     bool Write_Record() override; // DUMMY is written as NULs

@@ -203,11 +203,145 @@ bool CDBase::Open()
 
 namespace {
 
-const char* const kTableUnusedInstead
-    = "the machine leaves the table unused (no tournament play from it) until a call to the tournament service "
-      "brings it again";
+// Reads a header and nothing else; the object behind CDBase::LookAt.
+class ProbeTable : public CDBase {
+public:
+    bool Read_Record(unsigned long) override { return false; }
+    bool Write_Record() override { return false; }
+    bool Real_To_Raw() override { return false; }
+    bool Raw_To_Real() override { return false; }
+    void Let(FILE* f) { File = f; }
+    void Forget()
+    {
+        // Opened to be read only: nothing to flush or sync.
+        if (File) fclose(File);
+        File = nullptr;
+    }
+    using CDBase::FileSize;
+    using CDBase::HasKnownFields;
+    void Know(const DbfFieldDef* fields, int count)
+    {
+        KnownFields = fields;
+        KnownFieldCount = count;
+    }
+};
 
 } // namespace
+
+TableFile CDBase::LookAt(int* error) const
+{
+    int ignored = 0;
+    int& e = error ? *error : ignored;
+    e = 0;
+    struct stat st;
+    if (lstat(Path, &st) != 0) {
+        e = errno;
+        return e == ENOENT ? TableFile::Missing : TableFile::Unreadable;
+    }
+    if (S_ISLNK(st.st_mode)) return TableFile::Link;
+    if (S_ISDIR(st.st_mode)) return TableFile::Folder;
+    if (!S_ISREG(st.st_mode)) return TableFile::NotPlain;
+    // Read only: a table the machine may not write is still a table.
+    const int fd = OpenNoFollow(Path, O_RDONLY, 0);
+    if (fd < 0) {
+        e = errno;
+        return TableFile::Unreadable;
+    }
+    FILE* f = fdopen(fd, "rb");
+    if (!f) {
+        e = errno;
+        close(fd);
+        return TableFile::Unreadable;
+    }
+    ProbeTable probe;
+    probe.Let(f);
+    probe.Know(KnownFields, KnownFieldCount);
+    bool whole = probe.Read_Header();
+    if (whole && CountMustFit)
+        whole = probe.FileSize()
+            >= probe.Header.HeaderLength + (long long)probe.Header.NumRecords * probe.Header.RecordLength;
+    const bool own = whole && probe.HasKnownFields();
+    probe.Forget();
+    if (!whole) return TableFile::NoTable;
+    if (!own) return TableFile::OtherTable;
+    if (faccessat(AT_FDCWD, Path, W_OK, AT_EACCESS) != 0) {
+        e = errno;
+        return TableFile::Unwritable;
+    }
+    return TableFile::Table;
+}
+
+bool CDBase::HasKnownFields() const
+{
+    if (!KnownFields) return true;
+    if (Fields.size() != size_t(KnownFieldCount)) return false;
+    for (int i = 0; i < KnownFieldCount; i++) {
+        const DbfField& f = Fields[size_t(i)];
+        if (strncmp(f.Name, KnownFields[i].Name, 11) != 0 || f.Type != KnownFields[i].Type
+            || f.Length != KnownFields[i].Length)
+            return false;
+    }
+    return true;
+}
+
+std::string CDBase::DamagedFault(TableFile what, int error)
+{
+    switch (what) {
+    case TableFile::Link:
+        return "a link, not a table";
+    case TableFile::Folder:
+        return "a folder, not a table";
+    case TableFile::NotPlain:
+        return "not a plain file";
+    case TableFile::NoTable:
+        return "not a table that can be read (its header is damaged or it is cut short)";
+    case TableFile::OtherTable:
+        return "holds another table (its fields are not those of this table)";
+    case TableFile::Unwritable:
+        return std::string("a table the machine may only read, not write (") + strerror(error) + ")";
+    default:
+        return std::string("cannot be opened (") + strerror(error) + ")";
+    }
+}
+
+std::string CDBase::DamagedInstead(TableFile what) const
+{
+    switch (what) {
+    case TableFile::Link:
+    case TableFile::Folder:
+    case TableFile::NotPlain:
+        return "the machine neither writes through it nor removes it, so no call to the tournament service can "
+               "mend it: the operator must remove it by hand";
+    case TableFile::Unwritable:
+        return "the machine leaves it as it is, and no call to the tournament service can change it: the operator "
+               "must make it writable";
+    case TableFile::NoTable:
+    case TableFile::OtherTable:
+        return "the machine leaves the table unused";
+    default:
+        return "the machine leaves it unused, and no call to the tournament service can mend it: the operator must "
+               "make it readable and writable, or remove it";
+    }
+}
+
+bool CDBase::CreateInPlaceOfNoTable()
+{
+    errno = 0;
+    if (CDBase::Create()) return true;
+    if (errno != EEXIST) return false;
+    // Nothing in such a file could be read as this table: the caller fills
+    // the new one. Anything else at the path stays as it is.
+    const TableFile what = LookAt();
+    if (what != TableFile::NoTable && what != TableFile::OtherTable) {
+        errno = EEXIST;
+        return false;
+    }
+    if (unlink(Path) != 0) {
+        NoteCallWriteFault(Path, errno);
+        return false;
+    }
+    return CDBase::Create();
+}
 
 bool CDBase::OpenTable(bool checkCount)
 {
@@ -224,12 +358,19 @@ bool CDBase::OpenTable(bool checkCount)
     File = OpenStreamNoFollow(Path, O_RDWR, 0600, "r+b");
     if (!File) {
         // A table not there yet is the usual state of a machine before its
-        // first call; anything else is a fault the operator must hear of.
-        if (errno != ENOENT)
-            ReportDamagedFile(Path,
-                errno == ELOOP || errno == EINVAL ? std::string("a link or not a plain file")
-                                                  : std::string("cannot be opened (") + strerror(errno) + ")",
-                kTableUnusedInstead);
+        // first call; anything else is a fault the operator must hear of,
+        // told as what stands there.
+        const int failed = errno;
+        if (failed != ENOENT) {
+            int error = 0;
+            TableFile what = LookAt(&error);
+            if (what == TableFile::Table || what == TableFile::Missing) {
+                what = TableFile::Unreadable;
+                error = failed;
+            }
+            ReportDamagedFile(Path, DamagedFault(what, error), DamagedInstead(what));
+        }
+        errno = failed;
         return false;
     }
     setvbuf(File, nullptr, _IONBF, 0); // every read goes to the file
@@ -238,9 +379,10 @@ bool CDBase::OpenTable(bool checkCount)
         long long need = Header.HeaderLength + (long long)Header.NumRecords * Header.RecordLength;
         ok = FileSize() >= need;
     }
-    if (!ok) {
-        ReportDamagedFile(
-            Path, "not a table that can be read (its header is damaged or it is cut short)", kTableUnusedInstead);
+    const bool other = ok && RefuseOtherFields && !HasKnownFields();
+    if (!ok || other) {
+        const TableFile what = other ? TableFile::OtherTable : TableFile::NoTable;
+        ReportDamagedFile(Path, DamagedFault(what, 0), DamagedInstead(what));
         fclose(File); // nothing was written: no sync needed
         File = nullptr;
         Fields.clear();

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <string>
 #include <vector>
 
 class RecordDecipher;
@@ -132,6 +133,20 @@ struct TableWriteFault {
     char Path[kDbfPathMax + 1] = {};
 };
 
+// What stands at a table's path, as looked at without writing to it or
+// following a link (CDBase::LookAt).
+enum class TableFile {
+    Missing,    // nothing there
+    Table,      // a table of the class's own fields, whole, that may be written
+    OtherTable, // a whole table, but of other fields (another table's file)
+    NoTable,    // a plain file that is no table (emptied, cut short, garbage)
+    Link,       // a link, dangling or not
+    Folder,     // a folder
+    NotPlain,   // a device, a pipe or a socket
+    Unwritable, // a whole table of its own fields the machine may only read
+    Unreadable, // a plain file that cannot be opened even to be read
+};
+
 class CDBase {
 public:
     // name: file name inside the database folder; null leaves the path empty
@@ -221,6 +236,22 @@ public:
     // The database folder under the machine root, with its trailing '/'.
     static const char* DatabaseFolder();
 
+    // What stands at this table's path, and the system's error number where
+    // it could not be opened (Unreadable, Unwritable). Nothing is written, no
+    // link followed, and this object's own state is left alone.
+    TableFile LookAt(int* error = nullptr) const;
+    // What the machine does without this table, and what the operator must do
+    // where no call to the tournament service can mend it, for the error
+    // log's line about a file of the given kind at its path.
+    virtual std::string DamagedInstead(TableFile what) const;
+    // The error log's name for a fault of the given kind.
+    static std::string DamagedFault(TableFile what, int error);
+    // Set by the callers that keep a table up to date (the start's checks and
+    // a call to the tournament service): a file of another table's fields is
+    // then refused and named as not this table, where by default a class
+    // opens it and reads its own fields at the offsets it knows.
+    bool RefuseOtherFields = false;
+
     uint32_t RecordCount() const { return Header.NumRecords; }
     bool IsOpen() const { return File != nullptr; }
 
@@ -263,6 +294,20 @@ protected:
     void PutText(uint32_t offset, uint8_t length, const char* text, size_t capacity);
 
     uint16_t KnownRecordLength = 0;
+    // The class's own field list, which a whole table of this kind has; null
+    // where the class does not tell its files from others.
+    const DbfFieldDef* KnownFields = nullptr;
+    int KnownFieldCount = 0;
+    // False for a class that repairs a record count that does not fit its
+    // file (the player table) instead of refusing the file.
+    bool CountMustFit = true;
+    // Create, or where a file stands at the path that holds no table of this
+    // kind (emptied, cut short, garbage, another table's file), remove it and
+    // create. A link, a folder, a table of this kind or one that cannot be
+    // read is never touched. The field list must be loaded.
+    bool CreateInPlaceOfNoTable();
+    // The header's fields are the class's own (true where the class has none).
+    bool HasKnownFields() const;
 
 private:
     bool ReadRecordInto(unsigned long n, std::vector<uint8_t>& into);

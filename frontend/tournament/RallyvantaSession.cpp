@@ -411,6 +411,9 @@ bool CRallyvantaSocket::OpenOrCreate(int which)
     CDBase* t = which == 0 ? static_cast<CDBase*>(new CDBLocation())
         : which == 1       ? static_cast<CDBase*>(new CDBTournament())
                            : static_cast<CDBase*>(new CDBPlayerScores());
+    // Another table's file in this one's place is no table of this kind: it
+    // is named, and made new as one that cannot be read.
+    t->RefuseOtherFields = true;
     if (!t->Open()) {
         // The first call finds no table at all; one table gone while the
         // others stand is a loss the operator hears of (a damaged one was

@@ -16,6 +16,8 @@
 
 #include "CDBLocation.h"
 #include "CDBPlayer.h"
+#include "CDBPlayerScores.h"
+#include "CDBTournament.h"
 #include "CDBase.h"
 #include "DialInfo.h"
 #include "ErrorLog.h"
@@ -31,6 +33,14 @@ bool FileExists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
+}
+
+// Any name at all, a dangling link included: what stands there is not
+// missing, whatever it is.
+bool NameExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
 }
 
 // True when the name is gone afterwards, removed now or never there.
@@ -99,23 +109,35 @@ void ReportMissingTables()
             "the machine makes it new and empty at the next call to the tournament service, which fills it again"},
     };
     const bool others
-        = FileExists(db + "location.dbf") || FileExists(db + "tourney.dbf") || FileExists(db + "scores.dbf");
+        = NameExists(db + "location.dbf") || NameExists(db + "tourney.dbf") || NameExists(db + "scores.dbf");
     if (!others) return;
     for (const auto& t : tables) {
-        if (FileExists(db + t.table)) continue;
+        if (NameExists(db + t.table)) continue;
         if (std::string(t.table) == "tourney.dbf" && FileExists(db + "tourney.off")) continue;
         ReportDamagedFile(db + t.table, "missing beside the other tournament tables", t.instead);
     }
 }
 
-// Nothing reads the location table between calls, so one that is there
-// but no table (emptied, cut short, garbage) is named here, as its open
-// fails; the next call makes it new (CDBLocation::Create).
-void ReportUnreadableLocations()
+// A table that is there but cannot serve (emptied, cut short, garbage,
+// another table's file, a link, a folder, one the machine may only read) is
+// named here as its open fails, with what the machine does without it and,
+// where no call to the tournament service can mend it, what the operator
+// must do. Nothing reads the location table between calls, and the others
+// are opened only once the menus stand. The player table is named as it is
+// opened (OpenPlayerTable).
+template <class Table> void ReportUnusableTable()
 {
-    if (!FileExists(CDBase::DatabaseFolder() + std::string("location.dbf"))) return;
-    CDBLocation locations;
-    locations.Open();
+    Table table;
+    if (table.LookAt() == TableFile::Missing) return;
+    table.RefuseOtherFields = true;
+    table.Open();
+}
+
+void ReportUnusableTables()
+{
+    ReportUnusableTable<CDBLocation>();
+    ReportUnusableTable<CDBTournament>();
+    ReportUnusableTable<CDBPlayerScores>();
 }
 
 void RemoveCutLeftovers(const std::string& db)
@@ -204,7 +226,7 @@ void OpenPlayerTable()
 {
     const std::string db = CDBase::DatabaseFolder();
     CDBPlayer players(nullptr);
-    if (!FileExists(db + "player.dbf")) {
+    if (!NameExists(db + "player.dbf")) {
         // Before the first call no table is there; a player table gone from a
         // machine that has its tournament table is a loss the operator hears of.
         if (FileExists(db + "tourney.dbf"))
@@ -241,7 +263,7 @@ void PrepareTournaments()
     NT_Translate_Init();
     RestoreInterruptedTables();
     ReportMissingTables();
-    ReportUnreadableLocations();
+    ReportUnusableTables();
     NT_ClearTreeRoots();
     OpenPlayerTable();
     LoadDialInRecords();

@@ -1,0 +1,287 @@
+// A damaged tournament table as the start names it, and the next call to the
+// stand-in tournament service: where the call brings the table (tournaments,
+// locations, rankings) it makes the table new and succeeds; where it cannot
+// (a path the machine will not touch, a player table every call stops on)
+// the start's line says what the operator must do and promises no call.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+#include <vector>
+
+#include "CDBLocation.h"
+#include "CDBPlayerScores.h"
+#include "ServiceTestSupport.h"
+#include "TournamentStartup.h"
+
+namespace {
+
+std::string ReadLog()
+{
+    return testsupport::ReadText(MachinePath("/var/orvel/log"));
+}
+
+// The error log's line about one file, or "" when it has none.
+std::string LineAbout(const std::string& log, const std::string& table)
+{
+    const std::string name = "/var/orvel/rallyvanta/database/" + table + ": ";
+    const size_t at = log.find(name);
+    if (at == std::string::npos) return "";
+    return log.substr(at, log.find('\n', at) - at);
+}
+
+void Garbage(const std::string& path)
+{
+    std::string bytes(3000, 0);
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = char((i * 7919 + 13) >> 3);
+    std::remove(path.c_str());
+    ASSERT_TRUE(testsupport::WriteText(path, bytes));
+}
+
+void CutInHalf(const std::string& path)
+{
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    ASSERT_EQ(0, truncate(path.c_str(), st.st_size / 2));
+}
+
+void Folder(const std::string& path)
+{
+    ASSERT_EQ(0, unlink(path.c_str()));
+    ASSERT_EQ(0, mkdir(path.c_str(), 0700));
+}
+
+void DanglingLink(const std::string& path)
+{
+    ASSERT_EQ(0, unlink(path.c_str()));
+    ASSERT_EQ(0, symlink((path + ".gone").c_str(), path.c_str()));
+}
+
+void OtherTablesFile(const std::string& path, const char* other)
+{
+    const std::string from = path.substr(0, path.rfind('/') + 1) + other;
+    ASSERT_TRUE(testsupport::WriteText(path, testsupport::ReadText(from)));
+}
+
+// As root the mode bits let everything through: the file is made
+// immutable instead, which no process may write or remove.
+bool SetImmutable(const std::string& path, bool on)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+struct Line {
+    const char* table;
+    const char* fault;
+    const char* instead; // a part of what follows the fault
+};
+
+struct DamagedTable {
+    const char* name;
+    void (*damage)(const std::string& db);
+    std::vector<Line> said;
+    bool callMends;   // else the line must tell the operator, and promise no call
+    int error;        // what the next call ends with
+    const char* kept; // a table left exactly as it was (a path the machine will not touch)
+    std::vector<std::pair<const char*, const char*>> filled; // what the call writes where
+};
+
+const char* const kTourneyMended = "the machine offers no tournament from it until the next call to the tournament "
+                                   "service, which makes it new and fills it again";
+const char* const kLocationMended
+    = "the machine makes it new at the next call to the tournament service, which fills it again";
+const char* const kRemoveByHand = "no call to the tournament service can mend it: the operator must remove it by hand";
+
+const DamagedTable kCases[] = {
+    {"TourneyCutInHalf", [](const std::string& db) { CutInHalf(db + "tourney.dbf"); },
+        {{"tourney.dbf", "not a table that can be read", kTourneyMended}}, true, 0, nullptr,
+        {{"tourney.dbf", "DEMO CUP"}}},
+    {"TourneyGarbage", [](const std::string& db) { Garbage(db + "tourney.dbf"); },
+        {{"tourney.dbf", "not a table that can be read", kTourneyMended}}, true, 0, nullptr,
+        {{"tourney.dbf", "DEMO CUP"}}},
+    {"TourneyCutBesideGarbageLocations",
+        [](const std::string& db) {
+            CutInHalf(db + "tourney.dbf");
+            Garbage(db + "location.dbf");
+        },
+        {{"tourney.dbf", "not a table that can be read", kTourneyMended},
+            {"location.dbf", "not a table that can be read", kLocationMended}},
+        true, 0, nullptr, {{"tourney.dbf", "DEMO CUP"}, {"location.dbf", "DEMO ARCADE"}}},
+    {"TourneyGarbageBesideCutLocations",
+        [](const std::string& db) {
+            Garbage(db + "tourney.dbf");
+            CutInHalf(db + "location.dbf");
+        },
+        {{"tourney.dbf", "not a table that can be read", kTourneyMended},
+            {"location.dbf", "not a table that can be read", kLocationMended}},
+        true, 0, nullptr, {{"tourney.dbf", "DEMO CUP"}, {"location.dbf", "DEMO ARCADE"}}},
+    {"TourneyHoldsTheLocations",
+        [](const std::string& db) { OtherTablesFile(db + "tourney.dbf", "location.dbf"); },
+        {{"tourney.dbf", "holds another table", kTourneyMended}}, true, 0, nullptr, {{"tourney.dbf", "DEMO CUP"}}},
+    {"TourneyAFolder", [](const std::string& db) { Folder(db + "tourney.dbf"); },
+        {{"tourney.dbf", "a folder, not a table", kRemoveByHand}}, false, 44, nullptr, {}},
+    {"LocationAFolder", [](const std::string& db) { Folder(db + "location.dbf"); },
+        {{"location.dbf", "a folder, not a table", kRemoveByHand}}, false, 44, nullptr, {}},
+    {"LocationADanglingLink", [](const std::string& db) { DanglingLink(db + "location.dbf"); },
+        {{"location.dbf", "a link, not a table", kRemoveByHand}}, false, 44, nullptr, {}},
+    {"LocationHoldsTheScores",
+        [](const std::string& db) { OtherTablesFile(db + "location.dbf", "scores.dbf"); },
+        {{"location.dbf", "holds another table", kLocationMended}}, true, 0, nullptr,
+        {{"location.dbf", "DEMO ARCADE"}}},
+    {"LocationWholeButReadOnly", nullptr, // made read-only by the test itself
+        {{"location.dbf", "a table the machine may only read",
+            "no call to the tournament service can change it: the operator must make it writable"}},
+        false, 0, "location.dbf", {{"tourney.dbf", "DEMO CUP"}}},
+    {"ScoresGarbage", [](const std::string& db) { Garbage(db + "scores.dbf"); },
+        {{"scores.dbf", "not a table that can be read",
+            "the machine shows the rankings empty until a call to the tournament service brings rankings, which "
+            "make it new"}},
+        true, 0, nullptr, {{"scores.dbf", "9002"}}},
+    {"PlayerADanglingLink", [](const std::string& db) { DanglingLink(db + "player.dbf"); },
+        {{"player.dbf", "a link, not a table",
+            "switches tournament play off (tourney.dbf set aside as tourney.off); the machine neither writes through "
+            "it nor removes it, so no call to the tournament service can mend it: the operator must remove it by "
+            "hand"}},
+        false, 44, nullptr, {}},
+    {"PlayerGarbage", [](const std::string& db) { Garbage(db + "player.dbf"); },
+        {{"player.dbf", "not a table that can be read",
+            "switches tournament play off (tourney.dbf set aside as tourney.off), and no call to the tournament "
+            "service can mend it (each ends with error 38 before its login): the operator must delete player.dbf "
+            "and player.idx"}},
+        false, 38, "player.dbf", {}},
+};
+
+class DamagedTableCall : public ServiceCall, public ::testing::WithParamInterface<DamagedTable> {};
+
+TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
+{
+    const DamagedTable& c = GetParam();
+    {
+        CDBLocation locations;
+        ASSERT_TRUE(locations.Create());
+        CDBPlayerScores scores;
+        ASSERT_TRUE(scores.Create());
+    }
+    ScriptedService first;
+    ASSERT_TRUE(Call(WholeCallScript(), first));
+    ASSERT_EQ(0, NT_last_attempt_error);
+
+    struct Unfreeze {
+        std::string path;
+        ~Unfreeze()
+        {
+            if (!path.empty()) SetImmutable(path, false);
+        }
+    } unfreeze;
+    if (c.damage) {
+        c.damage(db_);
+    } else if (geteuid() != 0) {
+        ASSERT_EQ(0, chmod((db_ + "location.dbf").c_str(), 0444));
+    } else {
+        if (!SetImmutable(db_ + "location.dbf", true)) GTEST_SKIP() << "no file here can be made read-only for root";
+        unfreeze.path = db_ + "location.dbf";
+    }
+    const std::string kept = c.kept ? testsupport::ReadText(db_ + c.kept) : "";
+    std::remove(MachinePath("/var/orvel/log").c_str());
+
+    PrepareTournaments();
+    const std::string log = ReadLog();
+    for (const Line& l : c.said) {
+        SCOPED_TRACE(l.table);
+        const std::string line = LineAbout(log, l.table);
+        EXPECT_NE(std::string::npos, line.find(std::string(": ") + l.fault)) << log;
+        EXPECT_NE(std::string::npos, line.find(l.instead)) << log;
+        if (!c.callMends) EXPECT_NE(std::string::npos, line.find("the operator must")) << line;
+    }
+
+    strcpy(KGlob.DialIn.ServerAddress, "127.0.0.1");
+    ScriptedService next;
+    if (c.error == 0) {
+        Call(WholeCallScript(), next);
+    } else {
+        // The call ends before it reaches the service, which waits in vain;
+        // a restart an hour ago keeps error 38 from restarting this process.
+        NT_SysSetup setup;
+        setup.SetLastRebootTime(long(time(nullptr)) - 3600);
+        std::thread t([&] { next.Run(WholeCallScript(), 3000); });
+        NT_Connect_To_Server(0, next.Port());
+        t.join();
+        io_remove_heartbeat();
+    }
+    EXPECT_EQ(c.error, NT_last_attempt_error);
+    for (const auto& [table, text] : c.filled)
+        EXPECT_NE(std::string::npos, DbfDump(db_ + table).find(text)) << table << " after the call";
+    if (c.kept) EXPECT_EQ(kept, testsupport::ReadText(db_ + c.kept)) << c.kept << " was changed";
+    // A path the machine will not touch stays what it was.
+    struct stat st;
+    if (std::string(c.name) == "LocationADanglingLink")
+        EXPECT_TRUE(lstat((db_ + "location.dbf").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    if (std::string(c.name).find("AFolder") != std::string::npos)
+        EXPECT_TRUE(stat((db_ + c.said[0].table).c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedTableCall, ::testing::ValuesIn(kCases),
+    [](const ::testing::TestParamInfo<DamagedTable>& info) { return std::string(info.param.name); });
+
+// What the operator is told to do about an unreadable player table is what
+// brings the machine back onto the tournament service.
+TEST_F(ServiceCall, DoingWhatTheLineAboutAGarbledPlayerTableSaysBringsTheTournamentsBack)
+{
+    ScriptedService first;
+    ASSERT_TRUE(Call(WholeCallScript(), first));
+    Garbage(db_ + "player.dbf");
+    PrepareTournaments();
+    ASSERT_TRUE(testsupport::Exists(db_ + "tourney.off"));
+    ASSERT_FALSE(testsupport::Exists(db_ + "tourney.dbf"));
+    ASSERT_EQ(0, unlink((db_ + "player.dbf").c_str()));
+    ASSERT_EQ(0, unlink((db_ + "player.idx").c_str()));
+    OpenPlayerTable(); // the next start
+    strcpy(KGlob.DialIn.ServerAddress, "127.0.0.1");
+    ScriptedService next;
+    ASSERT_TRUE(Call(WholeCallScript(), next));
+    EXPECT_EQ(0, NT_last_attempt_error);
+    EXPECT_NE(std::string::npos, DbfDump(db_ + "tourney.dbf").find("DEMO CUP"));
+}
+
+// A player table that ends in part of a record is repaired once: the line
+// says what is wrong with it, and the next start finds it whole.
+TEST_F(ServiceCall, APlayerTableEndingInACutRecordIsMendedOnce)
+{
+    ScriptedService first;
+    ASSERT_TRUE(Call(WholeCallScript(), first));
+    const std::string path = db_ + "player.dbf";
+    const std::string whole = testsupport::ReadText(path);
+    ASSERT_EQ(0u, (whole.size() - 736) % 415);
+    const size_t records = (whole.size() - 736) / 415;
+    ASSERT_GE(records, 2u);
+    ASSERT_TRUE(testsupport::WriteText(path, whole + std::string(100, 'x')));
+    std::remove(MachinePath("/var/orvel/log").c_str());
+    PrepareTournaments();
+    const std::string line = LineAbout(ReadLog(), "player.dbf");
+    EXPECT_NE(std::string::npos,
+        line.find("ends in a record cut short (100 bytes after its " + std::to_string(records) + " whole records)"))
+        << line;
+    EXPECT_EQ(std::string::npos, line.find("record count is wrong")) << line;
+    EXPECT_EQ(whole.size(), testsupport::ReadText(path).size()) << "the cut record's bytes are still there";
+    {
+        CDBPlayer again;
+        ASSERT_TRUE(again.Open());
+        EXPECT_EQ(records, again.RecordCount());
+    }
+    strcpy(KGlob.DialIn.ServerAddress, "127.0.0.1");
+    ScriptedService next;
+    ASSERT_TRUE(Call(WholeCallScript(), next));
+    EXPECT_EQ(0, NT_last_attempt_error);
+}
+
+} // namespace
