@@ -8,6 +8,7 @@
 #include "MachineRoot.h"
 #include "ProgramReport.h"
 #include "Sprite.h"
+#include "TextFit.h"
 #include "kglob.h"
 
 namespace {
@@ -116,6 +117,9 @@ void Layout::MarkStands(const char* file)
             kept.push_back(mark);
     }
     mStandMarks.swap(kept);
+    // The texts drawn from now on are this page's: their report lines name
+    // it, and the text check weighs them against the table it uses.
+    SetTextReportScreen(LayoutName(file).c_str());
     Sprite* mark = new Sprite(nullptr, SF_ONSCREEN);
     mark->SetCord(SPRITE_HIDDEN_X, 0, 0, 0);
     auto* stands = new EventStands(LayoutName(file));

@@ -24,6 +24,7 @@
 #include "ProgramReport.h"
 #include "cabkit.h"
 #include "kglob.h"
+#include "modemkit.h"
 
 namespace {
 
@@ -133,28 +134,35 @@ void FollowCurrentLanguage(UniversalTranslator& table)
     table.SetupTransSys(table.Name, table.Kind, current);
 }
 
-// A phrase the screens look up that the table gives no words of the
-// language current, though the table has a column of its own for it: the
-// player would read English. Said once a phrase and language; separators
-// ("/") are no phrases.
+// A phrase looked up that the table gives no words of the language current:
+// the player would read English. A table with no column at all for the
+// language (nor for the language standing in for it) fails every phrase.
+// Said once a phrase and language; separators ("/") are no phrases.
 void ReportNoEntry(UniversalTranslator& table, const char* english, uint32_t language)
 {
     if (!ProgramReportOn() || !table.Table || !english || language == 0 || language == LANG_ENGLISH) return;
     const unsigned long i = LangToInx(language);
-    if (i >= LANGUAGE_COUNT || table.ColumnOf[i] == table.ColumnOf[0] || table.ColumnOf[i] >= table.Columns) return;
+    if (i >= LANGUAGE_COUNT) return;
     bool word = false;
     for (const char* p = english; *p && !word; ++p) word = std::isalpha(static_cast<unsigned char>(*p)) != 0;
     if (!word) return;
-    const uint16_t row = table.FindEPhrase(english);
-    if (row != PHRASE_NOT_FOUND) {
-        const char* cell = table.Table[static_cast<size_t>(row) * table.Columns + table.ColumnOf[i]];
-        for (const char* p = cell; p && *p; ++p)
-            if (*p != ' ') return;
+    const bool noColumn = table.ColumnOf[i] == table.ColumnOf[0] || table.ColumnOf[i] >= table.Columns;
+    if (!noColumn) {
+        const uint16_t row = table.FindEPhrase(english);
+        if (row != PHRASE_NOT_FOUND) {
+            const char* cell = table.Table[static_cast<size_t>(row) * table.Columns + table.ColumnOf[i]];
+            for (const char* p = cell; p && *p; ++p)
+                if (*p != ' ') return;
+        }
     }
     static std::set<std::string> told;
     if (!told.insert(std::string(english) + "\n" + std::to_string(language)).second) return;
-    ProgramReport("text untranslated \"%s\" looked up in the phrase table %s with no entry in %s", english, table.Name,
-        GetDBFFieldTitle(language));
+    if (noColumn)
+        ProgramReport("text untranslated \"%s\" looked up in the phrase table %s, which has no column for %s", english,
+            table.Name, GetDBFFieldTitle(language));
+    else
+        ProgramReport("text untranslated \"%s\" looked up in the phrase table %s with no entry in %s", english,
+            table.Name, GetDBFFieldTitle(language));
 }
 
 } // namespace
@@ -166,6 +174,18 @@ const char* NT_Phrase(const char* english)
     ReportNoEntry(table, english, NVRAMData.CurrentLanguage);
     const char* t = table.Translate(english, NVRAMData.CurrentLanguage);
     return t ? t : english;
+}
+
+void NT_CallLineShown(const char* english)
+{
+    if (!english) return;
+    UniversalTranslator& table = KGlob.TournamentPhrases;
+    FollowCurrentLanguage(table);
+    // The progress strip lights its stages by comparing the call's lines
+    // with these, which the message service writes in English.
+    for (int kept : {20, 21, 22, 32})
+        if (std::strcmp(english, net_error[kept]) == 0) return;
+    ReportNoEntry(table, english, NVRAMData.CurrentLanguage);
 }
 
 void NT_CopyCut(char* to, size_t width, const char* from)

@@ -105,6 +105,11 @@ bool NT_WinnersIDLEScr(unsigned char, unsigned char, unsigned char);
 
 // A phrase in the current language through the tournament phrase table.
 const char* NT_Phrase(const char* english);
+// A line of the call (the status box, the restart screen, the progress
+// lines) about to be shown through the tournament phrase table: the table
+// follows the language current and the text check hears of a line it has
+// no words for there.
+void NT_CallLineShown(const char* english);
 // Copies at most width characters of from (null: none) and ends the copy.
 void NT_CopyCut(char* to, size_t width, const char* from);
 

@@ -27,6 +27,7 @@
 #include "ErrorLog.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "NTRunning.h"
 #include "NTSysSetup.h"
 #include "OwnEnd.h"
 #include "ServiceBooks.h"
@@ -271,6 +272,7 @@ void CRallyvantaSocket::OutputPair(const char* english, const char* detail)
     if (!g_output_fn) return;
     char text[512];
     if (strlen(english) >= sizeof text) return;
+    NT_CallLineShown(english);
     KGlob.TournamentPhrases.Trans(text, english);
     if (detail)
         g_output_fn("%s: %s", text, detail);
@@ -968,6 +970,7 @@ bool CRallyvantaSocket::HandleGoodbye()
     Process_Goodbye_Request();
     if (g_output_fn) {
         char server[128], said[256];
+        NT_CallLineShown("SERVER");
         KGlob.TournamentPhrases.Trans(server, "SERVER");
         if (strlen(text) < sizeof said)
             KGlob.TournamentPhrases.Trans(said, text);

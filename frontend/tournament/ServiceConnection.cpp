@@ -186,6 +186,7 @@ void OpenStatusBox()
 void SayInStatusBox(const char* english)
 {
     char t[200];
+    NT_CallLineShown(english);
     Trans(t, english);
     OutputL->OutStr("%s", t);
 }
@@ -194,6 +195,7 @@ void SayInStatusBox(const char* english)
 void OutputTranslated(const char* english)
 {
     char t[200];
+    NT_CallLineShown(english);
     Trans(t, english);
     NT_Output_Info("%s", t);
 }
@@ -407,6 +409,8 @@ void SayServerNotResponding(const char* serverName)
 {
     if (!g_output_fn) return;
     char at[200], nr[200];
+    NT_CallLineShown("SERVER AT");
+    NT_CallLineShown("NOT RESPONDING");
     Trans(at, "SERVER AT");
     Trans(nr, "NOT RESPONDING");
     // Handed on whole: a 200-byte line cut a long translation or server
@@ -822,6 +826,7 @@ void NT_Idle_Dead_Modem_Reboot()
     PrepareStatusFont(true);
     OpenStatusBox();
     char t[200];
+    NT_CallLineShown("MODEM BROKEN");
     Trans(t, "MODEM BROKEN");
     OutputL->OutStr("%s", t);
     {

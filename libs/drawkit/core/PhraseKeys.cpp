@@ -30,6 +30,9 @@ const char* CellOf(const UniversalTranslator& table, uint16_t row, uint32_t lang
     if (i >= 32) return nullptr;
     const uint32_t column = table.ColumnOf[i];
     if (column >= table.Columns) return nullptr;
+    // A table with no column for the language (nor its substitute) reads
+    // it English: that is no entry of the language's.
+    if (language != LANG_ENGLISH && column == table.ColumnOf[LangToInx(LANG_ENGLISH)]) return nullptr;
     const char* c = table.Table[static_cast<size_t>(row) * table.Columns + column];
     if (!c) return nullptr;
     for (const char* p = c; *p; ++p)
@@ -133,15 +136,28 @@ std::vector<std::string> PhraseCandidates(const char* markup)
     return out;
 }
 
+std::vector<UniversalTranslator*> TablesOfScreen(const char* screen)
+{
+    const std::string name = screen ? screen : "";
+    // Not known: whichever table the text may have come through.
+    if (name.empty() || name == "unknown") return {&KGlob.Phrases, &KGlob.TournamentPhrases};
+    // The tournament screens and the call speak through the tournament
+    // table; every other screen, the player's and the operator's, through
+    // the interface table.
+    if (name.rfind("tourn", 0) == 0 || name.rfind("servicecall", 0) == 0) return {&KGlob.TournamentPhrases};
+    return {&KGlob.Phrases};
+}
+
 void CheckPhraseKeyShown(const char* text, int x, int y, int w, int h)
 {
-    for (UniversalTranslator* table : {&KGlob.Phrases, &KGlob.TournamentPhrases})
+    const std::vector<UniversalTranslator*> tables = TablesOfScreen(TextReportScreen());
+    for (UniversalTranslator* table : tables)
         if (PhraseKeyUntranslated(*table, text, table->Language)) {
             ReportPhraseKeyShown(text, x, y, w, h, table->Name, GetDBFFieldTitle(table->Language));
             return;
         }
     const std::vector<std::string> lines = PhraseCandidates(text);
-    for (UniversalTranslator* table : {&KGlob.Phrases, &KGlob.TournamentPhrases})
+    for (UniversalTranslator* table : tables)
         for (const std::string& line : lines) {
             const char* entry = nullptr;
             if (PhraseShownInEnglish(*table, line.c_str(), table->Language, &entry)) {

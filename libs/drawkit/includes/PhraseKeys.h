@@ -34,8 +34,14 @@ bool PhraseShownInEnglish(
 // or ',', or before the first ": ", as "STARTED" of "STARTED: 17 Dec").
 std::vector<std::string> PhraseCandidates(const char* markup);
 
-// Looks up a text on show (box w x h at x, y) in the user-interface and
-// tournament phrase tables, each in the language it is loaded for, and
-// reports it when it is a key either gives no entry, or when a line of it
-// reads a phrase of either in English while another language is current.
+// The phrase tables the texts of a screen (by its report name) are
+// translated through: the tournament table on the tournament screens and
+// the call's, the user-interface table on every other named screen, both
+// where the screen is not known.
+std::vector<UniversalTranslator*> TablesOfScreen(const char* screen);
+
+// Looks up a text on show (box w x h at x, y) in the phrase tables its
+// screen translates through, each in the language it is loaded for, and
+// reports it when it is a key a table gives no entry, or when a line of it
+// reads a phrase of one in English while another language is current.
 void CheckPhraseKeyShown(const char* text, int x, int y, int w, int h);

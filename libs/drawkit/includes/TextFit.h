@@ -127,3 +127,5 @@ constexpr const char* kTextPictureMark = "text:";
 // The screen the texts drawn from now on belong to, named in their report
 // lines; null or "" when unknown. The name is copied.
 void SetTextReportScreen(const char* name);
+// The screen named last ("" when unknown).
+const char* TextReportScreen();

@@ -410,3 +410,8 @@ void SetTextReportScreen(const char* name)
 {
     gScreen = name ? name : "";
 }
+
+const char* TextReportScreen()
+{
+    return gScreen.c_str();
+}

@@ -1,12 +1,18 @@
 // A phrase key on the screen is told apart from a translation by what the
 // table gives for the language, not by the text: a key with no entry in
 // the language (nor its substitute's nor English) is shown as it stands.
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "CoreMachine.h"
 #include "DbfWriter.h"
 #include "PhraseKeys.h"
+#include "ProgramReport.h"
+#include "TextFit.h"
 #include "kglob.h"
 #include "langtran.h"
 
@@ -124,6 +130,72 @@ TEST_F(PhraseKeysTest, APhraseReadInEnglishWhereTheLanguageHasNoSuchWordsIsUntra
             EXPECT_STREQ(entry, c.entry) << "\"" << c.text << "\" in " << GetDBFFieldTitle(c.language);
         }
     }
+}
+
+// A text is weighed against the table its screen translates through: the
+// tournament screens' against the tournament table, the player's other
+// screens' and the operator's pages' against the interface table. A word
+// of the other table read on a screen is no fault of that screen's.
+TEST_F(PhraseKeysTest, ATextIsWeighedAgainstTheTableItsScreenTranslatesThrough)
+{
+    constexpr uint32_t kSpanish = 16;
+    PhraseTable face;
+    face.titles = {"PHRASE", "ENGLISH", "GERMAN", "FRENCH", "SPANISH", "NOTE"};
+    face.rows = {{"YES", "YES", "JA", "OUI", "SI", ""}, {"PLAY", "PLAY", "SPIELEN", "JOUER", "JUGAR", ""}};
+    PhraseTable tourn;
+    tourn.titles = {"PHRASE", "ENGLISH", "GERMAN", "FRENCH", "NOTE"};
+    tourn.rows = {{"YES", "YES", "JA", "OUI", ""}, {"EXIT", "EXIT", "ENDE", "SORTIE", ""},
+        {"RANKINGS", "RANKINGS", "RANGLISTE", "CLASSEMENT", ""}};
+    ASSERT_TRUE(WritePhraseTable(Path("/usr/local/share/orvel/gamegraphics/misc/korba.dbf"), face));
+    ASSERT_TRUE(WritePhraseTable(Path("/usr/local/share/orvel/gamegraphics/misc/nt_data.dbf"), tourn));
+    const std::string report = Path("/usr/local/share/orvel/gamegraphics/misc/report.txt");
+    setenv("KORBA_REPORT", report.c_str(), 1);
+    ProgramReportReopen();
+    const struct {
+        const char* screen;
+        uint32_t language;
+        const char* text;
+        const char* table; // the table named in the report, null for none
+    } cases[] = {
+        {"tournlogin", kSpanish, "YES", "nt_data"}, // no Spanish column there: English
+        {"tournlogin", kGerman, "JA", nullptr},
+        {"tournmenu", kGerman, "RANKINGS", "nt_data"},
+        {"mainmenu", kGerman, "RANKINGS", nullptr}, // not a phrase of its table
+        {"mainmenu", kGerman, "PLAY", "korba"},
+        {"tournmenu", kGerman, "PLAY", nullptr},
+        {"backroom.root", kGerman, "EXIT", nullptr}, // the operator's pages: the interface table
+        {"hiscores.editscores.main", kFrench, "YES", "korba"},
+        {"", kGerman, "EXIT", "nt_data"}, // an unknown screen: either table
+        {"", kGerman, "PLAY", "korba"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        KGlob.Phrases.SetupTransSys("korba", 2, c.language);
+        KGlob.TournamentPhrases.SetupTransSys("nt_data", 2, c.language);
+        // A screen name of its own each time: a text is told once a screen.
+        const std::string screen = *c.screen ? std::string(c.screen) + "." + std::to_string(n++) : "";
+        SetTextReportScreen(screen.c_str());
+        std::ifstream before(report);
+        const size_t from
+            = std::string(std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>()).size();
+        CheckPhraseKeyShown(c.text, 10, 10, 100, 20);
+        std::ifstream after(report);
+        const std::string said
+            = std::string(std::istreambuf_iterator<char>(after), std::istreambuf_iterator<char>()).substr(from);
+        const std::string what = std::string("\"") + c.text + "\" in " + GetDBFFieldTitle(c.language) + " on "
+            + (*c.screen ? c.screen : "an unknown screen") + ": " + said;
+        if (c.table) {
+            EXPECT_NE(said.find(std::string("the phrase table ") + c.table + " "), std::string::npos) << what;
+            EXPECT_NE(said.find("screen " + (screen.empty() ? std::string("unknown") : screen)), std::string::npos)
+                << what;
+        } else {
+            EXPECT_EQ(said.find("text untranslated"), std::string::npos) << what;
+        }
+    }
+    SetTextReportScreen(nullptr);
+    unsetenv("KORBA_REPORT");
+    ProgramReportReopen();
+    KGlob.TournamentPhrases.ReleaseTransSys();
 }
 
 // The lines of a text on show that may read a phrase: the plain text of
