@@ -10,6 +10,8 @@
 //   screen <name> stands        a screen (its role or layout name) is drawn whole
 //   touch <x>,<y> taken by <who> a touch reached a control (<who>: "control <id>" or a name)
 //   touch <x>,<y> held by <who>  a touch reached a control that <who> (a modal dialog) holds off
+//   touch <x>,<y> read           a frame read a new press while its screen took touches,
+//                                before any control took it (or none did)
 //   sound <name>                 a sound was started
 //   message <text>               a short message flashed beside the credits (English text)
 //   save <what>                  a file was written whole (settings, backup, ...)

@@ -93,13 +93,27 @@ constexpr int kTouchSafetyNetMs = 120000;
 // since the first press: a press the program's frames did not read is lost,
 // and only its word says whether one was read. Each press waits several
 // seconds for that word first, so a slow frame's take is not pressed twice.
-inline bool PressUntilTaken(const XServer& x, const ReportLog& report, int px, int py, int ms, const std::string& by)
+// A press the program says it read ("touch <x>,<y> read") while nothing
+// took it (no control, no dialog holding it off) is a screen that drops a
+// press: that is not pressed again but answered false, with the reason in
+// `why` when given.
+inline bool PressUntilTaken(const XServer& x, const ReportLog& report, int px, int py, int ms, const std::string& by,
+    std::string* why = nullptr)
 {
     const size_t mark = report.Mark();
+    const std::string read = "touch " + std::to_string(px) + "," + std::to_string(py) + " read";
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTouchSafetyNetMs);
     do {
+        const size_t pressed = report.Mark();
         if (!Press(x, px, py, ms)) return false;
         if (!report.WaitFor(" taken by " + by, 8000, mark).empty()) return true;
+        if (!report.Find(read, pressed).empty() && report.Find(" taken by ", pressed).empty()
+            && report.Find(" held by ", pressed).empty()) {
+            if (why != nullptr)
+                *why = "the program read the press at " + std::to_string(px) + "," + std::to_string(py)
+                    + " and nothing took it";
+            return false;
+        }
     } while (std::chrono::steady_clock::now() < end);
     return false;
 }

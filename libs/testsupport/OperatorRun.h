@@ -92,9 +92,13 @@ protected:
     // see a press at all, so the touch is pressed again while the program
     // has said no take; one nothing takes gives false after a safety net
     // far longer than any host needs.
+    // A press the program read that nothing took fails the test there.
     bool Touch(Place p, int ms = 400, const std::string& by = "")
     {
-        return PressUntilTaken(*x_, report_, p.x, p.y, ms, by);
+        std::string why;
+        const bool taken = PressUntilTaken(*x_, report_, p.x, p.y, ms, by, &why);
+        if (!why.empty()) ADD_FAILURE() << why;
+        return taken;
     }
     // A loaded host may sample the pointer too late for a touch, or a
     // control of the screen before may still take it: touched again until

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "MenuPlaces.h"
@@ -97,6 +98,107 @@ TEST_P(GameTouchRun, EveryBriskTapReachesTheGameInOrder)
     }
     // Each was read once.
     EXPECT_EQ(report_.Count(" taken by module", mark), static_cast<size_t>(kTaps)) << Said();
+}
+
+// A game that calls the core's own waits between its frames (the key
+// reader, the zones' touch wait, a dialog of plain zones read with the key
+// reader): each wait answers what came after it began, never the tap the
+// frames took just before (nor, at the game's start, the touch that started
+// it), and the frames after a wait do not take its touch again.
+class KeyWaitRun : public testsupport::OperatorRun {
+public:
+    KeyWaitRun() : OperatorRun("korba-keywait") { }
+
+    void SetUp() override
+    {
+        OperatorRun::SetUp();
+        if (HasFatalFailure()) return;
+        LoadFrontEndArt();
+    }
+
+    // A 15 ms tap, shorter than a frame.
+    void Tap(int x, int y)
+    {
+        const std::string tap = "DISPLAY=" + x_->Display() + " xdotool mousemove " + std::to_string(x) + " "
+            + std::to_string(y) + " mousedown 1 sleep 0.015 mouseup 1";
+        ASSERT_EQ(std::system(tap.c_str()), 0);
+    }
+
+    // The line the game says next that begins with `text`, from `from` on;
+    // `from` moves past it.
+    std::string Next(const std::string& text, size_t& from)
+    {
+        const std::string line = report_.WaitFor(text, 60000, from);
+        if (!line.empty()) from = report_.IndexOf(text, from) + 1;
+        return line;
+    }
+};
+
+TEST_F(KeyWaitRun, EachWaitAnswersWhatCameAfterItBegan)
+{
+    const std::string installed = root_ + "/usr/local/lib/orvel/demo.so";
+    ASSERT_EQ(std::system(("cp '" + std::string(KEY_WAIT_MODULE) + "' '" + installed + "'").c_str()), 0);
+    StartFrontEnd(KORBA_BIN);
+    if (HasFatalFailure()) return;
+    NVRAMImage before;
+    ASSERT_TRUE(ReadSettings(before));
+    ASSERT_TRUE(machine_->Coin(0));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            NVRAMImage image;
+            return ReadSettings(image) && image.Credits >= before.Credits + 1;
+        },
+        10000))
+        << "the coin was not credited\n"
+        << Said();
+    ASSERT_TRUE(TouchTo({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "gamemenu", "MainMenuButton"))
+        << Said();
+    bool picked = false;
+    for (int attempt = 0; attempt < 4 && !picked; ++attempt)
+        picked = Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, 400, "GameMenuButton");
+    ASSERT_TRUE(picked) << "Demo Poker took no touch\n" << Said();
+    size_t from = report_.Mark();
+    ASSERT_TRUE(Touch(kOnePlayer)) << Said();
+
+    // The game's first wait, before any frame of its own.
+    ASSERT_FALSE(Next("keywait start waits", from).empty()) << "the game did not start\n" << Said();
+    Tap(100, 400);
+    EXPECT_EQ(Next("keywait start answered", from), "keywait start answered LEFT MOUSE at 100,400") << Said();
+
+    // After the frames took a tap at (x, 250): what each wait answers, with
+    // a tap of its own at (x, 330) or none.
+    const struct {
+        const char* step;
+        bool tap;
+        const char* answer; // the text before " at "
+    } waits[] = {
+        {"getkeystr-500", false, "DELAY"},
+        {"InputChar", true, "LEFT MOUSE"},
+        {"InputCharOrDelay", true, "LEFT MOUSE"},
+        {"WaitTouch", true, "PRESS"},
+        // Inside the dialog's one plain zone.
+        {"plain-dialog", true, "YES"},
+    };
+    int x = 100;
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.step);
+        ASSERT_FALSE(Next("keywait frames wait for a tap", from).empty()) << Said();
+        Tap(x, 250);
+        EXPECT_EQ(Next("keywait frames took", from), "keywait frames took " + std::to_string(x) + ",250") << Said();
+        ASSERT_FALSE(Next("keywait " + std::string(w.step) + " waits", from).empty()) << Said();
+        const int waitX = std::strcmp(w.step, "plain-dialog") == 0 ? 440 : x;
+        const int waitY = std::strcmp(w.step, "plain-dialog") == 0 ? 410 : 330;
+        if (w.tap) Tap(waitX, waitY);
+        const std::string at = w.tap ? std::to_string(waitX) + "," + std::to_string(waitY) : std::to_string(x) + ",250";
+        EXPECT_EQ(Next("keywait " + std::string(w.step) + " answered", from),
+            "keywait " + std::string(w.step) + " answered " + w.answer + " at " + at)
+            << Said();
+        x += 90;
+    }
+    // The frames after the dialog closed go on from its touch.
+    ASSERT_FALSE(Next("keywait frames wait for a tap", from).empty()) << Said();
+    Tap(x, 250);
+    EXPECT_EQ(Next("keywait frames took", from), "keywait frames took " + std::to_string(x) + ",250") << Said();
 }
 
 INSTANTIATE_TEST_SUITE_P(Paces, GameTouchRun,

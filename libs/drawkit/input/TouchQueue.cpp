@@ -427,6 +427,11 @@ int GetTouchCoord(int* x, int* y, int* buttons)
         }
         return 1;
     }
+    // Allegro sets the pointer's button before its callback reports it: a
+    // read in between keeps the change itself (the callback then finds it
+    // kept), so every reader meets a press once, in order, wherever the
+    // reading changes hands, whoever saw it first.
+    KeepButtonChange(mouse_x, mouse_y, mouse_b);
     MouseEventType change{0, 0, 0, 0};
     if (TakeButtonChange(Reader, &change)) {
         *x = our_mouse_x = change.X;

@@ -407,6 +407,10 @@ void WorldClass::NextFrame(unsigned char withObjects)
     WorldTouchSample();
     FillExactClickArray(KGlob.Mouse.LastX, KGlob.Mouse.LastY);
     InternalButton = KGlob.Mouse.LastButtons == 0 ? 1 : 0;
+    // A press the frame read while its screen takes touches: whoever walks
+    // the screens tells a press nothing took from one never read.
+    if (Sprite::ClicksEnabled && InternalButton == 0 && InternalOldButton == 1)
+        ProgramReport("touch %d,%d read", KGlob.Mouse.LastX, KGlob.Mouse.LastY);
 
     // Events may delete other sprites outright; only those still listed run.
     worldinternal::ForEachStillListed(ScreenList, [](void* p) { static_cast<Sprite*>(p)->DoNextFrame(); });

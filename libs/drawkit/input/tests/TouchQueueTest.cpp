@@ -594,8 +594,13 @@ TEST_F(ReaderRing, AWaitAfterTheFramesTookAReleaseTakesTheNextTap)
 {
     char text[32];
     getkeystr(text, 0);
+    // Held while the wait reads.
+    mouse_x = 120;
+    mouse_y = 130;
+    mouse_b = 1;
     MouseReport(120, 130, 1);
     EXPECT_STREQ(getkeystr(text, 600000), "LEFT MOUSE");
+    mouse_b = 0;
     MouseReport(120, 130, 0);
     // The frames go on after the press the wait took.
     const Read release = FrameRead();
@@ -604,6 +609,36 @@ TEST_F(ReaderRing, AWaitAfterTheFramesTookAReleaseTakesTheNextTap)
     MouseReport(200, 210, 1);
     MouseReport(200, 210, 0);
     EXPECT_EQ(Answer(getkeystr(text, 50)), "LEFT MOUSE at 200,210");
+}
+
+// Allegro sets the pointer's button before its callback reports it. A wait
+// that reads in between takes the press; the frames after it, and the wait
+// after those, each meet that press once, as if the callback had come first.
+TEST_F(ReaderRing, APressReadBeforeItsCallbackIsStillMetOnce)
+{
+    char text[32];
+    getkeystr(text, 0);
+    mouse_x = 120;
+    mouse_y = 130;
+    mouse_b = 1;
+    EXPECT_EQ(Answer(getkeystr(text, 600000)), "LEFT MOUSE at 120,130");
+    MouseReport(120, 130, 1);
+    mouse_b = 0;
+    MouseReport(120, 130, 0);
+    const Read release = FrameRead();
+    EXPECT_EQ(release.x, 120);
+    EXPECT_EQ(release.b, 0) << "the frames took the wait's press again";
+    // The frames take a tap the same way, seen before its callback: the
+    // next wait does not get it.
+    mouse_x = 200;
+    mouse_y = 210;
+    mouse_b = 1;
+    EXPECT_EQ(FrameRead().b, 1);
+    MouseReport(200, 210, 1);
+    mouse_b = 0;
+    EXPECT_EQ(FrameRead().b, 0);
+    MouseReport(200, 210, 0);
+    EXPECT_EQ(Answer(getkeystr(text, 50)), "DELAY at 200,210");
 }
 
 TEST_F(TouchQueue, TheZonesOfTheFrameAndOfTheCallerEachFindATap)
