@@ -459,6 +459,13 @@ void MenuClass::ChangeLanguage()
     }
     if (CreditsSprite) CreditsSprite->SetCord(CREDITS_X, CREDITS_Y, CREDITS_Z, 0);
     if (ScreenType == SCREENTYPE_MAIN_MENU && main != nullptr) main->RefreshSideBars();
+    // Every text of the front end follows, the pictures with words that a
+    // screen made once at its start too: a screen not made yet will make
+    // them in this language when it is.
+    for (int type = 0; type < 256; ++type)
+        for (unsigned char part = 0; part < 4; ++part)
+            if (auto* worded = dynamic_cast<WordedScreenRole*>(ScreenIfMade(static_cast<unsigned char>(type), part)))
+                worded->FollowLanguage();
 }
 
 void CheckCreditsText()

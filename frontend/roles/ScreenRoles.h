@@ -70,6 +70,18 @@ protected:
     ~HomeScreenRole() = default;
 };
 
+// A screen that makes its pictures with words once, when it is loaded,
+// makes them again in the language now current: the player changed it by
+// the flag, or the idle step put the machine's own back. The front end's
+// language change calls it on every screen made so far.
+class WordedScreenRole {
+public:
+    virtual void FollowLanguage() = 0;
+
+protected:
+    ~WordedScreenRole() = default;
+};
+
 // The game list of a category: what the screen change, the category-game
 // jump and the linked-play check ask of it.
 class GameListRole {

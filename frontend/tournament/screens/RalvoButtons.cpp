@@ -187,6 +187,16 @@ RalvoTextButton::~RalvoTextButton()
     Bmp = nullptr;
 }
 
+void RalvoTextButton::ChangeCaption(Bitmap* caption)
+{
+    if (!caption) return;
+    Bitmap* old = NormalBmp;
+    NormalBmp = caption;
+    if (Bmp == old || !Bmp) SetBmp(caption, 0);
+    Flags |= SF_DIRTY;
+    if (old != caption) DeletePicture(old);
+}
+
 int RalvoRankingsButton::SpriteClick()
 {
     BkgHilite(200);

@@ -52,6 +52,9 @@ class RalvoTextButton : public MenuButton {
 public:
     RalvoTextButton(Bitmap* normal, Bitmap* clickBkg, Bitmap* fourth);
     ~RalvoTextButton() override;
+    // A new caption picture, the button's own from now on (the language
+    // changed); the old one goes.
+    void ChangeCaption(Bitmap* caption);
 };
 
 class RalvoRankingsButton : public RalvoTextButton {

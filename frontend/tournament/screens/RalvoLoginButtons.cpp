@@ -138,6 +138,12 @@ MonthButton::MonthButton(unsigned char month, const char* name, Bitmap* picture)
     Label(this, name ? name : "");
 }
 
+void MonthButton::Relabel(const char* name)
+{
+    Label(this, name ? name : "");
+    Flags |= SF_DIRTY;
+}
+
 int MonthButton::SpriteClick()
 {
     Press(this);

@@ -36,6 +36,8 @@ class MonthButton : public MenuButton {
 public:
     MonthButton(unsigned char month, const char* name, Bitmap* picture);
     int SpriteClick() override;
+    // The name again, in the style the screen set (the language changed).
+    void Relabel(const char* name);
     uint8_t Month;
 };
 

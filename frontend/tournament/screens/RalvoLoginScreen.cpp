@@ -250,32 +250,9 @@ void RalvoLoginScreen::LoadGraphics()
     GenderPicker->AddRowElement(new GenderButton('F', BaseScreen::LoadPicture("ralvo/login/female", 1)), 10);
     GenderPicker->AddRowElement(new GenderButton('M', BaseScreen::LoadPicture("ralvo/login/male", 1)), 10);
 
-    static const char* const kMonths[12]
-        = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     if (!PickButton) PickButton = BaseScreen::LoadPicture("ralvo/login/pickbutn", 1);
     MonthPicker = new ButtonGroup(SPRITE_HIDDEN_X, 0, 10, 280, 320, 10, 10, 0, 0);
-    // One size for the twelve labels, the largest at which each fits its
-    // button, so that no month reads larger than the others.
-    Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
-    int monthPoints = 28;
-    // The picker reads in capitals; the table keeps the months as the
-    // event lines write them ("Dec", "Dez").
-    auto monthName = [](const char* month) {
-        std::string name = NT_Phrase(month);
-        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return EscapeMarkup(name.c_str());
-    };
-    for (const char* month : kMonths) {
-        TextDesc fitted = textDesc;
-        const std::string markup = "<b>" + monthName(month) + "</b>";
-        if (textSystem) FitTextDesc(*textSystem, markup.c_str(), true, fitted, 58, 38);
-        monthPoints = std::min(monthPoints, fitted.PointSize());
-    }
-    Style(monthPoints, TextDesc::ALIGN_CENTRE, Colour::white, true);
-    for (unsigned char m = 1; m <= 12; ++m) {
-        const std::string name = monthName(kMonths[m - 1]);
-        MonthPicker->AddRowElement(new MonthButton(m, ("<b>" + name + "</b>").c_str(), PickButton), 10);
-    }
+    LabelMonths();
     Highlight = new Sprite(BaseScreen::LoadPicture("ralvo/login/selinfo", 1), SF_ONSCREEN | SF_OWNBMP);
     Park(Highlight);
     loader(0, 190, 360);
@@ -312,6 +289,46 @@ void RalvoLoginScreen::LoadGraphics()
 
     ReadDisclaimer();
     loader(0, 190, 360);
+}
+
+void RalvoLoginScreen::LabelMonths()
+{
+    static const char* const kMonths[12]
+        = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    // One size for the twelve labels, the largest at which each fits its
+    // button, so that no month reads larger than the others.
+    Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
+    int monthPoints = 28;
+    // The picker reads in capitals; the table keeps the months as the
+    // event lines write them ("Dec", "Dez").
+    auto monthName = [](const char* month) {
+        std::string name = NT_Phrase(month);
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return EscapeMarkup(name.c_str());
+    };
+    for (const char* month : kMonths) {
+        TextDesc fitted = textDesc;
+        const std::string markup = "<b>" + monthName(month) + "</b>";
+        if (textSystem) FitTextDesc(*textSystem, markup.c_str(), true, fitted, 58, 38);
+        monthPoints = std::min(monthPoints, fitted.PointSize());
+    }
+    Style(monthPoints, TextDesc::ALIGN_CENTRE, Colour::white, true);
+    for (unsigned char m = 1; m <= 12; ++m) {
+        const std::string markup = "<b>" + monthName(kMonths[m - 1]) + "</b>";
+        if (Months[m - 1]) {
+            Months[m - 1]->Relabel(markup.c_str());
+        } else if (MonthPicker) {
+            Months[m - 1] = new MonthButton(m, markup.c_str(), PickButton);
+            MonthPicker->AddRowElement(Months[m - 1], 10);
+        }
+    }
+    WordsLanguage = NVRAMData.CurrentLanguage;
+}
+
+void RalvoLoginScreen::FollowLanguage()
+{
+    if (WordsLanguage == 0 || WordsLanguage == NVRAMData.CurrentLanguage || !Months[0]) return;
+    LabelMonths();
 }
 
 void RalvoLoginScreen::ReadDisclaimer()

@@ -20,6 +20,7 @@
 #include "SingleScreen.h"
 #include "Events.h"
 #include "RalvoLoginRules.h"
+#include "ScreenRoles.h"
 #include "TournamentLink.h"
 
 struct BITMAP;
@@ -44,7 +45,12 @@ public:
 // German) into out (101 bytes); returns out.
 char* GetEnterString(char* out, const char* prompt);
 
-class RalvoLoginScreen : public BaseScreen, public SingleScreen<RalvoLoginScreen>, public TournamentLoginRole {
+class MonthButton;
+
+class RalvoLoginScreen : public BaseScreen,
+                         public SingleScreen<RalvoLoginScreen>,
+                         public TournamentLoginRole,
+                         public WordedScreenRole {
 public:
     void ClearScreen() override;
     void BuildScreen() override;
@@ -56,6 +62,8 @@ public:
 
     // TournamentLoginRole
     void KeyHit(char key, bool automatic) override;
+    // WordedScreenRole: the month picker's names in the language now current.
+    void FollowLanguage() override;
     void ResetLogin() override;
     void RenewLogin() override;
 
@@ -101,6 +109,9 @@ private:
     friend class SingleScreen<RalvoLoginScreen>;
 
     void ReadDisclaimer();
+    // The month picker's twelve names at one size, on its buttons (made
+    // when `Months` holds none yet).
+    void LabelMonths();
     // The report's word that the current item's page stands, said once its
     // keys (or picker, question, agreement) have been drawn in place.
     void PageStands();
@@ -160,6 +171,9 @@ private:
     ButtonGroup* ReviewButtons = nullptr;
     ButtonGroup* GenderPicker = nullptr;
     ButtonGroup* MonthPicker = nullptr;
+    MonthButton* Months[12] = {};
+    // The language the month names were made in (0 before).
+    uint32_t WordsLanguage = 0;
     ButtonGroup* DayPickerGroup = nullptr;
     ButtonGroup* DisclaimerGroup = nullptr;
     ButtonGroup* ReviewData = nullptr;

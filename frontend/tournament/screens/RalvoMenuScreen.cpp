@@ -228,18 +228,36 @@ void RalvoMenuScreen::LoadSideButtons()
     SideButtons = new ButtonGroup(SPRITE_HIDDEN_X, 140, 10, 240, 400, 10, 10, 0, 0);
     SideButtonBmp = BaseScreen::LoadPicture("ralvo/main/mainbutn", 1);
     SideButtonLit = LitCopy(SideButtonBmp);
+    Bitmap* captions[3] = {};
+    RenderSideCaptions(captions);
+    SideCaptioned[0] = new RalvoRankingsButton(captions[0], SideButtonBmp, SideButtonLit);
+    SideCaptioned[1] = new RalvoAnnouncementsButton(captions[1], SideButtonBmp, SideButtonLit);
+    SideCaptioned[2] = new RalvoRulesButton(captions[2], SideButtonBmp, SideButtonLit);
+    for (RalvoTextButton* b : SideCaptioned) SideButtons->AddColElement(b, 10);
+    WordsLanguage = NVRAMData.CurrentLanguage;
+}
+
+void RalvoMenuScreen::RenderSideCaptions(Bitmap* captions[3])
+{
     Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
-    const std::string rankings = EscapeMarkup(NT_Phrase("RANKINGS"));
-    const std::string announcements = EscapeMarkup(NT_Phrase("ANNOUNCEMENTS"));
-    const std::string rules = EscapeMarkup(NT_Phrase("RULES"));
-    OneCaptionSize({rankings.c_str(), announcements.c_str(), rules.c_str()}, 165, 48);
-    SideButtons->AddColElement(
-        new RalvoRankingsButton(CreateText(rankings.c_str(), 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
-    SideButtons->AddColElement(new RalvoAnnouncementsButton(CreateText(announcements.c_str(), 165, 48, true, true),
-                                   SideButtonBmp, SideButtonLit),
-        10);
-    SideButtons->AddColElement(
-        new RalvoRulesButton(CreateText(rules.c_str(), 165, 48, true, true), SideButtonBmp, SideButtonLit), 10);
+    const std::string texts[3] = {EscapeMarkup(NT_Phrase("RANKINGS")), EscapeMarkup(NT_Phrase("ANNOUNCEMENTS")),
+        EscapeMarkup(NT_Phrase("RULES"))};
+    OneCaptionSize({texts[0].c_str(), texts[1].c_str(), texts[2].c_str()}, 165, 48);
+    for (int i = 0; i < 3; ++i) captions[i] = CreateText(texts[i].c_str(), 165, 48, true, true);
+}
+
+void RalvoMenuScreen::FollowLanguage()
+{
+    if (WordsLanguage == 0 || WordsLanguage == NVRAMData.CurrentLanguage) return;
+    WordsLanguage = NVRAMData.CurrentLanguage;
+    if (SideCaptioned[0]) {
+        Bitmap* captions[3] = {};
+        RenderSideCaptions(captions);
+        for (int i = 0; i < 3; ++i) SideCaptioned[i]->ChangeCaption(captions[i]);
+    }
+    RenderListTitle(RankListTitle, "RANKINGS");
+    RenderListTitle(AnnounceTitle, "ANNOUNCEMENTS");
+    RenderGameRankingsTitle(GameRankingsTitle);
 }
 
 // The rules window's title button, its marker and its scroll thumb.
@@ -259,11 +277,27 @@ void RalvoMenuScreen::LoadListWindow(ButtonGroup*& group, const char* picture, c
     group = new ButtonGroup(SPRITE_HIDDEN_X, 120, 1000, 640, 360, 8, 2, 22, 65);
     group->AddClickBackground(new Sprite(BaseScreen::LoadPicture(picture, 1), SF_OWNBMP), 0, 0, 9);
     group->AddElementAt(new CloseDialogButton(&group, false, true, nullptr, 50, 50, nullptr), 590, 10, 10);
+    Sprite* shown = new Sprite(nullptr, SF_OWNBMP);
+    RenderListTitle(shown, title);
+    // The window stands at x 1: its title's box ends at the screen's edge.
+    group->AddElementAt(shown, 0, 12, 10);
+    (&group == &RankListWin ? RankListTitle : AnnounceTitle) = shown;
+}
+
+void RalvoMenuScreen::RenderListTitle(Sprite* title, const char* phrase)
+{
+    if (!title) return;
     Style(48, TextDesc::ALIGN_CENTRE, Colour::white);
     char markup[64];
-    std::snprintf(markup, sizeof markup, "<b>%s</b>", EscapeMarkup(NT_Phrase(title)).c_str());
-    // The window stands at x 1: its title's box ends at the screen's edge.
-    group->AddElementAt(Text(markup, 639, 30), 0, 12, 10);
+    std::snprintf(markup, sizeof markup, "<b>%s</b>", EscapeMarkup(NT_Phrase(phrase)).c_str());
+    SetSpriteText(title, markup, 639, 30);
+}
+
+void RalvoMenuScreen::RenderGameRankingsTitle(Sprite* title)
+{
+    if (!title) return;
+    Style(24, TextDesc::ALIGN_CENTRE, Colour::white);
+    SetSpriteText(title, ("<b>" + EscapeMarkup(NT_Phrase("RANKINGS")) + "</b>").c_str(), 160, 25);
 }
 
 // The ranking window of one tournament: its level buttons, its two ways
@@ -345,8 +379,9 @@ void RalvoMenuScreen::LoadGameWindow()
         GameWin->AddColElement(b, 10);
     }
     GameWin->AddElementAt(new RalvoEventRankingButton(GreyLevelBmp, nullptr, nullptr), 460, 310, 10);
-    Style(24, TextDesc::ALIGN_CENTRE, Colour::white);
-    GameWin->AddElementAt(Text(("<b>" + EscapeMarkup(NT_Phrase("RANKINGS")) + "</b>").c_str(), 160, 25), 463, 315, 101);
+    GameRankingsTitle = new Sprite(nullptr, SF_OWNBMP);
+    RenderGameRankingsTitle(GameRankingsTitle);
+    GameWin->AddElementAt(GameRankingsTitle, 463, 315, 101);
 }
 
 void RalvoMenuScreen::LoadTournamentPicture()

@@ -19,6 +19,7 @@
 #include "NTRanking.h"
 #include "NTRunning.h"
 #include "RalvoText.h"
+#include "ScreenRoles.h"
 #include "TournamentLink.h"
 
 class Bitmap;
@@ -26,6 +27,7 @@ class Sprite;
 class ButtonGroup;
 class BackToMenuButton;
 class RalvoRankingLevelButton;
+class RalvoTextButton;
 
 // One tournament of the rankings list (a tourney.dbf record).
 struct NT_EventRecord {
@@ -51,7 +53,10 @@ extern char NT_CurLocation[51];
 // down, down lit.
 extern Bitmap* ScrollArrowBmps[4];
 
-class RalvoMenuScreen : public BaseScreen, public SingleScreen<RalvoMenuScreen>, public TournamentMenuRole {
+class RalvoMenuScreen : public BaseScreen,
+                        public SingleScreen<RalvoMenuScreen>,
+                        public TournamentMenuRole,
+                        public WordedScreenRole {
 public:
     void ClearScreen() override;
     void BuildScreen() override;
@@ -66,6 +71,10 @@ public:
     void SetCurrentEvent(NT_GameSetting* slot) override { CurrentSlot = slot; }
     bool NT_WinnersIDLEScr(unsigned char group, unsigned char noShow) override;
     void RankingsPopUp(int delay) override;
+
+    // WordedScreenRole: the side buttons' captions and the windows' titles
+    // in the language now current.
+    void FollowLanguage() override;
 
     void BuildEvents(bool fill);
     Sprite* RalvoGameButtonFactory(NT_GameSetting* slot, int index, Bitmap* bkg, Bitmap* bkgLit);
@@ -151,6 +160,12 @@ private:
     void LoadTopBar();
     void LoadEventPictures();
     void LoadSideButtons();
+    // The side buttons' captions in the language current, one size for the
+    // three.
+    void RenderSideCaptions(Bitmap* captions[3]);
+    // A window's title as LoadListWindow draws it.
+    void RenderListTitle(Sprite* title, const char* phrase);
+    void RenderGameRankingsTitle(Sprite* title);
     void LoadRulesPictures();
     void LoadListWindow(ButtonGroup*& group, const char* picture, const char* title);
     void LoadGameWindow();
@@ -202,6 +217,13 @@ private:
     Sprite* BigAnnounce = nullptr;
     char LastUpdate[256] = {};
     Bitmap* Announcement = nullptr;
+    // The pictures with words that LoadGraphics makes, and the language
+    // they were made in (0 before).
+    RalvoTextButton* SideCaptioned[3] = {};
+    Sprite* RankListTitle = nullptr;
+    Sprite* AnnounceTitle = nullptr;
+    Sprite* GameRankingsTitle = nullptr;
+    uint32_t WordsLanguage = 0;
 
     friend class RalvoGameButton;
     friend class GameWindowDepths;

@@ -29,6 +29,7 @@ protected:
         menu_->TopFiveTitle = menu_->ScoresTitle = menu_->TournScoreTitle = menu_->AverageText = nullptr;
         for (Sprite*& s : menu_->BestScores) s = nullptr;
         menu_->LevelMarker = nullptr;
+        menu_->GameRankingsTitle = nullptr;
         menu_->FirstLevelButton = nullptr;
         MenuWorld::TearDown();
     }

@@ -5,6 +5,7 @@
 // and reads the booking back from the tables.
 #include "TournamentScreenRun.h"
 
+#include <cstring>
 #include <fstream>
 
 #include "NVRAMImage.h"
@@ -587,5 +588,219 @@ TEST_F(TournamentMenuRun, WithAContentPackBothSideBarsLeadToTheTournaments)
     }
     EXPECT_TRUE(korba_->Running());
 }
+
+} // namespace
+
+namespace {
+
+// A player picks another language by the flag on the main menu: the
+// tournament screens, made once soon after the start, read it too.
+struct FlagCase {
+    const char* name;
+    uint32_t started; // the machine's language at the start
+    uint32_t picked;  // the flag touched
+};
+constexpr uint32_t kEnglishBit = 1u, kGermanBit = 1u << 1, kFrenchBit = 1u << 3;
+// The language dialog's flags, English, German and French, stand in a row
+// from (212, 185), 66 apart.
+const uint32_t kFlagOrder[3] = {kEnglishBit, kGermanBit, kFrenchBit};
+// The side buttons' column at (452, 140), 165 x 48, 58 apart; the rankings
+// list's title at (0, 132), 640 x 30 (its letters within 60..580).
+constexpr int kSidesX0 = 452, kSidesY0 = 140, kSidesX1 = 452 + 165, kSidesY1 = 140 + 2 * 58 + 48;
+constexpr int kTitleX0 = 60, kTitleY0 = 132, kTitleX1 = 580, kTitleY1 = 162;
+// The game pop-up's RANKINGS under its event-ranking button, at (463, 315)
+// of the window at (0, 112), 160 x 25.
+constexpr int kGameTitleX0 = 463, kGameTitleY0 = 112 + 315, kGameTitleX1 = 463 + 160, kGameTitleY1 = 112 + 315 + 25;
+
+class FlagLanguageRun : public TournamentMenuRun, public ::testing::WithParamInterface<FlagCase> {
+protected:
+    // The settings as the machine is set up: the three languages offered by
+    // flags, `language` current.
+    bool SetLanguages(uint32_t language)
+    {
+        NVRAMImage image;
+        if (!ReadSettings(image)) return false;
+        image.Options[OptPlrSelLanguage] = 1;
+        image.Options[OptLangFlags] = 1;
+        const uint32_t offered[8] = {kEnglishBit, kGermanBit, kFrenchBit, 0, 0, 0, 0, 0};
+        std::memcpy(image.PlrSelLanguages, offered, sizeof offered);
+        image.CurrentLanguage = language;
+        FILE* f = std::fopen((root_ + "/var/config/nvram.dat").c_str(), "r+b");
+        if (!f) return false;
+        const bool ok = std::fwrite(&image, 1, sizeof image, f) == sizeof image;
+        NVUpdtChecksum(f);
+        return std::fclose(f) == 0 && ok;
+    }
+    // Through the first start to the main menu, then again in the language
+    // of the case's start, the program's text check on.
+    void StartIn(uint32_t language)
+    {
+        Start();
+        if (HasFatalFailure()) return;
+        korba_->Stop();
+        ASSERT_TRUE(SetLanguages(language));
+        const size_t mark = report_->Mark();
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log",
+            report_->Env(), "ASAN_OPTIONS=detect_leaks=0", "KORBA_TEXT_OVERLAPS=1"};
+        korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
+        ASSERT_TRUE(korba_->Started());
+        ASSERT_TRUE(WaitScreen("mainmenu", mark, 60000)) << "no main menu\n" << Said();
+        ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "no tournament button\n" << mainMenu_.Differences(shot_) << Said();
+    }
+    // A screen or pop-up opened, then looked at by the program's text check:
+    // what it reported of it since `from`.
+    std::string Checked(size_t from)
+    {
+        const bool checked = testsupport::WaitFor(
+            [&] {
+                for (size_t i = from; i < report_->Lines().size(); ++i)
+                    if (report_->Lines()[i].find("text checked ") != std::string::npos
+                        && report_->Lines()[i].find("text checked 0 ") == std::string::npos)
+                        return true;
+                return false;
+            },
+            20000);
+        if (!checked) return "never checked";
+        // The check looks again while the screen stands; give it that look.
+        const size_t seen = report_->Mark();
+        report_->WaitFor("text checked ", 3000, seen);
+        std::string said;
+        const auto lines = report_->Lines();
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find("text untranslated") != std::string::npos) said += lines[i] + "\n";
+        return said;
+    }
+    // The side buttons' captions and the rankings list's title, as shown.
+    struct Words {
+        Screenshot menu, list, game;
+    };
+    void ShowWords(Words& w, size_t& mark)
+    {
+        ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+        TakeStill(w.menu, kSidesX0, kSidesY0, kSidesX1, kSidesY1);
+        ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
+        TakeStill(w.list, kTitleX0, kTitleY0, kTitleX1, kTitleY1);
+        mark = report_->Mark();
+    }
+    // The game pop-up of the demo player's tournament: logged in, or still
+    // remembered from a login a moment ago.
+    void ShowGame(Screenshot& game)
+    {
+        const size_t from = report_->Mark();
+        ASSERT_TRUE(TapFor({kGameX, kGameY}, "RalvoGameButton")) << Said();
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] {
+                return !report_->Find("screen tournlogin.handle stands", from).empty()
+                    || !report_->Find("screen tournmenu.game stands", from).empty();
+            },
+            30000))
+            << "neither the login nor the game pop-up\n"
+            << Said();
+        if (report_->Find("screen tournmenu.game stands", from).empty()) {
+            // The handle on an attached keyboard: the on-screen letters
+            // stand in the order of the language's alphabet.
+            ASSERT_TRUE(Key("type DEMO")) << Said();
+            ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, HandleShown, 10000)) << "no handle typed\n" << Said();
+            ASSERT_TRUE(Key("Return")) << Said();
+            ASSERT_TRUE(WaitScreen("tournlogin.pin", from)) << "no PIN keypad\n" << Said();
+            for (char k : std::string("1234\r"))
+                ASSERT_TRUE(TapFor(PadKey(k, true), KeyName(k))) << k << "\n" << Said();
+            ASSERT_TRUE(WaitScreen("tournmenu.game", from)) << "no game pop-up after the login\n" << Said();
+        }
+        ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up is not drawn\n" << Said();
+        TakeStill(game, kGameTitleX0, kGameTitleY0, kGameTitleX1, kGameTitleY1);
+    }
+    // The place of the words still in two shots (the tickers run on).
+    void TakeStill(Screenshot& s, int x0, int y0, int x1, int y1)
+    {
+        for (int i = 0; i < 20; ++i) {
+            Screenshot a, b;
+            ASSERT_TRUE(a.Take(*x_));
+            testsupport::SleepMs(200);
+            ASSERT_TRUE(b.Take(*x_));
+            if (SameIn(a, b, x0, y0, x1, y1)) {
+                s = b;
+                return;
+            }
+        }
+        FAIL() << "the screen never stood still";
+    }
+    static bool SameIn(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1)
+    {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (a.Pixel565(x, y) != b.Pixel565(x, y)) return false;
+        return true;
+    }
+};
+
+TEST_P(FlagLanguageRun, TheTournamentScreensReadTheLanguagePickedByTheFlag)
+{
+    const FlagCase c = GetParam();
+    StartIn(c.started);
+    if (HasFatalFailure()) return;
+    // The words as the start's language shows them.
+    Words before;
+    size_t mark = 0;
+    ASSERT_NO_FATAL_FAILURE(ShowWords(before, mark));
+    ASSERT_TRUE(TapFor({1 + 590 + 25, 120 + 10 + 25})) << "the rankings list stays\n" << Said();
+    ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
+    ASSERT_NO_FATAL_FAILURE(ShowGame(before.game));
+    ASSERT_TRUE(TapFor({10 + 100, 112 + 315 + 22})) << "CHANGE GAME not taken\n" << Said();
+    ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
+    ASSERT_NO_FATAL_FAILURE(Open({18 + 40, 67 + 15}, "mainmenu", mainMenu_, "BackToMenuButton"));
+
+    // The flag.
+    int flag = 0;
+    while (kFlagOrder[flag] != c.picked) ++flag;
+    ASSERT_TRUE(TapFor({535 + 40, 65 + 15}, "SelLanguageButton")) << Said();
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            testsupport::SleepMs(300);
+            return TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150);
+        },
+        20000))
+        << "the flag was not taken\n"
+        << Said();
+    ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "no main menu after the flag\n" << Said();
+
+    // The same screens again, in the language picked.
+    Words after;
+    const size_t from = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    const std::string menuSaid = Checked(from);
+    TakeStill(after.menu, kSidesX0, kSidesY0, kSidesX1, kSidesY1);
+    const size_t listFrom = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
+    const std::string listSaid = Checked(listFrom);
+    TakeStill(after.list, kTitleX0, kTitleY0, kTitleX1, kTitleY1);
+    ASSERT_TRUE(TapFor({1 + 590 + 25, 120 + 10 + 25})) << "the rankings list stays\n" << Said();
+    ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
+
+    // The game pop-up of the demo player's tournament.
+    const size_t login = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(ShowGame(after.game));
+    const std::string gameSaid = Checked(login);
+
+    EXPECT_EQ(menuSaid, "") << c.name << ": the tournament menu reads the start's language";
+    EXPECT_EQ(listSaid, "") << c.name << ": the rankings list reads the start's language";
+    EXPECT_EQ(gameSaid, "") << c.name << ": the game pop-up reads the start's language";
+    // Each picture with words is drawn anew: the side buttons (452, 140),
+    // 165 x 48, 58 apart, and the list's title (0, 132), 640 x 30.
+    const char* const sides[3] = {"RANKINGS", "ANNOUNCEMENTS", "RULES"};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_FALSE(SameIn(before.menu, after.menu, 452 + 12, 140 + 58 * k + 7, 452 + 165 - 12, 140 + 58 * k + 41))
+            << c.name << ": the side button " << sides[k] << " keeps the start's caption";
+    EXPECT_FALSE(SameIn(before.list, after.list, kTitleX0, kTitleY0, kTitleX1, kTitleY1))
+        << c.name << ": the rankings list keeps the start's title";
+    EXPECT_FALSE(SameIn(before.game, after.game, kGameTitleX0, kGameTitleY0, kGameTitleX1, kGameTitleY1))
+        << c.name << ": the game pop-up's RANKINGS keeps the start's words";
+    EXPECT_TRUE(korba_->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Flag, FlagLanguageRun,
+    ::testing::Values(FlagCase{"EnglishToGerman", kEnglishBit, kGermanBit},
+        FlagCase{"EnglishToFrench", kEnglishBit, kFrenchBit}, FlagCase{"GermanToEnglish", kGermanBit, kEnglishBit}),
+    [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 
 } // namespace
