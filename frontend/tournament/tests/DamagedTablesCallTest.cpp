@@ -152,6 +152,13 @@ const DamagedTable kCases[] = {
             "it nor removes it, so no call to the tournament service can mend it: the operator must remove it by "
             "hand"}},
         false, 44, nullptr, {}},
+    {"PlayerIndexAFolder", [](const std::string& db) { Folder(db + "player.idx"); },
+        {{"player.idx", "cannot be made again from player.dbf",
+            "switches tournament play off (tourney.dbf set aside as tourney.off), and no call to the tournament "
+            "service can mend it: the operator must remove what stands at its name"}},
+        false, 44, "player.dbf", {}},
+    {"ScoresAFolder", [](const std::string& db) { Folder(db + "scores.dbf"); },
+        {{"scores.dbf", "a folder, not a table", kRemoveByHand}}, false, 44, nullptr, {}},
     {"PlayerGarbage", [](const std::string& db) { Garbage(db + "player.dbf"); },
         {{"player.dbf", "not a table that can be read",
             "switches tournament play off (tourney.dbf set aside as tourney.off), and no call to the tournament "
@@ -232,7 +239,7 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
     if (std::string(c.name) == "LocationADanglingLink")
         EXPECT_TRUE(lstat((db_ + "location.dbf").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
     if (std::string(c.name).find("AFolder") != std::string::npos)
-        EXPECT_TRUE(stat((db_ + c.said[0].table).c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+        EXPECT_TRUE(stat((db_ + c.said[0].table).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.said[0].table;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedTableCall, ::testing::ValuesIn(kCases),
