@@ -1,5 +1,6 @@
 #include "CDBPlayer.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
@@ -223,7 +224,15 @@ bool CDBPlayer::Open()
             || (long long)st.st_size != (long long)Header.NumRecords * kIndexEntrySize;
     }
     if (rebuild && !Rebuild_Index_File()) {
+        // The index is made whole and renamed into place, which replaces a
+        // link there; what still stops it (a folder at its name, a folder
+        // the machine may not write) only the operator can clear.
+        const int e = errno;
+        ReportDamagedFile(IndexPath, std::string("cannot be made again from player.dbf (") + strerror(e) + ")",
+            "the machine switches tournament play off (tourney.dbf set aside as tourney.off), and no call to the "
+            "tournament service can mend it: the operator must remove what stands at its name");
         CloseFile();
+        errno = e;
         return false;
     }
     return true;

@@ -14,6 +14,7 @@
 
 #include "CDBLocation.h"
 #include "CDBPlayerScores.h"
+#include "NTRunning.h"
 #include "ServiceTestSupport.h"
 #include "TournamentStartup.h"
 
@@ -125,8 +126,7 @@ const DamagedTable kCases[] = {
         {{"tourney.dbf", "not a table that can be read", kTourneyMended},
             {"location.dbf", "not a table that can be read", kLocationMended}},
         true, 0, nullptr, {{"tourney.dbf", "DEMO CUP"}, {"location.dbf", "DEMO ARCADE"}}},
-    {"TourneyHoldsTheLocations",
-        [](const std::string& db) { OtherTablesFile(db + "tourney.dbf", "location.dbf"); },
+    {"TourneyHoldsTheLocations", [](const std::string& db) { OtherTablesFile(db + "tourney.dbf", "location.dbf"); },
         {{"tourney.dbf", "holds another table", kTourneyMended}}, true, 0, nullptr, {{"tourney.dbf", "DEMO CUP"}}},
     {"TourneyAFolder", [](const std::string& db) { Folder(db + "tourney.dbf"); },
         {{"tourney.dbf", "a folder, not a table", kRemoveByHand}}, false, 44, nullptr, {}},
@@ -134,8 +134,7 @@ const DamagedTable kCases[] = {
         {{"location.dbf", "a folder, not a table", kRemoveByHand}}, false, 44, nullptr, {}},
     {"LocationADanglingLink", [](const std::string& db) { DanglingLink(db + "location.dbf"); },
         {{"location.dbf", "a link, not a table", kRemoveByHand}}, false, 44, nullptr, {}},
-    {"LocationHoldsTheScores",
-        [](const std::string& db) { OtherTablesFile(db + "location.dbf", "scores.dbf"); },
+    {"LocationHoldsTheScores", [](const std::string& db) { OtherTablesFile(db + "location.dbf", "scores.dbf"); },
         {{"location.dbf", "holds another table", kLocationMended}}, true, 0, nullptr,
         {{"location.dbf", "DEMO ARCADE"}}},
     {"LocationWholeButReadOnly", nullptr, // made read-only by the test itself
@@ -153,6 +152,13 @@ const DamagedTable kCases[] = {
             "it nor removes it, so no call to the tournament service can mend it: the operator must remove it by "
             "hand"}},
         false, 44, nullptr, {}},
+    {"PlayerIndexAFolder", [](const std::string& db) { Folder(db + "player.idx"); },
+        {{"player.idx", "cannot be made again from player.dbf",
+            "switches tournament play off (tourney.dbf set aside as tourney.off), and no call to the tournament "
+            "service can mend it: the operator must remove what stands at its name"}},
+        false, 44, "player.dbf", {}},
+    {"ScoresAFolder", [](const std::string& db) { Folder(db + "scores.dbf"); },
+        {{"scores.dbf", "a folder, not a table", kRemoveByHand}}, false, 44, nullptr, {}},
     {"PlayerGarbage", [](const std::string& db) { Garbage(db + "player.dbf"); },
         {{"player.dbf", "not a table that can be read",
             "switches tournament play off (tourney.dbf set aside as tourney.off), and no call to the tournament "
@@ -161,7 +167,7 @@ const DamagedTable kCases[] = {
         false, 38, "player.dbf", {}},
 };
 
-class DamagedTableCall : public ServiceCall, public ::testing::WithParamInterface<DamagedTable> {};
+class DamagedTableCall : public ServiceCall, public ::testing::WithParamInterface<DamagedTable> { };
 
 TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
 {
@@ -175,6 +181,9 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
     ScriptedService first;
     ASSERT_TRUE(Call(WholeCallScript(), first));
     ASSERT_EQ(0, NT_last_attempt_error);
+    NT_UpdateNTSetting();
+    const unsigned char running = NT_TotalCurRunningGame();
+    ASSERT_GE(running, 1);
 
     struct Unfreeze {
         std::string path;
@@ -221,13 +230,16 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
     EXPECT_EQ(c.error, NT_last_attempt_error);
     for (const auto& [table, text] : c.filled)
         EXPECT_NE(std::string::npos, DbfDump(db_ + table).find(text)) << table << " after the call";
+    // The tournament the call brought runs: the tournament menu opens again.
+    NT_UpdateNTSetting();
+    if (c.callMends) EXPECT_EQ(running, NT_TotalCurRunningGame()) << "tournaments offered after the call";
     if (c.kept) EXPECT_EQ(kept, testsupport::ReadText(db_ + c.kept)) << c.kept << " was changed";
     // A path the machine will not touch stays what it was.
     struct stat st;
     if (std::string(c.name) == "LocationADanglingLink")
         EXPECT_TRUE(lstat((db_ + "location.dbf").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
     if (std::string(c.name).find("AFolder") != std::string::npos)
-        EXPECT_TRUE(stat((db_ + c.said[0].table).c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+        EXPECT_TRUE(stat((db_ + c.said[0].table).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.said[0].table;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedTableCall, ::testing::ValuesIn(kCases),
