@@ -437,8 +437,9 @@ TEST_F(FrontEndRun, AGameWithoutItsModuleTakesNoMoneyAndSaysSo)
 // A game whose module takes the machine down, in its entry (after the
 // charge, as the loader always ran it), in its constructor or by exit() in
 // it (both at the check before the charge), or in its own code on another
-// thread (a thread it started crashes or calls exit(), a timer callback it
-// installed crashes on the graphics library's timer thread): the next start
+// thread (a thread it started crashes or calls exit(), a timer callback or
+// a mouse callback it installed crashes on the graphics library's timer or
+// input thread): the next start
 // names the module and the game in the error log and on standard error, and
 // whether the play was charged, and what was charged stays as it was.
 TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
@@ -452,6 +453,8 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
         // Ended by the stop request's second asking, which the module
         // never answered (the first leaves it the whole shut-down time).
         bool hangs;
+        // Waits for the pointer to move.
+        bool moved = false;
     } cases[] = {
         {"a crash in the entry", CRASH_IN_ENTRY_MODULE, true, "the machine stopped while this module ran as the game ",
             "; it crashed (SIGSEGV)", false},
@@ -470,10 +473,13 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
         {"exit() on a thread the module started", THREAD_EXIT_MODULE, true,
             "the machine stopped while this module ran as the game ",
             "; it called exit(3) in its own code on another thread (modworker)", false},
-        // The graphics library's timer thread has the program's name.
+        // The graphics library's threads have the program's name.
         {"a crash in the module's timer callback", TIMER_CRASH_MODULE, true,
             "the machine stopped while this module ran as the game ",
             "; it crashed (SIGSEGV) in its own code on another thread (korba)", false},
+        {"a crash in the module's mouse callback", MOUSE_CRASH_MODULE, true,
+            "the machine stopped while this module ran as the game ",
+            "; it crashed (SIGSEGV) in its own code on another thread (korba)", false, true},
     };
     const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
     const std::string errorLog = root_ + "/var/orvel/log";
@@ -507,6 +513,17 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
             std::this_thread::sleep_for(std::chrono::milliseconds(2500));
             ASSERT_TRUE(korba_->Running()) << "the hanging module returned\n" << Said();
             ASSERT_TRUE(korba_->Signal(SIGTERM));
+        }
+        if (c.moved) {
+            ASSERT_TRUE(testsupport::WaitFor(
+                [&] { return ReadText(Output()).find("<<jokers>> opened") != std::string::npos; }, 30000))
+                << Said();
+            for (int i = 0; i < 200 && korba_->Running(); ++i) {
+                const std::string move
+                    = "DISPLAY=" + x_->Display() + " xdotool mousemove " + std::to_string(100 + i % 2 * 50) + " 100";
+                ASSERT_EQ(system(move.c_str()), 0);
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
         }
         ASSERT_TRUE(testsupport::WaitFor([&] { return !korba_->Running(); }, 60000)) << "the machine did not stop\n"
                                                                                      << Said();

@@ -438,8 +438,9 @@ public:
     void InTheCheck() { HeldCheck("load"); }
     void AsTheCheckEnds() { HeldCheck("unload"); }
 
-    // Demo Poker: the request as soon as the program says the players
-    // button took the touch, the press still held.
+    // Demo Poker: the request as soon as the start took the players touch
+    // (its "players" sound, the start's last word before the charge), the
+    // press still held.
     void JustAfterThePlayersTouch()
     {
         Open({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "MainMenuButton", "gamemenu");
@@ -448,12 +449,14 @@ public:
         for (int attempt = 0; attempt < 4 && !picked; ++attempt)
             picked = Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, 400, "GameMenuButton");
         ASSERT_TRUE(picked) << "Demo Poker took no touch\n" << Said();
-        const size_t mark = report_.Mark();
+        const std::string audio = root_ + "/audio.log";
+        const int heardBefore = testsupport::Count(ReadText(audio), "PlayPreWave players ");
         std::thread press([&] { testsupport::Press(*x_, kOnePlayer.x, kOnePlayer.y, 600); });
-        const bool taken = !report_.WaitFor(" taken by ", kNeverMs, mark).empty();
-        if (taken) program_->Signal(SIGTERM);
+        const bool started = testsupport::WaitFor(
+            [&] { return testsupport::Count(ReadText(audio), "PlayPreWave players ") > heardBefore; }, kNeverMs);
+        if (started) program_->Signal(SIGTERM);
         press.join();
-        ASSERT_TRUE(taken) << "the players button took no touch\n" << Said();
+        ASSERT_TRUE(started) << "the game was not started\n" << Said();
     }
 
     // Whether a SIGTERM sent to the program waits to be taken.

@@ -10,11 +10,12 @@ add_dependencies(frontend_run_tests korba module_demo module_idle module_melvex)
 korba_needs_machine_tools(frontend_run_tests)
 # Modules that take the machine down: a crash in the entry, a crash and an
 # exit() in a constructor, an entry that never returns, a crash and an
-# exit() on a thread of the module's own, a crash in a timer callback it
-# installed (the next start must name them); and modules that must not be
+# exit() on a thread of the module's own, a crash in a timer callback or a
+# mouse callback it installed (the next start must name them); and modules that must not be
 # named: one that has the machine restart itself, one whose constructor is
 # only slow.
-foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry Restart SlowOnLoad ThreadCrash ThreadExit TimerCrash)
+foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry Restart SlowOnLoad ThreadCrash ThreadExit TimerCrash
+    MouseCrash)
   add_library(test_module_${kind} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/${kind}Module.cpp)
   set_target_properties(test_module_${kind} PROPERTIES PREFIX "")
   # Built as a module from elsewhere is: a fault is the processor's, not a
@@ -22,8 +23,9 @@ foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry Restart SlowOnLoad 
   target_compile_options(test_module_${kind} PRIVATE -fno-sanitize=all)
   add_dependencies(frontend_run_tests test_module_${kind})
 endforeach()
-# Its timer callback is installed through the graphics library.
+# Their callbacks are installed through the graphics library.
 target_link_libraries(test_module_TimerCrash PRIVATE PkgConfig::ALLEGRO)
+target_link_libraries(test_module_MouseCrash PRIVATE PkgConfig::ALLEGRO)
 # The stop request it holds out against is the core's.
 target_include_directories(test_module_HangInEntry PRIVATE ${PROJECT_SOURCE_DIR}/libs/drawkit/includes)
 target_compile_definitions(frontend_run_tests PRIVATE
@@ -35,7 +37,8 @@ target_compile_definitions(frontend_run_tests PRIVATE
   SLOW_ON_LOAD_MODULE="$<TARGET_FILE:test_module_SlowOnLoad>"
   THREAD_CRASH_MODULE="$<TARGET_FILE:test_module_ThreadCrash>"
   THREAD_EXIT_MODULE="$<TARGET_FILE:test_module_ThreadExit>"
-  TIMER_CRASH_MODULE="$<TARGET_FILE:test_module_TimerCrash>")
+  TIMER_CRASH_MODULE="$<TARGET_FILE:test_module_TimerCrash>"
+  MOUSE_CRASH_MODULE="$<TARGET_FILE:test_module_MouseCrash>")
 # A game that pays credits the watcher is not told of, at every step or
 # once, then holding half through a change: what a lost display's end must
 # save, and must not.
