@@ -288,6 +288,37 @@ TEST_F(Controller, SecondRequestWinsAndOldScreenGoesFirst)
     EXPECT_EQ(nullptr, menu->PendingScreen);
 }
 
+// A screen that reads touches on its own after the menu's frames took the
+// click that opened it does not get that click again; a tap on it after
+// it stands is its own.
+TEST_F(Controller, AScreenChangeHandsReadingOverFromTheFrames)
+{
+    WorldSetTouchSample(nullptr);
+    const int mode = glob_video_mode;
+    glob_video_mode = GFX_XWINDOWS;
+    mouse_x = 300;
+    mouse_y = 310;
+    mouse_b = 0;
+    QueFlush();
+    RecordingScreen next("next");
+    MouseReport(10, 20, 1);
+    MouseReport(10, 20, 0);
+    world->NextFrame(0);
+    EXPECT_EQ(KGlob.Mouse.LastButtons, 1) << "the menu's frame did not take the click";
+    menu->ChangeScreens(&next);
+    menu->CheckScreenChange();
+    EXPECT_STREQ(KGlob.Mouse.CheckLoc(0), "NULL") << "the new screen got the click that opened it";
+    MouseReport(40, 50, 1);
+    EXPECT_STREQ(KGlob.Mouse.CheckLoc(0), "PRESS");
+    EXPECT_EQ(KGlob.Mouse.LastX, 40);
+    MouseReport(40, 50, 0);
+    KGlob.Mouse.CheckLoc(0);
+    QueFlush();
+    mouse_x = mouse_y = 0;
+    glob_video_mode = mode;
+    WorldSetTouchSample(CountFrame);
+}
+
 struct FrameCase {
     const char* name;
     bool (*edition)();

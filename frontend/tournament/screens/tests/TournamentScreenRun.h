@@ -243,13 +243,22 @@ protected:
     // A finger at p, touched again until the program says a control took it
     // (a loaded host may sample the pointer too late, or draw the control
     // late): true when `by` (any control when empty) took it, false when
-    // nothing did or another control did.
+    // nothing did or another control did. A press the program says it read
+    // that nothing took is a screen that drops it: a failure there, not
+    // pressed again.
     bool TapFor(Point p, const std::string& by = "", int holdMs = 250)
     {
+        const std::string read = "touch " + std::to_string(p.x) + "," + std::to_string(p.y) + " read";
         for (int i = 0; i < 4; ++i) {
             const size_t mark = report_->Mark();
             if (!testsupport::Press(*x_, p.x, p.y, holdMs)) return false;
-            if (!testsupport::WaitFor([&] { return !TakenBy(mark).empty(); }, 8000)) continue;
+            if (!testsupport::WaitFor([&] { return !TakenBy(mark).empty(); }, 8000)) {
+                if (!report_->Find(read, mark).empty() && report_->Find(" held by ", mark).empty()) {
+                    ADD_FAILURE() << "the program read the press at " << p.x << "," << p.y << " and nothing took it";
+                    return false;
+                }
+                continue;
+            }
             const std::string who = TakenBy(mark);
             return by.empty() || who == by;
         }
