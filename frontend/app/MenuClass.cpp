@@ -125,6 +125,11 @@ void MenuClass::LeaveTournamentScreens()
     MenuButtonParts::LeaveTournamentScreens();
 }
 
+void MenuClass::RenewTournamentLogin()
+{
+    MenuButtonParts::RenewTournamentLogin();
+}
+
 void MenuClass::SetCatGame(unsigned char game)
 {
     CatGame = game;

@@ -30,6 +30,7 @@ public:
     // Screen protocol.
     void ChangeScreens(BaseScreen* next) override;
     void LeaveTournamentScreens() override;
+    void RenewTournamentLogin() override;
     void CheckScreenChange();
 
     // Loads the main menu's pictures and what it shares with the game list;

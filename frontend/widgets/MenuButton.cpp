@@ -286,7 +286,15 @@ CloseDialogButton::~CloseDialogButton()
 int CloseDialogButton::SpriteClick()
 {
     PlayPreWave("return", kFlagsPlain);
-    if (OnTournamentScreen()) ScreenHost::Get()->LeaveTournamentScreens();
+    if (OnTournamentScreen()) {
+        // Closing every pop-up leaves the tournament's pop-ups; closing only
+        // this one (the help over the game pop-up) leaves the pop-up beneath
+        // standing, and its level buttons need the event it shows.
+        if (ClearAll && !DeleteDialog)
+            ScreenHost::Get()->LeaveTournamentScreens();
+        else
+            ScreenHost::Get()->RenewTournamentLogin();
+    }
     if (DeleteDialog) {
         if (Dialog && *Dialog) {
             (*Dialog)->Flags |= SF_DELETE;

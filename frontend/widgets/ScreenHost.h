@@ -31,6 +31,9 @@ public:
     // A player leaves the tournament login or a tournament game's return:
     // what the tournament screens reset.
     virtual void LeaveTournamentScreens() = 0;
+    // A player closes one pop-up over another there (the help over the game
+    // pop-up): the login lives on, the event beneath stays.
+    virtual void RenewTournamentLogin() = 0;
 
     BaseScreen* CurrentScreen = nullptr;
     BaseScreen* PendingScreen = nullptr;

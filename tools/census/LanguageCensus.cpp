@@ -81,6 +81,26 @@ uint32_t SavedLanguage(const std::string& root)
     return in.gcount() == static_cast<std::streamsize>(sizeof image) ? image.CurrentLanguage : 0;
 }
 
+// The settings image of a machine whose players pick the language by the
+// flags (English, German and French offered), English current.
+bool OfferFlags(const std::string& root)
+{
+    if (!SetCurrentLanguage(root, kEnglish.bit)) return false;
+    const std::string path = root + "/var/config/nvram.dat";
+    NVRAMImage image;
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.read(reinterpret_cast<char*>(&image), sizeof image);
+        if (in.gcount() != static_cast<std::streamsize>(sizeof image)) return false;
+    }
+    image.Options[OptLangFlags] = 1;
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f) return false;
+    const bool ok = std::fwrite(&image, 1, sizeof image, f) == sizeof image;
+    NVUpdtChecksum(f);
+    return std::fclose(f) == 0 && ok;
+}
+
 class LanguageFrontEndCensus : public FrontEndCensus, public ::testing::WithParamInterface<Language> {
 protected:
     // The front end through its first start (the calibration answered),
@@ -337,6 +357,37 @@ protected:
         ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "the main menu stands without the tournament button\n"
                                                << mainMenu_.Differences(shot_) << Said();
     }
+    // Through the first start, stopped, started again in English with the
+    // flags offered, and the case's language picked by its flag on the main
+    // menu (the flags English, German, French in a row from (212, 185), 66
+    // apart).
+    void StartAndPickByFlag()
+    {
+        Start();
+        if (HasFatalFailure()) return;
+        korba_->Stop();
+        ASSERT_TRUE(OfferFlags(root_));
+        mark_ = report_->Mark();
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log",
+            report_->Env(), "ASAN_OPTIONS=detect_leaks=0"};
+        korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
+        ASSERT_TRUE(korba_->Started());
+        ASSERT_TRUE(WaitScreen("mainmenu", mark_, 60000)) << "no main menu\n" << Said();
+        ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "the main menu stands without the tournament button\n"
+                                               << mainMenu_.Differences(shot_) << Said();
+        const int flag = GetParam().bit == kGerman.bit ? 1 : 2;
+        ASSERT_TRUE(TapFor({535 + 40, 65 + 15}, "SelLanguageButton")) << Said();
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150);
+            },
+            20000))
+            << "the flag was not taken\n"
+            << Said();
+        ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "no main menu after the flag\n" << Said();
+        mark_ = report_->Mark();
+    }
     void Look(const std::string& screen) override
     {
         TournamentCensus::Look(std::string(GetParam().code) + "-" + screen);
@@ -396,6 +447,55 @@ TEST_P(LanguageTournamentCensus, TheTournamentScreensReadWhole)
     Look("price-list");
     ExpectLanguageKept();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the tournament screens in " << GetParam().code;
+}
+
+// A machine started in English whose player picks German or French by the
+// flag: the tournament menu, a ranking window and the game pop-up (with its
+// help opened and closed over it, and both level buttons touched after)
+// read the language picked.
+TEST_P(LanguageTournamentCensus, TheTournamentScreensReadWholeAfterAFlagChange)
+{
+    using namespace tournrun;
+    StartAndPickByFlag();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_));
+    Look("flag-menu");
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_));
+    Look("flag-rankings-list");
+    ASSERT_NO_FATAL_FAILURE(Open({kListEntryX, kListEntryY}, "tournmenu.ranking", ranking_));
+    ASSERT_TRUE(testsupport::WaitForScreen(
+        *x_, shot_, [](const Screenshot& s) { return LineTextIn(s, 199, 219); }, 15000))
+        << "no ranking lines\n"
+        << Output();
+    Look("flag-ranking");
+    ASSERT_NO_FATAL_FAILURE(Open(kCloseWindow, "tournmenu.rankings", list_)) << "the ranking stays";
+    ASSERT_TRUE(Until(kCloseWindow, menu_)) << "the rankings list stays\n" << Output();
+
+    // The demo player's game pop-up: the handle on an attached keyboard
+    // (the on-screen letters stand in the order of the language's
+    // alphabet), the PIN on the keypad.
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    ASSERT_TRUE(Key("type DEMO")) << Said();
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, HandleShown, 10000)) << "no handle typed\n" << Said();
+    ASSERT_TRUE(Key("Return")) << Said();
+    Await("tournlogin.pin");
+    Digits("1234");
+    if (HasFatalFailure()) return;
+    Await("tournmenu.game");
+    ASSERT_TRUE(WaitFor(game_, 10000)) << "no game pop-up drawn after the login\n" << Output();
+    Look("flag-game");
+    ASSERT_NO_FATAL_FAILURE(Open({540 + 40, 67 + 15}, "tournmenu.help", help_));
+    Look("flag-game-help");
+    ASSERT_TRUE(Until({120, 300}, game_)) << "the help stays\n" << Output();
+    for (int level : {1, 0}) {
+        ASSERT_TRUE(TapFor({460 + 80, 192 + 54 * level + 20}, "RalvoRankingLevelButton"))
+            << "level button " << level << " takes no touch after the help\n"
+            << Said();
+        Look("flag-game-level-" + std::to_string(level) + "-after-help");
+    }
+    ExpectLanguageKept();
+    EXPECT_EQ(faults_, "") << "texts cut, covered, faint or English on the tournament screens after the flag picked "
+                           << GetParam().code;
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, LanguageTournamentCensus, ::testing::Values(kGerman, kFrench), LanguageName);

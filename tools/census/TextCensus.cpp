@@ -964,6 +964,17 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
         *x_, shot_, [&](const Screenshot& s) { return YellowIn(s) <= YellowIn(game) + 200; }, 10000))
         << "the coin prompt stays\n"
         << Said();
+    // The help over the game pop-up, closed again: both level buttons keep
+    // their names and take a touch.
+    ASSERT_NO_FATAL_FAILURE(Open({540 + 40, 67 + 15}, "tournmenu.help", help_));
+    Look("game-help");
+    ASSERT_TRUE(Until({120, 300}, game_)) << "the help stays\n" << Output();
+    for (int level : {1, 0}) {
+        ASSERT_TRUE(TapFor({460 + 80, 192 + 54 * level + 20}, "RalvoRankingLevelButton"))
+            << "level button " << level << " takes no touch after the help\n"
+            << Said();
+        Look("game-level-" + std::to_string(level) + "-after-help");
+    }
     ASSERT_NO_FATAL_FAILURE(Open({460 + 80, 112 + 310 + 20}, "tournmenu.ranking", ranking_));
     Look("ranking-own");
     EXPECT_EQ(faults_, "") << "texts cut or off the screen on the tournament screens";

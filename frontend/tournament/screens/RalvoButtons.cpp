@@ -71,6 +71,12 @@ void MenuButtonParts::LeaveTournamentScreens()
     Menu()->SetCurrentEvent(nullptr);
 }
 
+void MenuButtonParts::RenewTournamentLogin()
+{
+    if (!NTournSupported(0)) return;
+    TouchTournamentLogin();
+}
+
 // --- Entries from the other menus ------------------------------------------
 
 BackToRalvoMenuButton::BackToRalvoMenuButton(int w, int h, Bitmap* normal, Bitmap* lit)

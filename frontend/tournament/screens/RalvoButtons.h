@@ -18,6 +18,9 @@ namespace MenuButtonParts {
 // What a player leaving the tournament login or a tournament game's return
 // resets (the controller's LeaveTournamentScreens).
 void LeaveTournamentScreens();
+// What a player closing one pop-up over another there renews: the login's
+// time, nothing of the event the pop-up beneath shows.
+void RenewTournamentLogin();
 } // namespace MenuButtonParts
 
 class BackToRalvoMenuButton : public MenuButton {

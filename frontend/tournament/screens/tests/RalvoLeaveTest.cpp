@@ -64,29 +64,43 @@ protected:
     RalvoLoginScreen* login_ = nullptr;
 };
 
+// A close on the login or after a tournament game restarts the login's
+// time-out; only a close of every pop-up forgets the event as well: a close
+// of one pop-up over another (the help over the game pop-up) leaves the
+// pop-up beneath standing, and its level buttons show that event.
 TEST_F(LeavingTournamentScreens, ClosingADialogResetsOnlyOnTheLoginOrAfterATournamentGame)
 {
+    enum Close { kClearAll, kDelete, kPark };
     struct Case {
         unsigned char screenType;
         bool tournaments;
-        bool reset;
+        Close close;
+        bool renewed;   // the login's time-out restarted
+        bool forgotten; // the menu's event cleared
     };
     const Case cases[] = {
-        {SCREENTYPE_TOURN_LOGIN, true, true},
-        {SCREENTYPE_MODULE, true, true},
-        {SCREENTYPE_TOURN_MENU, true, false},
-        {SCREENTYPE_MAIN_MENU, true, false},
-        {SCREENTYPE_MODULE, false, false},
+        {SCREENTYPE_TOURN_LOGIN, true, kClearAll, true, true},
+        {SCREENTYPE_MODULE, true, kClearAll, true, true},
+        {SCREENTYPE_TOURN_LOGIN, true, kDelete, true, false},
+        {SCREENTYPE_MODULE, true, kDelete, true, false},
+        {SCREENTYPE_TOURN_LOGIN, true, kPark, true, false},
+        {SCREENTYPE_MODULE, true, kPark, true, false},
+        {SCREENTYPE_TOURN_MENU, true, kClearAll, false, false},
+        {SCREENTYPE_TOURN_MENU, true, kPark, false, false},
+        {SCREENTYPE_MAIN_MENU, true, kClearAll, false, false},
+        {SCREENTYPE_MODULE, false, kClearAll, false, false},
+        {SCREENTYPE_MODULE, false, kPark, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "screen type " << int(c.screenType) << ", tournaments " << c.tournaments);
+        SCOPED_TRACE(testing::Message() << "screen type " << int(c.screenType) << ", tournaments " << c.tournaments
+                                        << ", close " << int(c.close));
         NVRAMData.Options[OptTournament] = c.tournaments ? 1 : 0;
         Arrange(c.screenType);
         ButtonGroup* dialog = nullptr;
-        CloseDialogButton close(&dialog, false, false, nullptr, 50, 50, nullptr);
+        CloseDialogButton close(&dialog, c.close == kDelete, c.close == kClearAll, nullptr, 50, 50, nullptr);
         EXPECT_EQ(close.SpriteClick(), 1);
-        EXPECT_EQ(EventKept(), !c.reset);
-        EXPECT_EQ(LoginTimeRestarted(), c.reset);
+        EXPECT_EQ(EventKept(), !c.forgotten);
+        EXPECT_EQ(LoginTimeRestarted(), c.renewed);
     }
 }
 

@@ -804,3 +804,60 @@ INSTANTIATE_TEST_SUITE_P(Flag, FlagLanguageRun,
     [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The game pop-up's level buttons (a column from (460, 192), 167 x 43, 54
+// apart) name their group in white on their face, rows 10 to 24, and take a
+// touch, with or without the help opened and closed over the pop-up before.
+int GroupNameInk(const Screenshot& s, int level)
+{
+    int n = 0;
+    for (int y = 192 + 54 * level + 10; y < 192 + 54 * level + 25; ++y)
+        for (int x = 460 + 8; x < 460 + 8 + 146; ++x) {
+            const testsupport::Rgb c = s.At(x, y);
+            if (c.r > 225 && c.g > 225 && c.b > 225) ++n;
+        }
+    return n;
+}
+
+TEST_F(TournamentMenuRun, TheGamePopUpsLevelButtonsStandAndTakeTouchesAfterItsHelp)
+{
+    struct Case {
+        bool help; // the help opened and closed over the pop-up first
+        int level; // the level button touched
+    };
+    const Case cases[] = {{false, 1}, {false, 0}, {true, 1}, {true, 0}, {true, 1}};
+    Expect help;
+    help.Add(art_ + "skylane/helpwndw.pcx", 5, 290, 3 + 5, 110 + 290);
+    Start();
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    const size_t login = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(TypeOnScreen("DEMO", "1234"));
+    ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
+    ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up stands but is not drawn\n" << game_.Differences(shot_);
+    // The demo player's tournament has two groups: both buttons named.
+    const auto named = [](const Screenshot& s) { return GroupNameInk(s, 0) > 20 && GroupNameInk(s, 1) > 20; };
+    ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, named, 10000)) << "the level buttons are not named\n" << Said();
+    for (const Case& c : cases) {
+        const std::string at
+            = std::string(c.help ? "after the help" : "without the help") + ", level " + std::to_string(c.level);
+        if (c.help) {
+            ASSERT_NO_FATAL_FAILURE(Open({540 + 40, 67 + 15}, "tournmenu.help", help, "RalvoInfoButton")) << at;
+            // A touch anywhere closes the help, here one on the window's
+            // background beside the scores.
+            ASSERT_TRUE(TapFor({120, 300}, "CloseDialogButton")) << at << "\n" << Said();
+            ASSERT_TRUE(WaitFor(game_, 10000)) << at << ": the game pop-up is gone with the help\n" << Said();
+        }
+        EXPECT_TRUE(TapFor({460 + 80, 192 + 54 * c.level + 20}, "RalvoRankingLevelButton"))
+            << at << ": the level button did not take the touch\n"
+            << Said();
+        EXPECT_TRUE(testsupport::WaitForScreen(*x_, shot_, named, 5000))
+            << at << ": the level buttons lost their names (ink " << GroupNameInk(shot_, 0) << ", "
+            << GroupNameInk(shot_, 1) << ")";
+    }
+    EXPECT_TRUE(korba_->Running());
+}
+
+} // namespace
