@@ -107,12 +107,12 @@ int Button::SetBmps(Bitmap* normal, Bitmap* pressed)
 int Button::SetText(char* text, char* font, int size, int colour)
 {
     if (!IsValid()) return TK_FALSE;
-    TTFText* caption = new TTFText(0, text, mWidth, mHeight, font, size, 4, colour);
+    TTFText* caption = new TTFText(0, text, mWidth - 2 * mCaptionInset, mHeight, font, size, 4, colour);
     if (!caption->IsValid()) {
         delete caption;
         return TK_FALSE;
     }
-    caption->SetLoc(mX, mY, mZ + 1);
+    caption->SetLoc(mX + mCaptionInset, mY, mZ + 1);
     delete mCaption;
     mCaption = caption;
     return TK_TRUE;
@@ -129,7 +129,7 @@ int Button::ShowState(int state)
 int Button::SetLoc(int x, int y, int z)
 {
     if (!IsValid()) return TK_FALSE;
-    if (mCaption) mCaption->SetLoc(x, y, z + 1);
+    if (mCaption) mCaption->SetLoc(x + mCaptionInset, y, z + 1);
     return Control::SetLoc(x, y, z);
 }
 

@@ -62,11 +62,15 @@ public:
     virtual int SetBmps(Bitmap* normal, Bitmap* pressed);
     virtual int SetText(char* text, char* font, int size, int colour);
     TTFText* GetCaption() const { return mCaption; }
+    // The captions set from now on keep this far inside the face's left and
+    // right edges (its bevel), drawn smaller where they would not fit.
+    void SetCaptionInset(int px) { mCaptionInset = px < 0 ? 0 : px; }
 
 protected:
     Bitmap* mNormalBmp = nullptr;
     Bitmap* mPressedBmp = nullptr;
     TTFText* mCaption = nullptr;
+    int mCaptionInset = 0;
 };
 
 class PopButton : public Button {

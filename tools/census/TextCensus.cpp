@@ -772,6 +772,35 @@ TEST_F(OperatorPagesCensus, TheFilledOperatorPagesReadWhole)
     EXPECT_EQ(faults_, "") << "texts cut, off the screen or overlapping on the operator pages the program fills";
 }
 
+// The score editor's game list with every game of the machine on it, page
+// after page: the longest names stand inside their buttons' faces, off the
+// bevels, and the page names itself in what the text check says of it.
+TEST_F(OperatorPagesCensus, TheScoreEditorsGameListReadsWholeWithEveryGame)
+{
+    Start(BACKROOM_STANDALONE);
+    ASSERT_TRUE(WaitScreen("main", 0, 60000)) << Said();
+    program_.reset();
+    NVRAMImage image;
+    ASSERT_TRUE(ReadSettings(image));
+    // Every game shown, so that the list's pages carry every name there is.
+    for (int g = 0; g < NVRAM_GAME_SLOTS; ++g) image.Games[g].Status = 3;
+    ASSERT_TRUE(WriteSettings(image));
+    std::remove(Report().c_str());
+    mark_ = 0;
+    Start(BACKROOM_STANDALONE);
+    ASSERT_TRUE(WaitScreen("main", 0, 60000)) << Said();
+    Open({226, 252}, "hiscores.main");
+    Open({160, 135}, "hiscores.editscores.main");
+    const Place nextPage = {160, 375};
+    for (int page = 1; page <= 5; ++page) {
+        Look("score-editor-games-" + std::to_string(page));
+        ASSERT_TRUE(Touch(nextPage, 400, "control 4299")) << Said();
+    }
+    EXPECT_EQ(faults_, "") << "texts cut, off the screen or overlapping on the score editor's game list";
+    const std::string said = Said();
+    EXPECT_EQ(said.find("screen unknown"), std::string::npos) << "the text check names no screen\n" << said;
+}
+
 // The operator's exit question over a category page: its panel's rounded
 // corners show the page behind, it hides no caption in part, and its lines
 // name its own screen.

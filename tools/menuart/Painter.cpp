@@ -324,6 +324,8 @@ struct TitleBlock {
     std::vector<Canvas::InkBox> inks; // each line's outlined letters, from its pen and baseline
     int px = 0, widthPct = 100;
     bool fits = false;
+    size_t besideCorner = 0; // as placed: the lines beside the badge's corner
+    bool closeLines = false; // as placed: one row fewer between lines
 };
 
 TitleBlock PlaceTitle(
@@ -460,6 +462,124 @@ void DetachDots(Canvas& letters, const std::string& line, int pen, int baseline,
     }
 }
 
+// The price list and the high-score lists show a game logo 96 and 112 of
+// its 140 pixels wide. The compositor shrinks a picture by dropping whole
+// rows and columns: a row each time a 16.16 step summed for each row stays
+// below one, and in each run of drawn pixels a column by the same rule,
+// the sum starting afresh at the run's first pixel. A clear column between
+// two letters that it drops joins them into one blot of white.
+constexpr int kListShownWidths[] = {96, 112};
+
+std::vector<int> ListRows(int from, int64_t step)
+{
+    std::vector<int> picks;
+    int64_t acc = 0;
+    for (int idx = 0; idx < from;) {
+        picks.push_back(idx);
+        ++idx;
+        acc += step;
+        while (acc < 65536) {
+            ++idx;
+            acc += step;
+        }
+        acc -= 65536;
+    }
+    return picks;
+}
+
+// The source column shown at each screen column of a row (-1: none).
+std::vector<int> ListColumns(const Canvas& logo, int y, int64_t step)
+{
+    std::vector<int> shown(size_t(logo.W()) + 1, -1);
+    int64_t c = 0, r = 0;
+    for (int run = 0; run < logo.W();) {
+        const bool drawn = Canvas::Alpha(logo.At(run, y)) >= 128;
+        int len = 1;
+        while (run + len < logo.W() && (Canvas::Alpha(logo.At(run + len, y)) >= 128) == drawn) ++len;
+        if (drawn) {
+            const int64_t end = c + ((int64_t(len) * step) >> 16);
+            int64_t idx = 0, acc = 0;
+            for (int64_t col = c; col < end; ++col) {
+                acc += step;
+                while (acc < 65536) {
+                    ++idx;
+                    acc += step;
+                }
+                acc -= 65536;
+                if (idx >= len) break;
+                shown[size_t(col)] = run + int(idx++);
+            }
+        }
+        const int64_t sum = int64_t(len) * step + r;
+        c += sum >> 16;
+        r = sum & 0xFFFF;
+        run += len;
+    }
+    return shown;
+}
+
+// Labels runs of set pixels from 1 up: joined at corners too, or only side by side.
+std::vector<int> Runs(const std::vector<char>& set, int w, int h, bool corners)
+{
+    std::vector<int> label(set.size(), 0);
+    int next = 0;
+    for (size_t start = 0; start < set.size(); ++start) {
+        if (!set[start] || label[start]) continue;
+        label[start] = ++next;
+        std::vector<size_t> todo{start};
+        while (!todo.empty()) {
+            const size_t at = todo.back();
+            todo.pop_back();
+            const int x = int(at % size_t(w)), y = int(at / size_t(w));
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || (!corners && dx && dy)) continue;
+                    const size_t n = size_t(ny * w + nx);
+                    if (set[n] && !label[n]) {
+                        label[n] = next;
+                        todo.push_back(n);
+                    }
+                }
+        }
+    }
+    return label;
+}
+
+// Whether two letters of `letters` (white where a letter is) run into one
+// where the lists show `logo` shrunk: side by side there, apart here.
+bool LettersRunTogetherOnTheLists(const Canvas& logo, const Canvas& letters)
+{
+    const int w = logo.W(), h = logo.H();
+    std::vector<char> ink(size_t(w * h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ink[size_t(y * w + x)] = Canvas::Alpha(letters.At(x, y)) >= 128;
+    const std::vector<int> letter = Runs(ink, w, h, true);
+    for (int shownW : kListShownWidths) {
+        const int64_t step = int64_t(double(shownW) / w * 65536);
+        const std::vector<int> rows = ListRows(h, step);
+        std::vector<std::vector<int>> cols;
+        for (int y : rows) cols.push_back(ListColumns(logo, y, step));
+        const int sw = w + 1, sh = int(rows.size());
+        std::vector<char> shown(size_t(sw * sh), 0);
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                const int sx = cols[size_t(y)][size_t(x)];
+                shown[size_t(y * sw + x)] = sx >= 0 && ink[size_t(rows[size_t(y)] * w + sx)];
+            }
+        const std::vector<int> runs = Runs(shown, sw, sh, false);
+        std::map<int, int> letterOfRun;
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                const int run = runs[size_t(y * sw + x)];
+                if (!run) continue;
+                const int l = letter[size_t(rows[size_t(y)] * w + cols[size_t(y)][size_t(x)])];
+                if (!letterOfRun.emplace(run, l).second && letterOfRun[run] != l) return true;
+            }
+    }
+    return false;
+}
+
 // The title of a logo as large as the part of it the row gives the text
 // allows: on one line or broken into several, beside the badge's corner or
 // under it, letters narrowed where only that makes them larger, every
@@ -526,6 +646,8 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
                     if (score > bestScore) {
                         bestScore = score;
                         best = PlaceTitle(lines, lo, widthPct, area, besideCorner);
+                        best.besideCorner = besideCorner;
+                        best.closeLines = closeLines;
                     }
                 }
         });
@@ -538,10 +660,75 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
     if (!best.fits) return;
     for (const std::string& l : best.lines) Record(l);
 
-    Canvas letters(cv.W(), cv.H());
+    // Placed a column either way, a title whose letters would run together
+    // on the lists keeps them apart there, as long as it stays inside its area.
+    auto lettersAt = [&](const std::vector<int>& dx) {
+        Canvas letters(cv.W(), cv.H());
+        for (size_t k = 0; k < best.lines.size(); ++k) {
+            letters.Line(best.lines[k], best.pens[k] + dx[k], best.baselines[k], best.px, best.widthPct, kWhite);
+            DetachDots(letters, best.lines[k], best.pens[k] + dx[k], best.baselines[k], best.px, best.widthPct);
+        }
+        return letters;
+    };
+    // Every pixel the outlined letters take stays in the title's area, off
+    // the badge's corner and on the rounded face.
+    auto inside = [&](const Canvas& letters) {
+        for (int y = 0; y < cv.H(); ++y)
+            for (int x = 0; x < cv.W(); ++x) {
+                bool ring = false;
+                for (int dy = -kOutline; dy <= kOutline && !ring; ++dy)
+                    for (int dx = -kOutline; dx <= kOutline && !ring; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        ring = nx >= 0 && ny >= 0 && nx < cv.W() && ny < cv.H() && Canvas::Alpha(letters.At(nx, ny));
+                    }
+                if (!ring) continue;
+                if (x < area.x0 || x > area.x1 || (y < area.cornerY && x < area.cornerX)) return false;
+                if (area.faceR && !OnFace(area, x - 1, y - 1, x + 1, y + 1)) return false;
+            }
+        return true;
+    };
+    // The whole title moved, then one line of it alone; where no place
+    // keeps the letters apart, a size smaller.
+    std::vector<int> shift(best.lines.size(), 0);
+    const TitleBlock chosen = best;
+    bool found = false;
+    for (int smaller = 0; smaller <= 3 && !found; ++smaller) {
+        if (smaller > 0) {
+            TitleBlock less = PlaceTitle(
+                best.lines, best.px - 1, best.widthPct, best.closeLines ? tight : framed, best.besideCorner);
+            if (!less.fits || capitals(less.px, less.widthPct) < kLeastCapitals) break;
+            less.besideCorner = best.besideCorner;
+            less.closeLines = best.closeLines;
+            best = less;
+        }
+        const size_t n = best.lines.size();
+        std::vector<std::vector<int>> shifts;
+        for (int d : {0, 1, -1, 2, -2}) shifts.emplace_back(n, d);
+        for (size_t k = 0; k < n && n > 1; ++k)
+            for (int d : {1, -1, 2, -2, 3, -3}) {
+                shifts.emplace_back(n, 0);
+                shifts.back()[k] = d;
+            }
+        bool apart = false;
+        for (const std::vector<int>& dx : shifts) {
+            const Canvas shifted = lettersAt(dx);
+            if ((smaller == 0 && dx == std::vector<int>(n, 0)) || inside(shifted))
+                if (!LettersRunTogetherOnTheLists(cv, shifted)) {
+                    shift = dx;
+                    apart = true;
+                    break;
+                }
+        }
+        found = apart;
+    }
+    if (!found) {
+        best = chosen;
+        shift.assign(best.lines.size(), 0);
+    }
+    const size_t n = best.lines.size();
+    Canvas letters = lettersAt(shift);
+    for (size_t k = 0; k < n; ++k) best.pens[k] += shift[k];
     for (size_t k = 0; k < best.lines.size(); ++k) {
-        letters.Line(best.lines[k], best.pens[k], best.baselines[k], best.px, best.widthPct, kWhite);
-        DetachDots(letters, best.lines[k], best.pens[k], best.baselines[k], best.px, best.widthPct);
         if (g_paintedTexts) {
             const Canvas::InkBox& i = best.inks[k];
             g_paintedTexts->push_back({best.pens[k] + i.left, best.baselines[k] + i.top, i.right - i.left + 1,

@@ -26,6 +26,10 @@ using HiScoresEditList::NEXT_PAGE;
 
 using namespace HiScoresEditGame;
 constexpr int ENTRY_GROUP = 4499;
+// A game's name on its list button: the layout's size, kept off the face's
+// bevel (two pixels) by two more, drawn smaller where a long name needs it.
+constexpr int GAME_CAPTION_SIZE = 16;
+constexpr int GAME_CAPTION_INSET = 4;
 constexpr int LOGO = 4299;
 // Table 4 of the quiz games is never shown: the category buttons step over it.
 constexpr int SKIPPED_CATEGORY = 4;
@@ -149,7 +153,7 @@ void HSM_ES_Main::UpdateGameButtons(int reset, int restore)
             // remaining buttons of this page.
             ag_index = HISCORE_LAST_GAME + 1;
             if (button) {
-                button->SetText(const_cast<char*>(""), nullptr, 22, TEXT_WHITE);
+                button->SetText(const_cast<char*>(""), nullptr, GAME_CAPTION_SIZE, TEXT_WHITE);
                 button->ShowState(1);
             }
             mButtonGames[i] = 0;
@@ -158,7 +162,8 @@ void HSM_ES_Main::UpdateGameButtons(int reset, int restore)
         if (button) {
             char title[sizeof mGlobals->Games[0].Title + 1] = {};
             if (mGlobals) std::snprintf(title, sizeof title, "%s", mGlobals->Games[game].Title);
-            button->SetText(title, nullptr, 22, TEXT_WHITE);
+            button->SetCaptionInset(GAME_CAPTION_INSET);
+            button->SetText(title, nullptr, GAME_CAPTION_SIZE, TEXT_WHITE);
             button->ShowState(0);
         }
         mButtonGames[i] = game;

@@ -604,8 +604,9 @@ std::vector<char> TitleLetters(const ContentFile& f)
     return ink;
 }
 
-// Labels the 8-connected runs of set pixels from 1 up; 0 where unset.
-std::vector<int> Components(const std::vector<char>& set, int w, int h)
+// Labels the runs of set pixels from 1 up, 0 where unset: pixels joined at
+// a corner too, or (`corners` false) only side by side.
+std::vector<int> Components(const std::vector<char>& set, int w, int h, bool corners = true)
 {
     std::vector<int> label(set.size(), 0);
     int next = 0;
@@ -620,7 +621,7 @@ std::vector<int> Components(const std::vector<char>& set, int w, int h)
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || (!corners && dx && dy)) continue;
                     const size_t n = size_t(ny * w + nx);
                     if (set[n] && !label[n]) {
                         label[n] = next;
@@ -630,67 +631,6 @@ std::vector<int> Components(const std::vector<char>& set, int w, int h)
         }
     }
     return label;
-}
-
-// The source pixels a sprite shrunk to `to` of `from` pixels shows, by the
-// compositor's rule: a 16.16 step accumulated, a source pixel skipped each
-// time the sum stays below one; the sum starts at `phase` (where a span
-// starts shifts it).
-std::vector<int> ShrunkPicks(int from, int to, int64_t phase)
-{
-    const int64_t step = int64_t(to) * 65536 / from;
-    std::vector<int> picks;
-    int64_t acc = phase;
-    int idx = 0;
-    for (int c = 0; c < to; ++c) {
-        acc += step;
-        while (acc < 65536) {
-            ++idx;
-            acc += step;
-        }
-        acc -= 65536;
-        picks.push_back(std::min(idx, from - 1));
-    }
-    return picks;
-}
-
-// Shown on the price list (96 of 140 pixels wide, by the compositor's
-// shrinking), a title keeps its letters apart: the dot of an i stays off its
-// stem, a letter off its neighbours, a line's capitals off the line above.
-// Each run of letter pixels on the price list comes from one letter (or
-// dot) of the logo.
-TEST(MenuArt, GameLogoTitlesKeepTheirLettersApartOnThePriceList)
-{
-    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
-    constexpr int kW = 140, kH = 52, kShownW = 96, kShownH = kH * kShownW / kW;
-    int logos = 0;
-    for (const ContentFile& f : Expand(Games())) {
-        if (f.Name.rfind("game/logos/", 0) != 0) continue;
-        ++logos;
-        const std::vector<char> ink = TitleLetters(f);
-        const std::vector<int> letters = Components(ink, kW, kH);
-        int merged = 0, atX = 0, atY = 0;
-        for (int64_t phase = 0; phase < 65536 && !merged; phase += 8192) {
-            const std::vector<int> cols = ShrunkPicks(kW, kShownW, phase), rows = ShrunkPicks(kH, kShownH, phase);
-            std::vector<char> shown(size_t(kShownW * kShownH), 0);
-            for (int y = 0; y < kShownH; ++y)
-                for (int x = 0; x < kShownW; ++x) shown[size_t(y * kShownW + x)] = ink[size_t(rows[y] * kW + cols[x])];
-            const std::vector<int> runs = Components(shown, kShownW, kShownH);
-            std::map<int, int> letterOfRun;
-            for (int y = 0; y < kShownH; ++y)
-                for (int x = 0; x < kShownW; ++x) {
-                    const int run = runs[size_t(y * kShownW + x)];
-                    if (!run) continue;
-                    const int letter = letters[size_t(rows[y] * kW + cols[x])];
-                    auto [it, fresh] = letterOfRun.emplace(run, letter);
-                    if (!fresh && it->second != letter && merged++ == 0)
-                        std::tie(atX, atY) = std::make_pair(cols[x], rows[y]);
-                }
-        }
-        EXPECT_EQ(merged, 0) << f.Name << " (" << f.Label << "): on the price list two of its letters run into one,"
-                             << " near " << atX << "," << atY << " of the logo";
-    }
-    EXPECT_GT(logos, 50);
 }
 
 // The step (16.16) the lists shrink a game logo by to fit it `shown` of
@@ -718,6 +658,157 @@ std::vector<int> ShrunkRows(int from, int64_t step)
         acc -= 65536;
     }
     return picks;
+}
+
+// The source columns of a row a sprite shrunk by `step` shows, screen column
+// by screen column (-1 where nothing is drawn), by the compositor's rule:
+// each run of drawn pixels is a span of its own, its accumulator starting
+// afresh at the span's first pixel, which the step passes over before the
+// first column is drawn; a clear run moves the pen on by its scaled width.
+std::vector<int> ShrunkColumns(const std::vector<char>& drawn, int64_t step)
+{
+    const int n = int(drawn.size());
+    std::vector<int> shown(size_t(n) + 1, -1);
+    int64_t c = 0, r = 0;
+    for (int run = 0; run < n;) {
+        int len = 1;
+        while (run + len < n && drawn[size_t(run + len)] == drawn[size_t(run)]) ++len;
+        if (drawn[size_t(run)]) {
+            const int64_t end = c + ((int64_t(len) * step) >> 16);
+            int64_t idx = 0, acc = 0;
+            for (int64_t col = c; col < end && idx < len; ++col) {
+                acc += step;
+                while (acc < 65536) {
+                    ++idx;
+                    acc += step;
+                }
+                acc -= 65536;
+                if (idx >= len) break;
+                shown[size_t(col)] = run + int(idx);
+                ++idx;
+            }
+        }
+        const int64_t sum = int64_t(len) * step + r;
+        c += sum >> 16;
+        r = sum & 0xFFFF;
+        run += len;
+    }
+    while (!shown.empty() && shown.back() < 0) shown.pop_back();
+    return shown;
+}
+
+// Where the compositor shows the letters of a logo (`ink` set on a letter's
+// own pixels, `drawn` on every pixel the picture does not leave clear),
+// shrunk by `step`, two letters running into one: a run of letter pixels on
+// the screen, its pixels side by side (a corner alone does not join two
+// letters there, where their outlines meet), made of two letters of the
+// logo. Gives the number of such screen pixels and the first one's source.
+struct Merge {
+    int pixels = 0, x = 0, y = 0;
+};
+Merge LettersRunTogether(const std::vector<char>& ink, const std::vector<char>& drawn, int w, int h, int64_t step)
+{
+    const std::vector<int> letters = Components(ink, w, h);
+    const std::vector<int> rows = ShrunkRows(h, step);
+    std::vector<std::vector<int>> cols;
+    size_t shownW = 0;
+    for (int y : rows) {
+        cols.push_back(ShrunkColumns(std::vector<char>(drawn.begin() + y * w, drawn.begin() + (y + 1) * w), step));
+        shownW = std::max(shownW, cols.back().size());
+    }
+    const int sw = int(shownW), sh = int(rows.size());
+    auto source = [&](int x, int y) { return x < int(cols[size_t(y)].size()) ? cols[size_t(y)][size_t(x)] : -1; };
+    std::vector<char> shown(size_t(sw * sh), 0);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            const int sx = source(x, y);
+            shown[size_t(y * sw + x)] = sx >= 0 && ink[size_t(rows[size_t(y)] * w + sx)];
+        }
+    const std::vector<int> runs = Components(shown, sw, sh, false);
+    std::map<int, int> letterOfRun;
+    Merge m;
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            const int run = runs[size_t(y * sw + x)];
+            if (!run) continue;
+            const int sx = source(x, y), sy = rows[size_t(y)];
+            auto [it, fresh] = letterOfRun.emplace(run, letters[size_t(sy * w + sx)]);
+            if (!fresh && it->second != letters[size_t(sy * w + sx)] && m.pixels++ == 0)
+                std::tie(m.x, m.y) = std::tie(sx, sy);
+        }
+    return m;
+}
+
+// The checker itself, on letters drawn by hand: two bars a clear column
+// apart run into one where the compositor drops that column, and stay
+// apart where it shows it; bars touching at a corner only, or sharing the
+// outline between them, stay two letters.
+TEST(MenuArt, LettersRunTogetherWhereTheCompositorDropsTheColumnBetweenThem)
+{
+    constexpr int kW = 30, kH = 12;
+    const int64_t priceList = ListStep(96);
+    // Columns 0, 3, 6 ... of a span the price list's step passes over.
+    ASSERT_EQ(ShrunkColumns(std::vector<char>(9, 1), priceList), (std::vector<int>{1, 2, 4, 5, 7, 8}));
+    ASSERT_EQ(ShrunkRows(9, priceList), (std::vector<int>{0, 2, 3, 5, 6, 8}));
+    struct Bar {
+        int x0, x1, y0, y1;
+    };
+    const struct {
+        const char* what;
+        std::vector<Bar> bars;
+        int drawnFrom; // the first column the picture draws (its span's start)
+        bool merged;
+    } cases[] = {
+        {"a clear column the step drops", {{4, 5, 2, 9}, {7, 8, 2, 9}}, 0, true},
+        {"a clear column the step shows", {{5, 6, 2, 9}, {8, 9, 2, 9}}, 0, false},
+        {"the same column, the span starting one later", {{4, 5, 2, 9}, {7, 8, 2, 9}}, 1, false},
+        {"two clear columns", {{4, 5, 2, 9}, {8, 9, 2, 9}}, 0, false},
+        {"a dot a dropped row above its stem", {{10, 11, 2, 3}, {10, 11, 5, 10}}, 0, true},
+        {"a dot a shown row above its stem", {{10, 11, 1, 2}, {10, 11, 4, 10}}, 0, false},
+        {"bars brought corner to corner only", {{1, 2, 2, 3}, {4, 5, 5, 8}}, 0, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> ink(size_t(kW * kH), 0), drawn(size_t(kW * kH), 0);
+        for (const Bar& b : c.bars)
+            for (int y = b.y0; y <= b.y1; ++y)
+                for (int x = b.x0; x <= b.x1; ++x) ink[size_t(y * kW + x)] = 1;
+        for (int y = 0; y < kH; ++y)
+            for (int x = c.drawnFrom; x < kW; ++x) drawn[size_t(y * kW + x)] = 1;
+        EXPECT_EQ(LettersRunTogether(ink, drawn, kW, kH, priceList).pixels > 0, c.merged) << c.what;
+    }
+}
+
+// Shown on the price list and the high-score lists (96 and 112 of their 140
+// pixels wide, by the compositor's shrinking), a title keeps its letters
+// apart: the dot of an i stays off its stem, a letter off its neighbours, a
+// line's capitals off the line above. Each run of letter pixels there comes
+// from one letter (or dot) of the logo.
+TEST(MenuArt, GameLogoTitlesKeepTheirLettersApartOnThePriceList)
+{
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    constexpr int kW = 140, kH = 52;
+    const struct {
+        const char* name;
+        int shownW;
+    } lists[] = {{"the price list", 96}, {"the high-score list", 112}};
+    int logos = 0;
+    for (const ContentFile& f : Expand(Games())) {
+        if (f.Name.rfind("game/logos/", 0) != 0) continue;
+        ++logos;
+        const std::vector<char> ink = TitleLetters(f);
+        const Canvas painted = PaintPicture(f);
+        ASSERT_EQ(painted.W(), kW);
+        ASSERT_EQ(painted.H(), kH);
+        std::vector<char> drawn(size_t(kW * kH), 0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) drawn[size_t(y * kW + x)] = Canvas::Alpha(painted.At(x, y)) >= 128;
+        for (const auto& list : lists) {
+            const Merge m = LettersRunTogether(ink, drawn, kW, kH, ListStep(list.shownW));
+            EXPECT_EQ(m.pixels, 0) << f.Name << " (" << f.Label << "): on " << list.name
+                                   << " two of its letters run into one, near " << m.x << "," << m.y << " of the logo";
+        }
+    }
+    EXPECT_GT(logos, 50);
 }
 
 // Whether the gold rim of a game logo (140 x 52, Logo in Painter.cpp) takes
