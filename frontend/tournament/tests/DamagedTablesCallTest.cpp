@@ -210,7 +210,9 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
         const std::string line = LineAbout(log, l.table);
         EXPECT_NE(std::string::npos, line.find(std::string(": ") + l.fault)) << log;
         EXPECT_NE(std::string::npos, line.find(l.instead)) << log;
-        if (!c.callMends) EXPECT_NE(std::string::npos, line.find("the operator must")) << line;
+        if (!c.callMends) {
+            EXPECT_NE(std::string::npos, line.find("the operator must")) << line;
+        }
     }
 
     strcpy(KGlob.DialIn.ServerAddress, "127.0.0.1");
@@ -232,14 +234,20 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
         EXPECT_NE(std::string::npos, DbfDump(db_ + table).find(text)) << table << " after the call";
     // The tournament the call brought runs: the tournament menu opens again.
     NT_UpdateNTSetting();
-    if (c.callMends) EXPECT_EQ(running, NT_TotalCurRunningGame()) << "tournaments offered after the call";
-    if (c.kept) EXPECT_EQ(kept, testsupport::ReadText(db_ + c.kept)) << c.kept << " was changed";
+    if (c.callMends) {
+        EXPECT_EQ(running, NT_TotalCurRunningGame()) << "tournaments offered after the call";
+    }
+    if (c.kept) {
+        EXPECT_EQ(kept, testsupport::ReadText(db_ + c.kept)) << c.kept << " was changed";
+    }
     // A path the machine will not touch stays what it was.
     struct stat st;
-    if (std::string(c.name) == "LocationADanglingLink")
+    if (std::string(c.name) == "LocationADanglingLink") {
         EXPECT_TRUE(lstat((db_ + "location.dbf").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
-    if (std::string(c.name).find("AFolder") != std::string::npos)
+    }
+    if (std::string(c.name).find("AFolder") != std::string::npos) {
         EXPECT_TRUE(stat((db_ + c.said[0].table).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.said[0].table;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedTableCall, ::testing::ValuesIn(kCases),
