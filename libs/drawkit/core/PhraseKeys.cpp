@@ -3,7 +3,9 @@
 // the table's language columns.
 #include "PhraseKeys.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 
 #include "TextFit.h"
@@ -148,8 +150,26 @@ std::vector<UniversalTranslator*> TablesOfScreen(const char* screen)
     return {&KGlob.Phrases};
 }
 
+namespace {
+std::deque<std::string>& TextsReadFromFiles()
+{
+    static std::deque<std::string> texts;
+    return texts;
+}
+} // namespace
+
+void ShownAsReadFromFile(const char* text)
+{
+    std::deque<std::string>& texts = TextsReadFromFiles();
+    if (!text || std::find(texts.begin(), texts.end(), text) != texts.end()) return;
+    texts.push_back(text);
+    if (texts.size() > 8) texts.pop_front();
+}
+
 void CheckPhraseKeyShown(const char* text, int x, int y, int w, int h)
 {
+    const std::deque<std::string>& fromFiles = TextsReadFromFiles();
+    if (std::find(fromFiles.begin(), fromFiles.end(), text) != fromFiles.end()) return;
     const std::vector<UniversalTranslator*> tables = TablesOfScreen(TextReportScreen());
     for (UniversalTranslator* table : tables)
         if (PhraseKeyUntranslated(*table, text, table->Language)) {

@@ -40,6 +40,12 @@ std::vector<std::string> PhraseCandidates(const char* markup);
 // where the screen is not known.
 std::vector<UniversalTranslator*> TablesOfScreen(const char* screen);
 
+// A text shown as it was read from a file of one language (the tournament
+// help comes from the English help files on every machine): no phrase table
+// speaks for it, so the check below weighs none of its lines. The last few
+// such texts are kept.
+void ShownAsReadFromFile(const char* text);
+
 // Looks up a text on show (box w x h at x, y) in the phrase tables its
 // screen translates through, each in the language it is loaded for, and
 // reports it when it is a key a table gives no entry, or when a line of it

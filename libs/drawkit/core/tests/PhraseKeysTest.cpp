@@ -155,18 +155,18 @@ TEST_F(PhraseKeysTest, ATextIsWeighedAgainstTheTableItsScreenTranslatesThrough)
         const char* screen;
         uint32_t language;
         const char* text;
-        const char* table; // the table named in the report, null for none
+        const char* table;     // the table named in the report, null for none
+        bool fromFile = false; // shown as read from an English help file
     } cases[] = {
         {"tournlogin", kSpanish, "YES", "nt_data"}, // no Spanish column there: English
-        {"tournlogin", kGerman, "JA", nullptr},
-        {"tournmenu", kGerman, "RANKINGS", "nt_data"},
+        {"tournlogin", kGerman, "JA", nullptr}, {"tournmenu", kGerman, "RANKINGS", "nt_data"},
         {"mainmenu", kGerman, "RANKINGS", nullptr}, // not a phrase of its table
-        {"mainmenu", kGerman, "PLAY", "korba"},
-        {"tournmenu", kGerman, "PLAY", nullptr},
+        {"mainmenu", kGerman, "PLAY", "korba"}, {"tournmenu", kGerman, "PLAY", nullptr},
         {"backroom.root", kGerman, "EXIT", nullptr}, // the operator's pages: the interface table
         {"hiscores.editscores.main", kFrench, "YES", "korba"},
         {"", kGerman, "EXIT", "nt_data"}, // an unknown screen: either table
-        {"", kGerman, "PLAY", "korba"},
+        {"", kGerman, "PLAY", "korba"}, {"tournmenu", kGerman, "RANKINGS\nshow the best players", "nt_data"},
+        {"tournmenu", kGerman, "RANKINGS\nshow the best scores", nullptr, true}, // the help: no table's
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -175,6 +175,7 @@ TEST_F(PhraseKeysTest, ATextIsWeighedAgainstTheTableItsScreenTranslatesThrough)
         // A screen name of its own each time: a text is told once a screen.
         const std::string screen = *c.screen ? std::string(c.screen) + "." + std::to_string(n++) : "";
         SetTextReportScreen(screen.c_str());
+        if (c.fromFile) ShownAsReadFromFile(c.text);
         std::ifstream before(report);
         const size_t from
             = std::string(std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>()).size();
