@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ListSampling.h"
+
 namespace {
 
 // Behind opaque pictures: the dark blue the screens are built on, so that
@@ -463,120 +465,22 @@ void DetachDots(Canvas& letters, const std::string& line, int pen, int baseline,
 }
 
 // The price list and the high-score lists show a game logo 96 and 112 of
-// its 140 pixels wide. The compositor shrinks a picture by dropping whole
-// rows and columns: a row each time a 16.16 step summed for each row stays
-// below one, and in each run of drawn pixels a column by the same rule,
-// the sum starting afresh at the run's first pixel. A clear column between
-// two letters that it drops joins them into one blot of white.
+// its 140 pixels wide (ListSampling.h).
 constexpr int kListShownWidths[] = {96, 112};
-
-std::vector<int> ListRows(int from, int64_t step)
-{
-    std::vector<int> picks;
-    int64_t acc = 0;
-    for (int idx = 0; idx < from;) {
-        picks.push_back(idx);
-        ++idx;
-        acc += step;
-        while (acc < 65536) {
-            ++idx;
-            acc += step;
-        }
-        acc -= 65536;
-    }
-    return picks;
-}
-
-// The source column shown at each screen column of a row (-1: none).
-std::vector<int> ListColumns(const Canvas& logo, int y, int64_t step)
-{
-    std::vector<int> shown(size_t(logo.W()) + 1, -1);
-    int64_t c = 0, r = 0;
-    for (int run = 0; run < logo.W();) {
-        const bool drawn = Canvas::Alpha(logo.At(run, y)) >= 128;
-        int len = 1;
-        while (run + len < logo.W() && (Canvas::Alpha(logo.At(run + len, y)) >= 128) == drawn) ++len;
-        if (drawn) {
-            const int64_t end = c + ((int64_t(len) * step) >> 16);
-            int64_t idx = 0, acc = 0;
-            for (int64_t col = c; col < end; ++col) {
-                acc += step;
-                while (acc < 65536) {
-                    ++idx;
-                    acc += step;
-                }
-                acc -= 65536;
-                if (idx >= len) break;
-                shown[size_t(col)] = run + int(idx++);
-            }
-        }
-        const int64_t sum = int64_t(len) * step + r;
-        c += sum >> 16;
-        r = sum & 0xFFFF;
-        run += len;
-    }
-    return shown;
-}
-
-// Labels runs of set pixels from 1 up: joined at corners too, or only side by side.
-std::vector<int> Runs(const std::vector<char>& set, int w, int h, bool corners)
-{
-    std::vector<int> label(set.size(), 0);
-    int next = 0;
-    for (size_t start = 0; start < set.size(); ++start) {
-        if (!set[start] || label[start]) continue;
-        label[start] = ++next;
-        std::vector<size_t> todo{start};
-        while (!todo.empty()) {
-            const size_t at = todo.back();
-            todo.pop_back();
-            const int x = int(at % size_t(w)), y = int(at / size_t(w));
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || (!corners && dx && dy)) continue;
-                    const size_t n = size_t(ny * w + nx);
-                    if (set[n] && !label[n]) {
-                        label[n] = next;
-                        todo.push_back(n);
-                    }
-                }
-        }
-    }
-    return label;
-}
 
 // Whether two letters of `letters` (white where a letter is) run into one
 // where the lists show `logo` shrunk: side by side there, apart here.
 bool LettersRunTogetherOnTheLists(const Canvas& logo, const Canvas& letters)
 {
     const int w = logo.W(), h = logo.H();
-    std::vector<char> ink(size_t(w * h), 0);
+    std::vector<char> ink(size_t(w * h), 0), drawn(size_t(w * h), 0);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) ink[size_t(y * w + x)] = Canvas::Alpha(letters.At(x, y)) >= 128;
-    const std::vector<int> letter = Runs(ink, w, h, true);
-    for (int shownW : kListShownWidths) {
-        const int64_t step = int64_t(double(shownW) / w * 65536);
-        const std::vector<int> rows = ListRows(h, step);
-        std::vector<std::vector<int>> cols;
-        for (int y : rows) cols.push_back(ListColumns(logo, y, step));
-        const int sw = w + 1, sh = int(rows.size());
-        std::vector<char> shown(size_t(sw * sh), 0);
-        for (int y = 0; y < sh; ++y)
-            for (int x = 0; x < sw; ++x) {
-                const int sx = cols[size_t(y)][size_t(x)];
-                shown[size_t(y * sw + x)] = sx >= 0 && ink[size_t(rows[size_t(y)] * w + sx)];
-            }
-        const std::vector<int> runs = Runs(shown, sw, sh, false);
-        std::map<int, int> letterOfRun;
-        for (int y = 0; y < sh; ++y)
-            for (int x = 0; x < sw; ++x) {
-                const int run = runs[size_t(y * sw + x)];
-                if (!run) continue;
-                const int l = letter[size_t(rows[size_t(y)] * w + cols[size_t(y)][size_t(x)])];
-                if (!letterOfRun.emplace(run, l).second && letterOfRun[run] != l) return true;
-            }
-    }
+        for (int x = 0; x < w; ++x) {
+            ink[size_t(y * w + x)] = Canvas::Alpha(letters.At(x, y)) >= 128;
+            drawn[size_t(y * w + x)] = Canvas::Alpha(logo.At(x, y)) >= 128;
+        }
+    for (int shownW : kListShownWidths)
+        if (LettersRunTogether(ink, drawn, w, h, int64_t(double(shownW) / w * 65536)).pixels > 0) return true;
     return false;
 }
 
