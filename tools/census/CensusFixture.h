@@ -217,9 +217,7 @@ protected:
             for (int k = 0; k < 3; ++k) {
                 const Place cell = {MAIN_GRID_X + 113 * k + 50, MAIN_GRID_ROW_Y[r] + 38};
                 size_t mark = report_.Mark();
-                bool taken = false;
-                for (int attempt = 0; attempt < 2 && !taken; ++attempt) taken = Touch(cell, 400, "MainMenuButton");
-                if (!taken) return walked;
+                if (!CategoryAt(cell)) return walked;
                 const std::string name = "category-" + std::to_string(r) + "-" + std::to_string(k);
                 EXPECT_TRUE(WaitScreen("gamemenu", mark)) << "no game menu in " << name << "\n" << Said();
                 Look(name, mark);
@@ -246,6 +244,22 @@ protected:
                 ++walked;
             }
         return walked;
+    }
+    // Whether a category button stands at the grid's cell: one takes the
+    // touch. Past the last category the cell is empty, and the program's
+    // word that it read the press while nothing took it is the grid's end,
+    // not a fault; a second press tells that from a button that drops its
+    // first press, which fails the walk.
+    bool CategoryAt(Place cell)
+    {
+        std::string first, second;
+        if (testsupport::PressUntilTaken(*x_, report_, cell.x, cell.y, 400, "MainMenuButton", &first)) return true;
+        const bool taken = testsupport::PressUntilTaken(*x_, report_, cell.x, cell.y, 400, "MainMenuButton", &second);
+        if (taken && !first.empty())
+            ADD_FAILURE() << "the category at " << cell.x << "," << cell.y << " took only the second press: " << first
+                          << "\n"
+                          << Said();
+        return taken;
     }
     std::string faults_;
     testsupport::PicturePoints info_;

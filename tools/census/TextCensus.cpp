@@ -934,6 +934,9 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     ASSERT_TRUE(WaitFor(dayPicker_, 10000)) << "no day picker drawn\n" << Output();
     Look("register-day");
     Tap({80 + 30, 200 + 2 * 51 + 20});
+    // The address's and the e-mail's keys come in a moment after the page
+    // before went: a key pressed before they stand meets nothing.
+    Await("tournlogin.address");
     Type("12 ELM STREET");
     Done();
     Type("DAYTON");
@@ -946,6 +949,7 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     Await("tournlogin.phone");
     Look("register-phone");
     Digits("5551234");
+    Await("tournlogin.email");
     Type("ANN");
     Tap({13 + 2 * 51 + 21, 189 + 24}); // @
     Type("MAIL");
@@ -980,6 +984,7 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     const size_t login = report_->Mark();
     Type("DEMO");
     Done();
+    ASSERT_TRUE(WaitScreen("tournlogin.pin", login)) << "no PIN keypad\n" << Said();
     Digits("1234");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
