@@ -161,8 +161,9 @@ int main(int argc, char** argv)
             stderr, "usage: layout-harness [--mode W] [--log FILE] [--no-pointer] [--message TEXT] DIR FILE\n");
         return 2;
     }
+    // The machine's settings image names the language, as it does for the
+    // plug-ins inside the front end: a German machine's pages read German.
     velastart(&mode[0]);
-    NVRAMData.CurrentLanguage = 1;
     show_mouse(pointer ? screen : nullptr);
 
     // The start leaves its loading picture on the screen and in the screen's

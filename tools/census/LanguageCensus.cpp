@@ -46,29 +46,6 @@ std::string LanguageName(const ::testing::TestParamInfo<Language>& info)
     return info.param.code;
 }
 
-// The settings image as a player leaves it who chose the language on the
-// language dialog: the choice offered (English, German and French), the
-// language current.
-bool SetCurrentLanguage(const std::string& root, uint32_t bit)
-{
-    const std::string path = root + "/var/config/nvram.dat";
-    NVRAMImage image;
-    {
-        std::ifstream in(path, std::ios::binary);
-        in.read(reinterpret_cast<char*>(&image), sizeof image);
-        if (in.gcount() != static_cast<std::streamsize>(sizeof image)) return false;
-    }
-    image.Options[OptPlrSelLanguage] = 1;
-    const uint32_t offered[8] = {1u, 1u << 1, 1u << 3, 0, 0, 0, 0, 0};
-    std::memcpy(image.PlrSelLanguages, offered, sizeof offered);
-    image.CurrentLanguage = bit;
-    FILE* f = std::fopen(path.c_str(), "r+b");
-    if (!f) return false;
-    const bool ok = std::fwrite(&image, 1, sizeof image, f) == sizeof image;
-    NVUpdtChecksum(f);
-    return std::fclose(f) == 0 && ok;
-}
-
 // The current language in the settings file: the program saves its
 // settings on the way out, so a start that fell back to another language
 // shows here once it stopped (and the walk was then no walk in the

@@ -329,8 +329,21 @@ bool LookAtLayout(const testsupport::TestMachine& machine, const testsupport::XS
 
 // The operator pages are walked in four shares, each on its own machine and
 // display: one walk of all of them outlasts a test's time on a two-core host,
-// and the shares spread over a parallel run's slots.
+// and the shares spread over a parallel run's slots. Each page is read in
+// English and then in German or French (by turns down a share's pages), the
+// language current in the machine's settings as an operator of such a
+// machine has it: a text the page shows in English where the interface table
+// has the language's words is a fault of the page. CENSUS_EVERY_LANGUAGE=1
+// reads every page in all three (scripts/census sets it; three times the
+// time of an English walk).
 constexpr int kOperatorPageShares = 4;
+
+struct OperatorPageLanguage {
+    const char* code; // the screenshots' prefix after "op-"
+    uint32_t bit;     // the language's bit in the settings image
+};
+const OperatorPageLanguage kOperatorEnglish = {"", 1u}, kOperatorGerman = {"de-", 1u << 1},
+                           kOperatorFrench = {"fr-", 1u << 3};
 
 class EveryOperatorPage : public ::testing::TestWithParam<int> { };
 
@@ -344,19 +357,30 @@ TEST_P(EveryOperatorPage, ReadsWhole)
     std::vector<std::string> layouts;
     FindLayouts(art, "", layouts);
     ASSERT_GT(layouts.size(), 50u);
+    const char* every = std::getenv("CENSUS_EVERY_LANGUAGE");
+    const bool everyLanguage = every && std::strcmp(every, "1") == 0;
     std::string faults;
     for (size_t i = size_t(GetParam()); i < layouts.size(); i += kOperatorPageShares) {
         const std::string& layout = layouts[i];
-        Screenshot shot;
-        std::vector<std::string> texts;
-        // Pieces of pages (a dialog's layout alone) do not open: not screens.
-        if (!LookAtLayout(machine, x, layout, nullptr, shot, texts)) continue;
-        const std::string name = layout.substr(layout.rfind('/') + 1);
-        Keep("op-" + name.substr(0, name.size() - 7), shot, texts);
-        const std::string f = Faults(texts);
-        if (!f.empty()) faults += layout + ":\n" + f;
+        std::vector<OperatorPageLanguage> languages = {kOperatorEnglish};
+        if (everyLanguage || (i / kOperatorPageShares) % 2 == 0) languages.push_back(kOperatorGerman);
+        if (everyLanguage || (i / kOperatorPageShares) % 2 == 1) languages.push_back(kOperatorFrench);
+        for (const OperatorPageLanguage& language : languages) {
+            // The machine has no settings image until its first program
+            // start makes the factory's, which speaks English.
+            const bool set = SetCurrentLanguage(machine.Root(), language.bit);
+            ASSERT_TRUE(set || language.bit == kOperatorEnglish.bit) << "no settings image to make " << language.code;
+            Screenshot shot;
+            std::vector<std::string> texts;
+            // Pieces of pages (a dialog's layout alone) do not open: not screens.
+            if (!LookAtLayout(machine, x, layout, nullptr, shot, texts)) break;
+            const std::string name = layout.substr(layout.rfind('/') + 1);
+            Keep(std::string("op-") + language.code + name.substr(0, name.size() - 7), shot, texts);
+            const std::string f = Faults(texts);
+            if (!f.empty()) faults += std::string(language.code) + layout + ":\n" + f;
+        }
     }
-    EXPECT_EQ(faults, "") << "texts cut or off the screen on the operator pages";
+    EXPECT_EQ(faults, "") << "texts cut or off the screen or untranslated on the operator pages";
 }
 
 INSTANTIATE_TEST_SUITE_P(Share, EveryOperatorPage, ::testing::Range(0, kOperatorPageShares));

@@ -11,6 +11,7 @@
 #include "Dialogs.h"
 #include "KGSupport.h"
 #include "MachinePaths.h"
+#include "PhraseKeys.h"
 #include "MachineRoot.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
@@ -313,6 +314,8 @@ void RVM_ClearDatabase::Clear()
     char question[MESSAGE_TEXT_MAX + 1];
     std::snprintf(
         question, sizeof question, "<b>ARE YOU SURE?\n\nCONTACT ORVEL TECHNICAL SERVICE\n%s</b>", ServicePhoneText);
+    // The question names the service to call in English on every machine.
+    ShownAsWritten(question);
     if (MessageBox(question, DIALOG_KIND_YESNO, 0) != DIALOG_YES) return;
     if (tournaments) RemoveTable("tourney.dbf");
     if (locations) RemoveTable("location.dbf");

@@ -166,6 +166,13 @@ void ShownAsReadFromFile(const char* text)
     if (texts.size() > 8) texts.pop_front();
 }
 
+void ShownAsWritten(const char* text)
+{
+    // Kept with the texts read from files: for the check both are texts no
+    // phrase table speaks for.
+    ShownAsReadFromFile(text);
+}
+
 void CheckPhraseKeyShown(const char* text, int x, int y, int w, int h)
 {
     const std::deque<std::string>& fromFiles = TextsReadFromFiles();

@@ -46,6 +46,12 @@ std::vector<UniversalTranslator*> TablesOfScreen(const char* screen);
 // such texts are kept.
 void ShownAsReadFromFile(const char* text);
 
+// A text the program gives in one wording whatever the language: the
+// operator's question before the tournament tables are cleared names the
+// service to call in English on every machine, though its first line is
+// also a phrase of the interface table. The check weighs none of its lines.
+void ShownAsWritten(const char* text);
+
 // Looks up a text on show (box w x h at x, y) in the phrase tables its
 // screen translates through, each in the language it is loaded for, and
 // reports it when it is a key a table gives no entry, or when a line of it

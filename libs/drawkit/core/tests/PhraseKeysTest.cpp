@@ -141,7 +141,8 @@ TEST_F(PhraseKeysTest, ATextIsWeighedAgainstTheTableItsScreenTranslatesThrough)
     constexpr uint32_t kSpanish = 16;
     PhraseTable face;
     face.titles = {"PHRASE", "ENGLISH", "GERMAN", "FRENCH", "SPANISH", "NOTE"};
-    face.rows = {{"YES", "YES", "JA", "OUI", "SI", ""}, {"PLAY", "PLAY", "SPIELEN", "JOUER", "JUGAR", ""}};
+    face.rows = {{"YES", "YES", "JA", "OUI", "SI", ""}, {"PLAY", "PLAY", "SPIELEN", "JOUER", "JUGAR", ""},
+        {"ARE YOU SURE?", "ARE YOU SURE?", "SIND SIE SICHER?", "ETES-VOUS SUR ?", "ESTA SEGURO?", ""}};
     PhraseTable tourn;
     tourn.titles = {"PHRASE", "ENGLISH", "GERMAN", "FRENCH", "NOTE"};
     tourn.rows = {{"YES", "YES", "JA", "OUI", ""}, {"EXIT", "EXIT", "ENDE", "SORTIE", ""},
@@ -155,18 +156,27 @@ TEST_F(PhraseKeysTest, ATextIsWeighedAgainstTheTableItsScreenTranslatesThrough)
         const char* screen;
         uint32_t language;
         const char* text;
-        const char* table;     // the table named in the report, null for none
-        bool fromFile = false; // shown as read from an English help file
+        const char* table;      // the table named in the report, null for none
+        bool fromFile = false;  // shown as read from an English help file
+        bool asWritten = false; // a text the program gives in English whatever the language
     } cases[] = {
         {"tournlogin", kSpanish, "YES", "nt_data"}, // no Spanish column there: English
-        {"tournlogin", kGerman, "JA", nullptr}, {"tournmenu", kGerman, "RANKINGS", "nt_data"},
+        {"tournlogin", kGerman, "JA", nullptr},
+        {"tournmenu", kGerman, "RANKINGS", "nt_data"},
         {"mainmenu", kGerman, "RANKINGS", nullptr}, // not a phrase of its table
-        {"mainmenu", kGerman, "PLAY", "korba"}, {"tournmenu", kGerman, "PLAY", nullptr},
+        {"mainmenu", kGerman, "PLAY", "korba"},
+        {"tournmenu", kGerman, "PLAY", nullptr},
         {"backroom.root", kGerman, "EXIT", nullptr}, // the operator's pages: the interface table
         {"hiscores.editscores.main", kFrench, "YES", "korba"},
         {"", kGerman, "EXIT", "nt_data"}, // an unknown screen: either table
-        {"", kGerman, "PLAY", "korba"}, {"tournmenu", kGerman, "RANKINGS\nshow the best players", "nt_data"},
+        {"", kGerman, "PLAY", "korba"},
+        {"tournmenu", kGerman, "RANKINGS\nshow the best players", "nt_data"},
         {"tournmenu", kGerman, "RANKINGS\nshow the best scores", nullptr, true}, // the help: no table's
+        // The operator's question before the tournament tables are cleared
+        // reads as written on every machine; the same lines unmarked do not.
+        {"utility.messagebox.yesno", kGerman, "<b>ARE YOU SURE?\n\nCONTACT ORVEL TECHNICAL SERVICE\n555 0100</b>",
+            nullptr, false, true},
+        {"utility.messagebox.yesno", kFrench, "<b>ARE YOU SURE?\n\nCONTACT THE SERVICE\n555 0100</b>", "korba"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -176,6 +186,7 @@ TEST_F(PhraseKeysTest, ATextIsWeighedAgainstTheTableItsScreenTranslatesThrough)
         const std::string screen = *c.screen ? std::string(c.screen) + "." + std::to_string(n++) : "";
         SetTextReportScreen(screen.c_str());
         if (c.fromFile) ShownAsReadFromFile(c.text);
+        if (c.asWritten) ShownAsWritten(c.text);
         std::ifstream before(report);
         const size_t from
             = std::string(std::istreambuf_iterator<char>(before), std::istreambuf_iterator<char>()).size();
