@@ -362,7 +362,7 @@ void RalvoMenuScreen::InfoPopUp()
     }
     // Inside the window's frame, below its title: a larger box would run
     // over the screen's buttons and off its bottom edge.
-    ShownAsReadFromFile(help.c_str());
+    ShownAsWritten(help.c_str());
     HelpWin->AddElementAt(Text(help.c_str(), kHelpW, kHelpH), kHelpX, kHelpY, 2000);
     HelpWin->SetCord(3, 110, 19000, 0);
     ReportStands(HelpWin, "tournmenu.help");

@@ -151,32 +151,25 @@ std::vector<UniversalTranslator*> TablesOfScreen(const char* screen)
 }
 
 namespace {
-std::deque<std::string>& TextsReadFromFiles()
+std::deque<std::string>& TextsAsWritten()
 {
     static std::deque<std::string> texts;
     return texts;
 }
 } // namespace
 
-void ShownAsReadFromFile(const char* text)
+void ShownAsWritten(const char* text)
 {
-    std::deque<std::string>& texts = TextsReadFromFiles();
+    std::deque<std::string>& texts = TextsAsWritten();
     if (!text || std::find(texts.begin(), texts.end(), text) != texts.end()) return;
     texts.push_back(text);
     if (texts.size() > 8) texts.pop_front();
 }
 
-void ShownAsWritten(const char* text)
-{
-    // Kept with the texts read from files: for the check both are texts no
-    // phrase table speaks for.
-    ShownAsReadFromFile(text);
-}
-
 void CheckPhraseKeyShown(const char* text, int x, int y, int w, int h)
 {
-    const std::deque<std::string>& fromFiles = TextsReadFromFiles();
-    if (std::find(fromFiles.begin(), fromFiles.end(), text) != fromFiles.end()) return;
+    const std::deque<std::string>& asWritten = TextsAsWritten();
+    if (std::find(asWritten.begin(), asWritten.end(), text) != asWritten.end()) return;
     const std::vector<UniversalTranslator*> tables = TablesOfScreen(TextReportScreen());
     for (UniversalTranslator* table : tables)
         if (PhraseKeyUntranslated(*table, text, table->Language)) {

@@ -40,16 +40,12 @@ std::vector<std::string> PhraseCandidates(const char* markup);
 // where the screen is not known.
 std::vector<UniversalTranslator*> TablesOfScreen(const char* screen);
 
-// A text shown as it was read from a file of one language (the tournament
-// help comes from the English help files on every machine): no phrase table
-// speaks for it, so the check below weighs none of its lines. The last few
-// such texts are kept.
-void ShownAsReadFromFile(const char* text);
-
-// A text the program gives in one wording whatever the language: the
-// operator's question before the tournament tables are cleared names the
-// service to call in English on every machine, though its first line is
-// also a phrase of the interface table. The check weighs none of its lines.
+// A text the program shows in one wording whatever the language: the
+// tournament help, read from the English help files on every machine, and
+// the operator's question before the tournament tables are cleared, which
+// names the service to call in English though its first line is also a
+// phrase of the interface table. No phrase table speaks for it, so the
+// check below weighs none of its lines. The last few such texts are kept.
 void ShownAsWritten(const char* text);
 
 // Looks up a text on show (box w x h at x, y) in the phrase tables its

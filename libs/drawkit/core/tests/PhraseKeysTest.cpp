@@ -157,8 +157,7 @@ TEST_F(PhraseKeysTest, ATextIsWeighedAgainstTheTableItsScreenTranslatesThrough)
         uint32_t language;
         const char* text;
         const char* table;      // the table named in the report, null for none
-        bool fromFile = false;  // shown as read from an English help file
-        bool asWritten = false; // a text the program gives in English whatever the language
+        bool asWritten = false; // a text the program gives in one wording whatever the language
     } cases[] = {
         {"tournlogin", kSpanish, "YES", "nt_data"}, // no Spanish column there: English
         {"tournlogin", kGerman, "JA", nullptr},
@@ -171,11 +170,11 @@ TEST_F(PhraseKeysTest, ATextIsWeighedAgainstTheTableItsScreenTranslatesThrough)
         {"", kGerman, "EXIT", "nt_data"}, // an unknown screen: either table
         {"", kGerman, "PLAY", "korba"},
         {"tournmenu", kGerman, "RANKINGS\nshow the best players", "nt_data"},
-        {"tournmenu", kGerman, "RANKINGS\nshow the best scores", nullptr, true}, // the help: no table's
+        {"tournmenu", kGerman, "RANKINGS\nshow the best scores", nullptr, true}, // the English help
         // The operator's question before the tournament tables are cleared
         // reads as written on every machine; the same lines unmarked do not.
         {"utility.messagebox.yesno", kGerman, "<b>ARE YOU SURE?\n\nCONTACT ORVEL TECHNICAL SERVICE\n555 0100</b>",
-            nullptr, false, true},
+            nullptr, true},
         {"utility.messagebox.yesno", kFrench, "<b>ARE YOU SURE?\n\nCONTACT THE SERVICE\n555 0100</b>", "korba"},
     };
     int n = 0;
@@ -185,7 +184,6 @@ TEST_F(PhraseKeysTest, ATextIsWeighedAgainstTheTableItsScreenTranslatesThrough)
         // A screen name of its own each time: a text is told once a screen.
         const std::string screen = *c.screen ? std::string(c.screen) + "." + std::to_string(n++) : "";
         SetTextReportScreen(screen.c_str());
-        if (c.fromFile) ShownAsReadFromFile(c.text);
         if (c.asWritten) ShownAsWritten(c.text);
         std::ifstream before(report);
         const size_t from
