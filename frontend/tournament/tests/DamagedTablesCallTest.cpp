@@ -224,7 +224,10 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
         // a restart an hour ago keeps error 38 from restarting this process.
         NT_SysSetup setup;
         setup.SetLastRebootTime(long(time(nullptr)) - 3600);
-        std::thread t([&] { next.Run(WholeCallScript(), 3000); });
+        // The script is made before the service's thread starts: making it
+        // reads the time zone, as the call does on this thread.
+        const auto script = WholeCallScript();
+        std::thread t([&] { next.Run(script, 3000); });
         NT_Connect_To_Server(0, next.Port());
         t.join();
         io_remove_heartbeat();
