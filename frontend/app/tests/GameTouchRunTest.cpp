@@ -33,9 +33,11 @@ struct GamePace {
     double tapGapSeconds;
 };
 
-class GameTouchRun : public testsupport::OperatorRun, public ::testing::WithParamInterface<GamePace> {
+// The front end with its art, started, a coin paid and Demo Poker picked on
+// the card games' menu: its players buttons stand.
+class DemoPokerRun : public testsupport::OperatorRun {
 public:
-    GameTouchRun() : OperatorRun("korba-gametouch") { }
+    explicit DemoPokerRun(const char* name) : OperatorRun(name) { }
 
     void SetUp() override
     {
@@ -44,12 +46,8 @@ public:
         LoadFrontEndArt();
     }
 
-    // The front end on its main menu with a coin paid, then Demo Poker for
-    // one player, standing.
-    void StartDemoPoker()
+    void PickDemoPoker()
     {
-        env_.push_back("KORBA_DEMO_FRAMES_PER_READ=" + std::to_string(GetParam().framesPerRead));
-        env_.push_back("KORBA_DEMO_FRAME_MS=" + std::to_string(GetParam().frameMs));
         StartFrontEnd(KORBA_BIN);
         if (HasFatalFailure()) return;
         NVRAMImage before;
@@ -69,6 +67,21 @@ public:
         for (int attempt = 0; attempt < 4 && !picked; ++attempt)
             picked = Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, 400, "GameMenuButton");
         ASSERT_TRUE(picked) << "Demo Poker took no touch\n" << Said();
+    }
+};
+
+class GameTouchRun : public DemoPokerRun, public ::testing::WithParamInterface<GamePace> {
+public:
+    GameTouchRun() : DemoPokerRun("korba-gametouch") { }
+
+    // The front end on its main menu with a coin paid, then Demo Poker for
+    // one player, standing.
+    void StartDemoPoker()
+    {
+        env_.push_back("KORBA_DEMO_FRAMES_PER_READ=" + std::to_string(GetParam().framesPerRead));
+        env_.push_back("KORBA_DEMO_FRAME_MS=" + std::to_string(GetParam().frameMs));
+        PickDemoPoker();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(TouchTo(kOnePlayer, "demo")) << "the game did not stand\n" << Said();
     }
 };
@@ -105,16 +118,9 @@ TEST_P(GameTouchRun, EveryBriskTapReachesTheGameInOrder)
 // reader): each wait answers what came after it began, never the tap the
 // frames took just before (nor, at the game's start, the touch that started
 // it), and the frames after a wait do not take its touch again.
-class KeyWaitRun : public testsupport::OperatorRun {
+class KeyWaitRun : public DemoPokerRun {
 public:
-    KeyWaitRun() : OperatorRun("korba-keywait") { }
-
-    void SetUp() override
-    {
-        OperatorRun::SetUp();
-        if (HasFatalFailure()) return;
-        LoadFrontEndArt();
-    }
+    KeyWaitRun() : DemoPokerRun("korba-keywait") { }
 
     // A 15 ms tap, shorter than a frame.
     void Tap(int x, int y)
@@ -138,25 +144,8 @@ TEST_F(KeyWaitRun, EachWaitAnswersWhatCameAfterItBegan)
 {
     const std::string installed = root_ + "/usr/local/lib/orvel/demo.so";
     ASSERT_EQ(std::system(("cp '" + std::string(KEY_WAIT_MODULE) + "' '" + installed + "'").c_str()), 0);
-    StartFrontEnd(KORBA_BIN);
+    PickDemoPoker();
     if (HasFatalFailure()) return;
-    NVRAMImage before;
-    ASSERT_TRUE(ReadSettings(before));
-    ASSERT_TRUE(machine_->Coin(0));
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            NVRAMImage image;
-            return ReadSettings(image) && image.Credits >= before.Credits + 1;
-        },
-        10000))
-        << "the coin was not credited\n"
-        << Said();
-    ASSERT_TRUE(TouchTo({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "gamemenu", "MainMenuButton"))
-        << Said();
-    bool picked = false;
-    for (int attempt = 0; attempt < 4 && !picked; ++attempt)
-        picked = Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, 400, "GameMenuButton");
-    ASSERT_TRUE(picked) << "Demo Poker took no touch\n" << Said();
     size_t from = report_.Mark();
     ASSERT_TRUE(Touch(kOnePlayer)) << Said();
 

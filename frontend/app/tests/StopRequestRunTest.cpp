@@ -123,7 +123,9 @@ public:
         ASSERT_TRUE(WaitScreen("idle", mark, 30000)) << "no attract module\n" << Said();
     }
 
-    void DemoPoker()
+    // The card games' menu opened and Demo Poker picked: its players
+    // buttons stand.
+    void PickDemoPoker()
     {
         Open({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "MainMenuButton", "gamemenu");
         if (HasFatalFailure()) return;
@@ -131,6 +133,12 @@ public:
         for (int attempt = 0; attempt < 4 && !picked; ++attempt)
             picked = Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, 400, "GameMenuButton");
         ASSERT_TRUE(picked) << "Demo Poker took no touch\n" << Said();
+    }
+
+    void DemoPoker()
+    {
+        PickDemoPoker();
+        if (HasFatalFailure()) return;
         Open(kOnePlayer, "", "demo");
     }
 
@@ -443,12 +451,8 @@ public:
     // press still held.
     void JustAfterThePlayersTouch()
     {
-        Open({menu_test::kCardCategoryX, menu_test::kCardCategoryY}, "MainMenuButton", "gamemenu");
+        PickDemoPoker();
         if (HasFatalFailure()) return;
-        bool picked = false;
-        for (int attempt = 0; attempt < 4 && !picked; ++attempt)
-            picked = Touch({menu_test::kDemoPokerX, menu_test::kDemoPokerY}, 400, "GameMenuButton");
-        ASSERT_TRUE(picked) << "Demo Poker took no touch\n" << Said();
         const std::string audio = root_ + "/audio.log";
         const int heardBefore = testsupport::Count(ReadText(audio), "PlayPreWave players ");
         std::thread press([&] { testsupport::Press(*x_, kOnePlayer.x, kOnePlayer.y, 600); });

@@ -172,12 +172,7 @@ class DamagedTableCall : public ServiceCall, public ::testing::WithParamInterfac
 TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
 {
     const DamagedTable& c = GetParam();
-    {
-        CDBLocation locations;
-        ASSERT_TRUE(locations.Create());
-        CDBPlayerScores scores;
-        ASSERT_TRUE(scores.Create());
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateCallTables());
     ScriptedService first;
     ASSERT_TRUE(Call(WholeCallScript(), first));
     ASSERT_EQ(0, NT_last_attempt_error);

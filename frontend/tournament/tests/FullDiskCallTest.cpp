@@ -101,10 +101,7 @@ protected:
     void SetUp() override
     {
         ServiceCall::SetUp();
-        CDBLocation locations;
-        ASSERT_TRUE(locations.Create());
-        CDBPlayerScores scores;
-        ASSERT_TRUE(scores.Create());
+        ASSERT_NO_FATAL_FAILURE(CreateCallTables());
     }
 
     // Runs the call in a child whose database folder is a small disk of its

@@ -173,12 +173,7 @@ TEST_F(ServiceCall, ATableLostBesideTheOthersIsNamedAsItIsMadeNew)
         {"location.dbf", false, "missing; the machine makes it new", "DEMO ARCADE"},
         {"location.dbf", true, "not a table that can be read", "DEMO ARCADE"},
     };
-    {
-        CDBLocation locations;
-        ASSERT_TRUE(locations.Create());
-        CDBPlayerScores scores;
-        ASSERT_TRUE(scores.Create());
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateCallTables());
     ScriptedService first;
     ASSERT_TRUE(Call(WholeCallScript(), first));
     EXPECT_EQ(std::string::npos, testsupport::ReadText(MachinePath("/var/orvel/log")).find(".dbf"))

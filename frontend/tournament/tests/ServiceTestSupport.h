@@ -13,7 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "CDBLocation.h"
 #include "CDBPlayer.h"
+#include "CDBPlayerScores.h"
 #include "CDBTournament.h"
 #include "CoreGlobals.h"
 #include "DialInfo.h"
@@ -69,6 +71,14 @@ protected:
     {
         g_call_clock_ms = SystemTimer;
         machine_.reset();
+    }
+    // The location and score tables a machine that has called keeps.
+    void CreateCallTables()
+    {
+        CDBLocation locations;
+        ASSERT_TRUE(locations.Create());
+        CDBPlayerScores scores;
+        ASSERT_TRUE(scores.Create());
     }
     // Runs one call against the script; true when the service's checks held.
     bool Call(const std::string& script, ScriptedService& service)

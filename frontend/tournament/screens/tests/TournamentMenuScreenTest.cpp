@@ -29,6 +29,16 @@ protected:
         in.read(reinterpret_cast<char*>(&image), sizeof image);
         return in.gcount() == static_cast<std::streamsize>(sizeof image);
     }
+    // From the tournament menu: the login, the demo player's handle and PIN,
+    // and the game pop-up standing and drawn.
+    void LogInToTheGamePopUp()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenLogin());
+        const size_t login = report_->Mark();
+        ASSERT_NO_FATAL_FAILURE(TypeOnScreen("DEMO", "1234"));
+        ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
+        ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up stands but is not drawn\n" << game_.Differences(shot_);
+    }
 };
 
 TEST_F(TournamentMenuRun, RankingsListLeadsToARankingWithItsLines)
@@ -140,11 +150,7 @@ TEST_F(TournamentMenuRun, TheGamePopUpsRanksStandOnTheirLevelButtons)
     strip.Add(art_ + "main/alphabar.pcx", 120, 12, 120, 87 + 12);
     Start();
     ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
-    ASSERT_NO_FATAL_FAILURE(OpenLogin());
-    const size_t login = report_->Mark();
-    ASSERT_NO_FATAL_FAILURE(TypeOnScreen("DEMO", "1234"));
-    ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
-    ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up stands but is not drawn\n" << game_.Differences(shot_);
+    ASSERT_NO_FATAL_FAILURE(LogInToTheGamePopUp());
     const auto whiteIn = [](const Screenshot& s, int top, int bottom) {
         int n = 0;
         for (int y = top; y < bottom; ++y)
@@ -241,11 +247,7 @@ TEST_F(TournamentMenuRun, CaptionsKeepTheirMarginsAndNoTextTouchesAnother)
     // (yellow) stands apart from its title (pale yellow) under the scores,
     // from (233, 356); the prize (yellow) between the level buttons and
     // RANKINGS in their column from x 460, not on the window's bottom frame.
-    ASSERT_NO_FATAL_FAILURE(OpenLogin());
-    const size_t login = report_->Mark();
-    ASSERT_NO_FATAL_FAILURE(TypeOnScreen("DEMO", "1234"));
-    ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
-    ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up stands but is not drawn\n" << game_.Differences(shot_);
+    ASSERT_NO_FATAL_FAILURE(LogInToTheGamePopUp());
     const auto yellow = [](const testsupport::Rgb& c) { return c.r > 180 && c.g > 180 && c.b < 140; };
     ASSERT_TRUE(testsupport::WaitForScreen(
         *x_, shot_, [&](const Screenshot& s) { return !InkLines(s, 460, 342, 620, 420, yellow).empty(); }, 10000))
@@ -832,11 +834,7 @@ TEST_F(TournamentMenuRun, TheGamePopUpsLevelButtonsStandAndTakeTouchesAfterItsHe
     help.Add(art_ + "skylane/helpwndw.pcx", 5, 290, 3 + 5, 110 + 290);
     Start();
     ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
-    ASSERT_NO_FATAL_FAILURE(OpenLogin());
-    const size_t login = report_->Mark();
-    ASSERT_NO_FATAL_FAILURE(TypeOnScreen("DEMO", "1234"));
-    ASSERT_TRUE(WaitScreen("tournmenu.game", login)) << "no game pop-up after the login\n" << Said();
-    ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up stands but is not drawn\n" << game_.Differences(shot_);
+    ASSERT_NO_FATAL_FAILURE(LogInToTheGamePopUp());
     // The demo player's tournament has two groups: both buttons named.
     const auto named = [](const Screenshot& s) { return GroupNameInk(s, 0) > 20 && GroupNameInk(s, 1) > 20; };
     ASSERT_TRUE(testsupport::WaitForScreen(*x_, shot_, named, 10000)) << "the level buttons are not named\n" << Said();
