@@ -240,6 +240,14 @@ void MenuClass::RunGame(int number)
             StartPartialCreditsTimer();
             ExecuteModule(GameID, "__EntryPoint");
             RemovePartialCreditsTimer();
+            if (!ModuleEntryRan()) {
+                // Not played, so not charged: nothing of a game is booked.
+                KGlob.World = menuWorld;
+                if (menuWorld != nullptr) menuWorld->ClearScreen();
+                KGlob.TournamentGame = 0;
+                KGlob.CurrentGame = GAME_IN_MENU;
+                return;
+            }
         }
 
         // A card swiped while the module ran does not count.

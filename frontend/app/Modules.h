@@ -9,17 +9,9 @@
 // Before a module runs, a settings image marked dirty is saved (always before
 // the operator plug-ins, which re-read the file on entry), so no credit
 // booked since the last save is lost to the module's own load and save.
-// While a module is loaded or runs, a synced marker on disk names it, so
-// that the start after a crash can say which module it was; a crash or an
-// exit() on the machine's thread, or a stop request its entry did not
-// answer, is added to the marker as it happens. On another thread a crash
-// or an exit() is the module's when its code was running there (its own
-// threads, a timer callback it installed) or the thread was born while it
-// was loaded and is none of the front end's; otherwise (the front end's own
-// threads, OwnThreads.h, and those that ran before the module was loaded)
-// it is the front end's own. An end the front end declares its own
-// (OwnEnd.h: a restart, a lost display) takes the marker away. A marker
-// that cannot be written is said once in the error log. Main thread only.
+// While a module is loaded or runs, the module watch (ModuleWatch.h) names
+// it on disk, so that the start after a crash can say which module it was.
+// Main thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -48,27 +40,19 @@ bool GameModuleRunnable(int game);
 
 // How the game about to run is charged: `charge` books its play and returns
 // the credits it took (0 for none: free play). The next ExecuteModule of a
-// game calls it just before the load, unless the machine was asked to stop
-// by then (the play is then not charged and no module is loaded); its run
-// is marked with what it took. A run without it (a simulated play, a free
-// replay) is charged nothing.
+// game calls it once the module is loaded and its entry found, just before
+// the entry, unless the machine was asked to stop by then (the play is then
+// not charged and the entry not run); a module gone or broken since its
+// check takes nothing either, which the error log says. Its run is marked
+// with what it took. A run without it (a simulated play, a free replay) is
+// charged nothing.
 void ChargeGameAsItStarts(std::function<unsigned()> charge);
 
-// A module that was loaded or ran when the machine last went down left its
-// mark: says which, for which game and whether its play was charged, in the
-// error log and on standard error. Only a module the program saw bring the
-// machine down (a crash signal or exit() in its code on any thread or on a
-// thread it started, a stop request its entry did not answer) is named with
-// advice; a power cut, a kill from outside or a fault on a thread of the
-// front end's own gives a line that blames nobody. Called once as the
-// program starts, once the game list is loaded.
-void ReportModuleThatStoppedTheMachine();
-
-// The stop path gives up on the module running now, which did not return
-// when asked to stop: its marker says so. Safe inside a signal handler, on
-// any thread; does nothing unless a module's entry runs (a module only
-// being loaded, its constructors running, cannot see the request).
-void ModuleHeldTheStop();
+// Whether the last ExecuteModule got as far as the module's entry: a game
+// whose module was gone, broken or stopped before it began was not played,
+// and nothing of a played game (its statistics, its high score, a
+// tournament score) is booked for it.
+bool ModuleEntryRan();
 
 // The longest module name the loader accepts (the game list's names are at
 // most 20 characters).
@@ -78,9 +62,3 @@ constexpr int MODULE_NAME_MAX = 63;
 // (Categories.h) are the core library's; the loader keeps them.
 #include "Categories.h"
 #include "kglob.h"
-
-// What runs now, for the line of an end the front end makes itself: the
-// module file, the game it ran as (or the check before it) and what its
-// play was charged, blaming nobody; empty when no module is loaded. Any
-// thread.
-std::string ModuleRunningNow();

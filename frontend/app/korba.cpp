@@ -18,6 +18,7 @@
 #include "MachineRoot.h"
 #include "MenuClass.h"
 #include "MenuDefs.h"
+#include "ModuleWatch.h"
 #include "Modules.h"
 #include "NVRAMImage.h"
 #include "ScreenRegistry.h"

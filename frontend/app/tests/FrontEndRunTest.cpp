@@ -437,9 +437,11 @@ TEST_F(FrontEndRun, AGameWithoutItsModuleTakesNoMoneyAndSaysSo)
 // A game whose module takes the machine down, in its entry (after the
 // charge, as the loader always ran it), in its constructor or by exit() in
 // it (both at the check before the charge), or in its own code on another
-// thread (a thread it started crashes or calls exit(), a timer callback or
-// a mouse callback it installed crashes on the graphics library's timer or
-// input thread): the next start
+// thread (a thread it started crashes, spends its stack, calls exit() or
+// _exit(), a timer callback or a mouse callback it installed crashes on the
+// graphics library's timer or input thread), or in code it left running
+// once it was unloaded (a thread started by its entry, or by its
+// constructor at the check): the next start
 // names the module and the game in the error log and on standard error, and
 // whether the play was charged, and what was charged stays as it was.
 TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
@@ -480,6 +482,25 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
         {"a crash in the module's mouse callback", MOUSE_CRASH_MODULE, true,
             "the machine stopped while this module ran as the game ",
             "; it crashed (SIGSEGV) in its own code on another thread (korba)", false, true},
+        // No stack is left on the thread to handle the fault on.
+        {"a thread of the module's that spends its stack", THREAD_OVERFLOW_MODULE, true,
+            "the machine stopped while this module ran as the game ",
+            "; it crashed (SIGSEGV) in its own code on another thread (modworker)", false},
+        {"_exit() on a thread the module started", THREAD_QUICK_EXIT_MODULE, true,
+            "the machine stopped while this module ran as the game ",
+            "; it called _exit(4) in its own code on another thread (modworker)", false},
+        // What a module leaves running faults once its code is unloaded:
+        // after its game, or after the check its constructor ran for.
+        {"a thread the module left running after its game", LEFT_THREAD_MODULE, true,
+            "the machine stopped after this module ran as the game ",
+            "; it crashed (SIGSEGV) in its own code on another thread (modleft), left running after the module was "
+            "unloaded",
+            false},
+        {"a thread the module's constructor started at the check", CTOR_THREAD_MODULE, false,
+            "the machine stopped after it loaded this module to check it before the game ",
+            "; it crashed (SIGSEGV) in its own code on another thread (modctor), left running after the module was "
+            "unloaded",
+            false},
     };
     const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
     const std::string errorLog = root_ + "/var/orvel/log";
@@ -562,6 +583,88 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
     WaitMainMenuStands(mark);
     EXPECT_EQ(ReadText(errorLog).find("the machine stopped while"), std::string::npos) << ReadText(errorLog);
     EXPECT_EQ(ReadText(errorLog).find("the machine went off while"), std::string::npos) << ReadText(errorLog);
+}
+
+// A game module replaced after its check (an update while the frames run):
+// gone, or a file that no longer loads. The play is not charged, the module
+// never runs, the error log says why, and the game menu comes back.
+TEST_F(FrontEndRun, AModuleGoneOrBrokenAfterItsCheckTakesNoMoney)
+{
+    const struct {
+        const char* how; // KORBA_TEST_VANISH
+        const char* said;
+    } cases[] = {
+        {"gone", "/usr/local/lib/orvel/jokers.so: missing; the game Jokers Wild is not started and nothing is charged"},
+        {"broken", "; the game Jokers Wild is not started and nothing is charged"},
+    };
+    const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
+    const std::string errorLog = root_ + "/var/orvel/log";
+    const std::string ran = root_ + "/vanished-module-ran";
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        unlink(installed.c_str());
+        unlink(errorLog.c_str());
+        ASSERT_EQ(system(("cp '" + std::string(VANISH_AFTER_CHECK_MODULE) + "' '" + installed + "'").c_str()), 0);
+        if (first) {
+            StartToMainMenu(true, {std::string("KORBA_TEST_VANISH=") + c.how});
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(Coin());
+            ASSERT_TRUE(Coin());
+            NVRAMImage paid;
+            ASSERT_TRUE(testsupport::WaitFor([&] { return ReadSettings(paid) && paid.Credits >= 2; }, 10000));
+            PickCardGame(kJokersX, kJokersY);
+        } else {
+            // The module's constructor reads the case from the machine's
+            // environment; the second case starts the program again.
+            ASSERT_TRUE(Key("Escape"));
+            EXPECT_EQ(korba_->Wait(20000), 1);
+            StartToMainMenu(false, {std::string("KORBA_TEST_VANISH=") + c.how});
+            if (HasFatalFailure()) return;
+            PickCardGame(kJokersX, kJokersY);
+        }
+        first = false;
+        if (HasFatalFailure()) return;
+        NVRAMImage before;
+        ASSERT_TRUE(ReadSettings(before));
+        const size_t mark = report_.Mark();
+        ASSERT_TRUE(TouchTaken(kOnePlayerX, kPlayersY, "NumPlayerButton"));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return ReadText(errorLog).find(c.said) != std::string::npos; }, 30000))
+            << c.said << "\n---\n"
+            << ReadText(errorLog) << Said();
+        ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 60000, mark).empty()) << "no game menu\n" << Said();
+        NVRAMImage after;
+        ASSERT_TRUE(ReadSettings(after));
+        EXPECT_EQ(after.Credits, before.Credits) << "charged for a game that did not run";
+        EXPECT_EQ(0, memcmp(&after.Games[1], &before.Games[1], sizeof after.Games[1])) << "Jokers Wild's books changed";
+        EXPECT_FALSE(Exists(ran)) << "the module ran";
+    }
+}
+
+// A game that leaves a timer callback and a pointer callback installed when
+// it returns: the machine puts its own back before the module is unloaded,
+// so it keeps running, takes touches, and names nothing at the next start.
+TEST_F(FrontEndRun, WhatAGameLeftInstalledIsTakenBackWhenItEnds)
+{
+    const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
+    const std::string errorLog = root_ + "/var/orvel/log";
+    unlink(installed.c_str());
+    ASSERT_EQ(system(("cp '" + std::string(LEFT_CALLBACKS_MODULE) + "' '" + installed + "'").c_str()), 0);
+    SelectCardGame(2, kJokersX, kJokersY);
+    if (HasFatalFailure()) return;
+    const size_t mark = report_.Mark();
+    ASSERT_TRUE(TouchTaken(kOnePlayerX, kPlayersY, "NumPlayerButton"));
+    ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 60000, mark).empty()) << "no game menu\n" << Said();
+    ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << Said();
+    // The pointer is the machine's again: a touch reaches a button.
+    ASSERT_TRUE(TouchTaken(kDemoPokerX, kDemoPokerY, "GameMenuButton")) << Said();
+    ASSERT_TRUE(korba_->Running()) << Said();
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1) << Said();
+    const size_t again = report_.Mark();
+    Start();
+    WaitMainMenuStands(again);
+    EXPECT_EQ(ReadText(errorLog).find("jokers.so"), std::string::npos) << ReadText(errorLog);
 }
 
 // The machine switched off (or killed from outside) while a module that

@@ -18,6 +18,7 @@
 #include "CoreGlobals.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
+#include "ModuleWatch.h"
 #include "Modules.h"
 #include "TempMachineRoot.h"
 #include "TestFiles.h"
@@ -161,6 +162,21 @@ TEST_F(ModuleLoad, AMarkerLeftIsToldByHowTheModuleEndedAndShownEscaped)
             "/usr/local/lib/orvel/jokers.so: the machine stopped while it loaded this module to check it before the "
             "game Jokers Wild started; nothing was charged; it called exit(3) on a thread it started (loader\\x1B); "
             "the machine offers the game still: take it out of service if this happens again\n"},
+        {"run 1 1 /usr/local/lib/orvel/jokers.so\nended modcode _exit 4 modworker\n",
+            "/usr/local/lib/orvel/jokers.so: the machine stopped while this module ran as the game Jokers Wild; its "
+            "play was charged 1 credit; it called _exit(4) in its own code on another thread (modworker); the "
+            "machine offers the game still: take it out of service if this happens again\n"},
+        // Code the module left running when it was unloaded.
+        {"after-run 1 1 /usr/local/lib/orvel/jokers.so\nended modcode signal 11 modleft\n",
+            "/usr/local/lib/orvel/jokers.so: the machine stopped after this module ran as the game Jokers Wild; its "
+            "play was charged 1 credit; it crashed (SIGSEGV) in its own code on another thread (modleft), left "
+            "running after the module was unloaded; the machine offers the game still: take it out of service if "
+            "this happens again\n"},
+        {"after-check 1 0 /usr/local/lib/orvel/jokers.so\nended modthread signal 11 modctor\n",
+            "/usr/local/lib/orvel/jokers.so: the machine stopped after it loaded this module to check it before the "
+            "game Jokers Wild started; nothing was charged; it crashed (SIGSEGV) on a thread it started (modctor), "
+            "left running after the module was unloaded; the machine offers the game still: take it out of service "
+            "if this happens again\n"},
         {"run -2 0 /usr/local/lib/orvel/idle.so\nended nothing known\n",
             "/usr/local/lib/orvel/idle.so: the machine went off while this module ran as the attract module; "
             "nothing shows the module at fault\n"},
@@ -222,6 +238,13 @@ TEST_F(ModuleLoad, AModuleIsNamedForWhatItsOwnCodeDidOnAnyThread)
             "still: take it out of service if this happens again\n"},
         {"exit() on the module's thread", THREAD_EXIT_MODULE, "", false, 3, 0,
             "it called exit(3) in its own code on another thread (modworker); the machine offers the game still: "
+            "take it out of service if this happens again\n"},
+        // No stack is left on the thread to handle the fault on.
+        {"a spent stack on the module's thread", THREAD_OVERFLOW_MODULE, "", false, -1, 0,
+            "it crashed (SIGSEGV) in its own code on another thread (modworker); the machine offers the game "
+            "still: take it out of service if this happens again\n"},
+        {"_exit() on the module's thread", THREAD_QUICK_EXIT_MODULE, "", false, 4, 0,
+            "it called _exit(4) in its own code on another thread (modworker); the machine offers the game still: "
             "take it out of service if this happens again\n"},
     };
     for (const auto& c : cases) {

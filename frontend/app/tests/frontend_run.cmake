@@ -15,7 +15,7 @@ korba_needs_machine_tools(frontend_run_tests)
 # named: one that has the machine restart itself, one whose constructor is
 # only slow.
 foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry Restart SlowOnLoad ThreadCrash ThreadExit TimerCrash
-    MouseCrash)
+    MouseCrash ThreadOverflow ThreadQuickExit LeftThread CtorThread LeftCallbacks VanishAfterCheck)
   add_library(test_module_${kind} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/${kind}Module.cpp)
   set_target_properties(test_module_${kind} PROPERTIES PREFIX "")
   # Built as a module from elsewhere is: a fault is the processor's, not a
@@ -26,6 +26,7 @@ endforeach()
 # Their callbacks are installed through the graphics library.
 target_link_libraries(test_module_TimerCrash PRIVATE PkgConfig::ALLEGRO)
 target_link_libraries(test_module_MouseCrash PRIVATE PkgConfig::ALLEGRO)
+target_link_libraries(test_module_LeftCallbacks PRIVATE PkgConfig::ALLEGRO)
 # The stop request it holds out against is the core's.
 target_include_directories(test_module_HangInEntry PRIVATE ${PROJECT_SOURCE_DIR}/libs/drawkit/includes)
 target_compile_definitions(frontend_run_tests PRIVATE
@@ -38,7 +39,13 @@ target_compile_definitions(frontend_run_tests PRIVATE
   THREAD_CRASH_MODULE="$<TARGET_FILE:test_module_ThreadCrash>"
   THREAD_EXIT_MODULE="$<TARGET_FILE:test_module_ThreadExit>"
   TIMER_CRASH_MODULE="$<TARGET_FILE:test_module_TimerCrash>"
-  MOUSE_CRASH_MODULE="$<TARGET_FILE:test_module_MouseCrash>")
+  MOUSE_CRASH_MODULE="$<TARGET_FILE:test_module_MouseCrash>"
+  THREAD_OVERFLOW_MODULE="$<TARGET_FILE:test_module_ThreadOverflow>"
+  THREAD_QUICK_EXIT_MODULE="$<TARGET_FILE:test_module_ThreadQuickExit>"
+  LEFT_THREAD_MODULE="$<TARGET_FILE:test_module_LeftThread>"
+  CTOR_THREAD_MODULE="$<TARGET_FILE:test_module_CtorThread>"
+  LEFT_CALLBACKS_MODULE="$<TARGET_FILE:test_module_LeftCallbacks>"
+  VANISH_AFTER_CHECK_MODULE="$<TARGET_FILE:test_module_VanishAfterCheck>")
 # A game that pays credits the watcher is not told of, at every step or
 # once, then holding half through a change: what a lost display's end must
 # save, and must not.

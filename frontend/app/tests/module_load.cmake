@@ -23,5 +23,8 @@ add_dependencies(module_load_tests test_module_Restart)
 # own thread faulting (built with the whole-run tests' modules).
 target_compile_definitions(module_load_tests PRIVATE
   THREAD_CRASH_MODULE="$<TARGET_FILE:test_module_ThreadCrash>"
-  THREAD_EXIT_MODULE="$<TARGET_FILE:test_module_ThreadExit>")
-add_dependencies(module_load_tests test_module_ThreadCrash test_module_ThreadExit)
+  THREAD_EXIT_MODULE="$<TARGET_FILE:test_module_ThreadExit>"
+  THREAD_OVERFLOW_MODULE="$<TARGET_FILE:test_module_ThreadOverflow>"
+  THREAD_QUICK_EXIT_MODULE="$<TARGET_FILE:test_module_ThreadQuickExit>")
+add_dependencies(module_load_tests test_module_ThreadCrash test_module_ThreadExit test_module_ThreadOverflow
+  test_module_ThreadQuickExit)

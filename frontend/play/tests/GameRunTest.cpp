@@ -17,6 +17,7 @@
 #include "Categories.h"
 #include "CoreGlobals.h"
 #include "GameRun.h"
+#include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MainMenuScreen.h"
 #include "GameMenuButtons.h"
@@ -203,6 +204,57 @@ TEST_F(GameRun, OnlyASwitchToAnotherModuleClearsTheCacheAndSounds)
     ExecuteModule(MODULE_IDLE, "__EntryPoint");
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(3u, LogLines().size());
+}
+
+// A game is charged once its module is loaded and its entry found, with the
+// marker already on disk (a power cut after the charge's save leaves it
+// named); a module gone or broken since its check takes nothing, and the
+// error log says why.
+TEST_F(GameRun, AGameIsChargedOnlyOnceItsModuleLoadedAndUnderItsMarker)
+{
+    const struct {
+        const char* what;
+        const char* module;
+        bool runs;
+        const char* said; // in the error log; "" for nothing
+    } cases[] = {
+        {"a module that loads", "gamemod", true, ""},
+        {"a module gone since its check", "gonemod", false,
+            "/usr/local/lib/orvel/gonemod.so: missing; the game 0 is not started and nothing is charged"},
+        {"a module that no longer loads", "broken", false, "; the game 0 is not started and nothing is charged"},
+        {"a module without its entry", "noentry", false,
+            "/usr/local/lib/orvel/noentry.so: has no __EntryPoint; the game 0 is not started and nothing is charged"},
+    };
+    const std::string marker = MachinePath(machine::kModuleRunMarker);
+    const std::string errorLog = MachinePath(machine::kErrorLogFile);
+    ASSERT_TRUE(MakeFolders(marker.substr(0, marker.rfind('/'))));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetGame(0, c.module, c.module);
+        remove(ModuleLog().c_str());
+        remove(errorLog.c_str());
+        int charges = 0;
+        std::string markerAtCharge;
+        ChargeGameAsItStarts([&]() -> unsigned {
+            ++charges;
+            markerAtCharge = ReadText(marker);
+            return 1;
+        });
+        testing::internal::CaptureStderr();
+        ExecuteModule(0, "__EntryPoint");
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(c.runs ? 1 : 0, charges);
+        EXPECT_EQ(c.runs, Exists(ModuleLog()));
+        if (c.runs) {
+            EXPECT_EQ(0u, markerAtCharge.find("run 0 0 /usr/local/lib/orvel/gamemod.so")) << markerAtCharge;
+        }
+        const std::string said = ReadText(errorLog);
+        if (*c.said == '\0') {
+            EXPECT_EQ(std::string::npos, said.find("not started")) << said;
+        } else {
+            EXPECT_NE(std::string::npos, said.find(c.said)) << said;
+        }
+    }
 }
 
 struct ModuleCase {

@@ -2,14 +2,11 @@
 // read that empties it.
 #include <allegro.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include "Graphics.h"
@@ -260,25 +257,10 @@ ReportWake& Wake()
     return *w;
 }
 
-// Allegro's input thread blocks every signal, so a fault there (in a mouse
-// callback a module put in place of this one, say) would end the process
-// before the front end's crash watch could say whose code it was. The first
-// report lets the faults' signals through on that thread.
-void OpenThisThreadToFaults()
-{
-    static std::atomic<bool> opened{false};
-    if (opened.exchange(true)) return;
-    sigset_t faults;
-    sigemptyset(&faults);
-    for (int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS}) sigaddset(&faults, sig);
-    pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
-}
-
 } // namespace
 
 void MouseCallBack(int)
 {
-    OpenThisThreadToFaults();
     MouseReport(mouse_x, mouse_y, mouse_b);
     ReportWake& w = Wake();
     {

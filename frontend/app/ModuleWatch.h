@@ -1,0 +1,85 @@
+// The module watch: which module brought the machine down, decided from what
+// the program knew before the end.
+//
+// A module that crashes or exits takes the whole machine down with it. So
+// before a module is loaded (for the check before a game, or to run) a
+// synced marker on disk names it (the step, the module number, what its play
+// was charged, the module file), and it is taken away when the module
+// returns; the next start says a marker left (ReportModuleThatStoppedTheMachine).
+//
+// What the watch knows before any fault: where each module's code lay while
+// it was loaded (kept after it is unloaded, for code the module left
+// running), and, for every thread, which module's code started it (threads
+// are watched from their birth). A crash signal or exit() is then the
+// module's when the machine's thread ran the module's entry or load, when the
+// faulting instruction or a return address on the thread's stack lies in
+// code that was a module's, or when the thread was started by a module;
+// the front end's own threads (OwnThreads.h) and threads the machine started
+// blame nobody. Every thread has a stack for the crash handler, and no thread
+// keeps the crash signals blocked (a blocked hardware fault ends the process
+// before any handler runs). An end the front end declares its own (OwnEnd.h:
+// a restart, a lost display) takes the marker away. A marker that cannot be
+// written is said once in the error log.
+//
+// The handler's work is safe in a signal handler: it reads only what was
+// recorded before, writes the marker's line with plain system calls, and a
+// second thread that faults meanwhile waits for the first one's line.
+#pragma once
+#include <functional>
+#include <string>
+
+// A module that was loaded or ran when the machine last went down left its
+// mark: says which, for which game and whether its play was charged, in the
+// error log and on standard error. Only a module the program saw bring the
+// machine down (a crash signal or exit() in its code on any thread, also
+// code it left running after it returned, or on a thread it started; a stop
+// request its entry did not answer) is named with advice; a power cut, a
+// kill from outside or a fault on a thread of the front end's own gives a
+// line that blames nobody. Called once as the program starts, once the game
+// list is loaded.
+void ReportModuleThatStoppedTheMachine();
+
+// The stop path gives up on the module running now, which did not return
+// when asked to stop: its marker says so. Safe inside a signal handler, on
+// any thread; does nothing unless a module's entry runs (a module only
+// being loaded, its constructors running, cannot see the request).
+void ModuleHeldTheStop();
+
+// What runs now, for the line of an end the front end makes itself: the
+// module file, the game it ran as (or the check before it) and what its
+// play was charged, blaming nobody; empty when no module is loaded. Any
+// thread.
+std::string ModuleRunningNow();
+
+// A file name as the error log shows it: control bytes as \xNN, so a name
+// from the game list can neither break the log's line nor the marker's.
+std::string Shown(const std::string& text);
+
+// The game's title as the operator knows it ("the game <title>"), or its
+// number.
+std::string GameName(int game);
+
+// The loader's side. Main thread only.
+namespace ModuleWatch {
+
+// Module file `path` (as handed to the loader; `shown` as the operator reads
+// it) is about to be loaded for `step` ("check" or "run") as module
+// `number`: the marker is written and synced first.
+void Mark(const char* step, int number, const std::string& path, const std::string& shown);
+// The loader has mapped the module: where its code lies is recorded.
+void Loaded();
+// Its play was charged `credits`: the marker says so (synced) before the
+// charge itself is saved, so a power cut between the two leaves the charge
+// named.
+void Charged(unsigned credits);
+// Its entry runs now (only an entry can see a stop request), or has returned.
+void EntryRuns(bool running);
+// The module is about to be unloaded: the callbacks the machine had before
+// it was loaded are put back (the pointer's and the keyboard's), and timer
+// callbacks in its code are removed, so nothing calls into code that is
+// gone.
+void Unloading();
+// The module returned: its marker goes.
+void Unmark();
+
+} // namespace ModuleWatch

@@ -1,0 +1,33 @@
+// A game module that is replaced as its check's load returns, as an update
+// might replace it between the check and the run: its constructor takes its
+// own file away (KORBA_TEST_VANISH=gone) or puts a file that does not load
+// in its place (=broken). Its entry notes that it ran.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+__attribute__((constructor)) void TakeMyFileAway()
+{
+    Dl_info me;
+    if (dladdr(reinterpret_cast<void*>(&TakeMyFileAway), &me) == 0 || me.dli_fname == nullptr) return;
+    const char* how = std::getenv("KORBA_TEST_VANISH");
+    unlink(me.dli_fname);
+    if (how != nullptr && std::strcmp(how, "broken") == 0)
+        if (FILE* f = std::fopen(me.dli_fname, "w")) {
+            std::fputs("not an object file any more\n", f);
+            std::fclose(f);
+        }
+}
+} // namespace
+
+extern "C" int __EntryPoint()
+{
+    const char* root = std::getenv("KORBA_ROOT");
+    if (FILE* f = std::fopen((std::string(root ? root : "") + "/vanished-module-ran").c_str(), "w")) std::fclose(f);
+    return 0;
+}
