@@ -144,8 +144,8 @@ int FindSegments(dl_phdr_info* info, size_t, void* data)
         r.begin[n] = info->dlpi_addr + segment.p_vaddr;
         r.end[n] = r.begin[n] + segment.p_memsz;
         uintptr_t low = s_CodeLow.load(), high = s_CodeHigh.load();
-        while (r.begin[n] < low && !s_CodeLow.compare_exchange_weak(low, r.begin[n])) {}
-        while (r.end[n] > high && !s_CodeHigh.compare_exchange_weak(high, r.end[n])) {}
+        while (r.begin[n] < low && !s_CodeLow.compare_exchange_weak(low, r.begin[n])) { }
+        while (r.end[n] > high && !s_CodeHigh.compare_exchange_weak(high, r.end[n])) { }
         ++n;
     }
     r.segments.store(n, std::memory_order_release);
@@ -245,8 +245,11 @@ void* GiveThisThreadACrashStack()
 // --- Writing the marker --------------------------------------------------
 
 char s_MarkerPath[kPathMax + 1] = "";
-// The machine's thread, which writes the markers and runs the modules.
+// The machine's thread, which writes the markers and runs the modules, and
+// its process: a child the machine forked (to run a program) that ends is
+// not the machine ending.
 std::atomic<long> s_MachineThread{0};
+std::atomic<long> s_MachineProcess{0};
 // Whether a module's entry runs now: only it can see a stop request.
 std::atomic<int> s_EntryRunning{0};
 // The first end seen is the one (a crash handler may call exit() in turn):
@@ -321,8 +324,7 @@ struct Verdict {
 // The live stack from `sp` up, word by word, for a return address into a
 // module's code: every word is looked at, since no unwinder may run in a
 // signal handler. Frames the sanitizers keep poisoned are read too.
-__attribute__((no_sanitize_address, no_sanitize_thread)) CodeRecord* ModuleCodeOnStack(
-    uintptr_t sp, uintptr_t high)
+__attribute__((no_sanitize_address, no_sanitize_thread)) CodeRecord* ModuleCodeOnStack(uintptr_t sp, uintptr_t high)
 {
     const uintptr_t* word = reinterpret_cast<const uintptr_t*>(sp & ~(sizeof(uintptr_t) - 1));
     const uintptr_t* top = reinterpret_cast<const uintptr_t*>(high);
@@ -360,6 +362,7 @@ Verdict Decide(long tid, uintptr_t pc, uintptr_t sp)
 // on whatever thread the signal reached.
 void RecordEnd(const char* how, bool withCode, int code, bool anyThread = false, uintptr_t pc = 0, uintptr_t sp = 0)
 {
+    if (getpid() != s_MachineProcess.load()) return;
     if (s_EndClaimed.exchange(1) != 0) {
         // Another thread's end is being written: let it reach the disk
         // before this one ends the process.
@@ -637,6 +640,7 @@ void Mark(const char* step, int number, const std::string& path, const std::stri
 {
     WatchModuleEnds();
     s_MachineThread = ThisThread();
+    s_MachineProcess = getpid();
     const std::string marker = MachinePath(machine::kModuleRunMarker);
     s_Marked = 0;
     snprintf(s_MarkerPath, sizeof s_MarkerPath, "%s", marker.c_str());
@@ -766,11 +770,11 @@ bool ReadHead(const char* line, MarkerHead& head)
 
 const char* ModuleRole(int number)
 {
-    return number == MODULE_IDLE ? "the attract module"
-        : number == MODULE_MELVEX ? "the jukebox module"
+    return number == MODULE_IDLE    ? "the attract module"
+        : number == MODULE_MELVEX   ? "the jukebox module"
         : number == MODULE_BACKROOM ? "the operator setup"
-        : number == MODULE_QUICKOP ? "the quick operator menu"
-                                   : nullptr;
+        : number == MODULE_QUICKOP  ? "the quick operator menu"
+                                    : nullptr;
 }
 
 std::string ChargeSaid(const MarkerHead& head)

@@ -504,8 +504,12 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
     };
     const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
     const std::string errorLog = root_ + "/var/orvel/log";
+    // KORBA_TEST_CASES=<text> plays only the cases whose description holds
+    // it: a case that touches threads and signals is run many times so.
+    const char* only = getenv("KORBA_TEST_CASES");
     bool first = true;
     for (const auto& c : cases) {
+        if (only != nullptr && strstr(c.what, only) == nullptr) continue;
         SCOPED_TRACE(c.what);
         unlink(installed.c_str());
         ASSERT_EQ(system(("cp '" + std::string(c.module) + "' '" + installed + "'").c_str()), 0);
