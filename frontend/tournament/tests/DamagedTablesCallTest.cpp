@@ -9,11 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "CDBLocation.h"
 #include "CDBPlayerScores.h"
+#include "NTPlayerRecord.h"
 #include "NTRunning.h"
 #include "ServiceTestSupport.h"
 #include "TournamentStartup.h"
@@ -67,6 +69,54 @@ void OtherTablesFile(const std::string& path, const char* other)
     ASSERT_TRUE(testsupport::WriteText(path, testsupport::ReadText(from)));
 }
 
+void Fifo(const std::string& path)
+{
+    ASSERT_EQ(0, unlink(path.c_str()));
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+}
+
+// A link to the whole table, moved beside it: what the link leads to is a
+// table the machine could write, if it followed the link.
+void LinkToTheTable(const std::string& path)
+{
+    ASSERT_EQ(0, rename(path.c_str(), (path + ".real").c_str()));
+    ASSERT_EQ(0, symlink((path + ".real").c_str(), path.c_str()));
+}
+
+// Whoever opens the FIFO to read it meets a writer that goes at once, so
+// the reader sees an empty file instead of blocking: a machine that reads
+// through a FIFO shows it in what it then does, never by hanging the test.
+// The FIFO is held by an O_PATH descriptor, so the writer is released at
+// the end even when the FIFO's name was taken away.
+class FifoWriter {
+public:
+    explicit FifoWriter(const std::string& path)
+        : held_(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC))
+        , thread_([this] {
+            const std::string again = Again();
+            while (!stop_) {
+                const int fd = open(again.c_str(), O_WRONLY | O_CLOEXEC);
+                if (fd >= 0) close(fd);
+            }
+        })
+    {
+    }
+    ~FifoWriter()
+    {
+        stop_ = true;
+        const int reader = open(Again().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        thread_.join();
+        if (reader >= 0) close(reader);
+        close(held_);
+    }
+
+private:
+    std::string Again() const { return "/proc/self/fd/" + std::to_string(held_); }
+    int held_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // As root the mode bits let everything through: the file is made
 // immutable instead, which no process may write or remove.
 bool SetImmutable(const std::string& path, bool on)
@@ -95,6 +145,7 @@ struct DamagedTable {
     int error;        // what the next call ends with
     const char* kept; // a table left exactly as it was (a path the machine will not touch)
     std::vector<std::pair<const char*, const char*>> filled; // what the call writes where
+    bool play = false; // a player registers and books a score before the call
 };
 
 const char* const kTourneyMended = "the machine offers no tournament from it until the next call to the tournament "
@@ -102,6 +153,15 @@ const char* const kTourneyMended = "the machine offers no tournament from it unt
 const char* const kLocationMended
     = "the machine makes it new at the next call to the tournament service, which fills it again";
 const char* const kRemoveByHand = "no call to the tournament service can mend it: the operator must remove it by hand";
+const char* const kPlayersOff = "switches tournament play off (tourney.dbf set aside as tourney.off); the machine "
+                                "neither writes through it nor removes it";
+const char* const kScoresMadeNew = "the machine makes it new and empty now: the rankings show empty until a call to "
+                                   "the tournament service brings them";
+const char* const kPlayerUnread
+    = "switches tournament play off (tourney.dbf set aside as tourney.off), and no call to the tournament service can "
+      "mend it (each ends with error 38 before its login): the operator must delete player.dbf and player.idx";
+const char* const kNotPlain = "not a plain file";
+const char* const kALink = "a link, not a table";
 
 const DamagedTable kCases[] = {
     {"TourneyCutInHalf", [](const std::string& db) { CutInHalf(db + "tourney.dbf"); },
@@ -142,10 +202,28 @@ const DamagedTable kCases[] = {
             "no call to the tournament service can change it: the operator must make it writable"}},
         false, 0, "location.dbf", {{"tourney.dbf", "DEMO CUP"}}},
     {"ScoresGarbage", [](const std::string& db) { Garbage(db + "scores.dbf"); },
-        {{"scores.dbf", "not a table that can be read",
-            "the machine shows the rankings empty until a call to the tournament service brings rankings, which "
-            "make it new"}},
-        true, 0, nullptr, {{"scores.dbf", "9002"}}},
+        {{"scores.dbf", "not a table that can be read", kScoresMadeNew}}, true, 0, nullptr, {{"scores.dbf", "9002"}},
+        true},
+    {"ScoresHoldsTheLocations", [](const std::string& db) { OtherTablesFile(db + "scores.dbf", "location.dbf"); },
+        {{"scores.dbf", "holds another table", kScoresMadeNew}}, true, 0, nullptr, {{"scores.dbf", "9002"}}, true},
+    {"ScoresHoldsTheTournaments", [](const std::string& db) { OtherTablesFile(db + "scores.dbf", "tourney.dbf"); },
+        {{"scores.dbf", "holds another table", kScoresMadeNew}}, true, 0, nullptr, {{"scores.dbf", "9002"}}, true},
+    {"ScoresAFifo", [](const std::string& db) { Fifo(db + "scores.dbf"); }, {{"scores.dbf", kNotPlain, kRemoveByHand}},
+        false, 44, nullptr, {}},
+    {"ScoresALink", [](const std::string& db) { LinkToTheTable(db + "scores.dbf"); },
+        {{"scores.dbf", kALink, kRemoveByHand}}, false, 44, "scores.dbf.real", {}},
+    {"TourneyAFifo", [](const std::string& db) { Fifo(db + "tourney.dbf"); }, {{"tourney.dbf", kNotPlain, kRemoveByHand}},
+        false, 44, nullptr, {}},
+    {"TourneyALink", [](const std::string& db) { LinkToTheTable(db + "tourney.dbf"); },
+        {{"tourney.dbf", kALink, kRemoveByHand}}, false, 44, "tourney.dbf.real", {}},
+    {"LocationAFifo", [](const std::string& db) { Fifo(db + "location.dbf"); },
+        {{"location.dbf", kNotPlain, kRemoveByHand}}, false, 44, nullptr, {}},
+    {"LocationALink", [](const std::string& db) { LinkToTheTable(db + "location.dbf"); },
+        {{"location.dbf", kALink, kRemoveByHand}}, false, 44, "location.dbf.real", {}},
+    {"PlayerAFifo", [](const std::string& db) { Fifo(db + "player.dbf"); }, {{"player.dbf", kNotPlain, kPlayersOff}},
+        false, 44, nullptr, {}},
+    {"PlayerALink", [](const std::string& db) { LinkToTheTable(db + "player.dbf"); },
+        {{"player.dbf", kALink, kPlayersOff}}, false, 44, "player.dbf.real", {}},
     {"PlayerADanglingLink", [](const std::string& db) { DanglingLink(db + "player.dbf"); },
         {{"player.dbf", "a link, not a table",
             "switches tournament play off (tourney.dbf set aside as tourney.off); the machine neither writes through "
@@ -160,12 +238,63 @@ const DamagedTable kCases[] = {
     {"ScoresAFolder", [](const std::string& db) { Folder(db + "scores.dbf"); },
         {{"scores.dbf", "a folder, not a table", kRemoveByHand}}, false, 44, nullptr, {}},
     {"PlayerGarbage", [](const std::string& db) { Garbage(db + "player.dbf"); },
-        {{"player.dbf", "not a table that can be read",
-            "switches tournament play off (tourney.dbf set aside as tourney.off), and no call to the tournament "
-            "service can mend it (each ends with error 38 before its login): the operator must delete player.dbf "
-            "and player.idx"}},
-        false, 38, "player.dbf", {}},
+        {{"player.dbf", "not a table that can be read", kPlayerUnread}}, false, 38, "player.dbf", {}},
+    {"PlayerHoldsTheScores", [](const std::string& db) { OtherTablesFile(db + "player.dbf", "scores.dbf"); },
+        {{"player.dbf", "its header does not describe a player table", kPlayerUnread}}, false, 38, "player.dbf", {}},
 };
+
+// A paid play of the running tournament the first call brought: a new
+// player registers, logs in and books a score, which must be in scores.dbf
+// as that table's own record.
+void PlayTheRunningTournament(const std::string& db)
+{
+    ASSERT_TRUE(NT_UpdateNTSetting());
+    int slot = -1;
+    for (int i = 0; i < NT_SLOTS; i++)
+        if (NT_Info[i].TournID == 501) slot = i;
+    ASSERT_GE(slot, 0) << "the running tournament is offered";
+    tourn_channel = uint8_t(slot);
+    NT_RECORD typed;
+    NT_ForgetPlayer(&typed);
+    strcpy(typed.handle, "PAIDPLAY");
+    strcpy(typed.PIN, "4321");
+    strcpy(typed.city, "BERGEN");
+    NT_RECORD registered = typed;
+    ASSERT_TRUE(NT_AddRecord(uint8_t(slot), &registered)) << "registration refused";
+    NT_RECORD login = typed;
+    ASSERT_TRUE(NT_FoundRecord(uint8_t(slot), &login)) << "login refused";
+    ASSERT_TRUE(NT_VerifyRecord(4242, uint8_t(slot), &login)) << "the play was not booked";
+    const std::string dump = DbfDump(db + "scores.dbf");
+    EXPECT_NE(std::string::npos, dump.find("PAIDPLAY")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("4242")) << dump;
+    {
+        CDBPlayerScores scores;
+        scores.RefuseOtherFields = true;
+        EXPECT_TRUE(scores.Open()) << "scores.dbf is not a scores table after the play";
+    }
+}
+
+// What stands at a table's path, and where a link leads.
+struct Standing {
+    mode_t kind = 0;
+    std::string target;
+    bool operator==(const Standing& o) const { return kind == o.kind && target == o.target; }
+};
+Standing StandingAt(const std::string& path)
+{
+    Standing s;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return s;
+    s.kind = st.st_mode & S_IFMT;
+    if (S_ISLNK(st.st_mode)) {
+        char to[4096];
+        const ssize_t n = readlink(path.c_str(), to, sizeof to);
+        if (n > 0) s.target.assign(to, size_t(n));
+    }
+    return s;
+}
+
+const char* const kTablePaths[] = {"tourney.dbf", "location.dbf", "scores.dbf", "player.dbf", "player.idx"};
 
 class DamagedTableCall : public ServiceCall, public ::testing::WithParamInterface<DamagedTable> { };
 
@@ -197,6 +326,14 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
     }
     const std::string kept = c.kept ? testsupport::ReadText(db_ + c.kept) : "";
     std::remove(MachinePath("/var/orvel/log").c_str());
+    // A path the machine will not touch must stand as it is to the end.
+    std::vector<std::unique_ptr<FifoWriter>> writers;
+    std::vector<std::pair<std::string, Standing>> untouchable;
+    for (const char* table : kTablePaths) {
+        const Standing s = StandingAt(db_ + table);
+        if (s.kind == S_IFIFO) writers.emplace_back(new FifoWriter(db_ + table));
+        if (s.kind == S_IFIFO || s.kind == S_IFLNK || s.kind == S_IFDIR) untouchable.emplace_back(table, s);
+    }
 
     PrepareTournaments();
     const std::string log = ReadLog();
@@ -208,6 +345,11 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
         if (!c.callMends) {
             EXPECT_NE(std::string::npos, line.find("the operator must")) << line;
         }
+    }
+
+    if (c.play) {
+        SCOPED_TRACE("a play after the start");
+        PlayTheRunningTournament(db_);
     }
 
     strcpy(KGlob.DialIn.ServerAddress, "127.0.0.1");
@@ -238,14 +380,9 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
     if (c.kept) {
         EXPECT_EQ(kept, testsupport::ReadText(db_ + c.kept)) << c.kept << " was changed";
     }
-    // A path the machine will not touch stays what it was.
-    struct stat st;
-    if (std::string(c.name) == "LocationADanglingLink") {
-        EXPECT_TRUE(lstat((db_ + "location.dbf").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
-    }
-    if (std::string(c.name).find("AFolder") != std::string::npos) {
-        EXPECT_TRUE(stat((db_ + c.said[0].table).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << c.said[0].table;
-    }
+    for (const auto& [table, was] : untouchable)
+        EXPECT_TRUE(was == StandingAt(db_ + table)) << table << " was replaced or removed";
+    EXPECT_FALSE(testsupport::Exists(db_ + "temp.dat"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDamage, DamagedTableCall, ::testing::ValuesIn(kCases),
