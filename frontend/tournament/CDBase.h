@@ -306,10 +306,14 @@ protected:
     // create. A link, a folder, a table of this kind or one that cannot be
     // read is never touched. The field list must be loaded.
     bool CreateInPlaceOfNoTable();
+    // The same for any plain file at the path, a whole table of this kind
+    // included (a table the caller replaces whole).
+    bool CreateInPlaceOfPlainFile();
     // The header's fields are the class's own (true where the class has none).
     bool HasKnownFields() const;
 
 private:
+    bool CreateInPlace(bool anyTable);
     bool ReadRecordInto(unsigned long n, std::vector<uint8_t>& into);
     bool SeekRecord(unsigned long n);
 };

@@ -478,9 +478,10 @@ bool LoginRequests::Process_Rank_Request()
         State.RankingsAnnounced = State.ScoresPhase = 1;
         delete State.ScoresTable;
         State.ScoresTable = nullptr;
-        remove((std::string(CDBase::DatabaseFolder()) + "scores.dbf").c_str());
+        // Only a plain file gives way to the new table: a link there is
+        // neither followed nor removed.
         State.ScoresTable = new CDBPlayerScores();
-        if (!State.ScoresTable->Create() || !State.ScoresTable->Open()) {
+        if (!State.ScoresTable->CreateAnew() || !State.ScoresTable->Open()) {
             CDBase::NoteCallWriteFault(State.ScoresTable->Path, errno);
             delete State.ScoresTable;
             State.ScoresTable = nullptr;

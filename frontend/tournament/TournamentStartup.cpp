@@ -125,19 +125,25 @@ void ReportMissingTables()
 // must do. Nothing reads the location table between calls, and the others
 // are opened only once the menus stand. The player table is named as it is
 // opened (OpenPlayerTable).
-template <class Table> void ReportUnusableTable()
+template <class Table> TableFile ReportUnusableTable(Table& table)
 {
-    Table table;
-    if (table.LookAt() == TableFile::Missing) return;
+    const TableFile what = table.LookAt();
+    if (what == TableFile::Missing) return what;
     table.RefuseOtherFields = true;
-    table.Open();
+    return table.Open() ? TableFile::Table : table.LookAt();
 }
 
 void ReportUnusableTables()
 {
-    ReportUnusableTable<CDBLocation>();
-    ReportUnusableTable<CDBTournament>();
-    ReportUnusableTable<CDBPlayerScores>();
+    CDBLocation locations;
+    ReportUnusableTable(locations);
+    CDBTournament tournaments;
+    ReportUnusableTable(tournaments);
+    // Every login and play writes scores.dbf: a plain file that holds no
+    // scores table is made new before any of them, as its line says.
+    CDBPlayerScores scores;
+    const TableFile what = ReportUnusableTable(scores);
+    if (what == TableFile::NoTable || what == TableFile::OtherTable) scores.Create();
 }
 
 void RemoveCutLeftovers(const std::string& db)

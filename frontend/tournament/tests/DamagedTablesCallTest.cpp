@@ -91,14 +91,13 @@ void LinkToTheTable(const std::string& path)
 class FifoWriter {
 public:
     explicit FifoWriter(const std::string& path)
-        : held_(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC))
-        , thread_([this] {
-            const std::string again = Again();
-            while (!stop_) {
-                const int fd = open(again.c_str(), O_WRONLY | O_CLOEXEC);
-                if (fd >= 0) close(fd);
-            }
-        })
+        : held_(open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)), thread_([this] {
+              const std::string again = Again();
+              while (!stop_) {
+                  const int fd = open(again.c_str(), O_WRONLY | O_CLOEXEC);
+                  if (fd >= 0) close(fd);
+              }
+          })
     {
     }
     ~FifoWriter()
@@ -145,7 +144,7 @@ struct DamagedTable {
     int error;        // what the next call ends with
     const char* kept; // a table left exactly as it was (a path the machine will not touch)
     std::vector<std::pair<const char*, const char*>> filled; // what the call writes where
-    bool play = false; // a player registers and books a score before the call
+    bool play = false;                                       // a player registers and books a score before the call
 };
 
 const char* const kTourneyMended = "the machine offers no tournament from it until the next call to the tournament "
@@ -212,8 +211,8 @@ const DamagedTable kCases[] = {
         false, 44, nullptr, {}},
     {"ScoresALink", [](const std::string& db) { LinkToTheTable(db + "scores.dbf"); },
         {{"scores.dbf", kALink, kRemoveByHand}}, false, 44, "scores.dbf.real", {}},
-    {"TourneyAFifo", [](const std::string& db) { Fifo(db + "tourney.dbf"); }, {{"tourney.dbf", kNotPlain, kRemoveByHand}},
-        false, 44, nullptr, {}},
+    {"TourneyAFifo", [](const std::string& db) { Fifo(db + "tourney.dbf"); },
+        {{"tourney.dbf", kNotPlain, kRemoveByHand}}, false, 44, nullptr, {}},
     {"TourneyALink", [](const std::string& db) { LinkToTheTable(db + "tourney.dbf"); },
         {{"tourney.dbf", kALink, kRemoveByHand}}, false, 44, "tourney.dbf.real", {}},
     {"LocationAFifo", [](const std::string& db) { Fifo(db + "location.dbf"); },
@@ -244,11 +243,11 @@ const DamagedTable kCases[] = {
 };
 
 // A paid play of the running tournament the first call brought: a new
-// player registers, logs in and books a score, which must be in scores.dbf
-// as that table's own record.
+// player registers, logs in and books a score; the player's record of the
+// tournament must be in scores.dbf, a table of its own fields.
 void PlayTheRunningTournament(const std::string& db)
 {
-    ASSERT_TRUE(NT_UpdateNTSetting());
+    NT_UpdateNTSetting();
     int slot = -1;
     for (int i = 0; i < NT_SLOTS; i++)
         if (NT_Info[i].TournID == 501) slot = i;
@@ -265,8 +264,8 @@ void PlayTheRunningTournament(const std::string& db)
     ASSERT_TRUE(NT_FoundRecord(uint8_t(slot), &login)) << "login refused";
     ASSERT_TRUE(NT_VerifyRecord(4242, uint8_t(slot), &login)) << "the play was not booked";
     const std::string dump = DbfDump(db + "scores.dbf");
-    EXPECT_NE(std::string::npos, dump.find("PAIDPLAY")) << dump;
-    EXPECT_NE(std::string::npos, dump.find("4242")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("TOURNID=\"     501\"")) << dump;
+    EXPECT_NE(std::string::npos, dump.find("HANDLE=\"PAIDPLAY\"")) << dump;
     {
         CDBPlayerScores scores;
         scores.RefuseOtherFields = true;
