@@ -340,38 +340,64 @@ std::string CDBase::DamagedInstead(TableFile what) const
     }
 }
 
-namespace {
-
-// Removes the plain file at path, and only that: the file is opened without
-// following a link or waiting on a FIFO, looked at through its descriptor,
-// and removed only while the name still leads to it. `accept` decides on
-// the opened file. False (errno set, EEXIST for a file refused) otherwise.
-bool RemoveLookedAtFile(const char* path, const std::function<bool(FILE*)>& accept)
+bool ActOnLookedAtPlainFile(const std::string& path, const std::function<bool()>& act, TableFile* stood,
+    const std::function<bool(FILE*)>& accept)
 {
-    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    TableFile ignored;
+    TableFile& what = stood ? *stood : ignored;
+    // O_PATH needs no permission to read and opens a link itself, which
+    // fstat then names; a file to be read must be open to read.
+    const int fd = open(path.c_str(), (accept ? O_RDONLY : O_PATH) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) errno = EEXIST;
-        return errno == ENOENT;
+        const int e = errno;
+        what = e == ENOENT ? TableFile::Missing : e == ELOOP ? TableFile::Link : TableFile::Unreadable;
+        errno = e == ENOENT ? ENOENT : EEXIST;
+        return false;
     }
     struct stat opened, named;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        what = S_ISLNK(opened.st_mode) ? TableFile::Link
+            : S_ISDIR(opened.st_mode)  ? TableFile::Folder
+                                       : TableFile::NotPlain;
+        close(fd);
+        errno = EEXIST;
+        return false;
+    }
+    what = TableFile::NoTable;
     FILE* f = nullptr;
-    bool ok = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    if (ok) {
+    bool ok = true;
+    if (accept) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         f = fdopen(fd, "rb");
         ok = f && accept(f);
     }
-    ok = ok && fstatat(AT_FDCWD, path, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+    ok = ok && fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
         && named.st_ino == opened.st_ino;
+    int e = EEXIST;
+    if (ok) {
+        ok = act();
+        e = errno;
+    }
     if (f)
         fclose(f);
     else
         close(fd);
-    if (!ok) {
-        errno = EEXIST;
-        return false;
-    }
-    return unlink(path) == 0;
+    errno = e;
+    return ok;
+}
+
+namespace {
+
+// Removes the plain file at path, and only that (ActOnLookedAtPlainFile);
+// `accept` decides on the opened file. True when it is gone or was never
+// there; false (errno set, EEXIST for anything refused) otherwise.
+bool RemoveLookedAtFile(const char* path, const std::function<bool(FILE*)>& accept)
+{
+    TableFile stood;
+    if (ActOnLookedAtPlainFile(
+            path, [&] { return unlink(path) == 0; }, &stood, accept))
+        return true;
+    return stood == TableFile::Missing;
 }
 
 } // namespace

@@ -533,8 +533,19 @@ bool CRallyvantaSocket::Init_Files()
     ProgressStep();
     ScoresPhase = 0;
     // The copies must be of whole tables, and no older copy may outlive
-    // them: whatever a cut left is put right first (normally nothing).
-    RestoreInterruptedTables();
+    // them: whatever a cut left is put right first (normally nothing). A
+    // copy that could not go back over what stands at its table's path is
+    // the only one of that table: the call ends before it copies anything,
+    // and its end keeps that copy as the start did.
+    if (const KeptCopy kept = RestoreInterruptedTables(); !kept.Table.empty()) {
+        Committed = 0;
+        ReportDamagedFile(Db(kept.Table.c_str()),
+            "a copy from a call cut short could not be put back before the call to the tournament service ("
+                + CopyFaultText(kept.Error) + ")",
+            "the call ends at once and changes no table", false);
+        FailForTableFiles(kept.Error);
+        return false;
+    }
     // A call that could not be undone must not begin: every copy is made or
     // the call ends here.
     for (const TableFiles& t : kTables)

@@ -27,10 +27,11 @@ std::string ReadLog()
     return testsupport::ReadText(MachinePath("/var/orvel/log"));
 }
 
-// The error log's line about one file, or "" when it has none.
-std::string LineAbout(const std::string& log, const std::string& table)
+// The error log's first line about one file (naming the given fault, where
+// one is given), or "" when it has none.
+std::string LineAbout(const std::string& log, const std::string& table, const std::string& fault = "")
 {
-    const std::string name = "/var/orvel/rallyvanta/database/" + table + ": ";
+    const std::string name = "/var/orvel/rallyvanta/database/" + table + ": " + fault;
     const size_t at = log.find(name);
     if (at == std::string::npos) return "";
     return log.substr(at, log.find('\n', at) - at);
@@ -61,6 +62,12 @@ void DanglingLink(const std::string& path)
 {
     ASSERT_EQ(0, unlink(path.c_str()));
     ASSERT_EQ(0, symlink((path + ".gone").c_str(), path.c_str()));
+}
+
+// The copy a call cut short leaves of a table (before the cut put it back).
+void CopyFromACutCall(const std::string& db, const char* table, const char* copy)
+{
+    ASSERT_TRUE(testsupport::WriteText(db + copy, testsupport::ReadText(db + table)));
 }
 
 void OtherTablesFile(const std::string& path, const char* other)
@@ -161,6 +168,11 @@ const char* const kPlayerUnread
       "mend it (each ends with error 38 before its login): the operator must delete player.dbf and player.idx";
 const char* const kNotPlain = "not a plain file";
 const char* const kALink = "a link, not a table";
+const char* const kCopyKept = "the machine neither writes through it nor removes it, and keeps the copy: the operator "
+                              "must remove it by hand, and the next start puts the copy back";
+const char* const kNotSetAside = "tournament play stays off while it stands, since the machine opens no table through "
+                                 "it; the machine neither writes through it nor removes it: the operator must remove "
+                                 "it by hand";
 
 const DamagedTable kCases[] = {
     {"TourneyCutInHalf", [](const std::string& db) { CutInHalf(db + "tourney.dbf"); },
@@ -240,7 +252,69 @@ const DamagedTable kCases[] = {
         {{"player.dbf", "not a table that can be read", kPlayerUnread}}, false, 38, "player.dbf", {}},
     {"PlayerHoldsTheScores", [](const std::string& db) { OtherTablesFile(db + "player.dbf", "scores.dbf"); },
         {{"player.dbf", "its header does not describe a player table", kPlayerUnread}}, false, 38, "player.dbf", {}},
+    // A call cut short left its copy, and what stands at the table's path
+    // now is no table: the start puts nothing back over it.
+    {"TourneyALinkBesideACutCallsCopy",
+        [](const std::string& db) {
+            CopyFromACutCall(db, "tourney.dbf", "tourney.bak");
+            LinkToTheTable(db + "tourney.dbf");
+        },
+        {{"tourney.dbf",
+            "its copy from a call cut short (tourney.bak) cannot be put back over what stands there (a "
+            "link, not a table)",
+            kCopyKept}},
+        false, 44, "tourney.dbf.real", {}},
+    {"ScoresAFifoBesideACutCallsCopy",
+        [](const std::string& db) {
+            CopyFromACutCall(db, "scores.dbf", "scores.bak");
+            Fifo(db + "scores.dbf");
+        },
+        {{"scores.dbf",
+            "its copy from a call cut short (scores.bak) cannot be put back over what stands there (not "
+            "a plain file)",
+            kCopyKept}},
+        false, 44, nullptr, {}},
+    {"PlayerALinkBesideACutCallsCopy",
+        [](const std::string& db) {
+            CopyFromACutCall(db, "player.dbf", "player.bak");
+            LinkToTheTable(db + "player.dbf");
+        },
+        {{"player.dbf",
+             "its copy from a call cut short (player.bak) cannot be put back over what stands there (a "
+             "link, not a table)",
+             kCopyKept},
+            {"player.dbf", kALink, kPlayersOff}},
+        false, 44, "player.dbf.real", {}},
+    // The copy of the player table comes back, but a folder where the call's
+    // own index would be removed is not.
+    {"PlayerIndexAFolderBesideACutCallsPlayerCopy",
+        [](const std::string& db) {
+            CopyFromACutCall(db, "player.dbf", "player.bak");
+            Folder(db + "player.idx");
+        },
+        {{"player.idx", "cannot be made again from player.dbf", "the operator must remove what stands at its name"}},
+        false, 44, "player.dbf", {}},
+    // Tournament play is switched off by setting the tournament table aside,
+    // and only a plain file is set aside.
+    {"TourneyALinkBesideGarbagePlayers",
+        [](const std::string& db) {
+            Garbage(db + "player.dbf");
+            LinkToTheTable(db + "tourney.dbf");
+        },
+        {{"player.dbf", "not a table that can be read", kPlayerUnread},
+            {"tourney.dbf", "not set aside as tourney.off (a link, not a table)", kNotSetAside}},
+        false, 44, "tourney.dbf.real", {}},
+    {"TourneyAFifoBesideGarbagePlayers",
+        [](const std::string& db) {
+            Garbage(db + "player.dbf");
+            Fifo(db + "tourney.dbf");
+        },
+        {{"player.dbf", "not a table that can be read", kPlayerUnread},
+            {"tourney.dbf", "not set aside as tourney.off (not a plain file)", kNotSetAside}},
+        false, 44, "player.dbf", {}},
 };
+
+const char* const kCopies[] = {"tourney.bak", "player.bak", "playidx.bak", "scores.bak", "location.bak"};
 
 // A paid play of the running tournament the first call brought: a new
 // player registers, logs in and books a score; the player's record of the
@@ -338,13 +412,18 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
     const std::string log = ReadLog();
     for (const Line& l : c.said) {
         SCOPED_TRACE(l.table);
-        const std::string line = LineAbout(log, l.table);
-        EXPECT_NE(std::string::npos, line.find(std::string(": ") + l.fault)) << log;
+        const std::string line = LineAbout(log, l.table, l.fault);
+        EXPECT_NE("", line) << log;
         EXPECT_NE(std::string::npos, line.find(l.instead)) << log;
         if (!c.callMends) {
             EXPECT_NE(std::string::npos, line.find("the operator must")) << line;
         }
     }
+
+    // A copy the start did not put back is kept to the end.
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (const char* copy : kCopies)
+        if (testsupport::Exists(db_ + copy)) copies.emplace_back(copy, testsupport::ReadText(db_ + copy));
 
     if (c.play) {
         SCOPED_TRACE("a play after the start");
@@ -381,6 +460,10 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
     }
     for (const auto& [table, was] : untouchable)
         EXPECT_TRUE(was == StandingAt(db_ + table)) << table << " was replaced or removed";
+    for (const auto& [copy, bytes] : copies) {
+        EXPECT_TRUE(testsupport::Exists(db_ + copy) && bytes == testsupport::ReadText(db_ + copy))
+            << copy << " was not kept";
+    }
     EXPECT_FALSE(testsupport::Exists(db_ + "temp.dat"));
 }
 
@@ -405,6 +488,54 @@ TEST_F(ServiceCall, DoingWhatTheLineAboutAGarbledPlayerTableSaysBringsTheTournam
     ASSERT_TRUE(Call(WholeCallScript(), next));
     EXPECT_EQ(0, NT_last_attempt_error);
     EXPECT_NE(std::string::npos, DbfDump(db_ + "tourney.dbf").find("DEMO CUP"));
+}
+
+// The copy of the player table a call cut short left is kept beside a link
+// at the table's path, and comes back once the operator removes the link.
+TEST_F(ServiceCall, DoingWhatTheLineAboutACopyBesideALinkSaysPutsThePlayersBack)
+{
+    ScriptedService first;
+    ASSERT_TRUE(Call(WholeCallScript(), first));
+    const std::string players = testsupport::ReadText(db_ + "player.dbf");
+    CopyFromACutCall(db_, "player.dbf", "player.bak");
+    LinkToTheTable(db_ + "player.dbf");
+    PrepareTournaments();
+    ASSERT_EQ(0, unlink((db_ + "player.dbf").c_str()));
+    RestoreInterruptedTables(); // the next start
+    EXPECT_EQ(players, testsupport::ReadText(db_ + "player.dbf"));
+    EXPECT_FALSE(testsupport::Exists(db_ + "player.bak"));
+    OpenPlayerTable();
+    strcpy(KGlob.DialIn.ServerAddress, "127.0.0.1");
+    ScriptedService next;
+    ASSERT_TRUE(Call(WholeCallScript(), next));
+    EXPECT_EQ(0, NT_last_attempt_error);
+    EXPECT_NE(std::string::npos, DbfDump(db_ + "tourney.dbf").find("DEMO CUP"));
+}
+
+// A tournament the service deletes takes its own score table with it, but
+// a link standing at that table's name is neither removed nor followed.
+TEST_F(ServiceCall, ALinkAtADeletedTournamentsScoreTableStays)
+{
+    ScriptedService first;
+    ASSERT_TRUE(Call(WholeCallScript(), first));
+    const std::string table = db_ + "SC000501.dbf";
+    ASSERT_TRUE(testsupport::WriteText(table + ".real", "not the machine's"));
+    ASSERT_EQ(0, symlink((table + ".real").c_str(), table.c_str()));
+    const Standing link = StandingAt(table);
+    std::remove(MachinePath("/var/orvel/log").c_str());
+
+    std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
+    s += ScriptedService::Packet(PKT_TOURN, Tourn(501, TOURN_STATUS_CLOSED, "DEMO CUP")) + "expect 34 4\n";
+    s += ScriptedService::Packet(PKT_TOURN, Tourn(501, TOURN_STATUS_DELETED, "DEMO CUP")) + "expect 34 4\n";
+    s += Goodbye("COMPLETE.") + "expect 65282 4\n";
+    ScriptedService next;
+    ASSERT_TRUE(Call(s, next));
+    EXPECT_EQ(0, NT_last_attempt_error);
+    EXPECT_TRUE(link == StandingAt(table)) << "the link was removed";
+    EXPECT_EQ("not the machine's", testsupport::ReadText(table + ".real"));
+    const std::string line
+        = LineAbout(ReadLog(), "SC000501.dbf", "not removed with its deleted tournament (a link, not a table)");
+    EXPECT_NE(std::string::npos, line.find("the operator must remove it by hand")) << ReadLog();
 }
 
 // A player table that ends in part of a record is repaired once: the line
