@@ -81,20 +81,27 @@ CDBPlayerScores::CDBPlayerScores(const char* name)
 {
     SetTablePath(name, "scores.dbf");
     KnownRecordLength = kRecordLength;
+    KnownFields = kScoreFields;
+    KnownFieldCount = kFieldCount;
+}
+
+bool CDBPlayerScores::IsScoresTable() const
+{
+    return std::string(DatabaseFolder()) + "scores.dbf" == Path;
 }
 
 CDBPlayerScores::~CDBPlayerScores() = default;
 
-// A call's first ranking makes scores.dbf new whatever stood there (a plain
-// file: a link is removed, not followed); a tournament's own score table is
-// never brought again.
+// The start makes scores.dbf new in place of a plain file that holds no
+// scores table, before any play is written: logins and plays go on, and a
+// call's first ranking makes it new again. A tournament's own score table
+// is never brought again.
 std::string CDBPlayerScores::DamagedInstead(TableFile what) const
 {
-    const std::string own = std::string(DatabaseFolder()) + "scores.dbf";
-    if ((what != TableFile::NoTable && what != TableFile::OtherTable) || own != Path)
+    if ((what != TableFile::NoTable && what != TableFile::OtherTable) || !IsScoresTable())
         return CDBase::DamagedInstead(what);
-    return "the machine shows the rankings empty until a call to the tournament service brings rankings, which make "
-           "it new";
+    return "the machine makes it new and empty now: the rankings show empty until a call to the tournament service "
+           "brings them";
 }
 
 void CDBPlayerScores::TournamentTableName(long tournament, char* out, size_t size)
@@ -110,7 +117,15 @@ bool CDBPlayerScores::Open()
 bool CDBPlayerScores::Create()
 {
     if (!LoadFieldList(kScoreFields, kFieldCount)) return false;
-    return CDBase::Create();
+    // scores.dbf holds nothing a call cannot bring again; a tournament's own
+    // score table is the only copy of its records.
+    return IsScoresTable() ? CreateInPlaceOfNoTable() : CDBase::Create();
+}
+
+bool CDBPlayerScores::CreateAnew()
+{
+    if (!IsScoresTable() || !LoadFieldList(kScoreFields, kFieldCount)) return false;
+    return CreateInPlaceOfPlainFile();
 }
 
 bool CDBPlayerScores::Read_Record(unsigned long n)

@@ -22,7 +22,13 @@ public:
     ~CDBPlayerScores() override;
 
     bool Open() override;
+    // scores.dbf is made new in place of a plain file that holds no scores
+    // table (CreateInPlaceOfNoTable); another score table only where none is.
     bool Create() override;
+    // scores.dbf made new and empty in place of whatever plain file stands
+    // there, a whole scores table included (a call's rankings replace it).
+    // A link, a folder or anything not plain is left as it is: false.
+    bool CreateAnew();
     std::string DamagedInstead(TableFile what) const override;
     bool Read_Record(unsigned long n) override; // false for a deleted record
     bool Read_Next_Record() override;
@@ -84,6 +90,7 @@ public:
     time_t ScDate[kScores] = {};
 
 private:
+    bool IsScoresTable() const;
     long RankWalk(int32_t tournament, int32_t player, int group, long total, long rank);
     // Set by RankWalk when another player's new rank did not reach the file.
     bool RankWriteFailed = false;

@@ -233,20 +233,32 @@ TableFile CDBase::LookAt(int* error) const
     int ignored = 0;
     int& e = error ? *error : ignored;
     e = 0;
-    struct stat st;
-    if (lstat(Path, &st) != 0) {
-        e = errno;
-        return e == ENOENT ? TableFile::Missing : TableFile::Unreadable;
-    }
-    if (S_ISLNK(st.st_mode)) return TableFile::Link;
-    if (S_ISDIR(st.st_mode)) return TableFile::Folder;
-    if (!S_ISREG(st.st_mode)) return TableFile::NotPlain;
-    // Read only: a table the machine may not write is still a table.
-    const int fd = OpenNoFollow(Path, O_RDONLY, 0);
+    // Decided from the opened descriptor, never from a look at the name
+    // before it: what is read is what was looked at. O_NONBLOCK keeps a
+    // FIFO's open from waiting for a writer; read only, since a table the
+    // machine may not write is still a table.
+    const int fd = open(Path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         e = errno;
+        if (e == ENOENT) return TableFile::Missing;
+        if (e == ELOOP) return TableFile::Link;
+        // Only named here: a socket, or a device that refuses the open.
+        struct stat st;
+        if (e == ENXIO || (fstatat(AT_FDCWD, Path, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)))
+            return TableFile::NotPlain;
         return TableFile::Unreadable;
     }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        e = errno;
+        close(fd);
+        return TableFile::Unreadable;
+    }
+    if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return S_ISDIR(st.st_mode) ? TableFile::Folder : TableFile::NotPlain;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* f = fdopen(fd, "rb");
     if (!f) {
         e = errno;
@@ -261,14 +273,18 @@ TableFile CDBase::LookAt(int* error) const
         whole = probe.FileSize()
             >= probe.Header.HeaderLength + (long long)probe.Header.NumRecords * probe.Header.RecordLength;
     const bool own = whole && probe.HasKnownFields();
-    probe.Forget();
-    if (!whole) return TableFile::NoTable;
-    if (!own) return TableFile::OtherTable;
-    if (faccessat(AT_FDCWD, Path, W_OK, AT_EACCESS) != 0) {
-        e = errno;
-        return TableFile::Unwritable;
+    if (!whole || !own) {
+        probe.Forget();
+        return whole ? TableFile::OtherTable : TableFile::NoTable;
     }
-    return TableFile::Table;
+    // The very file read: reopened through its descriptor, never by name.
+    const int writable = open(("/proc/self/fd/" + std::to_string(fileno(f))).c_str(), O_WRONLY | O_CLOEXEC);
+    if (writable < 0)
+        e = errno;
+    else
+        close(writable);
+    probe.Forget();
+    return writable < 0 ? TableFile::Unwritable : TableFile::Table;
 }
 
 bool CDBase::HasKnownFields() const
@@ -324,23 +340,103 @@ std::string CDBase::DamagedInstead(TableFile what) const
     }
 }
 
-bool CDBase::CreateInPlaceOfNoTable()
+bool ActOnLookedAtPlainFile(const std::string& path, const std::function<bool()>& act, TableFile* stood,
+    const std::function<bool(FILE*)>& accept)
+{
+    TableFile ignored;
+    TableFile& what = stood ? *stood : ignored;
+    // O_PATH needs no permission to read and opens a link itself, which
+    // fstat then names; a file to be read must be open to read.
+    const int fd = open(path.c_str(), (accept ? O_RDONLY : O_PATH) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        what = e == ENOENT ? TableFile::Missing : e == ELOOP ? TableFile::Link : TableFile::Unreadable;
+        errno = e == ENOENT ? ENOENT : EEXIST;
+        return false;
+    }
+    struct stat opened, named;
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        what = S_ISLNK(opened.st_mode) ? TableFile::Link
+            : S_ISDIR(opened.st_mode)  ? TableFile::Folder
+                                       : TableFile::NotPlain;
+        close(fd);
+        errno = EEXIST;
+        return false;
+    }
+    what = TableFile::NoTable;
+    FILE* f = nullptr;
+    bool ok = true;
+    if (accept) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        f = fdopen(fd, "rb");
+        ok = f && accept(f);
+    }
+    ok = ok && fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == opened.st_dev
+        && named.st_ino == opened.st_ino;
+    int e = EEXIST;
+    if (ok) {
+        ok = act();
+        e = errno;
+    }
+    if (f)
+        fclose(f);
+    else
+        close(fd);
+    errno = e;
+    return ok;
+}
+
+namespace {
+
+// Removes the plain file at path, and only that (ActOnLookedAtPlainFile);
+// `accept` decides on the opened file. True when it is gone or was never
+// there; false (errno set, EEXIST for anything refused) otherwise.
+bool RemoveLookedAtFile(const char* path, const std::function<bool(FILE*)>& accept)
+{
+    TableFile stood;
+    if (ActOnLookedAtPlainFile(
+            path, [&] { return unlink(path) == 0; }, &stood, accept))
+        return true;
+    return stood == TableFile::Missing;
+}
+
+} // namespace
+
+bool CDBase::CreateInPlace(bool anyTable)
 {
     errno = 0;
     if (CDBase::Create()) return true;
     if (errno != EEXIST) return false;
     // Nothing in such a file could be read as this table: the caller fills
     // the new one. Anything else at the path stays as it is.
-    const TableFile what = LookAt();
-    if (what != TableFile::NoTable && what != TableFile::OtherTable) {
-        errno = EEXIST;
-        return false;
-    }
-    if (unlink(Path) != 0) {
-        NoteCallWriteFault(Path, errno);
+    const bool gone = RemoveLookedAtFile(Path, [&](FILE* f) {
+        if (anyTable) return true;
+        ProbeTable probe;
+        probe.Let(f);
+        probe.Know(KnownFields, KnownFieldCount);
+        bool whole = probe.Read_Header();
+        if (whole && CountMustFit)
+            whole = probe.FileSize()
+                >= probe.Header.HeaderLength + (long long)probe.Header.NumRecords * probe.Header.RecordLength;
+        const bool own = whole && probe.HasKnownFields();
+        probe.Let(nullptr);
+        return !own;
+    });
+    if (!gone) {
+        if (errno != EEXIST) NoteCallWriteFault(Path, errno);
         return false;
     }
     return CDBase::Create();
+}
+
+bool CDBase::CreateInPlaceOfNoTable()
+{
+    return CreateInPlace(false);
+}
+
+bool CDBase::CreateInPlaceOfPlainFile()
+{
+    return CreateInPlace(true);
 }
 
 bool CDBase::OpenTable(bool checkCount)
@@ -591,8 +687,11 @@ bool CDBase::Read_Record(unsigned long n)
 
 bool CDBase::Write_Record()
 {
-    if (!File || Buffer.size() < Header.RecordLength || CurrentRecord == 0
-        || Header.RecordLength > kDbfMaxRecordLength) {
+    // A class reads another layout's file at the offsets it knows, but adds
+    // no record to it: the record would be cut to that layout's length and
+    // belong to no table of its kind.
+    if (!File || Buffer.size() < Header.RecordLength || CurrentRecord == 0 || Header.RecordLength > kDbfMaxRecordLength
+        || (CurrentRecord > Header.NumRecords && !HasKnownFields())) {
         NoteCallWriteFault(Path, 0);
         return false;
     }

@@ -147,6 +147,17 @@ enum class TableFile {
     Unreadable, // a plain file that cannot be opened even to be read
 };
 
+// A table file is renamed or removed only as the plain file it was looked
+// at as: `path` is opened without following a link or waiting on a FIFO,
+// `accept` (where given) reads the opened file and may refuse it, and `act`
+// runs while the file is still open and once its name is seen still leading
+// to it. Returns act's result. Where act did not run: false, errno ENOENT
+// (nothing there) or EEXIST. *stood (where given) is what stood there:
+// Missing, Link, Folder, NotPlain, Unreadable, or NoTable for a plain file
+// (whose contents are not looked at here).
+bool ActOnLookedAtPlainFile(const std::string& path, const std::function<bool()>& act, TableFile* stood = nullptr,
+    const std::function<bool(FILE*)>& accept = nullptr);
+
 class CDBase {
 public:
     // name: file name inside the database folder; null leaves the path empty
@@ -306,10 +317,14 @@ protected:
     // create. A link, a folder, a table of this kind or one that cannot be
     // read is never touched. The field list must be loaded.
     bool CreateInPlaceOfNoTable();
+    // The same for any plain file at the path, a whole table of this kind
+    // included (a table the caller replaces whole).
+    bool CreateInPlaceOfPlainFile();
     // The header's fields are the class's own (true where the class has none).
     bool HasKnownFields() const;
 
 private:
+    bool CreateInPlace(bool anyTable);
     bool ReadRecordInto(unsigned long n, std::vector<uint8_t>& into);
     bool SeekRecord(unsigned long n);
 };

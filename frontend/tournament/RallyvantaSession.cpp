@@ -86,31 +86,81 @@ void SyncDatabaseFolder()
     close(fd);
 }
 
-bool Exists(const std::string& p)
+// Copies the file open at `in` to a new file `to`, synced; no shell is
+// involved. The source is read through the descriptor it was looked at by.
+bool CopyOpenFile(int in, const std::string& to, mode_t mode)
 {
-    struct stat st;
-    return lstat(p.c_str(), &st) == 0;
+    const int out = OpenNoFollow(to, O_WRONLY | O_CREAT | O_TRUNC, mode & 0777, true);
+    if (out < 0) return false;
+    char buf[65536];
+    bool ok = true;
+    for (off_t at = 0; ok;) {
+        const ssize_t n = pread(in, buf, sizeof buf, at);
+        if (n == 0) break;
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        at += n;
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = write(out, buf + done, size_t(n - done));
+            if (w < 0)
+                ok = errno == EINTR;
+            else
+                done += w;
+        }
+    }
+    const int e = errno;
+    ok = fsync(out) == 0 && ok;
+    ok = close(out) == 0 && ok;
+    if (!ok) {
+        unlink(to.c_str());
+        errno = e ? e : EIO;
+    }
+    return ok;
 }
 
-// Copies one file keeping its mode, owner and times; no shell is involved.
-bool CopyKeeping(const std::string& from, const std::string& to, const struct stat& st)
+// Opens a plain file to be read, without following a link or waiting on a
+// FIFO; -1 with errno (ELOOP for a link, EINVAL for anything not plain).
+int OpenPlainToRead(const std::string& path, struct stat& st)
 {
-    if (!CopyFile(from.c_str(), to.c_str())) return false;
+    const int fd = OpenNoFollow(path, O_RDONLY, 0);
+    if (fd >= 0 && fstat(fd, &st) != 0) {
+        const int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+// Copies one file keeping its mode, owner and times.
+bool CopyKeeping(int in, const std::string& to, const struct stat& st)
+{
+    if (!CopyOpenFile(in, to, st.st_mode)) return false;
     chmod(to.c_str(), st.st_mode & 07777);
     if (lchown(to.c_str(), st.st_uid, st.st_gid) != 0) {
         // Owners only carry over for root; the copy stands either way.
     }
     timespec times[2] = {st.st_atim, st.st_mtim};
-    utimensat(AT_FDCWD, to.c_str(), times, 0);
+    utimensat(AT_FDCWD, to.c_str(), times, AT_SYMLINK_NOFOLLOW);
     return true;
 }
 
 bool CopyTree(const std::string& from, const std::string& to, int depth)
 {
+    if (depth > 16) return false;
     struct stat st;
-    if (depth > 16 || lstat(from.c_str(), &st) != 0) return false;
-    if (S_ISLNK(st.st_mode)) return true; // links are not followed out of the data folder
-    if (S_ISREG(st.st_mode)) return CopyKeeping(from, to, st);
+    const int in = OpenPlainToRead(from, st);
+    if (in >= 0) {
+        const bool ok = CopyKeeping(in, to, st);
+        close(in);
+        return ok;
+    }
+    // Links are not followed out of the data folder, and what is neither a
+    // plain file nor a folder (a FIFO, a device) is not read.
+    if (errno == ELOOP || errno == ENXIO) return true;
+    if (errno != EINVAL || lstat(from.c_str(), &st) != 0) return false;
     if (!S_ISDIR(st.st_mode)) return true;
     if (mkdir(to.c_str(), 0700) != 0 && errno != EEXIST) return false;
     DIR* d = opendir(from.c_str());
@@ -329,13 +379,20 @@ bool CRallyvantaSocket::Process_Goodbye_Request()
 bool CRallyvantaSocket::BackupTable(const char* table, const char* backup)
 {
     std::string tmp = Db("temp.dat"), bak = Db(backup);
-    if (!CopyFile(Db(table).c_str(), tmp.c_str())) {
-        // A table that is not there has nothing to put back (the call makes
-        // it new and copies that); any other copy that fails is a call that
-        // could not be undone.
-        const int e = errno;
-        if (!Exists(Db(table))) return true;
-        errno = e;
+    // Only a plain file is copied, read through the descriptor it was looked
+    // at by: a link is not followed and a FIFO not waited on. A table that
+    // is not there has nothing to put back (the call makes it new and
+    // copies that); any other copy that fails is a call that could not be
+    // undone, so one at a path the machine will not touch ends the call
+    // before anything is written.
+    struct stat st;
+    const int in = OpenPlainToRead(Db(table), st);
+    if (in < 0) return errno == ENOENT;
+    const bool copied = CopyOpenFile(in, tmp, st.st_mode);
+    const int copyError = errno;
+    close(in);
+    if (!copied) {
+        errno = copyError;
         return false;
     }
     if (rename(tmp.c_str(), bak.c_str()) == 0) return true;
@@ -354,6 +411,15 @@ namespace {
 std::string SystemErrorText(int error)
 {
     return error ? std::string(strerror(error)) : std::string("the table engine refused the write");
+}
+
+// Why a table was not copied: a path the machine will not touch is named
+// as what stands there.
+std::string CopyFaultText(int error)
+{
+    if (error == ELOOP) return "a link, which the machine neither follows nor replaces";
+    if (error == EINVAL) return "not a plain file, which the machine neither reads nor replaces";
+    return SystemErrorText(error);
 }
 
 } // namespace
@@ -375,7 +441,7 @@ bool CRallyvantaSocket::EndForUncopiedTable(const char* table, int error)
 {
     if (Committed) DropTableCopies();
     ReportDamagedFile(Db(table),
-        "could not be copied before the call to the tournament service (" + SystemErrorText(error) + ")",
+        "could not be copied before the call to the tournament service (" + CopyFaultText(error) + ")",
         "the call ends at once and changes no table", false);
     FailForTableFiles(error);
     return false;
@@ -467,8 +533,19 @@ bool CRallyvantaSocket::Init_Files()
     ProgressStep();
     ScoresPhase = 0;
     // The copies must be of whole tables, and no older copy may outlive
-    // them: whatever a cut left is put right first (normally nothing).
-    RestoreInterruptedTables();
+    // them: whatever a cut left is put right first (normally nothing). A
+    // copy that could not go back over what stands at its table's path is
+    // the only one of that table: the call ends before it copies anything,
+    // and its end keeps that copy as the start did.
+    if (const KeptCopy kept = RestoreInterruptedTables(); !kept.Table.empty()) {
+        Committed = 0;
+        ReportDamagedFile(Db(kept.Table.c_str()),
+            "a copy from a call cut short could not be put back before the call to the tournament service ("
+                + CopyFaultText(kept.Error) + ")",
+            "the call ends at once and changes no table", false);
+        FailForTableFiles(kept.Error);
+        return false;
+    }
     // A call that could not be undone must not begin: every copy is made or
     // the call ends here.
     for (const TableFiles& t : kTables)

@@ -4,6 +4,7 @@
 #include "ServiceLogin.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "CDBPlayer.h"
 #include "CDBPlayerScores.h"
 #include "CDBTournament.h"
+#include "ErrorLog.h"
 #include "MachineHardwareId.h"
 #include "NVRAMImage.h"
 #include "RallyvantaSocket.h"
@@ -158,7 +160,16 @@ bool LoginRequests::Process_Tourn_Request()
                 State.TournTable->Delete();
                 char name[32];
                 CDBPlayerScores::TournamentTableName(id, name, sizeof name);
-                remove((std::string(CDBase::DatabaseFolder()) + name).c_str());
+                // The tournament's own score table goes with it, and only a
+                // plain file does: anything else there is the operator's.
+                const std::string table = std::string(CDBase::DatabaseFolder()) + name;
+                TableFile stood;
+                if (!ActOnLookedAtPlainFile(
+                        table, [&] { return unlink(table.c_str()) == 0; }, &stood)
+                    && (stood == TableFile::Link || stood == TableFile::Folder || stood == TableFile::NotPlain))
+                    ReportDamagedFile(table,
+                        "not removed with its deleted tournament (" + CDBase::DamagedFault(stood, 0) + ")",
+                        "the machine neither writes through it nor removes it: the operator must remove it by hand");
             }
         }
     } else if (status >= TOURN_STATUS_SCHEDULED && status <= TOURN_STATUS_ENDED) {
@@ -478,9 +489,10 @@ bool LoginRequests::Process_Rank_Request()
         State.RankingsAnnounced = State.ScoresPhase = 1;
         delete State.ScoresTable;
         State.ScoresTable = nullptr;
-        remove((std::string(CDBase::DatabaseFolder()) + "scores.dbf").c_str());
+        // Only a plain file gives way to the new table: a link there is
+        // neither followed nor removed.
         State.ScoresTable = new CDBPlayerScores();
-        if (!State.ScoresTable->Create() || !State.ScoresTable->Open()) {
+        if (!State.ScoresTable->CreateAnew() || !State.ScoresTable->Open()) {
             CDBase::NoteCallWriteFault(State.ScoresTable->Path, errno);
             delete State.ScoresTable;
             State.ScoresTable = nullptr;

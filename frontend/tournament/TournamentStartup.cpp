@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,15 +60,55 @@ void SyncFolder(const std::string& folder)
     close(fd);
 }
 
+// What the error log calls a path the machine will not touch.
+std::string StandsThere(TableFile what)
+{
+    return CDBase::DamagedFault(what, 0);
+}
+
+bool WillNotTouch(TableFile what)
+{
+    return what == TableFile::Link || what == TableFile::Folder || what == TableFile::NotPlain;
+}
+
 // Puts back a table whose write was interrupted: the backup is the last
 // complete copy. One rename replaces the table, so a failure leaves both
-// files as they were instead of no table at all.
-void RestoreFromBackup(const std::string& folder, const char* table, const char* backup)
+// files as they were instead of no table at all. Only a plain file at the
+// table's path is replaced, and nothing is put where something else stood:
+// a link, a FIFO or a folder there stays, and so does the copy, for the
+// operator to clear. `before` runs first, right before the rename.
+KeptCopy RestoreFromBackup(
+    const std::string& folder, const char* table, const char* backup, const std::function<void()>& before = [] {})
 {
     const std::string from = folder + backup;
     const std::string to = folder + table;
-    if (std::rename(from.c_str(), to.c_str()) == 0) return;
+    const auto putBack = [&] {
+        before();
+        return std::rename(from.c_str(), to.c_str()) == 0;
+    };
+    TableFile stood = TableFile::Missing;
+    // Where nothing stood, the copy must not replace what came since: that
+    // is looked at again.
+    for (int look = 0; look < 2 && stood == TableFile::Missing; look++) {
+        if (ActOnLookedAtPlainFile(to, putBack, &stood)) return {};
+        if (stood != TableFile::Missing) break;
+        before();
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+        // A file system that cannot tell: the plain rename, as ever.
+        if ((errno == EINVAL || errno == ENOSYS) && std::rename(from.c_str(), to.c_str()) == 0) return {};
+        if (errno != EEXIST) break;
+    }
+    if (WillNotTouch(stood)) {
+        ReportDamagedFile(to,
+            std::string("its copy from a call cut short (") + backup + ") cannot be put back over what stands there ("
+                + StandsThere(stood) + ")",
+            "the machine neither writes through it nor removes it, and keeps the copy: the operator must remove it "
+            "by hand, and the next start puts the copy back; until then every call to the tournament service ends at "
+            "once with error 44");
+        return {table, stood == TableFile::Link ? ELOOP : EINVAL};
+    }
     if (errno != ENOENT) KGlob.System.FileDebug("Could not restore '%s' from '%s'\n", to.c_str(), from.c_str());
+    return {};
 }
 
 const char* const kCopies[] = {"tourney.bak", "player.bak", "playidx.bak", "scores.bak", "location.bak"};
@@ -125,19 +166,25 @@ void ReportMissingTables()
 // must do. Nothing reads the location table between calls, and the others
 // are opened only once the menus stand. The player table is named as it is
 // opened (OpenPlayerTable).
-template <class Table> void ReportUnusableTable()
+template <class Table> TableFile ReportUnusableTable(Table& table)
 {
-    Table table;
-    if (table.LookAt() == TableFile::Missing) return;
+    const TableFile what = table.LookAt();
+    if (what == TableFile::Missing) return what;
     table.RefuseOtherFields = true;
-    table.Open();
+    return table.Open() ? TableFile::Table : table.LookAt();
 }
 
 void ReportUnusableTables()
 {
-    ReportUnusableTable<CDBLocation>();
-    ReportUnusableTable<CDBTournament>();
-    ReportUnusableTable<CDBPlayerScores>();
+    CDBLocation locations;
+    ReportUnusableTable(locations);
+    CDBTournament tournaments;
+    ReportUnusableTable(tournaments);
+    // Every login and play writes scores.dbf: a plain file that holds no
+    // scores table is made new before any of them, as its line says.
+    CDBPlayerScores scores;
+    const TableFile what = ReportUnusableTable(scores);
+    if (what == TableFile::NoTable || what == TableFile::OtherTable) scores.Create();
 }
 
 void RemoveCutLeftovers(const std::string& db)
@@ -168,19 +215,24 @@ void DropTableCopies()
     SyncFolder(db);
 }
 
-void PutBackTablesFromCopies()
+KeptCopy PutBackTablesFromCopies()
 {
     const std::string db = CDBase::DatabaseFolder();
     bool changed = false;
+    KeptCopy kept;
+    const auto note = [&](const KeptCopy& k) {
+        if (kept.Table.empty()) kept = k;
+    };
     if (FileExists(db + "player.bak")) {
         // The call had no index copy: its own index must not outlive it.
         // Gone (and known gone) before the table comes back, or a cut in
-        // between would leave it beside the table from before the call.
-        if (!FileExists(db + "playidx.bak") && FileExists(db + "player.idx")) {
-            RemoveName(db + "player.idx");
-            SyncFolder(db);
-        }
-        RestoreFromBackup(db, "player.dbf", "player.bak");
+        // between would leave it beside the table from before the call. Only
+        // a plain file is an index the call can have left.
+        note(RestoreFromBackup(db, "player.dbf", "player.bak", [&] {
+            if (FileExists(db + "playidx.bak")) return;
+            const std::string index = db + "player.idx";
+            if (ActOnLookedAtPlainFile(index, [&] { return unlink(index.c_str()) == 0; })) SyncFolder(db);
+        }));
         changed = true;
     }
     // Put back whether or not player.bak still stood: a start cut after
@@ -189,37 +241,48 @@ void PutBackTablesFromCopies()
         {"scores.dbf", "scores.bak"}, {"location.dbf", "location.bak"}};
     for (const auto& [table, backup] : rest) {
         if (!FileExists(db + backup)) continue;
-        RestoreFromBackup(db, table, backup);
+        note(RestoreFromBackup(db, table, backup));
         changed = true;
     }
     if (changed) SyncFolder(db);
+    return kept;
 }
 
-void RestoreInterruptedTables()
+KeptCopy RestoreInterruptedTables()
 {
     const std::string db = CDBase::DatabaseFolder();
     RemoveCutLeftovers(db);
-    if (FileExists(db + kCallCommittedMark))
+    if (FileExists(db + kCallCommittedMark)) {
         DropTableCopies();
-    else
-        PutBackTablesFromCopies();
+        return {};
+    }
+    return PutBackTablesFromCopies();
 }
 
 // An unreadable player table would break every login: tournaments are
-// switched off by moving the tournament table aside.
+// switched off by moving the tournament table aside. Only a plain file is
+// moved: a link, a FIFO or a folder at its name stays, and since no
+// tournament table opens through it, tournament play is off all the same.
 static void DisableTournaments()
 {
     const std::string db = CDBase::DatabaseFolder();
     const std::string table = db + "tourney.dbf";
     const std::string off = db + "tourney.off";
-    if (std::rename(table.c_str(), off.c_str()) != 0) {
-        KGlob.System.FileDebug("Already did this once!\n");
-        // With no tournament table left, tourney.off is the only copy of
-        // it: tournaments are off already, and it must not be thrown away.
-        if (!FileExists(table)) return;
-        std::remove(off.c_str());
-        if (std::rename(table.c_str(), off.c_str()) != 0) KGlob.System.FileDebug("Could not disable Rallyvanta!\n");
+    TableFile stood;
+    const auto setAside = [&] { return std::rename(table.c_str(), off.c_str()) == 0; };
+    if (ActOnLookedAtPlainFile(table, setAside, &stood)) return;
+    if (WillNotTouch(stood)) {
+        ReportDamagedFile(table, "not set aside as tourney.off (" + StandsThere(stood) + ")",
+            "tournament play stays off while it stands, since the machine opens no table through it; the machine "
+            "neither writes through it nor removes it: the operator must remove it by hand");
+        return;
     }
+    KGlob.System.FileDebug("Already did this once!\n");
+    // With no tournament table left, tourney.off is the only copy of it:
+    // tournaments are off already, and it must not be thrown away.
+    if (stood == TableFile::Missing) return;
+    std::remove(off.c_str());
+    if (!ActOnLookedAtPlainFile(table, setAside)) KGlob.System.FileDebug("Could not disable Rallyvanta!\n");
 }
 
 void OpenPlayerTable()
