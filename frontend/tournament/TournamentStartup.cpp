@@ -82,6 +82,16 @@ KeptCopy RestoreFromBackup(
 {
     const std::string from = folder + backup;
     const std::string to = folder + table;
+    // Only a plain copy is put back: a link renamed into place would leave a
+    // link at the table's path, which the machine would then write through.
+    struct stat copy;
+    if (lstat(from.c_str(), &copy) == 0 && !S_ISREG(copy.st_mode)) {
+        ReportDamagedFile(from,
+            std::string(S_ISLNK(copy.st_mode) ? "a link" : "not a plain file") + ", not put back as " + table,
+            "the machine neither follows it nor puts it back; the next call to the tournament service replaces it with "
+            "a copy of its own");
+        return {};
+    }
     const auto putBack = [&] {
         before();
         return std::rename(from.c_str(), to.c_str()) == 0;

@@ -127,14 +127,18 @@ protected:
         Start();
         Calibrate();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu\n" << ReadText(Output());
+        // The program's word first; the picture is then on the screen.
         WaitMainMenuStands(mark);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(WaitFor(mainMenu_)) << "no main menu\n" << ReadText(Output());
     }
 
-    // The slide-ins have settled once the program says the menu stands.
+    // The slide-ins have settled once the program says the menu stands. The
+    // deadline only ends a run that went wrong: a sanitizer build's start on
+    // a host loaded several times over takes most of a minute.
     void WaitMainMenuStands(size_t mark)
     {
-        ASSERT_FALSE(report_.WaitFor("screen mainmenu stands", 30000, mark).empty()) << ReadText(Output());
+        ASSERT_FALSE(report_.WaitFor("screen mainmenu stands", 120000, mark).empty()) << ReadText(Output());
     }
 
     // A start up to its standing main menu; only a machine that has never

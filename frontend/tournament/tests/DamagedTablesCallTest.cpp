@@ -538,6 +538,30 @@ TEST_F(ServiceCall, ALinkAtADeletedTournamentsScoreTableStays)
     EXPECT_NE(std::string::npos, line.find("the operator must remove it by hand")) << ReadLog();
 }
 
+// A copy from a call cut short that is a link is not renamed into the
+// table's place, where it would leave a link the machine then writes
+// through: the table stays a plain file, and the next call makes a copy of
+// its own.
+TEST_F(ServiceCall, ACopyFromACutCallThatIsALinkIsNotPutBack)
+{
+    ScriptedService first;
+    ASSERT_TRUE(Call(WholeCallScript(), first));
+    const std::string elsewhere = db_ + "scores.elsewhere";
+    ASSERT_TRUE(testsupport::WriteText(elsewhere, testsupport::ReadText(db_ + "scores.dbf")));
+    ASSERT_EQ(0, symlink(elsewhere.c_str(), (db_ + "scores.bak").c_str()));
+    const std::string was = testsupport::ReadText(elsewhere);
+    std::remove(MachinePath("/var/orvel/log").c_str());
+    PrepareTournaments();
+    EXPECT_TRUE(StandingAt(db_ + "scores.dbf").kind == S_IFREG) << "scores.dbf is no longer a plain file";
+    const std::string line = LineAbout(ReadLog(), "scores.bak", "a link, not put back as scores.dbf");
+    EXPECT_NE(std::string::npos, line.find("the next call to the tournament service replaces it")) << ReadLog();
+    ScriptedService next;
+    ASSERT_TRUE(Call(WholeCallScript(), next));
+    EXPECT_EQ(0, NT_last_attempt_error);
+    EXPECT_EQ(was, testsupport::ReadText(elsewhere)) << "written through the link";
+    EXPECT_TRUE(StandingAt(db_ + "scores.dbf").kind == S_IFREG);
+}
+
 // A player table that ends in part of a record is repaired once: the line
 // says what is wrong with it, and the next start finds it whole.
 TEST_F(ServiceCall, APlayerTableEndingInACutRecordIsMendedOnce)
