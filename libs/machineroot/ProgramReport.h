@@ -39,6 +39,8 @@
 //   link took <type> from <id>   the link library handed on a packet it received
 //   link lost <id>               a link connection closed or spoke out of turn
 //   challenge joiner ends: <why> the challenged machine left the challenge without a game
+//   categories <n> laid out at <x>,<y> ...  the main menu built its category grid: the
+//                                centre of each button a player can press, in the grid's order
 // New events keep this shape: one word, then what a reader needs to match.
 #pragma once
 

@@ -207,7 +207,10 @@ TEST_P(LanguageEveryScreenCensus, TheGameMenuOfEveryCategoryReadsWhole)
 {
     StartInLanguage();
     if (HasFatalFailure()) return;
-    EXPECT_GE(WalkEveryCategory(true), 4) << "too few categories on the main menu\n" << Said();
+    int laidOut = 0;
+    const int walked = WalkEveryCategory(true, laidOut);
+    EXPECT_GE(laidOut, 4) << "too few categories on the main menu\n" << Said();
+    EXPECT_EQ(walked, laidOut) << "categories the main menu laid out were not walked\n" << Said();
     ExpectLanguageKept();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the game menus in " << GetParam().code;
 }
@@ -353,15 +356,13 @@ protected:
         ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "the main menu stands without the tournament button\n"
                                                << mainMenu_.Differences(shot_) << Said();
         const int flag = GetParam().bit == kGerman.bit ? 1 : 2;
+        // Once the dialog stands its flag takes the first press: a press
+        // the program read and dropped fails TapFor.
+        const size_t dialog = report_->Mark();
         ASSERT_TRUE(TapFor({535 + 40, 65 + 15}, "SelLanguageButton")) << Said();
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                return TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150);
-            },
-            20000))
-            << "the flag was not taken\n"
-            << Said();
+        ASSERT_TRUE(WaitScreen("mainmenu.language", dialog)) << "no language dialog\n" << Said();
+        ASSERT_TRUE(TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150)) << "the flag was not taken\n"
+                                                                                     << Said();
         ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "no main menu after the flag\n" << Said();
         mark_ = report_->Mark();
     }

@@ -1204,13 +1204,16 @@ namespace {
 
 // The game menu of every category on the main menu's grid, at rest and with
 // its first game chosen (the game's own buttons and panels: the quiz
-// categories beside the top scores). The grid fills its rows from the
-// left, three to a row: the first cell nothing takes ends it.
+// categories beside the top scores). The walk presses each button the main
+// menu says it laid out, so a category that drops presses hides none after it.
 TEST_F(FrontEndCensus, TheGameMenuOfEveryCategoryReadsWhole)
 {
     StartFrontEnd(KORBA_BIN);
     if (HasFatalFailure()) return;
-    EXPECT_GE(WalkEveryCategory(false), 4) << "too few categories on the main menu\n" << Said();
+    int laidOut = 0;
+    const int walked = WalkEveryCategory(false, laidOut);
+    EXPECT_GE(laidOut, 4) << "too few categories on the main menu\n" << Said();
+    EXPECT_EQ(walked, laidOut) << "categories the main menu laid out were not walked\n" << Said();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the game menus";
 }
 

@@ -755,15 +755,13 @@ TEST_P(FlagLanguageRun, TheTournamentScreensReadTheLanguagePickedByTheFlag)
     // The flag.
     int flag = 0;
     while (kFlagOrder[flag] != c.picked) ++flag;
+    // Once the dialog stands its flag takes the first press: a press the
+    // program read and dropped fails TapFor.
+    const size_t dialog = report_->Mark();
     ASSERT_TRUE(TapFor({535 + 40, 65 + 15}, "SelLanguageButton")) << Said();
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            testsupport::SleepMs(300);
-            return TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150);
-        },
-        20000))
-        << "the flag was not taken\n"
-        << Said();
+    ASSERT_TRUE(WaitScreen("mainmenu.language", dialog)) << "no language dialog\n" << Said();
+    ASSERT_TRUE(TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150)) << "the flag was not taken\n"
+                                                                                 << Said();
     ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "no main menu after the flag\n" << Said();
 
     // The same screens again, in the language picked.
