@@ -957,11 +957,17 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     Await("tournlogin.day");
     ASSERT_TRUE(WaitFor(dayPicker_, 10000)) << "no day picker drawn\n" << Output();
     Look("register-day");
+    const size_t day = report_->Mark();
     Tap({80 + 30, 200 + 2 * 51 + 20});
     // The address's and the e-mail's keys come in a moment after the page
-    // before went: a key pressed before they stand meets nothing.
-    Await("tournlogin.address");
-    Type("12 ELM STREET");
+    // before went. A player types as soon as they show: the first key is
+    // pressed on the first screen that shows the keys, and must be taken.
+    ASSERT_TRUE(WaitFor(keys_, 10000)) << "no keys on the address page\n" << Output();
+    ASSERT_TRUE(TapFor(tournrun::PadKey('1', false), KeyName('1')))
+        << "a key pressed as the address's keys showed was not taken\n"
+        << Said();
+    ASSERT_TRUE(WaitScreen("tournlogin.address", day)) << "no tournlogin.address\n" << Said();
+    Type("2 ELM STREET");
     Done();
     Type("DAYTON");
     Done();
