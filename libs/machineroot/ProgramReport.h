@@ -20,6 +20,8 @@
 //                                "text overlap "<text>" box WxH at X,Y with <what> screen <name>"
 //                                (<what>: a control's face or frame, a text it meets or stands
 //                                edge to edge with, a picture or text over some of its letters)
+//   text shown "<text>" box WxH at X,Y screen <name>  a text at rest the text check looked
+//                                at (once a text, place and screen; with KORBA_TEXT_OVERLAPS)
 //   text checked <n> texts       the sprites at rest on the screen were looked at for overlaps
 //                                (once per state: a census waits on it before it reads);
 //                                the sprite engine's overlaps and this line come only when

@@ -169,7 +169,8 @@ protected:
         // A text line (an overlap above all) says which screen it is on.
         const auto lines = testsupport::ReportLog(Report()).Lines();
         for (size_t i = from; i < mark && i < lines.size(); ++i)
-            if (lines[i].rfind("text ", 0) == 0 && lines[i].find(" screen unknown") != std::string::npos)
+            if (lines[i].rfind("text ", 0) == 0 && lines[i].rfind("text shown ", 0) != 0
+                && lines[i].find(" screen unknown") != std::string::npos)
                 faults_ += name + ": the line names no screen: " + lines[i] + "\n";
     }
     // Touched until the screen differs from `from` (a copy: the shots taken

@@ -842,7 +842,7 @@ TEST_F(OperatorPagesCensus, TheExitQuestionReadsWholeOverAPage)
         const auto lines = report_.Lines();
         for (size_t i = from; i < lines.size(); ++i)
             if ((lines[i].rfind("text ", 0) == 0 || lines[i].rfind("control covered ", 0) == 0)
-                && lines[i].find(" screen unknown") != std::string::npos)
+                && lines[i].rfind("text shown ", 0) != 0 && lines[i].find(" screen unknown") != std::string::npos)
                 faults_ += std::string(page) + ": the line names no screen: " + lines[i] + "\n";
         // The panel's corner, its own corner pixel clear: the page shows there.
         const testsupport::Rgb corner = shot_.At(60 + 1, 60 + 1);

@@ -603,17 +603,26 @@ struct FlagCase {
     uint32_t picked;  // the flag touched
 };
 constexpr uint32_t kEnglishBit = 1u, kGermanBit = 1u << 1, kFrenchBit = 1u << 3;
+// The side buttons' words (the rankings list's and the announcements'
+// titles, the game pop-up's RANKINGS) in each language, as the machine's
+// phrase table gives them.
+struct SideWords {
+    uint32_t language;
+    const char* rankings;
+    const char* announcements;
+    const char* rules;
+};
+const SideWords kSideWords[] = {{kEnglishBit, "RANKINGS", "ANNOUNCEMENTS", "RULES"},
+    {kGermanBit, "RANGLISTE", "MITTEILUNGEN", "REGELN"}, {kFrenchBit, "CLASSEMENT", "ANNONCES", "REGLES"}};
+const SideWords& WordsOf(uint32_t language)
+{
+    for (const SideWords& w : kSideWords)
+        if (w.language == language) return w;
+    return kSideWords[0];
+}
 // The language dialog's flags, English, German and French, stand in a row
 // from (212, 185), 66 apart.
 const uint32_t kFlagOrder[3] = {kEnglishBit, kGermanBit, kFrenchBit};
-// The side buttons' column at (452, 140), 165 x 48, 58 apart; the rankings
-// list's title at (0, 132), 640 x 30 (its letters within 60..580).
-constexpr int kSidesX0 = 452, kSidesY0 = 140, kSidesX1 = 452 + 165, kSidesY1 = 140 + 2 * 58 + 48;
-constexpr int kTitleX0 = 60, kTitleY0 = 132, kTitleX1 = 580, kTitleY1 = 162;
-// The game pop-up's RANKINGS under its event-ranking button, at (463, 315)
-// of the window at (0, 112), 160 x 25.
-constexpr int kGameTitleX0 = 463, kGameTitleY0 = 112 + 315, kGameTitleX1 = 463 + 160, kGameTitleY1 = 112 + 315 + 25;
-
 class FlagLanguageRun : public TournamentMenuRun, public ::testing::WithParamInterface<FlagCase> {
 protected:
     // The settings as the machine is set up: the three languages offered by
@@ -672,21 +681,9 @@ protected:
             if (lines[i].find("text untranslated") != std::string::npos) said += lines[i] + "\n";
         return said;
     }
-    // The side buttons' captions and the rankings list's title, as shown.
-    struct Words {
-        Screenshot menu, list, game;
-    };
-    void ShowWords(Words& w, size_t& mark)
-    {
-        ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
-        TakeStill(w.menu, kSidesX0, kSidesY0, kSidesX1, kSidesY1);
-        ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
-        TakeStill(w.list, kTitleX0, kTitleY0, kTitleX1, kTitleY1);
-        mark = report_->Mark();
-    }
     // The game pop-up of the demo player's tournament: logged in, or still
     // remembered from a login a moment ago.
-    void ShowGame(Screenshot& game)
+    void ShowGame()
     {
         const size_t from = report_->Mark();
         ASSERT_TRUE(TapFor({kGameX, kGameY}, "RalvoGameButton")) << Said();
@@ -710,44 +707,23 @@ protected:
             ASSERT_TRUE(WaitScreen("tournmenu.game", from)) << "no game pop-up after the login\n" << Said();
         }
         ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up is not drawn\n" << Said();
-        TakeStill(game, kGameTitleX0, kGameTitleY0, kGameTitleX1, kGameTitleY1);
-    }
-    // The place of the words still in two shots (the tickers run on).
-    void TakeStill(Screenshot& s, int x0, int y0, int x1, int y1)
-    {
-        for (int i = 0; i < 20; ++i) {
-            Screenshot a, b;
-            ASSERT_TRUE(a.Take(*x_));
-            testsupport::SleepMs(200);
-            ASSERT_TRUE(b.Take(*x_));
-            if (SameIn(a, b, x0, y0, x1, y1)) {
-                s = b;
-                return;
-            }
-        }
-        FAIL() << "the screen never stood still";
-    }
-    static bool SameIn(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1)
-    {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (a.Pixel565(x, y) != b.Pixel565(x, y)) return false;
-        return true;
     }
 };
 
 TEST_P(FlagLanguageRun, TheTournamentScreensReadTheLanguagePickedByTheFlag)
 {
     const FlagCase c = GetParam();
+    // Read before the run: loading a picture converts its file.
+    Expect announcements;
+    announcements.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
     StartIn(c.started);
     if (HasFatalFailure()) return;
-    // The words as the start's language shows them.
-    Words before;
-    size_t mark = 0;
-    ASSERT_NO_FATAL_FAILURE(ShowWords(before, mark));
+    // The screens made in the start's language, and the demo player logged in.
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
     ASSERT_TRUE(TapFor({1 + 590 + 25, 120 + 10 + 25})) << "the rankings list stays\n" << Said();
     ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
-    ASSERT_NO_FATAL_FAILURE(ShowGame(before.game));
+    ASSERT_NO_FATAL_FAILURE(ShowGame());
     ASSERT_TRUE(TapFor({10 + 100, 112 + 315 + 22})) << "CHANGE GAME not taken\n" << Said();
     ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
     ASSERT_NO_FATAL_FAILURE(Open({18 + 40, 67 + 15}, "mainmenu", mainMenu_, "BackToMenuButton"));
@@ -764,37 +740,62 @@ TEST_P(FlagLanguageRun, TheTournamentScreensReadTheLanguagePickedByTheFlag)
                                                                                  << Said();
     ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "no main menu after the flag\n" << Said();
 
-    // The same screens again, in the language picked.
-    Words after;
+    // The same screens again, in the language picked: the words the
+    // program says it showed, and none of the start's.
+    const SideWords& was = WordsOf(c.started);
+    const SideWords& now = WordsOf(c.picked);
     const size_t from = report_->Mark();
     ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
     const std::string menuSaid = Checked(from);
-    TakeStill(after.menu, kSidesX0, kSidesY0, kSidesX1, kSidesY1);
     const size_t listFrom = report_->Mark();
     ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
     const std::string listSaid = Checked(listFrom);
-    TakeStill(after.list, kTitleX0, kTitleY0, kTitleX1, kTitleY1);
     ASSERT_TRUE(TapFor({1 + 590 + 25, 120 + 10 + 25})) << "the rankings list stays\n" << Said();
+    ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
+    const size_t announceFrom = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(
+        Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", announcements, "RalvoAnnouncementsButton"));
+    const std::string announceSaid = Checked(announceFrom);
+    ASSERT_TRUE(TapFor({1 + 590 + 25, 120 + 10 + 25})) << "the announcements stay\n" << Said();
     ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
 
     // The game pop-up of the demo player's tournament.
     const size_t login = report_->Mark();
-    ASSERT_NO_FATAL_FAILURE(ShowGame(after.game));
+    ASSERT_NO_FATAL_FAILURE(ShowGame());
     const std::string gameSaid = Checked(login);
 
     EXPECT_EQ(menuSaid, "") << c.name << ": the tournament menu reads the start's language";
     EXPECT_EQ(listSaid, "") << c.name << ": the rankings list reads the start's language";
+    EXPECT_EQ(announceSaid, "") << c.name << ": the announcements read the start's language";
     EXPECT_EQ(gameSaid, "") << c.name << ": the game pop-up reads the start's language";
-    // Each picture with words is drawn anew: the side buttons (452, 140),
-    // 165 x 48, 58 apart, and the list's title (0, 132), 640 x 30.
-    const char* const sides[3] = {"RANKINGS", "ANNOUNCEMENTS", "RULES"};
-    for (int k = 0; k < 3; ++k)
-        EXPECT_FALSE(SameIn(before.menu, after.menu, 452 + 12, 140 + 58 * k + 7, 452 + 165 - 12, 140 + 58 * k + 41))
-            << c.name << ": the side button " << sides[k] << " keeps the start's caption";
-    EXPECT_FALSE(SameIn(before.list, after.list, kTitleX0, kTitleY0, kTitleX1, kTitleY1))
-        << c.name << ": the rankings list keeps the start's title";
-    EXPECT_FALSE(SameIn(before.game, after.game, kGameTitleX0, kGameTitleY0, kGameTitleX1, kGameTitleY1))
-        << c.name << ": the game pop-up's RANKINGS keeps the start's words";
+    struct Read {
+        const char* where;
+        size_t from, to;
+        const char* word;
+        const char* old;
+    };
+    const size_t end = report_->Mark();
+    const Read reads[] = {{"the side button RANKINGS", from, listFrom, now.rankings, was.rankings},
+        {"the side button ANNOUNCEMENTS", from, listFrom, now.announcements, was.announcements},
+        {"the side button RULES", from, listFrom, now.rules, was.rules},
+        {"the rankings list's title", listFrom, announceFrom, now.rankings, was.rankings},
+        {"the announcements' title", announceFrom, login, now.announcements, was.announcements},
+        {"the game pop-up's RANKINGS", login, end, now.rankings, was.rankings}};
+    const auto lines = report_->Lines();
+    for (const Read& r : reads) {
+        std::string said;
+        for (size_t i = r.from; i < r.to && i < lines.size(); ++i)
+            if (lines[i].find("text shown ") != std::string::npos) said += lines[i] + "\n";
+        const std::string quoted = "\"" + std::string(r.word) + "\"", bold = "\"<b>" + std::string(r.word) + "</b>\"";
+        const std::string oldQuoted = "\"" + std::string(r.old) + "\"",
+                          oldBold = "\"<b>" + std::string(r.old) + "</b>\"";
+        EXPECT_TRUE(said.find(quoted) != std::string::npos || said.find(bold) != std::string::npos)
+            << c.name << ": " << r.where << " does not read " << r.word << "; the texts shown:\n"
+            << said;
+        EXPECT_TRUE(said.find(oldQuoted) == std::string::npos && said.find(oldBold) == std::string::npos)
+            << c.name << ": " << r.where << " still reads " << r.old << "; the texts shown:\n"
+            << said;
+    }
     EXPECT_TRUE(korba_->Running());
 }
 
