@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ListSampling.h"
+#include "RowLogoFit.h"
 
 namespace {
 
@@ -464,9 +465,35 @@ void DetachDots(Canvas& letters, const std::string& line, int pen, int baseline,
     }
 }
 
-// The price list and the high-score lists show a game logo 96 and 112 of
-// its 140 pixels wide (ListSampling.h).
-constexpr int kListShownWidths[] = {96, 112};
+} // namespace
+
+std::vector<ListShrink> ListShrinks(int w, int h)
+{
+    const struct {
+        const char* list;
+        const char* row;
+        RowLogoBox (*box)(int);
+    } lists[] = {{"the price list", "main/options/pricewin", PriceRowLogoBox},
+        {"the high-score list", "main/options/hiscrwin", HighScoreRowLogoBox}};
+    std::vector<ListShrink> out;
+    if (w <= 0 || h <= 0) return out;
+    for (const auto& l : lists)
+        for (const ContentRow& row : ContentTable()) {
+            if (std::string(row.Name) != l.row) continue;
+            const int32_t scale = RowLogoScale(w, h, l.box(row.W));
+            ListShrink s{l.list, w, h, 65536, 65536};
+            if (scale != 0x10000) {
+                s.shownW = RowLogoShown(scale, w);
+                s.shownH = RowLogoShown(scale, h);
+                s.xs = int64_t(s.shownW) * 65536 / w;
+                s.ys = int64_t(s.shownH) * 65536 / h;
+            }
+            out.push_back(s);
+        }
+    return out;
+}
+
+namespace {
 
 // Whether two letters of `letters` (white where a letter is) run into one
 // where the lists show `logo` shrunk: side by side there, apart here.
@@ -479,8 +506,8 @@ bool LettersRunTogetherOnTheLists(const Canvas& logo, const Canvas& letters)
             ink[size_t(y * w + x)] = Canvas::Alpha(letters.At(x, y)) >= 128;
             drawn[size_t(y * w + x)] = Canvas::Alpha(logo.At(x, y)) >= 128;
         }
-    for (int shownW : kListShownWidths)
-        if (LettersRunTogether(ink, drawn, w, h, int64_t(double(shownW) / w * 65536)).pixels > 0) return true;
+    for (const ListShrink& s : ListShrinks(w, h))
+        if (LettersRunTogether(ink, drawn, w, h, s.xs, s.ys).pixels > 0) return true;
     return false;
 }
 

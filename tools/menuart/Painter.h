@@ -33,3 +33,15 @@ std::vector<std::string> PaintedLines(const ContentFile& file);
 // form paints the picture and gives them at once.
 std::vector<PaintedText> PaintedTexts(const ContentFile& file);
 Canvas PaintPicture(const ContentFile& file, std::vector<PaintedText>* texts);
+
+// How the price list and the high-score list shrink a picture w x h: the
+// main menu fits a logo into the row pictures of this table
+// ("main/options/pricewin", "main/options/hiscrwin") by RowLogoFit.h, and
+// the compositor shrinks it by the steps (16.16) the picture's scaled size
+// gives, across and down.
+struct ListShrink {
+    const char* list;
+    int shownW, shownH;
+    int64_t xs, ys;
+};
+std::vector<ListShrink> ListShrinks(int w, int h);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "NTSysSetup.h"
 #include "NVRAMImage.h"
 
 namespace {
@@ -620,6 +621,28 @@ const SideWords& WordsOf(uint32_t language)
         if (w.language == language) return w;
     return kSideWords[0];
 }
+// The registration's month picker in each language: the phrase table's
+// months, in capitals as the picker shows them.
+struct MonthWords {
+    uint32_t language;
+    const char* months[12];
+};
+const MonthWords kMonthWords[]
+    = {{kEnglishBit, {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"}},
+        {kGermanBit, {"JAN", "FEB", "MRZ", "APR", "MAI", "JUN", "JUL", "AUG", "SEP", "OKT", "NOV", "DEZ"}},
+        {kFrenchBit, {"JAN", "FEV", "MAR", "AVR", "MAI", "JUIN", "JUIL", "AOU", "SEP", "OCT", "NOV", "DEC"}}};
+const MonthWords& MonthsOf(uint32_t language)
+{
+    for (const MonthWords& w : kMonthWords)
+        if (w.language == language) return w;
+    return kMonthWords[0];
+}
+// Whether a `text shown` line of `said` reads `word` (plain or bold).
+bool ReadsWord(const std::string& said, const std::string& word)
+{
+    return said.find("text shown \"" + word + "\"") != std::string::npos
+        || said.find("text shown \"<b>" + word + "</b>\"") != std::string::npos;
+}
 // The language dialog's flags, English, German and French, stand in a row
 // from (212, 185), 66 apart.
 const uint32_t kFlagOrder[3] = {kEnglishBit, kGermanBit, kFrenchBit};
@@ -716,9 +739,19 @@ TEST_P(FlagLanguageRun, TheTournamentScreensReadTheLanguagePickedByTheFlag)
     // Read before the run: loading a picture converts its file.
     Expect announcements;
     announcements.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
+    {
+        // The registration asks the first name, the gender and the birthday:
+        // a new player reaches the month picker in three pages.
+        setenv("KORBA_ROOT", root_.c_str(), 1);
+        NT_SysSetup setup;
+        const uint8_t flags[11] = {0, 2, 0, 1, 2, 2, 2, 2, 1, 2, 2};
+        for (unsigned char i = 0; i < 11; ++i) setup.SetSkipable(static_cast<unsigned char>(i + 2), flags[i]);
+        setup.Write();
+    }
     StartIn(c.started);
     if (HasFatalFailure()) return;
-    // The screens made in the start's language, and the demo player logged in.
+    // The screens made in the start's language (the login's month picker
+    // with them), and the demo player logged in.
     ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
     ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
     ASSERT_TRUE(TapFor({1 + 590 + 25, 120 + 10 + 25})) << "the rankings list stays\n" << Said();
@@ -795,6 +828,57 @@ TEST_P(FlagLanguageRun, TheTournamentScreensReadTheLanguagePickedByTheFlag)
         EXPECT_TRUE(said.find(oldQuoted) == std::string::npos && said.find(oldBold) == std::string::npos)
             << c.name << ": " << r.where << " still reads " << r.old << "; the texts shown:\n"
             << said;
+    }
+
+    // The registration's month picker, labelled when the login screen was
+    // made in the start's language: a new player meets it in the language
+    // picked. Each month that reads otherwise there must show, none of the
+    // start's.
+    ASSERT_TRUE(TapFor({10 + 100, 112 + 315 + 22})) << "CHANGE GAME not taken\n" << Said();
+    ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    size_t page = report_->Mark();
+    ASSERT_TRUE(TapFor({5 + 72, 108 + 24}, "RalvoNewPlayerButton")) << "NEW PLAYER\n" << Said();
+    ASSERT_TRUE(WaitScreen("tournlogin.firstname", page)) << "no first name page\n" << Said();
+    page = report_->Mark();
+    ASSERT_TRUE(Key("type ann") && Key("Return"));
+    ASSERT_TRUE(WaitScreen("tournlogin.gender", page)) << "no gender page\n" << Said();
+    page = report_->Mark();
+    ASSERT_TRUE(TapFor({140 + 80, 220 + 60}, "GenderButton")) << Said();
+    ASSERT_TRUE(WaitScreen("tournlogin.year", page)) << "no year page\n" << Said();
+    const size_t months = report_->Mark();
+    ASSERT_TRUE(Key("type 1990") && Key("Return"));
+    ASSERT_TRUE(WaitScreen("tournlogin.month", months)) << "no month picker\n" << Said();
+    const MonthWords& wasMonths = MonthsOf(c.started);
+    const MonthWords& nowMonths = MonthsOf(c.picked);
+    auto shownSince = [&](size_t at) {
+        std::string said;
+        const auto all = report_->Lines();
+        for (size_t i = at; i < all.size(); ++i)
+            if (all[i].find("text shown ") != std::string::npos) said += all[i] + "\n";
+        return said;
+    };
+    // The picker's twelve buttons come to rest together: the check's pass
+    // that read JAN (the same in every language) has read them all once it
+    // ends.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            const size_t jan = std::min(
+                report_->IndexOf("text shown \"<b>JAN</b>\"", months), report_->IndexOf("text shown \"JAN\"", months));
+            return jan < report_->Mark() && !report_->Find("text checked ", jan).empty();
+        },
+        20000))
+        << "the month picker's texts were never read\n"
+        << Said();
+    const std::string monthsSaid = shownSince(months);
+    for (int m = 0; m < 12; ++m) {
+        if (std::strcmp(nowMonths.months[m], wasMonths.months[m]) == 0) continue;
+        EXPECT_TRUE(ReadsWord(monthsSaid, nowMonths.months[m]))
+            << c.name << ": the month picker does not read " << nowMonths.months[m] << "; the texts shown:\n"
+            << monthsSaid;
+        EXPECT_FALSE(ReadsWord(monthsSaid, wasMonths.months[m]))
+            << c.name << ": the month picker still reads " << wasMonths.months[m] << "; the texts shown:\n"
+            << monthsSaid;
     }
     EXPECT_TRUE(korba_->Running());
 }
