@@ -493,23 +493,31 @@ std::vector<ListShrink> ListShrinks(int w, int h)
     return out;
 }
 
-namespace {
-
-// Whether two letters of `letters` (white where a letter is) run into one
-// where the lists show `logo` shrunk: side by side there, apart here.
-bool LettersRunTogetherOnTheLists(const Canvas& logo, const Canvas& letters)
+std::vector<char> TitleLetters(const Canvas& without, const Canvas& with)
 {
-    const int w = logo.W(), h = logo.H();
-    std::vector<char> ink(size_t(w * h), 0), drawn(size_t(w * h), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            ink[size_t(y * w + x)] = Canvas::Alpha(letters.At(x, y)) >= 128;
-            drawn[size_t(y * w + x)] = Canvas::Alpha(logo.At(x, y)) >= 128;
+    auto lum = [](uint32_t p) {
+        const Rgb c = Canvas::ColourOf(p);
+        return 3 * c.r + 6 * c.g + c.b;
+    };
+    std::vector<char> ink(size_t(with.W() * with.H()), 0);
+    for (int y = 0; y < with.H(); ++y)
+        for (int x = 0; x < with.W(); ++x) {
+            const int under = lum(without.At(x, y)), over = lum(with.At(x, y));
+            ink[size_t(y * with.W() + x)] = 4 * (over - under) >= std::max(300, 2500 - under);
         }
-    for (const ListShrink& s : ListShrinks(w, h))
-        if (LettersRunTogether(ink, drawn, w, h, s.xs, s.ys).pixels > 0) return true;
-    return false;
+    return ink;
 }
+
+LetterMerge TitleRunsTogether(const Canvas& without, const Canvas& with, const ListShrink& list)
+{
+    const int w = with.W(), h = with.H();
+    std::vector<char> drawn(size_t(w * h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) drawn[size_t(y * w + x)] = Canvas::Alpha(with.At(x, y)) >= 128;
+    return LettersRunTogether(TitleLetters(without, with), drawn, w, h, list.xs, list.ys);
+}
+
+namespace {
 
 // The title of a logo as large as the part of it the row gives the text
 // allows: on one line or broken into several, beside the badge's corner or
@@ -601,6 +609,30 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
         }
         return letters;
     };
+    // The logo with the letters painted on it, their dark outline round them.
+    auto titled = [&](const Canvas& letters) {
+        Canvas out = cv;
+        for (int y = 0; y < rows; ++y)
+            for (int x = row.TextX; x < row.TextX + row.TextW && x < cv.W(); ++x) {
+                int ring = 0;
+                for (int dy = -kOutline; dy <= kOutline; ++dy)
+                    for (int dx = -kOutline; dx <= kOutline; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < cv.W() && ny < cv.H())
+                            ring = std::max(ring, int(Canvas::Alpha(letters.At(nx, ny))));
+                    }
+                if (ring) out.Blend(x, y, kOutlineInk, ring);
+                const uint32_t p = letters.At(x, y);
+                if (Canvas::Alpha(p)) out.Blend(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
+            }
+        return out;
+    };
+    // Judged on the logo as painted, by the same rule as its tests.
+    auto apartOnTheLists = [&](const Canvas& painted) {
+        for (const ListShrink& s : ListShrinks(cv.W(), cv.H()))
+            if (TitleRunsTogether(cv, painted, s).pixels > 0) return false;
+        return true;
+    };
     // Every pixel the outlined letters take stays in the title's area, off
     // the badge's corner and on the rounded face.
     auto inside = [&](const Canvas& letters) {
@@ -644,7 +676,7 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
         for (const std::vector<int>& dx : shifts) {
             const Canvas shifted = lettersAt(dx);
             if ((smaller == 0 && dx == std::vector<int>(n, 0)) || inside(shifted))
-                if (!LettersRunTogetherOnTheLists(cv, shifted)) {
+                if (apartOnTheLists(titled(shifted))) {
                     shift = dx;
                     apart = true;
                     break;
@@ -666,19 +698,7 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
                 i.bottom - i.top + 1, best.lines[k]});
         }
     }
-    for (int y = 0; y < rows; ++y)
-        for (int x = row.TextX; x < row.TextX + row.TextW && x < cv.W(); ++x) {
-            int ring = 0;
-            for (int dy = -kOutline; dy <= kOutline; ++dy)
-                for (int dx = -kOutline; dx <= kOutline; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && ny >= 0 && nx < cv.W() && ny < cv.H())
-                        ring = std::max(ring, int(Canvas::Alpha(letters.At(nx, ny))));
-                }
-            if (ring) cv.Blend(x, y, kOutlineInk, ring);
-            const uint32_t p = letters.At(x, y);
-            if (Canvas::Alpha(p)) cv.Blend(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
-        }
+    cv = titled(letters);
 }
 
 // A button's rounded face shaded from top to bottom, a lit one inside a

@@ -586,27 +586,6 @@ TEST(MenuArt, GameLogoTitlesReadAtThePriceListsScale)
     EXPECT_GT(logos, 50);
 }
 
-// The letters of a painted title: the pixels its white covers at least a
-// quarter (a light rim reads as part of the letter), the logo painted with
-// it against the logo painted without.
-std::vector<char> TitleLetters(const ContentFile& f)
-{
-    auto lum = [](uint32_t p) {
-        const Rgb c = Canvas::ColourOf(p);
-        return 3 * c.r + 6 * c.g + c.b;
-    };
-    ContentFile plain = f;
-    plain.Label.clear();
-    const Canvas with = PaintPicture(f), without = PaintPicture(plain);
-    std::vector<char> ink(size_t(with.W() * with.H()), 0);
-    for (int y = 0; y < with.H(); ++y)
-        for (int x = 0; x < with.W(); ++x) {
-            const int under = lum(without.At(x, y)), over = lum(with.At(x, y));
-            ink[size_t(y * with.W() + x)] = 4 * (over - under) >= std::max(300, 2500 - under);
-        }
-    return ink;
-}
-
 // A step (16.16) that shrinks 140 pixels to `shown`.
 int64_t ListStep(int shown)
 {
@@ -667,15 +646,15 @@ TEST(MenuArt, GameLogoTitlesKeepTheirLettersApartOnThePriceList)
     for (const ContentFile& f : Expand(Games())) {
         if (f.Name.rfind("game/logos/", 0) != 0) continue;
         ++logos;
-        const std::vector<char> ink = TitleLetters(f);
-        const Canvas painted = PaintPicture(f);
+        // The title's letters: the logo painted with it against the logo
+        // painted without.
+        ContentFile plain = f;
+        plain.Label.clear();
+        const Canvas painted = PaintPicture(f), untitled = PaintPicture(plain);
         ASSERT_EQ(painted.W(), kW);
         ASSERT_EQ(painted.H(), kH);
-        std::vector<char> drawn(size_t(kW * kH), 0);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) drawn[size_t(y * kW + x)] = Canvas::Alpha(painted.At(x, y)) >= 128;
         for (const ListShrink& list : lists) {
-            const LetterMerge m = LettersRunTogether(ink, drawn, kW, kH, list.xs, list.ys);
+            const LetterMerge m = TitleRunsTogether(untitled, painted, list);
             EXPECT_EQ(m.pixels, 0) << f.Name << " (" << f.Label << "): on " << list.list
                                    << " two of its letters run into one, near " << m.x << "," << m.y << " of the logo";
         }
