@@ -43,6 +43,9 @@
 //   challenge joiner ends: <why> the challenged machine left the challenge without a game
 //   categories <n> laid out at <x>,<y> ...  the main menu built its category grid: the
 //                                centre of each button a player can press, in the grid's order
+//   language <name> set          the front end's texts follow the language named (its
+//                                folder name: english-usa, german, french, ...): at the start
+//                                and each time a player or the operator changes it
 // New events keep this shape: one word, then what a reader needs to match.
 #pragma once
 

@@ -30,11 +30,13 @@ namespace {
 using namespace census;
 
 struct Language {
-    const char* code; // the screenshots' prefix
-    uint32_t bit;     // the language's bit in the settings image
+    const char* code;   // the screenshots' prefix
+    uint32_t bit;       // the language's bit in the settings image
+    const char* folder; // its name in the program's report
 };
 
-const Language kEnglish = {"en", 1u}, kGerman = {"de", 1u << 1}, kFrench = {"fr", 1u << 3};
+const Language kEnglish = {"en", 1u, "english-usa"}, kGerman = {"de", 1u << 1, "german"},
+               kFrench = {"fr", 1u << 3, "french"};
 
 void PrintTo(const Language& language, std::ostream* out)
 {
@@ -361,8 +363,14 @@ protected:
         const size_t dialog = report_->Mark();
         ASSERT_TRUE(TapFor({535 + 40, 65 + 15}, "SelLanguageButton")) << Said();
         ASSERT_TRUE(WaitScreen("mainmenu.language", dialog)) << "no language dialog\n" << Said();
+        const size_t tap = report_->Mark();
         ASSERT_TRUE(TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150)) << "the flag was not taken\n"
                                                                                      << Said();
+        // A flag that takes the press and sets no language fails here, not
+        // in the walk after it.
+        ASSERT_NE(report_->WaitFor("language " + std::string(GetParam().folder) + " set", 30000, tap), "")
+            << "the flag took the press but set no language\n"
+            << Said();
         ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "no main menu after the flag\n" << Said();
         mark_ = report_->Mark();
     }

@@ -600,8 +600,9 @@ namespace {
 // tournament screens, made once soon after the start, read it too.
 struct FlagCase {
     const char* name;
-    uint32_t started; // the machine's language at the start
-    uint32_t picked;  // the flag touched
+    uint32_t started;   // the machine's language at the start
+    uint32_t picked;    // the flag touched
+    const char* folder; // the picked language's name in the report
 };
 constexpr uint32_t kEnglishBit = 1u, kGermanBit = 1u << 1, kFrenchBit = 1u << 3;
 // The side buttons' words (the rankings list's and the announcements'
@@ -769,8 +770,14 @@ TEST_P(FlagLanguageRun, TheTournamentScreensReadTheLanguagePickedByTheFlag)
     const size_t dialog = report_->Mark();
     ASSERT_TRUE(TapFor({535 + 40, 65 + 15}, "SelLanguageButton")) << Said();
     ASSERT_TRUE(WaitScreen("mainmenu.language", dialog)) << "no language dialog\n" << Said();
+    const size_t tap = report_->Mark();
     ASSERT_TRUE(TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150)) << "the flag was not taken\n"
                                                                                  << Said();
+    // A flag that takes the press and sets no language fails here, not on
+    // the screens after it.
+    ASSERT_NE(report_->WaitFor("language " + std::string(c.folder) + " set", 30000, tap), "")
+        << c.name << ": the flag took the press but set no language\n"
+        << Said();
     ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "no main menu after the flag\n" << Said();
 
     // The same screens again, in the language picked: the words the
@@ -884,8 +891,9 @@ TEST_P(FlagLanguageRun, TheTournamentScreensReadTheLanguagePickedByTheFlag)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag, FlagLanguageRun,
-    ::testing::Values(FlagCase{"EnglishToGerman", kEnglishBit, kGermanBit},
-        FlagCase{"EnglishToFrench", kEnglishBit, kFrenchBit}, FlagCase{"GermanToEnglish", kGermanBit, kEnglishBit}),
+    ::testing::Values(FlagCase{"EnglishToGerman", kEnglishBit, kGermanBit, "german"},
+        FlagCase{"EnglishToFrench", kEnglishBit, kFrenchBit, "french"},
+        FlagCase{"GermanToEnglish", kGermanBit, kEnglishBit, "english-usa"}),
     [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 
 } // namespace
