@@ -466,6 +466,11 @@ void MenuClass::ChangeLanguage()
         for (unsigned char part = 0; part < 4; ++part)
             if (auto* worded = dynamic_cast<WordedScreenRole*>(ScreenIfMade(static_cast<unsigned char>(type), part)))
                 worded->FollowLanguage();
+    // Said once every text follows: a walk that picks a language waits for
+    // this, so a control that takes the press and sets none fails at once.
+    char folder[32];
+    GetLanguageString(NVRAMData.CurrentLanguage, folder, 0);
+    ProgramReport("language %s set", folder);
 }
 
 void CheckCreditsText()

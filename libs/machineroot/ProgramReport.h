@@ -20,6 +20,8 @@
 //                                "text overlap "<text>" box WxH at X,Y with <what> screen <name>"
 //                                (<what>: a control's face or frame, a text it meets or stands
 //                                edge to edge with, a picture or text over some of its letters)
+//   text shown "<text>" box WxH at X,Y screen <name>  a text at rest the text check looked
+//                                at (once a text, place and screen; with KORBA_TEXT_OVERLAPS)
 //   text checked <n> texts       the sprites at rest on the screen were looked at for overlaps
 //                                (once per state: a census waits on it before it reads);
 //                                the sprite engine's overlaps and this line come only when
@@ -39,6 +41,11 @@
 //   link took <type> from <id>   the link library handed on a packet it received
 //   link lost <id>               a link connection closed or spoke out of turn
 //   challenge joiner ends: <why> the challenged machine left the challenge without a game
+//   categories <n> laid out at <x>,<y> ...  the main menu built its category grid: the
+//                                centre of each button a player can press, in the grid's order
+//   language <name> set          the front end's texts follow the language named (its
+//                                folder name: english-usa, german, french, ...): at the start
+//                                and each time a player or the operator changes it
 // New events keep this shape: one word, then what a reader needs to match.
 #pragma once
 

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "MenuLayout.h"
 #include "NVRAMImage.h"
@@ -167,7 +169,8 @@ protected:
         // A text line (an overlap above all) says which screen it is on.
         const auto lines = testsupport::ReportLog(Report()).Lines();
         for (size_t i = from; i < mark && i < lines.size(); ++i)
-            if (lines[i].rfind("text ", 0) == 0 && lines[i].find(" screen unknown") != std::string::npos)
+            if (lines[i].rfind("text ", 0) == 0 && lines[i].rfind("text shown ", 0) != 0
+                && lines[i].find(" screen unknown") != std::string::npos)
                 faults_ += name + ": the line names no screen: " + lines[i] + "\n";
     }
     // Touched until the screen differs from `from` (a copy: the shots taken
@@ -231,62 +234,72 @@ protected:
         ASSERT_TRUE(TouchUntilChanged({454 + 25, 45 + 40}, shot_)) << "no lock help\n" << Said();
         Look("lock-help", mark);
     }
-    // The game menu of every category on the main menu's grid, at rest and
+    // The places of the category buttons the main menu says it laid out
+    // last (its grid is built again as games come and go).
+    std::vector<Place> LaidOutCategories()
+    {
+        std::vector<Place> places;
+        const auto lines = report_.Lines();
+        for (size_t i = lines.size(); i-- > 0;) {
+            const size_t at = lines[i].find("categories ");
+            if (at == std::string::npos || lines[i].find(" laid out at", at) == std::string::npos) continue;
+            std::istringstream in(lines[i].substr(lines[i].find(" laid out at") + 12));
+            std::string place;
+            while (in >> place) {
+                Place p{};
+                if (std::sscanf(place.c_str(), "%d,%d", &p.x, &p.y) == 2) places.push_back(p);
+            }
+            break;
+        }
+        return places;
+    }
+    // The game menu of every category the main menu laid out, at rest and
     // with its first game chosen (and, when asked, with that game's
     // information open), then back to the main menu: the back key flashes
     // lit as it takes the touch, and its caption must read on that face too.
-    // The grid fills its rows from the left, three to a row: the first cell
-    // nothing takes ends it. Returns how many categories were walked.
-    int WalkEveryCategory(bool information)
+    // A category that drops a press fails the walk there; the ones after it
+    // are still walked. Returns how many categories were walked, of `laidOut`.
+    int WalkEveryCategory(bool information, int& laidOut)
     {
+        const std::vector<Place> cells = LaidOutCategories();
+        laidOut = static_cast<int>(cells.size());
         int walked = 0;
-        for (int r = 0; r < 3; ++r)
-            for (int k = 0; k < 3; ++k) {
-                const Place cell = {MAIN_GRID_X + 113 * k + 50, MAIN_GRID_ROW_Y[r] + 38};
-                size_t mark = report_.Mark();
-                if (!CategoryAt(cell)) return walked;
-                const std::string name = "category-" + std::to_string(r) + "-" + std::to_string(k);
-                EXPECT_TRUE(WaitScreen("gamemenu", mark)) << "no game menu in " << name << "\n" << Said();
-                Look(name, mark);
-                if (!TouchUntilChanged({GAME_LIST_X + 70, GAME_LIST_Y + 20}, shot_)) {
-                    ADD_FAILURE() << "no game chosen in " << name << "\n" << Said();
-                    return walked;
-                }
-                Look(name + "-chosen", mark);
-                if (information) {
-                    const bool opened = OpenGameInformation();
-                    EXPECT_TRUE(opened) << "no game information in " << name << "\n" << Said();
-                    if (opened) Look(name + "-info", mark);
-                    EXPECT_TRUE(CloseGameInformation()) << "the game information stayed in " << name << "\n" << Said();
-                }
-                const size_t leaving = report_.Mark();
-                if (!TouchTo(kBack, "mainmenu")) {
-                    ADD_FAILURE() << "the game menu stayed in " << name << "\n" << Said();
-                    return walked;
-                }
-                const auto lines = report_.Lines();
-                for (size_t i = leaving; i < lines.size(); ++i)
-                    if (lines[i].rfind("text on a background of nearly its colour ", 0) == 0)
-                        faults_ += name + ", leaving: " + lines[i] + "\n";
-                ++walked;
+        for (size_t n = 0; n < cells.size(); ++n) {
+            const Place cell = cells[n];
+            const std::string name = "category-" + std::to_string(n / 3) + "-" + std::to_string(n % 3);
+            size_t mark = report_.Mark();
+            std::string why;
+            if (!testsupport::PressUntilTaken(*x_, report_, cell.x, cell.y, 400, "MainMenuButton", &why)) {
+                ADD_FAILURE() << "the category " << name << " at " << cell.x << "," << cell.y
+                              << " took no press: " << (why.empty() ? "never read" : why) << "\n"
+                              << Said();
+                continue;
             }
+            EXPECT_TRUE(WaitScreen("gamemenu", mark)) << "no game menu in " << name << "\n" << Said();
+            Look(name, mark);
+            if (!TouchUntilChanged({GAME_LIST_X + 70, GAME_LIST_Y + 20}, shot_)) {
+                ADD_FAILURE() << "no game chosen in " << name << "\n" << Said();
+                return walked;
+            }
+            Look(name + "-chosen", mark);
+            if (information) {
+                const bool opened = OpenGameInformation();
+                EXPECT_TRUE(opened) << "no game information in " << name << "\n" << Said();
+                if (opened) Look(name + "-info", mark);
+                EXPECT_TRUE(CloseGameInformation()) << "the game information stayed in " << name << "\n" << Said();
+            }
+            const size_t leaving = report_.Mark();
+            if (!TouchTo(kBack, "mainmenu")) {
+                ADD_FAILURE() << "the game menu stayed in " << name << "\n" << Said();
+                return walked;
+            }
+            const auto lines = report_.Lines();
+            for (size_t i = leaving; i < lines.size(); ++i)
+                if (lines[i].rfind("text on a background of nearly its colour ", 0) == 0)
+                    faults_ += name + ", leaving: " + lines[i] + "\n";
+            ++walked;
+        }
         return walked;
-    }
-    // Whether a category button stands at the grid's cell: one takes the
-    // touch. Past the last category the cell is empty, and the program's
-    // word that it read the press while nothing took it is the grid's end,
-    // not a fault; a second press tells that from a button that drops its
-    // first press, which fails the walk.
-    bool CategoryAt(Place cell)
-    {
-        std::string first, second;
-        if (testsupport::PressUntilTaken(*x_, report_, cell.x, cell.y, 400, "MainMenuButton", &first)) return true;
-        const bool taken = testsupport::PressUntilTaken(*x_, report_, cell.x, cell.y, 400, "MainMenuButton", &second);
-        if (taken && !first.empty())
-            ADD_FAILURE() << "the category at " << cell.x << "," << cell.y << " took only the second press: " << first
-                          << "\n"
-                          << Said();
-        return taken;
     }
     std::string faults_;
     testsupport::PicturePoints info_;

@@ -30,11 +30,13 @@ namespace {
 using namespace census;
 
 struct Language {
-    const char* code; // the screenshots' prefix
-    uint32_t bit;     // the language's bit in the settings image
+    const char* code;   // the screenshots' prefix
+    uint32_t bit;       // the language's bit in the settings image
+    const char* folder; // its name in the program's report
 };
 
-const Language kEnglish = {"en", 1u}, kGerman = {"de", 1u << 1}, kFrench = {"fr", 1u << 3};
+const Language kEnglish = {"en", 1u, "english-usa"}, kGerman = {"de", 1u << 1, "german"},
+               kFrench = {"fr", 1u << 3, "french"};
 
 void PrintTo(const Language& language, std::ostream* out)
 {
@@ -207,7 +209,10 @@ TEST_P(LanguageEveryScreenCensus, TheGameMenuOfEveryCategoryReadsWhole)
 {
     StartInLanguage();
     if (HasFatalFailure()) return;
-    EXPECT_GE(WalkEveryCategory(true), 4) << "too few categories on the main menu\n" << Said();
+    int laidOut = 0;
+    const int walked = WalkEveryCategory(true, laidOut);
+    EXPECT_GE(laidOut, 4) << "too few categories on the main menu\n" << Said();
+    EXPECT_EQ(walked, laidOut) << "categories the main menu laid out were not walked\n" << Said();
     ExpectLanguageKept();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the game menus in " << GetParam().code;
 }
@@ -353,14 +358,18 @@ protected:
         ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "the main menu stands without the tournament button\n"
                                                << mainMenu_.Differences(shot_) << Said();
         const int flag = GetParam().bit == kGerman.bit ? 1 : 2;
+        // Once the dialog stands its flag takes the first press: a press
+        // the program read and dropped fails TapFor.
+        const size_t dialog = report_->Mark();
         ASSERT_TRUE(TapFor({535 + 40, 65 + 15}, "SelLanguageButton")) << Said();
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                return TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150);
-            },
-            20000))
-            << "the flag was not taken\n"
+        ASSERT_TRUE(WaitScreen("mainmenu.language", dialog)) << "no language dialog\n" << Said();
+        const size_t tap = report_->Mark();
+        ASSERT_TRUE(TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150)) << "the flag was not taken\n"
+                                                                                     << Said();
+        // A flag that takes the press and sets no language fails here, not
+        // in the walk after it.
+        ASSERT_NE(report_->WaitFor("language " + std::string(GetParam().folder) + " set", 30000, tap), "")
+            << "the flag took the press but set no language\n"
             << Said();
         ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "no main menu after the flag\n" << Said();
         mark_ = report_->Mark();

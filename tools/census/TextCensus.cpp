@@ -842,7 +842,7 @@ TEST_F(OperatorPagesCensus, TheExitQuestionReadsWholeOverAPage)
         const auto lines = report_.Lines();
         for (size_t i = from; i < lines.size(); ++i)
             if ((lines[i].rfind("text ", 0) == 0 || lines[i].rfind("control covered ", 0) == 0)
-                && lines[i].find(" screen unknown") != std::string::npos)
+                && lines[i].rfind("text shown ", 0) != 0 && lines[i].find(" screen unknown") != std::string::npos)
                 faults_ += std::string(page) + ": the line names no screen: " + lines[i] + "\n";
         // The panel's corner, its own corner pixel clear: the page shows there.
         const testsupport::Rgb corner = shot_.At(60 + 1, 60 + 1);
@@ -957,11 +957,17 @@ TEST_F(TournamentCensus, TheTournamentScreensReadWhole)
     Await("tournlogin.day");
     ASSERT_TRUE(WaitFor(dayPicker_, 10000)) << "no day picker drawn\n" << Output();
     Look("register-day");
+    const size_t day = report_->Mark();
     Tap({80 + 30, 200 + 2 * 51 + 20});
     // The address's and the e-mail's keys come in a moment after the page
-    // before went: a key pressed before they stand meets nothing.
-    Await("tournlogin.address");
-    Type("12 ELM STREET");
+    // before went. A player types as soon as they show: the first key is
+    // pressed on the first screen that shows the keys, and must be taken.
+    ASSERT_TRUE(WaitFor(keys_, 10000)) << "no keys on the address page\n" << Output();
+    ASSERT_TRUE(TapFor(tournrun::PadKey('1', false), KeyName('1')))
+        << "a key pressed as the address's keys showed was not taken\n"
+        << Said();
+    ASSERT_TRUE(WaitScreen("tournlogin.address", day)) << "no tournlogin.address\n" << Said();
+    Type("2 ELM STREET");
     Done();
     Type("DAYTON");
     Done();
@@ -1204,13 +1210,16 @@ namespace {
 
 // The game menu of every category on the main menu's grid, at rest and with
 // its first game chosen (the game's own buttons and panels: the quiz
-// categories beside the top scores). The grid fills its rows from the
-// left, three to a row: the first cell nothing takes ends it.
+// categories beside the top scores). The walk presses each button the main
+// menu says it laid out, so a category that drops presses hides none after it.
 TEST_F(FrontEndCensus, TheGameMenuOfEveryCategoryReadsWhole)
 {
     StartFrontEnd(KORBA_BIN);
     if (HasFatalFailure()) return;
-    EXPECT_GE(WalkEveryCategory(false), 4) << "too few categories on the main menu\n" << Said();
+    int laidOut = 0;
+    const int walked = WalkEveryCategory(false, laidOut);
+    EXPECT_GE(laidOut, 4) << "too few categories on the main menu\n" << Said();
+    EXPECT_EQ(walked, laidOut) << "categories the main menu laid out were not walked\n" << Said();
     EXPECT_EQ(faults_, "") << "texts cut, covered or faint on the game menus";
 }
 

@@ -80,14 +80,15 @@ std::vector<int> PixelRuns(const std::vector<char>& set, int w, int h, bool corn
     return label;
 }
 
-LetterMerge LettersRunTogether(const std::vector<char>& ink, const std::vector<char>& drawn, int w, int h, int64_t step)
+LetterMerge LettersRunTogether(
+    const std::vector<char>& ink, const std::vector<char>& drawn, int w, int h, int64_t xs, int64_t ys)
 {
     const std::vector<int> letters = PixelRuns(ink, w, h, true);
-    const std::vector<int> rows = ShrunkRows(h, step);
+    const std::vector<int> rows = ShrunkRows(h, ys);
     std::vector<std::vector<int>> cols;
     size_t shownW = 0;
     for (int y : rows) {
-        cols.push_back(ShrunkColumns(std::vector<char>(drawn.begin() + y * w, drawn.begin() + (y + 1) * w), step));
+        cols.push_back(ShrunkColumns(std::vector<char>(drawn.begin() + y * w, drawn.begin() + (y + 1) * w), xs));
         shownW = std::max(shownW, cols.back().size());
     }
     const int sw = int(shownW), sh = int(rows.size());

@@ -26,9 +26,9 @@ std::vector<int> PixelRuns(const std::vector<char>& set, int w, int h, bool corn
 // is shown shrunk by `step`: a run of letter pixels on the screen, side by
 // side (a corner alone joins no two letters there, where their outlines
 // meet), made of two letters. The number of such screen pixels, and the
-// first one's source.
+// first one's source. `xs` shrinks the columns, `ys` the rows.
 struct LetterMerge {
     int pixels = 0, x = 0, y = 0;
 };
 LetterMerge LettersRunTogether(
-    const std::vector<char>& ink, const std::vector<char>& drawn, int w, int h, int64_t step);
+    const std::vector<char>& ink, const std::vector<char>& drawn, int w, int h, int64_t xs, int64_t ys);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ListSampling.h"
+#include "RowLogoFit.h"
 
 namespace {
 
@@ -464,25 +465,59 @@ void DetachDots(Canvas& letters, const std::string& line, int pen, int baseline,
     }
 }
 
-// The price list and the high-score lists show a game logo 96 and 112 of
-// its 140 pixels wide (ListSampling.h).
-constexpr int kListShownWidths[] = {96, 112};
+} // namespace
 
-// Whether two letters of `letters` (white where a letter is) run into one
-// where the lists show `logo` shrunk: side by side there, apart here.
-bool LettersRunTogetherOnTheLists(const Canvas& logo, const Canvas& letters)
+std::vector<ListShrink> ListShrinks(int w, int h)
 {
-    const int w = logo.W(), h = logo.H();
-    std::vector<char> ink(size_t(w * h), 0), drawn(size_t(w * h), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            ink[size_t(y * w + x)] = Canvas::Alpha(letters.At(x, y)) >= 128;
-            drawn[size_t(y * w + x)] = Canvas::Alpha(logo.At(x, y)) >= 128;
+    const struct {
+        const char* list;
+        const char* row;
+        RowLogoBox (*box)(int);
+    } lists[] = {{"the price list", "main/options/pricewin", PriceRowLogoBox},
+        {"the high-score list", "main/options/hiscrwin", HighScoreRowLogoBox}};
+    std::vector<ListShrink> out;
+    if (w <= 0 || h <= 0) return out;
+    for (const auto& l : lists)
+        for (const ContentRow& row : ContentTable()) {
+            if (std::string(row.Name) != l.row) continue;
+            const int32_t scale = RowLogoScale(w, h, l.box(row.W));
+            ListShrink s{l.list, w, h, 65536, 65536};
+            if (scale != 0x10000) {
+                s.shownW = RowLogoShown(scale, w);
+                s.shownH = RowLogoShown(scale, h);
+                s.xs = int64_t(s.shownW) * 65536 / w;
+                s.ys = int64_t(s.shownH) * 65536 / h;
+            }
+            out.push_back(s);
         }
-    for (int shownW : kListShownWidths)
-        if (LettersRunTogether(ink, drawn, w, h, int64_t(double(shownW) / w * 65536)).pixels > 0) return true;
-    return false;
+    return out;
 }
+
+std::vector<char> TitleLetters(const Canvas& without, const Canvas& with)
+{
+    auto lum = [](uint32_t p) {
+        const Rgb c = Canvas::ColourOf(p);
+        return 3 * c.r + 6 * c.g + c.b;
+    };
+    std::vector<char> ink(size_t(with.W() * with.H()), 0);
+    for (int y = 0; y < with.H(); ++y)
+        for (int x = 0; x < with.W(); ++x) {
+            const int under = lum(without.At(x, y)), over = lum(with.At(x, y));
+            ink[size_t(y * with.W() + x)] = 4 * (over - under) >= std::max(300, 2500 - under);
+        }
+    return ink;
+}
+
+LetterMerge TitleRunsTogether(const Canvas& without, const Canvas& with, const ListShrink& list)
+{
+    const int w = with.W(), h = with.H();
+    std::vector<char> drawn(size_t(w * h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) drawn[size_t(y * w + x)] = Canvas::Alpha(with.At(x, y)) >= 128;
+    return LettersRunTogether(TitleLetters(without, with), drawn, w, h, list.xs, list.ys);
+}
+
+namespace {
 
 // The title of a logo as large as the part of it the row gives the text
 // allows: on one line or broken into several, beside the badge's corner or
@@ -574,6 +609,30 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
         }
         return letters;
     };
+    // The logo with the letters painted on it, their dark outline round them.
+    auto titled = [&](const Canvas& letters) {
+        Canvas out = cv;
+        for (int y = 0; y < rows; ++y)
+            for (int x = row.TextX; x < row.TextX + row.TextW && x < cv.W(); ++x) {
+                int ring = 0;
+                for (int dy = -kOutline; dy <= kOutline; ++dy)
+                    for (int dx = -kOutline; dx <= kOutline; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < cv.W() && ny < cv.H())
+                            ring = std::max(ring, int(Canvas::Alpha(letters.At(nx, ny))));
+                    }
+                if (ring) out.Blend(x, y, kOutlineInk, ring);
+                const uint32_t p = letters.At(x, y);
+                if (Canvas::Alpha(p)) out.Blend(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
+            }
+        return out;
+    };
+    // Judged on the logo as painted, by the same rule as its tests.
+    auto apartOnTheLists = [&](const Canvas& painted) {
+        for (const ListShrink& s : ListShrinks(cv.W(), cv.H()))
+            if (TitleRunsTogether(cv, painted, s).pixels > 0) return false;
+        return true;
+    };
     // Every pixel the outlined letters take stays in the title's area, off
     // the badge's corner and on the rounded face.
     auto inside = [&](const Canvas& letters) {
@@ -617,7 +676,7 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
         for (const std::vector<int>& dx : shifts) {
             const Canvas shifted = lettersAt(dx);
             if ((smaller == 0 && dx == std::vector<int>(n, 0)) || inside(shifted))
-                if (!LettersRunTogetherOnTheLists(cv, shifted)) {
+                if (apartOnTheLists(titled(shifted))) {
                     shift = dx;
                     apart = true;
                     break;
@@ -639,19 +698,7 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
                 i.bottom - i.top + 1, best.lines[k]});
         }
     }
-    for (int y = 0; y < rows; ++y)
-        for (int x = row.TextX; x < row.TextX + row.TextW && x < cv.W(); ++x) {
-            int ring = 0;
-            for (int dy = -kOutline; dy <= kOutline; ++dy)
-                for (int dx = -kOutline; dx <= kOutline; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && ny >= 0 && nx < cv.W() && ny < cv.H())
-                        ring = std::max(ring, int(Canvas::Alpha(letters.At(nx, ny))));
-                }
-            if (ring) cv.Blend(x, y, kOutlineInk, ring);
-            const uint32_t p = letters.At(x, y);
-            if (Canvas::Alpha(p)) cv.Blend(x, y, Canvas::ColourOf(p), Canvas::Alpha(p));
-        }
+    cv = titled(letters);
 }
 
 // A button's rounded face shaded from top to bottom, a lit one inside a

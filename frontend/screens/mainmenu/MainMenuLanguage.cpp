@@ -91,7 +91,10 @@ void MainMenuScreen::LanguagePopUp()
     } else {
         ClearDialogs();
         CreateLanguageDialog();
-        if (LanguageDialog) LanguageDialog->SetCord(0, 0, 3000, 0);
+        if (LanguageDialog) {
+            LanguageDialog->SetCord(0, 0, 3000, 0);
+            PopUpOpened("language", LanguageDialog);
+        }
     }
     PlayPreWave("flag", kFlagsButton);
 }

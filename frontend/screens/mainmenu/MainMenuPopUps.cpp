@@ -17,6 +17,7 @@
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
 #include "PriceTexts.h"
+#include "RowLogoFit.h"
 #include "Sprite.h"
 #include "SpriteText.h"
 #include "TextBitmaps.h"
@@ -41,7 +42,6 @@ constexpr int HIGH_SCORE_ROWS = 8;
 // the master is shorter, the clear rows between them; a row's logo and
 // texts keep this far from its sides, the logo no taller than this.
 constexpr int kMasterY = 100, kHighScoreFirstRowY = 170, kHighScoreRowGap = 2;
-constexpr int kHighScoreRowInset = 4, kHighScoreLogoH = 52;
 constexpr int ENGLISH = 1;
 
 // Closes a list's pop-up and forgets its page.
@@ -112,17 +112,12 @@ bool Logo(unsigned char g, Bitmap*& logo)
 Sprite* RowLogo(Bitmap* logo, int maxW, int maxH)
 {
     Sprite* pic = new Sprite(logo, 0);
-    if (logo->Width > 0 && logo->Height > 0 && (logo->Width > maxW || logo->Height > maxH)) {
-        const double scale
-            = std::min(static_cast<double>(maxW) / logo->Width, static_cast<double>(maxH) / logo->Height);
-        pic->ScaleX = pic->ScaleY = static_cast<int32_t>(scale * 0x10000);
-    }
+    pic->ScaleX = pic->ScaleY = RowLogoScale(logo->Width, logo->Height, {maxW, maxH});
     return pic;
 }
 
-// A price row's logo is seated inside its tile: this far from its sides and
-// top, above the price written from row 55 of the tile.
-constexpr int kPriceLogoInset = 2, kPriceLogoTop = 4, kPriceTextY = 55, kPriceTextInset = 6;
+// A price row's price keeps this far from the tile's sides.
+constexpr int kPriceTextInset = 6;
 
 // The width a picture is drawn at when it is made to fit maxW x maxH
 // (never larger than it is), as RowLogo draws it.
@@ -312,7 +307,8 @@ void MainMenuScreen::PricePopUp(bool forward)
         GetGamePriceString(price, g, tourn_channel);
         if (logo) {
             const int rowW = PriceRowBmp ? PriceRowBmp->Width : logo->Width;
-            const int maxW = rowW - 2 * kPriceLogoInset, maxH = kPriceTextY - kPriceLogoTop - kPriceLogoInset;
+            const RowLogoBox box = PriceRowLogoBox(rowW);
+            const int maxW = box.maxW, maxH = box.maxH;
             AddMember(row, RowLogo(logo, maxW, maxH), (rowW - FittedWidth(logo, maxW, maxH)) / 2, kPriceLogoTop, 6000);
         }
         row->SetGameID(g);
@@ -345,11 +341,11 @@ void MainMenuScreen::HighScorePopUp(bool forward)
         // The logo drawn inside its row (the logos are wider than the rows,
         // which keep clear of the page arrows), the name and score under it.
         const int rowW = HighScoreRowBmp ? HighScoreRowBmp->Width : 124;
-        const int textX = kHighScoreRowInset, textW = rowW - 2 * kHighScoreRowInset;
-        if (logo) {
-            AddMember(row, RowLogo(logo, textW, kHighScoreLogoH),
-                (rowW - FittedWidth(logo, textW, kHighScoreLogoH)) / 2, 15, 6000);
-        }
+        const RowLogoBox box = HighScoreRowLogoBox(rowW);
+        const int textX = kHighScoreRowInset, textW = box.maxW;
+        if (logo)
+            AddMember(
+                row, RowLogo(logo, box.maxW, box.maxH), (rowW - FittedWidth(logo, box.maxW, box.maxH)) / 2, 15, 6000);
         row->SetGameID(g);
         row->Enable(0);
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Bitmap.h"
 #include "Categories.h"
@@ -515,6 +516,11 @@ void MainMenuScreen::RefreshCategories(bool show)
     CategoryCount = 0;
     LinkCategoryBtn = nullptr;
     int r = 0;
+    // Where each category button stands, for the report: a walk that
+    // guessed the grid's end from the first cell that took nothing would
+    // lose every category after one that drops its presses.
+    std::string places;
+    int placed = 0;
     const GameListRole* gameMenu = ScreenAs<GameListRole>(SCREENTYPE_GAME_MENU);
     for (int i = 0; i < GRID_CATEGORIES; ++i) {
         const uint8_t c = KGlob.CategoryOrder[i];
@@ -527,7 +533,16 @@ void MainMenuScreen::RefreshCategories(bool show)
         auto* button = new MainMenuButton(BaseScreen::LoadPicture(picture, 1));
         // Eight counted buttons never pass the third row; the guard only
         // keeps a damaged category order from writing past the grid.
-        CategoryRows[r < 3 ? r : 2]->AddRowElement(button, 10);
+        ButtonGroup* row = CategoryRows[r < 3 ? r : 2];
+        const int cx = ROW_X + row->NextX + static_cast<int>(button->W) / 2;
+        const int cy = ROW_Y[r < 3 ? r : 2] + row->NextY + static_cast<int>(button->H) / 2;
+        row->AddRowElement(button, 10);
+        // The linked-play button shows only while machines are linked (the
+        // link check enables it later): no place a player can press now.
+        if (c != CAT_LINKED) {
+            places += " " + std::to_string(cx) + "," + std::to_string(cy);
+            ++placed;
+        }
         if (c == CAT_LINKED) {
             // The linked-play button is shown only while machines are
             // linked, so it never closes a row: the row that holds it
@@ -543,6 +558,8 @@ void MainMenuScreen::RefreshCategories(bool show)
         button->ChangeText(new Sprite(CreateText(utf8, 140, 18, true, 1), 0), -15, 78, 10);
         button->SetCat(c);
     }
+
+    ProgramReport("categories %d laid out at%s", placed, places.c_str());
 
     if (!show)
         for (int i = 0; i < 3; ++i)

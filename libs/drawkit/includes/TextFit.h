@@ -91,6 +91,12 @@ void ReportPaintedWeighed(const char* picture);
 // flash waits on it. Told once a look at the screen.
 void ReportWeighedForAMoment(const char* text, bool picture);
 
+// Says which words a text at rest on the screen reads ("text shown
+// "<text>" box WxH at X,Y screen <screen>"): a walk that changes the
+// language reads the words instead of guessing from changed pixels. Told
+// once a text, place and screen.
+void ReportTextShown(const char* text, int x, int y, int w, int h);
+
 // Reports a text picture (ink in rows inkY..inkY+inkH-1 and columns
 // inkX..inkX+inkW-1 of it) of which the part at sx, sy, w x h is copied
 // into a window ("text windowed ..."): a scrolled text shows part of

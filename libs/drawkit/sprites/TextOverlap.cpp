@@ -900,7 +900,11 @@ void worldinternal::CheckTextOverlaps(ListObj* screenList, uint32_t now)
         Check(resting, items);
         TellWeighedForAMoment(resting, now);
         size_t texts = 0;
-        for (const Shown* i : resting) texts += !i->text.empty();
+        for (const Shown* i : resting)
+            if (!i->text.empty()) {
+                ++texts;
+                ReportTextShown(i->text.c_str(), i->box.x, i->box.y, i->box.w, i->box.h);
+            }
         ProgramReport("text checked %zu texts", texts);
     } else if (!resting.empty() && faces != lastFaces) {
         lastFaces = faces;

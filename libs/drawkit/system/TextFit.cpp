@@ -368,6 +368,16 @@ void ReportPhraseShownInEnglish(const char* text, const char* phrase, int x, int
         language ? language : "?", ScreenName());
 }
 
+void ReportTextShown(const char* text, int x, int y, int w, int h)
+{
+    if (!ProgramReportOn() || !text) return;
+    static std::set<std::string> told;
+    if (told.size() > 4096) told.clear();
+    const std::string key = std::string(text) + " " + std::to_string(x) + "," + std::to_string(y) + " " + ScreenName();
+    if (!told.insert(key).second) return;
+    ProgramReport("text shown %s box %dx%d at %d,%d screen %s", Quoted(text).c_str(), w, h, x, y, ScreenName());
+}
+
 void ReportPaintedWeighed(const char* picture)
 {
     if (!ProgramReportOn() || !picture) return;

@@ -481,7 +481,7 @@ TEST(MenuArt, ButtonCaptionsAreGivenWithTheirInk)
     EXPECT_GT(buttons, 30);
 }
 
-// The price list draws the game logos 96 of their 140 pixels wide, and a
+// The price list draws the game logos smaller (ListShrinks), and a
 // title must read there: its capitals at least kLeastCapitals pixels tall,
 // no line of it smaller than the lower-case letters that go with them, and
 // every letter whole, inside the part of the logo the badge (the corner
@@ -491,7 +491,9 @@ TEST(MenuArt, ButtonCaptionsAreGivenWithTheirInk)
 TEST(MenuArt, GameLogoTitlesReadAtThePriceListsScale)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
-    constexpr double kPriceListScale = 96.0 / 140.0;
+    const std::vector<ListShrink> lists = ListShrinks(140, 52);
+    ASSERT_FALSE(lists.empty()) << "no price list's row picture";
+    const double priceListScale = double(lists[0].shownH) / 52;
     constexpr double kLeastCapitals = 8, kLeastSmallLetters = 6;
     constexpr int kCornerRight = 42, kCornerBottom = 16, kFreeBottom = 38, kRim = 3, kW = 140;
     auto lum = [](uint32_t p) {
@@ -574,8 +576,8 @@ TEST(MenuArt, GameLogoTitlesReadAtThePriceListsScale)
             heights.push_back(baseline - top + 1);
         }
         ASSERT_FALSE(heights.empty()) << what << " shows no title";
-        const double capitals = *std::max_element(heights.begin(), heights.end()) * kPriceListScale;
-        const double smallest = *std::min_element(heights.begin(), heights.end()) * kPriceListScale;
+        const double capitals = *std::max_element(heights.begin(), heights.end()) * priceListScale;
+        const double smallest = *std::min_element(heights.begin(), heights.end()) * priceListScale;
         EXPECT_GE(capitals, kLeastCapitals)
             << what << ": its capitals are " << capitals << " pixels tall on the price list";
         EXPECT_GE(smallest, kLeastSmallLetters)
@@ -584,32 +586,10 @@ TEST(MenuArt, GameLogoTitlesReadAtThePriceListsScale)
     EXPECT_GT(logos, 50);
 }
 
-// The letters of a painted title: the pixels its white covers at least a
-// quarter (a light rim reads as part of the letter), the logo painted with
-// it against the logo painted without.
-std::vector<char> TitleLetters(const ContentFile& f)
-{
-    auto lum = [](uint32_t p) {
-        const Rgb c = Canvas::ColourOf(p);
-        return 3 * c.r + 6 * c.g + c.b;
-    };
-    ContentFile plain = f;
-    plain.Label.clear();
-    const Canvas with = PaintPicture(f), without = PaintPicture(plain);
-    std::vector<char> ink(size_t(with.W() * with.H()), 0);
-    for (int y = 0; y < with.H(); ++y)
-        for (int x = 0; x < with.W(); ++x) {
-            const int under = lum(without.At(x, y)), over = lum(with.At(x, y));
-            ink[size_t(y * with.W() + x)] = 4 * (over - under) >= std::max(300, 2500 - under);
-        }
-    return ink;
-}
-
-// The step (16.16) the lists shrink a game logo by to fit it `shown` of
-// its 140 pixels wide, as the front end works it out.
+// A step (16.16) that shrinks 140 pixels to `shown`.
 int64_t ListStep(int shown)
 {
-    return int64_t(double(shown) / 140 * 65536);
+    return int64_t(shown) * 65536 / 140;
 }
 
 // The checker itself, on letters drawn by hand: two bars a clear column
@@ -647,12 +627,12 @@ TEST(MenuArt, LettersRunTogetherWhereTheCompositorDropsTheColumnBetweenThem)
                 for (int x = b.x0; x <= b.x1; ++x) ink[size_t(y * kW + x)] = 1;
         for (int y = 0; y < kH; ++y)
             for (int x = c.drawnFrom; x < kW; ++x) drawn[size_t(y * kW + x)] = 1;
-        EXPECT_EQ(LettersRunTogether(ink, drawn, kW, kH, priceList).pixels > 0, c.merged) << c.what;
+        EXPECT_EQ(LettersRunTogether(ink, drawn, kW, kH, priceList, priceList).pixels > 0, c.merged) << c.what;
     }
 }
 
-// Shown on the price list and the high-score lists (96 and 112 of their 140
-// pixels wide, by the compositor's shrinking), a title keeps its letters
+// Shown on the price list and the high-score lists (shrunk to fit the rows
+// the menu art paints, by the compositor's shrinking), a title keeps its letters
 // apart: the dot of an i stays off its stem, a letter off its neighbours, a
 // line's capitals off the line above. Each run of letter pixels there comes
 // from one letter (or dot) of the logo.
@@ -660,24 +640,22 @@ TEST(MenuArt, GameLogoTitlesKeepTheirLettersApartOnThePriceList)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
     constexpr int kW = 140, kH = 52;
-    const struct {
-        const char* name;
-        int shownW;
-    } lists[] = {{"the price list", 96}, {"the high-score list", 112}};
+    const std::vector<ListShrink> lists = ListShrinks(kW, kH);
+    ASSERT_EQ(lists.size(), 2u) << "the price list's and the high-score list's row pictures";
     int logos = 0;
     for (const ContentFile& f : Expand(Games())) {
         if (f.Name.rfind("game/logos/", 0) != 0) continue;
         ++logos;
-        const std::vector<char> ink = TitleLetters(f);
-        const Canvas painted = PaintPicture(f);
+        // The title's letters: the logo painted with it against the logo
+        // painted without.
+        ContentFile plain = f;
+        plain.Label.clear();
+        const Canvas painted = PaintPicture(f), untitled = PaintPicture(plain);
         ASSERT_EQ(painted.W(), kW);
         ASSERT_EQ(painted.H(), kH);
-        std::vector<char> drawn(size_t(kW * kH), 0);
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) drawn[size_t(y * kW + x)] = Canvas::Alpha(painted.At(x, y)) >= 128;
-        for (const auto& list : lists) {
-            const LetterMerge m = LettersRunTogether(ink, drawn, kW, kH, ListStep(list.shownW));
-            EXPECT_EQ(m.pixels, 0) << f.Name << " (" << f.Label << "): on " << list.name
+        for (const ListShrink& list : lists) {
+            const LetterMerge m = TitleRunsTogether(untitled, painted, list);
+            EXPECT_EQ(m.pixels, 0) << f.Name << " (" << f.Label << "): on " << list.list
                                    << " two of its letters run into one, near " << m.x << "," << m.y << " of the logo";
         }
     }
@@ -729,8 +707,8 @@ TEST(MenuArt, GameLogoTitlesKeepClearOfTheRimShownWhole)
     EXPECT_GT(logos, 50);
 }
 
-// The price list and the high-score list show the game logos shrunk (96
-// and 112 of their 140 pixels wide), where the light gloss right under the
+// The price list and the high-score list show the game logos shrunk
+// (ListShrinks), where the light gloss right under the
 // gold rim reads as part of the frame: a title keeps rows of the logo's
 // face clear between the rim's top edge (rows 0 to 2) and its own top,
 // counted as the lists show them, or it stands on the rim ("Jokers Wild"
@@ -740,23 +718,21 @@ TEST(MenuArt, GameLogoTitlesStandClearBelowTheRimOnTheLists)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
     constexpr int kH = 52, kRim = 3;
-    struct List {
-        const char* name;
-        int shownW;    // of the logo's 140 pixels
-        int leastRows; // of the face, as shown, between the rim and the title
-    };
-    const List lists[] = {{"the price list", 96, 5}, {"the high-score list", 112, 5}};
+    // Rows of the face, as shown, between the rim and the title.
+    constexpr long kLeastRows = 5;
+    const std::vector<ListShrink> lists = ListShrinks(140, kH);
+    ASSERT_EQ(lists.size(), 2u) << "the price list's and the high-score list's row pictures";
     int logos = 0;
     for (const ContentFile& f : Expand(Games())) {
         if (f.Name.rfind("game/logos/", 0) != 0) continue;
         ++logos;
         int top = kH;
         for (const auto& p : TextPixels(f)) top = std::min(top, p.second);
-        for (const List& list : lists) {
-            const std::vector<int> rows = ShrunkRows(kH, ListStep(list.shownW));
+        for (const ListShrink& list : lists) {
+            const std::vector<int> rows = ShrunkRows(kH, list.ys);
             const long clear = std::count_if(rows.begin(), rows.end(), [&](int r) { return r >= kRim && r < top; });
-            EXPECT_GE(clear, list.leastRows) << f.Name << " (" << f.Label << "): on " << list.name
-                                             << " its title stands " << clear << " rows under the rim";
+            EXPECT_GE(clear, kLeastRows) << f.Name << " (" << f.Label << "): on " << list.list << " its title stands "
+                                         << clear << " rows under the rim";
         }
     }
     EXPECT_GT(logos, 50);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "NTSysSetup.h"
 #include "NVRAMImage.h"
 
 namespace {
@@ -599,21 +600,53 @@ namespace {
 // tournament screens, made once soon after the start, read it too.
 struct FlagCase {
     const char* name;
-    uint32_t started; // the machine's language at the start
-    uint32_t picked;  // the flag touched
+    uint32_t started;   // the machine's language at the start
+    uint32_t picked;    // the flag touched
+    const char* folder; // the picked language's name in the report
 };
 constexpr uint32_t kEnglishBit = 1u, kGermanBit = 1u << 1, kFrenchBit = 1u << 3;
+// The side buttons' words (the rankings list's and the announcements'
+// titles, the game pop-up's RANKINGS) in each language, as the machine's
+// phrase table gives them.
+struct SideWords {
+    uint32_t language;
+    const char* rankings;
+    const char* announcements;
+    const char* rules;
+};
+const SideWords kSideWords[] = {{kEnglishBit, "RANKINGS", "ANNOUNCEMENTS", "RULES"},
+    {kGermanBit, "RANGLISTE", "MITTEILUNGEN", "REGELN"}, {kFrenchBit, "CLASSEMENT", "ANNONCES", "REGLES"}};
+const SideWords& WordsOf(uint32_t language)
+{
+    for (const SideWords& w : kSideWords)
+        if (w.language == language) return w;
+    return kSideWords[0];
+}
+// The registration's month picker in each language: the phrase table's
+// months, in capitals as the picker shows them.
+struct MonthWords {
+    uint32_t language;
+    const char* months[12];
+};
+const MonthWords kMonthWords[]
+    = {{kEnglishBit, {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"}},
+        {kGermanBit, {"JAN", "FEB", "MRZ", "APR", "MAI", "JUN", "JUL", "AUG", "SEP", "OKT", "NOV", "DEZ"}},
+        {kFrenchBit, {"JAN", "FEV", "MAR", "AVR", "MAI", "JUIN", "JUIL", "AOU", "SEP", "OCT", "NOV", "DEC"}}};
+const MonthWords& MonthsOf(uint32_t language)
+{
+    for (const MonthWords& w : kMonthWords)
+        if (w.language == language) return w;
+    return kMonthWords[0];
+}
+// Whether a `text shown` line of `said` reads `word` (plain or bold).
+bool ReadsWord(const std::string& said, const std::string& word)
+{
+    return said.find("text shown \"" + word + "\"") != std::string::npos
+        || said.find("text shown \"<b>" + word + "</b>\"") != std::string::npos;
+}
 // The language dialog's flags, English, German and French, stand in a row
 // from (212, 185), 66 apart.
 const uint32_t kFlagOrder[3] = {kEnglishBit, kGermanBit, kFrenchBit};
-// The side buttons' column at (452, 140), 165 x 48, 58 apart; the rankings
-// list's title at (0, 132), 640 x 30 (its letters within 60..580).
-constexpr int kSidesX0 = 452, kSidesY0 = 140, kSidesX1 = 452 + 165, kSidesY1 = 140 + 2 * 58 + 48;
-constexpr int kTitleX0 = 60, kTitleY0 = 132, kTitleX1 = 580, kTitleY1 = 162;
-// The game pop-up's RANKINGS under its event-ranking button, at (463, 315)
-// of the window at (0, 112), 160 x 25.
-constexpr int kGameTitleX0 = 463, kGameTitleY0 = 112 + 315, kGameTitleX1 = 463 + 160, kGameTitleY1 = 112 + 315 + 25;
-
 class FlagLanguageRun : public TournamentMenuRun, public ::testing::WithParamInterface<FlagCase> {
 protected:
     // The settings as the machine is set up: the three languages offered by
@@ -672,21 +705,9 @@ protected:
             if (lines[i].find("text untranslated") != std::string::npos) said += lines[i] + "\n";
         return said;
     }
-    // The side buttons' captions and the rankings list's title, as shown.
-    struct Words {
-        Screenshot menu, list, game;
-    };
-    void ShowWords(Words& w, size_t& mark)
-    {
-        ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
-        TakeStill(w.menu, kSidesX0, kSidesY0, kSidesX1, kSidesY1);
-        ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
-        TakeStill(w.list, kTitleX0, kTitleY0, kTitleX1, kTitleY1);
-        mark = report_->Mark();
-    }
     // The game pop-up of the demo player's tournament: logged in, or still
     // remembered from a login a moment ago.
-    void ShowGame(Screenshot& game)
+    void ShowGame()
     {
         const size_t from = report_->Mark();
         ASSERT_TRUE(TapFor({kGameX, kGameY}, "RalvoGameButton")) << Said();
@@ -710,44 +731,33 @@ protected:
             ASSERT_TRUE(WaitScreen("tournmenu.game", from)) << "no game pop-up after the login\n" << Said();
         }
         ASSERT_TRUE(WaitFor(game_, 10000)) << "the game pop-up is not drawn\n" << Said();
-        TakeStill(game, kGameTitleX0, kGameTitleY0, kGameTitleX1, kGameTitleY1);
-    }
-    // The place of the words still in two shots (the tickers run on).
-    void TakeStill(Screenshot& s, int x0, int y0, int x1, int y1)
-    {
-        for (int i = 0; i < 20; ++i) {
-            Screenshot a, b;
-            ASSERT_TRUE(a.Take(*x_));
-            testsupport::SleepMs(200);
-            ASSERT_TRUE(b.Take(*x_));
-            if (SameIn(a, b, x0, y0, x1, y1)) {
-                s = b;
-                return;
-            }
-        }
-        FAIL() << "the screen never stood still";
-    }
-    static bool SameIn(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1)
-    {
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (a.Pixel565(x, y) != b.Pixel565(x, y)) return false;
-        return true;
     }
 };
 
 TEST_P(FlagLanguageRun, TheTournamentScreensReadTheLanguagePickedByTheFlag)
 {
     const FlagCase c = GetParam();
+    // Read before the run: loading a picture converts its file.
+    Expect announcements;
+    announcements.Add(art_ + "ralvo/anncment/anncwin.pcx", 600, 300, 1 + 600, 120 + 300);
+    {
+        // The registration asks the first name, the gender and the birthday:
+        // a new player reaches the month picker in three pages.
+        setenv("KORBA_ROOT", root_.c_str(), 1);
+        NT_SysSetup setup;
+        const uint8_t flags[11] = {0, 2, 0, 1, 2, 2, 2, 2, 1, 2, 2};
+        for (unsigned char i = 0; i < 11; ++i) setup.SetSkipable(static_cast<unsigned char>(i + 2), flags[i]);
+        setup.Write();
+    }
     StartIn(c.started);
     if (HasFatalFailure()) return;
-    // The words as the start's language shows them.
-    Words before;
-    size_t mark = 0;
-    ASSERT_NO_FATAL_FAILURE(ShowWords(before, mark));
+    // The screens made in the start's language (the login's month picker
+    // with them), and the demo player logged in.
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
     ASSERT_TRUE(TapFor({1 + 590 + 25, 120 + 10 + 25})) << "the rankings list stays\n" << Said();
     ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
-    ASSERT_NO_FATAL_FAILURE(ShowGame(before.game));
+    ASSERT_NO_FATAL_FAILURE(ShowGame());
     ASSERT_TRUE(TapFor({10 + 100, 112 + 315 + 22})) << "CHANGE GAME not taken\n" << Said();
     ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
     ASSERT_NO_FATAL_FAILURE(Open({18 + 40, 67 + 15}, "mainmenu", mainMenu_, "BackToMenuButton"));
@@ -755,54 +765,135 @@ TEST_P(FlagLanguageRun, TheTournamentScreensReadTheLanguagePickedByTheFlag)
     // The flag.
     int flag = 0;
     while (kFlagOrder[flag] != c.picked) ++flag;
+    // Once the dialog stands its flag takes the first press: a press the
+    // program read and dropped fails TapFor.
+    const size_t dialog = report_->Mark();
     ASSERT_TRUE(TapFor({535 + 40, 65 + 15}, "SelLanguageButton")) << Said();
-    ASSERT_TRUE(testsupport::WaitFor(
-        [&] {
-            testsupport::SleepMs(300);
-            return TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150);
-        },
-        20000))
-        << "the flag was not taken\n"
+    ASSERT_TRUE(WaitScreen("mainmenu.language", dialog)) << "no language dialog\n" << Said();
+    const size_t tap = report_->Mark();
+    ASSERT_TRUE(TapFor({212 + 66 * flag + 23, 185 + 15}, "LanguageButton", 150)) << "the flag was not taken\n"
+                                                                                 << Said();
+    // A flag that takes the press and sets no language fails here, not on
+    // the screens after it.
+    ASSERT_NE(report_->WaitFor("language " + std::string(c.folder) + " set", 30000, tap), "")
+        << c.name << ": the flag took the press but set no language\n"
         << Said();
     ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "no main menu after the flag\n" << Said();
 
-    // The same screens again, in the language picked.
-    Words after;
+    // The same screens again, in the language picked: the words the
+    // program says it showed, and none of the start's.
+    const SideWords& was = WordsOf(c.started);
+    const SideWords& now = WordsOf(c.picked);
     const size_t from = report_->Mark();
     ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
     const std::string menuSaid = Checked(from);
-    TakeStill(after.menu, kSidesX0, kSidesY0, kSidesX1, kSidesY1);
     const size_t listFrom = report_->Mark();
     ASSERT_NO_FATAL_FAILURE(Open({kRankingsX, kRankingsY}, "tournmenu.rankings", list_, "RalvoRankingsButton"));
     const std::string listSaid = Checked(listFrom);
-    TakeStill(after.list, kTitleX0, kTitleY0, kTitleX1, kTitleY1);
     ASSERT_TRUE(TapFor({1 + 590 + 25, 120 + 10 + 25})) << "the rankings list stays\n" << Said();
+    ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
+    const size_t announceFrom = report_->Mark();
+    ASSERT_NO_FATAL_FAILURE(
+        Open({kAnnouncementsX, kAnnouncementsY}, "tournmenu.announcements", announcements, "RalvoAnnouncementsButton"));
+    const std::string announceSaid = Checked(announceFrom);
+    ASSERT_TRUE(TapFor({1 + 590 + 25, 120 + 10 + 25})) << "the announcements stay\n" << Said();
     ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
 
     // The game pop-up of the demo player's tournament.
     const size_t login = report_->Mark();
-    ASSERT_NO_FATAL_FAILURE(ShowGame(after.game));
+    ASSERT_NO_FATAL_FAILURE(ShowGame());
     const std::string gameSaid = Checked(login);
 
     EXPECT_EQ(menuSaid, "") << c.name << ": the tournament menu reads the start's language";
     EXPECT_EQ(listSaid, "") << c.name << ": the rankings list reads the start's language";
+    EXPECT_EQ(announceSaid, "") << c.name << ": the announcements read the start's language";
     EXPECT_EQ(gameSaid, "") << c.name << ": the game pop-up reads the start's language";
-    // Each picture with words is drawn anew: the side buttons (452, 140),
-    // 165 x 48, 58 apart, and the list's title (0, 132), 640 x 30.
-    const char* const sides[3] = {"RANKINGS", "ANNOUNCEMENTS", "RULES"};
-    for (int k = 0; k < 3; ++k)
-        EXPECT_FALSE(SameIn(before.menu, after.menu, 452 + 12, 140 + 58 * k + 7, 452 + 165 - 12, 140 + 58 * k + 41))
-            << c.name << ": the side button " << sides[k] << " keeps the start's caption";
-    EXPECT_FALSE(SameIn(before.list, after.list, kTitleX0, kTitleY0, kTitleX1, kTitleY1))
-        << c.name << ": the rankings list keeps the start's title";
-    EXPECT_FALSE(SameIn(before.game, after.game, kGameTitleX0, kGameTitleY0, kGameTitleX1, kGameTitleY1))
-        << c.name << ": the game pop-up's RANKINGS keeps the start's words";
+    struct Read {
+        const char* where;
+        size_t from, to;
+        const char* word;
+        const char* old;
+    };
+    const size_t end = report_->Mark();
+    const Read reads[] = {{"the side button RANKINGS", from, listFrom, now.rankings, was.rankings},
+        {"the side button ANNOUNCEMENTS", from, listFrom, now.announcements, was.announcements},
+        {"the side button RULES", from, listFrom, now.rules, was.rules},
+        {"the rankings list's title", listFrom, announceFrom, now.rankings, was.rankings},
+        {"the announcements' title", announceFrom, login, now.announcements, was.announcements},
+        {"the game pop-up's RANKINGS", login, end, now.rankings, was.rankings}};
+    const auto lines = report_->Lines();
+    for (const Read& r : reads) {
+        std::string said;
+        for (size_t i = r.from; i < r.to && i < lines.size(); ++i)
+            if (lines[i].find("text shown ") != std::string::npos) said += lines[i] + "\n";
+        const std::string quoted = "\"" + std::string(r.word) + "\"", bold = "\"<b>" + std::string(r.word) + "</b>\"";
+        const std::string oldQuoted = "\"" + std::string(r.old) + "\"",
+                          oldBold = "\"<b>" + std::string(r.old) + "</b>\"";
+        EXPECT_TRUE(said.find(quoted) != std::string::npos || said.find(bold) != std::string::npos)
+            << c.name << ": " << r.where << " does not read " << r.word << "; the texts shown:\n"
+            << said;
+        EXPECT_TRUE(said.find(oldQuoted) == std::string::npos && said.find(oldBold) == std::string::npos)
+            << c.name << ": " << r.where << " still reads " << r.old << "; the texts shown:\n"
+            << said;
+    }
+
+    // The registration's month picker, labelled when the login screen was
+    // made in the start's language: a new player meets it in the language
+    // picked. Each month that reads otherwise there must show, none of the
+    // start's.
+    ASSERT_TRUE(TapFor({10 + 100, 112 + 315 + 22})) << "CHANGE GAME not taken\n" << Said();
+    ASSERT_TRUE(WaitFor(menu_, 10000)) << Said();
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    size_t page = report_->Mark();
+    ASSERT_TRUE(TapFor({5 + 72, 108 + 24}, "RalvoNewPlayerButton")) << "NEW PLAYER\n" << Said();
+    ASSERT_TRUE(WaitScreen("tournlogin.firstname", page)) << "no first name page\n" << Said();
+    page = report_->Mark();
+    ASSERT_TRUE(Key("type ann") && Key("Return"));
+    ASSERT_TRUE(WaitScreen("tournlogin.gender", page)) << "no gender page\n" << Said();
+    page = report_->Mark();
+    ASSERT_TRUE(TapFor({140 + 80, 220 + 60}, "GenderButton")) << Said();
+    ASSERT_TRUE(WaitScreen("tournlogin.year", page)) << "no year page\n" << Said();
+    const size_t months = report_->Mark();
+    ASSERT_TRUE(Key("type 1990") && Key("Return"));
+    ASSERT_TRUE(WaitScreen("tournlogin.month", months)) << "no month picker\n" << Said();
+    const MonthWords& wasMonths = MonthsOf(c.started);
+    const MonthWords& nowMonths = MonthsOf(c.picked);
+    auto shownSince = [&](size_t at) {
+        std::string said;
+        const auto all = report_->Lines();
+        for (size_t i = at; i < all.size(); ++i)
+            if (all[i].find("text shown ") != std::string::npos) said += all[i] + "\n";
+        return said;
+    };
+    // The picker's twelve buttons come to rest together: the check's pass
+    // that read JAN (the same in every language) has read them all once it
+    // ends.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            const size_t jan = std::min(
+                report_->IndexOf("text shown \"<b>JAN</b>\"", months), report_->IndexOf("text shown \"JAN\"", months));
+            return jan < report_->Mark() && !report_->Find("text checked ", jan).empty();
+        },
+        20000))
+        << "the month picker's texts were never read\n"
+        << Said();
+    const std::string monthsSaid = shownSince(months);
+    for (int m = 0; m < 12; ++m) {
+        if (std::strcmp(nowMonths.months[m], wasMonths.months[m]) == 0) continue;
+        EXPECT_TRUE(ReadsWord(monthsSaid, nowMonths.months[m]))
+            << c.name << ": the month picker does not read " << nowMonths.months[m] << "; the texts shown:\n"
+            << monthsSaid;
+        EXPECT_FALSE(ReadsWord(monthsSaid, wasMonths.months[m]))
+            << c.name << ": the month picker still reads " << wasMonths.months[m] << "; the texts shown:\n"
+            << monthsSaid;
+    }
     EXPECT_TRUE(korba_->Running());
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag, FlagLanguageRun,
-    ::testing::Values(FlagCase{"EnglishToGerman", kEnglishBit, kGermanBit},
-        FlagCase{"EnglishToFrench", kEnglishBit, kFrenchBit}, FlagCase{"GermanToEnglish", kGermanBit, kEnglishBit}),
+    ::testing::Values(FlagCase{"EnglishToGerman", kEnglishBit, kGermanBit, "german"},
+        FlagCase{"EnglishToFrench", kEnglishBit, kFrenchBit, "french"},
+        FlagCase{"GermanToEnglish", kGermanBit, kEnglishBit, "english-usa"}),
     [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 
 } // namespace
