@@ -90,6 +90,9 @@ struct CodeRecord {
     uintptr_t begin[kSegmentRoom];
     uintptr_t end[kSegmentRoom];
     bool check = false;
+    // Set before the loader unmaps it: what runs in its code from then on
+    // was left running.
+    std::atomic<int> unloaded{0};
     int number = 0;
     std::atomic<unsigned> credits{0};
     // The module file as the loader knows it, and as the operator reads it.
@@ -257,6 +260,28 @@ std::atomic<int> s_EntryRunning{0};
 // one's line is on disk.
 std::atomic<int> s_EndClaimed{0};
 std::atomic<int> s_EndWritten{0};
+// Whoever changes the marker holds it: the machine's thread as it marks,
+// charges and unmarks, an end as it writes its line. An end keeps it: from
+// then on the marker is the end's, and the machine's thread, which may go
+// on for a moment (a module's thread faulting as the module is unloaded),
+// must not take it away. A holder waits at most two seconds for it (a
+// thread that faults while it holds the marker never lets go).
+std::atomic<int> s_MarkerHeld{0};
+
+bool HoldMarker()
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (s_MarkerHeld.exchange(1) == 0) return true;
+        const timespec ms{0, 1000000};
+        nanosleep(&ms, nullptr);
+    }
+    return false;
+}
+
+void LetMarkerGo()
+{
+    s_MarkerHeld = 0;
+}
 
 // A line built with async-signal-safe steps only.
 struct Line {
@@ -372,6 +397,8 @@ void RecordEnd(const char* how, bool withCode, int code, bool anyThread = false,
         }
         return;
     }
+    // Never let go: see s_MarkerHeld.
+    HoldMarker();
     const long me = ThisThread();
     const bool marked = s_Marked.load() != 0;
     CodeRecord* current = RecordOfLoad(s_Current.load());
@@ -390,10 +417,11 @@ void RecordEnd(const char* how, bool withCode, int code, bool anyThread = false,
         return;
     }
     Line line;
-    // Code a module left running is told under its own load's line, which
-    // replaces a marker that names another module.
-    const bool anew = v.record != nullptr && !(standing && v.record == current);
-    if (anew) AddHead(line, *v.record, v.record != current);
+    // Code a module left running (its load unloaded, or an earlier load's)
+    // is told under its own load's line, which replaces the marker standing.
+    const bool after = v.record != nullptr && (v.record != current || v.record->unloaded.load() != 0);
+    const bool anew = after || (v.record != nullptr && !standing);
+    if (anew) AddHead(line, *v.record, after);
     line.Add(kEnded);
     line.Add(' ');
     if (v.whose != nullptr) {
@@ -474,6 +502,7 @@ void OnExit(int status, void*)
 void OnOwnEnd()
 {
     if (s_EndClaimed.exchange(1) != 0) return;
+    HoldMarker();
     if (s_Marked.exchange(0) != 0) unlink(s_MarkerPath);
     s_EndWritten = 1;
 }
@@ -642,6 +671,8 @@ void Mark(const char* step, int number, const std::string& path, const std::stri
     s_MachineThread = ThisThread();
     s_MachineProcess = getpid();
     const std::string marker = MachinePath(machine::kModuleRunMarker);
+    // An end on its way owns the marker.
+    if (!HoldMarker()) return;
     s_Marked = 0;
     snprintf(s_MarkerPath, sizeof s_MarkerPath, "%s", marker.c_str());
 
@@ -649,6 +680,7 @@ void Mark(const char* step, int number, const std::string& path, const std::stri
     CodeRecord& r = s_Records[load % kRecordRoom];
     r.load = 0;
     r.segments = 0;
+    r.unloaded = 0;
     r.check = strcmp(step, kStepCheck) == 0;
     r.number = number;
     r.credits = 0;
@@ -663,16 +695,16 @@ void Mark(const char* step, int number, const std::string& path, const std::stri
 
     Line line;
     AddHead(line, r, false);
-    if (marker.size() <= kPathMax && ReplaceWholeFile(marker, line.text, line.n, 0644, true)) {
-        s_Marked = 1;
-        return;
-    }
+    const bool written = marker.size() <= kPathMax && ReplaceWholeFile(marker, line.text, line.n, 0644, true);
+    const int e = errno;
+    if (written) s_Marked = 1;
+    LetMarkerGo();
+    if (written) return;
     // Without the marker the run goes on unwatched; the operator hears it
     // once, not at every module.
     static bool said = false;
     if (said) return;
     said = true;
-    const int e = errno;
     ReportDamagedFile(machine::kModuleRunMarker,
         std::string("cannot be written (") + (marker.size() > kPathMax ? "path too long" : strerror(e)) + ")",
         "a module that stops the machine in this run cannot be named at the next start");
@@ -688,10 +720,13 @@ void Charged(unsigned credits)
     CodeRecord* r = RecordOfLoad(s_Current.load());
     if (r == nullptr) return;
     r->credits = credits;
-    if (s_Marked.load() == 0) return;
-    Line line;
-    AddHead(line, *r, false);
-    ReplaceWholeFile(s_MarkerPath, line.text, line.n, 0644, true);
+    if (!HoldMarker()) return;
+    if (s_Marked.load() != 0) {
+        Line line;
+        AddHead(line, *r, false);
+        ReplaceWholeFile(s_MarkerPath, line.text, line.n, 0644, true);
+    }
+    LetMarkerGo();
 }
 
 void EntryRuns(bool running)
@@ -704,6 +739,7 @@ void Unloading()
     CodeRecord* r = RecordOfLoad(s_Current.load());
     if (r == nullptr) return;
     RecordCurrentCode();
+    r->unloaded = 1;
     if (mouse_callback != s_MachineCallbacks.mouse) mouse_callback = s_MachineCallbacks.mouse;
     if (keyboard_callback != s_MachineCallbacks.keyboard) keyboard_callback = s_MachineCallbacks.keyboard;
     if (keyboard_ucallback != s_MachineCallbacks.ukeyboard) keyboard_ucallback = s_MachineCallbacks.ukeyboard;
@@ -726,9 +762,12 @@ void Unloading()
 
 void Unmark()
 {
+    // An end on its way owns the marker.
+    if (!HoldMarker()) return;
     s_Marked = 0;
     s_Current = 0;
     unlink(MachinePath(machine::kModuleRunMarker).c_str());
+    LetMarkerGo();
 }
 
 } // namespace ModuleWatch
