@@ -39,6 +39,11 @@
 //   link took <type> from <id>   the link library handed on a packet it received
 //   link lost <id>               a link connection closed or spoke out of turn
 //   challenge joiner ends: <why> the challenged machine left the challenge without a game
+//   display lost in a call       the X server went while the main thread was inside a call to
+//                                it (DisplayCall.h) or met it in its own drawing: only the money
+//                                is saved
+//   display lost between calls   the X server went while the main thread was in none: its next
+//                                frame saves and ends (the money alone after 5 s without one)
 // New events keep this shape: one word, then what a reader needs to match.
 #pragma once
 

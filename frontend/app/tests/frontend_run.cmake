@@ -39,9 +39,9 @@ target_compile_definitions(frontend_run_tests PRIVATE
   THREAD_EXIT_MODULE="$<TARGET_FILE:test_module_ThreadExit>"
   TIMER_CRASH_MODULE="$<TARGET_FILE:test_module_TimerCrash>"
   MOUSE_CRASH_MODULE="$<TARGET_FILE:test_module_MouseCrash>")
-# A game that pays credits the watcher is not told of, at every step or
-# once, then holding half through a change: what a lost display's end must
-# save, and must not.
+# A game that pays credits the watcher is not told of, at every step (its
+# step waiting on a thread of its own, if asked) or once, then holding half
+# through a change: what a lost display's end must save, and must not.
 add_library(test_module_PayingGame MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/PayingGameModule.cpp)
 set_target_properties(test_module_PayingGame PROPERTIES PREFIX "")
 target_compile_options(test_module_PayingGame PRIVATE -fno-sanitize=all)

@@ -34,6 +34,7 @@
 #include "ErrorLog.h"
 #include "NVRAMImage.h"
 #include "OwnEnd.h"
+#include "ProgramReport.h"
 #include "StartupParts.h"
 
 // Last: its macros (Bool, Status, None, ...) would rename the core's own.
@@ -82,14 +83,15 @@ long ThisThread()
 int OnDisplayLost(Display* display)
 {
     static std::atomic<int> said{0};
-    if (said.exchange(1) == 0) {
+    const bool first = said.exchange(1) == 0;
+    if (first) {
         const char* name = display != nullptr ? DisplayString(display) : nullptr;
         snprintf(s_DisplayName, sizeof s_DisplayName, "%s", name ? name : "");
-        s_Lost.store(1);
     }
     const long main = s_MainThread.load();
     if (main == 0 || ThisThread() == main) {
         // The main thread met it in the middle of its own drawing.
+        if (first) ProgramReport("display lost in a call");
         if (s_Ending.exchange(1) == 0) EndForLostDisplay(false);
         WaitForTheEnd();
     }
@@ -98,6 +100,11 @@ int OnDisplayLost(Display* display)
     // that never comes back to a frame (a module looping on its own) gets a
     // few seconds before the money is saved without it.
     const bool held = DisplayLostInsideACall();
+    // Said once, before the main thread's frame may take the end (which
+    // would leave it unsaid) and before the wait: whoever reads it may wake
+    // the main thread's wait now without changing what was found.
+    if (first) ProgramReport(held ? "display lost in a call" : "display lost between calls");
+    s_Lost.store(1);
     constexpr int kLookMs = 10, kLongestWaitMs = 5000;
     for (int waited = 0; !held && waited < kLongestWaitMs && s_Ending.load() == 0; waited += kLookMs)
         usleep(kLookMs * 1000);
