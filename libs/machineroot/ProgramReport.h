@@ -46,6 +46,11 @@
 //   language <name> set          the front end's texts follow the language named (its
 //                                folder name: english-usa, german, french, ...): at the start
 //                                and each time a player or the operator changes it
+//   display lost in a call       the X server went while the main thread was inside a call to
+//                                it (DisplayCall.h) or met it in its own drawing: only the money
+//                                is saved
+//   display lost between calls   the X server went while the main thread was in none: its next
+//                                frame saves and ends (the money alone after 5 s without one)
 // New events keep this shape: one word, then what a reader needs to match.
 #pragma once
 

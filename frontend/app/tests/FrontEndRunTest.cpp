@@ -789,28 +789,52 @@ TEST_F(FrontEndRun, ARestartTheMachineMakesItselfBlamesNoModule)
 // once, keeps the books and ends with the status the launcher restarts it
 // on, without a crash on the way out. The error log says what the lost
 // display cut short, blaming nobody, and the next start blames the game for
-// nothing. A game that pays a credit at every step, which nobody but a whole
-// save puts on disk, finds its last credit on disk only if the end saved it;
-// a game held half through a change (a credit paid and booked in one book,
-// not yet in the other) finds its credit kept and its half-made booking not
-// saved.
+// nothing. A game that pays a credit and books it in its lifetime book (not
+// money) at every step, which nobody but a whole save puts on disk, finds
+// both on disk as its last step left them when the program says the display
+// went between its calls to it: its next frame ends the program. Its frame
+// may wait plain, listening for a touch, or on a thread of its own in the
+// kernel's futex wait (as a wait for a touch is, and as a main thread held
+// on the display is too); that one goes on to its frame only once the
+// program has said where the display was lost, so the books tell what was
+// decided from that wait. In a call to the display, only the money is saved.
+// A game held half through a change (a credit paid and booked in one book,
+// not yet in the other), whether it holds outside the display or inside a
+// call to it, finds its credit kept and its half-made booking not saved. A
+// game whose module is still loading when the display goes is named with its
+// charge.
 TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
 {
     const struct {
         const char* what;
         const char* pay;     // KORBA_TEST_PAY
         const char* playing; // the report's word that the game is in play
-        bool halfMade;
+        const char* lost;    // where the program says the display went; null: wherever its frame stood
+        bool frameEnd;       // its last step's books are on disk (when it went between calls)
+        bool goOn;           // the step waits on its thread until let go, after the program said where
+        bool loading;        // the module is still loading (SlowOnLoadModule.cpp)
     } cases[] = {
-        {"a game that pays at every step", "every-step", "paid 3,", false},
-        {"a game held half through a change", "half-made", "half made", true},
+        {"a game that books at every step", "every-step", "paid 3,", nullptr, true, false, false},
+        {"a game whose frame waits listening for a touch", "every-step-listening", "paid 3,", nullptr, true, false,
+            false},
+        {"a game whose step waits on its thread in a futex", "waits-on-its-thread", "waiting on its thread",
+            "between calls", true, true, false},
+        {"a game held half through a change", "half-made", "half made", "between calls", false, false, false},
+        {"a game held half through a change inside a call to the display", "held-in-display", "half made", "in a call",
+            false, false, false},
+        {"a charged game whose module is still loading", "", nullptr, "between calls", false, false, true},
     };
     const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
-    ASSERT_EQ(system(("cp '" + std::string(PAYING_GAME_MODULE) + "' '" + installed + "'").c_str()), 0);
     const std::string errorLog = root_ + "/var/orvel/log";
+    const std::string loading = root_ + "/loading";
+    const std::string goOn = root_ + "/go-on";
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_EQ(system(("cp '" + std::string(c.loading ? SLOW_ON_LOAD_MODULE : PAYING_GAME_MODULE) + "' '" + installed
+                      + "'")
+                             .c_str()),
+            0);
         StartToMainMenu(first, {std::string("KORBA_TEST_PAY=") + c.pay});
         first = false;
         if (HasFatalFailure()) return;
@@ -825,33 +849,74 @@ TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
         PickCardGame(kJokersX, kJokersY);
         if (HasFatalFailure()) return;
         const size_t mark = report_.Mark();
+        unlink(loading.c_str());
+        unlink(goOn.c_str());
         ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
-        ASSERT_FALSE(report_.WaitFor(c.playing, 30000, mark).empty()) << "the game did not start\n" << Said();
+        if (c.loading) {
+            // Loaded once to check it, nothing charged; then charged, and
+            // loaded again to run.
+            ASSERT_TRUE(testsupport::WaitFor([&] { return Exists(loading); }, 60000)) << Said();
+            unlink(loading.c_str());
+            ASSERT_TRUE(testsupport::WaitFor([&] { return Exists(loading); }, 180000)) << Said();
+            ASSERT_EQ(ReadText(Output()).find("<<jokers>> opened"), std::string::npos) << "loaded\n" << Said();
+        } else {
+            ASSERT_FALSE(report_.WaitFor(c.playing, 30000, mark).empty()) << "the game did not start\n" << Said();
+        }
         NVRAMImage playing;
         ASSERT_TRUE(ReadSettings(playing));
+        if (c.goOn) {
+            unsigned booked = 0;
+            const std::string waiting = report_.Find(c.playing, mark);
+            ASSERT_EQ(sscanf(waiting.c_str(), "paid %*u, credits %*u, lifetime book %u", &booked), 1) << waiting;
+            ASSERT_LT(playing.Games[1].LifeCredits, booked) << "saved before the display went: nothing to show";
+        }
 
         x_.reset();
-        EXPECT_EQ(korba_->Wait(60000), 1) << Said();
+        if (c.goOn) {
+            ASSERT_TRUE(testsupport::WaitFor(
+                [&] { return !report_.Find("display lost ", mark).empty() || !korba_->Running(); }, 60000))
+                << Said();
+            if (FILE* f = fopen(goOn.c_str(), "w")) fclose(f);
+        }
+        EXPECT_EQ(korba_->Wait(c.loading ? 180000 : 60000), 1) << Said();
         EXPECT_EQ(korba_->EndSignal(), 0) << Said();
         const std::string said = ReadText(Output());
         EXPECT_EQ(Count(said, "Display lost; stopping."), 1) << said;
         for (const char* crash : {"due to signal", "AddressSanitizer", "runtime error", "XIO:"})
             EXPECT_EQ(said.find(crash), std::string::npos) << crash << "\n" << said;
-        // The credits of the last step the game made.
-        std::string last;
-        const std::vector<std::string> lines = report_.Lines();
-        for (size_t i = mark; i < lines.size(); ++i)
-            if (lines[i].compare(0, 5, "paid ") == 0) last = lines[i];
-        unsigned paidAtLast = 0, creditsAtLast = 0;
-        ASSERT_EQ(sscanf(last.c_str(), "paid %u, credits %u", &paidAtLast, &creditsAtLast), 2) << last;
+        const std::string where = report_.Find("display lost ", mark);
+        const bool between = where == "display lost between calls";
+        EXPECT_NE(where, "") << "the program did not say where the display was lost\n" << Said();
+        if (c.lost != nullptr) {
+            EXPECT_EQ(where, std::string("display lost ") + c.lost);
+        }
         NVRAMImage after;
         ASSERT_TRUE(ReadSettings(after));
-        const unsigned creditsPaid = paid.Credits, creditsAfter = after.Credits;
-        EXPECT_EQ(creditsAfter, creditsAtLast) << "the end did not save the last credit the game paid\n" << last;
-        EXPECT_EQ(creditsAfter + price, creditsPaid + paidAtLast) << "the play's charge and the coins kept";
-        if (c.halfMade) {
-            const unsigned booked = playing.Games[1].LifeCredits, bookedAfter = after.Games[1].LifeCredits;
-            EXPECT_EQ(bookedAfter, booked) << "the end saved a change the game was half through\n" << last;
+        if (!c.loading) {
+            // The books of the last step the game made.
+            std::string last;
+            const std::vector<std::string> lines = report_.Lines();
+            for (size_t i = mark; i < lines.size(); ++i)
+                if (lines[i].compare(0, 5, "paid ") == 0) last = lines[i];
+            unsigned paidAtLast = 0, creditsAtLast = 0, bookedAtLast = 0;
+            ASSERT_EQ(sscanf(last.c_str(), "paid %u, credits %u", &paidAtLast, &creditsAtLast), 2) << last;
+            const size_t book = last.find("lifetime book ");
+            ASSERT_NE(book, std::string::npos) << last;
+            bookedAtLast = static_cast<unsigned>(std::stoul(last.substr(book + 14)));
+            const unsigned creditsPaid = paid.Credits, creditsAfter = after.Credits;
+            EXPECT_EQ(creditsAfter, creditsAtLast) << "the end did not save the last credit the game paid\n" << last;
+            EXPECT_EQ(creditsAfter + price, creditsPaid + paidAtLast) << "the play's charge and the coins kept";
+            const unsigned bookedAfter = after.Games[1].LifeCredits;
+            // Where the main thread stood decides the end (a healthy main
+            // thread takes its frame's, and a missing line fails above).
+            if (c.frameEnd && (between || where.empty()))
+                EXPECT_EQ(bookedAfter, bookedAtLast) << "the end did not save the game's last booking\n" << last;
+            else if (c.frameEnd)
+                EXPECT_LT(bookedAfter, bookedAtLast) << "an end from a call to the display saved a booking\n" << last;
+            else
+                EXPECT_EQ(bookedAfter, playing.Games[1].LifeCredits)
+                    << "the end saved a change the game was half through\n"
+                    << last;
         }
         const std::string line = "; /usr/local/lib/orvel/jokers.so ran as the game Jokers Wild; its play was charged "
             + std::to_string(price) + (price == 1 ? " credit" : " credits") + "; nothing shows the module at fault\n";

@@ -46,9 +46,9 @@ target_compile_definitions(frontend_run_tests PRIVATE
   CTOR_THREAD_MODULE="$<TARGET_FILE:test_module_CtorThread>"
   LEFT_CALLBACKS_MODULE="$<TARGET_FILE:test_module_LeftCallbacks>"
   VANISH_AFTER_CHECK_MODULE="$<TARGET_FILE:test_module_VanishAfterCheck>")
-# A game that pays credits the watcher is not told of, at every step or
-# once, then holding half through a change: what a lost display's end must
-# save, and must not.
+# A game that pays credits the watcher is not told of, at every step (its
+# step waiting on a thread of its own, if asked) or once, then holding half
+# through a change: what a lost display's end must save, and must not.
 add_library(test_module_PayingGame MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/PayingGameModule.cpp)
 set_target_properties(test_module_PayingGame PROPERTIES PREFIX "")
 target_compile_options(test_module_PayingGame PRIVATE -fno-sanitize=all)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "DisplayCall.h"
 #include "kglob.h"
 #include "TouchInput.h"
 #include "ImageFiles.h"
@@ -263,7 +264,10 @@ void DoScreenGrab()
     BITMAP* copy = create_bitmap_ex(16, 640, 480);
     if (!copy) return;
     clear_to_color(copy, 0);
-    blit(s, copy, 0, 0, 0, 0, 640, 480);
+    {
+        const DisplayCall call(is_screen_bitmap(s));
+        if (call) blit(s, copy, 0, 0, 0, 0, 640, 480);
+    }
     char name[32];
     for (int i = 0; i < 1000000; ++i) {
         std::snprintf(name, sizeof name, "grab%04d.pcx", i);

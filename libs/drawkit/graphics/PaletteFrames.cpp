@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "DisplayCall.h"
+
 namespace fontlayer {
 
 void GetHardwarePalette(RADPalEntry* out)
@@ -18,7 +20,8 @@ void SetHardwarePalette(const RADPalEntry* pal)
     // palette 8-bit pictures are converted through.
     PALETTE p;
     std::memcpy(p, pal, sizeof(PALETTE));
-    set_palette_range(p, 0, PAL_SIZE - 1, FALSE);
+    const DisplayCall call;
+    if (call) set_palette_range(p, 0, PAL_SIZE - 1, FALSE);
 }
 
 void Convert8To16(BITMAP* src, BITMAP* dst, const RADPalEntry* pal, bool skipZero, int dx, int dy)

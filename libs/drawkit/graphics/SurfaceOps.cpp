@@ -5,10 +5,17 @@
 #include <algorithm>
 
 #include "AllegroHolders.h"
+#include "DisplayCall.h"
 
 namespace Surface {
 
 namespace {
+
+// A copy to or from the screen goes to the X server.
+bool OnDisplay(BITMAP* a, BITMAP* b)
+{
+    return (a && is_screen_bitmap(a)) || (b && is_screen_bitmap(b));
+}
 
 bool Direct16(BITMAP* b)
 {
@@ -78,6 +85,8 @@ void Put(BITMAP* b, int x, int y, uint16_t c)
 void Blit(BITMAP* src, BITMAP* dst, int sx, int sy, int dx, int dy, int w, int h, bool skipZero)
 {
     if (!src || !dst) return;
+    const DisplayCall call(OnDisplay(src, dst));
+    if (!call) return;
     if (!ClipCopy(src, dst, sx, sy, dx, dy, w, h)) return;
     if (!skipZero) {
         blit(src, dst, sx, sy, dx, dy, w, h);
@@ -114,6 +123,8 @@ void Blit(BITMAP* src, BITMAP* dst, int sx, int sy, int dx, int dy, int w, int h
 void Stretch(BITMAP* src, BITMAP* dst, int dx, int dy, int dw, int dh, bool skipZero)
 {
     if (!src || !dst || dw < 1 || dh < 1 || src->w < 1 || src->h < 1) return;
+    const DisplayCall call(OnDisplay(src, dst));
+    if (!call) return;
     if (!skipZero) {
         stretch_blit(src, dst, 0, 0, src->w, src->h, dx, dy, dw, dh);
         return;
@@ -127,6 +138,8 @@ void Stretch(BITMAP* src, BITMAP* dst, int dx, int dy, int dw, int dh, bool skip
 void Translucent(BITMAP* src, BITMAP* dst, int dx, int dy, int opacity)
 {
     if (!src || !dst) return;
+    const DisplayCall call(OnDisplay(src, dst));
+    if (!call) return;
     int sx = 0, sy = 0, w = src->w, h = src->h;
     if (!ClipCopy(src, dst, sx, sy, dx, dy, w, h)) return;
     const int a = ClampInt(opacity, 0, 255);
@@ -173,6 +186,8 @@ BITMAP* Copy16(BITMAP* src)
 void Alpha32(BITMAP* src, BITMAP* dst, int dx, int dy)
 {
     if (!src || !dst || bitmap_color_depth(src) != 32) return;
+    const DisplayCall call(OnDisplay(src, dst));
+    if (!call) return;
     int sx = 0, sy = 0, w = src->w, h = src->h;
     if (!ClipCopy(src, dst, sx, sy, dx, dy, w, h)) return;
     for (int y = 0; y < h; ++y) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "DisplayCall.h"
 #include "Bitmap.h"
 #include "Compositor.h"
 #include "Graphics.h"
@@ -124,7 +125,10 @@ void VideoClass::Init(short w, short h, short depth, short x4)
     if (FirstInit) {
         ScrapVB = CreateVB(w, h);
         WideVB = CreateVB(1536, 200);
-        if (BITMAP* s = ScreenBitmap()) clear_to_color(s, 0);
+        if (BITMAP* s = ScreenBitmap()) {
+            const DisplayCall call(is_screen_bitmap(s));
+            if (call) clear_to_color(s, 0);
+        }
     }
     FirstInit = 0;
 }
@@ -394,6 +398,8 @@ void VideoClass::FadeScreenArea(int x, int y, int w, int h)
 {
     BITMAP* s = ScreenBitmap();
     if (!ClipArea(s, x, y, w, h)) return;
+    const DisplayCall call(is_screen_bitmap(s));
+    if (!call) return;
     BITMAP* copy = create_bitmap_ex(16, w, h);
     if (!copy) return;
     blit(s, copy, x, y, 0, 0, w, h);
@@ -462,7 +468,8 @@ long VideoClass::FixedDiv(long a, long b)
 
 void VideoClass::MouseOpen()
 {
-    position_mouse(0, 0);
+    const DisplayCall call;
+    if (call) position_mouse(0, 0);
 }
 void VideoClass::MouseClose()
 {
@@ -473,6 +480,8 @@ void VideoClass::DrawVBZ()
 {
     BITMAP* s = ScreenBitmap();
     if (!s) return;
+    const DisplayCall call(is_screen_bitmap(s));
+    if (!call) return;
     AllegAsmSetLine = ScreenSetLine;
     acquire_bitmap(s);
     DrawSpriteScreen();

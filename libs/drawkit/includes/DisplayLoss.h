@@ -2,9 +2,9 @@
 // stopped beside it by a shut-down). The thread that meets the closed
 // connection hands the end to the main thread, which ends the program at its
 // next world frame, between whole steps, with the settings saved as a frame
-// saves them; a main thread held on the display itself (or meeting the
-// closed connection in the middle of its own drawing) cannot, and then only
-// the money is saved, laid over the last whole save. Either way the error log
+// saves them; a main thread inside a call to the display itself (or meeting
+// the closed connection in the middle of its own drawing) cannot, and then
+// only the money is saved, laid over the last whole save. Either way the error log
 // says once that the display was lost and what ran, and the process ends
 // with status 1, the end declared the front end's own.
 #pragma once

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "DisplayCall.h"
 #include "Graphics.h"
 #include "SimTouch.h"
 #include "StopRequest.h"
@@ -472,7 +473,8 @@ int MouseY()
 
 void MouseSetXY(unsigned long x, unsigned long y)
 {
-    position_mouse(static_cast<int>(x), static_cast<int>(y));
+    const DisplayCall call;
+    if (call) position_mouse(static_cast<int>(x), static_cast<int>(y));
 }
 
 void MouseMode(unsigned short)

@@ -6,6 +6,7 @@
 
 #include "Bitmap.h"
 #include "Compositor.h"
+#include "DisplayCall.h"
 #include "Graphics.h"
 #include "SObj.h"
 #include "Sprite.h"
@@ -82,6 +83,11 @@ void MarkDirty(Sprite* s, void*)
 
 void Compose(BITMAP* target)
 {
+    // Without a target the lines go to the screen as well; the screen's
+    // picture is the frame's call to the X server.
+    const BITMAP* shown = target ? target : (KGlob.World && KGlob.World->DrawTarget ? KGlob.World->DrawTarget : screen);
+    const DisplayCall call(shown != nullptr && is_screen_bitmap(const_cast<BITMAP*>(shown)));
+    if (!call) return;
     if (!target) {
         g_lineTarget = nullptr;
         g_staging = false;

@@ -12,11 +12,14 @@
 // operator page writing several fields): saving the whole image from there
 // could put half of it on disk. So the end goes to the main thread, which
 // takes it at its next world frame, between whole steps, and saves as a
-// frame saves. The main thread cannot take it when it waits for the display
-// itself (the handler's thread holds the display's locks for good) or meets
-// the closed connection in the middle of its own drawing: then only the
-// money is saved, laid over the last whole save, as the settings watcher
-// saves a coin.
+// frame saves. The main thread cannot take it when it is inside a call to
+// the display (the handler's thread keeps the display's locks for good) or
+// meets the closed connection in the middle of its own drawing: then only
+// the money is saved, laid over the last whole save, as the settings watcher
+// saves a coin. Which of the two it is, the main thread has said before the
+// fault: it marks each call to the display as it enters and leaves it, and
+// the handler takes that mark and the loss in one step, so a call begun
+// after it is left out and the frame comes next.
 #include "DisplayLoss.h"
 
 #include <sys/syscall.h>
@@ -27,9 +30,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "DisplayCall.h"
 #include "ErrorLog.h"
 #include "NVRAMImage.h"
 #include "OwnEnd.h"
+#include "ProgramReport.h"
 #include "StartupParts.h"
 
 // Last: its macros (Bool, Status, None, ...) would rename the core's own.
@@ -75,46 +80,34 @@ long ThisThread()
     _exit(1);
 }
 
-// Whether thread `tid` waits on a lock (in the futex call) now: a main thread
-// held on the display waits there on a lock the handler's thread keeps.
-bool WaitsOnALock(long tid)
-{
-    char path[64];
-    snprintf(path, sizeof path, "/proc/self/task/%ld/syscall", tid);
-    FILE* f = fopen(path, "r");
-    if (f == nullptr) return false;
-    long call = -1;
-    const bool read = fscanf(f, "%ld", &call) == 1;
-    fclose(f);
-    return read && call == SYS_futex;
-}
-
 int OnDisplayLost(Display* display)
 {
     static std::atomic<int> said{0};
-    if (said.exchange(1) == 0) {
+    const bool first = said.exchange(1) == 0;
+    if (first) {
         const char* name = display != nullptr ? DisplayString(display) : nullptr;
         snprintf(s_DisplayName, sizeof s_DisplayName, "%s", name ? name : "");
-        s_Lost.store(1);
     }
     const long main = s_MainThread.load();
     if (main == 0 || ThisThread() == main) {
         // The main thread met it in the middle of its own drawing.
+        if (first) ProgramReport("display lost in a call");
         if (s_Ending.exchange(1) == 0) EndForLostDisplay(false);
         WaitForTheEnd();
     }
-    // The main thread takes the end at its next frame. Held on the display
-    // (a lock seen held at two looks a frame apart) it never will; a main
-    // thread busy elsewhere gets a few seconds before the money is saved
-    // without it.
-    constexpr int kLookMs = 30, kLongestWaitMs = 5000;
-    bool heldBefore = false;
-    for (int waited = 0; waited < kLongestWaitMs && s_Ending.load() == 0; waited += kLookMs) {
-        const bool held = WaitsOnALock(main);
-        if (held && heldBefore) break;
-        heldBefore = held;
+    // Inside a call to the display it is held there for good; otherwise it
+    // begins none from now on, and takes the end at its next frame. One
+    // that never comes back to a frame (a module looping on its own) gets a
+    // few seconds before the money is saved without it.
+    const bool held = DisplayLostInsideACall();
+    // Said once, before the main thread's frame may take the end (which
+    // would leave it unsaid) and before the wait: whoever reads it may wake
+    // the main thread's wait now without changing what was found.
+    if (first) ProgramReport(held ? "display lost in a call" : "display lost between calls");
+    s_Lost.store(1);
+    constexpr int kLookMs = 10, kLongestWaitMs = 5000;
+    for (int waited = 0; !held && waited < kLongestWaitMs && s_Ending.load() == 0; waited += kLookMs)
         usleep(kLookMs * 1000);
-    }
     if (s_Ending.exchange(1) == 0) EndForLostDisplay(false);
     WaitForTheEnd();
 }
@@ -124,6 +117,7 @@ int OnDisplayLost(Display* display)
 void WatchForDisplayLoss()
 {
     s_MainThread.store(ThisThread());
+    MarkDisplayCallsOfThisThread();
     XSetIOErrorHandler(OnDisplayLost);
 }
 
