@@ -801,8 +801,8 @@ TEST_F(FrontEndRun, ARestartTheMachineMakesItselfBlamesNoModule)
 // A game held half through a change (a credit paid and booked in one book,
 // not yet in the other), whether it holds outside the display or inside a
 // call to it, finds its credit kept and its half-made booking not saved. A
-// game whose module is still loading when the display goes is named with its
-// charge.
+// game whose module is still loading when the display goes is named, its
+// play not charged: a game is charged once its module has loaded.
 TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
 {
     const struct {
@@ -822,7 +822,7 @@ TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
         {"a game held half through a change", "half-made", "half made", "between calls", false, false, false},
         {"a game held half through a change inside a call to the display", "held-in-display", "half made", "in a call",
             false, false, false},
-        {"a charged game whose module is still loading", "", nullptr, "between calls", false, false, true},
+        {"a paid game whose module is still loading", "", nullptr, "between calls", false, false, true},
     };
     const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
     const std::string errorLog = root_ + "/var/orvel/log";
@@ -853,8 +853,8 @@ TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
         unlink(goOn.c_str());
         ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
         if (c.loading) {
-            // Loaded once to check it, nothing charged; then charged, and
-            // loaded again to run.
+            // Loaded once to check it, then again to run: charged only once
+            // that load is done, so not while it still loads.
             ASSERT_TRUE(testsupport::WaitFor([&] { return Exists(loading); }, 60000)) << Said();
             unlink(loading.c_str());
             ASSERT_TRUE(testsupport::WaitFor([&] { return Exists(loading); }, 180000)) << Said();
@@ -892,7 +892,9 @@ TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
         }
         NVRAMImage after;
         ASSERT_TRUE(ReadSettings(after));
-        if (!c.loading) {
+        if (c.loading) {
+            EXPECT_EQ(after.Credits, paid.Credits) << "charged for a game whose module never finished loading";
+        } else {
             // The books of the last step the game made.
             std::string last;
             const std::vector<std::string> lines = report_.Lines();
@@ -918,8 +920,11 @@ TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
                     << "the end saved a change the game was half through\n"
                     << last;
         }
-        const std::string line = "; /usr/local/lib/orvel/jokers.so ran as the game Jokers Wild; its play was charged "
-            + std::to_string(price) + (price == 1 ? " credit" : " credits") + "; nothing shows the module at fault\n";
+        const std::string charge = c.loading
+            ? std::string("not charged")
+            : "charged " + std::to_string(price) + (price == 1 ? " credit" : " credits");
+        const std::string line = "; /usr/local/lib/orvel/jokers.so ran as the game Jokers Wild; its play was " + charge
+            + "; nothing shows the module at fault\n";
         EXPECT_EQ(Count(ReadText(errorLog), "Display lost; stopping."), 1) << ReadText(errorLog);
         EXPECT_EQ(Count(ReadText(errorLog), line), 1) << line << "---\n" << ReadText(errorLog);
 
