@@ -228,6 +228,20 @@ public:
 
 } // namespace
 
+TableFile CDBase::WhatFileHolds(FILE* f) const
+{
+    ProbeTable probe;
+    probe.Let(f);
+    probe.Know(KnownFields, KnownFieldCount);
+    bool whole = probe.Read_Header();
+    if (whole && CountMustFit)
+        whole = probe.FileSize()
+            >= probe.Header.HeaderLength + (long long)probe.Header.NumRecords * probe.Header.RecordLength;
+    const bool own = whole && probe.HasKnownFields();
+    probe.Let(nullptr);
+    return !whole ? TableFile::NoTable : own ? TableFile::Table : TableFile::OtherTable;
+}
+
 TableFile CDBase::LookAt(int* error) const
 {
     int ignored = 0;
@@ -265,17 +279,10 @@ TableFile CDBase::LookAt(int* error) const
         close(fd);
         return TableFile::Unreadable;
     }
-    ProbeTable probe;
-    probe.Let(f);
-    probe.Know(KnownFields, KnownFieldCount);
-    bool whole = probe.Read_Header();
-    if (whole && CountMustFit)
-        whole = probe.FileSize()
-            >= probe.Header.HeaderLength + (long long)probe.Header.NumRecords * probe.Header.RecordLength;
-    const bool own = whole && probe.HasKnownFields();
-    if (!whole || !own) {
-        probe.Forget();
-        return whole ? TableFile::OtherTable : TableFile::NoTable;
+    const TableFile holds = WhatFileHolds(f);
+    if (holds != TableFile::Table) {
+        fclose(f);
+        return holds;
     }
     // The very file read: reopened through its descriptor, never by name.
     const int writable = open(("/proc/self/fd/" + std::to_string(fileno(f))).c_str(), O_WRONLY | O_CLOEXEC);
@@ -283,7 +290,7 @@ TableFile CDBase::LookAt(int* error) const
         e = errno;
     else
         close(writable);
-    probe.Forget();
+    fclose(f);
     return writable < 0 ? TableFile::Unwritable : TableFile::Table;
 }
 
@@ -409,19 +416,8 @@ bool CDBase::CreateInPlace(bool anyTable)
     if (errno != EEXIST) return false;
     // Nothing in such a file could be read as this table: the caller fills
     // the new one. Anything else at the path stays as it is.
-    const bool gone = RemoveLookedAtFile(Path, [&](FILE* f) {
-        if (anyTable) return true;
-        ProbeTable probe;
-        probe.Let(f);
-        probe.Know(KnownFields, KnownFieldCount);
-        bool whole = probe.Read_Header();
-        if (whole && CountMustFit)
-            whole = probe.FileSize()
-                >= probe.Header.HeaderLength + (long long)probe.Header.NumRecords * probe.Header.RecordLength;
-        const bool own = whole && probe.HasKnownFields();
-        probe.Let(nullptr);
-        return !own;
-    });
+    const bool gone
+        = RemoveLookedAtFile(Path, [&](FILE* f) { return anyTable || WhatFileHolds(f) != TableFile::Table; });
     if (!gone) {
         if (errno != EEXIST) NoteCallWriteFault(Path, errno);
         return false;

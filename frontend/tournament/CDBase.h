@@ -325,6 +325,9 @@ protected:
 
 private:
     bool CreateInPlace(bool anyTable);
+    // What the open file `f` holds: this table whole (Table), another
+    // table's whole file (OtherTable) or no table (NoTable). `f` stays open.
+    TableFile WhatFileHolds(FILE* f) const;
     bool ReadRecordInto(unsigned long n, std::vector<uint8_t>& into);
     bool SeekRecord(unsigned long n);
 };

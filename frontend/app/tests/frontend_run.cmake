@@ -14,14 +14,23 @@ korba_needs_machine_tools(frontend_run_tests)
 # mouse callback it installed (the next start must name them); and modules that must not be
 # named: one that has the machine restart itself, one whose constructor is
 # only slow.
-foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry Restart SlowOnLoad ThreadCrash ThreadExit TimerCrash
-    MouseCrash ThreadOverflow ThreadQuickExit LeftThread CtorThread LeftCallbacks VanishAfterCheck)
+foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry Restart SlowOnLoad TimerCrash MouseCrash LeftThread
+    CtorThread LeftCallbacks VanishAfterCheck)
   add_library(test_module_${kind} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/${kind}Module.cpp)
   set_target_properties(test_module_${kind} PROPERTIES PREFIX "")
   # Built as a module from elsewhere is: a fault is the processor's, not a
   # sanitizer's report and exit.
   target_compile_options(test_module_${kind} PRIVATE -fno-sanitize=all)
   add_dependencies(frontend_run_tests test_module_${kind})
+endforeach()
+# A module's own thread that crashes, calls exit(), spends its stack or calls
+# _exit(): one source, built once for each.
+foreach(fault Crash Exit Overflow QuickExit)
+  add_library(test_module_Thread${fault} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/ThreadFaultModule.cpp)
+  set_target_properties(test_module_Thread${fault} PROPERTIES PREFIX "")
+  target_compile_options(test_module_Thread${fault} PRIVATE -fno-sanitize=all)
+  target_compile_definitions(test_module_Thread${fault} PRIVATE THREAD_FAULT_${fault})
+  add_dependencies(frontend_run_tests test_module_Thread${fault})
 endforeach()
 # Their callbacks are installed through the graphics library.
 target_link_libraries(test_module_TimerCrash PRIVATE PkgConfig::ALLEGRO)
