@@ -48,7 +48,11 @@ constexpr int kRankY = 35;
 constexpr int kBallX = 437, kBallY = 458, kBallSize = 16, kBalls = 5;
 constexpr int kKeysY = 232, kKeysH = 248, kRowH = 64;
 constexpr int kWideKey = 63;
-constexpr int kMonoName = 32;
+// The name box's picture frames it with a line two pixels wide: the name,
+// the prompt and the cursor stand inside it with two clear pixels, and the
+// twelve monospaced cells of a whole name then take 31 pixels each.
+constexpr int kNameInset = 4;
+constexpr int kMonoName = (kNameW - 2 * kNameInset) / HISCORE_NAME_MAX;
 
 struct KeyRect {
     const char* zone;
@@ -319,7 +323,7 @@ void DisplayHiScoreName(char* text, Bitmap* background)
     BmpFont* font = SharedFont(3);
     const bool mono = HiScrG && !HiScrG->Prompt && font && font->Loaded();
     if (mono) font->MonoSpaceOn(kMonoName);
-    DrawText(font, text, kNameX, kNameY, kNameW, kNameH, 0);
+    DrawText(font, text, kNameX + kNameInset, kNameY, kNameW - 2 * kNameInset, kNameH, 0);
     if (mono) font->MonoSpaceOff();
 }
 
