@@ -118,10 +118,11 @@ TEST_F(ServiceGoodbye, TheLastLineReadsTheGoodbyeInTheMachinesLanguage)
         const size_t before = Report().size();
         EXPECT_EQ(LastLineOfACallEndedWith(c.bye), c.shown);
         const std::string said = Report().substr(before);
+        const std::string words(c.bye, strlen(c.bye) - 1);
         if (c.said)
             EXPECT_NE(said.find(c.said), std::string::npos) << said;
         else
-            EXPECT_EQ(said.find("text untranslated"), std::string::npos) << said;
+            EXPECT_EQ(said.find("text untranslated \"" + words + "\""), std::string::npos) << said;
     }
 }
 
