@@ -48,7 +48,12 @@ constexpr int kRankY = 35;
 constexpr int kBallX = 437, kBallY = 458, kBallSize = 16, kBalls = 5;
 constexpr int kKeysY = 232, kKeysH = 248, kRowH = 64;
 constexpr int kWideKey = 63;
-constexpr int kMonoName = 32;
+// The backdrop frames the name box and the score box with a line two
+// pixels wide: the name, the prompt, the cursor and the score stand inside
+// it with two clear pixels, and the twelve monospaced cells of a whole name
+// then take 31 pixels each.
+constexpr int kBoxInset = 4;
+constexpr int kMonoName = (kNameW - 2 * kBoxInset) / HISCORE_NAME_MAX;
 
 struct KeyRect {
     const char* zone;
@@ -310,7 +315,7 @@ void DisplayScore(unsigned long score)
     if (HSBck) HSBck->DisplayRegion(kScoreX, kScoreY, kScoreW, kScoreH, kScoreX, kScoreY);
     char text[16];
     CommaStr(text, score);
-    DrawText(SharedFont(3), text, kScoreX, kScoreY, kScoreW, kScoreH, 1);
+    DrawText(SharedFont(3), text, kScoreX + kBoxInset, kScoreY, kScoreW - 2 * kBoxInset, kScoreH, 1);
 }
 
 void DisplayHiScoreName(char* text, Bitmap* background)
@@ -319,7 +324,7 @@ void DisplayHiScoreName(char* text, Bitmap* background)
     BmpFont* font = SharedFont(3);
     const bool mono = HiScrG && !HiScrG->Prompt && font && font->Loaded();
     if (mono) font->MonoSpaceOn(kMonoName);
-    DrawText(font, text, kNameX, kNameY, kNameW, kNameH, 0);
+    DrawText(font, text, kNameX + kBoxInset, kNameY, kNameW - 2 * kBoxInset, kNameH, 0);
     if (mono) font->MonoSpaceOff();
 }
 
@@ -492,6 +497,7 @@ void GetName(Bitmap* background, hiscore* entry, unsigned char position)
     uint32_t blink = 500;
     uint32_t blinkStart = lastActivity;
     int shownHalf = -1;
+    bool promptSaid = false;
     bool changed = false;
     bool done = false;
     ProgramReport("screen hiscore.keyboard stands");
@@ -574,9 +580,11 @@ void GetName(Bitmap* background, hiscore* entry, unsigned char position)
                 char text[HISCORE_NAME_MAX + 2];
                 if (HiScrG->Prompt && half == 0)
                     DisplayHiScoreName(playerText, background);
-                else if (HiScrG->Prompt)
+                else if (HiScrG->Prompt) {
                     DisplayHiScoreName(const_cast<char*>("????????????"), background);
-                else {
+                    if (!promptSaid) ProgramReport("prompt shown by hiscore.keyboard");
+                    promptSaid = true;
+                } else {
                     snprintf(text, sizeof text, "%s%s", typed, half ? "_" : "");
                     DisplayHiScoreName(text, background);
                 }

@@ -1027,6 +1027,36 @@ bool CRallyvantaSocket::Dispatch()
     return false;
 }
 
+namespace {
+
+// The goodbyes the service ends a call with. Each ends in the service's full
+// stop, which the phrase table's words do not carry: the screen shows the
+// words in the machine's language and the full stop after them. Any other
+// goodbye is shown as the service wrote it.
+const char* const kGoodbyes[] = {
+    "COMPLETE.",
+    "SERVER ERROR.",
+    "INVALID MACHINE SERIAL NUMBER.",
+    "NO MACHINE SERIAL NUMBER.",
+    "COMMUNICATIONS VERSION MISMATCH.",
+};
+
+void GoodbyeWords(char* out, size_t size, const char* said)
+{
+    char phrase[64], words[512];
+    for (const char* bye : kGoodbyes) {
+        if (strcmp(said, bye) != 0) continue;
+        snprintf(phrase, sizeof phrase, "%.*s", int(strlen(bye) - 1), bye);
+        NT_CallLineShown(phrase);
+        KGlob.TournamentPhrases.Trans(words, phrase);
+        snprintf(out, size, "%s.", words);
+        return;
+    }
+    snprintf(out, size, "%s", said);
+}
+
+} // namespace
+
 bool CRallyvantaSocket::HandleGoodbye()
 {
     time_t now = time(nullptr);
@@ -1049,10 +1079,7 @@ bool CRallyvantaSocket::HandleGoodbye()
         char server[128], said[256];
         NT_CallLineShown("SERVER");
         KGlob.TournamentPhrases.Trans(server, "SERVER");
-        if (strlen(text) < sizeof said)
-            KGlob.TournamentPhrases.Trans(said, text);
-        else
-            said[0] = 0;
+        GoodbyeWords(said, sizeof said, text);
         g_output_fn("%s: %s", server, said);
     }
     if (serverError) {

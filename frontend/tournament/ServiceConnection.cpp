@@ -29,6 +29,8 @@
 #include "RallyvantaSocket.h"
 #include "NTRunning.h"
 #include "ProgramReport.h"
+#include "RADBitmap.h"
+#include "TextFit.h"
 #include "StopRequest.h"
 #include "audiokit.h"
 #include "hostkit.h"
@@ -271,10 +273,48 @@ LINEINFO::~LINEINFO()
     if (Box) destroy_bitmap(static_cast<BITMAP*>(Box));
 }
 
+namespace {
+
+// A row of the status box stands this far inside its frame on either side.
+constexpr int kRowMargin = 4;
+constexpr int kRowHeight = 20;
+// The status font kerns each letter up to the one before it: this many
+// pixels between them keep the letters of a row apart.
+constexpr signed char kRowSpacing = 3;
+
+// The width a row's letters take at the font's own size; 0 when unknown.
+int NaturalWidth(BmpFont* f, const char* text)
+{
+    RADBitmap* t = f->CreateSmackTextBmp(text, 0, 0, kRowSpacing, CurrentLanguageBits(), 0);
+    if (!t) return 0;
+    const int w = t->Bmp ? t->Bmp->w : 0;
+    freeframe(t);
+    return w;
+}
+
+} // namespace
+
+int LINEINFO::RowRoom() const
+{
+    return W - 2 - 2 * kRowMargin;
+}
+
+bool LINEINFO::Fits(const char* text) const
+{
+    BmpFont* f = StatusFont();
+    if (f) return NaturalWidth(f, text) <= RowRoom();
+    return int(strlen(text)) * text_length(font, "M") <= RowRoom();
+}
+
 void LINEINFO::DrawLine(const char* text, int top)
 {
+    const int x = X + 1 + kRowMargin, w = RowRoom();
     if (BmpFont* f = StatusFont()) {
-        f->DisplayWithSmackedFont(text, X + 1, top, uint16_t(W - 2), 20, 0, CurrentLanguageBits(), 0, 1);
+        // The font squeezes a text wider than its box, its letters then run
+        // into one another: the text check hears of any row drawn so.
+        const int natural = NaturalWidth(f, text);
+        if (natural > w) ReportTextOverlap(text, x, top, w, kRowHeight, "its own letters squeezed together");
+        f->DisplayWithSmackedFont(text, x, top, uint16_t(w), kRowHeight, kRowSpacing, CurrentLanguageBits(), 0, 1);
         return;
     }
     textout_centre_ex(screen, font, text, X + W / 2, top + 6, makecol(0, 255, 255), -1);
@@ -287,16 +327,40 @@ void LINEINFO::OutStr(const char* format, ...)
     va_start(ap, format);
     vsnprintf(line, sizeof line, format, ap);
     va_end(ap);
-    snprintf(Shown[0], sizeof Shown[0], "%s", Previous);
-    snprintf(Shown[1], sizeof Shown[1], "%s", line);
+    // A line too wide for a row is broken between words over both rows (the
+    // line before it gives way), so that every letter keeps its own width.
+    char rows[2][200];
+    snprintf(rows[0], sizeof rows[0], "%s", PreviousRow);
+    snprintf(rows[1], sizeof rows[1], "%s", line);
+    if (!Fits(line)) {
+        const size_t len = strlen(line);
+        size_t best = 0;
+        for (size_t i = 1; i < len; ++i) {
+            if (line[i] != ' ') continue;
+            snprintf(rows[0], sizeof rows[0], "%.*s", int(i), line);
+            if (!Fits(rows[0])) break;
+            best = i;
+        }
+        if (best) {
+            snprintf(rows[0], sizeof rows[0], "%.*s", int(best), line);
+            snprintf(rows[1], sizeof rows[1], "%s", line + best + 1);
+        } else {
+            snprintf(rows[0], sizeof rows[0], "%s", PreviousRow);
+        }
+    }
+    snprintf(Shown[0], sizeof Shown[0], "%s", rows[0]);
+    snprintf(Shown[1], sizeof Shown[1], "%s", rows[1]);
     if (screen && Box) {
         acquire_screen();
         blit(static_cast<BITMAP*>(Box), screen, 0, 0, X, Y, W, H);
-        if (Previous[0]) DrawLine(Previous, Y + H / 3 - 10);
-        DrawLine(line, Y + 2 * (H / 3) - 10);
+        if (rows[0][0]) DrawLine(rows[0], Y + H / 3 - 10);
+        DrawLine(rows[1], Y + 2 * (H / 3) - 10);
         release_screen();
     }
-    if (strncmp(line, Previous, 10) != 0) snprintf(Previous, sizeof Previous, "%s", line);
+    if (strncmp(line, Previous, 10) != 0) {
+        snprintf(Previous, sizeof Previous, "%s", line);
+        snprintf(PreviousRow, sizeof PreviousRow, "%s", rows[1]);
+    }
 }
 
 void StepProgress(UserBitmap* bitmap, int x, int y)

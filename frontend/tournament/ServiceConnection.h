@@ -26,11 +26,16 @@ public:
     void OutStr(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int X, Y, W, H;
     char Previous[200] = {};
+    // What of the previous line stands in the upper row: its last row when
+    // it was broken over both.
+    char PreviousRow[200] = {};
     // The lines as last drawn (tests read them).
     char Shown[2][200] = {};
 
 private:
     void DrawLine(const char* text, int top);
+    int RowRoom() const;
+    bool Fits(const char* text) const;
     void* Saved = nullptr; // the screen area under the box
     void* Box = nullptr;   // the empty box
 };

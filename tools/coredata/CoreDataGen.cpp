@@ -375,6 +375,10 @@ PhraseTable TournamentPhrases()
         Phrase("SERVER AT", {"SERVER", "SERVEUR"}),
         Phrase("NOT RESPONDING", {"ANTWORTET NICHT", "NE REPOND PAS"}),
         Phrase("SERVER ERROR REPORTED", {"SERVER MELDET EINEN FEHLER", "ERREUR SIGNALEE PAR LE SERVEUR"}),
+        // The service's goodbyes, as the screen shows them before the
+        // service's full stop.
+        Phrase("COMPLETE", {"ABGESCHLOSSEN", "TERMINE"}),
+        Phrase("NO MACHINE SERIAL NUMBER", {"KEINE SERIENNUMMER DES GERAETS", "AUCUN NUMERO DE SERIE"}),
         Phrase("TIMEOUT WAITING FOR CONNECTION", {"ZEITUEBERSCHREITUNG BEIM VERBINDEN", "DELAI DE CONNEXION DEPASSE"}),
         Phrase("SENDING FILE", {"DATEI WIRD GESENDET", "ENVOI DU FICHIER"}),
         Phrase("RECEIVING FILE", {"DATEI WIRD EMPFANGEN", "RECEPTION DU FICHIER"}),

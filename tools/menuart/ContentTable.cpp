@@ -258,7 +258,7 @@ const std::vector<ContentRow> kTable = {
     // another colour), the failure mark placed over a stage, and the
     // progress animation at (265, 336). The status box (120, 400, 400 x 60)
     // is drawn by the call itself.
-    {R::Menu, "ralvo/update/ntbigback", K::Pcx, 640, 480, L::Backdrop, "TOURNAMENT SERVICE", false, 200},
+    {R::Menu, "ralvo/update/ntbigback", K::Pcx, 640, 480, L::CallBackdrop, "TOURNAMENT SERVICE", false, 200},
     {R::Menu, "ralvo/update/12345off", K::Pcx, 420, 150, L::StageStrip, "0", false, 120},
     {R::Menu, "ralvo/update/1on",      K::Pcx, 420, 150, L::StageStrip, "1", false, 120},
     {R::Menu, "ralvo/update/12on",     K::Pcx, 420, 150, L::StageStrip, "2", false, 120},

@@ -33,6 +33,7 @@ enum class Kind {
 enum class Look {
     Backdrop,
     HiScoreBackdrop,
+    CallBackdrop, // the call's backdrop: its title above the stage strip
     Button,
     LitButton,
     CaptionButton, // a button under the program's white caption, dark enough that its brightened copy still carries it

@@ -866,6 +866,14 @@ void HiScoreBackdrop(Canvas& cv, const std::string& label, int hue)
     for (int x = 0; x < 640; ++x) cv.Put(x, 232, HueRgb(hue, 220));
 }
 
+// The call's backdrop: the stage strip stands across its middle (rows 180
+// to 329), the status box below it, so the title stands above the strip.
+void CallBackdrop(Canvas& cv, const std::string& label, int hue)
+{
+    Backdrop(cv, "", hue);
+    if (!label.empty()) cv.Text(label, cv.W() / 2, 110, 56, cv.W() - 60, kGold);
+}
+
 void Frame(Canvas& cv, int hue)
 {
     int w = cv.W(), h = cv.H();
@@ -1342,6 +1350,9 @@ Canvas PaintPicture(const ContentFile& file)
         break;
     case Look::HiScoreBackdrop:
         HiScoreBackdrop(cv, label, hue);
+        break;
+    case Look::CallBackdrop:
+        CallBackdrop(cv, label, hue);
         break;
     case Look::MenuBackdrop:
         MenuBackdrop(cv, hue);

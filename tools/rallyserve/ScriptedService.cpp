@@ -104,6 +104,13 @@ std::vector<std::chrono::steady_clock::time_point> ScriptedService::Marks() cons
     return marks_;
 }
 
+void ScriptedService::Release()
+{
+    std::lock_guard<std::mutex> hold(marksLock_);
+    release_ = true;
+    released_.notify_all();
+}
+
 bool ScriptedService::Run(const std::string& script, int acceptMs)
 {
     failures_.clear();
@@ -111,6 +118,7 @@ bool ScriptedService::Run(const std::string& script, int acceptMs)
     {
         std::lock_guard<std::mutex> hold(marksLock_);
         marks_.clear();
+        release_ = false;
     }
     if (listener_ < 0) {
         failures_.push_back("not listening");
@@ -178,6 +186,13 @@ bool ScriptedService::Run(const std::string& script, int acceptMs)
         } else if (op == "mark") {
             std::lock_guard<std::mutex> hold(marksLock_);
             marks_.push_back(std::chrono::steady_clock::now());
+        } else if (op == "hold") {
+            std::unique_lock<std::mutex> hold(marksLock_);
+            if (!released_.wait_for(hold, std::chrono::seconds(20), [this] { return release_; })) {
+                failures_.push_back("line " + std::to_string(n) + ": held and never released");
+                break;
+            }
+            release_ = false;
         } else if (op == "close") {
             break;
         } else if (op == "reset") {

@@ -12,12 +12,15 @@
 //                         have ended the call still answers
 //   sleep MS              silence
 //   mark                  note the moment this point is reached (Marks())
+//   hold                  wait until the test lets the script go on
+//                         (Release(); at most 20 s, else a failure)
 //   close                 hang up at once (an early goodbye)
 //   reset                 hang up with a reset of the connection
 // A failed check ends the script; Failures() says what failed.
 #pragma once
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -41,6 +44,9 @@ public:
     // The moments the script's marks were reached, in order; safe to read
     // from another thread while the script runs.
     std::vector<std::chrono::steady_clock::time_point> Marks() const;
+    // Lets a held script go on (or the next hold pass at once); safe from
+    // another thread.
+    void Release();
 
     // Script helpers.
     static std::string Hex(const void* data, size_t size);
@@ -54,6 +60,8 @@ private:
     std::vector<std::vector<uint8_t>> received_;
     mutable std::mutex marksLock_;
     std::vector<std::chrono::steady_clock::time_point> marks_;
+    std::condition_variable released_;
+    bool release_ = false;
 };
 
 // The steps of a whole call as a real one makes them, for the demo.

@@ -562,6 +562,43 @@ TEST_F(ServiceCall, ALoggedInCallWithoutRequestsForAMinuteEnds)
     }
 }
 
+// The call's clock in the test's hands across a silence of the service: it
+// stands still while the machine and the service talk; once the service has
+// fallen silent (its script's mark) it leaps over the whole silence. The
+// service goes on (its script's hold) only after the machine has read the
+// leapt clock forty times: a step of the call reads it about four times, so
+// the machine has judged the silence on that clock for several steps. Once
+// the call is over (the machine's error, or the script's last mark) the
+// clock runs on, fifty times as fast, through the pauses of its ending.
+struct SilenceLeap {
+    ScriptedService* service = nullptr;
+    uint32_t start = 0, silentMs = 0;
+    int readsAfter = -1; // -1 before the leap
+    bool released = false;
+    bool over = false;
+    uint32_t overAt = 0;
+};
+SilenceLeap g_leap;
+constexpr int kReadsOfSeveralSteps = 40;
+uint32_t LeapingClock()
+{
+    SilenceLeap& l = g_leap;
+    if (!l.over && (NT_last_attempt_error != 0 || l.service->Marks().size() > 1)) {
+        l.over = true;
+        l.overAt = SystemTimer();
+    }
+    if (l.over) return l.start + l.silentMs + (SystemTimer() - l.overAt) * 50;
+    if (l.readsAfter < 0) {
+        if (l.service->Marks().empty()) return l.start;
+        l.readsAfter = 0;
+    }
+    if (++l.readsAfter >= kReadsOfSeveralSteps && !l.released) {
+        l.released = true;
+        l.service->Release();
+    }
+    return l.start + l.silentMs;
+}
+
 // Plain silence is not the flood above: a logged-in service that says
 // nothing at all keeps its call for the silence limit of two minutes, and
 // only past it the call ends with error 9 (tables restored).
@@ -569,7 +606,7 @@ TEST_F(ServiceCall, ALoggedInCallEndsAfterTwoMinutesOfSilence)
 {
     struct Case {
         const char* name;
-        uint32_t silentMs; // of the call's clock, run 50 times as fast
+        uint32_t silentMs; // of the call's clock
         int error;
     } cases[] = {
         {"silent for 90 s, then the goodbye", 90000, 0},
@@ -583,20 +620,35 @@ TEST_F(ServiceCall, ALoggedInCallEndsAfterTwoMinutesOfSilence)
         ScriptedService service;
         std::string s = ScriptedService::Packet(PKT_LOGIN_REQUEST, {}) + "expect 18 166\n";
         s += ScriptedService::Packet(PKT_TOURN, Tourn(711, 2, "HUSHED CUP")) + "expect 34 4\n";
-        s += "sleep " + std::to_string(c.silentMs / 50) + "\n";
-        if (!c.error) s += Goodbye("COMPLETE.") + "expect 65282 4\n";
-        const auto [took, log] = CallFiftyTimesFaster(
-            service, s, !c.error ? std::function<bool()>([&] { return Call(s, service); }) : nullptr);
+        s += "mark\nhold\n";
+        if (!c.error) s += Goodbye("COMPLETE.") + "expect 65282 4\nmark\n";
+        g_leap = {&service, SystemTimer(), c.silentMs, -1, false, false, 0};
+        g_call_clock_ms = LeapingClock;
+        testing::internal::CaptureStderr();
+        bool ok = false;
+        std::thread t([&] { ok = service.Run(s, 20000); });
+        NT_Connect_To_Server(0, service.Port());
+        // A machine that hung up on the silence leaves the service held.
+        service.Release();
+        t.join();
+        io_remove_heartbeat();
+        g_call_clock_ms = SystemTimer;
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(ok);
+        for (const std::string& f : service.Failures()) ADD_FAILURE() << f;
         EXPECT_EQ(c.error, NT_last_attempt_error);
         EXPECT_EQ(std::string::npos, log.find("no request acted on")) << log;
         NT_SysSetup setup;
         EXPECT_EQ(c.error, setup.GetIndexedAttemptErr(0));
         if (c.error) {
-            // Past two minutes of the call's clock (2.4 s here), not one.
-            EXPECT_GE(took, 2400u);
+            // Ended at its first steps past the limit, before the clock let
+            // the service go on.
+            EXPECT_FALSE(g_leap.released);
             EXPECT_EQ(before, testsupport::ReadText(db_ + "tourney.dbf"));
             EXPECT_EQ(0, KGlob.DialIn.LastSessionOk);
         } else {
+            // The goodbye came only after several steps on the leapt clock.
+            EXPECT_TRUE(g_leap.released);
             EXPECT_EQ(1, KGlob.DialIn.LastSessionOk);
             EXPECT_NE(std::string::npos, DbfDump(db_ + "tourney.dbf").find("HUSHED CUP"));
         }

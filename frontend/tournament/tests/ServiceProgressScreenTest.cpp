@@ -5,10 +5,14 @@
 // that failed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "NVRAMImage.h"
 #include "PicturePixels.h"
 #include "RallyvantaSocket.h"
 #include "ScreenTest.h"
@@ -119,6 +123,105 @@ TEST_F(ProgressScreen, RefusedConnectionMarksTheConnectStage)
     EXPECT_TRUE(WaitForPixel(shot, 434 + 20, 268 + 20, mark, 30000)) << ReadText(root_ + "/output.txt");
     EXPECT_EQ(0, host.Wait(30000)) << ReadText(root_ + "/output.txt");
     EXPECT_NE(std::string::npos, ReadText(report).find("error=12")) << ReadText(report);
+}
+
+// The machine's language as the language dialog leaves it.
+bool SetLanguage(const std::string& root, uint32_t bit)
+{
+    const std::string path = root + "/var/config/nvram.dat";
+    NVRAMImage image;
+    {
+        std::ifstream in(path, std::ios::binary);
+        in.read(reinterpret_cast<char*>(&image), sizeof image);
+        if (in.gcount() != static_cast<std::streamsize>(sizeof image)) return false;
+    }
+    image.CurrentLanguage = bit;
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f) return false;
+    const bool ok = std::fwrite(&image, 1, sizeof image, f) == sizeof image;
+    NVUpdtChecksum(f);
+    return std::fclose(f) == 0 && ok;
+}
+
+// Every pixel of a picture in 5-6-5, row by row (read with ImageMagick).
+std::vector<uint16_t> Picture565(const std::string& path)
+{
+    std::vector<uint16_t> pixels;
+    FILE* p = popen(("convert '" + path + "' -depth 8 rgb:- 2>/dev/null").c_str(), "r");
+    if (!p) return pixels;
+    unsigned char rgb[3];
+    while (fread(rgb, 1, 3, p) == 3)
+        pixels.push_back(static_cast<uint16_t>(((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3)));
+    pclose(p);
+    return pixels;
+}
+
+// The widest run of columns with ink, in rows top..top+h-1 inside the status
+// box: a letter alone is narrower than its row is high, letters run into one
+// another make one run of a whole word.
+int WidestInkRun(const testsupport::Screenshot& shot, int top, int h)
+{
+    int widest = 0, run = 0;
+    for (int x = 121; x < 519; x++) {
+        bool ink = false;
+        for (int y = top; y < top + h && !ink; y++) ink = shot.Pixel565(x, y) != 0;
+        run = ink ? run + 1 : 0;
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
+// A call the service refuses: its screen stands with the failure mark over
+// the last stage and the status box saying that the server at 127.0.0.1 does
+// not respond. The backdrop's gold title shows whole (no part of the screen
+// lies over it), every letter of the box stands apart, and the text check
+// finds nothing.
+TEST_F(ProgressScreen, TheTitleAndTheStatusBoxReadWholeInEveryLanguage)
+{
+    const std::vector<uint16_t> back = Picture565(art_ + "ntbigback.pcx");
+    ASSERT_EQ(back.size(), 640u * 480u);
+    std::vector<int> title;
+    for (int i = 0; i < 640 * 480; i++) {
+        const uint16_t p = back[i];
+        if ((p >> 11) >= 26 && ((p >> 5) & 63) >= 40 && (p & 31) <= 12) title.push_back(i);
+    }
+    ASSERT_GT(title.size(), 500u) << "the backdrop carries its gold title";
+    const uint16_t mark = ArtPixel("badx", 20, 20);
+    const struct {
+        uint32_t language;
+        const char* name;
+    } cases[] = {{1, "English"}, {2, "German"}, {8, "French"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A machine laid out fresh gets its settings file at its first
+        // start, in English: the English call comes first.
+        if (c.language != 1) ASSERT_TRUE(SetLanguage(root_, c.language));
+        int port;
+        {
+            ScriptedService closed;
+            port = closed.Port();
+        }
+        const std::string report = root_ + "/text-report.txt", out = root_ + "/output.txt";
+        std::remove(report.c_str());
+        testsupport::Program host(*x_, {RALLYCALL, "-a", "127.0.0.1", "-p", std::to_string(port)},
+            {"KORBA_ROOT=" + root_, "KORBA_REPORT=" + report, "KORBA_TEXT_OVERLAPS=1", "ASAN_OPTIONS=detect_leaks=0"},
+            out);
+        ASSERT_TRUE(host.Started());
+        testsupport::Screenshot shot;
+        ASSERT_TRUE(WaitForPixel(shot, 434 + 20, 268 + 20, mark, 30000)) << ReadText(out);
+        int covered = 0;
+        for (int i : title) covered += !testsupport::Near565(shot.Pixel565(i % 640, i / 640), back[i]);
+        EXPECT_EQ(0, covered) << "pixels of the title covered";
+        // The box's two rows: (400 + 20 - 10) and (400 + 40 - 10), 20 high.
+        EXPECT_GT(WidestInkRun(shot, 430, 20), 0) << "the box holds its line";
+        EXPECT_LE(WidestInkRun(shot, 410, 20), 18) << "letters of the upper row run together";
+        EXPECT_LE(WidestInkRun(shot, 430, 20), 18) << "letters of the lower row run together";
+        EXPECT_EQ(0, host.Wait(30000)) << ReadText(out);
+        const std::string said = ReadText(report);
+        EXPECT_EQ(std::string::npos, said.find("text overlap")) << said;
+        EXPECT_EQ(std::string::npos, said.find("text untranslated")) << said;
+    }
+    EXPECT_TRUE(SetLanguage(root_, 1));
 }
 
 // The operator's touches during a call: the corners of the screen under the
