@@ -1049,7 +1049,10 @@ void GoodbyeWords(char* out, size_t size, const char* said)
         snprintf(phrase, sizeof phrase, "%.*s", int(strlen(bye) - 1), bye);
         NT_CallLineShown(phrase);
         KGlob.TournamentPhrases.Trans(words, phrase);
-        snprintf(out, size, "%s.", words);
+        // The screen's line is shorter than the phrase table allows: a
+        // longer translation is cut, and its own text check says so.
+        const int wanted = snprintf(out, size, "%s.", words);
+        if (wanted >= static_cast<int>(size)) KGlob.System.FileDebug("Goodbye cut: %s.\n", words);
         return;
     }
     snprintf(out, size, "%s", said);

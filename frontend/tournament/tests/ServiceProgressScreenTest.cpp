@@ -195,7 +195,9 @@ TEST_F(ProgressScreen, TheTitleAndTheStatusBoxReadWholeInEveryLanguage)
         SCOPED_TRACE(c.name);
         // A machine laid out fresh gets its settings file at its first
         // start, in English: the English call comes first.
-        if (c.language != 1) ASSERT_TRUE(SetLanguage(root_, c.language));
+        if (c.language != 1) {
+            ASSERT_TRUE(SetLanguage(root_, c.language));
+        }
         int port;
         {
             ScriptedService closed;
