@@ -521,16 +521,22 @@ TEST_F(CabBoard, InvalidLinesFloodNoMoreThanAFewMessagesASecond)
     EXPECT_LE(n, seconds * CAB_INVALID_LINE_MESSAGES_PER_SECOND) << err.substr(0, 2000);
     EXPECT_EQ(Credits(), 0);
 
-    // The next bad line a second later counts the silenced ones.
-    testing::internal::CaptureStderr();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            SendAndSettle({"coin y"});
-            return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(1100) * seconds;
-        },
-        10000));
-    err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("more invalid control lines ignored without a message"), std::string::npos) << err;
+    // The first bad line of a new second counts the ones the last second
+    // silenced. Which second a line falls in is the host's to decide, so
+    // bursts that silence some in any second go on until the board counts
+    // them (a flood that ended just after a second began left none).
+    const std::string counted = "more invalid control lines ignored without a message";
+    const std::vector<std::string> burst(2 * CAB_INVALID_LINE_MESSAGES_PER_SECOND, "coin y");
+    const bool said = err.find(counted) != std::string::npos
+        || WaitFor(
+            [&] {
+                testing::internal::CaptureStderr();
+                SendAndSettle(burst);
+                return testing::internal::GetCapturedStderr().find(counted) != std::string::npos;
+            },
+            10000);
+    EXPECT_TRUE(said) << "the silenced lines were never counted";
+    EXPECT_EQ(Credits(), 0);
 }
 
 TEST_F(CabBoard, SetupTwiceAndRestartKeepCounting)
