@@ -570,10 +570,9 @@ void MenuClass::StartRequestedGame()
         }
         const uint8_t game = GameID;
         const uint8_t channel = tourn_channel;
-        ChargeGameAsItStarts([cost, game, channel]() -> unsigned {
+        ChargeGameAsItStarts(NVRAMData.Options[OptFreePlay] ? 0 : cost, [cost, game, channel]() {
             NT_IncrementPlays(channel);
             UseCredits(cost, game);
-            return NVRAMData.Options[OptFreePlay] ? 0 : cost;
         });
         SetupRun();
         return;
@@ -590,10 +589,9 @@ void MenuClass::StartRequestedGame()
     PlayPreWave("players", 64);
     const uint8_t game = GameID;
     const uint8_t players = KGlob.NumPlayers;
-    ChargeGameAsItStarts([cost, game, players]() -> unsigned {
+    ChargeGameAsItStarts(NVRAMData.Options[OptFreePlay] ? 0 : cost, [cost, game, players]() {
         UseCredits(cost, game);
         if (KGlob.DDC != nullptr && KGlob.DDC->IsDDCGame(game)) KGlob.DDC->IncrementDDCPlays(game, players);
-        return NVRAMData.Options[OptFreePlay] ? 0 : cost;
     });
     SetupRun();
 }

@@ -68,10 +68,13 @@ namespace ModuleWatch {
 void Mark(const char* step, int number, const std::string& path, const std::string& shown);
 // The loader has mapped the module: where its code lies is recorded.
 void Loaded();
-// Its play was charged `credits`: the marker says so (synced) before the
-// charge itself is saved, so a power cut between the two leaves the charge
-// named.
-void Charged(unsigned credits);
+// Its play will take `credits` of the `creditsBefore` the settings hold:
+// the marker says so, synced, before the charge is saved, so that the next
+// start after a power cut between the two tells from the credits on disk
+// whether the charge was saved.
+void Charging(unsigned credits, unsigned creditsBefore);
+// The charge is saved: the marker says it was taken.
+void Charged();
 // Its entry runs now (only an entry can see a stop request), or has returned.
 void EntryRuns(bool running);
 // The module is about to be unloaded: the callbacks the machine had before

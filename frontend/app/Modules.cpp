@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +21,14 @@
 
 #include "Calibration.h"
 #include "Categories.h"
+#include "DisplayLoss.h"
 #include "ErrorLog.h"
 #include "HiScore.h"
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "MenuDefs.h"
 #include "NVRAMImage.h"
+#include "ProgramReport.h"
 #include "SafeFiles.h"
 #include "StopRequest.h"
 #include "TouchInput.h"
@@ -49,7 +52,11 @@ int s_LastModule = 0;
 // The module about to run, which the marker names, and how its game is
 // charged (StartRequestedGame hands the charge over, the run makes it).
 int s_RunNumber = 0;
-std::function<unsigned()> s_ChargeAtStart;
+struct Charge {
+    unsigned credits = 0;
+    std::function<void()> book;
+};
+Charge s_ChargeAtStart;
 // Whether the last module run got as far as its entry.
 bool s_EntryRan = false;
 
@@ -127,30 +134,100 @@ std::string NotStarted(int game)
     return "the game " + (title.empty() ? std::to_string(game) : title) + " is not started and nothing is charged";
 }
 
+// A module file as the loader may open it: opened first without blocking
+// (a FIFO put at its path would hold the machine's thread in the loader's
+// open for good) and judged on that descriptor, which the loader then opens
+// through /proc/self/fd, so what it loads is the plain file judged. Empty,
+// with the fault in `fault`, when it is not one.
+class ModuleFile {
+public:
+    explicit ModuleFile(const std::string& path)
+    {
+        fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0) {
+            fault_ = errno == ENOENT ? "missing" : std::string("unreadable: ") + strerror(errno);
+            return;
+        }
+        struct stat st;
+        if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            fault_ = "not a file";
+            return;
+        }
+        loaderPath_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+    ~ModuleFile()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    ModuleFile(const ModuleFile&) = delete;
+    ModuleFile& operator=(const ModuleFile&) = delete;
+    // The path the loader opens, or empty.
+    const std::string& LoaderPath() const { return loaderPath_; }
+    const std::string& Fault() const { return fault_; }
+
+private:
+    int fd_ = -1;
+    std::string loaderPath_;
+    std::string fault_;
+};
+
+// The steps of a game's start, said in the program's report. KORBA_CUT_AT
+// names one at which the program is killed as a power cut would stop it:
+// the tests read what the next start says against the credits on disk.
+void StartStep(const char* step)
+{
+    ProgramReport("game start %s", step);
+    static const char* const cutAt = getenv("KORBA_CUT_AT");
+    if (cutAt != nullptr && strcmp(cutAt, step) == 0) raise(SIGKILL);
+}
+
+// The loader's word on a module it refused, naming the module's own path
+// rather than the descriptor it was opened through.
+std::string LoaderSaid(const ModuleFile& file, const std::string& path)
+{
+    const char* said = dlerror();
+    std::string text = said ? said : "no reason given";
+    for (size_t at; (at = text.find(file.LoaderPath())) != std::string::npos;)
+        text.replace(at, file.LoaderPath().size(), path);
+    return text;
+}
+
 } // namespace
 
-std::string ModuleLoadFault(const char* name, const char* symbol)
+namespace {
+
+// Why module `name` cannot run, loaded once to see; under a marker for the
+// check before game `game` when it is one (0 or more).
+std::string LoadFault(const char* name, const char* symbol, int game)
 {
     std::string why;
     const std::string path = ModulePath(name, why);
     if (path.empty()) return why;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? "missing" : std::string("unreadable: ") + strerror(errno);
-    if (!S_ISREG(st.st_mode)) return "not a file";
+    const ModuleFile file(path);
+    if (file.LoaderPath().empty()) return file.Fault();
+    const bool marked = game >= 0;
+    if (marked) ModuleWatch::Mark(kStepCheck, game, file.LoaderPath(), ShownModuleFile(name));
     dlerror();
-    void* handle = dlopen(path.c_str(), RTLD_NOW);
+    void* handle = dlopen(file.LoaderPath().c_str(), RTLD_NOW);
     if (handle == nullptr) {
-        const char* error = dlerror();
-        return std::string("cannot be loaded: ") + (error ? error : "no reason given");
+        why = "cannot be loaded: " + LoaderSaid(file, path);
+    } else {
+        // Its constructors ran: what they left is taken back with the module.
+        ModuleWatch::Loaded();
+        const char* entry = symbol ? symbol : "__EntryPoint";
+        if (dlsym(handle, entry) == nullptr) why = std::string("has no ") + entry;
+        ModuleWatch::Unloading();
+        dlclose(handle);
     }
-    // Its constructors ran: what they left is taken back with the module.
-    ModuleWatch::Loaded();
-    const char* entry = symbol ? symbol : "__EntryPoint";
-    if (dlsym(handle, entry) == nullptr) why = std::string("has no ") + entry;
-    ModuleWatch::Unloading();
-    dlclose(handle);
+    if (marked) ModuleWatch::Unmark();
     return why;
+}
+
+} // namespace
+
+std::string ModuleLoadFault(const char* name, const char* symbol)
+{
+    return LoadFault(name, symbol, -1);
 }
 
 bool GameModuleRunnable(int game)
@@ -164,10 +241,7 @@ bool GameModuleRunnable(int game)
             machine::kModulesFolder, "no module named for game " + std::to_string(game), NotStarted(game));
         return false;
     }
-    std::string why;
-    ModuleWatch::Mark(kStepCheck, game, ModulePath(name.c_str(), why), ShownModuleFile(name));
-    const std::string fault = ModuleLoadFault(name.c_str(), "__EntryPoint");
-    ModuleWatch::Unmark();
+    const std::string fault = LoadFault(name.c_str(), "__EntryPoint", game);
     if (fault.empty()) return true;
     // The machine's own name for the file, as the operator finds it.
     ReportDamagedFile(ShownModuleFile(name), Shown(fault), NotStarted(game));
@@ -178,11 +252,11 @@ namespace {
 
 // Runs module file `name` once. A game's play is charged (`charge`, when
 // given) only once its module is loaded and its entry found, and only when
-// the machine was not asked to stop meanwhile: a module that vanished or
-// broke after its check (an update replacing it) takes nothing, and the
-// error log says so. The marker names the charge before the charge is
-// saved.
-int RunModule(const char* name, const char* symbol, const std::function<unsigned()>& charge)
+// the machine was neither asked to stop nor lost its display meanwhile: a
+// module that vanished or broke after its check (an update replacing it)
+// takes nothing, and the error log says so. The marker names what the
+// charge will take before the charge is saved, and says it taken after.
+int RunModule(const char* name, const char* symbol, const Charge& charge)
 {
     if (!PlainModuleName(name)) {
         KGlob.System.FileDebug("Module name refused: <<%.*s>>\n", MODULE_NAME_MAX, name ? name : "");
@@ -193,28 +267,30 @@ int RunModule(const char* name, const char* symbol, const std::function<unsigned
         KGlob.System.FileDebug("Module path too long: <<%s>>\n", Shown(name).c_str());
         return -1;
     }
+    const bool game = static_cast<bool>(charge.book);
     // The play that would have been charged is not: the operator reads why.
     auto notRun = [&](const std::string& fault) {
-        if (charge) ReportDamagedFile(ShownModuleFile(name), Shown(fault), NotStarted(s_RunNumber));
+        if (game) ReportDamagedFile(ShownModuleFile(name), Shown(fault), NotStarted(s_RunNumber));
         return -1;
     };
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
+    const ModuleFile file(path);
+    if (file.LoaderPath().empty()) {
         KGlob.System.FileDebug("<<%s>> not found\n", Shown(name).c_str());
-        return notRun(errno == ENOENT ? "missing" : std::string("unreadable: ") + strerror(errno));
+        return notRun(file.Fault());
     }
-    ModuleWatch::Mark(kStepRun, s_RunNumber, path, ShownModuleFile(name));
+    ModuleWatch::Mark(kStepRun, s_RunNumber, file.LoaderPath(), ShownModuleFile(name));
+    if (game) StartStep("marked");
     dlerror();
-    void* handle = dlopen(path.c_str(), RTLD_NOW);
+    void* handle = dlopen(file.LoaderPath().c_str(), RTLD_NOW);
     if (handle == nullptr) {
+        const std::string fault = LoaderSaid(file, path);
         ModuleWatch::Unmark();
-        const char* why = dlerror();
-        const std::string fault = why ? why : "no reason given";
         KGlob.System.FileDebug("Unable to load DLL: %s\n%s\n", Shown(name).c_str(), Shown(fault).c_str());
         return notRun("cannot be loaded: " + fault);
     }
     ModuleWatch::Loaded();
     KGlob.System.FileDebug("<<%s>> opened\n", Shown(name).c_str());
+    if (game) StartStep("loaded");
     int result = -1;
     using Entry = int (*)();
     const char* entryName = symbol ? symbol : "__EntryPoint";
@@ -226,12 +302,20 @@ int RunModule(const char* name, const char* symbol, const std::function<unsigned
         // Asked to stop while it loaded: the game has not begun.
         KGlob.System.FileDebug("Stop requested: module %d not run\n", s_RunNumber);
     } else {
-        if (charge) {
-            ModuleWatch::Charged(charge());
+        // A display lost while the module loaded ends the machine here,
+        // its play not charged, and the line names the module and the game.
+        EndIfDisplayLost();
+        if (game) {
+            ModuleWatch::Charging(charge.credits, NVRAMData.Credits);
+            StartStep("charging");
+            charge.book();
             if (KGlob.NVRAMDirty) {
                 KGlob.NVRAMDirty = 0;
                 PutNVRAM();
             }
+            StartStep("charged");
+            ModuleWatch::Charged();
+            StartStep("entry");
         }
         TouchReadersMeet();
         s_EntryRan = true;
@@ -250,7 +334,7 @@ int RunModule(const char* name, const char* symbol, const std::function<unsigned
 
 int DLLCall(const char* name, const char* symbol)
 {
-    return RunModule(name, symbol, nullptr);
+    return RunModule(name, symbol, Charge());
 }
 
 bool ModuleEntryRan()
@@ -258,17 +342,17 @@ bool ModuleEntryRan()
     return s_EntryRan;
 }
 
-void ChargeGameAsItStarts(std::function<unsigned()> charge)
+void ChargeGameAsItStarts(unsigned credits, std::function<void()> book)
 {
-    s_ChargeAtStart = std::move(charge);
+    s_ChargeAtStart = Charge{credits, std::move(book)};
 }
 
 int ExecuteModule(int number, const char* symbol)
 {
     // The machine was asked to stop: no module is loaded from now on, and a
     // game not yet begun takes nothing.
-    std::function<unsigned()> charge = std::move(s_ChargeAtStart);
-    s_ChargeAtStart = nullptr;
+    const Charge charge = std::move(s_ChargeAtStart);
+    s_ChargeAtStart = Charge();
     s_EntryRan = false;
     if (StopRequest::Pending()) {
         KGlob.System.FileDebug("Stop requested: module %d not run\n", number);

@@ -38,15 +38,16 @@ std::string ModuleLoadFault(const char* name, const char* symbol);
 // was asked to stop it says no without loading anything or saying why.
 bool GameModuleRunnable(int game);
 
-// How the game about to run is charged: `charge` books its play and returns
-// the credits it took (0 for none: free play). The next ExecuteModule of a
-// game calls it once the module is loaded and its entry found, just before
-// the entry, unless the machine was asked to stop by then (the play is then
-// not charged and the entry not run); a module gone or broken since its
-// check takes nothing either, which the error log says. Its run is marked
-// with what it took. A run without it (a simulated play, a free replay) is
-// charged nothing.
-void ChargeGameAsItStarts(std::function<unsigned()> charge);
+// How the game about to run is charged: its play takes `credits` (0 for
+// none: free play), and `book` books the play and takes them. The next
+// ExecuteModule of a game charges it once the module is loaded and its
+// entry found, just before the entry, unless the machine was asked to stop
+// or lost its display by then (the play is then not charged and the entry
+// not run); a module gone or broken since its check takes nothing either,
+// which the error log says. The marker names what the charge will take,
+// synced, before the charge is saved, and says it taken once it is. A run
+// without it (a simulated play, a free replay) is charged nothing.
+void ChargeGameAsItStarts(unsigned credits, std::function<void()> book);
 
 // Whether the last ExecuteModule got as far as the module's entry: a game
 // whose module was gone, broken or stopped before it began was not played,

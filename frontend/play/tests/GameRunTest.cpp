@@ -15,6 +15,7 @@
 
 #include "BaseScreen.h"
 #include "Categories.h"
+#include "Credits.h"
 #include "CoreGlobals.h"
 #include "GameRun.h"
 #include "MachinePaths.h"
@@ -207,9 +208,10 @@ TEST_F(GameRun, OnlyASwitchToAnotherModuleClearsTheCacheAndSounds)
 }
 
 // A game is charged once its module is loaded and its entry found, with the
-// marker already on disk (a power cut after the charge's save leaves it
-// named); a module gone or broken since its check takes nothing, and the
-// error log says why.
+// marker naming what the charge will take, and of how many credits, on disk
+// before the charge is saved (the real charge, which saves the settings); a
+// module gone or broken since its check takes nothing, and the error log
+// says why.
 TEST_F(GameRun, AGameIsChargedOnlyOnceItsModuleLoadedAndUnderItsMarker)
 {
     const struct {
@@ -228,17 +230,27 @@ TEST_F(GameRun, AGameIsChargedOnlyOnceItsModuleLoadedAndUnderItsMarker)
     const std::string marker = MachinePath(machine::kModuleRunMarker);
     const std::string errorLog = MachinePath(machine::kErrorLogFile);
     ASSERT_TRUE(MakeFolders(marker.substr(0, marker.rfind('/'))));
+    auto savedCredits = [] {
+        NVRAMImage image{};
+        std::ifstream in(MachinePath("/var/config/nvram.dat"), std::ios::binary);
+        in.read(reinterpret_cast<char*>(&image), sizeof image);
+        return in.gcount() == static_cast<std::streamsize>(sizeof image) ? int(image.Credits) : -1;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetGame(0, c.module, c.module);
         remove(ModuleLog().c_str());
         remove(errorLog.c_str());
+        NVRAMData.Credits = 5;
+        PutNVRAM();
         int charges = 0;
         std::string markerAtCharge;
-        ChargeGameAsItStarts([&]() -> unsigned {
+        int savedAtCharge = -1;
+        ChargeGameAsItStarts(2, [&]() {
             ++charges;
             markerAtCharge = ReadText(marker);
-            return 1;
+            savedAtCharge = savedCredits();
+            UseCredits(2, 0);
         });
         testing::internal::CaptureStderr();
         ExecuteModule(0, "__EntryPoint");
@@ -246,8 +258,10 @@ TEST_F(GameRun, AGameIsChargedOnlyOnceItsModuleLoadedAndUnderItsMarker)
         EXPECT_EQ(c.runs ? 1 : 0, charges);
         EXPECT_EQ(c.runs, Exists(ModuleLog()));
         if (c.runs) {
-            EXPECT_EQ(0u, markerAtCharge.find("run 0 0 /usr/local/lib/orvel/gamemod.so")) << markerAtCharge;
+            EXPECT_EQ(0u, markerAtCharge.find("run 0 2/5 /usr/local/lib/orvel/gamemod.so\n")) << markerAtCharge;
+            EXPECT_EQ(5, savedAtCharge) << "the charge was saved before the marker named it";
         }
+        EXPECT_EQ(c.runs ? 3 : 5, savedCredits());
         const std::string said = ReadText(errorLog);
         if (*c.said == '\0') {
             EXPECT_EQ(std::string::npos, said.find("not started")) << said;
