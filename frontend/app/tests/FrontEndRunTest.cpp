@@ -461,6 +461,9 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
         bool hangs;
         // Waits for the pointer to move.
         bool moved = false;
+        // A file the module's own crash reporter leaves in the machine's
+        // folder: what it asked for was handed on to.
+        const char* leaves = nullptr;
     } cases[] = {
         {"a crash in the entry", CRASH_IN_ENTRY_MODULE, true, "the machine stopped while this module ran as the game ",
             "; it crashed (SIGSEGV)", false},
@@ -493,6 +496,28 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
         {"_exit() on a thread the module started", THREAD_QUICK_EXIT_MODULE, true,
             "the machine stopped while this module ran as the game ",
             "; it called _exit(4) in its own code on another thread (modworker)", false},
+        // Every way a thread ends the process without its exit handlers.
+        {"_Exit() on a thread the module started", THREAD_UNDER_EXIT_MODULE, true,
+            "the machine stopped while this module ran as the game ",
+            "; it called _Exit(5) in its own code on another thread (modworker)", false},
+        {"quick_exit() on a thread the module started", THREAD_QUICK_EXIT_CALL_MODULE, true,
+            "the machine stopped while this module ran as the game ",
+            "; it called quick_exit(6) in its own code on another thread (modworker)", false},
+        // The crash signals stay the machine's whatever the module asks.
+        {"a crash after the module ignored SIGSEGV", THREAD_IGNORE_SEGV_MODULE, true,
+            "the machine stopped while this module ran as the game ",
+            "; it crashed (SIGSEGV) in its own code on another thread (modworker)", false},
+        {"a crash the module's own reporter noted", THREAD_OWN_REPORTER_MODULE, true,
+            "the machine stopped while this module ran as the game ",
+            "; it crashed (SIGSEGV) in its own code on another thread (modworker)", false, false, "module-noted"},
+        // Its destructors, as the module is unloaded after the check, or
+        // after its game.
+        {"a destructor that crashes at the check's unload", DTOR_CHECK_MODULE, false,
+            "the machine stopped while it loaded this module to check it before the game ",
+            "; it crashed (SIGSEGV) as it was unloaded", false},
+        {"a destructor that crashes after its game", DTOR_RUN_MODULE, true,
+            "the machine stopped while this module ran as the game ", "; it crashed (SIGSEGV) as it was unloaded",
+            false},
         // What a module leaves running faults once its code is unloaded:
         // after its game, or after the check its constructor ran for.
         {"a thread the module left running after its game", LEFT_THREAD_MODULE, true,
@@ -529,6 +554,7 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
         if (HasFatalFailure()) return;
         NVRAMImage before;
         ASSERT_TRUE(ReadSettings(before));
+        if (c.leaves != nullptr) unlink((root_ + "/" + c.leaves).c_str());
         ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
         if (c.hangs) {
             ASSERT_TRUE(testsupport::WaitFor(
@@ -562,6 +588,9 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
         ASSERT_GT(price, 0u);
         const unsigned creditsBefore = before.Credits, creditsAfter = after.Credits;
         EXPECT_EQ(creditsAfter + (c.charged ? price : 0), creditsBefore);
+        if (c.leaves != nullptr) {
+            EXPECT_TRUE(Exists(root_ + "/" + c.leaves)) << "the module's own handler was not handed the signal";
+        }
 
         unlink(Output().c_str());
         const size_t mark = report_.Mark();
@@ -649,30 +678,185 @@ TEST_F(FrontEndRun, AModuleGoneOrBrokenAfterItsCheckTakesNoMoney)
     }
 }
 
-// A game that leaves a timer callback and a pointer callback installed when
-// it returns: the machine puts its own back before the module is unloaded,
-// so it keeps running, takes touches, and names nothing at the next start.
+// A game that changes the process and returns without taking it back (its
+// timer and pointer callbacks, its SIGTERM and SIGSEGV handlers, an alarm in
+// three seconds, the X error handler and the high-score hook, and two
+// children it forked, one that exits at once and one that crashes later):
+// the machine puts its own back when the module is unloaded, so it keeps
+// running past the alarm and the children's ends, takes a touch, ends by a
+// stop request as it should, and names nothing at the next start. Then the
+// same game, and a game that crashes in its entry: the crash is named, not
+// swallowed by the handler the first game left.
 TEST_F(FrontEndRun, WhatAGameLeftInstalledIsTakenBackWhenItEnds)
 {
     const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
     const std::string errorLog = root_ + "/var/orvel/log";
     unlink(installed.c_str());
+    unlink((root_ + "/child-crash").c_str());
     ASSERT_EQ(system(("cp '" + std::string(LEFT_CALLBACKS_MODULE) + "' '" + installed + "'").c_str()), 0);
     SelectCardGame(2, kJokersX, kJokersY);
     if (HasFatalFailure()) return;
-    const size_t mark = report_.Mark();
+    size_t mark = report_.Mark();
     ASSERT_TRUE(TouchTaken(kOnePlayerX, kPlayersY, "NumPlayerButton"));
     ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 60000, mark).empty()) << "no game menu\n" << Said();
     ASSERT_TRUE(WaitFor(gameMenu_, 30000)) << Said();
+    // The child that crashes does so now, while the menu shows.
+    if (FILE* f = fopen((root_ + "/child-crash").c_str(), "w")) fclose(f);
+    // Past the game's alarm: the machine did not take it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     // The pointer is the machine's again: a touch reaches a button.
     ASSERT_TRUE(TouchTaken(kDemoPokerX, kDemoPokerY, "GameMenuButton")) << Said();
     ASSERT_TRUE(korba_->Running()) << Said();
-    ASSERT_TRUE(Key("Escape"));
-    EXPECT_EQ(korba_->Wait(20000), 1) << Said();
+    // The stop request is the machine's again.
+    ASSERT_TRUE(korba_->Signal(SIGTERM));
+    EXPECT_EQ(korba_->Wait(20000), -1) << Said();
+    EXPECT_EQ(korba_->EndSignal(), SIGTERM) << Said();
+    EXPECT_EQ(ReadText(Output()).find("Display lost"), std::string::npos) << Said();
+    mark = report_.Mark();
+    Start();
+    WaitMainMenuStands(mark);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(ReadText(errorLog).find("jokers.so"), std::string::npos) << ReadText(errorLog);
+
+    // The game again, then a game that crashes: named at the next start.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(Coin());
+    NVRAMImage paid;
+    ASSERT_TRUE(testsupport::WaitFor([&] { return ReadSettings(paid) && paid.Credits >= 2; }, 10000));
+    PickCardGame(kJokersX, kJokersY);
+    if (HasFatalFailure()) return;
+    mark = report_.Mark();
+    ASSERT_TRUE(TouchTaken(kOnePlayerX, kPlayersY, "NumPlayerButton"));
+    ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 60000, mark).empty()) << "no game menu\n" << Said();
+    unlink(installed.c_str());
+    ASSERT_EQ(system(("cp '" + std::string(CRASH_IN_ENTRY_MODULE) + "' '" + installed + "'").c_str()), 0);
+    ASSERT_TRUE(TouchTaken(kJokersX, kJokersY, "GameMenuButton")) << Said();
+    ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !korba_->Running(); }, 60000)) << "the machine did not stop\n"
+                                                                                 << Said();
+    unlink(errorLog.c_str());
+    mark = report_.Mark();
+    Start();
+    const std::string said = "/usr/local/lib/orvel/jokers.so: the machine stopped while this module ran as the game "
+                             "Jokers Wild; its play was charged ";
+    EXPECT_TRUE(testsupport::WaitFor(
+        [&] {
+            const std::string log = ReadText(errorLog);
+            return log.find(said) != std::string::npos && log.find("; it crashed (SIGSEGV); ") != std::string::npos;
+        },
+        30000))
+        << ReadText(errorLog);
+    WaitMainMenuStands(mark);
+}
+
+// A thread that one game's code started and left asleep faults while
+// another game runs, whose module the loader may have mapped where the first
+// one's code lay: the thread's birth names the first game, whichever code
+// its fault lands in.
+TEST_F(FrontEndRun, AThreadLeftBehindIsItsStartersWhereverItFaults)
+{
+    const std::string folder = root_ + "/usr/local/lib/orvel/";
+    const std::string errorLog = root_ + "/var/orvel/log";
+    for (const char* left : {"late-wake", "late-code-1", "late-code-2"}) unlink((root_ + "/" + left).c_str());
+    for (const char* module : {"jokers.so", "demo.so"}) {
+        unlink((folder + module).c_str());
+        ASSERT_EQ(system(("cp '" + std::string(LATE_THREAD_MODULE) + "' '" + folder + module + "'").c_str()), 0);
+    }
+    SelectCardGame(4, kJokersX, kJokersY);
+    if (HasFatalFailure()) return;
+    NVRAMImage before;
+    ASSERT_TRUE(ReadSettings(before));
+    const size_t mark = report_.Mark();
+    ASSERT_TRUE(TouchTaken(kOnePlayerX, kPlayersY, "NumPlayerButton"));
+    ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 60000, mark).empty()) << "no game menu\n" << Said();
+    ASSERT_TRUE(Exists(root_ + "/late-code-1")) << Said();
+    ASSERT_TRUE(TouchTaken(kDemoPokerX, kDemoPokerY, "GameMenuButton")) << Said();
+    ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !korba_->Running(); }, 60000)) << "the machine did not stop\n"
+                                                                                 << Said();
+    ASSERT_TRUE(Exists(root_ + "/late-code-2")) << "the second game did not run\n" << Said();
+    const bool samePlace = ReadText(root_ + "/late-code-1") == ReadText(root_ + "/late-code-2");
+    NVRAMImage after;
+    ASSERT_TRUE(ReadSettings(after));
+    const unsigned jokers = before.Games[1].Price & 0x0F;
+    unlink(Output().c_str());
     const size_t again = report_.Mark();
     Start();
+    const std::string said = "/usr/local/lib/orvel/jokers.so: the machine stopped after this module ran as the game "
+                             "Jokers Wild; its play was charged "
+        + std::to_string(jokers) + (jokers == 1 ? " credit" : " credits")
+        + "; it crashed (SIGSEGV) in its own code on another thread (modlate), left running after the module was "
+          "unloaded; the machine offers the game still: take it out of service if this happens again";
+    EXPECT_TRUE(testsupport::WaitFor([&] { return ReadText(errorLog).find(said) != std::string::npos; }, 30000))
+        << said << "\n---\n"
+        << ReadText(errorLog) << "\nthe second game's code lay " << (samePlace ? "where" : "elsewhere than")
+        << " the first one's";
+    EXPECT_EQ(ReadText(errorLog).find("demo.so"), std::string::npos) << ReadText(errorLog);
     WaitMainMenuStands(again);
-    EXPECT_EQ(ReadText(errorLog).find("jokers.so"), std::string::npos) << ReadText(errorLog);
+    std::printf("the second game's code lay %s the first one's\n", samePlace ? "where" : "elsewhere than");
+}
+
+// A game's start cut at each step between the touch and its entry, as a
+// power cut stops the machine (the program is killed at the step it names
+// in its report): the next start says the play was charged exactly when
+// the credits on disk show the charge.
+TEST_F(FrontEndRun, AGameStartCutAtAnyStepIsToldAsTheCreditsOnDiskShow)
+{
+    const char* const steps[] = {"marked", "loaded", "charging", "charged", "entry"};
+    const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
+    const std::string errorLog = root_ + "/var/orvel/log";
+    unlink(installed.c_str());
+    ASSERT_EQ(system(("cp '" + std::string(PLAIN_GAME_MODULE) + "' '" + installed + "'").c_str()), 0);
+    bool first = true;
+    unsigned creditsBefore = 0, creditsAfter = 0, price = 0;
+    const char* cut = nullptr;
+    for (size_t i = 0; i <= sizeof steps / sizeof steps[0]; ++i) {
+        const bool last = i == sizeof steps / sizeof steps[0];
+        unlink(Output().c_str());
+        const size_t mark = report_.Mark();
+        Start(last ? std::vector<std::string>{} : std::vector<std::string>{std::string("KORBA_CUT_AT=") + steps[i]});
+        if (first) Calibrate();
+        first = false;
+        if (HasFatalFailure()) return;
+        WaitMainMenuStands(mark);
+        if (HasFatalFailure()) return;
+        if (cut != nullptr) {
+            SCOPED_TRACE(std::string("cut at ") + cut);
+            const bool taken = creditsAfter + price == creditsBefore;
+            ASSERT_TRUE(taken || creditsAfter == creditsBefore) << creditsBefore << " -> " << creditsAfter;
+            const std::string log = ReadText(errorLog);
+            const std::string charge = taken
+                ? "its play was charged " + std::to_string(price) + (price == 1 ? " credit" : " credits") + ";"
+                : "its play was not charged";
+            const std::string said = "/usr/local/lib/orvel/jokers.so: the machine went off while this module ran as "
+                                     "the game Jokers Wild; "
+                + charge;
+            EXPECT_EQ(Count(log, said), 1) << "the credits on disk went " << creditsBefore << " -> " << creditsAfter
+                                           << "\n"
+                                           << log;
+            unlink(errorLog.c_str());
+        }
+        if (last) break;
+        cut = steps[i];
+        NVRAMImage start;
+        ASSERT_TRUE(ReadSettings(start));
+        for (int c = 0; c < 4; ++c) ASSERT_TRUE(Coin());
+        NVRAMImage paid;
+        ASSERT_TRUE(testsupport::WaitFor(
+            [&] { return ReadSettings(paid) && paid.Credits >= start.Credits + 4; }, 10000));
+        PickCardGame(kJokersX, kJokersY);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(ReadSettings(paid));
+        creditsBefore = paid.Credits;
+        price = paid.Games[1].Price & 0x0F;
+        ASSERT_TRUE(Touch(kOnePlayerX, kPlayersY));
+        ASSERT_TRUE(testsupport::WaitFor([&] { return !korba_->Running(); }, 60000)) << "not cut at " << cut << "\n"
+                                                                                     << Said();
+        EXPECT_EQ(korba_->EndSignal(), SIGKILL) << Said();
+        EXPECT_FALSE(report_.Find(std::string("game start ") + cut, mark).empty()) << Said();
+        NVRAMImage after;
+        ASSERT_TRUE(ReadSettings(after));
+        creditsAfter = after.Credits;
+    }
 }
 
 // The machine switched off (or killed from outside) while a module that

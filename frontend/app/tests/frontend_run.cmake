@@ -15,7 +15,7 @@ korba_needs_machine_tools(frontend_run_tests)
 # named: one that has the machine restart itself, one whose constructor is
 # only slow.
 foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry Restart SlowOnLoad TimerCrash MouseCrash LeftThread
-    CtorThread LeftCallbacks VanishAfterCheck)
+    CtorThread LeftCallbacks VanishAfterCheck LateThread)
   add_library(test_module_${kind} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/${kind}Module.cpp)
   set_target_properties(test_module_${kind} PROPERTIES PREFIX "")
   # Built as a module from elsewhere is: a fault is the processor's, not a
@@ -23,15 +23,27 @@ foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry Restart SlowOnLoad 
   target_compile_options(test_module_${kind} PRIVATE -fno-sanitize=all)
   add_dependencies(frontend_run_tests test_module_${kind})
 endforeach()
-# A module's own thread that crashes, calls exit(), spends its stack or calls
-# _exit(): one source, built once for each.
-foreach(fault Crash Exit Overflow QuickExit)
+# A module's own thread that crashes, calls exit(), spends its stack, calls
+# _exit(), _Exit() or quick_exit(), or crashes after it ignored SIGSEGV or
+# set a crash reporter of its own: one source, built once for each.
+foreach(fault Crash Exit Overflow QuickExit UnderExit QuickExitCall IgnoreSegv OwnReporter)
   add_library(test_module_Thread${fault} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/ThreadFaultModule.cpp)
   set_target_properties(test_module_Thread${fault} PROPERTIES PREFIX "")
   target_compile_options(test_module_Thread${fault} PRIVATE -fno-sanitize=all)
   target_compile_definitions(test_module_Thread${fault} PRIVATE THREAD_FAULT_${fault})
   add_dependencies(frontend_run_tests test_module_Thread${fault})
 endforeach()
+# A static destructor that crashes as the module is unloaded: after every
+# load, or only after its game.
+foreach(when Check Run)
+  add_library(test_module_Dtor${when} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/DtorFaultModule.cpp)
+  set_target_properties(test_module_Dtor${when} PROPERTIES PREFIX "")
+  target_compile_options(test_module_Dtor${when} PRIVATE -fno-sanitize=all)
+  target_compile_definitions(test_module_Dtor${when} PRIVATE DTOR_FAULT_${when})
+  add_dependencies(frontend_run_tests test_module_Dtor${when})
+endforeach()
+# A plain game, for the cuts of a game's start.
+add_dependencies(frontend_run_tests test_module_Entry)
 # Their callbacks are installed through the graphics library.
 target_link_libraries(test_module_TimerCrash PRIVATE PkgConfig::ALLEGRO)
 target_link_libraries(test_module_MouseCrash PRIVATE PkgConfig::ALLEGRO)
@@ -54,7 +66,15 @@ target_compile_definitions(frontend_run_tests PRIVATE
   LEFT_THREAD_MODULE="$<TARGET_FILE:test_module_LeftThread>"
   CTOR_THREAD_MODULE="$<TARGET_FILE:test_module_CtorThread>"
   LEFT_CALLBACKS_MODULE="$<TARGET_FILE:test_module_LeftCallbacks>"
-  VANISH_AFTER_CHECK_MODULE="$<TARGET_FILE:test_module_VanishAfterCheck>")
+  VANISH_AFTER_CHECK_MODULE="$<TARGET_FILE:test_module_VanishAfterCheck>"
+  THREAD_UNDER_EXIT_MODULE="$<TARGET_FILE:test_module_ThreadUnderExit>"
+  THREAD_QUICK_EXIT_CALL_MODULE="$<TARGET_FILE:test_module_ThreadQuickExitCall>"
+  THREAD_IGNORE_SEGV_MODULE="$<TARGET_FILE:test_module_ThreadIgnoreSegv>"
+  THREAD_OWN_REPORTER_MODULE="$<TARGET_FILE:test_module_ThreadOwnReporter>"
+  DTOR_CHECK_MODULE="$<TARGET_FILE:test_module_DtorCheck>"
+  DTOR_RUN_MODULE="$<TARGET_FILE:test_module_DtorRun>"
+  LATE_THREAD_MODULE="$<TARGET_FILE:test_module_LateThread>"
+  PLAIN_GAME_MODULE="$<TARGET_FILE:test_module_Entry>")
 # A game that pays credits the watcher is not told of, at every step (its
 # step waiting on a thread of its own, if asked) or once, then holding half
 # through a change: what a lost display's end must save, and must not.

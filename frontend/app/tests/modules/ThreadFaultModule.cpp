@@ -2,11 +2,19 @@
 // way the build names: it writes through a null pointer (THREAD_FAULT_Crash),
 // calls exit(3) (THREAD_FAULT_Exit), recurses until its stack is spent, so
 // no stack is left to handle the fault on (THREAD_FAULT_Overflow), or calls
-// _exit(4), which runs no exit handler (THREAD_FAULT_QuickExit).
+// _exit(4), which runs no exit handler (THREAD_FAULT_QuickExit), _Exit(5)
+// (THREAD_FAULT_UnderExit) or quick_exit(6) (THREAD_FAULT_QuickExitCall);
+// or it handles its own crashes before it faults: SIGSEGV ignored
+// (THREAD_FAULT_IgnoreSegv), or a crash reporter of its own that notes the
+// fault in the machine's folder, puts the default back and returns
+// (THREAD_FAULT_OwnReporter).
+#include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 #if defined(THREAD_FAULT_Overflow)
@@ -23,10 +31,36 @@ int Deeper(int n)
 }
 #endif
 
+#if defined(THREAD_FAULT_OwnReporter)
+// Where the reporter notes the fault: the machine's folder.
+std::string g_Noted;
+
+void Report(int sig)
+{
+    const int fd = open(g_Noted.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        const char line[] = "noted\n";
+        if (write(fd, line, sizeof line - 1) < 0) { }
+        close(fd);
+    }
+    signal(sig, SIG_DFL);
+}
+#endif
+
 void* Work(void*)
 {
     pthread_setname_np(pthread_self(), "modworker");
-#if defined(THREAD_FAULT_Crash)
+#if defined(THREAD_FAULT_IgnoreSegv)
+    signal(SIGSEGV, SIG_IGN);
+#elif defined(THREAD_FAULT_OwnReporter)
+    const char* root = getenv("KORBA_ROOT");
+    g_Noted = std::string(root ? root : "") + "/module-noted";
+    struct sigaction reporter{};
+    reporter.sa_handler = Report;
+    sigemptyset(&reporter.sa_mask);
+    sigaction(SIGSEGV, &reporter, nullptr);
+#endif
+#if defined(THREAD_FAULT_Crash) || defined(THREAD_FAULT_IgnoreSegv) || defined(THREAD_FAULT_OwnReporter)
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
 #elif defined(THREAD_FAULT_Exit)
@@ -35,6 +69,10 @@ void* Work(void*)
     Deeper(0);
 #elif defined(THREAD_FAULT_QuickExit)
     _exit(4);
+#elif defined(THREAD_FAULT_UnderExit)
+    _Exit(5);
+#elif defined(THREAD_FAULT_QuickExitCall)
+    quick_exit(6);
 #endif
     return nullptr;
 }

@@ -1,8 +1,8 @@
 // A game module that is replaced as its check's load returns, as an update
 // might replace it between the check and the run: its constructor takes its
-// own file away (KORBA_TEST_VANISH=gone) or puts a file that does not load
-// in its place (=broken). Its entry notes that it ran.
-#include <dlfcn.h>
+// own file (installed as Jokers Wild's, jokers.so) away
+// (KORBA_TEST_VANISH=gone) or puts a file that does not load in its place
+// (=broken). Its entry notes that it ran.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,12 +13,12 @@
 namespace {
 __attribute__((constructor)) void TakeMyFileAway()
 {
-    Dl_info me;
-    if (dladdr(reinterpret_cast<void*>(&TakeMyFileAway), &me) == 0 || me.dli_fname == nullptr) return;
+    const char* root = std::getenv("KORBA_ROOT");
+    const std::string me = std::string(root ? root : "") + "/usr/local/lib/orvel/jokers.so";
     const char* how = std::getenv("KORBA_TEST_VANISH");
-    unlink(me.dli_fname);
+    unlink(me.c_str());
     if (how != nullptr && std::strcmp(how, "broken") == 0)
-        if (FILE* f = std::fopen(me.dli_fname, "w")) {
+        if (FILE* f = std::fopen(me.c_str(), "w")) {
             std::fputs("not an object file any more\n", f);
             std::fclose(f);
         }
