@@ -3,6 +3,8 @@
 // entry, needing a symbol nobody provides, a good one) and the error log's
 // line for a game whose module cannot run.
 #include <gtest/gtest.h>
+
+#include <link.h>
 #include <sys/stat.h>
 
 #include <pthread.h>
@@ -205,6 +207,26 @@ TEST_F(ModuleLoad, AMarkerLeftIsToldByHowTheModuleEndedAndShownEscaped)
     EXPECT_EQ(Count(ReadText(log), "/usr/local/lib/orvel/po\\x0Aker\\x1B.so: missing;"), 1) << ReadText(log);
 }
 
+// Where the code of the module loaded now begins (the loader opens modules
+// through /proc/self/fd), or 0.
+uintptr_t ModuleCodeStart()
+{
+    uintptr_t found = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name == nullptr || std::strncmp(info->dlpi_name, "/proc/self/fd/", 14) != 0) return 0;
+            for (int p = 0; p < info->dlpi_phnum; ++p) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[p];
+                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+                *static_cast<uintptr_t*>(data) = info->dlpi_addr + segment.p_vaddr;
+                return 1;
+            }
+            return 0;
+        },
+        &found);
+    return found;
+}
+
 // How a module run ends, and whom the marker it leaves blames: the restarts
 // the machine makes itself (at the module's asking) leave nothing to name; a
 // fault on a thread of the machine's own while the module runs is the
@@ -224,32 +246,39 @@ TEST_F(ModuleLoad, AModuleIsNamedForWhatItsOwnCodeDidOnAnyThread)
         const char* module; // the module installed
         const char* how;    // what the module does (KORBA_TEST_RESTART)
         bool ownThreadFault;
+        // The machine's faulting thread holds words that point into the
+        // module's code without being a call's return: stale words.
+        bool staleWords;
         int code;         // the exit status, -1 for any end
         int signal;       // the end by a signal, 0 for an exit
         const char* said; // "" for nothing
     } cases[] = {
-        {"the dead-modem restart", RESTART_MODULE, "dead-modem", false, 1, 0, ""},
-        {"the automatic restart after a refused call", RESTART_MODULE, "broken-modem", false, 1, 0, ""},
-        {"a fault on a thread of the machine", RESTART_MODULE, "wait", true, 0, SIGILL,
+        {"the dead-modem restart", RESTART_MODULE, "dead-modem", false, false, 1, 0, ""},
+        {"the automatic restart after a refused call", RESTART_MODULE, "broken-modem", false, false, 1, 0, ""},
+        {"a fault on a thread of the machine", RESTART_MODULE, "wait", true, false, 0, SIGILL,
+            "a thread of the machine's own (the-machines) crashed (SIGILL); nothing shows the module at fault\n"},
+        {"a fault on a thread of the machine holding stale words of module code", RESTART_MODULE, "wait", true, true,
+            0, SIGILL,
             "a thread of the machine's own (the-machines) crashed (SIGILL); nothing shows the module at fault\n"},
         // The sanitizer's report may end the process in its own way.
-        {"a crash on the module's thread", THREAD_CRASH_MODULE, "", false, -1, 0,
+        {"a crash on the module's thread", THREAD_CRASH_MODULE, "", false, false, -1, 0,
             "it crashed (SIGSEGV) in its own code on another thread (modworker); the machine offers the game "
             "still: take it out of service if this happens again\n"},
-        {"exit() on the module's thread", THREAD_EXIT_MODULE, "", false, 3, 0,
+        {"exit() on the module's thread", THREAD_EXIT_MODULE, "", false, false, 3, 0,
             "it called exit(3) in its own code on another thread (modworker); the machine offers the game still: "
             "take it out of service if this happens again\n"},
         // No stack is left on the thread to handle the fault on.
-        {"a spent stack on the module's thread", THREAD_OVERFLOW_MODULE, "", false, -1, 0,
+        {"a spent stack on the module's thread", THREAD_OVERFLOW_MODULE, "", false, false, -1, 0,
             "it crashed (SIGSEGV) in its own code on another thread (modworker); the machine offers the game "
             "still: take it out of service if this happens again\n"},
-        {"_exit() on the module's thread", THREAD_QUICK_EXIT_MODULE, "", false, 4, 0,
+        {"_exit() on the module's thread", THREAD_QUICK_EXIT_MODULE, "", false, false, 4, 0,
             "it called _exit(4) in its own code on another thread (modworker); the machine offers the game still: "
             "take it out of service if this happens again\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove(MachinePath(machine::kErrorLogFile).c_str());
+        std::remove(MachinePath("/waiting").c_str());
         ASSERT_TRUE(CopyFile(c.module, ModuleFolder() + "jokers.so"));
         setenv("KORBA_TEST_RESTART", c.how, 1);
         auto run = [&] {
@@ -259,7 +288,17 @@ TEST_F(ModuleLoad, AModuleIsNamedForWhatItsOwnCodeDidOnAnyThread)
                     const std::string waiting = MachinePath("/waiting");
                     struct stat st;
                     while (lstat(waiting.c_str(), &st) != 0) usleep(1000);
+                    // The start of the module's code and a point just after
+                    // it: in its code, and no call returns there.
+                    volatile uintptr_t stale[2] = {0, 0};
+                    if (c.staleWords) {
+                        const uintptr_t code = ModuleCodeStart();
+                        if (code == 0) std::abort();
+                        stale[0] = code;
+                        stale[1] = code + 2;
+                    }
                     __builtin_trap();
+                    (void)stale[0];
                 }).detach();
             }
             DLLCall("jokers", "__EntryPoint");
