@@ -208,13 +208,16 @@ TEST_F(ModuleLoad, AMarkerLeftIsToldByHowTheModuleEndedAndShownEscaped)
 }
 
 // Where the code of the module loaded now begins (the loader opens modules
-// through /proc/self/fd), or 0.
+// through /proc/self/fd, or by their path), or 0.
 uintptr_t ModuleCodeStart()
 {
     uintptr_t found = 0;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name == nullptr || std::strncmp(info->dlpi_name, "/proc/self/fd/", 14) != 0) return 0;
+            const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+            const bool module = name.compare(0, 14, "/proc/self/fd/") == 0
+                || (name.size() > 10 && name.compare(name.size() - 10, 10, "/jokers.so") == 0);
+            if (!module) return 0;
             for (int p = 0; p < info->dlpi_phnum; ++p) {
                 const ElfW(Phdr)& segment = info->dlpi_phdr[p];
                 if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
