@@ -623,8 +623,9 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
 }
 
 // A game module replaced after its check (an update while the frames run):
-// gone, or a file that no longer loads. The play is not charged, the module
-// never runs, the error log says why, and the game menu comes back.
+// gone, a file that no longer loads, or a FIFO (whose open would hold the
+// machine for good). The play is not charged, the module never runs, the
+// error log says why, and the game menu comes back.
 TEST_F(FrontEndRun, AModuleGoneOrBrokenAfterItsCheckTakesNoMoney)
 {
     const struct {
@@ -633,6 +634,8 @@ TEST_F(FrontEndRun, AModuleGoneOrBrokenAfterItsCheckTakesNoMoney)
     } cases[] = {
         {"gone", "/usr/local/lib/orvel/jokers.so: missing; the game Jokers Wild is not started and nothing is charged"},
         {"broken", "; the game Jokers Wild is not started and nothing is charged"},
+        {"fifo",
+            "/usr/local/lib/orvel/jokers.so: not a file; the game Jokers Wild is not started and nothing is charged"},
     };
     const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
     const std::string errorLog = root_ + "/var/orvel/log";

@@ -1,8 +1,10 @@
 // A game module that is replaced as its check's load returns, as an update
 // might replace it between the check and the run: its constructor takes its
 // own file (installed as Jokers Wild's, jokers.so) away
-// (KORBA_TEST_VANISH=gone) or puts a file that does not load in its place
-// (=broken). Its entry notes that it ran.
+// (KORBA_TEST_VANISH=gone), puts a file that does not load in its place
+// (=broken) or a FIFO, whose open would wait for a writer for good (=fifo).
+// Its entry notes that it ran.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +19,7 @@ __attribute__((constructor)) void TakeMyFileAway()
     const std::string me = std::string(root ? root : "") + "/usr/local/lib/orvel/jokers.so";
     const char* how = std::getenv("KORBA_TEST_VANISH");
     unlink(me.c_str());
+    if (how != nullptr && std::strcmp(how, "fifo") == 0) mkfifo(me.c_str(), 0644);
     if (how != nullptr && std::strcmp(how, "broken") == 0)
         if (FILE* f = std::fopen(me.c_str(), "w")) {
             std::fputs("not an object file any more\n", f);
