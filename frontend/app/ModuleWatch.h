@@ -10,16 +10,31 @@
 // What the watch knows before any fault: where each module's code lay while
 // it was loaded (kept after it is unloaded, for code the module left
 // running), and, for every thread, which module's code started it (threads
-// are watched from their birth). A crash signal or exit() is then the
-// module's when the machine's thread ran the module's entry or load, when the
-// faulting instruction or a return address on the thread's stack lies in
-// code that was a module's, or when the thread was started by a module;
-// the front end's own threads (OwnThreads.h) and threads the machine started
-// blame nobody. Every thread has a stack for the crash handler, and no thread
-// keeps the crash signals blocked (a blocked hardware fault ends the process
-// before any handler runs). An end the front end declares its own (OwnEnd.h:
-// a restart, a lost display) takes the marker away. A marker that cannot be
-// written is said once in the error log.
+// are watched from their birth). A crash signal or an exit (exit(), _exit(),
+// _Exit(), quick_exit()) is then the module's when the machine's thread
+// loaded, ran or unloaded it (its constructors, entry and destructors), or
+// when a module's code started the thread, wherever the fault lands (even in
+// code a later module now occupies); on a thread no module started, when
+// the faulting instruction lies in a module's code or a call into the code
+// of a module loaded now is live on the thread's stack. The front end's own
+// threads (OwnThreads.h) and threads the machine started blame nobody. Every
+// thread has a stack for the crash handler, and no thread keeps the crash
+// signals blocked (a blocked hardware fault ends the process before any
+// handler runs); a mask set by a raw system call is beyond the watch. An
+// end the front end declares its own (OwnEnd.h: a restart, a lost display)
+// takes the marker away. A marker that cannot be written is said once in the
+// error log.
+//
+// The crash signals stay the machine's: whatever a module asks for them
+// (SIG_IGN, a crash reporter of its own) becomes what the machine's handler
+// hands on to after recording the end; a handler that returns having dealt
+// with the signal takes the end back. What a module changes in the process
+// is put back when it is unloaded: the signal handlers it set, the machine's
+// thread's signal mask and crash stack, interval timers and alarms, the X
+// error handlers, the high-score hook (HiScorePass), the working folder, the
+// file mode mask, the locale, and the pointer, keyboard and timer callbacks.
+// A child a module forks runs none of the machine's exit handlers nor its
+// stop or shut-down handlers, so its end never ends the machine.
 //
 // The handler's work is safe in a signal handler: it reads only what was
 // recorded before, writes the marker's line with plain system calls, and a
