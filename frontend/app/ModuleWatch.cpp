@@ -641,9 +641,9 @@ void Interrupted(void* context, uintptr_t& pc, uintptr_t& sp)
 }
 
 // Records the crash, then hands the signal on. A handler handed on to is
-// called from here; one that returns dealt with the signal (or set another
-// disposition and returned, to have a fault strike again as its instruction
-// is run again), so the end is taken back and recorded anew if it comes.
+// called from here; one that returns having dealt with the signal takes the
+// end back (recorded anew if it comes), while one that raised it again or
+// put a default back to have the fault strike again leaves the end standing.
 // To SIG_DFL the signal is left by the default's end; a fault cannot be
 // ignored, a signal sent can. The same signal sent by another process is an
 // outside kill, recorded as none.
@@ -672,7 +672,14 @@ void OnCrash(int sig, siginfo_t* info, void* context)
             next.sa_sigaction(sig, info, context);
         else
             next.sa_handler(sig);
-        if (claimed) TakeBackEnd();
+        // It returned. The end goes on when it raised the signal again
+        // (pending until this returns: the graphics library's shut-down
+        // does so) or left a fault to strike again under a default; it is
+        // taken back only when the handler dealt with the signal.
+        sigset_t pending;
+        const bool raisedAgain = sigpending(&pending) == 0 && sigismember(&pending, sig) == 1;
+        const bool faultsAgain = !sent && i >= 0 && !IsFunction(HandOnOf(i));
+        if (claimed && !raisedAgain && !faultsAgain) TakeBackEnd();
         errno = savedErrno;
         return;
     }

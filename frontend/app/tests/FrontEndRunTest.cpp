@@ -592,6 +592,8 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
             EXPECT_TRUE(Exists(root_ + "/" + c.leaves)) << "the module's own handler was not handed the signal";
         }
 
+        // What the stopped run said, for a failure's message.
+        const std::string stopped = ReadText(Output());
         unlink(Output().c_str());
         const size_t mark = report_.Mark();
         Start();
@@ -603,7 +605,8 @@ TEST_F(FrontEndRun, AModuleThatStopsTheMachineIsNamedAtTheNextStart)
             + "; the machine offers the game still: take it out of service if this happens again";
         EXPECT_TRUE(testsupport::WaitFor([&] { return ReadText(errorLog).find(said) != std::string::npos; }, 30000))
             << said << "\n---\n"
-            << ReadText(errorLog);
+            << ReadText(errorLog) << "--- the stopped run said\n"
+            << stopped;
         EXPECT_NE(ReadText(Output()).find(said), std::string::npos) << "not on standard error";
         WaitMainMenuStands(mark);
         if (HasFatalFailure()) return;
