@@ -128,12 +128,23 @@ CDBPlayer::CDBPlayer(const char* name)
     CountMustFit = false;
 }
 
+std::string CDBPlayer::TournamentsOff() const
+{
+    if (!SwitchTournamentsOff)
+        return "the next start switches tournament play off (it sets tourney.dbf aside as tourney.off)";
+    if (!switchedOff_) {
+        switchedOff_ = true;
+        switchedOffSaid_ = SwitchTournamentsOff();
+    }
+    return switchedOffSaid_;
+}
+
 // A player table that does not open switches tournament play off (the start
 // sets the tournament table aside), and every call stops on it before the
 // login: nothing but the operator can mend it.
 std::string CDBPlayer::DamagedInstead(TableFile what) const
 {
-    const std::string off = "the machine switches tournament play off (tourney.dbf set aside as tourney.off)";
+    const std::string off = TournamentsOff();
     if (what != TableFile::NoTable && what != TableFile::OtherTable) return off + "; " + CDBase::DamagedInstead(what);
     return off
         + ", and no call to the tournament service can mend it (each ends with error 38 before its login): the "
@@ -229,8 +240,9 @@ bool CDBPlayer::Open()
         // the machine may not write) only the operator can clear.
         const int e = errno;
         ReportDamagedFile(IndexPath, std::string("cannot be made again from player.dbf (") + strerror(e) + ")",
-            "the machine switches tournament play off (tourney.dbf set aside as tourney.off), and no call to the "
-            "tournament service can mend it: the operator must remove what stands at its name");
+            TournamentsOff()
+                + ", and no call to the tournament service can mend it: the operator must remove what stands at its "
+                  "name");
         CloseFile();
         errno = e;
         return false;

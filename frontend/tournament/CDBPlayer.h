@@ -54,6 +54,13 @@ public:
     bool Open() override;
     bool Create() override; // the table and an empty index
     std::string DamagedInstead(TableFile what) const override;
+    // Set by the start before it opens the table: switches tournament play
+    // off, once, as the table proves unusable, and says what was done, so
+    // that the table's line tells it. Without it (a table found damaged
+    // after the start) the line says what the next start does.
+    std::function<std::string()> SwitchTournamentsOff;
+    // What switching tournament play off did, switching first if not yet.
+    std::string TournamentsOff() const;
     bool Read_Record(unsigned long n) override; // false for a deleted record
     bool Read_Next_Record() override;
     bool Write_Record() override; // stamps LASTUPDATE; index entry first
@@ -103,6 +110,9 @@ public:
     FILE* IndexFile = nullptr;
 
 private:
+    mutable bool switchedOff_ = false;
+    mutable std::string switchedOffSaid_;
+
     void CloseIndex();
     void DeriveIndexPath();
     // The index opened read-write, unbuffered; null for a link or a missing file.

@@ -273,26 +273,36 @@ KeptCopy RestoreInterruptedTables()
 // switched off by moving the tournament table aside. Only a plain file is
 // moved: a link, a FIFO or a folder at its name stays, and since no
 // tournament table opens through it, tournament play is off all the same.
-static void DisableTournaments()
+// Says what was done, for the player table's line.
+static std::string DisableTournaments()
 {
     const std::string db = CDBase::DatabaseFolder();
     const std::string table = db + "tourney.dbf";
     const std::string off = db + "tourney.off";
+    const std::string setAside = "the machine switches tournament play off (tourney.dbf set aside as tourney.off)";
     TableFile stood;
-    const auto setAside = [&] { return std::rename(table.c_str(), off.c_str()) == 0; };
-    if (ActOnLookedAtPlainFile(table, setAside, &stood)) return;
+    const auto rename = [&] { return std::rename(table.c_str(), off.c_str()) == 0; };
+    if (ActOnLookedAtPlainFile(table, rename, &stood)) return setAside;
     if (WillNotTouch(stood)) {
         ReportDamagedFile(table, "not set aside as tourney.off (" + StandsThere(stood) + ")",
             "tournament play stays off while it stands, since the machine opens no table through it; the machine "
             "neither writes through it nor removes it: the operator must remove it by hand");
-        return;
+        return "tournament play is off, as no tournament table opens through tourney.dbf (" + StandsThere(stood)
+            + "), which is not set aside as tourney.off";
     }
     KGlob.System.FileDebug("Already did this once!\n");
     // With no tournament table left, tourney.off is the only copy of it:
     // tournaments are off already, and it must not be thrown away.
-    if (stood == TableFile::Missing) return;
+    if (stood == TableFile::Missing) {
+        if (FileExists(off)) return "tournament play is off (tourney.dbf was set aside as tourney.off before)";
+        return "tournament play is off, as there is no tourney.dbf";
+    }
     std::remove(off.c_str());
-    if (!ActOnLookedAtPlainFile(table, setAside)) KGlob.System.FileDebug("Could not disable Rallyvanta!\n");
+    if (ActOnLookedAtPlainFile(table, rename)) return setAside;
+    const int e = errno;
+    KGlob.System.FileDebug("Could not disable Rallyvanta!\n");
+    return std::string("the machine cannot switch tournament play off (tourney.dbf not set aside as tourney.off: ")
+        + strerror(e) + ")";
 }
 
 void OpenPlayerTable()
@@ -309,12 +319,15 @@ void OpenPlayerTable()
         KGlob.PlayerDBStatus = players.RecordCount();
         return;
     }
+    // The table's line is written as its open fails, and says what switching
+    // tournament play off did: it is done as the line is made.
+    players.SwitchTournamentsOff = DisableTournaments;
     if (players.Open()) {
         KGlob.PlayerDBStatus = players.RecordCount();
         return;
     }
     KGlob.System.FileDebug("ERROR: Could not open existing player database! Shutting down Rallyvanta\n");
-    DisableTournaments();
+    players.TournamentsOff();
     KGlob.PlayerDBStatus = 0;
 }
 

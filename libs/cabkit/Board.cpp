@@ -301,6 +301,9 @@ void StepCoinSwitches()
             b.switchClosed[c] = true;
             SetInput(CoinSwitchInput(c), 1);
             b.switchSince[c] = now;
+            // Said as it is done: a reader polling the inputs may be held
+            // off for longer than a press lasts.
+            LogLine("input %d pressed", CoinSwitchInput(c));
         }
     }
 }
@@ -402,18 +405,25 @@ void SetInput(int input, int on)
 }
 
 // Whoever can write the control FIFO can write any number of bad lines;
-// the error output takes a few of them a second and a count of the rest.
-bool InvalidLineMayBeReported()
+// the error output takes a few of them a second and a count of the rest,
+// said as the second ends (or the board stops), not only when another bad
+// line comes: the last second of a flood is counted too.
+void EndInvalidLineSecond(bool force)
 {
     Board& b = B();
     const auto now = std::chrono::steady_clock::now();
-    if (now - b.invalidSecond >= std::chrono::seconds(1)) {
-        if (b.invalidSilenced)
-            fprintf(stderr, "cabkit: %u more invalid control lines ignored without a message\n", b.invalidSilenced);
-        b.invalidSecond = now;
-        b.invalidReported = 0;
-        b.invalidSilenced = 0;
-    }
+    if (!force && now - b.invalidSecond < std::chrono::seconds(1)) return;
+    if (b.invalidSilenced)
+        fprintf(stderr, "cabkit: %u more invalid control lines ignored without a message\n", b.invalidSilenced);
+    b.invalidSecond = now;
+    b.invalidReported = 0;
+    b.invalidSilenced = 0;
+}
+
+bool InvalidLineMayBeReported()
+{
+    Board& b = B();
+    EndInvalidLineSecond(false);
     if (b.invalidReported < CAB_INVALID_LINE_MESSAGES_PER_SECOND) {
         b.invalidReported++;
         return true;
@@ -480,6 +490,7 @@ void ReadControl()
     b.refusedThisBeat = 0;
     for (const std::string& l : lines) Apply(l);
     SummariseRefusedCoins(false);
+    if (b.invalidSilenced) EndInvalidLineSecond(false);
 }
 
 int OwnLockouts()
@@ -646,6 +657,7 @@ void CloseControl()
     b.fifo = b.fifoKeep = -1;
     b.splitter = CabLineSplitter();
     b.overlongReported = 0;
+    EndInvalidLineSecond(true);
 }
 
 } // namespace

@@ -18,7 +18,10 @@
 //                   CAB_SWIPE_MAX bytes, taken as it stands
 //
 // A line with an unknown first word is reported once per word on stderr and
-// ignored; a known word with bad arguments is reported and ignored.
+// ignored; a known word with bad arguments is reported and ignored, at most
+// CAB_INVALID_LINE_MESSAGES_PER_SECOND of them a second: the rest are
+// counted in one line ("cabkit: K more invalid control lines ignored
+// without a message") as the second ends or the heartbeat stops.
 //
 // Outputs are recorded, one line per event, in
 // MachinePath("/var/config/cabkit.log"):
@@ -35,6 +38,8 @@
 //   "coin N not credited" a coin taken while acceptance is off and the I/O
 //                       test holds the lockouts open: it only shows on its
 //                       switch
+//   "input N pressed"   a coin closed its switch, cabinet input N (one line
+//                       per press, written as the input is set)
 //
 // Choices this library makes where the machine leaves them open:
 // - Credits: channel c gives ChannelCredits[c] credits for every

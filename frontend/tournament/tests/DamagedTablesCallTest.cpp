@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -166,6 +167,12 @@ const char* const kScoresMadeNew = "the machine makes it new and empty now: the 
 const char* const kPlayerUnread
     = "switches tournament play off (tourney.dbf set aside as tourney.off), and no call to the tournament service can "
       "mend it (each ends with error 38 before its login): the operator must delete player.dbf and player.idx";
+// Beside a tournament table the start does not set aside, the player
+// table's line says so, and why tournament play is off all the same.
+#define PLAYER_UNREAD_BESIDE(stands)                                                                                   \
+    "tournament play is off, as no tournament table opens through tourney.dbf (" stands "), which is not set aside "   \
+    "as tourney.off, and no call to the tournament service can mend it (each ends with error 38 before its login): "   \
+    "the operator must delete player.dbf and player.idx"
 const char* const kNotPlain = "not a plain file";
 const char* const kALink = "a link, not a table";
 const char* const kCopyKept = "the machine neither writes through it nor removes it, and keeps the copy: the operator "
@@ -301,7 +308,7 @@ const DamagedTable kCases[] = {
             Garbage(db + "player.dbf");
             LinkToTheTable(db + "tourney.dbf");
         },
-        {{"player.dbf", "not a table that can be read", kPlayerUnread},
+        {{"player.dbf", "not a table that can be read", PLAYER_UNREAD_BESIDE("a link, not a table")},
             {"tourney.dbf", "not set aside as tourney.off (a link, not a table)", kNotSetAside}},
         false, 44, "tourney.dbf.real", {}},
     {"TourneyAFifoBesideGarbagePlayers",
@@ -309,9 +316,20 @@ const DamagedTable kCases[] = {
             Garbage(db + "player.dbf");
             Fifo(db + "tourney.dbf");
         },
-        {{"player.dbf", "not a table that can be read", kPlayerUnread},
+        {{"player.dbf", "not a table that can be read", PLAYER_UNREAD_BESIDE("not a plain file")},
             {"tourney.dbf", "not set aside as tourney.off (not a plain file)", kNotSetAside}},
         false, 44, "player.dbf", {}},
+    // A start after the one that set the tournament table aside: the line
+    // says it was done before, not that this start did it.
+    {"PlayerGarbageAfterTourneySetAside",
+        [](const std::string& db) {
+            Garbage(db + "player.dbf");
+            ASSERT_EQ(0, rename((db + "tourney.dbf").c_str(), (db + "tourney.off").c_str()));
+        },
+        {{"player.dbf", "not a table that can be read",
+            "tournament play is off (tourney.dbf was set aside as tourney.off before), and no call to the tournament "
+            "service can mend it (each ends with error 38 before its login)"}},
+        false, 38, "player.dbf", {}},
 };
 
 const char* const kCopies[] = {"tourney.bak", "player.bak", "playidx.bak", "scores.bak", "location.bak"};
@@ -410,6 +428,13 @@ TEST_P(DamagedTableCall, TheStartSaysWhatTheNextCallCanMend)
 
     PrepareTournaments();
     const std::string log = ReadLog();
+    // A line that says the tournament table was set aside is true to the
+    // folder it names.
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("tourney.dbf set aside as tourney.off") == std::string::npos) continue;
+        EXPECT_TRUE(testsupport::Exists(db_ + "tourney.off")) << "no tourney.off, yet: " << line;
+    }
     for (const Line& l : c.said) {
         SCOPED_TRACE(l.table);
         const std::string line = LineAbout(log, l.table, l.fault);

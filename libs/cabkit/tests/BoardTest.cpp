@@ -36,6 +36,64 @@ uint16_t Credits()
     return __atomic_load_n(&Books.Credits, __ATOMIC_SEQ_CST);
 }
 
+// Standard error goes to a file for as long as this lives: a capture ended
+// and begun again between looks would let a line slip out between them.
+class ErrorOutputFile {
+public:
+    ErrorOutputFile()
+    {
+        char path[] = "/tmp/cabkit-stderr-XXXXXX";
+        file_ = mkstemp(path);
+        path_ = path;
+        fflush(stderr);
+        saved_ = dup(2);
+        if (file_ >= 0) dup2(file_, 2);
+    }
+    ~ErrorOutputFile()
+    {
+        fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        if (file_ < 0) return;
+        close(file_);
+        unlink(path_.c_str());
+    }
+    ErrorOutputFile(const ErrorOutputFile&) = delete;
+    ErrorOutputFile& operator=(const ErrorOutputFile&) = delete;
+
+    bool Ok() const { return file_ >= 0; }
+    std::string Text() const
+    {
+        fflush(stderr);
+        std::ifstream in(path_);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    int file_ = -1;
+    int saved_ = -1;
+    std::string path_;
+};
+
+// The numbers of every line of the text that is before, a number and
+// after, added up; lines counts those lines.
+unsigned SumOf(const std::string& text, const std::string& before, const std::string& after, size_t* lines = nullptr)
+{
+    unsigned sum = 0;
+    size_t n = 0;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (l.compare(0, before.size(), before) != 0) continue;
+        const size_t digits = l.find_first_not_of("0123456789", before.size());
+        if (digits == before.size() || digits == std::string::npos || l.compare(digits, std::string::npos, after) != 0)
+            continue;
+        sum += unsigned(strtoul(l.c_str() + before.size(), nullptr, 10));
+        n++;
+    }
+    if (lines) *lines = n;
+    return sum;
+}
+
 class CabBoard : public ::testing::Test {
 protected:
     void SetUp() override
@@ -318,20 +376,17 @@ TEST_F(CabBoard, ACoinPassingOpenLockoutsWhileNotAcceptedShowsOnlyOnItsSwitch)
     Send("coin 0");
     Send("coin 0");
     Send("coin 4");
-    // Rising edges of input 3 (IO[2] bit 2) and input 7 (IO[1] bit 0).
-    int rises3 = 0, rises7 = 0;
-    unsigned char last2 = IO[2], last1 = IO[1];
-    const bool seen = WaitFor(
-        [&] {
-            const unsigned char now2 = IO[2], now1 = IO[1];
-            rises3 += (now2 & ~last2 & 0x04) ? 1 : 0;
-            rises7 += (now1 & ~last1 & 0x01) ? 1 : 0;
-            last2 = now2;
-            last1 = now1;
-            return rises3 == 2 && rises7 == 1 && now2 == 0 && now1 == 0;
-        },
+    // The board says each press as it sets the input: a reader polling the
+    // inputs may be held off for longer than a press lasts.
+    const bool pressed = WaitFor(
+        [&] { return Count("input 3 pressed") == 2 && Count("input 7 pressed") == 1 && IO[2] == 0 && IO[1] == 0; },
         10000);
-    EXPECT_TRUE(seen) << "input 3 rose " << rises3 << " times, input 7 " << rises7;
+    size_t presses = 0;
+    for (const std::string& l : Log())
+        presses += l.compare(0, 6, "input ") == 0 && l.size() > 8 && l.compare(l.size() - 8, 8, " pressed") == 0;
+    EXPECT_TRUE(pressed) << "input 3 pressed " << Count("input 3 pressed") << " times, input 7 "
+                         << Count("input 7 pressed") << "; inputs now " << int(IO[2]) << " " << int(IO[1]);
+    EXPECT_EQ(presses, 3u) << "presses the board said, of any input";
     EXPECT_EQ(Credits(), 0);
     EXPECT_EQ(CoinsBuffered, 0);
     EXPECT_FLOAT_EQ(Books.CoinCountCurrent[0], 0.0f);
@@ -440,14 +495,8 @@ TEST_F(CabBoard, RefusedCoinFloodIsCountedAndSummarised)
 // Overlong lines are counted and reported in a line a second, however many.
 TEST_F(CabBoard, OverlongLineFloodIsCountedAndReportedOnceASecond)
 {
-    // Standard error goes to a file for the whole test: a capture ended and
-    // begun again between looks would let a summary slip out between them.
-    char errPath[] = "/tmp/cabkit-stderr-XXXXXX";
-    const int errFile = mkstemp(errPath);
-    ASSERT_GE(errFile, 0);
-    fflush(stderr);
-    const int savedErr = dup(2);
-    dup2(errFile, 2);
+    ErrorOutputFile errors;
+    ASSERT_TRUE(errors.Ok());
     const auto start = std::chrono::steady_clock::now();
     const std::string longLine(1100, 'x');
     std::string text;
@@ -458,27 +507,14 @@ TEST_F(CabBoard, OverlongLineFloodIsCountedAndReportedOnceASecond)
     size_t messages = 0;
     const bool all = WaitFor(
         [&] {
-            fflush(stderr);
-            std::ifstream in(errPath);
-            err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            reported = 0;
-            messages = 0;
-            for (size_t at = err.find("cabkit: "); at != std::string::npos; at = err.find("cabkit: ", at + 1)) {
-                unsigned n = 0;
-                char word[16];
-                if (sscanf(err.c_str() + at, "cabkit: %u control %15s longer than 1024 bytes ignored", &n, word) == 2) {
-                    reported += n;
-                    messages++;
-                }
-            }
+            err = errors.Text();
+            size_t one = 0, many = 0;
+            reported = SumOf(err, "cabkit: ", " control line longer than 1024 bytes ignored", &one)
+                + SumOf(err, "cabkit: ", " control lines longer than 1024 bytes ignored", &many);
+            messages = one + many;
             return reported == 2000u;
         },
         10000);
-    fflush(stderr);
-    dup2(savedErr, 2);
-    close(savedErr);
-    close(errFile);
-    unlink(errPath);
     ASSERT_TRUE(all) << reported << "\n" << err.substr(0, 2000);
     const size_t seconds
         = size_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count())
@@ -506,36 +542,34 @@ TEST_F(CabBoard, UnknownLinesAreReportedOnce)
     EXPECT_EQ(Credits(), 0);
 }
 
+// Every bad line of a flood is either named in a message of its own, a few
+// a second, or counted in the line that follows its second: the two add up
+// to the lines sent.
 TEST_F(CabBoard, InvalidLinesFloodNoMoreThanAFewMessagesASecond)
 {
-    testing::internal::CaptureStderr();
+    ErrorOutputFile errors;
+    ASSERT_TRUE(errors.Ok());
+    const unsigned sent = 2000;
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> bad(2000, "coin x");
-    SendAndSettle(bad);
+    SendAndSettle(std::vector<std::string>(sent, "coin x"));
     const auto took = std::chrono::steady_clock::now() - start;
-    std::string err = testing::internal::GetCapturedStderr();
-    size_t n = 0;
-    for (size_t at = err.find("\"coin x\""); at != std::string::npos; at = err.find("\"coin x\"", at + 1)) n++;
+    std::string err;
+    unsigned named = 0, counted = 0;
+    const bool all = WaitFor(
+        [&] {
+            err = errors.Text();
+            named = 0;
+            for (size_t at = err.find("\"coin x\""); at != std::string::npos; at = err.find("\"coin x\"", at + 1))
+                named++;
+            counted = SumOf(err, "cabkit: ", " more invalid control lines ignored without a message");
+            return named + counted >= sent;
+        },
+        10000);
+    EXPECT_TRUE(all) << named << " named, " << counted << " counted\n" << err.substr(0, 2000);
+    EXPECT_EQ(named + counted, sent) << err.substr(0, 2000);
     const size_t seconds = size_t(std::chrono::duration_cast<std::chrono::seconds>(took).count()) + 1;
-    EXPECT_GE(n, 1u) << err;
-    EXPECT_LE(n, seconds * CAB_INVALID_LINE_MESSAGES_PER_SECOND) << err.substr(0, 2000);
-    EXPECT_EQ(Credits(), 0);
-
-    // The first bad line of a new second counts the ones the last second
-    // silenced. Which second a line falls in is the host's to decide, so
-    // bursts that silence some in any second go on until the board counts
-    // them (a flood that ended just after a second began left none).
-    const std::string counted = "more invalid control lines ignored without a message";
-    const std::vector<std::string> burst(2 * CAB_INVALID_LINE_MESSAGES_PER_SECOND, "coin y");
-    const bool said = err.find(counted) != std::string::npos
-        || WaitFor(
-            [&] {
-                testing::internal::CaptureStderr();
-                SendAndSettle(burst);
-                return testing::internal::GetCapturedStderr().find(counted) != std::string::npos;
-            },
-            10000);
-    EXPECT_TRUE(said) << "the silenced lines were never counted";
+    EXPECT_GE(named, 1u) << err;
+    EXPECT_LE(named, seconds * CAB_INVALID_LINE_MESSAGES_PER_SECOND) << err.substr(0, 2000);
     EXPECT_EQ(Credits(), 0);
 }
 
