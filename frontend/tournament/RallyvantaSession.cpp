@@ -1041,6 +1041,14 @@ const char* const kGoodbyes[] = {
     "COMMUNICATIONS VERSION MISMATCH.",
 };
 
+// True when `said` is one of the service's known goodbyes.
+bool KnownGoodbye(const char* said)
+{
+    for (const char* bye : kGoodbyes)
+        if (strcmp(said, bye) == 0) return true;
+    return false;
+}
+
 void GoodbyeWords(char* out, size_t size, const char* said)
 {
     char phrase[64], words[512];
@@ -1078,6 +1086,15 @@ bool CRallyvantaSocket::HandleGoodbye()
         if (!Commit(false)) return false;
     }
     Process_Goodbye_Request();
+    // A goodbye of the service's own is its only word on why the call ends:
+    // it goes whole where the operator reads what went wrong, also from a
+    // call that shows no status box.
+    if (!KnownGoodbye(text)) {
+        std::string words(text);
+        for (char& c : words)
+            if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) c = '?';
+        ReportToErrorLog("The tournament service ended the call saying \"" + words + "\"");
+    }
     if (g_output_fn) {
         char server[128], said[256];
         NT_CallLineShown("SERVER");

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -23,6 +24,8 @@
 #include "MachinePaths.h"
 #include "MachineRoot.h"
 #include "DialInfo.h"
+#include "DisplayCall.h"
+#include "DisplayLoss.h"
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
 #include "OwnEnd.h"
@@ -31,6 +34,7 @@
 #include "ProgramReport.h"
 #include "RADBitmap.h"
 #include "TextFit.h"
+#include "VideoClass.h"
 #include "StopRequest.h"
 #include "audiokit.h"
 #include "hostkit.h"
@@ -248,11 +252,14 @@ UserBitmap::UserBitmap(int w, int h, unsigned char flags, VideoClass* video, uns
 
 UserBitmap::~UserBitmap()
 {
+    if (FrameBuffer >= 0) KGlob.Video.DestroyVB(FrameBuffer);
 }
 
 LINEINFO::LINEINFO(int x, int y, int w, int h, void*) : X(x), Y(y), W(w), H(h)
 {
     if (!screen) return;
+    const DisplayCall call;
+    if (!call) return;
     BITMAP* saved = create_bitmap(w, h);
     if (saved) blit(screen, saved, x, y, 0, 0, w, h);
     Saved = saved;
@@ -268,7 +275,10 @@ LINEINFO::LINEINFO(int x, int y, int w, int h, void*) : X(x), Y(y), W(w), H(h)
 
 LINEINFO::~LINEINFO()
 {
-    if (Saved && screen) blit(static_cast<BITMAP*>(Saved), screen, 0, 0, X, Y, W, H);
+    if (Saved && screen) {
+        const DisplayCall call;
+        if (call) blit(static_cast<BITMAP*>(Saved), screen, 0, 0, X, Y, W, H);
+    }
     if (Saved) destroy_bitmap(static_cast<BITMAP*>(Saved));
     if (Box) destroy_bitmap(static_cast<BITMAP*>(Box));
 }
@@ -292,6 +302,13 @@ int NaturalWidth(BmpFont* f, const char* text)
     return w;
 }
 
+// Where a word too wide for a row may be broken: not inside a character of
+// several bytes.
+bool BreaksACharacter(const std::string& word, size_t at)
+{
+    return at < word.size() && (static_cast<unsigned char>(word[at]) & 0xC0) == 0x80;
+}
+
 } // namespace
 
 int LINEINFO::RowRoom() const
@@ -299,11 +316,72 @@ int LINEINFO::RowRoom() const
     return W - 2 - 2 * kRowMargin;
 }
 
-bool LINEINFO::Fits(const char* text) const
+bool LINEINFO::Fits(const std::string& text) const
 {
     BmpFont* f = StatusFont();
-    if (f) return NaturalWidth(f, text) <= RowRoom();
-    return int(strlen(text)) * text_length(font, "M") <= RowRoom();
+    if (f) return NaturalWidth(f, text.c_str()) <= RowRoom();
+    return int(text.size()) * text_length(font, "M") <= RowRoom();
+}
+
+std::vector<std::string> LINEINFO::RowsOf(const char* line) const
+{
+    std::vector<std::string> rows;
+    std::string row;
+    const std::string all(line);
+    size_t at = 0;
+    while (at < all.size()) {
+        if (all[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const size_t end = std::min(all.find(' ', at), all.size());
+        std::string word = all.substr(at, end - at);
+        at = end;
+        const std::string joined = row.empty() ? word : row + " " + word;
+        if (Fits(joined)) {
+            row = joined;
+            continue;
+        }
+        if (Fits(word)) {
+            rows.push_back(row);
+            row = word;
+            continue;
+        }
+        // A word no row holds is broken where the row ends, beginning on
+        // the row it follows when some of it still fits there.
+        while (!word.empty()) {
+            const std::string lead = row.empty() ? "" : row + " ";
+            size_t take = 0;
+            for (size_t n = 1; n <= word.size(); ++n) {
+                if (BreaksACharacter(word, n)) continue;
+                if (!Fits(lead + word.substr(0, n))) break;
+                take = n;
+            }
+            if (take == 0 && row.empty()) {
+                // Not one letter fits: it stands alone and is squeezed.
+                take = 1;
+                while (BreaksACharacter(word, take)) ++take;
+            }
+            if (take == 0) {
+                rows.push_back(row);
+                row.clear();
+                continue;
+            }
+            row = lead + word.substr(0, take);
+            word.erase(0, take);
+            if (!word.empty()) {
+                rows.push_back(row);
+                row.clear();
+            }
+        }
+    }
+    if (!row.empty() || rows.empty()) rows.push_back(row);
+    return rows;
+}
+
+size_t LINEINFO::Turns() const
+{
+    return Rows.size() <= 2 ? 1 : (Rows.size() + 1) / 2;
 }
 
 void LINEINFO::DrawLine(const char* text, int top)
@@ -320,53 +398,94 @@ void LINEINFO::DrawLine(const char* text, int top)
     textout_centre_ex(screen, font, text, X + W / 2, top + 6, makecol(0, 255, 255), -1);
 }
 
+void LINEINFO::DrawTurn()
+{
+    // One row stands below the row before it (the last of the line before);
+    // two rows fill the box; a longer line shows two rows a turn, its last
+    // turn filled up with the row before when the rows are odd.
+    if (Rows.size() == 1) {
+        Shown[0] = Upper;
+        Shown[1] = Rows[0];
+    } else {
+        const size_t first = std::min(2 * Turn, Rows.size() - 2);
+        Shown[0] = Rows[first];
+        Shown[1] = Rows[first + 1];
+    }
+    if (screen && Box) {
+        // Each part locks the screen for itself: a box held on the display
+        // keeps no lock that the thread meeting a lost display needs.
+        const DisplayCall call;
+        if (call) {
+            blit(static_cast<BITMAP*>(Box), screen, 0, 0, X, Y, W, H);
+            if (!Shown[0].empty()) DrawLine(Shown[0].c_str(), Y + H / 3 - 10);
+            DrawLine(Shown[1].c_str(), Y + 2 * (H / 3) - 10);
+        }
+    }
+    ProgramReport("callbox line %u turn %zu of %zu \"%s\" \"%s\"", LineNumber, Turn + 1, Turns(), Shown[0].c_str(),
+        Shown[1].c_str());
+}
+
 void LINEINFO::OutStr(const char* format, ...)
 {
-    char line[200];
+    char line[kCallLineSize];
     va_list ap;
     va_start(ap, format);
     vsnprintf(line, sizeof line, format, ap);
     va_end(ap);
-    // A line too wide for a row is broken between words over both rows (the
-    // line before it gives way), so that every letter keeps its own width.
-    char rows[2][200];
-    snprintf(rows[0], sizeof rows[0], "%s", PreviousRow);
-    snprintf(rows[1], sizeof rows[1], "%s", line);
-    if (!Fits(line)) {
-        const size_t len = strlen(line);
-        size_t best = 0;
-        for (size_t i = 1; i < len; ++i) {
-            if (line[i] != ' ') continue;
-            snprintf(rows[0], sizeof rows[0], "%.*s", int(i), line);
-            if (!Fits(rows[0])) break;
-            best = i;
-        }
-        if (best) {
-            snprintf(rows[0], sizeof rows[0], "%.*s", int(best), line);
-            snprintf(rows[1], sizeof rows[1], "%s", line + best + 1);
-        } else {
-            snprintf(rows[0], sizeof rows[0], "%s", PreviousRow);
-        }
-    }
-    snprintf(Shown[0], sizeof Shown[0], "%s", rows[0]);
-    snprintf(Shown[1], sizeof Shown[1], "%s", rows[1]);
-    if (screen && Box) {
-        acquire_screen();
-        blit(static_cast<BITMAP*>(Box), screen, 0, 0, X, Y, W, H);
-        if (rows[0][0]) DrawLine(rows[0], Y + H / 3 - 10);
-        DrawLine(rows[1], Y + 2 * (H / 3) - 10);
-        release_screen();
-    }
+    Rows = RowsOf(line);
+    Upper = PreviousRow;
+    Turn = 0;
+    TurnsStood = 0;
+    TurnShownAt = g_call_clock_ms();
+    ++LineNumber;
+    DrawTurn();
     if (strncmp(line, Previous, 10) != 0) {
         snprintf(Previous, sizeof Previous, "%s", line);
-        snprintf(PreviousRow, sizeof PreviousRow, "%s", rows[1]);
+        PreviousRow = Rows.back();
     }
+}
+
+void LINEINFO::TurnIfDue()
+{
+    const size_t turns = Turns();
+    if (turns <= 1) return;
+    const uint32_t now = g_call_clock_ms();
+    if (now - TurnShownAt < kStatusTurnMs) return;
+    ++TurnsStood;
+    Turn = (Turn + 1) % turns;
+    TurnShownAt = now;
+    DrawTurn();
+}
+
+bool LINEINFO::WholeLineShown() const
+{
+    const size_t turns = Turns();
+    if (turns <= 1) return true;
+    const bool thisOneStood = g_call_clock_ms() - TurnShownAt >= kStatusTurnMs;
+    return TurnsStood + (thisOneStood ? 1 : 0) >= turns;
 }
 
 void StepProgress(UserBitmap* bitmap, int x, int y)
 {
+    // The status box's turns keep time with the animation.
+    if (OutputL) OutputL->TurnIfDue();
     if (!bitmap || !bitmap->Anim) return;
-    bitmap->DisplaySmack(uint16_t(x), uint16_t(y), 0);
+    VideoClass& video = KGlob.Video;
+    if (bitmap->FrameBuffer < 0) {
+        const int before = video.GetVB();
+        bitmap->FrameBuffer = video.CreateVB(short(bitmap->Width), short(bitmap->Height));
+        video.OpenVB(before);
+    }
+    if (bitmap->FrameBuffer >= 0) {
+        // The frame is drawn in memory and goes to the screen as a blit, which
+        // the X server is told of.
+        const int before = video.OpenVB(bitmap->FrameBuffer);
+        bitmap->DisplaySmack(0, 0, 0);
+        video.ShowVBRegion(0, 0, bitmap->Width, bitmap->Height, x, y);
+        video.OpenVB(before);
+    } else {
+        bitmap->DisplaySmack(uint16_t(x), uint16_t(y), 0);
+    }
     bitmap->SmackAnimationAdvance(4);
 }
 
@@ -374,6 +493,7 @@ void WaitKeepingProgress(CRallyvantaSocket* session, uint32_t ms)
 {
     uint32_t end = g_call_clock_ms() + ms;
     while (int32_t(end - g_call_clock_ms()) > 0 && !StopRequest::Pending()) {
+        EndIfDisplayLost();
         if (session) session->ProgressStep();
         usleep(50 * 1000);
     }
@@ -550,6 +670,15 @@ bool CRallyvantaSocket::Connect_Server()
 
 namespace {
 
+// Whether `line` is `words` alone or followed by its detail ("<words>: ...").
+// A bare prefix would take other lines for it: the French for logging in
+// begins with the words for connecting, and put out the last stage again.
+bool StartsLine(const char* line, const char* words)
+{
+    const size_t n = strlen(words);
+    return strncmp(line, words, n) == 0 && (line[n] == 0 || line[n] == ':');
+}
+
 // The strip's stages lit by a progress line.
 void LightStripFor(const char* line)
 {
@@ -564,7 +693,7 @@ void LightStripFor(const char* line)
         ShowStrip(kStrip1);
     } else if (strcmp(line, NT_Get_Translation(kDiallingFailed)) == 0) {
         ShowFailureMark(kDialMark);
-    } else if (Trans(t, "CONNECTING TO SERVER"), strncmp(line, t, strlen(t)) == 0) {
+    } else if (Trans(t, "CONNECTING TO SERVER"), StartsLine(line, t)) {
         ShowStrip(kStrip1234);
     } else if (Trans(t, "PROCESSING..."), strcmp(line, t) == 0) {
         ShowStrip(kStripAll1);
@@ -627,7 +756,9 @@ bool RestartMayClear(int error)
 
 void NT_Output_Info(const char* format, ...)
 {
-    char line[200];
+    // The Part's 199 characters would cut the service's own goodbye, which
+    // may be as long itself: the whole line is shown, in turns.
+    char line[kCallLineSize];
     va_list ap;
     va_start(ap, format);
     vsnprintf(line, sizeof line, format, ap);
@@ -661,13 +792,15 @@ void ReleaseCallScreen(UserBitmap* progress)
     ReleaseStatusFont();
 }
 
-// The pause that leaves a call's last line readable, the animation running.
+// The pause that leaves a call's last line readable, the animation running:
+// a line shown in turns keeps it until each turn has stood.
 void ClosingPause(bool keep, CRallyvantaSocket* s, UserBitmap* progress)
 {
     if (!keep) return;
     uint32_t until = kClosingPauseMs + (KGlob.Autoplay ? kAutoplayExtraPauseMs : 0);
     uint32_t t0 = g_call_clock_ms();
-    while (g_call_clock_ms() - t0 < until && !StopRequest::Pending()) {
+    while ((g_call_clock_ms() - t0 < until || (OutputL && !OutputL->WholeLineShown())) && !StopRequest::Pending()) {
+        EndIfDisplayLost();
         if (s)
             s->ProgressStep();
         else
@@ -771,6 +904,10 @@ CallEnd RunSession(CRallyvantaSocket* s, UserBitmap* progress, uint32_t start)
     uint32_t lastStep = start;
     int autoplayStep = 0;
     for (;;) {
+        // A lost display ends the machine here, between two whole steps of
+        // the session, as a frame would: the call has no frames, and the
+        // tables' copies put back at the next start whatever it left.
+        EndIfDisplayLost();
         if (g_call_clock_ms() - start > kCallLimitMs && !s->LoggedIn) return CallEnd::TimedOut;
         if (!s->Process()) return CallEnd::Ended;
         AdvanceProgress(s, progress, lastStep);
@@ -881,7 +1018,10 @@ unsigned char NT_Idle_Connect_To_Server()
 
 void NT_Idle_Dead_Modem_Reboot()
 {
-    if (screen) clear_to_color(screen, makecol(0, 0, 0));
+    if (screen) {
+        const DisplayCall call;
+        if (call) clear_to_color(screen, makecol(0, 0, 0));
+    }
     ShowBackdrop(true);
     ShowStrip(kStripOff);
     LoadFailureMark();

@@ -133,8 +133,9 @@ inline void PutHeader(uint8_t* p, uint16_t type, size_t length)
 }
 
 struct GoodbyePacket {
-    // The text runs to its NUL; it is read as far as a goodbye text may be long.
-    static constexpr PacketField Text{"goodbye text", 4, 128, FieldKind::Text};
+    // The text runs to its NUL; it is read as far as a goodbye text may be
+    // long: 199 characters, as many as a line of the call may hold.
+    static constexpr PacketField Text{"goodbye text", 4, 200, FieldKind::Text};
     static constexpr PacketField kFields[] = {Text};
 };
 static_assert(TilesExactly(GoodbyePacket::kFields, kPacketHeader, GoodbyePacket::Text.End()), "goodbye");

@@ -73,7 +73,7 @@ std::vector<Layout> Layouts()
     using G = GoodbyePacket;
     return {
         {"header", 0, 4, {{&H::Type, 0, 2}, {&H::Length, 2, 2}}},
-        {"goodbye", 4, 132, {{&G::Text, 4, 128}}},
+        {"goodbye", 4, 204, {{&G::Text, 4, 200}}},
         {"login request", 4, 6, {{&LQ::Minute, 4, 2}}},
         {"login reply", 4, 166,
             {{&LR::Version, 4, 2}, {&LR::Serial, 6, 16}, {&LR::LoginText, 22, 28}, {&LR::HardwareId, 50, 8},

@@ -72,6 +72,9 @@ void ShowPointer()
     // plain call, X's pointer needs nothing from the program; shown through
     // show_mouse it would keep a 10 ms timer running that only moves a
     // pointer X moves anyway, a hundred wake-ups a second on the idle machine.
+    // Every step of it asks the X server.
+    const DisplayCall call;
+    if (!call) return;
     set_mouse_sprite(nullptr);
     if (show_os_cursor(MOUSE_CURSOR_ALLEGRO) == 0) return;
     enable_hardware_cursor();
@@ -127,7 +130,8 @@ unsigned long ScreenGraphics(unsigned long w, unsigned long h, const char* optio
     if (mode != GFX_XDGA2) {
         ShowPointer();
     } else {
-        show_mouse(nullptr);
+        const DisplayCall call;
+        if (call) show_mouse(nullptr);
     }
     const char* sim = std::getenv("SIM_INPUT");
     KGlob.SimulatedInput = sim && std::strcmp(sim, "YES") == 0 ? 1 : 0;

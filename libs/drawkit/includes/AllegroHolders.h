@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "DisplayCall.h"
+
 struct AllegroBitmapFree {
     void operator()(BITMAP* b) const
     {
@@ -18,10 +20,19 @@ using BitmapHolder = std::unique_ptr<BITMAP, AllegroBitmapFree>;
 // sprite drawn on the screen itself that puts back what it covered when it
 // moves: it must be off while a routine copies or paints the screen, or
 // its saved background later paints over what the routine put back.
+// Either way the X server hides and shows it: each is a call to the display.
 class PointerHidden {
 public:
-    PointerHidden() { scare_mouse(); }
-    ~PointerHidden() { unscare_mouse(); }
+    PointerHidden()
+    {
+        const DisplayCall call;
+        if (call) scare_mouse();
+    }
+    ~PointerHidden()
+    {
+        const DisplayCall call;
+        if (call) unscare_mouse();
+    }
     PointerHidden(const PointerHidden&) = delete;
     PointerHidden& operator=(const PointerHidden&) = delete;
 };

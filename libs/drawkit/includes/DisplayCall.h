@@ -5,11 +5,14 @@
 
 // Held by the main thread across each call that talks to the X server (the
 // frame's picture put on the screen, a blit or a palette set there, the
-// pointer moved). Once the display is lost no such call is begun (the
-// server is gone, and its locks are kept for good), so the main thread goes
-// on to its next frame: test the guard and leave the call out when it is
-// false. Nests; other threads pass through, as does a call that turns out
-// not to reach the display (`talks` false).
+// pointer moved, hidden, shown or polled, a box drawn straight onto the
+// screen such as the tournament call's status box): a call left unmarked is
+// taken for "between calls", and the end then waits for a frame that the
+// main thread, held in the call, never reaches. Once the display is lost no
+// such call is begun (the server is gone, and its locks are kept for good),
+// so the main thread goes on to its next frame: test the guard and leave the
+// call out when it is false. Nests; other threads pass through, as does a
+// call that turns out not to reach the display (`talks` false).
 class DisplayCall {
 public:
     explicit DisplayCall(bool talks = true);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "DisplayCall.h"
 #include "Graphics.h"
 #include "MouseManager.h"
 #include "TouchInput.h"
@@ -207,7 +208,9 @@ void MouseManager::MouseOn()
 
 void MouseManager::MouseOff()
 {
-    scare_mouse();
+    // Hiding the pointer asks the X server to change it.
+    const DisplayCall call;
+    if (call) scare_mouse();
 }
 
 void MouseManager::SetDebounce(int value)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DisplayCall.h"
 #include "Graphics.h"
 #include "MouseManager.h"
 #include "TouchInput.h"
@@ -85,7 +86,11 @@ void MousePushAndClear()
     // A game's dialog of plain zones reads on its own from here, after
     // whatever its frames took.
     TouchReadersMeet();
-    scare_mouse();
+    {
+        // The pointer hidden by the X server.
+        const DisplayCall call;
+        if (call) scare_mouse();
+    }
     PlainZoneTable* t = Table();
     if (!t) return;
     if (t->Depth >= PLAIN_LEVELS) {
@@ -107,7 +112,10 @@ void MousePop()
 {
     // The frames that come back do not act on the dialog's touches again.
     TouchReadersMeet();
-    unscare_mouse();
+    {
+        const DisplayCall call;
+        if (call) unscare_mouse();
+    }
     PlainZoneTable* t = Table();
     if (!t || t->Depth == 0) return;
     --t->Depth;
