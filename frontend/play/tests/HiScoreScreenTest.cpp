@@ -232,14 +232,15 @@ TEST_F(HiScoreScreen, TheNameThePromptAndTheScoreStayInsideTheirFrames)
         ASSERT_TRUE(host.Started());
         ASSERT_FALSE(report.WaitFor("prompt shown by hiscore.keyboard", 60000).empty()) << ReadText(out);
 
-        // The prompt's twelve question marks run together over most of the
-        // box, where the player's text ("Player 1") is two words.
+        // The prompt's twelve question marks stand over most of the box, a
+        // clear column between each two (they once ran together into one),
+        // where the player's text ("Player 1") is two words.
         testsupport::Screenshot shot;
         ASSERT_TRUE(testsupport::WaitForScreen(
             *x_, shot,
             [&](const testsupport::Screenshot& s) {
                 const Ink ink = InkColumns(s, back, 30, 409);
-                return ink.runs == 1 && ink.last - ink.first > 150;
+                return ink.runs == 12 && ink.last - ink.first > 150;
             },
             30000))
             << "the prompt never showed";

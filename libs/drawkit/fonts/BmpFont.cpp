@@ -2,16 +2,22 @@
 // text bitmaps with kerning, monospacing and colour codes.
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Fonts.h"
 #include "Formatting.h"
 #include "NVRAMImage.h"
 #include "PaletteFrames.h"
+#include "ProgramReport.h"
 #include "RADBitmap.h"
+#include "TextFit.h"
 
 using namespace fontlayer;
 
@@ -314,37 +320,120 @@ RADBitmap* BmpFont::ColoredChar(RADBitmap* target, unsigned short slot, int dr, 
     return copy;
 }
 
+namespace {
+
+// A pixel of a glyph counts as its letter where it is at least half
+// covered (its grey level, whatever colour block it was moved to), as the
+// text check counts a text's letters.
+bool Strong(uint8_t v)
+{
+    return (v & 63) >= 32;
+}
+
+// True when the glyph drawn with its left edge at column at would meet the
+// letters already in target: a letter pixel of it beside, above, below or
+// corner to corner with one of theirs, or any pixel of it on one of theirs.
+bool Meets(BITMAP* t, BITMAP* g, int at)
+{
+    const int rows = std::min(t->h, g->h);
+    for (int y = 0; y < rows; ++y)
+        for (int c = 0; c < g->w; ++c) {
+            const uint8_t v = g->line[y][c];
+            if (!v) continue;
+            const int tx = at + c;
+            if (tx >= 0 && tx < t->w && Strong(t->line[y][tx])) return true;
+            if (!Strong(v)) continue;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int yy = y + dy, xx = tx + dx;
+                    if (yy >= 0 && yy < rows && xx >= 0 && xx < t->w && Strong(t->line[yy][xx])) return true;
+                }
+        }
+    return false;
+}
+
+// Where a glyph goes that would stand at column at: there, or as few
+// columns right of it as keep a clear pixel between it and the letters
+// before it.
+int ClearOf(BITMAP* t, BITMAP* g, int at)
+{
+    for (int step = 0; step < 8 && at + step < t->w; ++step)
+        if (!Meets(t, g, at + step)) return at + step;
+    return at;
+}
+
+// The first two letters that meet once the text of gridW x gridH (owner:
+// whose letter each pixel is, -1 none) is shown from its first fromW x
+// fromH pixels squeezed into toW x toH: on one pixel, or side by side,
+// above one another or corner to corner. Empty when none do.
+std::string MeetingLetters(const std::vector<int16_t>& owner, int gridW, int gridH, int fromW, int fromH, int toW,
+    int toH, const std::string& letters)
+{
+    if (owner.empty() || fromW <= 0 || fromH <= 0 || toW <= 0 || toH <= 0) return "";
+    std::vector<int16_t> shown(static_cast<size_t>(toW) * static_cast<size_t>(toH), -1);
+    auto pair = [&](int a, int b) {
+        if (a > b) std::swap(a, b);
+        std::string p;
+        p += letters[static_cast<size_t>(a)];
+        p += letters[static_cast<size_t>(b)];
+        return p;
+    };
+    for (int y = 0; y < std::min(gridH, fromH); ++y)
+        for (int x = 0; x < std::min(gridW, fromW); ++x) {
+            const int16_t who = owner[static_cast<size_t>(y) * static_cast<size_t>(gridW) + static_cast<size_t>(x)];
+            if (who < 0) continue;
+            int16_t& at = shown[static_cast<size_t>(y * toH / fromH) * static_cast<size_t>(toW)
+                + static_cast<size_t>(x * toW / fromW)];
+            if (at >= 0 && at != who) return pair(at, who);
+            at = who;
+        }
+    for (int y = 0; y < toH; ++y)
+        for (int x = 0; x < toW; ++x) {
+            const int16_t who = shown[static_cast<size_t>(y) * static_cast<size_t>(toW) + static_cast<size_t>(x)];
+            if (who < 0) continue;
+            for (int dy = 0; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int yy = y + dy, xx = x + dx;
+                    if ((dy == 0 && dx <= 0) || yy >= toH || xx < 0 || xx >= toW) continue;
+                    const int16_t other
+                        = shown[static_cast<size_t>(yy) * static_cast<size_t>(toW) + static_cast<size_t>(xx)];
+                    if (other >= 0 && other != who) return pair(who, other);
+                }
+        }
+    return "";
+}
+
+} // namespace
+
+// The kerning moves a letter left into the room the letter before leaves
+// it ("To", "AV"), but keeps a clear pixel between their letters, and it
+// takes back at most a third of the narrower of the two: a pull into any
+// room there is put "7:00" 's colon inside the 7 and ran the letters of
+// the winners pictures together.
 int BmpFont::KernInLetter(RADBitmap* target, RADBitmap* glyph, int x, signed char spacing)
 {
     if (!target || !target->Bmp || !glyph || !glyph->Bmp) return x + spacing;
     BITMAP* t = target->Bmp;
     BITMAP* g = glyph->Bmp;
-    const int rows = std::min(t->h, g->h);
-    auto columnInk = [](BITMAP* b, int col, int nrows) {
-        for (int y = 0; y < nrows; ++y)
+    auto columnInk = [](BITMAP* b, int col) {
+        for (int y = 0; y < b->h; ++y)
             if (b->line[y][col]) return true;
         return false;
     };
     int R = -1;
     for (int c = std::min(x, t->w - 1); c >= 0; --c)
-        if (columnInk(t, c, t->h)) {
+        if (columnInk(t, c)) {
             R = c;
             break;
         }
-    int k = R;
-    for (int c = 0; c < g->w; ++c) {
-        bool touch = false;
-        for (int y = 0; y < rows && !touch; ++y) {
-            // A column left of the bitmap counts as filled.
-            const bool targetInk = k < 0 || k >= t->w || t->line[y][k] != 0;
-            touch = targetInk && g->line[y][c] != 0;
-        }
-        if (touch) break;
-        --k;
-    }
-    const int p = (R - HalfCellWidth <= k && k > 0) ? k : R;
-    CopyTrans8(t, g, p + spacing, 0);
-    return p + spacing + g->w;
+    const int plain = R + 1;
+    const int tuck = std::min<int>(HalfCellWidth, std::min(PreviousLetterWidth, g->w) / 3);
+    int p = ClearOf(t, g, plain);
+    while (p > plain - tuck && p > 0 && !Meets(t, g, p - 1)) --p;
+    // A spacing below nothing would bring them back together.
+    const int at = spacing > 0 ? p + spacing : p;
+    CopyTrans8(t, g, at, 0);
+    return at + g->w;
 }
 
 RADBitmap* BmpFont::CreateSmackTextBmp(const char* text, unsigned short w, unsigned short h, signed char spacing,
@@ -365,7 +454,11 @@ RADBitmap* BmpFont::CreateSmackTextBmp(const char* text, unsigned short w, unsig
 
     RADBitmap* scratch = MonoWidth ? allocframe(MonoWidth, static_cast<unsigned long>(CellHeight), 8) : nullptr;
     FindSmackTextBmpSize(text, w, h, spacing, language, 1);
-    RADBitmap* out = Blank(LastWidth > 0 ? LastWidth : 20, CellHeight, PaletteHolder, 0);
+    const int sized = LastWidth;
+    // Room for the clear columns kept between letters that would meet.
+    const long slack = 2 * static_cast<long>(std::strlen(text)) + 8;
+    RADBitmap* out = Blank(
+        static_cast<int>(std::min<long>(std::max(sized, 20) + slack, MAX_TEXT_WIDTH)), CellHeight, PaletteHolder, 0);
     if (!out) {
         if (scratch) freeframe(scratch);
         return nullptr;
@@ -378,6 +471,22 @@ RADBitmap* BmpFont::CreateSmackTextBmp(const char* text, unsigned short w, unsig
     bool wordStart = true;
     bool found = false;
     int x = 0;
+    // Whose letter each pixel is (only while the report is on, for the check
+    // of letters that meet after a squeeze), and the byte of each letter.
+    const bool checking = ProgramReportOn();
+    std::vector<int16_t> owner;
+    if (checking) owner.assign(static_cast<size_t>(out->Bmp->w) * static_cast<size_t>(out->Bmp->h), -1);
+    std::string letters;
+    auto own = [&](BITMAP* drawn, int at) {
+        if (!checking || letters.size() >= 0x7FFF) return;
+        for (int y = 0; y < std::min(drawn->h, out->Bmp->h); ++y)
+            for (int c = 0; c < drawn->w; ++c)
+                if (at + c >= 0 && at + c < out->Bmp->w && drawn->line[y][c] && Strong(drawn->line[y][c]))
+                    owner[static_cast<size_t>(y) * static_cast<size_t>(out->Bmp->w) + static_cast<size_t>(at + c)]
+                        = static_cast<int16_t>(letters.size());
+        letters += static_cast<char>(0);
+    };
+    LettersMet.clear();
 
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         const unsigned char byte = *p;
@@ -445,25 +554,35 @@ RADBitmap* BmpFont::CreateSmackTextBmp(const char* text, unsigned short w, unsig
         if (!Kerning || wordStart) {
             if (MonoWidth) {
                 const int cell = byte == ',' ? CommaAdj + gw : MonoWidth;
-                if (gw <= cell) {
+                // A glyph never fills its cell: a clear column stays on each
+                // side, so two wide letters side by side (WW) stay two.
+                const int room = std::min<int>(cell > 2 ? cell - 2 : cell, scratch ? scratch->Bmp->w : cell);
+                if (gw <= room) {
                     CopyTrans8(out->Bmp, glyph->Bmp, x + (cell - gw) / 2, 0);
+                    own(glyph->Bmp, x + (cell - gw) / 2);
                 } else if (scratch) {
                     clear_to_color(scratch->Bmp, 0);
-                    stretch_blit(glyph->Bmp, scratch->Bmp, 0, 0, gw, glyph->Bmp->h, 0, 0, cell, scratch->Bmp->h);
-                    BITMAP* part = create_sub_bitmap(scratch->Bmp, 0, 0, cell, scratch->Bmp->h);
+                    stretch_blit(glyph->Bmp, scratch->Bmp, 0, 0, gw, glyph->Bmp->h, 0, 0, room, scratch->Bmp->h);
+                    BITMAP* part = create_sub_bitmap(scratch->Bmp, 0, 0, room, scratch->Bmp->h);
                     if (part) {
-                        CopyTrans8(out->Bmp, part, x, 0);
+                        CopyTrans8(out->Bmp, part, x + (cell - room) / 2, 0);
+                        own(part, x + (cell - room) / 2);
                         destroy_bitmap(part);
                     }
                 }
                 x += cell;
             } else {
-                CopyTrans8(out->Bmp, glyph->Bmp, x, 0);
-                x += gw;
+                const int at = ClearOf(out->Bmp, glyph->Bmp, x);
+                CopyTrans8(out->Bmp, glyph->Bmp, at, 0);
+                own(glyph->Bmp, at);
+                x = at + gw;
             }
         } else {
             x = KernInLetter(out, glyph, x, spacing);
+            own(glyph->Bmp, x - gw);
         }
+        if (checking && !letters.empty()) letters.back() = static_cast<char>(byte);
+        PreviousLetterWidth = gw;
         wordStart = false;
         x += spacing;
         if (x > MAX_TEXT_WIDTH) x = MAX_TEXT_WIDTH;
@@ -471,16 +590,40 @@ RADBitmap* BmpFont::CreateSmackTextBmp(const char* text, unsigned short w, unsig
     }
     ColourIndex = 0;
 
+    const int composedW = W(out), composedH = out->Bmp->h;
     if (Kerning && found) {
         RADBitmap* trimmed = BmpBounds(out, 2 | 4);
         // Nothing left after trimming: hand back an empty bitmap of the
         // usual blank width rather than none.
         out = trimmed ? trimmed : Blank(20, CellHeight, PaletteHolder, 0);
+    } else if (out) {
+        // As wide as sized, or to the last letter a clear column moved on.
+        int right = sized;
+        for (int c = W(out) - 1; c >= sized; --c) {
+            bool ink = false;
+            for (int y = 0; y < out->Bmp->h && !ink; ++y) ink = out->Bmp->line[y][c] != 0;
+            if (ink) {
+                right = c + 1;
+                break;
+            }
+        }
+        if (right > 0 && right < W(out)) {
+            RADBitmap* cut = Blank(right, out->Bmp->h, out, 0);
+            if (cut) {
+                blit(out->Bmp, cut->Bmp, 0, 0, 0, 0, right, out->Bmp->h);
+                freeframe(out);
+                out = cut;
+            }
+        }
     }
     if (out && ((w && W(out) > w) || (h && out->Bmp->h > h))) {
         const unsigned short nw = static_cast<unsigned short>(w ? std::min<int>(w, W(out)) : W(out));
         const unsigned short nh = static_cast<unsigned short>(h ? std::min<int>(h, out->Bmp->h) : out->Bmp->h);
+        const int fromW = W(out), fromH = out->Bmp->h;
         ArbScaleBmp(nullptr, out, nw, nh, 2 | 4);
+        if (checking) LettersMet = MeetingLetters(owner, composedW, composedH, fromW, fromH, nw, nh, letters);
+    } else if (checking && out) {
+        LettersMet = MeetingLetters(owner, composedW, composedH, W(out), out->Bmp->h, W(out), out->Bmp->h, letters);
     }
     LastWidth = W(out);
     RememberText(text);
@@ -510,6 +653,12 @@ Bitmap* BmpFont::DisplayWithSmackedFont(const char* text, int x, int y, unsigned
         }
     }
     LastX = x + offset;
+    // The text check (the census sets it) is told of letters that meet.
+    static const bool asked = std::getenv("KORBA_TEXT_OVERLAPS") != nullptr;
+    if (asked && !LettersMet.empty() && t) {
+        const std::string with = "its letters touching (\"" + LettersMet + "\")";
+        ReportTextOverlap(text, x, y, W(t), t->Bmp->h, with.c_str());
+    }
     bmp->AssignSmack(t);
     if (show) {
         if (EffectOn) bmp->SetColorEffect(EffectR, EffectG, EffectB, BME_COLORIZE);
@@ -532,7 +681,8 @@ void BmpFont::DisplaySmackScore(int value, int x, int y, unsigned short w, signe
         constexpr int zeroSlot = '0' - 1;
         TrimGlyph(zeroSlot);
         const int digitWidth = Glyphs[zeroSlot] ? W(Glyphs[zeroSlot]) : CellWidth;
-        MonoSpaceOn(static_cast<unsigned char>(Clamp(digitWidth, 1, 255)));
+        // A clear column each side of the widest digit: no digit fills its cell.
+        MonoSpaceOn(static_cast<unsigned char>(Clamp(digitWidth + 2, 1, 255)));
     }
     const uint8_t previous = Justify;
     SetJustify(1, 0);

@@ -115,7 +115,8 @@ public:
     void ResetOptions();
     bool Loaded() const { return PaletteHolder != nullptr; }
     // Draws glyph at x + spacing after kerning it against what target already
-    // holds left of x; returns the new pen x.
+    // holds left of x, a clear pixel from its letters at least; returns the
+    // new pen x.
     int KernInLetter(RADBitmap* target, RADBitmap* glyph, int x, signed char spacing);
 
     uint8_t LowerRussian = 0;
@@ -129,6 +130,12 @@ public:
     int16_t HalfCellWidth = 0;
     int LastX = 0;
     int LastWidth = 0;
+    // The width of the letter drawn last, which bounds how far the next is
+    // kerned under it.
+    int PreviousLetterWidth = 0;
+    // Set by CreateSmackTextBmp when two letters of the text it made meet
+    // after all (a text squeezed into a box too narrow for it): the pair.
+    std::string LettersMet;
     uint8_t Trimmed[BMPFONT_SLOTS] = {};
     RADBitmap* Glyphs[BMPFONT_SLOTS] = {};
     RADBitmap* PaletteHolder = nullptr;

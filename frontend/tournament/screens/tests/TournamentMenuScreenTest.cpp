@@ -10,6 +10,7 @@
 
 #include "NTSysSetup.h"
 #include "NVRAMImage.h"
+#include "PaintedTexts.h"
 
 namespace {
 
@@ -894,6 +895,73 @@ INSTANTIATE_TEST_SUITE_P(Flag, FlagLanguageRun,
     ::testing::Values(FlagCase{"EnglishToGerman", kEnglishBit, kGermanBit, "german"},
         FlagCase{"EnglishToFrench", kEnglishBit, kFrenchBit, "french"},
         FlagCase{"GermanToEnglish", kGermanBit, kEnglishBit, "english-usa"}),
+    [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
+
+// The winners pictures the attract module shows, in each language: the
+// program's text check sees every text drawn into them (the places the
+// menu writes beside each picture), and none is spoiled: no letters that
+// touch ("STARTED:", "7:00am", "ENDET:", "MIS A JOUR:" ran together),
+// nothing over it, nothing on a ground of its own colour. The pictures are
+// kept as PPM files in shots/ of the build folder.
+class WinnersLanguageRun : public FlagLanguageRun {
+protected:
+    // A winners picture (an IMG: width, height, 5-6-5 pixels) as a PPM.
+    static bool KeepAsPpm(const std::string& img, const std::string& ppm)
+    {
+        const std::vector<uint8_t> b = testsupport::ReadBytes(img);
+        if (b.size() != 8u + 640 * 480 * 2) return false;
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6 640 480 255\n";
+        for (size_t i = 8; i + 1 < b.size(); i += 2) {
+            const unsigned p = unsigned(b[i]) | unsigned(b[i + 1]) << 8;
+            const char rgb[3]
+                = {char((p >> 11) * 255 / 31), char(((p >> 5) & 63) * 255 / 63), char((p & 31) * 255 / 31)};
+            out.write(rgb, 3);
+        }
+        return bool(out);
+    }
+};
+
+TEST_P(WinnersLanguageRun, TheWinnersPicturesTextsAreSeenAndNoneIsSpoiled)
+{
+    const FlagCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartIn(c.started));
+    const size_t started = report_->Mark();
+    ASSERT_TRUE(WaitScreen("idle", started, 120000)) << "no attract module\n" << Said();
+    const size_t idle = report_->IndexOf("screen idle stands", started);
+    // The check weighs the texts of the picture on show, then says so.
+    ASSERT_FALSE(report_->WaitFor("text weighed painted into " + Rallyvanta() + "tourn", 20000, idle).empty())
+        << "the text check saw no text on the winners picture\n"
+        << Said();
+    const std::string shots = std::string(KORBA_BINARY_DIR) + "/shots/";
+    std::system(("mkdir -p '" + shots + "'").c_str());
+    int pictures = 0;
+    for (int slot = 0; slot < 4; ++slot) {
+        const std::string base = Rallyvanta() + "tourn" + std::to_string(slot);
+        if (!testsupport::Exists(base + ".img")) continue;
+        ++pictures;
+        EXPECT_TRUE(KeepAsPpm(base + ".img", shots + "winners-" + c.name + "-tourn" + std::to_string(slot) + ".ppm"));
+    }
+    EXPECT_GT(pictures, 0);
+    // The first picture is on show: each of its texts is looked at.
+    std::string first;
+    for (int slot = 0; slot < 4 && first.empty(); ++slot)
+        if (testsupport::Exists(Rallyvanta() + "tourn" + std::to_string(slot) + ".img"))
+            first = Rallyvanta() + "tourn" + std::to_string(slot) + ".texts";
+    EXPECT_GE(ParsePaintedTexts(ReadText(first)).size(), 5u) << "the name, two labels and two times at least";
+    std::string spoiled;
+    const auto lines = report_->Lines();
+    for (size_t i = started; i < lines.size(); ++i)
+        if (lines[i].find("text overlap") != std::string::npos
+            || lines[i].find("text on a background") != std::string::npos)
+            spoiled += lines[i] + "\n";
+    EXPECT_EQ(spoiled, "");
+    EXPECT_TRUE(korba_->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Winners, WinnersLanguageRun,
+    ::testing::Values(FlagCase{"English", kEnglishBit, kEnglishBit, "english-usa"},
+        FlagCase{"German", kGermanBit, kGermanBit, "german"}, FlagCase{"French", kFrenchBit, kFrenchBit, "french"}),
     [](const ::testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -49,6 +49,7 @@ int GlyphPixel(int code, int x, int y)
     if (y == 0) return 0;
     if (code == 'L') return (x == 1 || (y == 5 && x >= 1 && x <= 4)) ? 60 : 0;
     if (code == 'T') return ((y == 1 && x >= 1 && x <= 4) || x == 2) ? 61 : 0;
+    if (code == '_') return (y == 5 && x >= 1 && x <= 6) ? 62 : 0;
     for (const Glyph& g : kGlyphs)
         if (g.code == code) return (x >= 1 && x <= g.w) ? g.v + y - 1 : 0;
     return 0;
@@ -225,17 +226,27 @@ TEST_F(BmpFontTest, MonospacedCommaHasACellOfItsOwn)
     EXPECT_EQ(font->SpaceWidth, 10);
 }
 
+// Kerning pulls a letter into the room the one before leaves, a clear pixel
+// from its letters and by a third of the narrower at most: the underline
+// under T's bar, a column clear of its stem; T's stem never onto L's foot.
 TEST_F(BmpFontTest, KerningPullsLettersTogetherButNotAfterABlank)
 {
-    RADBitmap* plain = Make("LT");
-    EXPECT_EQ(plain->Bmp->w, 8);
+    RADBitmap* plain = Make("T_");
+    EXPECT_EQ(plain->Bmp->w, 10);
     freeframe(plain);
     font->SmackKernOn();
-    RADBitmap* kerned = Make("LT");
-    EXPECT_EQ(kerned->Bmp->w, 6);
-    EXPECT_EQ(Px(kerned, 3, 3), 61); // T's stem over L's foot
-    EXPECT_EQ(Px(kerned, 3, 5), 61);
+    RADBitmap* kerned = Make("T_");
+    EXPECT_EQ(kerned->Bmp->w, 9);
+    EXPECT_EQ(Px(kerned, 1, 5), 61); // T's stem
+    EXPECT_EQ(Px(kerned, 2, 5), 0);  // the clear pixel
+    EXPECT_EQ(Px(kerned, 3, 5), 62); // the underline under the bar
     freeframe(kerned);
+    RADBitmap* apart = Make("LT");
+    EXPECT_EQ(apart->Bmp->w, 8);
+    EXPECT_EQ(Px(apart, 3, 5), 60); // L's foot whole
+    EXPECT_EQ(Px(apart, 4, 5), 0);
+    EXPECT_EQ(Px(apart, 5, 5), 61); // T's stem a pixel clear of it
+    freeframe(apart);
     RADBitmap* words = Make("A B");
     EXPECT_EQ(Px(words, 14, 1), GlyphPixel('B', 1, 1));
     EXPECT_EQ(Px(words, 13, 1), 0);
@@ -325,11 +336,12 @@ TEST_F(BmpFontTest, ScoreIsRightAlignedInDigitCells)
     BITMAP* s = font_test::Screen();
     clear_to_color(s, 0);
     font->DisplaySmackScore(1234567, 100, 50, 60, 0, 0);
-    // 7 digit cells of 3 and two commas of 2 + 2, against the right edge of 100..159.
-    EXPECT_NE(getpixel(s, 159, 51), 0);
-    EXPECT_EQ(getpixel(s, 160, 51), 0);
-    EXPECT_EQ(getpixel(s, 159 - 29, 51), 0);
-    EXPECT_NE(getpixel(s, 160 - 29, 51), 0);
+    // 7 digit cells of 3 + 2 and two commas of 2 + 2, against the right edge
+    // of 100..159: each digit centred with a clear column on each side.
+    EXPECT_EQ(getpixel(s, 159, 51), 0);
+    EXPECT_NE(getpixel(s, 158, 51), 0);
+    EXPECT_EQ(getpixel(s, 160 - 43, 51), 0);
+    EXPECT_NE(getpixel(s, 160 - 42, 51), 0);
     EXPECT_EQ(font->MonoWidth, 0); // proportional again afterwards
     EXPECT_EQ(font->Justify, 0);
 }
