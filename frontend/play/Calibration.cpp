@@ -25,6 +25,7 @@
 #include "VideoClass.h"
 #include "audiokit.h"
 #include "kglob.h"
+#include "DisplayCall.h"
 
 namespace {
 
@@ -45,21 +46,29 @@ constexpr int kLiftWaitMs = 5000;
 
 const char kTitle[] = "CALIBRATION SCREEN";
 
+// A pointer that must be polled is asked of the display.
+void PollPointer()
+{
+    if (!mouse_needs_poll()) return;
+    const DisplayCall call;
+    if (call) poll_mouse();
+}
+
 int PointerButtons()
 {
-    if (mouse_needs_poll()) poll_mouse();
+    PollPointer();
     return mouse_b;
 }
 
 int PointerX()
 {
-    if (mouse_needs_poll()) poll_mouse();
+    PollPointer();
     return mouse_x;
 }
 
 int PointerY()
 {
-    if (mouse_needs_poll()) poll_mouse();
+    PollPointer();
     return mouse_y;
 }
 

@@ -17,6 +17,7 @@
 #include "TextSystem.h"
 #include "World.h"
 #include "kglob.h"
+#include "DisplayCall.h"
 
 namespace {
 
@@ -182,6 +183,9 @@ void loader(int mode, int x, int y)
 void Fade16To(BITMAP* dst, BITMAP* src, int level, int x, int y)
 {
     if (!dst || !src || bitmap_color_depth(src) != 16) return;
+    // Read from or drawn onto the screen: each pixel asks the X server.
+    const DisplayCall call(is_screen_bitmap(dst) || is_screen_bitmap(src));
+    if (!call) return;
     if (level < 0) level = 0;
     if (level > 32) level = 32;
     const uint32_t lv = static_cast<uint32_t>(level);
@@ -380,9 +384,13 @@ void Wipes(unsigned char type, BITMAP* src, bool always)
 {
     if (!always && !EditionIsDunro()) return;
     if (!screen) return;
-    acquire_screen();
-    WipeOnto(screen, type, src);
-    release_screen();
+    {
+        const DisplayCall call;
+        if (!call) return;
+        acquire_screen();
+        WipeOnto(screen, type, src);
+        release_screen();
+    }
     CheckGrab(-1);
 }
 

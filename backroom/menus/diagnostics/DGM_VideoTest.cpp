@@ -6,6 +6,7 @@
 #include "ProgramReport.h"
 #include "World.h"
 #include "kglob.h"
+#include "DisplayCall.h"
 
 namespace {
 
@@ -127,13 +128,22 @@ void DGM_VideoTest::DoVideoTest()
     // inside a pattern.
     PointerHidden hidden;
     BitmapHolder saved(screen ? create_bitmap_ex(16, WIDTH, HEIGHT) : nullptr);
-    if (saved) blit(screen, saved.get(), 0, 0, 0, 0, WIDTH, HEIGHT);
+    if (saved) {
+        const DisplayCall call;
+        if (call) blit(screen, saved.get(), 0, 0, 0, 0, WIDTH, HEIGHT);
+    }
     for (int p = 0; p < PATTERNS && !mExit; ++p) {
-        if (screen) DrawPattern(screen, p);
+        if (screen) {
+            const DisplayCall call;
+            if (call) DrawPattern(screen, p);
+        }
         ProgramReport("screen videotest.pattern%d stands", p + 1);
         WaitMouseClick();
     }
-    if (saved) blit(saved.get(), screen, 0, 0, 0, 0, WIDTH, HEIGHT);
+    if (saved) {
+        const DisplayCall call;
+        if (call) blit(saved.get(), screen, 0, 0, 0, 0, WIDTH, HEIGHT);
+    }
 }
 
 void DGM_VideoTest::WaitMouseClick()

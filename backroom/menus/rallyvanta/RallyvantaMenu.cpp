@@ -20,6 +20,7 @@
 #include "TournamentStartup.h"
 #include "ntmessages.h"
 #include "kglob.h"
+#include "DisplayCall.h"
 
 const char* const ServicePhoneText = "Orvel Technical Service: 1-800-555-0199 (US)   1-800-555-0198 (Canada)";
 
@@ -62,7 +63,8 @@ SavedScreen::SavedScreen()
     if (!screen) return;
     BITMAP* copy = create_bitmap(SCREEN_W, SCREEN_H);
     if (!copy) return;
-    blit(screen, copy, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+    const DisplayCall call;
+    if (call) blit(screen, copy, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
     mCopy = copy;
 }
 
@@ -70,7 +72,10 @@ SavedScreen::~SavedScreen()
 {
     BITMAP* copy = static_cast<BITMAP*>(mCopy);
     if (!copy) return;
-    if (screen) blit(copy, screen, 0, 0, 0, 0, copy->w, copy->h);
+    if (screen) {
+        const DisplayCall call;
+        if (call) blit(copy, screen, 0, 0, 0, 0, copy->w, copy->h);
+    }
     destroy_bitmap(copy);
 }
 

@@ -22,6 +22,7 @@
 #include "langtran.h"
 #include "skylane.h"
 #include "wirekit.h"
+#include "DisplayCall.h"
 
 uint8_t LinkedWithCnt = 0;
 uint8_t WhoWeArePlaying[LINK_MAX_IDS];
@@ -139,7 +140,8 @@ bool RevisionErrorDue()
 void FatalRevNumMismatch()
 {
     static const char kVersion[] = "QK7151 V10.02";
-    if (screen != nullptr) {
+    const DisplayCall call(screen != nullptr);
+    if (screen != nullptr && call) {
         // The screen's 8-bit mode: the graphics layer keeps every depth
         // request at 16 bits, so the frame is drawn through its palette.
         if (KGlob.Video.CheckColorDepth() == 16) {

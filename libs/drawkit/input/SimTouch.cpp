@@ -7,6 +7,7 @@
 #include "SimTouch.h"
 #include "TouchInput.h"
 #include "hostkit.h"
+#include "DisplayCall.h"
 
 namespace {
 
@@ -72,7 +73,10 @@ void siminput(int* x, int* y, int* buttons)
     }
     our_mouse_x = *x;
     our_mouse_y = *y;
-    if (screen && EnvYes("SIM_PLOT")) putpixel(screen, *x, *y, *buttons ? makecol(255, 0, 0) : makecol(0, 255, 0));
+    if (screen && EnvYes("SIM_PLOT")) {
+        const DisplayCall call;
+        if (call) putpixel(screen, *x, *y, *buttons ? makecol(255, 0, 0) : makecol(0, 255, 0));
+    }
 }
 
 int32_t SimSampleCount()

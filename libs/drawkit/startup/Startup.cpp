@@ -46,6 +46,7 @@
 #include "hostkit.h"
 #include "kglob.h"
 #include "langtran.h"
+#include "DisplayCall.h"
 
 namespace {
 
@@ -375,7 +376,8 @@ void InitMouse()
         MouseBmp = BitmapAlloc(1, 1, 8);
         if (MouseBmp) BitmapClear(MouseBmp, 0);
     }
-    set_mouse_sprite(nullptr);
+    const DisplayCall call;
+    if (call) set_mouse_sprite(nullptr);
 }
 
 void Menu_FreeGraphics()
@@ -389,7 +391,10 @@ void Menu_FreeGraphics()
 void System_ShutDown()
 {
     ScreenText();
-    set_mouse_sprite(nullptr);
+    {
+        const DisplayCall call;
+        if (call) set_mouse_sprite(nullptr);
+    }
     if (MouseBmp) BitmapFree(MouseBmp);
     MouseBmp = nullptr;
     ClearPreWave();
