@@ -436,7 +436,8 @@ Verdict Decide(long tid, uintptr_t pc, uintptr_t sp)
     if (note != nullptr && !OwnThreads::IsOwn(tid)) {
         if (CodeRecord* owner = RecordOfLoad(note->owner.load())) {
             v.record = owner;
-            const bool ownCode = InRecord(*owner, pc) || (high != 0 && ModuleRunningOnStack(sp, high, owner) != nullptr);
+            const bool ownCode
+                = InRecord(*owner, pc) || (high != 0 && ModuleRunningOnStack(sp, high, owner) != nullptr);
             v.whose = ownCode ? kModuleCode : kModuleThread;
             return v;
         }
@@ -664,7 +665,7 @@ void OnCrash(int sig, siginfo_t* info, void* context)
     if (child && i >= 0 && HandlerAddress(next) == HandlerAddress(s_BeforeCrashWatch[i])) next.sa_handler = SIG_DFL;
     if (IsFunction(next)) {
         if ((next.sa_flags & SA_RESETHAND) != 0 && i >= 0) {
-            struct sigaction dfl{};
+            struct sigaction dfl { };
             dfl.sa_handler = SIG_DFL;
             SetHandOn(i, dfl);
         }
@@ -688,7 +689,7 @@ void OnCrash(int sig, siginfo_t* info, void* context)
         errno = savedErrno;
         return;
     }
-    struct sigaction dfl{};
+    struct sigaction dfl { };
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     RealSigaction(sig, &dfl, nullptr);
@@ -812,7 +813,7 @@ void TakeBackProcessState()
     for (int sig = 1; sig < NSIG; ++sig) {
         if (!s_Before.known[sig]) continue;
         const int i = CrashIndex(sig);
-        struct sigaction now{};
+        struct sigaction now { };
         if (i >= 0)
             now = HandOnOf(i);
         else if (RealSigaction(sig, nullptr, &now) != 0)
@@ -872,10 +873,10 @@ void InTheChild()
 {
     if (s_MachineProcess.load() == 0) return;
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE}) {
-        struct sigaction now{};
+        struct sigaction now { };
         if (RealSigaction(sig, nullptr, &now) != 0 || !IsFunction(now)) continue;
         if (RecordOfCode(HandlerAddress(now)) != nullptr) continue;
-        struct sigaction dfl{};
+        struct sigaction dfl { };
         dfl.sa_handler = SIG_DFL;
         RealSigaction(sig, &dfl, nullptr);
     }
@@ -1063,7 +1064,8 @@ int SetAction(int sig, const struct sigaction* act, struct sigaction* old, uintp
 
 sighandler_t SetHandler(int sig, sighandler_t handler, int flags, bool maskItself, uintptr_t caller)
 {
-    struct sigaction act{}, old{};
+    struct sigaction act {
+    }, old{};
     act.sa_handler = handler;
     sigemptyset(&act.sa_mask);
     if (maskItself && sig > 0 && sig < NSIG) sigaddset(&act.sa_mask, sig);
@@ -1362,10 +1364,11 @@ std::string ChargeSaid(const MarkerHead& head)
     if (head.credits == 0) return "; its play was not charged";
     if (!head.charging) return "; its play was charged " + Credits(head.credits);
     const unsigned now = NVRAMData.Credits;
-    if (now == head.creditsBefore) return "; its play was not charged (the charge of " + Credits(head.credits) + " was not saved)";
+    if (now == head.creditsBefore)
+        return "; its play was not charged (the charge of " + Credits(head.credits) + " was not saved)";
     if (now + head.credits == head.creditsBefore) return "; its play was charged " + Credits(head.credits);
-    return "; its play was being charged " + Credits(head.credits) + ", which the saved credits do not tell (" +
-        std::to_string(head.creditsBefore) + " before the charge, " + std::to_string(now) + " now)";
+    return "; its play was being charged " + Credits(head.credits) + ", which the saved credits do not tell ("
+        + std::to_string(head.creditsBefore) + " before the charge, " + std::to_string(now) + " now)";
 }
 
 } // namespace

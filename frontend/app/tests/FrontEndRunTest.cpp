@@ -836,9 +836,9 @@ TEST_F(FrontEndRun, AGameStartCutAtAnyStepIsToldAsTheCreditsOnDiskShow)
             const std::string said = "/usr/local/lib/orvel/jokers.so: the machine went off while this module ran as "
                                      "the game Jokers Wild; "
                 + charge;
-            EXPECT_EQ(Count(log, said), 1) << "the credits on disk went " << creditsBefore << " -> " << creditsAfter
-                                           << "\n"
-                                           << log;
+            EXPECT_EQ(Count(log, said), 1)
+                << "the credits on disk went " << creditsBefore << " -> " << creditsAfter << "\n"
+                << log;
             unlink(errorLog.c_str());
         }
         if (last) break;
@@ -847,8 +847,8 @@ TEST_F(FrontEndRun, AGameStartCutAtAnyStepIsToldAsTheCreditsOnDiskShow)
         ASSERT_TRUE(ReadSettings(start));
         for (int c = 0; c < 4; ++c) ASSERT_TRUE(Coin());
         NVRAMImage paid;
-        ASSERT_TRUE(testsupport::WaitFor(
-            [&] { return ReadSettings(paid) && paid.Credits >= start.Credits + 4; }, 10000));
+        ASSERT_TRUE(
+            testsupport::WaitFor([&] { return ReadSettings(paid) && paid.Credits >= start.Credits + 4; }, 10000));
         PickCardGame(kJokersX, kJokersY);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(ReadSettings(paid));
@@ -1003,6 +1003,7 @@ TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
         bool frameEnd;       // its last step's books are on disk (when it went between calls)
         bool goOn;           // the step waits on its thread until let go, after the program said where
         bool loading;        // the module is still loading (SlowOnLoadModule.cpp)
+        int loadMs = 0;      // how long it loads (0: longer than the end waits)
     } cases[] = {
         {"a game that books at every step", "every-step", "paid 3,", nullptr, true, false, false},
         {"a game whose frame waits listening for a touch", "every-step-listening", "paid 3,", nullptr, true, false,
@@ -1013,6 +1014,9 @@ TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
         {"a game held half through a change inside a call to the display", "held-in-display", "half made", "in a call",
             false, false, false},
         {"a paid game whose module is still loading", "", nullptr, "between calls", false, false, true},
+        // The load ends within the end's wait: the main thread comes back
+        // from the loader before the charge, which it must not make.
+        {"a paid game whose module loads as the display goes", "", nullptr, "between calls", false, false, true, 1500},
     };
     const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
     const std::string errorLog = root_ + "/var/orvel/log";
@@ -1025,7 +1029,8 @@ TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
                       + "'")
                              .c_str()),
             0);
-        StartToMainMenu(first, {std::string("KORBA_TEST_PAY=") + c.pay});
+        StartToMainMenu(
+            first, {std::string("KORBA_TEST_PAY=") + c.pay, "KORBA_TEST_LOAD_MS=" + std::to_string(c.loadMs)});
         first = false;
         if (HasFatalFailure()) return;
         NVRAMImage before;
@@ -1048,7 +1053,9 @@ TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
             ASSERT_TRUE(testsupport::WaitFor([&] { return Exists(loading); }, 60000)) << Said();
             unlink(loading.c_str());
             ASSERT_TRUE(testsupport::WaitFor([&] { return Exists(loading); }, 180000)) << Said();
-            ASSERT_EQ(ReadText(Output()).find("<<jokers>> opened"), std::string::npos) << "loaded\n" << Said();
+            if (c.loadMs == 0) {
+                ASSERT_EQ(ReadText(Output()).find("<<jokers>> opened"), std::string::npos) << "loaded\n" << Said();
+            }
         } else {
             ASSERT_FALSE(report_.WaitFor(c.playing, 30000, mark).empty()) << "the game did not start\n" << Said();
         }

@@ -260,8 +260,8 @@ TEST_F(ModuleLoad, AModuleIsNamedForWhatItsOwnCodeDidOnAnyThread)
         {"the automatic restart after a refused call", RESTART_MODULE, "broken-modem", false, false, 1, 0, ""},
         {"a fault on a thread of the machine", RESTART_MODULE, "wait", true, false, 0, SIGILL,
             "a thread of the machine's own (the-machines) crashed (SIGILL); nothing shows the module at fault\n"},
-        {"a fault on a thread of the machine holding stale words of module code", RESTART_MODULE, "wait", true, true,
-            0, SIGILL,
+        {"a fault on a thread of the machine holding stale words of module code", RESTART_MODULE, "wait", true, true, 0,
+            SIGILL,
             "a thread of the machine's own (the-machines) crashed (SIGILL); nothing shows the module at fault\n"},
         // The sanitizer's report may end the process in its own way.
         {"a crash on the module's thread", THREAD_CRASH_MODULE, "", false, false, -1, 0,

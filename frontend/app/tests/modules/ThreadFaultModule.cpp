@@ -55,7 +55,7 @@ void* Work(void*)
 #elif defined(THREAD_FAULT_OwnReporter)
     const char* root = getenv("KORBA_ROOT");
     g_Noted = std::string(root ? root : "") + "/module-noted";
-    struct sigaction reporter{};
+    struct sigaction reporter { };
     reporter.sa_handler = Report;
     sigemptyset(&reporter.sa_mask);
     sigaction(SIGSEGV, &reporter, nullptr);
