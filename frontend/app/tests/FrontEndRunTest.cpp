@@ -754,6 +754,38 @@ TEST_F(FrontEndRun, WhatAGameLeftInstalledIsTakenBackWhenItEnds)
     WaitMainMenuStands(mark);
 }
 
+// A game whose own handler deals with a fault on its thread (it opens a
+// page it keeps closed) goes on and returns: the end the machine began to
+// record is taken back, the next game starts under a marker of its own, and
+// a start after a clean end names nothing.
+TEST_F(FrontEndRun, AFaultTheGameDealtWithEndsNothing)
+{
+    const std::string installed = root_ + "/usr/local/lib/orvel/jokers.so";
+    const std::string errorLog = root_ + "/var/orvel/log";
+    unlink(installed.c_str());
+    ASSERT_EQ(system(("cp '" + std::string(THREAD_HANDLED_MODULE) + "' '" + installed + "'").c_str()), 0);
+    SelectCardGame(4, kJokersX, kJokersY);
+    if (HasFatalFailure()) return;
+    for (int play = 0; play < 2; ++play) {
+        SCOPED_TRACE("play " + std::to_string(play + 1));
+        const size_t mark = report_.Mark();
+        if (play > 0) {
+            ASSERT_TRUE(TouchTaken(kJokersX, kJokersY, "GameMenuButton")) << Said();
+        }
+        ASSERT_TRUE(TouchTaken(kOnePlayerX, kPlayersY, "NumPlayerButton"));
+        ASSERT_FALSE(report_.WaitFor("screen gamemenu stands", 60000, mark).empty()) << "no game menu\n" << Said();
+        ASSERT_FALSE(report_.Find("game start entry", mark).empty()) << Said();
+        ASSERT_TRUE(korba_->Running()) << Said();
+    }
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_EQ(korba_->Wait(20000), 1) << Said();
+    EXPECT_FALSE(Exists(root_ + "/var/orvel/module.running")) << "a marker was left";
+    const size_t again = report_.Mark();
+    Start();
+    WaitMainMenuStands(again);
+    EXPECT_EQ(ReadText(errorLog).find("jokers.so"), std::string::npos) << ReadText(errorLog);
+}
+
 // A thread that one game's code started and left asleep faults while
 // another game runs, whose module the loader may have mapped where the first
 // one's code lay: the thread's birth names the first game, whichever code

@@ -24,9 +24,10 @@ foreach(kind CrashInEntry CrashOnLoad ExitOnLoad HangInEntry Restart SlowOnLoad 
   add_dependencies(frontend_run_tests test_module_${kind})
 endforeach()
 # A module's own thread that crashes, calls exit(), spends its stack, calls
-# _exit(), _Exit() or quick_exit(), or crashes after it ignored SIGSEGV or
-# set a crash reporter of its own: one source, built once for each.
-foreach(fault Crash Exit Overflow QuickExit UnderExit QuickExitCall IgnoreSegv OwnReporter)
+# _exit(), _Exit() or quick_exit(), crashes after it ignored SIGSEGV or set
+# a crash reporter of its own, or has a fault its own handler deals with:
+# one source, built once for each.
+foreach(fault Crash Exit Overflow QuickExit UnderExit QuickExitCall IgnoreSegv OwnReporter Handled)
   add_library(test_module_Thread${fault} MODULE ${CMAKE_CURRENT_LIST_DIR}/modules/ThreadFaultModule.cpp)
   set_target_properties(test_module_Thread${fault} PROPERTIES PREFIX "")
   target_compile_options(test_module_Thread${fault} PRIVATE -fno-sanitize=all)
@@ -71,6 +72,7 @@ target_compile_definitions(frontend_run_tests PRIVATE
   THREAD_QUICK_EXIT_CALL_MODULE="$<TARGET_FILE:test_module_ThreadQuickExitCall>"
   THREAD_IGNORE_SEGV_MODULE="$<TARGET_FILE:test_module_ThreadIgnoreSegv>"
   THREAD_OWN_REPORTER_MODULE="$<TARGET_FILE:test_module_ThreadOwnReporter>"
+  THREAD_HANDLED_MODULE="$<TARGET_FILE:test_module_ThreadHandled>"
   DTOR_CHECK_MODULE="$<TARGET_FILE:test_module_DtorCheck>"
   DTOR_RUN_MODULE="$<TARGET_FILE:test_module_DtorRun>"
   LATE_THREAD_MODULE="$<TARGET_FILE:test_module_LateThread>"

@@ -48,13 +48,17 @@ unsigned char NoScore(unsigned char)
     return 0;
 }
 
-// A child that lives on its own after the game: it crashes when told.
-void Child()
+// A child that lives on its own after the game: it crashes when told, and
+// goes quietly should the machine end first.
+void Child(pid_t machine)
 {
     const char* root = getenv("KORBA_ROOT");
     const std::string told = std::string(root ? root : "") + "/child-crash";
     struct stat st;
-    while (stat(told.c_str(), &st) != 0) usleep(10000);
+    while (stat(told.c_str(), &st) != 0) {
+        if (getppid() != machine) _exit(0);
+        usleep(10000);
+    }
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
 }
@@ -62,6 +66,13 @@ void Child()
 
 extern "C" int __EntryPoint()
 {
+    // The children first: they have the machine's handlers, not the game's.
+    if (fork() == 0) exit(0);
+    const pid_t machine = getpid();
+    if (fork() == 0) {
+        Child(machine);
+        exit(0);
+    }
     install_int(Tick, 5);
     mouse_callback = Moved;
     signal(SIGTERM, Caught);
@@ -69,10 +80,5 @@ extern "C" int __EntryPoint()
     alarm(3);
     XSetErrorHandler(XError);
     HiScorePass = NoScore;
-    if (fork() == 0) exit(0);
-    if (fork() == 0) {
-        Child();
-        exit(0);
-    }
     return 0;
 }

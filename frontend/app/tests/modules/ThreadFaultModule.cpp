@@ -7,9 +7,12 @@
 // or it handles its own crashes before it faults: SIGSEGV ignored
 // (THREAD_FAULT_IgnoreSegv), or a crash reporter of its own that notes the
 // fault in the machine's folder, puts the default back and returns
-// (THREAD_FAULT_OwnReporter).
+// (THREAD_FAULT_OwnReporter). Or its handler deals with the fault (a page it
+// keeps closed until it is touched, opened by the handler) and the game goes
+// on and returns (THREAD_FAULT_Handled).
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -47,9 +50,33 @@ void Report(int sig)
 }
 #endif
 
+#if defined(THREAD_FAULT_Handled)
+constexpr size_t kPage = 4096;
+void* g_Page = nullptr;
+volatile int g_Done = 0;
+
+void OpenThePage(int, siginfo_t*, void*)
+{
+    mprotect(g_Page, kPage, PROT_READ | PROT_WRITE);
+}
+#endif
+
 void* Work(void*)
 {
     pthread_setname_np(pthread_self(), "modworker");
+#if defined(THREAD_FAULT_Handled)
+    g_Page = mmap(nullptr, kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    struct sigaction opener{};
+    opener.sa_sigaction = OpenThePage;
+    opener.sa_flags = SA_SIGINFO;
+    sigemptyset(&opener.sa_mask);
+    struct sigaction before{};
+    sigaction(SIGSEGV, &opener, &before);
+    if (g_Page != MAP_FAILED) static_cast<volatile char*>(g_Page)[0] = 1;
+    sigaction(SIGSEGV, &before, nullptr);
+    g_Done = 1;
+    return nullptr;
+#endif
 #if defined(THREAD_FAULT_IgnoreSegv)
     signal(SIGSEGV, SIG_IGN);
 #elif defined(THREAD_FAULT_OwnReporter)
@@ -83,5 +110,9 @@ extern "C" int __EntryPoint()
     pthread_t worker;
     if (pthread_create(&worker, nullptr, Work, nullptr) != 0) return 0;
     pthread_detach(worker);
+#if defined(THREAD_FAULT_Handled)
+    while (g_Done == 0) usleep(10000);
+    return 0;
+#endif
     for (;;) usleep(10000);
 }
