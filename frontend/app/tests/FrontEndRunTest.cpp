@@ -1054,8 +1054,11 @@ TEST_F(FrontEndRun, ALostDisplayEndsTheMachineCleanlyAndBlamesNoModule)
     const std::string errorLog = root_ + "/var/orvel/log";
     const std::string loading = root_ + "/loading";
     const std::string goOn = root_ + "/go-on";
+    // KORBA_TEST_CASES=<text>: only the rows whose description holds it.
+    const char* only = getenv("KORBA_TEST_CASES");
     bool first = true;
     for (const auto& c : cases) {
+        if (only != nullptr && strstr(c.what, only) == nullptr) continue;
         SCOPED_TRACE(c.what);
         ASSERT_EQ(system(("cp '" + std::string(c.loading ? SLOW_ON_LOAD_MODULE : PAYING_GAME_MODULE) + "' '" + installed
                       + "'")
