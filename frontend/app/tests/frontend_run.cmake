@@ -1,8 +1,10 @@
 # The program itself under Xvfb on a machine laid out by tools/make-machine.
+# Its tables restart the machine once a row (the module-fault table has
+# eighteen): the safety net a loaded host needs is longer than a screen's.
 korba_add_gtest(frontend_run_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrontEndRunTest.cpp
   LIBS drawkit testsupport frontend_testsupport
-  DISPLAY)
+  DISPLAY TIMEOUT 900)
 target_compile_definitions(frontend_run_tests PRIVATE KORBA_BIN="$<TARGET_FILE:korba>")
 # The menus' layout constants: the buttons the test touches.
 target_include_directories(frontend_run_tests PRIVATE ${PROJECT_SOURCE_DIR}/frontend/widgets)
