@@ -301,6 +301,17 @@ static void SetSize(int px, int widthPct)
     FT_Set_Pixel_Sizes(g_Face, widthPct == 100 ? 0 : std::max(1, (px * widthPct + 50) / 100), px);
 }
 
+int Canvas::LineAdvance(const std::string& line, int px, int widthPct)
+{
+    if (!g_Face) return int(line.size()) * std::max(1, px * 8 / 10);
+    SetSize(px, widthPct);
+    int advance = 0;
+    for (size_t i = 0; i < line.size();)
+        if (FT_Load_Char(g_Face, NextCode(line, i), FT_LOAD_DEFAULT) == 0)
+            advance += int(g_Face->glyph->advance.x >> 6);
+    return advance;
+}
+
 void Canvas::Line(const std::string& line, int left, int baseline, int px, int widthPct, Rgb c)
 {
     TextLine(line, left, baseline, px, c, widthPct);

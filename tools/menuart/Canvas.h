@@ -84,6 +84,10 @@ public:
     };
     static Ink LineInk(const std::string& line, int px, int widthPct);
 
+    // How far Line() moves its pen over `line`: a line drawn in two parts,
+    // the second from the first's pen moved on by this, is the line whole.
+    static int LineAdvance(const std::string& line, int px, int widthPct);
+
     static bool LoadFont(const std::string& path);
     static bool HaveFont();
 

@@ -285,10 +285,16 @@ constexpr Rgb kOutlineInk{20, 20, 28};
 // dark outline, would read as one with it at less.
 constexpr int kCoverGap = 2;
 constexpr int kPriceGap = 3;
-// A title centred on the logo is worth this many rows of capitals: beside
-// the badge's corner it stands off the logo's middle, so it goes there
-// only when that makes it that much larger.
-constexpr int kCentredWorth = 5;
+// Wherever a logo shows (whole on the game menu, shrunk on the lists) its
+// title keeps this many pixels of the face clear between the rim and its
+// outline on either side, the margin the text check asks of a caption
+// inside its control: shrunk, a title one pixel off the rim ran into it
+// and read as filling the plate from rim to rim ("Slide Puzzle").
+constexpr int kTitleFace = 3;
+// A title stands in the middle of its logo by its letters' own ink,
+// wherever the logo shows: at most this many columns more on one side of
+// them than on the other (the shrinking drops columns unevenly).
+constexpr int kMostOffMiddle = 2;
 
 // The part of a logo its title may take: columns x0..x1, rows y0..y1, but
 // for the top left corner (columns before cornerX, rows before cornerY)
@@ -314,9 +320,9 @@ bool OnFace(const TitleArea& a, int x0, int y0, int x1, int y1)
     return in(x0 + 0.02, y0 + 0.02) && in(x1 + 0.98, y0 + 0.02) && in(x0 + 0.02, y1 + 0.98) && in(x1 + 0.98, y1 + 0.98);
 }
 
-// A title's lines at one size and width, placed in the logo: the first
-// besideCorner lines centred in the columns right of the corner, the rest
-// in the whole width, and stacked by the rows their outlined letters
+// A title's lines at one size and width, placed in the logo: each centred
+// in the title's columns (below the badge's corner where it reaches into
+// the corner's columns), and stacked by the rows their outlined letters
 // really take column by column: a line sits as high as the letters above
 // it allow, so the descender of one line tucks in beside the capitals of
 // the next instead of taking a line height of its own.
@@ -327,12 +333,10 @@ struct TitleBlock {
     std::vector<Canvas::InkBox> inks; // each line's outlined letters, from its pen and baseline
     int px = 0, widthPct = 100;
     bool fits = false;
-    size_t besideCorner = 0; // as placed: the lines beside the badge's corner
     bool closeLines = false; // as placed: one row fewer between lines
 };
 
-TitleBlock PlaceTitle(
-    const std::vector<std::string>& lines, int px, int widthPct, const TitleArea& a, size_t besideCorner)
+TitleBlock PlaceTitle(const std::vector<std::string>& lines, int px, int widthPct, const TitleArea& a)
 {
     constexpr int kNone = 1 << 20;
     TitleBlock b;
@@ -350,10 +354,9 @@ TitleBlock PlaceTitle(
         if (ink.box.right < ink.box.left) return b;
         Canvas::InkBox box{
             ink.box.left - kOutline, ink.box.right + kOutline, ink.box.top - kOutline, ink.box.bottom + kOutline};
-        const int from = k < besideCorner ? a.cornerX : a.x0;
         const int width = box.right - box.left + 1;
-        if (width > a.x1 - from + 1) return b;
-        const int start = from + (a.x1 - from + 1 - width) / 2;
+        if (width > a.x1 - a.x0 + 1) return b;
+        const int start = a.x0 + (a.x1 - a.x0 + 1 - width) / 2;
         const int pen = start - box.left;
         // The outlined letters' rows per logo column.
         std::vector<int> colTop(drawn.size(), kNone), colBottom(drawn.size(), -kNone);
@@ -493,7 +496,12 @@ std::vector<ListShrink> ListShrinks(int w, int h)
     return out;
 }
 
-std::vector<char> TitleLetters(const Canvas& without, const Canvas& with)
+namespace {
+
+// The pixels a white title painted over a logo covers at least 1/`share`
+// of: brightened by that share of the way from the logo's own luminance to
+// white (at least by 300 of the 2550).
+std::vector<char> CoveredByTitle(const Canvas& without, const Canvas& with, int share)
 {
     auto lum = [](uint32_t p) {
         const Rgb c = Canvas::ColourOf(p);
@@ -503,9 +511,16 @@ std::vector<char> TitleLetters(const Canvas& without, const Canvas& with)
     for (int y = 0; y < with.H(); ++y)
         for (int x = 0; x < with.W(); ++x) {
             const int under = lum(without.At(x, y)), over = lum(with.At(x, y));
-            ink[size_t(y * with.W() + x)] = 4 * (over - under) >= std::max(300, 2500 - under);
+            ink[size_t(y * with.W() + x)] = share * (over - under) >= std::max(300, 2500 - under);
         }
     return ink;
+}
+
+} // namespace
+
+std::vector<char> TitleLetters(const Canvas& without, const Canvas& with)
+{
+    return CoveredByTitle(without, with, 4);
 }
 
 LetterMerge TitleRunsTogether(const Canvas& without, const Canvas& with, const ListShrink& list)
@@ -519,17 +534,79 @@ LetterMerge TitleRunsTogether(const Canvas& without, const Canvas& with, const L
 
 namespace {
 
+// The columns of a logo w x h its title may take, outline included: those
+// that leave kTitleFace columns of the face between them and the rim on
+// either side as the logo shows whole and as each list shows it shrunk
+// (a row drawn whole, as the title's rows are, dropping columns by the
+// compositor's rule).
+std::pair<int, int> TitleColumns(int w, int h)
+{
+    int x0 = kLogoRim + kTitleFace, x1 = w - 1 - kLogoRim - kTitleFace;
+    for (const ListShrink& s : ListShrinks(w, h)) {
+        const std::vector<int> cols = ShrunkColumns(std::vector<char>(size_t(w), 1), s.xs);
+        auto face = [&](int c) { return c >= kLogoRim && c <= w - 1 - kLogoRim; };
+        int seen = 0;
+        for (auto c = cols.begin(); c != cols.end(); ++c)
+            if (face(*c) && ++seen == kTitleFace) {
+                x0 = std::max(x0, *c + 1);
+                break;
+            }
+        seen = 0;
+        for (auto c = cols.rbegin(); c != cols.rend(); ++c)
+            if (face(*c) && ++seen == kTitleFace) {
+                x1 = std::min(x1, *c - 1);
+                break;
+            }
+    }
+    return {x0, x1};
+}
+
+// How far off the logo's middle a title's letters stand where it shows off
+// it most (whole, or on either list): the columns more on one side of
+// their ink than on the other, counted as shown. The ink is what a player
+// reads as the letters, the pixels the white covers at least half: the
+// faint edge TitleLetters takes in too lies on one side of a round letter
+// only.
+int OffMiddleWhereShown(const Canvas& without, const Canvas& with)
+{
+    const int w = with.W(), h = with.H();
+    const std::vector<char> letters = CoveredByTitle(without, with, 2);
+    std::vector<ListShrink> sizes = ListShrinks(w, h);
+    sizes.push_back({"the logo whole", w, h, 65536, 65536});
+    int worst = 0;
+    for (const ListShrink& s : sizes) {
+        int left = s.shownW, right = -1;
+        const std::vector<int> rows = ShrunkRows(h, s.ys);
+        for (size_t y = 0; y < rows.size() && int(y) < s.shownH; ++y) {
+            const size_t from = size_t(rows[y] * w);
+            std::vector<char> drawn(static_cast<size_t>(w));
+            for (int x = 0; x < w; ++x) drawn[size_t(x)] = Canvas::Alpha(with.At(x, rows[y])) >= 128;
+            const std::vector<int> cols = ShrunkColumns(drawn, s.xs);
+            for (size_t x = 0; x < cols.size() && int(x) < s.shownW; ++x)
+                if (cols[x] >= 0 && letters[from + size_t(cols[x])]) {
+                    left = std::min(left, int(x));
+                    right = std::max(right, int(x));
+                }
+        }
+        if (right >= left) worst = std::max(worst, std::abs(left - (s.shownW - 1 - right)));
+    }
+    return worst;
+}
+
 // The title of a logo as large as the part of it the row gives the text
-// allows: on one line or broken into several, beside the badge's corner or
-// under it, letters narrowed where only that makes them larger, every
-// pixel of the outline a pixel clear of the rim and kCoverGap clear of the
-// badge and the price.
+// allows: on one line or broken into several, under the badge's corner
+// where it reaches into its columns, letters narrowed where only that makes
+// them larger, centred by its ink, every pixel of the outline kTitleFace
+// pixels of face clear of the rim wherever the logo shows, and kCoverGap
+// clear of the badge and the price. A title beside the badge stood off the
+// logo's middle on the lists, which show no badge ("Curling").
 void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int maxPx)
 {
     const int rows = row.TextH > 0 ? std::min(row.TextH, cv.H()) : cv.H();
     TitleArea area{};
-    area.x0 = std::max(row.TextX + 1, kLogoRim + 1);
-    area.x1 = std::min(row.TextX + row.TextW - 2, cv.W() - kLogoRim - 2);
+    const std::pair<int, int> columns = TitleColumns(cv.W(), cv.H());
+    area.x0 = std::max(row.TextX + 1, columns.first);
+    area.x1 = std::min(row.TextX + row.TextW - 2, columns.second);
     area.y0 = kLogoRim + 1 + kFrameGap;
     area.y1 = std::min(rows - 1 - kPriceGap, cv.H() - kLogoRim - 2);
     area.cornerX = row.CornerW > 0 ? std::max(area.x0, row.CornerW + kCoverGap) : area.x0;
@@ -559,33 +636,28 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
     auto search = [&](std::initializer_list<int> widths) {
         ForEachBreaking(label, [&](const std::vector<std::string>& lines, int hyphens) {
             for (int widthPct : widths)
-                for (size_t beside = 0; beside <= 2 * lines.size() + 1; ++beside) {
-                    const bool closeLines = beside > lines.size();
+                for (bool closeLines : {false, true}) {
                     const TitleArea& area = closeLines ? tight : framed;
-                    const size_t besideCorner = closeLines ? beside - lines.size() - 1 : beside;
                     int lo = 7, hi = maxPx;
                     while (hi > lo && capitals(hi, widthPct) > kLargestCapitals) --hi;
-                    if (!PlaceTitle(lines, lo, widthPct, area, besideCorner).fits) continue;
+                    if (!PlaceTitle(lines, lo, widthPct, area).fits) continue;
                     while (lo < hi) {
                         const int mid = (lo + hi + 1) / 2;
-                        if (PlaceTitle(lines, mid, widthPct, area, besideCorner).fits)
+                        if (PlaceTitle(lines, mid, widthPct, area).fits)
                             lo = mid;
                         else
                             hi = mid - 1;
                     }
                     // Large capitals first, a word cut only where that makes
-                    // them 3 rows larger, a title off the middle only where
-                    // that makes them kCentredWorth rows larger; then the
-                    // letters' own width, the size, and few lines.
+                    // them 3 rows larger; then the letters' own width, the
+                    // size, and few lines.
                     const long row = 10000000L;
-                    const bool centred = besideCorner == 0 || area.cornerX == area.x0;
                     const long score = long(std::min(capitals(lo, widthPct), kLargestCapitals)) * row
-                        + (centred ? kCentredWorth * row : 0) - (closeLines ? kCloseWorth * row : 0)
-                        - hyphens * (2 * row + row / 2) + widthPct * 100 + lo * 10 - long(lines.size());
+                        - (closeLines ? kCloseWorth * row : 0) - hyphens * (2 * row + row / 2) + widthPct * 100
+                        + lo * 10 - long(lines.size());
                     if (score > bestScore) {
                         bestScore = score;
-                        best = PlaceTitle(lines, lo, widthPct, area, besideCorner);
-                        best.besideCorner = besideCorner;
+                        best = PlaceTitle(lines, lo, widthPct, area);
                         best.closeLines = closeLines;
                     }
                 }
@@ -599,13 +671,32 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
     if (!best.fits) return;
     for (const std::string& l : best.lines) Record(l);
 
-    // Placed a column either way, a title whose letters would run together
-    // on the lists keeps them apart there, as long as it stays inside its area.
-    auto lettersAt = [&](const std::vector<int>& dx) {
+    // Placed a column or a row either way, or with the space between two
+    // words a column wider or narrower, a title whose letters would run
+    // together on the lists keeps them apart there, as long as it stays
+    // inside its area.
+    struct Move {
+        std::vector<int> dx; // per line
+        int dy = 0;          // the whole title
+        // The words of line gapLine after its space at gapAt moved on by gap.
+        size_t gapLine = 0, gapAt = std::string::npos;
+        int gap = 0;
+    };
+    auto lettersAt = [&](const Move& m) {
         Canvas letters(cv.W(), cv.H());
         for (size_t k = 0; k < best.lines.size(); ++k) {
-            letters.Line(best.lines[k], best.pens[k] + dx[k], best.baselines[k], best.px, best.widthPct, kWhite);
-            DetachDots(letters, best.lines[k], best.pens[k] + dx[k], best.baselines[k], best.px, best.widthPct);
+            const int pen = best.pens[k] + m.dx[k], baseline = best.baselines[k] + m.dy;
+            const std::string& line = best.lines[k];
+            std::vector<std::pair<std::string, int>> parts{{line, pen}};
+            if (m.gap != 0 && k == m.gapLine && m.gapAt < line.size()) {
+                const std::string head = line.substr(0, m.gapAt + 1);
+                parts = {{head, pen},
+                    {line.substr(m.gapAt + 1), pen + Canvas::LineAdvance(head, best.px, best.widthPct) + m.gap}};
+            }
+            for (const auto& [text, at] : parts) {
+                letters.Line(text, at, baseline, best.px, best.widthPct, kWhite);
+                DetachDots(letters, text, at, baseline, best.px, best.widthPct);
+            }
         }
         return letters;
     };
@@ -633,8 +724,8 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
             if (TitleRunsTogether(cv, painted, s).pixels > 0) return false;
         return true;
     };
-    // Every pixel the outlined letters take stays in the title's area, off
-    // the badge's corner and on the rounded face.
+    // Every pixel the outlined letters take stays in the title's area (its
+    // rows too), off the badge's corner and on the rounded face.
     auto inside = [&](const Canvas& letters) {
         for (int y = 0; y < cv.H(); ++y)
             for (int x = 0; x < cv.W(); ++x) {
@@ -645,52 +736,80 @@ void LogoTitle(Canvas& cv, const ContentRow& row, const std::string& label, int 
                         ring = nx >= 0 && ny >= 0 && nx < cv.W() && ny < cv.H() && Canvas::Alpha(letters.At(nx, ny));
                     }
                 if (!ring) continue;
-                if (x < area.x0 || x > area.x1 || (y < area.cornerY && x < area.cornerX)) return false;
+                if (x < area.x0 || x > area.x1 || y < area.y0 || y > area.y1 || (y < area.cornerY && x < area.cornerX))
+                    return false;
                 if (area.faceR && !OnFace(area, x - 1, y - 1, x + 1, y + 1)) return false;
             }
         return true;
     };
-    // The whole title moved, then one line of it alone; where no place
-    // keeps the letters apart, a size smaller.
-    std::vector<int> shift(best.lines.size(), 0);
+    // Of the places that keep the letters apart and the title in the middle
+    // wherever it shows, the one nearest the middle: the whole title moved a
+    // column or two, or one line of it alone; where none does, the same a
+    // row up or down; then a space between words changed. Where no place
+    // does, a size smaller.
+    Move move{std::vector<int>(best.lines.size(), 0), 0};
     const TitleBlock chosen = best;
     bool found = false;
     for (int smaller = 0; smaller <= 3 && !found; ++smaller) {
         if (smaller > 0) {
-            TitleBlock less = PlaceTitle(
-                best.lines, best.px - 1, best.widthPct, best.closeLines ? tight : framed, best.besideCorner);
+            TitleBlock less = PlaceTitle(best.lines, best.px - 1, best.widthPct, best.closeLines ? tight : framed);
             if (!less.fits || capitals(less.px, less.widthPct) < kLeastCapitals) break;
-            less.besideCorner = best.besideCorner;
             less.closeLines = best.closeLines;
             best = less;
         }
         const size_t n = best.lines.size();
-        std::vector<std::vector<int>> shifts;
-        for (int d : {0, 1, -1, 2, -2}) shifts.emplace_back(n, d);
-        for (size_t k = 0; k < n && n > 1; ++k)
-            for (int d : {1, -1, 2, -2, 3, -3}) {
-                shifts.emplace_back(n, 0);
-                shifts.back()[k] = d;
-            }
-        bool apart = false;
-        for (const std::vector<int>& dx : shifts) {
-            const Canvas shifted = lettersAt(dx);
-            if ((smaller == 0 && dx == std::vector<int>(n, 0)) || inside(shifted))
-                if (apartOnTheLists(titled(shifted))) {
-                    shift = dx;
-                    apart = true;
-                    break;
+        std::vector<Move> moves[3];
+        for (int dy : {0, 1, -1}) {
+            std::vector<Move>& in = moves[dy == 0 ? 0 : 1];
+            for (int d : {0, 1, -1, 2, -2}) in.push_back({std::vector<int>(n, d), dy});
+            for (size_t k = 0; k < n && n > 1; ++k)
+                for (int d : {1, -1, 2, -2, 3, -3}) {
+                    in.push_back({std::vector<int>(n, 0), dy});
+                    in.back().dx[k] = d;
                 }
         }
-        found = apart;
+        for (size_t k = 0; k < n; ++k)
+            for (size_t at = best.lines[k].find(' '); at != std::string::npos; at = best.lines[k].find(' ', at + 1))
+                for (int gap : {1, -1, 2, -2})
+                    for (int d : {0, gap > 0 ? -1 : 1})
+                        for (int dy : {0, 1, -1}) {
+                            moves[2].push_back({std::vector<int>(n, 0), dy, k, at, gap});
+                            moves[2].back().dx[k] = d;
+                        }
+        // The nearest the middle of those that keep the letters apart; the
+        // cheaper test first.
+        auto nearest = [&](const std::vector<Move>& tried) {
+            int least = kMostOffMiddle + 1;
+            for (const Move& m : tried) {
+                const Canvas shifted = lettersAt(m);
+                const bool asPlaced = smaller == 0 && m.dy == 0 && m.gap == 0 && m.dx == std::vector<int>(n, 0);
+                if (!asPlaced && !inside(shifted)) continue;
+                const Canvas painted = titled(shifted);
+                const int off = OffMiddleWhereShown(cv, painted);
+                if (off >= least || !apartOnTheLists(painted)) continue;
+                least = off;
+                move = m;
+                found = true;
+                // Half a column off the middle is as near as a title of an
+                // odd width comes.
+                if (off <= 1) break;
+            }
+        };
+        nearest(moves[0]);
+        if (!found) nearest(moves[1]);
+        if (!found) nearest(moves[2]);
     }
     if (!found) {
         best = chosen;
-        shift.assign(best.lines.size(), 0);
+        move = Move{std::vector<int>(best.lines.size(), 0), 0};
     }
     const size_t n = best.lines.size();
-    Canvas letters = lettersAt(shift);
-    for (size_t k = 0; k < n; ++k) best.pens[k] += shift[k];
+    Canvas letters = lettersAt(move);
+    for (size_t k = 0; k < n; ++k) {
+        best.pens[k] += move.dx[k];
+        best.baselines[k] += move.dy;
+        if (move.gap != 0 && k == move.gapLine) best.inks[k].right += move.gap;
+    }
     for (size_t k = 0; k < best.lines.size(); ++k) {
         if (g_paintedTexts) {
             const Canvas::InkBox& i = best.inks[k];

@@ -28,10 +28,17 @@ void Press(MenuButton* b)
     KGlob.System.Delay(200);
 }
 
-// The label of a birthday picker (drawn in the style the screen set).
+// The label of a birthday picker, drawn in the style the screen set into a
+// box as large as the button's face and laid on it: centred there, the
+// letters keep whatever margin the size leaves them on every side alike. A
+// box of its own inside the face (it stood 3 rows low and ran past the
+// face's bottom) leaves the text engine no say in that margin.
 void Label(MenuButton* b, const char* text)
 {
-    b->ChangeText(new Sprite(CreateText(text, 58, 38, true, true), SF_OWNBMP), 1, 3, 500);
+    const Bitmap* face = b->NormalBmp;
+    const int w = face && face->Width > 0 ? face->Width : RalvoLoginScreen::kPickerFaceW;
+    const int h = face && face->Height > 0 ? face->Height : RalvoLoginScreen::kPickerFaceH;
+    b->ChangeText(new Sprite(CreateText(text, w, h, true, true), SF_OWNBMP), 0, 0, 500);
 }
 
 // With the program report on, the report names the key that took a touch

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "Bitmap.h"
 #include "CreditsDisplay.h"
@@ -295,30 +296,28 @@ void RalvoLoginScreen::LabelMonths()
 {
     static const char* const kMonths[12]
         = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    // One size for the twelve labels, the largest at which each fits its
-    // button, so that no month reads larger than the others.
-    Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
-    int monthPoints = 28;
     // The picker reads in capitals; the table keeps the months as the
     // event lines write them ("Dec", "Dez").
-    auto monthName = [](const char* month) {
+    std::vector<std::string> labels;
+    for (const char* month : kMonths) {
         std::string name = NT_Phrase(month);
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return EscapeMarkup(name.c_str());
-    };
-    for (const char* month : kMonths) {
-        TextDesc fitted = textDesc;
-        const std::string markup = "<b>" + monthName(month) + "</b>";
-        if (textSystem) FitTextDesc(*textSystem, markup.c_str(), true, fitted, 58, 38);
-        monthPoints = std::min(monthPoints, fitted.PointSize());
+        labels.push_back("<b>" + EscapeMarkup(name.c_str()) + "</b>");
     }
-    Style(monthPoints, TextDesc::ALIGN_CENTRE, Colour::white, true);
+    // One size for the twelve, the largest at which each keeps the
+    // caption's margin inside the face it is laid on (MonthButton), so that
+    // no month reads larger than the others and none, in any language,
+    // stands on its button's edge.
+    std::vector<const char*> captions;
+    for (const std::string& label : labels) captions.push_back(label.c_str());
+    Style(28, TextDesc::ALIGN_CENTRE, Colour::white, true);
+    OneCaptionSize(captions, PickButton && PickButton->Width > 0 ? PickButton->Width : kPickerFaceW,
+        PickButton && PickButton->Height > 0 ? PickButton->Height : kPickerFaceH);
     for (unsigned char m = 1; m <= 12; ++m) {
-        const std::string markup = "<b>" + monthName(kMonths[m - 1]) + "</b>";
         if (Months[m - 1]) {
-            Months[m - 1]->Relabel(markup.c_str());
+            Months[m - 1]->Relabel(captions[m - 1]);
         } else if (MonthPicker) {
-            Months[m - 1] = new MonthButton(m, markup.c_str(), PickButton);
+            Months[m - 1] = new MonthButton(m, captions[m - 1], PickButton);
             MonthPicker->AddRowElement(Months[m - 1], 10);
         }
     }

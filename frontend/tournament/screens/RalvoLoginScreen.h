@@ -67,6 +67,10 @@ public:
     void ResetLogin() override;
     void RenewLogin() override;
 
+    // The birthday pickers' button face ("ralvo/login/pickbutn") as the
+    // stand-in art paints it: their labels' box where the picture is missing.
+    static constexpr int kPickerFaceW = 60, kPickerFaceH = 40;
+
     void SetLoginTime(long t) { LoginTime = t; }
     time_t GetLoginTime() const { return LoginTime; }
     void PromptInput();

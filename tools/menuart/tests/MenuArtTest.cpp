@@ -738,27 +738,109 @@ TEST(MenuArt, GameLogoTitlesStandClearBelowTheRimOnTheLists)
     EXPECT_GT(logos, 50);
 }
 
-// A title stands in the middle of its logo: each line centred on it, but
-// for a line of a logo the badge covers that stands beside the badge.
+// A title stands in the middle of its logo: each line centred on it, on a
+// logo the badge covers too (a line reaching into the badge's columns
+// stands below it): the lists show the logo without the badge.
 TEST(MenuArt, GameLogoTitlesStandInTheMiddleOfTheirLogo)
 {
     ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
     constexpr int kW = 140, kSlack = 2;
-    int logos = 0, beside = 0;
+    int logos = 0;
     for (const ContentFile& f : Expand(Games())) {
         if (f.Name.rfind("game/logos/", 0) != 0) continue;
         ++logos;
         for (const PaintedText& b : PaintedTexts(f)) {
             const int offCentre = std::abs(2 * b.x + b.w - kW) / 2;
-            if (offCentre <= kSlack) continue;
-            const bool besideBadge = f.Row.CornerW > 0 && b.x >= f.Row.CornerW && b.y < f.Row.CornerH;
-            beside += besideBadge;
-            EXPECT_TRUE(besideBadge) << f.Name << " (" << f.Label << "): \"" << b.text << "\" stands " << offCentre
-                                     << " pixels off the logo's middle";
+            EXPECT_LE(offCentre, kSlack) << f.Name << " (" << f.Label << "): \"" << b.text << "\" stands " << offCentre
+                                         << " pixels off the logo's middle";
         }
     }
     EXPECT_GT(logos, 50);
-    EXPECT_LT(beside, 10) << "titles beside the badge rather than centred";
+}
+
+// Wherever a game logo shows (whole on the game menu, shrunk on the price
+// list and the high-score list, ListShrinks), its title stands in the
+// middle of the plate by its letters' own ink, and keeps the face clear
+// between the gold rim and everything the title painted (its dark outline
+// too) for kLeastFace pixels as shown, the margin the machine's text check
+// asks of a caption inside its control. "Curling" stood beside the badge,
+// its g by the right rim; "Slide Puzzle" ran from rim to rim on the lists.
+TEST(MenuArt, GameLogoTitlesStandCentredWithAMarginInsideTheRimWhereverShown)
+{
+    ASSERT_TRUE(Canvas::LoadFont(machine::kHostBoldFont));
+    constexpr int kW = 140, kH = 52;
+    // Face pixels as shown between the rim and the title, on either side;
+    // the letters' middle no further than a pixel from the plate's.
+    constexpr int kLeastFace = 3, kMostOffMiddle = 2;
+    struct Size {
+        std::string where;
+        int w, h;
+        int64_t xs, ys;
+    };
+    std::vector<Size> sizes = {{"the game menu", kW, kH, 65536, 65536}};
+    for (const ListShrink& l : ListShrinks(kW, kH)) sizes.push_back({l.list, l.shownW, l.shownH, l.xs, l.ys});
+    ASSERT_EQ(sizes.size(), 3u) << "the price list's and the high-score list's row pictures";
+    auto lum = [](uint32_t p) {
+        const Rgb c = Canvas::ColourOf(p);
+        return 3 * c.r + 6 * c.g + c.b;
+    };
+    int logos = 0;
+    for (const ContentFile& f : Expand(Games())) {
+        if (f.Name.rfind("game/logos/", 0) != 0) continue;
+        ++logos;
+        const std::string what = f.Name + " (" + f.Label + ")";
+        ContentFile plain = f;
+        plain.Label.clear();
+        const Canvas with = PaintPicture(f), without = PaintPicture(plain);
+        ASSERT_EQ(with.W(), kW) << what;
+        ASSERT_EQ(with.H(), kH) << what;
+        for (const Size& size : sizes) {
+            // Each shown pixel's source (-1 where the plate is clear), as the
+            // compositor picks it (ListSampling), or the logo's own pixels.
+            const std::vector<int> rows = ShrunkRows(kH, size.ys);
+            int inkLeft = size.w, inkRight = -1, leastFace = size.w, atRow = 0;
+            const char* side = "";
+            for (int y = 0; y < size.h && y < int(rows.size()); ++y) {
+                const int sy = rows[size_t(y)];
+                std::vector<char> drawn(static_cast<size_t>(kW));
+                for (int x = 0; x < kW; ++x) drawn[size_t(x)] = Canvas::Alpha(with.At(x, sy)) >= 128;
+                std::vector<int> cols = ShrunkColumns(drawn, size.xs);
+                cols.resize(size_t(size.w), -1);
+                auto title = [&](int sx) { return sx >= 0 && with.At(sx, sy) != without.At(sx, sy); };
+                auto face = [&](int sx) { return sx >= 0 && !OnLogoRim(sx, sy) && !title(sx); };
+                int first = -1, last = -1;
+                for (int x = 0; x < size.w; ++x) {
+                    const int sx = cols[size_t(x)];
+                    if (!title(sx)) continue;
+                    if (first < 0) first = x;
+                    last = x;
+                    const int under = lum(without.At(sx, sy)), over = lum(with.At(sx, sy));
+                    if (2 * (over - under) >= std::max(300, 2500 - under)) {
+                        inkLeft = std::min(inkLeft, x);
+                        inkRight = std::max(inkRight, x);
+                    }
+                }
+                if (first < 0) continue;
+                int before = 0, after = 0;
+                for (int x = first - 1; x >= 0 && face(cols[size_t(x)]); --x) ++before;
+                for (int x = last + 1; x < size.w && face(cols[size_t(x)]); ++x) ++after;
+                if (std::min(before, after) < leastFace) {
+                    leastFace = std::min(before, after);
+                    atRow = y;
+                    side = before <= after ? "left" : "right";
+                }
+            }
+            ASSERT_GE(inkRight, inkLeft) << what << " shows no title on " << size.where;
+            EXPECT_GE(leastFace, kLeastFace) << what << ": on " << size.where << " (" << size.w << " x " << size.h
+                                             << ") its title stands " << leastFace << " pixels of face from the rim"
+                                             << " at its " << side << " in row " << atRow;
+            const int offMiddle = std::abs(inkLeft - (size.w - 1 - inkRight));
+            EXPECT_LE(offMiddle, kMostOffMiddle)
+                << what << ": on " << size.where << " (" << size.w << " x " << size.h << ") its letters take columns "
+                << inkLeft << " to " << inkRight << ", " << offMiddle << " more on one side of them than the other";
+        }
+    }
+    EXPECT_GT(logos, 50);
 }
 
 TEST(MenuArt, GameListRecordsThatWouldLeaveTheirFolderAreSkipped)

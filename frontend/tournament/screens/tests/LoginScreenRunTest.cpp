@@ -4,7 +4,10 @@
 // idleness forgets what was typed and who logged in.
 #include "TournamentScreenRun.h"
 
+#include <fstream>
+
 #include "NTSysSetup.h"
+#include "NVRAMImage.h"
 
 namespace {
 
@@ -259,5 +262,142 @@ TEST_F(LoginRun, TheAttractModuleForgetsWhoLoggedInOnTheAttachedKeyboard)
     ASSERT_NO_FATAL_FAILURE(OpenLogin());
     EXPECT_FALSE(HandleShown(shot_)) << "the handle is still offered after the attract module";
 }
+
+// The registration's month picker in each language the machine offers: the
+// twelve months as its phrase table gives them, in capitals as the picker
+// shows them, and the screenshot's name under CENSUS_SHOTS.
+struct MonthPickerCase {
+    const char* name;
+    uint32_t language;
+    const char* shot;
+    const char* months[12];
+};
+const MonthPickerCase kMonthPickers[] = {
+    {"English", 1u, "tournlogin-month-en",
+        {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"}},
+    {"German", 1u << 1, "tournlogin-month-de",
+        {"JAN", "FEB", "MRZ", "APR", "MAI", "JUN", "JUL", "AUG", "SEP", "OKT", "NOV", "DEZ"}},
+    {"French", 1u << 3, "tournlogin-month-fr",
+        {"JAN", "FEV", "MAR", "AVR", "MAI", "JUIN", "JUIL", "AOU", "SEP", "OCT", "NOV", "DEC"}},
+};
+
+void PrintTo(const MonthPickerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MonthPickerRun : public LoginRun, public ::testing::WithParamInterface<MonthPickerCase> {
+protected:
+    // The settings image with `language` current, as the language dialog
+    // leaves it.
+    bool SetLanguage(uint32_t language)
+    {
+        const std::string path = root_ + "/var/config/nvram.dat";
+        NVRAMImage image;
+        {
+            std::ifstream in(path, std::ios::binary);
+            in.read(reinterpret_cast<char*>(&image), sizeof image);
+            if (in.gcount() != static_cast<std::streamsize>(sizeof image)) return false;
+        }
+        image.CurrentLanguage = language;
+        FILE* f = std::fopen(path.c_str(), "r+b");
+        if (!f) return false;
+        const bool ok = std::fwrite(&image, 1, sizeof image, f) == sizeof image;
+        NVUpdtChecksum(f);
+        return std::fclose(f) == 0 && ok;
+    }
+    // With CENSUS_SHOTS naming a folder, the screen goes there as
+    // <name>.ppm, beside the census's own shots.
+    void KeepShot(const std::string& name)
+    {
+        const char* folder = std::getenv("CENSUS_SHOTS");
+        if (!folder || !*folder || !shot_.Take(*x_)) return;
+        std::ofstream ppm(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+        ppm << "P6\n" << shot_.Width() << " " << shot_.Height() << "\n255\n";
+        for (int y = 0; y < shot_.Height(); ++y)
+            for (int x = 0; x < shot_.Width(); ++x) {
+                const testsupport::Rgb c = shot_.At(x, y);
+                const char px[3] = {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+                ppm.write(px, 3);
+            }
+    }
+};
+
+// Each month's caption keeps the margin the program's text check asks of a
+// caption inside its button (German's MRZ, AUG, NOV, DEZ and OKT stood on
+// their buttons' edges), in every language, and stays legible: the check,
+// which weighs the picker once its twelve buttons stand, says nothing of
+// any month.
+TEST_P(MonthPickerRun, EveryMonthKeepsAMarginInsideItsButton)
+{
+    const MonthPickerCase c = GetParam();
+    {
+        // The first name, the gender and the birthday asked: a new player
+        // reaches the month picker in three pages.
+        setenv("KORBA_ROOT", root_.c_str(), 1);
+        NT_SysSetup setup;
+        const uint8_t flags[11] = {0, 2, 0, 1, 2, 2, 2, 2, 1, 2, 2};
+        for (unsigned char i = 0; i < 11; ++i) setup.SetSkipable(static_cast<unsigned char>(i + 2), flags[i]);
+        setup.Write();
+    }
+    extraEnv_.push_back("KORBA_TEXT_OVERLAPS=1");
+    Start();
+    if (HasFatalFailure()) return;
+    if (c.language != 1u) {
+        // The settings are written at the first start; the next start reads
+        // the language from them.
+        korba_.reset();
+        ASSERT_TRUE(SetLanguage(c.language));
+        const size_t mark = report_->Mark();
+        std::vector<std::string> env = {"KORBA_ROOT=" + root_, "KORBA_AUDIO_LOG=" + root_ + "/audio.log",
+            report_->Env(), "ASAN_OPTIONS=detect_leaks=0", "KORBA_TEXT_OVERLAPS=1"};
+        korba_.reset(new testsupport::Program(*x_, {KORBA_BIN, "W"}, env, root_ + "/output.txt"));
+        ASSERT_TRUE(korba_->Started());
+        ASSERT_TRUE(WaitScreen("mainmenu", mark, 60000)) << "no main menu\n" << Said();
+        ASSERT_TRUE(WaitFor(mainMenu_, 10000)) << "no tournament button\n" << mainMenu_.Differences(shot_) << Said();
+    }
+    ASSERT_NO_FATAL_FAILURE(Open({kTournButtonX, kTournButtonY}, "tournmenu", menu_, "RALVOButton"));
+    ASSERT_NO_FATAL_FAILURE(OpenLogin());
+    size_t mark = report_->Mark();
+    ASSERT_TRUE(TapFor({5 + 72, 108 + 24}, "RalvoNewPlayerButton")) << "NEW PLAYER\n" << Said();
+    ASSERT_NO_FATAL_FAILURE(Page("firstname", mark));
+    mark = report_->Mark();
+    ASSERT_TRUE(Key("type ann") && Key("Return"));
+    ASSERT_NO_FATAL_FAILURE(Page("gender", mark));
+    mark = report_->Mark();
+    ASSERT_TRUE(TapFor({140 + 80, 220 + 60}, "GenderButton")) << Said();
+    ASSERT_NO_FATAL_FAILURE(Page("year", mark));
+    const size_t months = report_->Mark();
+    ASSERT_TRUE(Key("type 1990") && Key("Return"));
+    ASSERT_NO_FATAL_FAILURE(Page("month", months));
+    // The twelve buttons come to rest together: the check's pass that read
+    // JAN (the same in every language) has weighed them all once it ends.
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] {
+            const size_t jan = std::min(
+                report_->IndexOf("text shown \"<b>JAN</b>\"", months), report_->IndexOf("text shown \"JAN\"", months));
+            return jan < report_->Mark() && !report_->Find("text checked ", jan).empty();
+        },
+        20000))
+        << "the month picker's texts were never weighed\n"
+        << Said();
+    KeepShot(c.shot);
+    std::string said;
+    const std::vector<std::string> lines = report_->Lines();
+    for (size_t i = months; i < lines.size(); ++i) {
+        if (lines[i].find("text overlap") == std::string::npos
+            && lines[i].find("text below the legible minimum") == std::string::npos)
+            continue;
+        for (const char* month : c.months)
+            if (lines[i].find("\"" + std::string(month) + "\"") != std::string::npos
+                || lines[i].find("\"<b>" + std::string(month) + "</b>\"") != std::string::npos)
+                said += lines[i] + "\n";
+    }
+    EXPECT_EQ(said, "") << c.name << ": the text check finds months on their buttons' edges or too small to read";
+    EXPECT_TRUE(korba_->Running());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MonthPickerRun, ::testing::ValuesIn(kMonthPickers),
+    [](const ::testing::TestParamInfo<MonthPickerCase>& info) { return std::string(info.param.name); });
 
 } // namespace
