@@ -1109,32 +1109,34 @@ extern "C" sighandler_t sysv_signal(int sig, sighandler_t handler) noexcept
     return SetHandler(sig, handler, SA_RESETHAND | SA_NODEFER, false, Caller(__builtin_return_address(0)));
 }
 
-// The X error handlers: the machine's are kept, and a module's put back
-// when it is unloaded.
-extern "C" XErrorHandler XSetErrorHandler(XErrorHandler handler)
+namespace {
+
+// Sets an X error handler through the X library's own `name`, keeping the
+// machine's in `kept` and noting a module's change, put back when it is
+// unloaded.
+template <typename Handler>
+Handler SetXHandler(const char* name, Handler handler, std::atomic<Handler>& kept, uintptr_t caller)
 {
-    using Set = XErrorHandler (*)(XErrorHandler);
-    static const Set next = Next<Set>("XSetErrorHandler");
+    using Set = Handler (*)(Handler);
+    const Set next = Next<Set>(name);
     if (next == nullptr) return nullptr;
-    const uintptr_t caller = Caller(__builtin_return_address(0));
     if (s_Current.load() != 0 && (InCurrentModule(caller) || InCurrentModule(reinterpret_cast<uintptr_t>(handler))))
         s_XChanged = 1;
-    const XErrorHandler was = next(handler);
-    s_XError = handler;
+    const Handler was = next(handler);
+    kept = handler;
     return was;
+}
+
+} // namespace
+
+extern "C" XErrorHandler XSetErrorHandler(XErrorHandler handler)
+{
+    return SetXHandler("XSetErrorHandler", handler, s_XError, Caller(__builtin_return_address(0)));
 }
 
 extern "C" XIOErrorHandler XSetIOErrorHandler(XIOErrorHandler handler)
 {
-    using Set = XIOErrorHandler (*)(XIOErrorHandler);
-    static const Set next = Next<Set>("XSetIOErrorHandler");
-    if (next == nullptr) return nullptr;
-    const uintptr_t caller = Caller(__builtin_return_address(0));
-    if (s_Current.load() != 0 && (InCurrentModule(caller) || InCurrentModule(reinterpret_cast<uintptr_t>(handler))))
-        s_XChanged = 1;
-    const XIOErrorHandler was = next(handler);
-    s_XIOError = handler;
-    return was;
+    return SetXHandler("XSetIOErrorHandler", handler, s_XIOError, Caller(__builtin_return_address(0)));
 }
 
 std::string Shown(const std::string& text)

@@ -172,27 +172,6 @@ int Bitmap::LoadTGA(const char* name)
     return 1;
 }
 
-namespace {
-
-// A picture made by the program and shown by a module (the tournament
-// winners pictures) carries its texts' places in a side file, as the
-// painted art does (PaintedTexts.h): read only while the text check is
-// asked for, so that the check sees the texts of such a picture on show.
-void ReadPaintedTextsBeside(const Bitmap* picture, const std::string& path, const char* name)
-{
-    static const bool asked = std::getenv("KORBA_TEXT_OVERLAPS") != nullptr;
-    if (!asked || !ProgramReportOn() || path.empty()) return;
-    std::string base = path;
-    const size_t slash = base.rfind('/'), dot = base.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
-    std::ifstream file(base + kPaintedTextsSuffix);
-    if (!file) return;
-    const std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    NotePaintedTexts(picture, name, ParsePaintedTexts(contents));
-}
-
-} // namespace
-
 int Bitmap::LoadData(const char* name, unsigned char, int)
 {
     if (!name) return 0;
@@ -208,7 +187,11 @@ int Bitmap::LoadData(const char* name, unsigned char, int)
         return 0;
     }
     ReplaceSurface(b);
-    ReadPaintedTextsBeside(this, path, name);
+    // A picture made by the program and shown by a module (the tournament
+    // winners pictures) carries its texts' places in a side file, as the
+    // painted art does, so that the check sees the texts of such a picture
+    // on show.
+    ReadPaintedTextsBeside(this, path, name ? name : "");
     return 1;
 }
 

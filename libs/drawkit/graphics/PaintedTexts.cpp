@@ -5,7 +5,12 @@
 // inherits another's texts.
 #include "PaintedTexts.h"
 
+#include "ProgramReport.h"
+
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -60,4 +65,17 @@ void ForgetPaintedTexts(const Bitmap* picture)
     Table& t = TheTable();
     std::lock_guard<std::mutex> hold(t.lock);
     t.entries.erase(picture);
+}
+
+void ReadPaintedTextsBeside(const Bitmap* picture, std::string path, const std::string& name)
+{
+    static const bool asked = std::getenv("KORBA_TEXT_OVERLAPS") != nullptr;
+    if (!asked || !ProgramReportOn() || picture == nullptr || path.empty()) return;
+    // The name as the loaders take it, with or without its extension.
+    const size_t slash = path.rfind('/'), dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.resize(dot);
+    std::ifstream file(path + kPaintedTextsSuffix);
+    if (!file) return;
+    const std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    NotePaintedTexts(picture, name, ParsePaintedTexts(contents));
 }

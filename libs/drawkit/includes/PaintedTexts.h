@@ -91,3 +91,7 @@ inline std::vector<PaintedText> ParsePaintedTexts(const std::string& contents)
 void NotePaintedTexts(const Bitmap* picture, const std::string& name, std::vector<PaintedText> texts);
 bool PaintedTextsOf(const Bitmap* picture, std::vector<PaintedText>& texts, std::string& name);
 void ForgetPaintedTexts(const Bitmap* picture);
+// Reads the side file beside picture file `path` (with or without its
+// extension) and notes its texts under `name`; only while the text check is
+// asked for (KORBA_TEXT_OVERLAPS with the report on).
+void ReadPaintedTextsBeside(const Bitmap* picture, std::string path, const std::string& name);

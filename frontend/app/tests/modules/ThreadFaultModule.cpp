@@ -66,11 +66,11 @@ void* Work(void*)
     pthread_setname_np(pthread_self(), "modworker");
 #if defined(THREAD_FAULT_Handled)
     g_Page = mmap(nullptr, kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    struct sigaction opener{};
+    struct sigaction opener { };
     opener.sa_sigaction = OpenThePage;
     opener.sa_flags = SA_SIGINFO;
     sigemptyset(&opener.sa_mask);
-    struct sigaction before{};
+    struct sigaction before { };
     sigaction(SIGSEGV, &opener, &before);
     if (g_Page != MAP_FAILED) static_cast<volatile char*>(g_Page)[0] = 1;
     sigaction(SIGSEGV, &before, nullptr);
