@@ -46,6 +46,17 @@ if [ "$n" -eq 0 ]; then
     exit 2
 fi
 
+# The C library's entry points that the program defines in front of it (to
+# watch every thread's birth, every exit and every signal handler) are the C
+# library's to every caller, whichever layer defines the wrapper: a lower
+# layer's use of one reaches the same function as before.
+: >"$tmp/libc"
+libc=$(${CC:-cc} -print-file-name=libc.so.6 2>/dev/null)
+[ -f "$libc" ] || libc=$(ldconfig -p 2>/dev/null | awk '/libc\.so\.6 / { print $NF; exit }')
+if [ -n "$libc" ] && [ -f "$libc" ]; then
+    "$nm" -D --defined-only "$libc" 2>/dev/null | awk '{ sub(/@.*/, "", $NF); print $NF }' | sort -u >"$tmp/libc"
+fi
+
 fail=0
 : >"$tmp/below"
 : >"$tmp/all"
@@ -64,7 +75,7 @@ while [ "$i" -le "$n" ]; do
     comm -23 "$tmp/use.$i" "$tmp/below" >"$tmp/missing"
     j=$((i + 1))
     while [ "$j" -le "$n" ]; do
-        comm -12 "$tmp/missing" "$tmp/def.$j" >"$tmp/up"
+        comm -12 "$tmp/missing" "$tmp/def.$j" | comm -23 - "$tmp/libc" >"$tmp/up"
         while read -r sym; do
             [ -n "$sym" ] || continue
             who=$(awk -v s="$sym" '$2 == s && ($3 == "U" || $3 == "w" || $3 == "v") { sub(/:$/, "", $1); print $1 }' \
